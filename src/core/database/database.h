@@ -1,0 +1,105 @@
+#pragma once
+
+// One database file, one worker thread, one connection. Jobs run on the worker one at a time in
+// submission order; `run` hands back a QFuture that carries the job's value or its exception.
+
+#include "core/database/sql/connection.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <type_traits>
+
+namespace venquil {
+
+class Database {
+public:
+    using ChangeListener = std::function<void(const std::set<QString>& tables)>;
+
+    // `pathProvider` is asked for the file path when the first job arrives; it may throw.
+    explicit Database(std::function<QString()> pathProvider);
+    virtual ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // The open connection. Only valid inside a job (on the worker thread).
+    sql::Connection& connection();
+
+    // Called on the worker thread after every job that committed writes, with the tables written.
+    int subscribeChanges(ChangeListener listener);
+    void unsubscribeChanges(int token);
+
+    // Closes the connection after the jobs submitted so far; the next job opens the file again.
+    QFuture<void> close();
+
+    bool isWorkerThread() const { return std::this_thread::get_id() == _thread.get_id(); }
+
+protected:
+    // Runs `job()` on the worker after the file is open. Called from the worker itself (a job that
+    // submits another), the job runs at once, inline: a job never waits on its own worker.
+    template <typename Job> auto submit(Job job) -> QFuture<std::invoke_result_t<Job&>> {
+        using R = std::invoke_result_t<Job&>;
+        auto promise = std::make_shared<QPromise<R>>();
+        QFuture<R> future = promise->future();
+        promise->start();
+        auto task = [this, promise, job = std::move(job)]() mutable {
+            try {
+                ensureOpen();
+                if constexpr (std::is_void_v<R>) {
+                    job();
+                } else {
+                    promise->addResult(job());
+                }
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        };
+        if (isWorkerThread())
+            task();
+        else
+            post([this, task = std::move(task)]() mutable {
+                task();
+                publishChanges();
+            });
+        return future;
+    }
+
+    // Sets up a freshly opened connection (pragmas, schema hooks). Throwing fails the opening.
+    virtual void onOpen(sql::Connection& connection) = 0;
+
+    // Subclasses stop the worker in their destructor, before their own members go.
+    void stopWorker();
+
+private:
+    void post(std::function<void()> task);
+    void workerLoop();
+    void ensureOpen();
+    void publishChanges();
+
+    std::function<QString()> _pathProvider;
+    std::unique_ptr<sql::Connection> _connection;
+
+    std::mutex _queueMutex;
+    std::condition_variable _queueCondition;
+    std::deque<std::function<void()>> _queue;
+    bool _stopping = false;
+
+    std::mutex _listenerMutex;
+    std::map<int, ChangeListener> _listeners;
+    int _nextToken = 1;
+
+    std::thread _thread;
+};
+
+} // namespace venquil

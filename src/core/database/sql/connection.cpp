@@ -1,0 +1,90 @@
+#include "core/database/sql/connection.h"
+
+#include "core/database/sql/sql_error.h"
+
+#include <sqlite3.h>
+
+namespace venquil::sql {
+
+Connection::Connection(const QString& path) {
+    const QByteArray utf8 = path.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(utf8.constData(), &_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+        const int code = _db ? sqlite3_extended_errcode(_db) : rc;
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw SqlError(code, message);
+    }
+    sqlite3_extended_result_codes(_db, 1);
+}
+
+Connection::~Connection() {
+    if (_db)
+        sqlite3_close_v2(_db);
+}
+
+Statement Connection::prepare(const std::string& sql) {
+    return Statement(_db, sql);
+}
+
+void Connection::exec(const std::string& sql) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errmsg(_db);
+        sqlite3_free(error);
+        throw SqlError(sqlite3_extended_errcode(_db), message);
+    }
+}
+
+int Connection::changes() const {
+    return sqlite3_changes(_db);
+}
+
+qint64 Connection::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(_db);
+}
+
+std::string Connection::beginSavepoint() {
+    const std::string name = "sp_" + std::to_string(_depth + 1);
+    exec("SAVEPOINT " + name);
+    ++_depth;
+    _writes.emplace_back();
+    return name;
+}
+
+void Connection::releaseSavepoint(const std::string& name) {
+    exec("RELEASE " + name);
+    --_depth;
+    std::set<QString> inner = std::move(_writes.back());
+    _writes.pop_back();
+    _writes.back().merge(inner);
+}
+
+void Connection::rollbackSavepoint(const std::string& name) {
+    // ROLLBACK TO keeps the savepoint open; RELEASE then ends it. A failing commit may already have
+    // ended the transaction, in which case both statements fail and there is nothing left to undo.
+    if (sqlite3_get_autocommit(_db) == 0) {
+        try {
+            exec("ROLLBACK TO " + name);
+            exec("RELEASE " + name);
+        } catch (const SqlError&) {
+        }
+    }
+    --_depth;
+    _writes.pop_back();
+}
+
+void Connection::noteWrite(const QString& table) {
+    _writes.back().insert(table);
+}
+
+std::set<QString> Connection::takeCommittedWrites() {
+    std::set<QString> committed = std::move(_writes.front());
+    _writes.front().clear();
+    return committed;
+}
+
+} // namespace venquil::sql

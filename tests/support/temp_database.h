@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/database/app_database.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace venquil::testing {
+
+// A register database in a fresh temporary documents folder, removed with the fixture.
+class TempAppDatabase {
+public:
+    TempAppDatabase();
+
+    AppDatabase& database() { return *_database; }
+    QString folder() const { return _dir.path(); }
+    QString filePath() const;
+
+    // Runs a job on the worker and waits for it; the job's exception is rethrown here.
+    template <typename Job> auto run(Job job) {
+        auto future = _database->run(std::move(job));
+        if constexpr (std::is_void_v<typename decltype(future)::ResultType>)
+            future.waitForFinished();
+        else
+            return future.result();
+    }
+
+    // Closes the database and opens the same folder again.
+    void reopen();
+
+private:
+    QTemporaryDir _dir;
+    std::unique_ptr<AppDatabase> _database;
+};
+
+} // namespace venquil::testing
