@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <type_traits>
 
 namespace venquil::testing {
 
@@ -19,8 +20,9 @@ public:
 
     // Runs a job on the worker and waits for it; the job's exception is rethrown here.
     template <typename Job> auto run(Job job) {
+        using R = std::invoke_result_t<Job&, AppDatabase&>;
         auto future = _database->run(std::move(job));
-        if constexpr (std::is_void_v<typename decltype(future)::ResultType>)
+        if constexpr (std::is_void_v<R>)
             future.waitForFinished();
         else
             return future.result();

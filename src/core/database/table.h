@@ -231,12 +231,12 @@ public:
     // SELECT of all columns; `tail` is what follows FROM, e.g. "WHERE id = ? ORDER BY x".
     template <typename... Args>
     std::vector<Row> select(sql::Connection& db, const std::string& tail = {}, const Args&... args) const {
-        sql::Statement st =
-            db.prepare("SELECT " + selectList() + " FROM " + quotedName() + (tail.empty() ? "" : " " + tail));
-        st.bindAll(args...);
+        auto st = db.prepareCached("SELECT " + selectList() + " FROM " + quotedName() +
+                                   (tail.empty() ? "" : " " + tail));
+        st->bindAll(args...);
         std::vector<Row> rows;
-        while (st.step())
-            rows.push_back(readRow(st));
+        while (st->step())
+            rows.push_back(readRow(*st));
         return rows;
     }
 
@@ -284,13 +284,13 @@ public:
                 sets += ", ";
             sets += _columns[index].quotedName() + " = ?";
         }
-        sql::Statement st =
-            db.prepare("UPDATE " + quotedName() + " SET " + sets + (where.empty() ? "" : " WHERE " + where));
+        auto st = db.prepareCached("UPDATE " + quotedName() + " SET " + sets +
+                                   (where.empty() ? "" : " WHERE " + where));
         int i = 1;
         for (const auto& [index, value] : entries)
-            st.bind(i++, value);
-        (st.bind(i++, args), ...);
-        st.execute();
+            st->bind(i++, value);
+        (st->bind(i++, args), ...);
+        st->execute();
         db.noteWrite(QString::fromStdString(sqlName()));
         return db.changes();
     }
@@ -361,11 +361,11 @@ private:
         std::string placeholders;
         for (std::size_t i = 0; i < _columns.size(); ++i)
             placeholders += i == 0 ? "?" : ", ?";
-        sql::Statement st = db.prepare(verb + " INTO " + quotedName() + " (" + selectList() + ") VALUES (" +
-                                       placeholders + ")" + tail);
+        auto st = db.prepareCached(verb + " INTO " + quotedName() + " (" + selectList() + ") VALUES (" +
+                                   placeholders + ")" + tail);
         for (std::size_t i = 0; i < _columns.size(); ++i)
-            st.bind(static_cast<int>(i) + 1, _columns[i].value(row));
-        st.execute();
+            st->bind(static_cast<int>(i) + 1, _columns[i].value(row));
+        st->execute();
         db.noteWrite(QString::fromStdString(sqlName()));
     }
 
@@ -381,11 +381,11 @@ private:
         const std::string sql = entries.empty() ? verb + " INTO " + quotedName() + " DEFAULT VALUES"
                                                 : verb + " INTO " + quotedName() + " (" + names +
                                                       ") VALUES (" + placeholders + ")" + tail;
-        sql::Statement st = db.prepare(sql);
+        auto st = db.prepareCached(sql);
         int i = 1;
         for (const auto& [index, value] : entries)
-            st.bind(i++, value);
-        st.execute();
+            st->bind(i++, value);
+        st->execute();
         db.noteWrite(QString::fromStdString(sqlName()));
     }
 

@@ -21,12 +21,30 @@ Connection::Connection(const QString& path) {
 }
 
 Connection::~Connection() {
+    _cache.clear();
     if (_db)
         sqlite3_close_v2(_db);
 }
 
 Statement Connection::prepare(const std::string& sql) {
     return Statement(_db, sql);
+}
+
+Connection::CachedStatement::~CachedStatement() {
+    if (_inUse) {
+        _statement->reset();
+        *_inUse = false;
+    }
+}
+
+Connection::CachedStatement Connection::prepareCached(const std::string& sql) {
+    auto it = _cache.find(sql);
+    if (it == _cache.end())
+        it = _cache.emplace(sql, CacheEntry{std::make_unique<Statement>(_db, sql), false}).first;
+    if (it->second.inUse)
+        return CachedStatement(Statement(_db, sql));
+    it->second.inUse = true;
+    return CachedStatement(it->second.statement.get(), &it->second.inUse);
 }
 
 void Connection::exec(const std::string& sql) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/database/sql/sql_error.h"
 #include "core/database/sql/statement.h"
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,26 +24,46 @@ public:
 
     Statement prepare(const std::string& sql);
     Statement prepare(const QString& sql) { return prepare(sql.toStdString()); }
+    Statement prepare(const char* sql) { return prepare(std::string(sql)); }
+
+    // A prepared statement kept for reuse by SQL text; reset and unbound when the handle goes. If the
+    // same text is already in use further up the stack, the handle owns a fresh statement instead.
+    class CachedStatement {
+    public:
+        CachedStatement(CachedStatement&&) = delete;
+        ~CachedStatement();
+        Statement& operator*() { return *_statement; }
+        Statement* operator->() { return _statement; }
+
+    private:
+        friend class Connection;
+        CachedStatement(Statement* shared, bool* inUse) : _statement(shared), _inUse(inUse) {}
+        explicit CachedStatement(Statement owned) : _owned(std::move(owned)), _statement(&*_owned) {}
+        std::optional<Statement> _owned;
+        Statement* _statement = nullptr;
+        bool* _inUse = nullptr;
+    };
+    CachedStatement prepareCached(const std::string& sql);
 
     // Runs one or more statements without parameters.
     void exec(const std::string& sql);
 
     // Runs a statement with positional parameters and returns the number of changed rows.
     template <typename... Args> int execute(const std::string& sql, const Args&... args) {
-        Statement statement = prepare(sql);
-        statement.bindAll(args...);
-        statement.execute();
+        CachedStatement statement = prepareCached(sql);
+        statement->bindAll(args...);
+        statement->execute();
         return changes();
     }
 
     // First column of the first row, or nothing when there is no row.
     template <typename T, typename... Args>
     std::optional<T> queryScalar(const std::string& sql, const Args&... args) {
-        Statement statement = prepare(sql);
-        statement.bindAll(args...);
-        if (!statement.step() || statement.isNull(0))
+        CachedStatement statement = prepareCached(sql);
+        statement->bindAll(args...);
+        if (!statement->step() || statement->isNull(0))
             return std::nullopt;
-        return statement.read<T>(0);
+        return statement->read<T>(0);
     }
 
     // Runs `action` inside a savepoint: released when it returns, rolled back when it throws.
@@ -79,6 +103,11 @@ private:
     void releaseSavepoint(const std::string& name);
     void rollbackSavepoint(const std::string& name);
 
+    struct CacheEntry {
+        std::unique_ptr<Statement> statement;
+        bool inUse = false;
+    };
+    std::map<std::string, CacheEntry> _cache; // destroyed before the handle closes
     sqlite3* _db = nullptr;
     int _depth = 0;
     std::vector<std::set<QString>> _writes{1};

@@ -1,0 +1,205 @@
+#include "core/database/app_database.h"
+#include "core/database/schema/audit_tables.h"
+#include "core/database/table.h"
+#include "support/temp_database.h"
+
+#include <QDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <numeric>
+
+using namespace venquil;
+using venquil::testing::TempAppDatabase;
+
+namespace {
+
+struct ColumnInfo {
+    QString name;
+    QString type;
+    bool notNull;
+    bool operator==(const ColumnInfo&) const = default;
+};
+
+std::vector<ColumnInfo> columnsOf(AppDatabase& d, const QString& table) {
+    auto st = d.connection().prepare(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    std::vector<ColumnInfo> columns;
+    while (st.step())
+        columns.push_back({st.read<QString>(1), st.read<QString>(2), st.read<bool>(3)});
+    return columns;
+}
+
+std::vector<QString> tableNames(AppDatabase& d) {
+    auto st = d.connection().prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+    std::vector<QString> names;
+    while (st.step())
+        names.push_back(st.read<QString>(0));
+    return names;
+}
+
+} // namespace
+
+TEST(AppDatabaseTest, NewFileIsOpenedInWalAtTheCurrentVersion) {
+    TempAppDatabase temp;
+    EXPECT_FALSE(QFile::exists(temp.filePath())) << "no file before the first job";
+    temp.run([](AppDatabase& d) {
+        auto& c = d.connection();
+        EXPECT_EQ(c.queryScalar<QString>("PRAGMA journal_mode;"), QStringLiteral("wal"));
+        EXPECT_EQ(c.queryScalar<qint64>("PRAGMA synchronous;"), 1);
+        EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 140);
+        EXPECT_EQ(c.queryScalar<qint64>("PRAGMA foreign_keys;"), 0);
+    });
+    EXPECT_TRUE(QFile::exists(temp.filePath()));
+}
+
+TEST(AppDatabaseTest, NewFileHoldsTheRegisteredTablesInRegistryOrderWithTheirColumns) {
+    TempAppDatabase temp;
+    temp.run([](AppDatabase& d) {
+        std::vector<QString> expectedOrder;
+        for (const auto* table : AppDatabase::allSchemaEntities())
+            expectedOrder.push_back(QString::fromStdString(table->sqlName()));
+        EXPECT_EQ(tableNames(d), expectedOrder);
+
+        const std::vector<std::pair<QString, std::vector<ColumnInfo>>> cases = {
+            {"command_executions",
+             {{"command_id", "TEXT", true},
+              {"source_device_id", "TEXT", true},
+              {"command_created_at", "INTEGER", true},
+              {"status", "TEXT", true},
+              {"error_code", "TEXT", false},
+              {"processed_at", "INTEGER", true}}},
+            {"runtime_writes",
+             {{"id", "TEXT", true},
+              {"aggregate_type", "TEXT", true},
+              {"aggregate_id", "TEXT", true},
+              {"payload_json", "TEXT", true},
+              {"created_at", "INTEGER", true}}},
+            {"audit_events",
+             {{"id", "TEXT", true},
+              {"type", "TEXT", true},
+              {"occurred_at", "INTEGER", true},
+              {"actor_id", "TEXT", false},
+              {"payload_json", "TEXT", true},
+              {"created_at", "INTEGER", true}}},
+        };
+        for (const auto& [table, columns] : cases)
+            EXPECT_EQ(columnsOf(d, table), columns) << table.toStdString();
+    });
+}
+
+TEST(AppDatabaseTest, FileOfANewerVersionOpensAndIsSetBackWithoutLosingData) {
+    TempAppDatabase temp;
+    temp.run([](AppDatabase& d) {
+        d.connection().exec("CREATE TABLE newer_feature (x INTEGER)");
+        d.connection().exec("PRAGMA user_version = 150;");
+    });
+    temp.reopen();
+    temp.run([](AppDatabase& d) {
+        EXPECT_EQ(d.connection().queryScalar<qint64>("PRAGMA user_version;"), 140);
+        EXPECT_EQ(d.connection().queryScalar<qint64>("SELECT count(*) FROM newer_feature"), 0);
+    });
+}
+
+TEST(AppDatabaseTest, MissingRegisteredTableIsCreatedOnOpen) {
+    TempAppDatabase temp;
+    temp.run([](AppDatabase& d) { d.connection().exec("DROP TABLE runtime_writes"); });
+    temp.reopen();
+    temp.run([](AppDatabase& d) { EXPECT_EQ(columnsOf(d, "runtime_writes").size(), 5u); });
+}
+
+TEST(AppDatabaseTest, JobsRunOneAtATimeInSubmissionOrder) {
+    TempAppDatabase temp;
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    std::vector<QFuture<void>> futures;
+    for (int i = 0; i < 50; ++i) {
+        futures.push_back(temp.database().run([&order, &running, i](AppDatabase&) {
+            EXPECT_EQ(running.fetch_add(1), 0);
+            order.push_back(i);
+            running.fetch_sub(1);
+        }));
+    }
+    for (auto& f : futures)
+        f.waitForFinished();
+    std::vector<int> expected(50);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(order, expected);
+}
+
+TEST(AppDatabaseTest, JobExceptionReachesTheFutureAndTheWorkerGoesOn) {
+    TempAppDatabase temp;
+    auto failing = temp.database().run([](AppDatabase& d) -> int {
+        d.connection().exec("SELECT * FROM no_such_table");
+        return 1;
+    });
+    EXPECT_THROW(failing.result(), sql::SqlError);
+    EXPECT_EQ(temp.run([](AppDatabase&) { return 7; }), 7);
+}
+
+TEST(AppDatabaseTest, JobThatSubmitsAnotherRunsItInlineInsteadOfDeadlocking) {
+    TempAppDatabase temp;
+    const int value =
+        temp.run([](AppDatabase& d) { return d.run([](AppDatabase&) { return 41; }).result() + 1; });
+    EXPECT_EQ(value, 42);
+}
+
+TEST(AppDatabaseTest, ConnectionOutsideTheWorkerIsRefused) {
+    TempAppDatabase temp;
+    EXPECT_THROW(temp.database().connection(), std::logic_error);
+}
+
+TEST(AppDatabaseTest, OpeningFailureFailsTheJobAndTheNextJobTriesAgain) {
+    std::atomic<int> calls{0};
+    QTemporaryDir dir;
+    AppDatabase database([&] {
+        if (calls.fetch_add(1) == 0)
+            throw std::runtime_error("folder not mounted");
+        return dir.path();
+    });
+    EXPECT_THROW(database.run([](AppDatabase&) { return 1; }).result(), std::runtime_error);
+    EXPECT_EQ(database.run([](AppDatabase&) { return 2; }).result(), 2);
+}
+
+TEST(AppDatabaseTest, ChangeNoticesNameTheCommittedTablesOnly) {
+    TempAppDatabase temp;
+    std::mutex mutex;
+    std::vector<std::set<QString>> notices;
+    temp.database().subscribeChanges([&](const std::set<QString>& tables) {
+        std::lock_guard lock(mutex);
+        notices.push_back(tables);
+    });
+    const schema::AuditEvent row{"a1",         "order.parked", QDateTime::currentDateTimeUtc(),
+                                 std::nullopt, "{}",           {}};
+    temp.run([&](AppDatabase& d) {
+        d.connection().transaction([&] { schema::auditEventsTable().insert(d.connection(), row); });
+    });
+    temp.run([&](AppDatabase& d) {
+        try {
+            d.connection().transaction([&] {
+                auto second = row;
+                second.id = "a2";
+                schema::auditEventsTable().insert(d.connection(), second);
+                throw std::runtime_error("rolled back");
+            });
+        } catch (const std::runtime_error&) {
+        }
+    });
+    temp.run([](AppDatabase&) {}); // notices are published after each job, on the worker
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices.front() == std::set<QString>{QStringLiteral("audit_events")});
+}
+
+TEST(AppDatabaseTest, DateTimeWithMillisecondsReadsBackWithout) {
+    TempAppDatabase temp;
+    const QDateTime written = QDateTime::fromMSecsSinceEpoch(1765790527999, Qt::UTC);
+    const auto read = temp.run([&](AppDatabase& d) {
+        schema::auditEventsTable().insert(
+            d.connection(), schema::AuditEvent{"a1", "t", written, std::nullopt, "{}", written});
+        return schema::auditEventsTable().select(d.connection()).front().occurredAt;
+    });
+    EXPECT_EQ(read.toMSecsSinceEpoch(), 1765790527000);
+}

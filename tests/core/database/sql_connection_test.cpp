@@ -1,0 +1,112 @@
+#include "core/database/sql/connection.h"
+#include "core/database/sql/sql_error.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace venquil;
+using venquil::sql::Connection;
+using venquil::sql::SqlError;
+
+namespace {
+class SqlConnectionTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    Connection db{dir.filePath(QStringLiteral("t.sqlite"))};
+    void SetUp() override {
+        db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, txt TEXT, num REAL, flag INTEGER, blob BLOB, at "
+                "INTEGER)");
+    }
+};
+} // namespace
+
+TEST_F(SqlConnectionTest, BindsAndReadsEveryType) {
+    const QString text = QStringLiteral("café € ✓");
+    const QByteArray blob("\x00\x01\xff", 3);
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(1765790527123, Qt::UTC);
+    db.execute("INSERT INTO t (id, txt, num, flag, blob, at) VALUES (?, ?, ?, ?, ?, ?)", qint64(1), text, 2.5,
+               true, blob, at);
+
+    auto st = db.prepare("SELECT id, txt, num, flag, blob, at FROM t");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.read<qint64>(0), 1);
+    EXPECT_EQ(st.read<QString>(1), text);
+    EXPECT_DOUBLE_EQ(st.read<double>(2), 2.5);
+    EXPECT_TRUE(st.read<bool>(3));
+    EXPECT_EQ(st.read<QByteArray>(4), blob);
+    const QDateTime readBack = st.read<QDateTime>(5);
+    // Whole seconds, same instant, read back as local time.
+    EXPECT_EQ(readBack.toMSecsSinceEpoch(), 1765790527000);
+    EXPECT_EQ(readBack.timeSpec(), Qt::LocalTime);
+    EXPECT_FALSE(st.step());
+}
+
+TEST_F(SqlConnectionTest, OptionalsBindNullAndReadBackEmpty) {
+    db.execute("INSERT INTO t (id, txt, num) VALUES (?, ?, ?)", qint64(1), std::optional<QString>(),
+               std::optional<double>(4.0));
+    auto st = db.prepare("SELECT txt, num, at FROM t");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.read<std::optional<QString>>(0), std::nullopt);
+    EXPECT_EQ(st.read<std::optional<double>>(1), 4.0);
+    EXPECT_EQ(st.read<std::optional<QDateTime>>(2), std::nullopt);
+}
+
+TEST_F(SqlConnectionTest, NegativeMillisecondsRoundDownToTheWholeSecond) {
+    EXPECT_EQ(sql::toUnixSeconds(QDateTime::fromMSecsSinceEpoch(-1500, Qt::UTC)), -2);
+    EXPECT_EQ(sql::toUnixSeconds(QDateTime::fromMSecsSinceEpoch(1999, Qt::UTC)), 1);
+}
+
+TEST_F(SqlConnectionTest, ErrorsCarryTheExtendedCode) {
+    db.execute("INSERT INTO t (id) VALUES (?)", qint64(1));
+    try {
+        db.execute("INSERT INTO t (id) VALUES (?)", qint64(1));
+        FAIL() << "expected a constraint error";
+    } catch (const SqlError& e) {
+        EXPECT_EQ(e.extendedCode(), SQLITE_CONSTRAINT_PRIMARYKEY);
+        EXPECT_EQ(e.primaryCode(), SQLITE_CONSTRAINT);
+        EXPECT_NE(std::string(e.what()).find("UNIQUE constraint failed"), std::string::npos);
+    }
+    EXPECT_THROW(db.prepare("SELEC nonsense"), SqlError);
+}
+
+TEST_F(SqlConnectionTest, NestedSavepointRollsBackOnlyTheInnerWork) {
+    db.transaction([&] {
+        db.execute("INSERT INTO t (id) VALUES (1)");
+        EXPECT_THROW(db.transaction([&] {
+            db.execute("INSERT INTO t (id) VALUES (2)");
+            throw std::runtime_error("inner");
+        }),
+                     std::runtime_error);
+        EXPECT_EQ(db.transactionDepth(), 1);
+    });
+    EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_EQ(db.queryScalar<QString>("SELECT group_concat(id) FROM t"), QStringLiteral("1"));
+}
+
+TEST_F(SqlConnectionTest, OuterRollbackUndoesReleasedInnerWork) {
+    EXPECT_THROW(db.transaction([&] {
+        db.transaction([&] { db.execute("INSERT INTO t (id) VALUES (1)"); });
+        throw std::runtime_error("outer");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(db.queryScalar<qint64>("SELECT count(*) FROM t"), 0);
+}
+
+TEST_F(SqlConnectionTest, WriteNotesFollowCommitAndRollback) {
+    db.noteWrite(QStringLiteral("a"));
+    db.transaction([&] {
+        db.noteWrite(QStringLiteral("b"));
+        try {
+            db.transaction([&] {
+                db.noteWrite(QStringLiteral("c"));
+                throw std::runtime_error("x");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_TRUE(db.takeCommittedWrites() == std::set<QString>{QStringLiteral("a")});
+    });
+    EXPECT_TRUE(db.takeCommittedWrites() == std::set<QString>{QStringLiteral("b")});
+    EXPECT_TRUE(db.takeCommittedWrites().empty());
+}
