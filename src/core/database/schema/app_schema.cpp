@@ -10,8 +10,8 @@ namespace venquil::schema {
 namespace {
 std::vector<const db::TableDef*> buildRegistry() {
     std::vector<RegisteredTable> all;
-    for (auto family :
-         {foundationSchemaTables, catalogueSchemaTables, menuSchemaTables, kitchenSchemaTables}) {
+    for (auto family : {foundationSchemaTables, catalogueSchemaTables, menuSchemaTables, kitchenSchemaTables,
+                        deviceLocalSchemaTables}) {
         const auto tables = family();
         all.insert(all.end(), tables.begin(), tables.end());
     }

@@ -23,5 +23,6 @@ std::vector<RegisteredTable> foundationSchemaTables();
 std::vector<RegisteredTable> catalogueSchemaTables();
 std::vector<RegisteredTable> menuSchemaTables();
 std::vector<RegisteredTable> kitchenSchemaTables();
+std::vector<RegisteredTable> deviceLocalSchemaTables();
 
 } // namespace venquil::schema
