@@ -1,0 +1,36 @@
+#pragma once
+
+// The sales channels a price or prompt link applies to, in its stored text form ("pos,kiosk,webshop") and
+// list form. No set means every channel.
+
+#include "core/domain/foundation_enums.h"
+#include "core/json/qt_json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <set>
+
+namespace venquil {
+
+using SalesChannelSet = std::set<SalesChannel>;
+
+// The channels named in a comma-separated text (names exact after trimming each part; others ignored);
+// none when the text is absent or blank or names no channel.
+std::optional<SalesChannelSet> kanalenUitTekst(const std::optional<QString>& text);
+
+// kanalenUitTekst of the text items of a JSON list joined with ","; none for anything but a list.
+std::optional<SalesChannelSet> kanalenUitLijst(const Json& value);
+
+// The stored text: pos, kiosk and webshop in that order, those in the set, joined with ","; handheld is never
+// written. None for no set or an empty set.
+std::optional<QString> kanalenNaarTekst(const std::optional<SalesChannelSet>& channels);
+
+// The names of kanalenNaarTekst as a list; none when that text is none.
+std::optional<QStringList> kanalenNaarLijst(const std::optional<SalesChannelSet>& channels);
+
+// The set to store: none when it is empty or holds all of pos, kiosk and webshop.
+std::optional<SalesChannelSet> normaliseerKanalen(const std::optional<SalesChannelSet>& channels);
+
+} // namespace venquil

@@ -1,0 +1,33 @@
+#include "core/domain/validation/order_line_validator.h"
+
+#include "core/domain/foundation_enums.h"
+
+namespace venquil {
+
+namespace {
+
+bool isBlank(const std::optional<QString>& text) {
+    return !text || text->trimmed().isEmpty();
+}
+
+} // namespace
+
+std::optional<ValidationIssue> OrderLineValidator::validateLineType(const QString& lineType) {
+    if (isValidOrderLineType(lineType))
+        return std::nullopt;
+    return ValidationIssue{QStringLiteral("validation.invalid_enum"), QStringLiteral("Invalid lineType.")};
+}
+
+std::optional<ValidationIssue>
+OrderLineValidator::validateReasonFields(const QString& lineType, const std::optional<QString>& reasonCode,
+                                         const std::optional<QString>& reasonText) {
+    const bool needsReason = lineType == QLatin1String("waste") || lineType == QLatin1String("own_use") ||
+                             lineType == QLatin1String("representation") ||
+                             lineType == QLatin1String("correction");
+    if (needsReason && isBlank(reasonCode) && isBlank(reasonText))
+        return ValidationIssue{QStringLiteral("validation.required"),
+                               QStringLiteral("reasonCode or reasonText is required for this line type.")};
+    return std::nullopt;
+}
+
+} // namespace venquil
