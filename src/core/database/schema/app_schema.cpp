@@ -11,7 +11,7 @@ namespace {
 std::vector<const db::TableDef*> buildRegistry() {
     std::vector<RegisteredTable> all;
     for (auto family : {foundationSchemaTables, catalogueSchemaTables, menuSchemaTables, kitchenSchemaTables,
-                        deviceLocalSchemaTables}) {
+                        deviceLocalSchemaTables, usersSchemaTables}) {
         const auto tables = family();
         all.insert(all.end(), tables.begin(), tables.end());
     }

@@ -24,5 +24,6 @@ std::vector<RegisteredTable> catalogueSchemaTables();
 std::vector<RegisteredTable> menuSchemaTables();
 std::vector<RegisteredTable> kitchenSchemaTables();
 std::vector<RegisteredTable> deviceLocalSchemaTables();
+std::vector<RegisteredTable> usersSchemaTables();
 
 } // namespace venquil::schema
