@@ -1,0 +1,44 @@
+#pragma once
+
+// Shared by the catalogue stores: reading a stored master-data source, mapping lists of rows in which a row
+// that cannot be read is skipped and logged instead of failing the whole list, and making sure of an index.
+
+#include "core/diagnostics/pilot_diag.h"
+#include "core/domain/masterdata_source.h"
+
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace venquil::sql {
+class Connection;
+}
+
+namespace venquil::catalogue_rows {
+
+// Runs `ensure` (CREATE INDEX IF NOT EXISTS …) once per store instance. An index that cannot be built (rows
+// written before it existed that break its uniqueness) is logged, not thrown: the store keeps working.
+void ensureIndexOnce(bool& done, sql::Connection& connection, void (*ensure)(sql::Connection&),
+                     const char* name);
+
+// The source that the stored text names exactly; std::invalid_argument for any other text.
+MasterdataSource storedSource(const QString& text, const char* table, const QString& id);
+
+// Maps every row with `map`; a row whose mapping throws std::invalid_argument is left out and logged.
+template <typename Out, typename Row, typename Map>
+std::vector<Out> mapSkippingUnreadable(const std::vector<Row>& rows, const char* table, Map map) {
+    std::vector<Out> out;
+    out.reserve(rows.size());
+    for (const auto& row : rows) {
+        try {
+            out.push_back(map(row));
+        } catch (const std::invalid_argument& error) {
+            vlog(QStringLiteral("[catalogue] %1: row skipped: %2")
+                     .arg(QString::fromLatin1(table), QString::fromUtf8(error.what())));
+        }
+    }
+    return out;
+}
+
+} // namespace venquil::catalogue_rows
