@@ -1,0 +1,55 @@
+#include "core/printing/printer_role_keys.h"
+
+namespace venquil {
+
+namespace {
+
+QStringList textElements(const Json& array) {
+    QStringList keys;
+    for (const auto& element : array) {
+        if (!element.is_string())
+            continue;
+        const QString key = QString::fromStdString(element.get<std::string>()).trimmed();
+        if (!key.isEmpty())
+            keys.append(key);
+    }
+    return keys;
+}
+
+QStringList keysOfText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const Json decoded = Json::parse(trimmed.toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (!decoded.is_array())
+        return {}; // also a text that is not JSON: parse gives a discarded value
+    return textElements(decoded);
+}
+
+} // namespace
+
+std::optional<QString> encodePrinterRoleKeys(const QStringList& keys) {
+    Json array = Json::array();
+    for (const QString& key : keys) {
+        const QString trimmed = key.trimmed();
+        if (!trimmed.isEmpty())
+            array.push_back(trimmed.toStdString());
+    }
+    if (array.empty())
+        return std::nullopt;
+    return QString::fromStdString(array.dump());
+}
+
+QStringList coercePrinterRoleKeys(const Json& value) {
+    if (value.is_array())
+        return textElements(value);
+    if (value.is_string())
+        return keysOfText(QString::fromStdString(value.get<std::string>()));
+    return {};
+}
+
+QStringList coercePrinterRoleKeys(const std::optional<QString>& stored) {
+    return stored ? keysOfText(*stored) : QStringList{};
+}
+
+} // namespace venquil
