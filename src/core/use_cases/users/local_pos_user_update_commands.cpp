@@ -1,0 +1,66 @@
+#include "core/use_cases/users/local_pos_user_update_commands.h"
+
+#include "core/database/app_database.h"
+#include "core/repositories/local_user_repository.h"
+#include "core/use_cases/users/local_pos_role_commands.h"
+#include "core/use_cases/users/local_pos_user_commands.h"
+#include "core/use_cases/users/local_user_management_guard.h"
+
+namespace venquil {
+
+using schema::LocalUser;
+
+CommandResult<Nothing> UpdateLocalPosUserCommandExecutor::execute(const UpdateLocalPosUserCommand& command) {
+    return executeImpl(command);
+}
+
+CommandResult<Nothing>
+UpdateLocalPosUserCommandExecutor::executeImpl(const UpdateLocalPosUserCommand& command) {
+    using Result = CommandResult<Nothing>;
+    using Rules = LocalPosUserRules;
+    const CommandMetadata& metadata = command.metadata;
+    if (auto refused = LocalUserManagementGuard::check(_database, metadata, QStringLiteral("local_user")))
+        return Result::failure(*refused);
+
+    LocalUserRepository users(_database);
+    const auto stored = users.findById(command.userId);
+    if (!stored)
+        return Result::failure(Rules::failure("local_user.not_found", "Gebruiker niet gevonden."));
+    if (!isAssignableUserRole(_database, command.role))
+        return Result::failure(Rules::failure("local_user.role_not_allowed", "Onbekende of inactieve rol."));
+    const QString role = command.role.trimmed();
+    const QString displayName = command.displayName.trimmed();
+    if (auto refused = Rules::checkDisplayName(displayName))
+        return Result::failure(*refused);
+
+    const QString newPin = command.pin.trimmed();
+    const QString storedPin = stored->pinCode.trimmed();
+    const QString effectivePin = newPin.isEmpty() ? storedPin : newPin;
+    if (!isCashierUserRoleKey(role) && effectivePin.size() < Rules::kMinPinLength)
+        return Result::failure(Rules::failure("local_user.manager_pin_required",
+                                              "Deze rol vereist een PIN (minimaal 4 tekens)."));
+    if (!newPin.isEmpty() && newPin.size() < Rules::kMinPinLength)
+        return Result::failure(
+            Rules::failure("local_user.pin_too_short", "PIN moet minimaal 4 tekens zijn."));
+    if (!newPin.isEmpty() && newPin != storedPin && users.pinInUse(stored->tenantId, newPin, command.userId))
+        return Result::failure(
+            Rules::failure("local_user.pin_not_unique", "Deze PIN is al in gebruik. Kies een andere PIN."));
+
+    schema::LocalUsersCompanion values;
+    values.set(&LocalUser::displayName, displayName)
+        .set(&LocalUser::role, role)
+        .set(&LocalUser::pinCode, effectivePin)
+        .set(&LocalUser::isActive, command.isActive)
+        .set(&LocalUser::updatedAt, metadata.createdAt);
+    users.updateById(command.userId, values);
+
+    Json snapshot = Json::object();
+    snapshot["role"] = role;
+    snapshot["displayName"] = displayName;
+    snapshot["isActive"] = command.isActive;
+    snapshot["pinChanged"] = !newPin.isEmpty();
+    Rules::appendEvent(_database, _ids, metadata, "local_user.updated", command.userId, std::move(snapshot));
+    return Result::success();
+}
+
+} // namespace venquil

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "core/database/schema/audit_tables.h"
+#include "core/database/schema/users_tables.h"
+#include "support/temp_database.h"
+
+#include <vector>
+
+namespace venquil::testing {
+
+inline std::vector<schema::AuditEvent> auditRows(TempAppDatabase& db) {
+    return db.run(
+        [](AppDatabase& d) { return schema::auditEventsTable().select(d.connection(), "ORDER BY rowid"); });
+}
+
+inline std::vector<schema::LocalUser> userRows(TempAppDatabase& db) {
+    return db.run(
+        [](AppDatabase& d) { return schema::localUsersTable().select(d.connection(), "ORDER BY id"); });
+}
+
+inline std::vector<schema::LocalPosRole> roleRows(TempAppDatabase& db) {
+    return db.run(
+        [](AppDatabase& d) { return schema::localPosRolesTable().select(d.connection(), "ORDER BY id"); });
+}
+
+inline schema::LocalUser userRow(const QString& id, const QString& role, const QString& pin,
+                                 const QString& tenantId = QStringLiteral("tenant-1"), bool active = true,
+                                 const QString& displayName = {}) {
+    schema::LocalUser u;
+    u.id = id;
+    u.tenantId = tenantId;
+    u.displayName = displayName.isEmpty() ? id : displayName;
+    u.loginCode = id;
+    u.pinCode = pin;
+    u.role = role;
+    u.permissionsJson = QStringLiteral("[]");
+    u.isActive = active;
+    u.createdAt = QDateTime::fromSecsSinceEpoch(1000, Qt::UTC);
+    u.updatedAt = u.createdAt;
+    return u;
+}
+
+inline void insertUser(TempAppDatabase& db, const schema::LocalUser& user) {
+    db.run([user](AppDatabase& d) { schema::localUsersTable().insert(d.connection(), user); });
+}
+
+} // namespace venquil::testing
