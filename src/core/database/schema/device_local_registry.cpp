@@ -1,4 +1,5 @@
 #include "core/database/schema/app_schema.h"
+#include "core/database/schema/device_local_stores_tables.h"
 #include "core/database/schema/device_local_tables.h"
 
 namespace venquil::schema {
@@ -6,6 +7,9 @@ namespace venquil::schema {
 std::vector<RegisteredTable> deviceLocalSchemaTables() {
     return {
         {57, &localPosPresentationPrefsTable()},
+        {58, &supportModulePreferencesTable()},
+        {61, &localReceiptConfigTable()},
+        {62, &localNetworkSettingsTable()},
     };
 }
 

@@ -1,0 +1,262 @@
+#include "core/repositories/local_receipt_config_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/schema/device_local_stores_tables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace venquil {
+
+namespace {
+
+using Row = schema::LocalReceiptConfigData;
+
+bool isSafeFileComponent(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return pattern.match(text).hasMatch();
+}
+
+// The first bytes of every PNG file: the signature, then the length and type of the IHDR chunk.
+bool looksLikePng(const QByteArray& bytes) {
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    return bytes.size() >= 24 && bytes.startsWith(signature) && bytes.mid(12, 4) == "IHDR";
+}
+
+QStringList parseLines(const std::optional<QString>& text) {
+    if (!text || text->trimmed().isEmpty())
+        return {};
+    const Json json = Json::parse(text->toStdString(), nullptr, false);
+    QStringList lines;
+    if (!json.is_array())
+        return lines;
+    for (const auto& item : json)
+        if (item.is_string() && !item.get<std::string>().empty())
+            lines.push_back(QString::fromStdString(item.get<std::string>()));
+    return lines;
+}
+
+QStringList readLines(const Json& snapshot, const char* key) {
+    QStringList lines;
+    const auto it = snapshot.find(key);
+    if (it == snapshot.end() || !it->is_array())
+        return lines;
+    for (const auto& item : *it)
+        if (item.is_string() && !item.get<std::string>().empty())
+            lines.push_back(QString::fromStdString(item.get<std::string>()));
+    return lines;
+}
+
+std::optional<QString> linesJson(const QStringList& lines) {
+    if (lines.isEmpty())
+        return std::nullopt;
+    Json array = Json::array();
+    for (const auto& line : lines)
+        array.push_back(line);
+    return jsonText(array);
+}
+
+std::optional<QString> nonBlankPath(const std::optional<QString>& path) {
+    if (!path || path->trimmed().isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+// A text, or absent for a missing key or null; any other value is a type error.
+std::optional<QString> optionalText(const Json& snapshot, const char* key) {
+    const auto it = snapshot.find(key);
+    if (it == snapshot.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string())
+        throw std::invalid_argument(std::string("receipt_config snapshot: ") + key + " is geen tekst");
+    return QString::fromStdString(it->get<std::string>());
+}
+
+bool flag(const Json& snapshot, const char* key) {
+    const auto it = snapshot.find(key);
+    return it != snapshot.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::optional<QDateTime> parseChangeTime(const std::optional<QString>& text) {
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toUTC();
+}
+
+} // namespace
+
+ReceiptConfig ReceiptConfig::empty(const QString& locationId, const QString& tenantId) {
+    ReceiptConfig config;
+    config.locationId = locationId;
+    config.tenantId = tenantId;
+    return config;
+}
+
+ReceiptConfig ReceiptConfig::copyWith(const Changes& changes) const {
+    ReceiptConfig copy = *this;
+    if (changes.headerLogoPath)
+        copy.headerLogoPath = changes.headerLogoPath;
+    if (changes.footerLogoPath)
+        copy.footerLogoPath = changes.footerLogoPath;
+    if (changes.clearHeaderLogoPath)
+        copy.headerLogoPath.reset();
+    if (changes.clearFooterLogoPath)
+        copy.footerLogoPath.reset();
+    if (changes.headerLines)
+        copy.headerLines = *changes.headerLines;
+    if (changes.footerLines)
+        copy.footerLines = *changes.footerLines;
+    if (changes.updatedAt)
+        copy.updatedAt = changes.updatedAt;
+    if (changes.updatedBy)
+        copy.updatedBy = changes.updatedBy;
+    if (changes.source)
+        copy.source = *changes.source;
+    if (changes.syncStatus)
+        copy.syncStatus = *changes.syncStatus;
+    return copy;
+}
+
+ReceiptConfig ReceiptConfigRepository::load(const QString& locationId, const QString& tenantId) {
+    const auto row = schema::localReceiptConfigTable().selectOne(_database.connection(),
+                                                                 "WHERE location_id = ?", locationId);
+    if (!row)
+        return ReceiptConfig::empty(locationId, tenantId);
+    ReceiptConfig config;
+    config.locationId = row->locationId;
+    config.tenantId = row->tenantId;
+    config.headerLogoPath = nonBlankPath(row->headerLogoPath);
+    config.footerLogoPath = nonBlankPath(row->footerLogoPath);
+    config.headerLines = parseLines(row->headerLinesJson);
+    config.footerLines = parseLines(row->footerLinesJson);
+    config.updatedAt = row->updatedAt.toUTC();
+    config.updatedBy = row->updatedBy;
+    config.source = row->source;
+    config.syncStatus = row->syncStatus;
+    return config;
+}
+
+void ReceiptConfigRepository::save(const ReceiptConfig& config) {
+    schema::LocalReceiptConfigCompanion row;
+    row.set(&Row::locationId, config.locationId)
+        .set(&Row::tenantId, config.tenantId)
+        .set(&Row::headerLogoPath, config.headerLogoPath)
+        .set(&Row::footerLogoPath, config.footerLogoPath)
+        .set(&Row::headerLinesJson, linesJson(config.headerLines))
+        .set(&Row::footerLinesJson, linesJson(config.footerLines))
+        .set(&Row::updatedAt, config.updatedAt.value_or(_clock.nowUtc()))
+        .set(&Row::updatedBy, config.updatedBy)
+        .set(&Row::source, config.source)
+        .set(&Row::syncStatus, config.syncStatus);
+    schema::localReceiptConfigTable().upsert(_database.connection(), row);
+}
+
+void ReceiptConfigRepository::upsertFromSnapshot(const Json& snapshot) {
+    const QString locationId = optionalText(snapshot, "locationId").value_or(QString());
+    const QString tenantId = optionalText(snapshot, "tenantId").value_or(QString());
+    if (locationId.isEmpty() || tenantId.isEmpty())
+        throw ReceiptConfigSnapshotError("receipt_config snapshot mist locationId/tenantId");
+
+    const QStringList headerLines = readLines(snapshot, "headerLines");
+    const QStringList footerLines = readLines(snapshot, "footerLines");
+    const bool hasHeaderLogo = flag(snapshot, "hasHeaderLogo");
+    const bool hasFooterLogo = flag(snapshot, "hasFooterLogo");
+    const auto changedAt = parseChangeTime(optionalText(snapshot, "updatedAt"));
+    const auto updatedBy = optionalText(snapshot, "updatedBy");
+
+    const ReceiptConfig stored = load(locationId, tenantId);
+    const auto find = [&](const char* key) -> const Json* {
+        const auto it = snapshot.find(key);
+        return it == snapshot.end() ? nullptr : &*it;
+    };
+    const auto headerPath = resolveLogoPath(find("headerLogoData"), stored.headerLogoPath, hasHeaderLogo,
+                                            locationId, QStringLiteral("header"));
+    const auto footerPath = resolveLogoPath(find("footerLogoData"), stored.footerLogoPath, hasFooterLogo,
+                                            locationId, QStringLiteral("footer"));
+
+    schema::LocalReceiptConfigCompanion row;
+    row.set(&Row::locationId, locationId)
+        .set(&Row::tenantId, tenantId)
+        .set(&Row::headerLogoPath, headerPath)
+        .set(&Row::footerLogoPath, footerPath)
+        .set(&Row::headerLinesJson, linesJson(headerLines))
+        .set(&Row::footerLinesJson, linesJson(footerLines))
+        .set(&Row::updatedAt, changedAt.value_or(_clock.nowUtc()))
+        .set(&Row::updatedBy, updatedBy)
+        .set(&Row::source, QStringLiteral("hub"))
+        .set(&Row::syncStatus, QStringLiteral("synced"));
+    schema::localReceiptConfigTable().upsert(_database.connection(), row);
+}
+
+std::optional<QString> ReceiptConfigRepository::logoFilePath(const QString& locationId,
+                                                             const QString& kind) const {
+    if (!isSafeFileComponent(locationId))
+        return std::nullopt;
+    const QDir branding(QDir(_documentsFolder).filePath(QString::fromLatin1(kBrandingFolder)));
+    return QDir::toNativeSeparators(
+        branding.absoluteFilePath(locationId + QLatin1Char('_') + kind + QStringLiteral("_logo.png")));
+}
+
+std::optional<QString> ReceiptConfigRepository::resolveLogoPath(const Json* logoData,
+                                                                const std::optional<QString>& storedPath,
+                                                                bool hasLogo, const QString& locationId,
+                                                                const QString& kind) {
+    std::optional<QString> data;
+    if (logoData && !logoData->is_null()) {
+        if (!logoData->is_string())
+            throw std::invalid_argument("receipt_config snapshot: logo data is geen tekst");
+        data = QString::fromStdString(logoData->get<std::string>());
+    }
+    if (data && !data->isEmpty()) {
+        // A logo that cannot be decoded or written keeps the one stored before.
+        if (auto written = saveLogoBinary(*data, locationId, kind))
+            return written;
+        return storedPath;
+    }
+    if (hasLogo)
+        return storedPath;
+    deleteCachedLogo(storedPath, locationId, kind);
+    return std::nullopt;
+}
+
+std::optional<QString> ReceiptConfigRepository::saveLogoBinary(const QString& base64,
+                                                               const QString& locationId,
+                                                               const QString& kind) {
+    const auto path = logoFilePath(locationId, kind);
+    if (!path)
+        return std::nullopt;
+    QByteArray encoded = base64.toLatin1();
+    encoded.replace('\n', QByteArray()).replace('\r', QByteArray()).replace(' ', QByteArray());
+    const auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::Base64Encoding |
+                                                                     QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || !looksLikePng(*decoded))
+        return std::nullopt;
+    if (!QDir().mkpath(QFileInfo(*path).absolutePath()))
+        return std::nullopt;
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(decoded.decoded) != decoded.decoded.size() ||
+        !file.commit())
+        return std::nullopt;
+    return path;
+}
+
+void ReceiptConfigRepository::deleteCachedLogo(const std::optional<QString>& path, const QString& locationId,
+                                               const QString& kind) {
+    if (!path || path->isEmpty())
+        return;
+    // Only this store's own file is ever removed, whatever path a row may hold.
+    const auto expected = logoFilePath(locationId, kind);
+    if (!expected)
+        return;
+    if (QFileInfo(*path).absoluteFilePath() != QFileInfo(*expected).absoluteFilePath())
+        return;
+    QFile::remove(*expected); // a file in use or without access stays; nothing is raised
+}
+
+} // namespace venquil

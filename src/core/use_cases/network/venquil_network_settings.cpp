@@ -1,0 +1,44 @@
+#include "core/use_cases/network/venquil_network_settings.h"
+
+#include "core/runtime/clock.h"
+
+namespace venquil {
+
+QString toString(VenquilDeviceRole role) {
+    switch (role) {
+    case VenquilDeviceRole::hub:
+        return QStringLiteral("hub");
+    case VenquilDeviceRole::satellite:
+        return QStringLiteral("satellite");
+    case VenquilDeviceRole::standalone:
+        return QStringLiteral("standalone");
+    }
+    return QStringLiteral("hub");
+}
+
+VenquilDeviceRole VenquilDeviceRoleParsing::parse(const QString& text) {
+    return text.trimmed().toLower() == QLatin1String("satellite") ? VenquilDeviceRole::satellite
+                                                                  : VenquilDeviceRole::hub;
+}
+
+bool VenquilHubProtocolVersion::isCompatibleWith(const std::optional<QString>& version) {
+    if (!version)
+        return false;
+    const QString trimmed = version->trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    const QString major = trimmed.section(QLatin1Char('.'), 0, 0);
+    bool ok = false;
+    const int value = major.toInt(&ok);
+    return ok && value == 1;
+}
+
+VenquilNetworkSettings VenquilNetworkSettings::defaultsForDevice(const QString& deviceId,
+                                                                 const Clock& clock) {
+    VenquilNetworkSettings settings;
+    settings.deviceId = deviceId;
+    settings.updatedAt = clock.nowUtc();
+    return settings;
+}
+
+} // namespace venquil

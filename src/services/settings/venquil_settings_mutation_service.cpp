@@ -1,0 +1,403 @@
+#include "services/settings/venquil_settings_mutation_service.h"
+
+#include "core/database/app_database.h"
+#include "core/repositories/local_pos_presentation_prefs_repository.h"
+
+#include <QCoroFuture>
+
+#include <algorithm>
+
+namespace venquil {
+
+// Setters copy their by-value arguments into locals before anything else, and every lambda captures those
+// locals: class-type coroutine parameters captured directly were destroyed twice with GCC 12.
+
+namespace {
+
+// Runs one presentation-preferences write on the worker. A plain function, not a coroutine: the setters
+// await the future it returns.
+template <typename Write> QFuture<void> writePrefs(const SettingsShellDependencies& shell, Write write) {
+    return shell.database->run([locationId = shell.locationId, write](AppDatabase& d) {
+        LocalPosPresentationPrefsRepository repo(d);
+        write(repo, locationId);
+    });
+}
+
+PrintRoutingSettingEntry defaultPrintRouting() {
+    PrintRoutingSettingEntry entry;
+    entry.id = QStringLiteral("default");
+    entry.printOrderTicketsOnParkedOrders = false;
+    entry.printOrderTicketsOnTableBooking = true;
+    entry.revenueGroupTargetMapping = Json::object();
+    entry.kpTopMarginLines = 0;
+    entry.orderTicketArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
+    entry.orderTicketHighlightStyle = QStringLiteral("geen");
+    entry.werkbonToonPrijzen = false;
+    return entry;
+}
+
+template <typename E> std::optional<QString> nameOf(const std::optional<E>& value) {
+    return value ? std::optional<QString>(toString(*value)) : std::nullopt;
+}
+
+} // namespace
+
+void VenquilSettingsMutationService::ensureCanChange() const {
+    _guard.ensureCanChangeSystemSettings(_providers.userContext(), _providers.settings().permissions);
+}
+
+void VenquilSettingsMutationService::setLocationKeys(const SystemLocationSettingsPatch& changes) {
+    _providers.setLocalSystemSettings(_providers.localSystemSettings().copyWith(changes));
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::persistPresentationModes() {
+    const auto& shell = _providers.shellDependencies();
+    if (!shell)
+        co_return;
+    const SettingsShellDependencies deps = *shell;
+    const auto category = _providers.posProductScreenCategoryMode();
+    const auto tile = _providers.posProductTileVisualMode();
+    // Every PIN column as the preferences hold it, so a cleared value stays cleared after a restart.
+    const PinColumnWrites pin = PinColumnWrites::storeAll(_providers.pinIntegrationPrefs());
+    auto step = [category, tile, pin](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+        r.upsertPresentationModes(loc, category, tile, pin);
+    };
+    co_await writePrefs(deps, std::move(step));
+    if (deps.portal)
+        deps.portal->updatePresentationModes(category, _providers.settings().reporting.dagStartUur,
+                                             deps.locationId, tile);
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::persistBuzzerSettings() {
+    const auto& shell = _providers.shellDependencies();
+    if (!shell)
+        co_return;
+    const auto input = _providers.buzzerInputMode();
+    const auto mode = _providers.buzzerMode();
+    const std::optional<QStringList> keys = _providers.buzzerRoleKeys();
+    auto step = [input, mode, keys](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+        r.upsertBuzzerSettings(loc, input, mode, keys);
+    };
+    co_await writePrefs(*shell, std::move(step));
+}
+
+void VenquilSettingsMutationService::reportLocationSettings() {
+    const auto& shell = _providers.shellDependencies();
+    if (!shell || !shell->portal)
+        return;
+    const auto& location = _providers.localSystemSettings();
+    PosPresentationPush push;
+    push.posScreenCategoryMode = nameOf(location.posProductScreenCategoryMode);
+    push.posTileVisualMode = nameOf(location.posProductTileVisualMode);
+    push.posTableViewMode = nameOf(location.posTableViewMode);
+    if (location.posTableTileFields)
+        push.posTableTileFields = serialiseerTafelVelden(*location.posTableTileFields);
+    push.buzzerMode = nameOf(location.buzzerMode);
+    push.buzzerInputMode = nameOf(location.buzzerInputMode);
+    if (location.buzzerRoleKeys)
+        push.buzzerRoleKeys = location.buzzerRoleKeys->join(QLatin1Char(','));
+    push.printerRoutingMode = location.printerRoutingMode;
+    push.kasbeheerModus = nameOf(location.kasbeheerModus);
+    shell->portal->pushPosPresentationSettings(push, _providers.settings().reporting.dagStartUur);
+}
+
+QFuture<void>
+VenquilSettingsMutationService::updatePrintRouting(std::function<void(PrintRoutingSettingEntry&)> change) {
+    const SettingsShellDependencies deps = *_providers.shellDependencies();
+    auto store = deps.printRouting;
+    if (!store)
+        return QtFuture::makeReadyFuture();
+    return deps.database->run([store, change](AppDatabase& d) {
+        PrintRoutingSettingEntry entry = store->load(d).value_or(defaultPrintRouting());
+        change(entry);
+        entry.updatedAt = QDateTime::currentDateTime();
+        store->upsert(d, entry);
+    });
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setPinIntegrationPrefs(VenquilPinIntegrationPrefs prefs) {
+    ensureCanChange();
+    _providers.setPinIntegrationPrefs(prefs);
+    co_await persistPresentationModes();
+}
+
+QCoro::Task<void>
+VenquilSettingsMutationService::setPaymentMethodProviderOverride(QString paymentMethodId,
+                                                                 std::optional<QString> providerCode) {
+    ensureCanChange();
+    _providers.setPinIntegrationPrefs(
+        _providers.pinIntegrationPrefs().withProviderOverride(paymentMethodId, providerCode));
+    co_await persistPresentationModes();
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setKlantendisplayResultaatSeconden(int seconds) {
+    const int clamped = std::clamp(seconds, 0, 120);
+    _providers.setKlantendisplayResultaatSeconden(clamped);
+    if (const auto& shell = _providers.shellDependencies()) {
+        auto step = [clamped](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+            r.upsertKlantendisplayResultaatSeconden(loc, clamped);
+        };
+        co_await writePrefs(*shell, std::move(step));
+    }
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setThemeMode(VenquilThemeMode mode) {
+    _providers.setThemeMode(mode);
+    const QString text = mode == VenquilThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    if (const auto& shell = _providers.shellDependencies()) {
+        auto step = [text](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+            r.upsertThemeMode(loc, text);
+        };
+        co_await writePrefs(*shell, std::move(step));
+    }
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::toggleThemeMode() {
+    co_await setThemeMode(_providers.themeMode() == VenquilThemeMode::dark ? VenquilThemeMode::light
+                                                                           : VenquilThemeMode::dark);
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setAutoReceiptPrint(bool value) {
+    _providers.setAutoReceiptPrint(value);
+    if (const auto& shell = _providers.shellDependencies()) {
+        auto step = [value](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+            r.upsertAutoReceiptPrint(loc, value);
+        };
+        co_await writePrefs(*shell, std::move(step));
+    }
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setScreensaverConfig(QString jsonArg) {
+    const QString json = std::move(jsonArg);
+    ensureCanChange();
+    if (const auto& shell = _providers.shellDependencies()) {
+        auto step = [json](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+            r.upsertScreensaverConfig(loc, json);
+        };
+        co_await writePrefs(*shell, std::move(step));
+    }
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setDeviceType(QString deviceTypeArg) {
+    const QString deviceType = std::move(deviceTypeArg);
+    ensureCanChange();
+    _providers.setLocalDeviceSettings(_providers.localDeviceSettings().copyWith(deviceType));
+    if (const auto& shell = _providers.shellDependencies()) {
+        auto step = [deviceType](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+            r.upsertDeviceType(loc, deviceType);
+        };
+        co_await writePrefs(*shell, std::move(step));
+    }
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setKdsForward(bool enabled, QString hostArg, qint64 port,
+                                                                QString kdsSchermenJsonArg) {
+    const QString host = std::move(hostArg);
+    const QString kdsSchermenJson = std::move(kdsSchermenJsonArg);
+    ensureCanChange();
+    if (const auto& shell = _providers.shellDependencies()) {
+        auto step = [=](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+            r.upsertKdsForward(loc, enabled, host, port);
+            r.upsertKdsSchermen(loc, kdsSchermenJson);
+        };
+        co_await writePrefs(*shell, std::move(step));
+    }
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setWerkbonToonPrijzen(bool value) {
+    ensureCanChange();
+    if (!_providers.shellDependencies())
+        co_return;
+    std::function<void(PrintRoutingSettingEntry&)> step = [value](PrintRoutingSettingEntry& e) {
+        e.werkbonToonPrijzen = value;
+    };
+    co_await updatePrintRouting(std::move(step));
+    SystemLocationSettingsPatch changes;
+    changes.werkbonToonPrijzen = value;
+    setLocationKeys(changes);
+    const auto& shell = _providers.shellDependencies();
+    if (shell && shell->portal)
+        shell->portal->updateWerkbonToonPrijzen(_providers.settings().reporting.dagStartUur,
+                                                shell->locationId, value);
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setOrderTicketHighlightStyle(QString styleArg) {
+    const QString style = std::move(styleArg);
+    static const QStringList allowed = {QStringLiteral("geen"), QStringLiteral("rood"),
+                                        QStringLiteral("inverted")};
+    if (!allowed.contains(style))
+        co_return;
+    ensureCanChange();
+    if (!_providers.shellDependencies())
+        co_return;
+    std::function<void(PrintRoutingSettingEntry&)> step = [style](PrintRoutingSettingEntry& e) {
+        e.orderTicketHighlightStyle = style;
+    };
+    co_await updatePrintRouting(std::move(step));
+    SystemLocationSettingsPatch changes;
+    changes.orderTicketHighlightStyle = style;
+    setLocationKeys(changes);
+    const auto& shell = _providers.shellDependencies();
+    if (shell && shell->portal)
+        shell->portal->updateOrderTicketStyle(_providers.settings().reporting.dagStartUur, shell->locationId,
+                                              std::nullopt, style);
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setOrderTicketArticleStyle(QString styleArg) {
+    const QString style = std::move(styleArg);
+    static const QStringList allowed = {QStringLiteral("normaal"), QStringLiteral("dubbel_breed_vet"),
+                                        QStringLiteral("dubbel_breed_dubbel_hoog_vet")};
+    if (!allowed.contains(style))
+        co_return;
+    ensureCanChange();
+    if (!_providers.shellDependencies())
+        co_return;
+    std::function<void(PrintRoutingSettingEntry&)> step = [style](PrintRoutingSettingEntry& e) {
+        e.orderTicketArticleStyle = style;
+    };
+    co_await updatePrintRouting(std::move(step));
+    SystemLocationSettingsPatch changes;
+    changes.orderTicketArticleStyle = style;
+    setLocationKeys(changes);
+    const auto& shell = _providers.shellDependencies();
+    if (shell && shell->portal)
+        shell->portal->updateOrderTicketStyle(_providers.settings().reporting.dagStartUur, shell->locationId,
+                                              style, std::nullopt);
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setKpTopMarginLines(int lines) {
+    ensureCanChange();
+    if (!_providers.shellDependencies())
+        co_return;
+    const int clamped = std::clamp(lines, 0, 10);
+    std::function<void(PrintRoutingSettingEntry&)> step = [clamped](PrintRoutingSettingEntry& e) {
+        e.kpTopMarginLines = clamped;
+    };
+    co_await updatePrintRouting(std::move(step));
+    SystemLocationSettingsPatch changes;
+    changes.kpTopMarginLines = clamped;
+    setLocationKeys(changes);
+    const auto& shell = _providers.shellDependencies();
+    if (shell && shell->portal)
+        shell->portal->updateKpTopMarginLines(_providers.settings().reporting.dagStartUur, clamped,
+                                              shell->locationId);
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setPrinterRoutingMode(QString modeArg) {
+    const QString mode = std::move(modeArg);
+    ensureCanChange();
+    if (!_providers.shellDependencies())
+        co_return;
+    std::function<void(PrintRoutingSettingEntry&)> step = [mode](PrintRoutingSettingEntry& e) {
+        e.printerRoutingMode = mode;
+    };
+    co_await updatePrintRouting(std::move(step));
+    SystemLocationSettingsPatch changes;
+    changes.printerRoutingMode = mode;
+    setLocationKeys(changes);
+    const auto& shell = _providers.shellDependencies();
+    if (shell && shell->portal)
+        shell->portal->updatePrinterRoutingMode(_providers.settings().reporting.dagStartUur,
+                                                shell->locationId, mode);
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setTafelNaamVragen(bool value) {
+    ensureCanChange();
+    SystemLocationSettingsPatch changes;
+    changes.tafelNaamVragen = value;
+    setLocationKeys(changes);
+    if (const auto& shell = _providers.shellDependencies()) {
+        auto step = [value](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+            r.upsertTafelNaamVragen(loc, value);
+        };
+        co_await writePrefs(*shell, std::move(step));
+    }
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setBuzzerRoleKeys(QStringList keysArg) {
+    const QStringList keys = std::move(keysArg);
+    ensureCanChange();
+    SystemLocationSettingsPatch changes;
+    changes.buzzerRoleKeys = keys;
+    setLocationKeys(changes);
+    co_await persistBuzzerSettings();
+    reportLocationSettings();
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setBuzzerInputMode(VenquilBuzzerInputMode mode) {
+    ensureCanChange();
+    SystemLocationSettingsPatch changes;
+    changes.buzzerInputMode = mode;
+    setLocationKeys(changes);
+    co_await persistBuzzerSettings();
+    reportLocationSettings();
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setBuzzerMode(VenquilBuzzerMode mode) {
+    ensureCanChange();
+    SystemLocationSettingsPatch changes;
+    changes.buzzerMode = mode;
+    setLocationKeys(changes);
+    co_await persistBuzzerSettings();
+    reportLocationSettings();
+}
+
+QCoro::Task<void>
+VenquilSettingsMutationService::setPosTableTileFields(std::vector<PosTableTileField> fieldsArg) {
+    const std::vector<PosTableTileField> fields = std::move(fieldsArg);
+    ensureCanChange();
+    SystemLocationSettingsPatch changes;
+    changes.posTableTileFields = fields;
+    setLocationKeys(changes);
+    if (const auto& shell = _providers.shellDependencies()) {
+        auto step = [fields](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+            r.upsertTableTileFields(loc, fields);
+        };
+        co_await writePrefs(*shell, std::move(step));
+        reportLocationSettings();
+    }
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setPosTableViewMode(VenquilPosTableViewMode mode) {
+    ensureCanChange();
+    SystemLocationSettingsPatch changes;
+    changes.posTableViewMode = mode;
+    setLocationKeys(changes);
+    if (const auto& shell = _providers.shellDependencies()) {
+        auto step = [mode](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+            r.upsertTableViewMode(loc, mode);
+        };
+        co_await writePrefs(*shell, std::move(step));
+        reportLocationSettings();
+    }
+}
+
+QCoro::Task<void>
+VenquilSettingsMutationService::setPosProductTileVisualMode(VenquilPosProductTileVisualMode mode) {
+    ensureCanChange();
+    SystemLocationSettingsPatch changes;
+    changes.posProductTileVisualMode = mode;
+    setLocationKeys(changes);
+    co_await persistPresentationModes();
+    reportLocationSettings();
+}
+
+QCoro::Task<void>
+VenquilSettingsMutationService::setPosProductScreenCategoryMode(VenquilPosProductScreenCategoryMode mode) {
+    ensureCanChange();
+    SystemLocationSettingsPatch changes;
+    changes.posProductScreenCategoryMode = mode;
+    setLocationKeys(changes);
+    co_await persistPresentationModes();
+    reportLocationSettings();
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setPosLoginMode(VenquilPosLoginMode mode) {
+    ensureCanChange();
+    SystemLocationSettingsPatch changes;
+    changes.posLoginMode = mode;
+    setLocationKeys(changes);
+    co_return;
+}
+
+} // namespace venquil

@@ -1,0 +1,234 @@
+#include "core/database/schema/device_local_stores_tables.h"
+#include "core/repositories/local_receipt_config_repository.h"
+#include "support/temp_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+using namespace venquil::testing;
+
+namespace {
+
+const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1765790527, Qt::UTC);
+// A 1x1 PNG, and a second, different one.
+const char* kPngA =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
+const char* kPngB =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNk+A8AAQUBAScY42YAAAAASUVORK5CYII=";
+
+class ReceiptConfigStore : public ::testing::Test {
+protected:
+    template <typename F> auto withRepo(F body) {
+        return db.run([&](AppDatabase& d) {
+            ReceiptConfigRepository repo(d, db.folder(), clock);
+            return body(repo, d);
+        });
+    }
+    ReceiptConfig load(const QString& locationId = QStringLiteral("loc-1")) {
+        return withRepo(
+            [&](ReceiptConfigRepository& r, AppDatabase&) { return r.load(locationId, "tenant-1"); });
+    }
+    void apply(const Json& snapshot) {
+        withRepo([&](ReceiptConfigRepository& r, AppDatabase&) { r.upsertFromSnapshot(snapshot); });
+    }
+    std::optional<schema::LocalReceiptConfigData> row(const QString& locationId = QStringLiteral("loc-1")) {
+        return db.run([&](AppDatabase& d) {
+            return schema::localReceiptConfigTable().selectOne(d.connection(), "WHERE location_id = ?",
+                                                               locationId);
+        });
+    }
+    QString logoPath(const char* kind, const QString& locationId = QStringLiteral("loc-1")) {
+        return QDir::toNativeSeparators(
+            QDir(db.folder())
+                .absoluteFilePath(QStringLiteral("branding/") + locationId + "_" + kind + "_logo.png"));
+    }
+    static Json base(const char* locationId = "loc-1") {
+        return Json{{"locationId", locationId}, {"tenantId", "tenant-1"}};
+    }
+    static QByteArray fileBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    TempAppDatabase db;
+    FixedClock clock{kNow};
+};
+
+} // namespace
+
+TEST_F(ReceiptConfigStore, LocationWithoutRowLoadsEmptyAndWritesNothing) {
+    EXPECT_EQ(load(), ReceiptConfig::empty("loc-1", "tenant-1"));
+    EXPECT_EQ(load().source, QStringLiteral("local"));
+    EXPECT_EQ(load().syncStatus, QStringLiteral("pending"));
+    EXPECT_FALSE(row());
+}
+
+TEST_F(ReceiptConfigStore, SaveRoundTripsAndStoresNoLinesAsNull) {
+    auto config = ReceiptConfig::empty("loc-1", "tenant-1")
+                      .copyWith({.headerLines = QStringList{"Café De Poort", " "},
+                                 .updatedBy = QStringLiteral("user-1")});
+    withRepo([&](ReceiptConfigRepository& r, AppDatabase&) { r.save(config); });
+    EXPECT_EQ(row()->headerLinesJson, QStringLiteral(R"(["Café De Poort"," "])"));
+    EXPECT_FALSE(row()->footerLinesJson);
+    auto expected = config.copyWith({.updatedAt = kNow});
+    EXPECT_EQ(load(), expected);
+
+    withRepo([&](ReceiptConfigRepository& r, AppDatabase&) {
+        r.save(expected.copyWith({.headerLines = QStringList{}}));
+    });
+    EXPECT_FALSE(row()->headerLinesJson);
+    EXPECT_TRUE(load().headerLines.isEmpty());
+}
+
+TEST_F(ReceiptConfigStore, StoredColumnsAreReadLeniently) {
+    struct Case {
+        const char* linesJson;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {R"({"a":"b"})", {}}, {"not json", {}}, {R"([3, "Welkom", ""])", {"Welkom"}}, {"   ", {}}};
+    for (const auto& c : cases) {
+        db.run([&](AppDatabase& d) {
+            d.connection().execute(
+                "INSERT OR REPLACE INTO local_receipt_config (location_id, tenant_id, "
+                "header_lines_json, header_logo_path) VALUES ('loc-1', 'tenant-1', ?, '   ')",
+                QString::fromUtf8(c.linesJson));
+        });
+        const auto config = load();
+        EXPECT_EQ(config.headerLines, c.expected) << c.linesJson;
+        EXPECT_FALSE(config.headerLogoPath);
+        EXPECT_FALSE(config.hasHeaderLogo());
+    }
+}
+
+TEST_F(ReceiptConfigStore, CopyWithClearFlagWinsOverPath) {
+    const auto config = ReceiptConfig::empty("l", "t").copyWith({.headerLogoPath = QStringLiteral("/a.png")});
+    EXPECT_TRUE(config.hasHeaderLogo());
+    const auto cleared =
+        config.copyWith({.headerLogoPath = QStringLiteral("/b.png"), .clearHeaderLogoPath = true});
+    EXPECT_FALSE(cleared.headerLogoPath);
+}
+
+TEST_F(ReceiptConfigStore, SnapshotWritesLogoFileAndReplacesIt) {
+    auto snapshot = base();
+    snapshot["hasHeaderLogo"] = true;
+    snapshot["headerLogoData"] = kPngA;
+    snapshot["headerLines"] = Json::array({"Regel 1", "", 7, "Regel 2"});
+    snapshot["footerLines"] = Json::array();
+    snapshot["updatedAt"] = "2024-05-01T10:00:00+02:00";
+    snapshot["updatedBy"] = "user-9";
+    apply(snapshot);
+
+    const auto stored = row();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->headerLogoPath, logoPath("header"));
+    EXPECT_EQ(fileBytes(logoPath("header")), QByteArray::fromBase64(kPngA));
+    EXPECT_EQ(stored->headerLinesJson, QStringLiteral(R"(["Regel 1","Regel 2"])"));
+    EXPECT_FALSE(stored->footerLinesJson);
+    EXPECT_EQ(stored->updatedAt.toUTC(), QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC));
+    EXPECT_EQ(stored->updatedBy, QStringLiteral("user-9"));
+    EXPECT_EQ(stored->source, QStringLiteral("hub"));
+    EXPECT_EQ(stored->syncStatus, QStringLiteral("synced"));
+
+    snapshot["headerLogoData"] = kPngB;
+    snapshot["updatedAt"] = "niet een tijd";
+    apply(snapshot);
+    EXPECT_EQ(fileBytes(logoPath("header")), QByteArray::fromBase64(kPngB));
+    EXPECT_EQ(row()->updatedAt.toUTC(), kNow);
+}
+
+TEST_F(ReceiptConfigStore, SnapshotLogoFlagsDecideKeepOrDelete) {
+    auto withLogos = base();
+    withLogos["headerLogoData"] = kPngA;
+    withLogos["footerLogoData"] = kPngA;
+    apply(withLogos);
+    ASSERT_TRUE(QFileInfo::exists(logoPath("header")));
+    ASSERT_TRUE(QFileInfo::exists(logoPath("footer")));
+
+    // Header flag set without data keeps the file; a footer flag given as text counts as no logo.
+    auto next = base();
+    next["hasHeaderLogo"] = true;
+    next["hasFooterLogo"] = "true";
+    apply(next);
+    EXPECT_EQ(row()->headerLogoPath, logoPath("header"));
+    EXPECT_TRUE(QFileInfo::exists(logoPath("header")));
+    EXPECT_FALSE(row()->footerLogoPath);
+    EXPECT_FALSE(QFileInfo::exists(logoPath("footer")));
+
+    // Absent stored path with the flag set stays absent.
+    auto other = base("loc-2");
+    other["hasHeaderLogo"] = true;
+    apply(other);
+    EXPECT_FALSE(row("loc-2")->headerLogoPath);
+}
+
+TEST_F(ReceiptConfigStore, UndecodableLogoKeepsThePreviousOne) {
+    auto snapshot = base();
+    snapshot["hasHeaderLogo"] = true;
+    snapshot["headerLogoData"] = kPngA;
+    apply(snapshot);
+    for (const char* bad : {"!!! geen base64 !!!", "aGVsbG8gd29ybGQ=" /* valid Base64, not an image */}) {
+        snapshot["headerLogoData"] = bad;
+        apply(snapshot);
+        EXPECT_EQ(row()->headerLogoPath, logoPath("header")) << bad;
+        EXPECT_EQ(fileBytes(logoPath("header")), QByteArray::fromBase64(kPngA)) << bad;
+    }
+}
+
+TEST_F(ReceiptConfigStore, UnsafeLocationIdNeverReachesTheFileSystem) {
+    // A file outside the branding folder that a crafted id or stored path would point at.
+    const QString outside = QDir(db.folder()).absoluteFilePath(QStringLiteral("venquil_keep.png"));
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    auto snapshot = base("../venquil_keep");
+    snapshot["headerLogoData"] = kPngA;
+    apply(snapshot);
+    EXPECT_FALSE(row("../venquil_keep")->headerLogoPath);
+    EXPECT_EQ(fileBytes(outside), QByteArray("keep"));
+
+    // A stored path that is not this store's own file is never deleted.
+    db.run([&](AppDatabase& d) {
+        d.connection().execute("INSERT OR REPLACE INTO local_receipt_config (location_id, tenant_id, "
+                               "header_logo_path) VALUES ('loc-1', 'tenant-1', ?)",
+                               outside);
+    });
+    apply(base());
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_FALSE(row()->headerLogoPath);
+}
+
+TEST_F(ReceiptConfigStore, SnapshotErrorsChangeNothing) {
+    apply(base());
+    const auto before = row();
+    struct Case {
+        Json snapshot;
+        bool stateError;
+    };
+    const std::vector<Case> cases = {
+        {Json{{"locationId", ""}, {"tenantId", "tenant-1"}}, true},
+        {Json{{"locationId", "loc-1"}}, true},
+        {Json{{"locationId", 12}, {"tenantId", "tenant-1"}}, false},
+        {Json{{"locationId", "loc-1"}, {"tenantId", "tenant-1"}, {"updatedBy", true}}, false},
+        {Json{{"locationId", "loc-1"}, {"tenantId", "tenant-1"}, {"headerLogoData", 5}}, false},
+    };
+    for (const auto& c : cases) {
+        if (c.stateError) {
+            try {
+                apply(c.snapshot);
+                ADD_FAILURE() << c.snapshot.dump();
+            } catch (const ReceiptConfigSnapshotError& e) {
+                EXPECT_STREQ(e.what(), "receipt_config snapshot mist locationId/tenantId");
+            }
+        } else {
+            EXPECT_THROW(apply(c.snapshot), std::invalid_argument) << c.snapshot.dump();
+        }
+        EXPECT_EQ(row(), before);
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// A stand-in for the cloud customer API: a real HTTP/1.1 server on 127.0.0.1 at a free port that records
+// every request and answers with canned responses. Runs on the test's event loop.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <optional>
+#include <vector>
+
+class QTcpSocket;
+
+namespace venquil::testing {
+
+struct RecordedRequest {
+    QString method;                 // "GET", "PUT", …
+    QString target;                 // path and query exactly as sent, e.g. "/customer/v1/x?deviceId=a%20b"
+    QString path;                   // the target without its query
+    QString query;                  // the raw query after "?" (empty without one)
+    QMap<QString, QString> headers; // names lower-cased
+    QByteArray body;
+
+    QString header(const QString& name) const { return headers.value(name.toLower()); }
+};
+
+struct CannedResponse {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    bool hang = false; // accept the request but never answer (time-outs)
+};
+
+class FakeCustomerApi : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeCustomerApi(QObject* parent = nullptr);
+    ~FakeCustomerApi() override;
+
+    quint16 port() const;
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+
+    // Answers requests with this method and path (query ignored). Responses queued for one route are used
+    // in order; the last one keeps answering. A request without a route gets 404 with an empty body.
+    void respond(const QString& method, const QString& path, CannedResponse response);
+    void respondJson(const QString& method, const QString& path, int status, const QByteArray& json) {
+        respond(method, path, CannedResponse{status, json});
+    }
+
+    const std::vector<RecordedRequest>& requests() const { return _requests; }
+    void clearRequests() { _requests.clear(); }
+
+Q_SIGNALS:
+    void requestReceived(const venquil::testing::RecordedRequest& request);
+
+private:
+    struct Connection;
+    void onNewConnection();
+    void processBuffer(QTcpSocket* socket);
+    CannedResponse responseFor(const RecordedRequest& request);
+
+    QTcpServer _server;
+    QMap<QString, QList<CannedResponse>> _routes;
+    std::vector<RecordedRequest> _requests;
+    QMap<QTcpSocket*, QByteArray> _buffers;
+};
+
+} // namespace venquil::testing
