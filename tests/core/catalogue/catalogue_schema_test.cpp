@@ -12,14 +12,14 @@ using venquil::testing::TempAppDatabase;
 namespace {
 
 // "name TYPE [NN] [=default]" per column, in order.
-struct TableSpec {
+struct ExpectedTable {
     const char* table;
     std::vector<const char*> columns;
     std::vector<const char*> sqlFragments; // must appear in the CREATE TABLE text
 };
 
-const std::vector<TableSpec>& specs() {
-    static const std::vector<TableSpec> tables = {
+const std::vector<ExpectedTable>& expectedTables() {
+    static const std::vector<ExpectedTable> tables = {
         {"products",
          {"id TEXT NN",
           "tenant_id TEXT NN",
@@ -135,11 +135,11 @@ const std::vector<TableSpec>& specs() {
 
 TEST(CatalogueSchemaTest, NewDatabaseHasTheTablesWithExactColumns) {
     TempAppDatabase db;
-    for (const auto& spec : specs()) {
+    for (const auto& expected : expectedTables()) {
         const auto [columns, sql, rows] = db.run([&](AppDatabase& d) {
             auto& c = d.connection();
             std::vector<std::string> found;
-            auto info = c.prepare("PRAGMA table_info(" + std::string(spec.table) + ")");
+            auto info = c.prepare("PRAGMA table_info(" + std::string(expected.table) + ")");
             while (info.step()) {
                 std::string col =
                     info.read<QString>(1).toStdString() + " " + info.read<QString>(2).toStdString();
@@ -151,15 +151,16 @@ TEST(CatalogueSchemaTest, NewDatabaseHasTheTablesWithExactColumns) {
             }
             const auto text =
                 c.queryScalar<QString>("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?",
-                                       QString::fromLatin1(spec.table));
+                                       QString::fromLatin1(expected.table));
             const auto count =
-                c.queryScalar<qint64>("SELECT COUNT(*) FROM \"" + std::string(spec.table) + "\"");
+                c.queryScalar<qint64>("SELECT COUNT(*) FROM \"" + std::string(expected.table) + "\"");
             return std::make_tuple(found, text.value_or(QString()).toStdString(), count.value_or(-1));
         });
-        EXPECT_EQ(columns, std::vector<std::string>(spec.columns.begin(), spec.columns.end())) << spec.table;
-        for (const char* fragment : spec.sqlFragments)
-            EXPECT_NE(sql.find(fragment), std::string::npos) << spec.table << ": " << fragment;
-        EXPECT_EQ(rows, 0) << spec.table;
+        EXPECT_EQ(columns, std::vector<std::string>(expected.columns.begin(), expected.columns.end()))
+            << expected.table;
+        for (const char* fragment : expected.sqlFragments)
+            EXPECT_NE(sql.find(fragment), std::string::npos) << expected.table << ": " << fragment;
+        EXPECT_EQ(rows, 0) << expected.table;
     }
 }
 
