@@ -11,7 +11,7 @@ namespace {
 std::vector<const db::TableDef*> buildRegistry() {
     std::vector<RegisteredTable> all;
     for (auto family : {foundationSchemaTables, catalogueSchemaTables, menuSchemaTables, kitchenSchemaTables,
-                        deviceLocalSchemaTables, usersSchemaTables}) {
+                        deviceLocalSchemaTables, usersSchemaTables, ordersSchemaTables, floorSchemaTables}) {
         const auto tables = family();
         all.insert(all.end(), tables.begin(), tables.end());
     }

@@ -25,5 +25,7 @@ std::vector<RegisteredTable> menuSchemaTables();
 std::vector<RegisteredTable> kitchenSchemaTables();
 std::vector<RegisteredTable> deviceLocalSchemaTables();
 std::vector<RegisteredTable> usersSchemaTables();
+std::vector<RegisteredTable> ordersSchemaTables();
+std::vector<RegisteredTable> floorSchemaTables();
 
 } // namespace venquil::schema
