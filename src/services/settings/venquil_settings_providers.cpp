@@ -77,7 +77,8 @@ void VenquilSettingsProviders::refreshRoleValues() {
     if (_userContext.role == VenquilUserRole::admin || _userContext.isSystemOwner) {
         _permissionOverride = PermissionSettings::full();
     } else if (roles) {
-        _permissionOverride.reset(); // loading: the resolver's role rule applies meanwhile
+        // Fails closed: while the role store answers, the user has the basic cashier set.
+        _permissionOverride = PermissionSettings::basicCashier();
         fetchPermissions(generation, roles, _userContext);
     } else {
         _permissionOverride = _userContext.role == VenquilUserRole::cashier
@@ -97,11 +98,11 @@ QCoro::Task<void> VenquilSettingsProviders::fetchPermissions(quint64 generation,
                                                              std::shared_ptr<RolePermissionSource> roles,
                                                              VenquilUserContext context) {
     QPointer<VenquilSettingsProviders> self(this);
-    std::optional<PermissionSettings> result;
+    PermissionSettings result = PermissionSettings::basicCashier();
     try {
         result = co_await roles->resolveSettings(std::move(context));
     } catch (...) {
-        result.reset(); // a failed fetch counts as absent
+        // A failed fetch fails closed: the basic cashier set stays.
     }
     if (!self || generation != self->_roleGeneration)
         co_return;

@@ -1,4 +1,5 @@
 #include "core/settings/presentation_modes_merge.h"
+#include "services/settings/local_role_permission_source.h"
 #include "services/settings/venquil_settings_providers.h"
 #include "settings_fakes.h"
 #include "support/temp_database.h"
@@ -134,4 +135,38 @@ TEST(MergePersistedPresentationModesTest, PresentValuesReplaceAndLoginModeIsKept
     EXPECT_EQ(merged.dagStartUur, 5);
     EXPECT_EQ(merged.werkbonToonPrijzen, true);
     EXPECT_EQ(merged.kasbeheerModus, VenquilKasbeheerModus::verplicht);
+}
+
+namespace {
+class FailingRolePermissionSource : public RolePermissionSource {
+public:
+    QCoro::Task<PermissionSettings> resolveSettings(VenquilUserContext) override {
+        throw std::runtime_error("database is locked");
+        co_return PermissionSettings::full();
+    }
+    QCoro::Task<std::optional<QString>> rolNaam(QString) override { co_return std::nullopt; }
+};
+} // namespace
+
+TEST(VenquilSettingsProvidersTest, PermissionsFailClosedWhileLoadingAndOnAFailedFetch) {
+    TempAppDatabase temp;
+    VenquilSettingsProviders providers;
+    providers.setShellDependencies(SettingsShellDependencies{
+        &temp.database(), QStringLiteral("loc-1"),
+        std::make_shared<LocalRolePermissionSource>(temp.database()), nullptr, nullptr});
+    QSignalSpy changed(&providers, &VenquilSettingsProviders::changed);
+    changed.clear();
+    providers.setUserContext(signedIn(VenquilUserRole::manager, false, QStringLiteral("manager")));
+    EXPECT_EQ(providers.permissionOverride(), PermissionSettings::basicCashier()) << "still loading";
+    for (int i = 0; i < 50 && providers.permissionOverride() == PermissionSettings::basicCashier(); ++i)
+        changed.wait(20);
+    EXPECT_TRUE(providers.permissionOverride()->canManageUsers)
+        << "the built-in manager role decides once read";
+
+    VenquilSettingsProviders failing;
+    failing.setShellDependencies(SettingsShellDependencies{
+        nullptr, QStringLiteral("loc-1"), std::make_shared<FailingRolePermissionSource>(), nullptr, nullptr});
+    failing.setUserContext(signedIn(VenquilUserRole::manager, false, QStringLiteral("manager")));
+    settle();
+    EXPECT_EQ(failing.permissionOverride(), PermissionSettings::basicCashier());
 }
