@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/navigation/venquil_navigation_guard.h"
+
 // The settings state of the register: the state holders the mutation service, start-up and the portal sync
 // set, and the values computed from them (resolved settings, the user's permissions and role name). Every
 // change emits `changed`; the permission flags and the role name are fetched again when the user context,
@@ -62,11 +64,17 @@ public:
     void setShellDependencies(std::optional<SettingsShellDependencies> shell);
 
     // Computed values.
-    // The user's permission flags; absent while they are being fetched or when fetching failed.
+    // The user's permission flags; the basic cashier set while they are being fetched or when fetching
+    // failed.
     const std::optional<PermissionSettings>& permissionOverride() const { return _permissionOverride; }
     const VenquilSettings& settings() const { return _settings; }
     const std::optional<QString>& rolNaam() const { return _rolNaam; }
     bool quickCashEnabled() const { return true; }
+    // Whether the signed-in user may open what needs this permission (the guarded permission test).
+    bool canAccess(std::optional<VenquilPermission> permission) const {
+        return VenquilNavigationGuard::canAccessPermission(_userContext.isSystemOwner, _settings.permissions,
+                                                           permission, _userContext.role);
+    }
 
     // One location key each, with its default when the key is absent.
     VenquilPosLoginMode posLoginMode() const;

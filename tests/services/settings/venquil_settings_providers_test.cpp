@@ -170,3 +170,18 @@ TEST(VenquilSettingsProvidersTest, PermissionsFailClosedWhileLoadingAndOnAFailed
     settle();
     EXPECT_EQ(failing.permissionOverride(), PermissionSettings::basicCashier());
 }
+
+TEST(VenquilSettingsProvidersTest, GuardedPermissionFollowsTheResolvedFlagsAndTheRole) {
+    auto roles = std::make_shared<FakeRolePermissionSource>();
+    roles->permissions = PermissionSettings::basicCashier();
+    VenquilSettingsProviders providers;
+    providers.setShellDependencies(
+        SettingsShellDependencies{nullptr, QStringLiteral("loc-1"), roles, nullptr, nullptr});
+    providers.setUserContext(signedIn(VenquilUserRole::manager, false, QStringLiteral("manager")));
+    settle();
+    EXPECT_TRUE(providers.canAccess(VenquilPermission::refund));
+    EXPECT_FALSE(providers.canAccess(VenquilPermission::runZReport));
+    EXPECT_TRUE(providers.canAccess(std::nullopt));
+    providers.setUserContext(signedIn(VenquilUserRole::admin));
+    EXPECT_TRUE(providers.canAccess(VenquilPermission::runZReport));
+}

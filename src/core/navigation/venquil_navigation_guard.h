@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/settings/permission_settings.h"
+#include "core/settings/venquil_settings_enums.h"
+
+#include <optional>
+
+namespace venquil {
+
+// The permissions that screens ask about.
+enum class VenquilPermission {
+    openReports,
+    runCloseout,
+    runXReport,
+    runZReport,
+    manageUsers,
+    manageProducts,
+    manageArticles,
+    manageGroups,
+    manageTax,
+    manageScreenLayout,
+    manageSettings,
+    manageDevices,
+    manageOptions,
+    salesRepresentation,
+    salesOwnUse,
+    salesBreakage,
+    applyDiscount,
+    openCashDrawer,
+    manageCondiments,
+    managePopup,
+    managePrintCategories,
+    managePriceLevels,
+    switchPriceList,
+    correctReceipt,
+    refund,
+    reportStock,
+};
+
+class VenquilNavigationGuard {
+public:
+    // True for the system owner, for the role admin and when no permission is asked; otherwise the flag
+    // (or flags) that stand for the permission.
+    static bool canAccessPermission(bool isSystemOwner, const PermissionSettings& permissions,
+                                    std::optional<VenquilPermission> permission, VenquilUserRole role);
+};
+
+} // namespace venquil
