@@ -11,7 +11,8 @@ namespace {
 std::vector<const db::TableDef*> buildRegistry() {
     std::vector<RegisteredTable> all;
     for (auto family : {foundationSchemaTables, catalogueSchemaTables, menuSchemaTables, kitchenSchemaTables,
-                        deviceLocalSchemaTables, usersSchemaTables, ordersSchemaTables, floorSchemaTables}) {
+                        deviceLocalSchemaTables, usersSchemaTables, ordersSchemaTables, floorSchemaTables,
+                        salesLedgerSchemaTables, cashDrawerSchemaTables}) {
         const auto tables = family();
         all.insert(all.end(), tables.begin(), tables.end());
     }

@@ -27,5 +27,7 @@ std::vector<RegisteredTable> deviceLocalSchemaTables();
 std::vector<RegisteredTable> usersSchemaTables();
 std::vector<RegisteredTable> ordersSchemaTables();
 std::vector<RegisteredTable> floorSchemaTables();
+std::vector<RegisteredTable> salesLedgerSchemaTables();
+std::vector<RegisteredTable> cashDrawerSchemaTables();
 
 } // namespace venquil::schema
