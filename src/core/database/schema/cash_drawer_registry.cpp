@@ -6,8 +6,9 @@ namespace venquil::schema {
 
 std::vector<RegisteredTable> cashDrawerSchemaTables() {
     return {
-        {51, &cashDrawerStatesTable()},      {52, &cashDrawerSessionsTable()}, {53, &cashDrawerTransactionsTable()},
-        {68, &giftCardsTable()},             {69, &giftCardTransactionsTable()},
+        {51, &cashDrawerStatesTable()},       {52, &cashDrawerSessionsTable()},
+        {53, &cashDrawerTransactionsTable()}, {68, &giftCardsTable()},
+        {69, &giftCardTransactionsTable()},
     };
 }
 
