@@ -12,7 +12,7 @@ std::vector<const db::TableDef*> buildRegistry() {
     std::vector<RegisteredTable> all;
     for (auto family : {foundationSchemaTables, catalogueSchemaTables, menuSchemaTables, kitchenSchemaTables,
                         deviceLocalSchemaTables, usersSchemaTables, ordersSchemaTables, floorSchemaTables,
-                        salesLedgerSchemaTables, cashDrawerSchemaTables}) {
+                        salesLedgerSchemaTables, cashDrawerSchemaTables, invoiceSchemaTables}) {
         const auto tables = family();
         all.insert(all.end(), tables.begin(), tables.end());
     }

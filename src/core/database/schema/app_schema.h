@@ -29,5 +29,6 @@ std::vector<RegisteredTable> ordersSchemaTables();
 std::vector<RegisteredTable> floorSchemaTables();
 std::vector<RegisteredTable> salesLedgerSchemaTables();
 std::vector<RegisteredTable> cashDrawerSchemaTables();
+std::vector<RegisteredTable> invoiceSchemaTables();
 
 } // namespace venquil::schema
