@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <map>
+#include <tuple>
+#include <vector>
 
 using namespace venquil;
 
@@ -109,7 +111,7 @@ void BM_RawSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table, then the bus/raw ratio of the mean time per iteration.
+// Prints the usual table, then the ratio of each measured path to its raw sqlite3 twin.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -119,11 +121,17 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto bus = _perIteration.find("BM_CommandThroughBus");
-        const auto raw = _perIteration.find("BM_RawSqlite");
-        if (bus != _perIteration.end() && raw != _perIteration.end() && raw->second > 0)
-            std::printf("bus/raw ratio: %.2f (bus %.1f us, raw %.1f us per command)\n",
-                        bus->second / raw->second, bus->second, raw->second);
+        const std::vector<std::tuple<const char*, const char*, const char*>> pairs = {
+            {"bus/raw", "BM_CommandThroughBus", "BM_RawSqlite"},
+            {"sale stores/raw", "BM_SaleThroughStores", "BM_SaleRawSqlite"},
+        };
+        for (const auto& [label, ours, raw] : pairs) {
+            const auto a = _perIteration.find(ours);
+            const auto b = _perIteration.find(raw);
+            if (a != _perIteration.end() && b != _perIteration.end() && b->second > 0)
+                std::printf("%s ratio: %.2f (%.1f us vs %.1f us per iteration)\n", label,
+                            a->second / b->second, a->second, b->second);
+        }
     }
 
 private:
