@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/cash_drawer_tables.h"
 #include "core/database/sql/sql_error.h"
+#include "core/database/store_indexes.h"
 #include "core/diagnostics/pilot_diag.h"
 
 namespace venquil {
@@ -27,16 +28,8 @@ std::string placeholders(qsizetype n) {
 } // namespace
 
 void CashDrawerLedgerRepository::ensureIndexes() {
-    if (_indexesEnsured)
-        return;
-    try {
-        schema::ensureCashDrawerIndexes(_database.connection());
-    } catch (const sql::SqlError& error) {
-        // Duplicate keys left by an older file keep the unique index away; the key look-up still guards.
-        vlog(QStringLiteral("[CashDrawerLedgerRepository] indexes not created: %1")
-                 .arg(QString::fromUtf8(error.what())));
-    }
-    _indexesEnsured = true;
+    db::ensureIndexesOnce(_database.connection(), "CashDrawerLedgerRepository",
+                          schema::ensureCashDrawerIndexes);
 }
 
 QStringList CashDrawerLedgerRepository::equivalents(const QString& id) const {

@@ -110,7 +110,6 @@ private:
     EquivalentIds _equivalentIds;
     const Clock& _clock;
     IdSource& _ids;
-    bool _indexesEnsured = false;
 };
 
 } // namespace venquil

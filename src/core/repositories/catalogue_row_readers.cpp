@@ -12,17 +12,4 @@ MasterdataSource storedSource(const QString& text, const char* table, const QStr
                                     .toStdString());
 }
 
-void ensureIndexOnce(bool& done, sql::Connection& connection, void (*ensure)(sql::Connection&),
-                     const char* name) {
-    if (done)
-        return;
-    try {
-        ensure(connection);
-    } catch (const sql::SqlError& error) {
-        vlog(QStringLiteral("[catalogue] index %1 not created: %2")
-                 .arg(QString::fromLatin1(name), QString::fromUtf8(error.what())));
-    }
-    done = true;
-}
-
 } // namespace venquil::catalogue_rows

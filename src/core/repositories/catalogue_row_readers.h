@@ -17,11 +17,6 @@ class Connection;
 
 namespace venquil::catalogue_rows {
 
-// Runs `ensure` (CREATE INDEX IF NOT EXISTS …) once per store instance. An index that cannot be built (rows
-// written before it existed that break its uniqueness) is logged, not thrown: the store keeps working.
-void ensureIndexOnce(bool& done, sql::Connection& connection, void (*ensure)(sql::Connection&),
-                     const char* name);
-
 // The source that the stored text names exactly; std::invalid_argument for any other text.
 MasterdataSource storedSource(const QString& text, const char* table, const QString& id);
 

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/gift_card_tables.h"
 #include "core/database/sql/sql_error.h"
+#include "core/database/store_indexes.h"
 #include "core/diagnostics/pilot_diag.h"
 
 namespace venquil {
@@ -122,16 +123,7 @@ QString GiftCardRepository::normalizeCode(const QString& code) {
 }
 
 void GiftCardRepository::ensureIndexes() {
-    if (_indexesEnsured)
-        return;
-    try {
-        schema::ensureGiftCardIndexes(_database.connection());
-    } catch (const sql::SqlError& error) {
-        // Cards that already share a code keep the unique index away; the normalised check still guards.
-        vlog(QStringLiteral("[GiftCardRepository] index not created: %1")
-                 .arg(QString::fromUtf8(error.what())));
-    }
-    _indexesEnsured = true;
+    db::ensureIndexesOnce(_database.connection(), "GiftCardRepository", schema::ensureGiftCardIndexes);
 }
 
 void GiftCardRepository::create(const GiftCardEntry& card) {

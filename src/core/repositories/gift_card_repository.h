@@ -55,7 +55,6 @@ private:
     void ensureIndexes();
 
     AppDatabase& _database;
-    bool _indexesEnsured = false;
 };
 
 } // namespace venquil

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/invoice_tables.h"
 #include "core/database/sql/sql_error.h"
+#include "core/database/store_indexes.h"
 #include "core/diagnostics/pilot_diag.h"
 
 #include <functional>
@@ -171,16 +172,7 @@ std::vector<InvoiceEntry> InvoiceRepository::listVoorLocatie(bool onlyOpen, cons
 }
 
 void InvoiceSalesRepository::ensureIndexes() {
-    if (_indexesEnsured)
-        return;
-    try {
-        schema::ensureInvoiceIndexes(_database.connection());
-    } catch (const sql::SqlError& error) {
-        // Sales linked twice by an older file keep the unique index away; callers still look up first.
-        vlog(QStringLiteral("[InvoiceSalesRepository] index not created: %1")
-                 .arg(QString::fromUtf8(error.what())));
-    }
-    _indexesEnsured = true;
+    db::ensureIndexesOnce(_database.connection(), "InvoiceSalesRepository", schema::ensureInvoiceIndexes);
 }
 
 void InvoiceSalesRepository::create(const InvoiceSaleEntry& link) {

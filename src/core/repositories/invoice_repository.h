@@ -66,7 +66,6 @@ private:
     void ensureIndexes();
 
     AppDatabase& _database;
-    bool _indexesEnsured = false;
 };
 
 // Synchronous; call inside a database job.

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/sql_error.h"
+#include "core/database/store_indexes.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 
@@ -33,17 +34,7 @@ void snapshotUpsert(sql::Connection& connection, const LocalUser& r) {
 } // namespace
 
 void LocalUserRepository::ensureIndexes() {
-    if (_indexesEnsured)
-        return;
-    try {
-        schema::ensureLocalUsersIndexes(_database.connection());
-    } catch (const sql::SqlError& error) {
-        // Existing duplicates keep the index from being made; the users stay usable without it.
-        vlog(QStringLiteral("[LocalUserRepository] index %1 not created: %2")
-                 .arg(QString::fromLatin1(schema::kLocalUsersLoginUniqueIndex),
-                      QString::fromUtf8(error.what())));
-    }
-    _indexesEnsured = true;
+    db::ensureIndexesOnce(_database.connection(), "LocalUserRepository", schema::ensureLocalUsersIndexes);
 }
 
 bool LocalUserRepository::isLoginCodeConflict(const std::exception& error) {

@@ -49,7 +49,6 @@ private:
     void bewaarMetVrijeInlogcode(schema::LocalUser record);
 
     AppDatabase& _database;
-    bool _indexesEnsured = false;
 };
 
 } // namespace venquil

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/orders_tables.h"
 #include "core/database/sql/sql_error.h"
+#include "core/database/store_indexes.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
@@ -37,17 +38,7 @@ OrderLockRepository::OrderLockRepository(AppDatabase& database, IdSource& ids, c
     : _database(database), _ids(ids), _clock(clock) {}
 
 void OrderLockRepository::ensureIndexes() {
-    if (_indexesEnsured)
-        return;
-    try {
-        schema::ensureOrderLocksIndexes(_database.connection());
-    } catch (const sql::SqlError& error) {
-        // Two unreleased locks of one order left by an older file keep the index away; locks still work.
-        vlog(QStringLiteral("[OrderLockRepository] index %1 not created: %2")
-                 .arg(QString::fromLatin1(schema::kOrderLocksActiveUniqueIndex),
-                      QString::fromUtf8(error.what())));
-    }
-    _indexesEnsured = true;
+    db::ensureIndexesOnce(_database.connection(), "OrderLockRepository", schema::ensureOrderLocksIndexes);
 }
 
 void OrderLockRepository::releaseExpired(const QDateTime& now) {

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/orders_tables.h"
 #include "core/database/sql/sql_error.h"
+#include "core/database/store_indexes.h"
 #include "core/diagnostics/pilot_diag.h"
 
 namespace venquil {
@@ -59,16 +60,8 @@ const QString kInProgress = QStringLiteral("in_progress");
 } // namespace
 
 void PaymentAttemptRepository::ensureIndexes() {
-    if (_indexesEnsured)
-        return;
-    try {
-        schema::ensurePaymentAttemptsIndexes(_database.connection());
-    } catch (const sql::SqlError& error) {
-        // Duplicate keys left by an older file keep the unique index away; the attempts stay readable.
-        vlog(QStringLiteral("[PaymentAttemptRepository] indexes not created: %1")
-                 .arg(QString::fromUtf8(error.what())));
-    }
-    _indexesEnsured = true;
+    db::ensureIndexesOnce(_database.connection(), "PaymentAttemptRepository",
+                          schema::ensurePaymentAttemptsIndexes);
 }
 
 void PaymentAttemptRepository::create(const PaymentAttemptEntry& entry) {

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
+#include "core/database/store_indexes.h"
 #include "core/repositories/catalogue_row_readers.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
@@ -100,9 +101,8 @@ bool AvailabilityWatch::isActive() const {
 }
 
 void ProductAvailabilityRepository::ensureIndexes() {
-    catalogue_rows::ensureIndexOnce(_indexesEnsured, _database.connection(),
-                                    schema::ensureProductAvailabilityIndexes,
-                                    "idx_product_availability_unique");
+    db::ensureIndexesOnce(_database.connection(), "ProductAvailabilityRepository",
+                          schema::ensureProductAvailabilityIndexes);
 }
 
 ProductAvailabilityEntry ProductAvailabilityRepository::setStatus(const QString& tenantId,

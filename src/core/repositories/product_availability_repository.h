@@ -101,7 +101,6 @@ private:
     AppDatabase& _database;
     IdSource& _ids;
     const Clock& _clock;
-    bool _indexesEnsured = false;
 };
 
 } // namespace venquil

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
+#include "core/database/store_indexes.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/repositories/catalogue_row_readers.h"
 
@@ -35,9 +36,8 @@ ProductBarcode toRow(const ProductBarcodeEntry& e) {
 } // namespace
 
 void ProductBarcodeRepository::ensureIndexes() {
-    catalogue_rows::ensureIndexOnce(_indexesEnsured, _database.connection(),
-                                    schema::ensureProductBarcodeIndexes,
-                                    "idx_product_barcodes_active_unique");
+    db::ensureIndexesOnce(_database.connection(), "ProductBarcodeRepository",
+                          schema::ensureProductBarcodeIndexes);
 }
 
 std::vector<ProductBarcodeEntry> ProductBarcodeRepository::listActive(const QString& productId) {

@@ -32,7 +32,6 @@ private:
     void ensureIndexes();
 
     AppDatabase& _database;
-    bool _indexesEnsured = false;
 };
 
 } // namespace venquil

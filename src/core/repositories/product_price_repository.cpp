@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
+#include "core/database/store_indexes.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/repositories/catalogue_row_readers.h"
 
@@ -58,8 +59,8 @@ ProductPrice toRow(const ProductPriceEntry& e) {
 } // namespace
 
 void ProductPriceRepository::ensureIndexes() {
-    catalogue_rows::ensureIndexOnce(_indexesEnsured, _database.connection(),
-                                    schema::ensureProductPriceIndexes, "idx_product_prices_product_id");
+    db::ensureIndexesOnce(_database.connection(), "ProductPriceRepository",
+                          schema::ensureProductPriceIndexes);
 }
 
 std::vector<ProductPriceEntry> ProductPriceRepository::listActive(const QString& productId, int limit) {

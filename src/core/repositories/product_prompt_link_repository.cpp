@@ -87,9 +87,8 @@ std::vector<ProductPromptLinkEntry> ProductPromptLinkRepository::listByProduct(c
     return toEntries(
         schema::productPromptLinksTable().select(_database.connection(),
                                                  "WHERE \"product_id\" = ? AND \"deleted_at\" IS NULL ORDER "
-                                                 "BY \"sort_order\" ASC, \"created_at\" ASC LIMIT " +
-                                                     std::to_string(kProductListLimit),
-                                                 productId));
+                                                 "BY \"sort_order\" ASC, \"created_at\" ASC LIMIT ?",
+                                                 productId, static_cast<qint64>(kProductListLimit)));
 }
 
 std::vector<ProductPromptLinkEntry>
@@ -98,9 +97,8 @@ ProductPromptLinkRepository::listByPromptGroup(const QString& promptGroupId) {
         schema::productPromptLinksTable().select(_database.connection(),
                                                  "WHERE \"prompt_group_id\" = ? AND \"deleted_at\" IS NULL "
                                                  "ORDER BY \"sort_order\" ASC, \"created_at\" ASC "
-                                                 "LIMIT " +
-                                                     std::to_string(kGroupListLimit),
-                                                 promptGroupId));
+                                                 "LIMIT ?",
+                                                 promptGroupId, static_cast<qint64>(kGroupListLimit)));
 }
 
 void ProductPromptLinkRepository::updateChannels(const QString& id,

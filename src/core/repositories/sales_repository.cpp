@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/sales_ledger_tables.h"
+#include "core/database/store_indexes.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/catalogue_row_readers.h"
 
@@ -160,16 +161,7 @@ SalePayment toPaymentRow(const SalePaymentEntry& e) {
 } // namespace
 
 void SalesRepository::ensureIndexes() {
-    if (_indexesEnsured)
-        return;
-    try {
-        schema::ensureSalesIndexes(_database.connection());
-    } catch (const sql::SqlError& error) {
-        // Without the indexes the lookups still work, only slower.
-        vlog(
-            QStringLiteral("[SalesRepository] indexes not created: %1").arg(QString::fromUtf8(error.what())));
-    }
-    _indexesEnsured = true;
+    db::ensureIndexesOnce(_database.connection(), "SalesRepository", schema::ensureSalesIndexes);
 }
 
 void SalesRepository::createSale(const SaleEntry& sale) {

@@ -110,3 +110,17 @@ TEST_F(SqlConnectionTest, WriteNotesFollowCommitAndRollback) {
     EXPECT_TRUE(db.takeCommittedWrites() == std::set<QString>{QStringLiteral("b")});
     EXPECT_TRUE(db.takeCommittedWrites().empty());
 }
+
+TEST_F(SqlConnectionTest, OnceRunsItsSetupOncePerConnectionUnlessRolledBack) {
+    int runs = 0;
+    const auto setup = [&] { ++runs; };
+    EXPECT_THROW(db.transaction([&] {
+        db.once("indexes:t", setup);
+        throw std::runtime_error("rolled back");
+    }),
+                 std::runtime_error);
+    db.once("indexes:t", setup); // the rollback forgot the mark
+    db.transaction([&] { db.once("indexes:t", setup); });
+    db.once("indexes:t", setup);
+    EXPECT_EQ(runs, 2);
+}

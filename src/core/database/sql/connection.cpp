@@ -70,6 +70,7 @@ std::string Connection::beginSavepoint() {
     exec("SAVEPOINT " + name);
     ++_depth;
     _writes.emplace_back();
+    _onceKeys.emplace_back();
     return name;
 }
 
@@ -79,6 +80,9 @@ void Connection::releaseSavepoint(const std::string& name) {
     std::set<QString> inner = std::move(_writes.back());
     _writes.pop_back();
     _writes.back().merge(inner);
+    std::set<std::string> innerOnce = std::move(_onceKeys.back());
+    _onceKeys.pop_back();
+    _onceKeys.back().merge(innerOnce);
 }
 
 void Connection::rollbackSavepoint(const std::string& name) {
@@ -93,6 +97,7 @@ void Connection::rollbackSavepoint(const std::string& name) {
     }
     --_depth;
     _writes.pop_back();
+    _onceKeys.pop_back();
 }
 
 void Connection::noteWrite(const QString& table) {

@@ -85,6 +85,17 @@ public:
         }
     }
 
+    // Runs `setup` once on this connection under `key` (a store's one-time set-up, such as its indexes).
+    // Done inside a transaction, the mark follows it: a rollback forgets it and the setup runs again.
+    template <typename F> void once(const std::string& key, F&& setup) {
+        for (const auto& level : _onceKeys) {
+            if (level.count(key))
+                return;
+        }
+        setup();
+        _onceKeys.back().insert(key);
+    }
+
     // Depth of open savepoints; 0 outside any transaction.
     int transactionDepth() const { return _depth; }
 
@@ -111,6 +122,7 @@ private:
     sqlite3* _db = nullptr;
     int _depth = 0;
     std::vector<std::set<QString>> _writes{1};
+    std::vector<std::set<std::string>> _onceKeys{1};
 };
 
 } // namespace venquil::sql
