@@ -10,9 +10,11 @@ namespace venquil::schema {
 namespace {
 std::vector<const db::TableDef*> buildRegistry() {
     std::vector<RegisteredTable> all;
-    for (auto family : {foundationSchemaTables, catalogueSchemaTables, menuSchemaTables, kitchenSchemaTables,
-                        deviceLocalSchemaTables, usersSchemaTables, ordersSchemaTables, floorSchemaTables,
-                        salesLedgerSchemaTables, cashDrawerSchemaTables, invoiceSchemaTables}) {
+    for (auto family :
+         {foundationSchemaTables, catalogueSchemaTables, menuSchemaTables, kitchenSchemaTables,
+          deviceLocalSchemaTables, usersSchemaTables, ordersSchemaTables, floorSchemaTables,
+          salesLedgerSchemaTables, cashDrawerSchemaTables, invoiceSchemaTables, printSchemaTables,
+          outboxSchemaTables, journalSchemaTables, masterdataSyncSchemaTables}) {
         const auto tables = family();
         all.insert(all.end(), tables.begin(), tables.end());
     }

@@ -30,5 +30,9 @@ std::vector<RegisteredTable> floorSchemaTables();
 std::vector<RegisteredTable> salesLedgerSchemaTables();
 std::vector<RegisteredTable> cashDrawerSchemaTables();
 std::vector<RegisteredTable> invoiceSchemaTables();
+std::vector<RegisteredTable> printSchemaTables();
+std::vector<RegisteredTable> outboxSchemaTables();
+std::vector<RegisteredTable> journalSchemaTables();
+std::vector<RegisteredTable> masterdataSyncSchemaTables();
 
 } // namespace venquil::schema
