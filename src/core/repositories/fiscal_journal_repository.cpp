@@ -1,0 +1,129 @@
+#include "core/repositories/fiscal_journal_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/schema/journal_tables.h"
+#include "core/database/store_indexes.h"
+#include "core/repositories/journal_record_error.h"
+
+namespace venquil {
+
+using schema::FiscalJournalEntryRow;
+
+namespace {
+
+FiscalJournalEntry fromRow(const FiscalJournalEntryRow& row) {
+    FiscalJournalEntry e;
+    e.entryId = row.id;
+    e.tenantId = row.tenantId;
+    e.locationId = row.locationId;
+    e.deviceId = row.deviceId;
+    e.chainId = row.chainId;
+    e.sequenceNo = row.sequenceNo;
+    e.referenceId = row.saleId;
+    e.entryType = row.entryType;
+    e.payloadRaw = row.payloadJson;
+    e.previousHash = row.previousHash;
+    e.payloadHash = row.payloadHash;
+    e.entryHash = row.entryHash;
+    e.createdAt = row.createdAt;
+    return e;
+}
+
+// Every column except chain id and previous hash is required.
+FiscalJournalEntryRow toCheckedRow(const FiscalJournalEntry& e) {
+    QStringList missing;
+    const auto need = [&missing](const QString& value, const char* field) {
+        if (value.isNull())
+            missing << QString::fromLatin1(field);
+    };
+    need(e.entryId, "id");
+    need(e.tenantId, "tenantId");
+    need(e.locationId, "locationId");
+    need(e.deviceId, "deviceId");
+    need(e.referenceId, "saleId");
+    need(e.entryType, "entryType");
+    need(e.payloadRaw, "payloadJson");
+    need(e.payloadHash, "payloadHash");
+    need(e.entryHash, "entryHash");
+    if (!e.createdAt.isValid())
+        missing << QStringLiteral("createdAt");
+    if (!missing.isEmpty())
+        throw JournalRecordInvalidError(missing);
+    return FiscalJournalEntryRow{e.entryId,     e.tenantId,    e.locationId, e.deviceId,   e.chainId,
+                                 e.sequenceNo,  e.referenceId, e.entryType,  e.payloadRaw, e.previousHash,
+                                 e.payloadHash, e.entryHash,   e.createdAt};
+}
+
+std::vector<FiscalJournalEntry> fromRows(const std::vector<FiscalJournalEntryRow>& rows) {
+    std::vector<FiscalJournalEntry> entries;
+    entries.reserve(rows.size());
+    for (const auto& row : rows)
+        entries.push_back(fromRow(row));
+    return entries;
+}
+
+const std::string kChainWhere = "WHERE tenant_id = ? AND location_id = ? AND device_id = ?";
+
+} // namespace
+
+void FiscalJournalRepository::ensureIndexes() {
+    db::ensureIndexesOnce(_database.connection(), "FiscalJournalRepository", schema::ensureJournalIndexes);
+}
+
+void FiscalJournalRepository::append(const FiscalJournalEntry& entry) {
+    const auto row = toCheckedRow(entry);
+    ensureIndexes();
+    schema::fiscalJournalEntriesTable().insert(_database.connection(), row);
+}
+
+void FiscalJournalRepository::appendOntvangen(const FiscalJournalEntry& entry) {
+    const auto row = toCheckedRow(entry);
+    ensureIndexes();
+    const auto& table = schema::fiscalJournalEntriesTable();
+    const auto& columns = table.columns();
+    std::string placeholders;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        placeholders += i == 0 ? "?" : ", ?";
+    // Only a taken id is passed over; any other constraint failure still reaches the caller.
+    auto& connection = _database.connection();
+    auto st = connection.prepareCached("INSERT INTO " + table.quotedName() + " (" + table.selectList() +
+                                       ") VALUES (" + placeholders + ") ON CONFLICT(\"id\") DO NOTHING");
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        st->bind(static_cast<int>(i) + 1, columns[i].value(row));
+    st->execute();
+    if (connection.changes() > 0)
+        connection.noteWrite(QString::fromStdString(table.sqlName()));
+}
+
+std::optional<FiscalJournalEntry> FiscalJournalRepository::findLatest(const QString& deviceId,
+                                                                      const QString& locationId,
+                                                                      const QString& tenantId) {
+    ensureIndexes();
+    const auto row = schema::fiscalJournalEntriesTable().selectOne(
+        _database.connection(), kChainWhere + " ORDER BY sequence_no DESC", tenantId, locationId, deviceId);
+    if (!row)
+        return std::nullopt;
+    return fromRow(*row);
+}
+
+std::vector<FiscalJournalEntry> FiscalJournalRepository::listForDevice(const QString& deviceId,
+                                                                       const QString& locationId,
+                                                                       const QString& tenantId) {
+    ensureIndexes();
+    return fromRows(schema::fiscalJournalEntriesTable().select(
+        _database.connection(), kChainWhere + " ORDER BY sequence_no ASC", tenantId, locationId, deviceId));
+}
+
+std::vector<FiscalJournalEntry> FiscalJournalRepository::listVoorLocatie(const QString& locationId,
+                                                                         const QString& tenantId,
+                                                                         const QDateTime& tot,
+                                                                         const QDateTime& vanaf) {
+    ensureIndexes();
+    return fromRows(schema::fiscalJournalEntriesTable().select(
+        _database.connection(),
+        "WHERE tenant_id = ? AND location_id = ? AND created_at <= ? AND created_at > ? "
+        "ORDER BY device_id ASC, sequence_no ASC",
+        tenantId, locationId, tot, vanaf));
+}
+
+} // namespace venquil

@@ -1,0 +1,47 @@
+#pragma once
+
+// The stored fiscal journal: every device's hash-chained entries, this register's own and, on the main
+// register, those received from its satellites. The store only adds rows; numbers, chain ids and hashes
+// are decided by the fiscal journal service.
+
+#include "core/domain/journal_entries.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace venquil {
+
+class AppDatabase;
+
+// Synchronous; call inside a database job. Opens no transaction of its own, so a caller's transaction
+// includes its writes; database errors (sql::SqlError) reach the caller.
+class FiscalJournalRepository {
+public:
+    explicit FiscalJournalRepository(AppDatabase& database) : _database(database) {}
+
+    // Plain insert of all thirteen columns; a taken id throws the database's constraint error, a record
+    // lacking a required value JournalRecordInvalidError.
+    void append(const FiscalJournalEntry& entry);
+    // Stores a satellite's entry exactly as received; an id already stored leaves the table unchanged.
+    void appendOntvangen(const FiscalJournalEntry& entry);
+    // The device's entry with the highest sequence number, whatever its chain id.
+    std::optional<FiscalJournalEntry> findLatest(const QString& deviceId, const QString& locationId,
+                                                 const QString& tenantId);
+    // The device's entries in ascending sequence number, every chain id in one list.
+    std::vector<FiscalJournalEntry> listForDevice(const QString& deviceId, const QString& locationId,
+                                                  const QString& tenantId);
+    // Entries of every device of the location with vanaf < created_at <= tot (whole seconds), ordered by
+    // device id and sequence number.
+    std::vector<FiscalJournalEntry> listVoorLocatie(const QString& locationId, const QString& tenantId,
+                                                    const QDateTime& tot, const QDateTime& vanaf);
+
+private:
+    void ensureIndexes();
+
+    AppDatabase& _database;
+};
+
+} // namespace venquil

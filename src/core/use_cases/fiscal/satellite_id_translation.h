@@ -1,0 +1,26 @@
+#pragma once
+
+// How the fiscal journal reaches the satellite id translation: on a satellite register, the device's own
+// tenant and location ids are booked under the business's ids known to the main register.
+
+#include <QString>
+
+namespace venquil {
+
+struct TranslatedIds {
+    QString tenantId;
+    QString locationId;
+    bool operator==(const TranslatedIds&) const = default;
+};
+
+class SatelliteIdTranslation {
+public:
+    virtual ~SatelliteIdTranslation() = default;
+    // Whether the stored business ids have been read; before that a translation cannot be trusted.
+    virtual bool isLoaded() const = 0;
+    // A tenant id equal to the device's own is replaced by the business's, likewise the location id;
+    // both stay unchanged while the business's ids are unknown. Never fails.
+    virtual TranslatedIds vertaal(const QString& tenantId, const QString& locationId) const = 0;
+};
+
+} // namespace venquil
