@@ -1,5 +1,7 @@
 #include "core/printing/printer_role_keys.h"
 
+#include "core/printing/network_printer_routing.h"
+
 namespace venquil {
 
 namespace {
@@ -27,6 +29,34 @@ QStringList keysOfText(const QString& text) {
 }
 
 } // namespace
+
+QString PrinterRoleKeys::forIndex(int index) {
+    return QStringLiteral("p") + QString::number(index + 1);
+}
+
+std::optional<int> PrinterRoleKeys::indexFor(const QString& key) {
+    if (key.size() < 2 || key.front() != QLatin1Char('p'))
+        return std::nullopt;
+    bool ok = false;
+    const int number = key.mid(1).toInt(&ok);
+    if (!ok || number < 1 || number > kMaxRoles)
+        return std::nullopt;
+    return number - 1;
+}
+
+QMap<QString, QString> PrinterRoleKeys::slotIdByRole(const QStringList& slotIds) {
+    QMap<QString, QString> roles;
+    for (int i = 0; i < slotIds.size() && i < kMaxRoles; ++i)
+        roles.insert(forIndex(i), slotIds.at(i));
+    return roles;
+}
+
+QMap<QString, QString> PrinterRoleKeys::orderTargetIdByRole(const QStringList& slotIds) {
+    QMap<QString, QString> roles;
+    for (int i = 0; i < slotIds.size() && i < kMaxRoles; ++i)
+        roles.insert(forIndex(i), NetworkPrinterMaterializer::orderTargetId(slotIds.at(i)));
+    return roles;
+}
 
 std::optional<QString> encodePrinterRoleKeys(const QStringList& keys) {
     Json array = Json::array();

@@ -5,6 +5,7 @@
 
 #include "core/json/qt_json.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +22,22 @@ QStringList coercePrinterRoleKeys(const Json& value);
 
 // The keys of a stored column value: none and unusable text give no keys.
 QStringList coercePrinterRoleKeys(const std::optional<QString>& stored);
+
+// Role keys "p1" to "p8" name the (at most eight) printer slots of a device's printer set-up, by position.
+class PrinterRoleKeys {
+public:
+    PrinterRoleKeys() = delete;
+
+    static constexpr int kMaxRoles = 8;
+
+    // "p" and position + 1; not bounded, so position 8 gives "p9", which indexFor rejects.
+    static QString forIndex(int index);
+    // Position 0 to 7 of "p1" to "p8" ("p01" counts as "p1"); none for anything else.
+    static std::optional<int> indexFor(const QString& key);
+    // "p1", "p2", … to the ids of the first, second, … slot, for at most the first eight slots.
+    static QMap<QString, QString> slotIdByRole(const QStringList& slotIds);
+    // The same roles to the order-ticket target id of their slot.
+    static QMap<QString, QString> orderTargetIdByRole(const QStringList& slotIds);
+};
 
 } // namespace venquil
