@@ -168,16 +168,7 @@ CommandResult<QString> AddProductToOrderCommandExecutor::execute(const AddProduc
     snapshot["fallbackUsed"] = price.fallbackUsed;
     snapshot["appliedProductPriceId"] = price.productPriceId;
     snapshot["appliedPriceType"] = price.resolvedPriceType;
-    Json payload = Json::object();
-    payload["entityType"] = "order_line";
-    payload["entityId"] = command.lineId;
-    payload["tenantId"] = order.tenantId;
-    payload["locationId"] = order.locationId;
-    payload["commandId"] = metadata.commandId;
-    payload["sourceDeviceId"] = metadata.sourceDeviceId;
-    payload["snapshot"] = std::move(snapshot);
-    audit.append(AuditEvent{_ids.newId(), QStringLiteral("order_line.added"), metadata.createdAt,
-                            std::nullopt, std::move(payload)});
+    appendOrderLineAddedAudit(_database, _ids, metadata, order, command.lineId, std::move(snapshot));
     return CommandResult<QString>::success(command.lineId);
 }
 

@@ -1,6 +1,9 @@
 #include "core/use_cases/sales/order_command_support.h"
 
+#include "core/audit/audit_event.h"
+#include "core/audit/audit_repository.h"
 #include "core/repositories/order_repository.h"
+#include "core/runtime/id_source.h"
 
 #include <cmath>
 
@@ -64,6 +67,20 @@ qint64 roundedCents(double value) {
     if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
         return 0;
     return static_cast<qint64>(std::round(value));
+}
+
+void appendOrderLineAddedAudit(AppDatabase& database, IdSource& ids, const CommandMetadata& metadata,
+                               const OrderFoundationEntry& order, const QString& lineId, Json snapshot) {
+    Json payload = Json::object();
+    payload["entityType"] = "order_line";
+    payload["entityId"] = lineId;
+    payload["tenantId"] = order.tenantId;
+    payload["locationId"] = order.locationId;
+    payload["commandId"] = metadata.commandId;
+    payload["sourceDeviceId"] = metadata.sourceDeviceId;
+    payload["snapshot"] = std::move(snapshot);
+    AuditRepository(database).append(AuditEvent{ids.newId(), QStringLiteral("order_line.added"),
+                                                metadata.createdAt, std::nullopt, std::move(payload)});
 }
 
 } // namespace venquil

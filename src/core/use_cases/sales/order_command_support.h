@@ -14,6 +14,8 @@
 
 namespace venquil {
 
+class AppDatabase;
+class IdSource;
 class OrderFoundationRepository;
 
 // The failure of an order command for a refused rule: the code and message, no details.
@@ -45,6 +47,10 @@ LineQuantityCheck signedLineQuantity(double quantity, bool isReturn);
 // at the command's time. The caller fills product, type, name, quantity and the money fields.
 OrderLineEntry newOrderLine(const QString& lineId, const OrderFoundationEntry& order,
                             const CommandMetadata& metadata);
+
+// Appends the "order_line.added" audit event of a new line with its snapshot.
+void appendOrderLineAddedAudit(AppDatabase& database, IdSource& ids, const CommandMetadata& metadata,
+                               const OrderFoundationEntry& order, const QString& lineId, Json snapshot);
 
 // Audit snapshots leave absent values out.
 void putOptionalText(Json& json, const char* key, const std::optional<QString>& value);
