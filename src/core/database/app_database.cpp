@@ -2,6 +2,7 @@
 
 #include "core/database/app_schema_migration.h"
 #include "core/database/schema/app_schema.h"
+#include "core/database/schema/floor_tables.h"
 #include "platform/documents_folder.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ void AppDatabase::onOpen(sql::Connection& connection) {
     connection.exec("PRAGMA synchronous=NORMAL;");
 
     const qint64 stored = connection.queryScalar<qint64>("PRAGMA user_version;").value_or(0);
-    AppSchemaMigration migration(connection, allSchemaEntities());
+    AppSchemaMigration migration(connection, allSchemaEntities(), kSchemaVersion);
     if (stored == 0)
         migration.onCreate();
     else if (stored != kSchemaVersion)
@@ -44,6 +45,54 @@ void AppDatabase::onOpen(sql::Connection& connection) {
     migration.beforeOpen();
     if (stored != kSchemaVersion)
         connection.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";");
+}
+
+void AppDatabase::wipeMasterdataForSatelliteJoin() {
+    static const char* const tables[] = {
+        "masterdata_changelog",
+        "masterdata_conflicts",
+        "runtime_writes",
+        "tax_rates",
+        "revenue_groups",
+        "payment_methods",
+        "products",
+        "product_prices",
+        "product_barcodes",
+        "product_modifier_links",
+        "product_prompt_groups",
+        "product_prompt_options",
+        "product_prompt_links",
+        "screen_categories",
+        "product_screen_category_links",
+        "pos_product_grid_layouts",
+        "pos_product_grid_slots",
+        "local_users",
+        "local_pos_roles",
+        "print_categories",
+        "product_print_routing",
+        "print_targets",
+        "tables",
+        "table_sections",
+        "local_receipt_config",
+    };
+    sql::Connection& c = connection();
+    c.transaction([&] {
+        for (const char* table : tables) {
+            const std::string name(table);
+            c.execute(name == "tables" ? "DELETE FROM \"tables\"" : "DELETE FROM " + name);
+            c.noteWrite(QString::fromStdString(name));
+        }
+    });
+}
+
+std::vector<TableSectionListing> AppDatabase::listTableSections(const QString& tenantId) {
+    std::vector<TableSectionListing> sections;
+    for (const auto& row : schema::floorTableSectionsTable().select(
+             connection(),
+             "WHERE tenant_id = ? AND is_active = 1 AND deleted_at IS NULL ORDER BY sort_order ASC, name ASC",
+             tenantId))
+        sections.push_back({row.id, row.isDefault, row.name, row.planHeight, row.planWidth, row.sortOrder});
+    return sections;
 }
 
 } // namespace venquil

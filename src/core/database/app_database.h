@@ -4,11 +4,24 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace venquil {
 
 namespace db {
 class TableDef;
 }
+
+// One floor-plan section of a tenant, as the sales screen's table view lists it.
+struct TableSectionListing {
+    QString id;
+    bool isDefault = false;
+    QString name;
+    qint64 planHeight = 0;
+    qint64 planWidth = 0;
+    qint64 sortOrder = 0;
+    bool operator==(const TableSectionListing&) const = default;
+};
 
 // The register's own database, `venquil_runtime.sqlite` in the application documents folder.
 class AppDatabase : public Database {
@@ -28,6 +41,13 @@ public:
 
     // The registered tables, in registry order.
     static const std::vector<const db::TableDef*>& allSchemaEntities();
+
+    // Inside a job. Empties the master-data tables in one transaction before the register joins a main
+    // register as a satellite; every other table keeps its rows. A failure rolls everything back.
+    void wipeMasterdataForSatelliteJoin();
+
+    // Inside a job. The tenant's active, undeleted sections by sort order, then name.
+    std::vector<TableSectionListing> listTableSections(const QString& tenantId);
 
 protected:
     void onOpen(sql::Connection& connection) override;

@@ -1,26 +1,37 @@
 #include "core/database/app_schema_migration.h"
 
+#include "core/database/migration/database_backup.h"
+#include "core/database/migration/schema_indexes.h"
+#include "core/database/migration/schema_zelfherstel.h"
+#include "core/database/migration/upgrade_ladder.h"
+#include "core/diagnostics/pilot_diag.h"
+
 namespace venquil {
 
 void AppSchemaMigration::onCreate() {
-    createTables();
-}
-
-void AppSchemaMigration::onUpgrade(int /*from*/, int /*to*/) {
-    // No numbered upgrade steps exist yet; tables registered since the file's version are added by
-    // beforeOpen.
-}
-
-void AppSchemaMigration::beforeOpen() {
-    createTables();
-}
-
-void AppSchemaMigration::createTables() {
-    // CREATE TABLE IF NOT EXISTS: tables already there are left as they are.
     _connection.transaction([&] {
         for (const db::TableDef* table : _tables)
             _connection.exec(table->createTableSql());
     });
+    createIndexes(_connection, _tables);
+}
+
+void AppSchemaMigration::onUpgrade(int from, int to) {
+    const int effective = hoogsteBekendeSchemaversie(_connection, from);
+    if (from > to || effective > to)
+        vlog(QStringLiteral("[schema] databaseversie %1 is nieuwer dan deze versie (%2): geen upgradestappen")
+                 .arg(std::max(from, effective))
+                 .arg(to));
+    if (effective < to) {
+        backupBeforeUpgrade(_connection, from);
+        runUpgradeLadder(_connection, _tables, effective, to);
+    }
+    createIndexes(_connection, _tables);
+}
+
+void AppSchemaMigration::beforeOpen() {
+    vulOntbrekendeKolommenAan(_connection, _tables);
+    legHoogsteSchemaversieVast(_connection, _schemaVersion);
 }
 
 } // namespace venquil

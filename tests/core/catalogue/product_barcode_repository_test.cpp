@@ -132,6 +132,7 @@ TEST_F(ProductBarcodeRepositoryTest, LiveCodeIsUniquePerTenantAndLocation) {
 TEST_F(ProductBarcodeRepositoryTest, DuplicatesWrittenBeforeTheIndexDoNotBlockTheStore) {
     // Another writer stored the same live code twice before the unique index existed.
     db.run([](AppDatabase& d) {
+        d.connection().execute("DROP INDEX idx_product_barcodes_active_unique");
         for (const char* id : {"x1", "x2"}) {
             auto row = barcode(QString::fromLatin1(id), QStringLiteral("dup"));
             schema::productBarcodesTable().insert(

@@ -33,7 +33,9 @@ std::vector<ColumnInfo> columnsOf(AppDatabase& d, const QString& table) {
 }
 
 std::vector<QString> tableNames(AppDatabase& d) {
-    auto st = d.connection().prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+    // The key-value side table is not a registered table; the opening keeps its own record there.
+    auto st = d.connection().prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'pos_local_kv' ORDER BY rowid");
     std::vector<QString> names;
     while (st.step())
         names.push_back(st.read<QString>(0));

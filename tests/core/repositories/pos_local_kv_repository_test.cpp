@@ -38,7 +38,9 @@ TEST(PosLocalKvRepositoryTest, StringsReplaceAndNothingDeletes) {
         kv.setString("k", std::nullopt);
         EXPECT_EQ(kv.getString("k"), std::nullopt);
         kv.setString("absent", std::nullopt); // no row, no error
-        EXPECT_EQ(d.connection().queryScalar<qint64>("SELECT count(*) FROM pos_local_kv"), 0);
+        EXPECT_EQ(d.connection().queryScalar<qint64>(
+                      "SELECT count(*) FROM pos_local_kv WHERE key <> 'schema_hoogste_versie'"),
+                  0);
     });
 }
 
