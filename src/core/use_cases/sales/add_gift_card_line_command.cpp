@@ -69,7 +69,8 @@ AddGiftCardLineToOrderCommandExecutor::execute(const AddGiftCardLineToOrderComma
     snapshot["unitPriceCents"] = command.valueCents;
     snapshot["totalCents"] = totalCents;
     snapshot["taxRatePercentBasisPoints"] = nullptr;
-    appendOrderLineAddedAudit(_database, _ids, metadata, order, command.lineId, std::move(snapshot));
+    appendOrderLineAudit(audit, _ids, QStringLiteral("order_line.added"), metadata, line,
+                         std::move(snapshot));
     return CommandResult<QString>::success(command.lineId);
 }
 

@@ -168,7 +168,8 @@ CommandResult<QString> AddProductToOrderCommandExecutor::execute(const AddProduc
     snapshot["fallbackUsed"] = price.fallbackUsed;
     snapshot["appliedProductPriceId"] = price.productPriceId;
     snapshot["appliedPriceType"] = price.resolvedPriceType;
-    appendOrderLineAddedAudit(_database, _ids, metadata, order, command.lineId, std::move(snapshot));
+    appendOrderLineAudit(audit, _ids, QStringLiteral("order_line.added"), metadata, line,
+                         std::move(snapshot));
     return CommandResult<QString>::success(command.lineId);
 }
 

@@ -69,18 +69,17 @@ qint64 roundedCents(double value) {
     return static_cast<qint64>(std::round(value));
 }
 
-void appendOrderLineAddedAudit(AppDatabase& database, IdSource& ids, const CommandMetadata& metadata,
-                               const OrderFoundationEntry& order, const QString& lineId, Json snapshot) {
+void appendOrderLineAudit(AuditRepository& audit, IdSource& ids, const QString& eventType,
+                          const CommandMetadata& metadata, const OrderLineEntry& line, Json snapshot) {
     Json payload = Json::object();
     payload["entityType"] = "order_line";
-    payload["entityId"] = lineId;
-    payload["tenantId"] = order.tenantId;
-    payload["locationId"] = order.locationId;
+    payload["entityId"] = line.id;
+    payload["tenantId"] = line.tenantId;
+    payload["locationId"] = line.locationId;
     payload["commandId"] = metadata.commandId;
     payload["sourceDeviceId"] = metadata.sourceDeviceId;
     payload["snapshot"] = std::move(snapshot);
-    AuditRepository(database).append(AuditEvent{ids.newId(), QStringLiteral("order_line.added"),
-                                                metadata.createdAt, std::nullopt, std::move(payload)});
+    audit.append(AuditEvent{ids.newId(), eventType, metadata.createdAt, std::nullopt, std::move(payload)});
 }
 
 } // namespace venquil

@@ -14,7 +14,7 @@
 
 namespace venquil {
 
-class AppDatabase;
+class AuditRepository;
 class IdSource;
 class OrderFoundationRepository;
 
@@ -48,9 +48,10 @@ LineQuantityCheck signedLineQuantity(double quantity, bool isReturn);
 OrderLineEntry newOrderLine(const QString& lineId, const OrderFoundationEntry& order,
                             const CommandMetadata& metadata);
 
-// Appends the "order_line.added" audit event of a new line with its snapshot.
-void appendOrderLineAddedAudit(AppDatabase& database, IdSource& ids, const CommandMetadata& metadata,
-                               const OrderFoundationEntry& order, const QString& lineId, Json snapshot);
+// Appends an audit event of an order line ("order_line.added", "order_line.attached", ...): the line's
+// identity, the command's id and device, and the snapshot.
+void appendOrderLineAudit(AuditRepository& audit, IdSource& ids, const QString& eventType,
+                          const CommandMetadata& metadata, const OrderLineEntry& line, Json snapshot);
 
 // Audit snapshots leave absent values out.
 void putOptionalText(Json& json, const char* key, const std::optional<QString>& value);
