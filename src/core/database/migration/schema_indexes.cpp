@@ -40,6 +40,7 @@ const std::vector<IndexGroup>& indexGroups() {
         {{"product_barcodes"}, schema::ensureProductBarcodeIndexes},
         {{"report_journal", "fiscal_journal_entries"}, schema::ensureJournalIndexes},
         {{"invoice_sales"}, schema::ensureInvoiceIndexes},
+        {{"order_lines"}, schema::ensureOrderLinesIndexes},
         {{"order_locks"}, schema::ensureOrderLocksIndexes},
         {{"print_journal"}, schema::ensurePrintIndexes},
         {{"payment_attempts"}, schema::ensurePaymentAttemptsIndexes},

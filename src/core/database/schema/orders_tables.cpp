@@ -139,6 +139,10 @@ const db::Table<PaymentAttempt>& paymentAttemptsTable() {
     return table;
 }
 
+void ensureOrderLinesIndexes(sql::Connection& connection) {
+    connection.execute("create index if not exists idx_order_lines_order_id on order_lines(order_id)");
+}
+
 void ensureOrderLocksIndexes(sql::Connection& connection) {
     connection.execute("create unique index if not exists idx_order_locks_active_unique on "
                        "order_locks(order_id, lock_type) where released_at is null");

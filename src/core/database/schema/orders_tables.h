@@ -135,6 +135,9 @@ inline constexpr const char* kPaymentAttemptsIdempotencyUniqueIndex =
 inline constexpr const char* kPaymentAttemptsOrderIdIndex = "idx_payment_attempts_order_id";
 
 // At most one unreleased lock per order and lock type.
+// An order's lines are read by order id on every order command; without it each read scans every line
+// ever stored.
+void ensureOrderLinesIndexes(sql::Connection& connection);
 void ensureOrderLocksIndexes(sql::Connection& connection);
 // One attempt per idempotency key; lookups by order.
 void ensurePaymentAttemptsIndexes(sql::Connection& connection);

@@ -107,6 +107,8 @@ const db::Table<DeviceReceiptSequence>& deviceReceiptSequencesTable() {
 void ensureSalesIndexes(sql::Connection& connection) {
     connection.execute("create index if not exists idx_sales_receipt_number on sales(tenant_id, location_id, "
                        "receipt_number) where receipt_number is not null");
+    // Finalization checks for an existing sale of the order on every sale.
+    connection.execute("create index if not exists idx_sales_order_id on sales(order_id)");
     connection.execute("create index if not exists idx_sales_correction_origin on "
                        "sales(correction_origin_sale_id) where correction_origin_sale_id is not null");
 }
