@@ -1,0 +1,146 @@
+#include "core/use_cases/printing/ticket_renderers.h"
+
+#include "core/printing/thermal_text.h"
+#include "core/use_cases/printing/receipt_thermal_text_layout_helpers.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <optional>
+
+namespace venquil {
+
+namespace {
+
+using H = ReceiptTextHelpers;
+
+const QByteArray kInitialise("\x1B\x40", 2);
+const QByteArray kAlignCentre("\x1B\x61\x01", 3);
+const QByteArray kAlignLeft("\x1B\x61\x00", 3);
+const QByteArray kSmallFontOn("\x1B\x4D\x01", 3);
+const QByteArray kSmallFontOff("\x1B\x4D\x00", 3);
+const QByteArray kDoubleHeight("\x1D\x21\x01", 3);
+const QByteArray kDoubleWidthAndHeight("\x1D\x21\x11", 3);
+const QByteArray kEightTimesSize("\x1D\x21\x77", 3);
+const QByteArray kNormalSize("\x1D\x21\x00", 3);
+const QByteArray kBoldOn("\x1B\x45\x01", 3);
+const QByteArray kBoldOff("\x1B\x45\x00", 3);
+const QByteArray kLineFeed("\x0A", 1);
+const QByteArray kBarcodeTextBelow("\x1D\x48\x02", 3);
+const QByteArray kBarcodeHeight80("\x1D\x68\x50", 3);
+const QByteArray kBarcodeModuleWidth2("\x1D\x77\x02", 3);
+const QByteArray kCode128("\x1D\x6B\x49", 3);
+const QByteArray kCut("\x1D\x56\x42\x00", 4);
+
+// GS k 73 carries its length in one byte.
+constexpr qsizetype kMaxBarcodeBytes = 255;
+
+QByteArray printerLine(const QString& text) {
+    return thermalTextBytes(text + QLatin1Char('\n'));
+}
+
+Json decodeTicketObject(const QString& payloadJson, const char* ticket) {
+    Json payload = Json::parse(payloadJson.toStdString());
+    if (!payload.is_object())
+        throw TicketPayloadTypeError(QStringLiteral("print.invalid_payload: ") + QString::fromLatin1(ticket) +
+                                     QStringLiteral(" payload must be an object."));
+    return payload;
+}
+
+[[noreturn]] void wrongType(const char* key, const char* expected) {
+    throw TicketPayloadTypeError(QStringLiteral("print.invalid_payload: Gift card key \"") +
+                                 QString::fromLatin1(key) + QStringLiteral("\" must be ") +
+                                 QString::fromLatin1(expected) + QStringLiteral("."));
+}
+
+// A text key; absent or null gives none, any other type fails.
+std::optional<QString> optionalText(const Json& payload, const char* key) {
+    const Json* value = H::member(payload, key);
+    if (value == nullptr || value->is_null())
+        return std::nullopt;
+    if (!value->is_string())
+        wrongType(key, "a text");
+    return QString::fromStdString(value->get<std::string>());
+}
+
+// An integer key; absent or null gives none, any other type (a fraction included) fails.
+std::optional<qint64> optionalInteger(const Json& payload, const char* key) {
+    const Json* value = H::member(payload, key);
+    if (value == nullptr || value->is_null())
+        return std::nullopt;
+    if (!value->is_number_integer())
+        wrongType(key, "an integer");
+    return H::asInt(value);
+}
+
+} // namespace
+
+GiftCardEscPosRenderer::GiftCardEscPosRenderer(QTimeZone zone) : _zone(std::move(zone)) {}
+
+bool GiftCardEscPosRenderer::canRenderType(const QString& documentType) const {
+    return documentType == QLatin1String("gift_card");
+}
+
+PrintRenderPayload GiftCardEscPosRenderer::render(const PrintDocumentEntry& document,
+                                                  PrintTransport /*transport*/) const {
+    const Json payload = decodeTicketObject(document.payloadJson, "Gift card");
+    const QString code = optionalText(payload, "code").value_or(QString());
+    const qint64 value = optionalInteger(payload, "initialValueCents").value_or(0);
+    const QString shop = optionalText(payload, "shopName").value_or(QString());
+    const qint64 charsPerLine =
+        std::min<qint64>(optionalInteger(payload, "charsPerLine").value_or(42), kGiftCardMaxCharsPerLine);
+    std::optional<QDateTime> expiry;
+    if (const auto expiresAt = optionalText(payload, "expiresAt")) {
+        const QDateTime parsed = QDateTime::fromString(expiresAt->trimmed(), Qt::ISODateWithMs);
+        if (parsed.isValid())
+            expiry = parsed;
+    }
+    const QByteArray dashLine = printerLine(H::fill(static_cast<int>(charsPerLine), QLatin1Char('-')));
+
+    QByteArray bytes = kInitialise + kAlignCentre;
+    if (!shop.isEmpty())
+        bytes += printerLine(shop);
+    bytes += kDoubleHeight + kBoldOn + printerLine(QStringLiteral("KADOBON")) + kNormalSize + kBoldOff +
+             kAlignLeft;
+    bytes += dashLine;
+    bytes += kAlignCentre + kDoubleWidthAndHeight + kBoldOn + printerLine(code) + kNormalSize + kBoldOff;
+
+    const QByteArray barcode = QString(code).remove(QLatin1Char('-')).toUtf8();
+    // A longer code cannot be expressed in the one length byte; the code stays readable as text above.
+    if (!barcode.isEmpty() && barcode.size() <= kMaxBarcodeBytes) {
+        bytes += kBarcodeTextBelow + kBarcodeHeight80 + kBarcodeModuleWidth2 + kCode128;
+        bytes += static_cast<char>(static_cast<unsigned char>(barcode.size()));
+        bytes += barcode + kLineFeed;
+    }
+    bytes += kAlignLeft + dashLine;
+    bytes += printerLine(QStringLiteral("Waarde:     € ") + H::formatCurrency(value));
+    if (expiry)
+        bytes += printerLine(QStringLiteral("Geldig t/m: ") +
+                             expiry->toTimeZone(_zone).toString(QStringLiteral("dd-MM-yyyy")));
+    else
+        bytes += printerLine(QStringLiteral("Geldigheid: onbeperkt"));
+    bytes += dashLine;
+    bytes += kAlignCentre + printerLine(QStringLiteral("Bewaar dit ticket als bewijs"));
+    bytes += kSmallFontOn + printerLine(QStringLiteral("Inwisselbaar bij de kassa")) + kSmallFontOff;
+    bytes += QByteArray(4, '\x0A') + kCut;
+    return {bytes, QString::fromLatin1(kEscPosTicketContentType)};
+}
+
+bool OrderNumberTicketEscPosRenderer::canRenderType(const QString& documentType) const {
+    return documentType == QLatin1String("order_number_ticket");
+}
+
+PrintRenderPayload OrderNumberTicketEscPosRenderer::render(const PrintDocumentEntry& document,
+                                                           PrintTransport /*transport*/) const {
+    const Json payload = decodeTicketObject(document.payloadJson, "Order number ticket");
+    const QString number = H::valueText(H::member(payload, "orderNumber"));
+
+    QByteArray bytes = kInitialise + kAlignCentre + kBoldOn + printerLine(QStringLiteral("ORDERNUMMER")) +
+                       kBoldOff + kLineFeed + kEightTimesSize + kBoldOn;
+    if (!number.isEmpty())
+        bytes += printerLine(number);
+    bytes += kNormalSize + kBoldOff + kAlignLeft + QByteArray(3, '\x0A') + kCut;
+    return {bytes, QString::fromLatin1(kEscPosTicketContentType)};
+}
+
+} // namespace venquil
