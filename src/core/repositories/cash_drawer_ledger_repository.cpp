@@ -186,7 +186,7 @@ void CashDrawerLedgerRepository::recordSaleCashMovements(
     const std::vector<CashDrawerElectronicTender>& electronicTenders) {
     const bool anyElectronic = std::any_of(electronicTenders.begin(), electronicTenders.end(),
                                            [](const auto& tender) { return tender.amountCents > 0; });
-    if (cashReceivedCents <= 0 && changeCents <= 0 && cashbackCents <= 0 && !anyElectronic)
+    if (cashReceivedCents == 0 && changeCents <= 0 && cashbackCents <= 0 && !anyElectronic)
         return;
     ensureIndexes();
     _database.connection().transaction([&] {
@@ -195,7 +195,8 @@ void CashDrawerLedgerRepository::recordSaleCashMovements(
                                   const QString& key) {
             book({sessionId, tenantId, locationId, time, type, delta, key, saleId, methodId, std::nullopt});
         };
-        if (cashReceivedCents > 0)
+        // Cash paid back on a refund sale leaves the drawer with its sign.
+        if (cashReceivedCents != 0)
             bookSale(QStringLiteral("sale_cash_in"), cashReceivedCents, cashPaymentMethodId,
                      keyPrefix + QStringLiteral(":sale_cash_in"));
         for (const auto& tender : electronicTenders) {

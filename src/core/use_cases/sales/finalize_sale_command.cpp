@@ -564,19 +564,8 @@ void FinalizeSaleCommandExecutor::writeCashMovements(const FinalizeSaleCommand& 
     const QString& keyPrefix = metadata.commandId;
     const std::optional<QString> deviceId = metadata.sourceDeviceId;
     _ledger.recordSaleCashMovements(keyPrefix, order.tenantId, order.locationId, deviceId, command.saleId,
-                                    metadata.createdAt, std::max<qint64>(cashIn, 0), cashMethodId, change,
-                                    changeMethodId, cashback, cashbackMethodId, tenders);
-    if (cashIn < 0) {
-        // Cash paid back on a refund leaves the drawer: booked with its sign, so the drawer balance and the
-        // expected cash of the Z report stay right. The ledger's sale booking only takes money in.
-        const QString key = keyPrefix + QStringLiteral(":sale_cash_in");
-        _ledger.recordManualMovement(order.tenantId, order.locationId, deviceId, metadata.createdAt,
-                                     QStringLiteral("sale_cash_in"), cashIn, key, std::nullopt, cashMethodId);
-        if (_database.connection().execute("UPDATE cash_drawer_transactions SET sale_id = ? "
-                                           "WHERE idempotency_key = ? AND sale_id IS NULL",
-                                           command.saleId, key) > 0)
-            _database.connection().noteWrite(QStringLiteral("cash_drawer_transactions"));
-    }
+                                    metadata.createdAt, cashIn, cashMethodId, change, changeMethodId,
+                                    cashback, cashbackMethodId, tenders);
 }
 
 void FinalizeSaleCommandExecutor::storeReceipt(const FinalizeSaleCommand& command, const Run& run) {

@@ -297,14 +297,12 @@ void ExecuteLinkedRetourCommandExecutor::recordCashPayout(const Run& run) {
         method ? method->hasPhysicalDrawer() : command.paymentMethodId == QLatin1String("cash");
     if (!paidFromDrawer)
         return;
-    const QString receipt = bonnummerWeergave(run.deviceNumber, run.bonnummer.nummer, run.bonnummer.reeks)
-                                .value_or(QString::number(run.bonnummer.nummer));
-    // The payout leaves the drawer, so the drawer balance and the expected cash of the Z report include it.
-    ledger.recordManualMovement(command.tenantId, command.locationId, command.metadata.sourceDeviceId,
-                                command.metadata.createdAt, QStringLiteral("retour_cash_out"),
-                                run.totals.paidTotalCents,
-                                command.metadata.commandId + QStringLiteral(":retour_cash_out"),
-                                QStringLiteral("Retour bon ") + receipt, command.paymentMethodId);
+    // The payout leaves the drawer as the return sale's (negative) cash, so the drawer balance and the
+    // expected cash of the Z report include it.
+    ledger.recordSaleCashMovements(
+        command.metadata.commandId, command.tenantId, command.locationId, command.metadata.sourceDeviceId,
+        command.retourSaleId, command.metadata.createdAt, run.totals.paidTotalCents, command.paymentMethodId,
+        0, command.paymentMethodId, 0, command.paymentMethodId, {});
 }
 
 void ExecuteLinkedRetourCommandExecutor::tryEnqueueCloudEvent(const Run& run) {

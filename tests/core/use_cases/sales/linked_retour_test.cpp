@@ -388,9 +388,9 @@ TEST(LinkedRetourTest, ReturnOfAWholeReceiptWritesTheReturnSaleAndItsDocuments) 
         EXPECT_EQ(audit["lines"][2]["korting"], true);
         EXPECT_EQ(audit["lines"][2]["lineNetTotalCents"], 83);
 
-        EXPECT_EQ(column(d, "SELECT transaction_type || ' ' || delta_cents || ' ' || idempotency_key "
-                            "FROM cash_drawer_transactions"),
-                  std::vector<QString>{QStringLiteral("retour_cash_out -695 cmd-r1:retour_cash_out")});
+        EXPECT_EQ(column(d, "SELECT transaction_type || ' ' || delta_cents || ' ' || idempotency_key || ' ' || "
+                            "sale_id FROM cash_drawer_transactions"),
+                  std::vector<QString>{QStringLiteral("sale_cash_in -695 cmd-r1:sale_cash_in retour-1")});
     });
 
     ASSERT_EQ(world.voorraad.booked.size(), 1u);
@@ -958,7 +958,7 @@ TEST(LinkedRetourTest, FinalizedSaleReturnedInCashLeavesTheDrawerEven) {
             column(d, "SELECT transaction_type || ' ' || delta_cents FROM cash_drawer_transactions "
                       "ORDER BY rowid"),
             (std::vector<QString>{QStringLiteral("sale_cash_in 1000"), QStringLiteral("change_cash_out -250"),
-                                  QStringLiteral("retour_cash_out -750")}));
+                                  QStringLiteral("sale_cash_in -750")}));
         EXPECT_EQ(column(d, "SELECT sum(delta_cents) FROM cash_drawer_transactions"),
                   std::vector<QString>{QStringLiteral("0")});
         // The return's line names the order line the origin's own cloud event called it by.
