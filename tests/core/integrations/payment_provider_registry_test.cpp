@@ -40,31 +40,37 @@ PaymentProviderStatus status(PaymentProviderStatusKind kind) {
 
 } // namespace
 
-TEST(PaymentProviderRegistryTest, ResolvesExactIdsAndFallsBackToManual) {
+TEST(PaymentProviderRegistryTest, ResolvesExactIdsAndFallsBackToManualOnlyForManualIds) {
     PaymentProviderRegistry registry;
     auto ccv = std::make_shared<NamedProvider>(QStringLiteral("ccv_its"));
     registry.registerProvider(ccv);
 
+    enum class Expect { ccv, manual, none };
     struct Case {
         QString id;
-        bool expectCcv;
+        Expect expect;
     };
     const std::vector<Case> cases{
-        {QString(), false},
-        {QStringLiteral("   "), false},
-        {QStringLiteral("ccv_its"), true},
-        {QStringLiteral(" ccv_its"), false},
-        {QStringLiteral("CCV_ITS"), false},
-        {QStringLiteral("viva"), false},
-        {QStringLiteral("manual"), false},
+        {QString(), Expect::manual},
+        {QStringLiteral("   "), Expect::manual},
+        {QStringLiteral("manual"), Expect::manual},
+        {QStringLiteral("none"), Expect::manual},
+        {QStringLiteral("local"), Expect::manual},
+        {QStringLiteral("ccv_its"), Expect::ccv},
+        {QStringLiteral(" ccv_its"), Expect::none},
+        {QStringLiteral("CCV_ITS"), Expect::none},
+        {QStringLiteral("viva"), Expect::none},
+        {QStringLiteral("multisafepay"), Expect::none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id.toStdString());
-        PaymentProvider& resolved = registry.resolve(c.id);
-        if (c.expectCcv)
-            EXPECT_EQ(&resolved, ccv.get());
-        else
-            EXPECT_EQ(&resolved, &registry.manual());
+        const PaymentProvider* resolved = registry.resolve(c.id);
+        const PaymentProvider* expected = nullptr;
+        if (c.expect == Expect::ccv)
+            expected = ccv.get();
+        else if (c.expect == Expect::manual)
+            expected = &registry.manual();
+        EXPECT_EQ(resolved, expected);
     }
     EXPECT_EQ(registry.manual().providerId(), QStringLiteral("manual"));
 }
@@ -75,13 +81,13 @@ TEST(PaymentProviderRegistryTest, ALaterRegistrationReplacesTheEarlierOne) {
     auto second = std::make_shared<NamedProvider>(QStringLiteral("viva"));
     registry.registerProvider(first);
     registry.registerProvider(second);
-    EXPECT_EQ(&registry.resolve(QStringLiteral("viva")), second.get());
+    EXPECT_EQ(registry.resolve(QStringLiteral("viva")), second.get());
 
     // Replacing the manual id changes the lookup but not the blank-id fallback.
     auto otherManual = std::make_shared<NamedProvider>(QStringLiteral("manual"));
     registry.registerProvider(otherManual);
-    EXPECT_EQ(&registry.resolve(QStringLiteral("manual")), otherManual.get());
-    EXPECT_EQ(&registry.resolve(QString()), &registry.manual());
+    EXPECT_EQ(registry.resolve(QStringLiteral("manual")), otherManual.get());
+    EXPECT_EQ(registry.resolve(QString()), &registry.manual());
 }
 
 TEST(ManualPaymentProviderTest, SucceedsAtOnceWithTheAttemptsReferenceOrItsOwn) {

@@ -56,6 +56,8 @@ inline const QString kDeclined = QStringLiteral("provider.declined");
 inline const QString kUncertainPrefix = QStringLiteral("provider.uncertain");
 inline const QString kTimeout = QStringLiteral("provider.timeout");
 inline const QString kUnreachable = QStringLiteral("provider.unreachable");
+// The attempt names a provider this register has not registered.
+inline const QString kNotRegistered = QStringLiteral("provider.not_registered");
 } // namespace payment_provider_codes
 
 // A provider that carries out payment attempts. Every operation is called on the event loop and answers

@@ -1,5 +1,7 @@
 #include "core/integrations/payments/payment_provider_registry.h"
 
+#include <QStringList>
+
 namespace venquil {
 
 PaymentProviderRegistry::PaymentProviderRegistry() : _manual(std::make_shared<ManualPaymentProvider>()) {
@@ -13,13 +15,14 @@ void PaymentProviderRegistry::registerProvider(std::shared_ptr<PaymentProvider> 
     _providers[id] = std::move(provider);
 }
 
-PaymentProvider& PaymentProviderRegistry::resolve(const QString& providerId) const {
-    if (providerId.trimmed().isEmpty())
-        return *_manual;
-    const auto found = _providers.find(providerId);
-    if (found == _providers.end())
-        return *_manual;
-    return *found->second;
+PaymentProvider* PaymentProviderRegistry::resolve(const QString& providerId) const {
+    if (const auto found = _providers.find(providerId); found != _providers.end())
+        return found->second.get();
+    static const QStringList manualIds = {QStringLiteral("manual"), QStringLiteral("none"),
+                                          QStringLiteral("local")};
+    if (providerId.trimmed().isEmpty() || manualIds.contains(providerId))
+        return _manual.get();
+    return nullptr;
 }
 
 } // namespace venquil
