@@ -89,22 +89,6 @@ FinalizeSalePaymentInput finalizeSalePaymentFromAttempt(const PaymentAttemptEntr
     return payment;
 }
 
-std::optional<QString> bonPrinterTargetId(PrintRoutingSettingsRepository& settings) {
-    try {
-        const auto stored = settings.load();
-        if (!stored)
-            return std::nullopt;
-        const auto routing = NetworkPrinterRoutingConfigV2::decodeAny(stored->extendedRoutingJson);
-        if (!routing || isBlank(routing->receiptPrinterId))
-            return std::nullopt;
-        return NetworkPrinterMaterializer::receiptTargetId(*routing->receiptPrinterId);
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[afrekenen] bonprinter niet te bepalen: %1")
-                 .arg(QString::fromUtf8(error.what())));
-        return std::nullopt;
-    }
-}
-
 QString formatFinalizeQuantity(double quantity) {
     const double nearest = std::round(quantity); // halves away from zero
     if (std::abs(quantity - nearest) <= 1e-9)

@@ -10,6 +10,7 @@
 #include "core/audit/audit_repository.h"
 #include "core/commands/runtime_command_executor.h"
 #include "core/printing/order_ticket_service.h"
+#include "core/printing/receipt_printer_target.h"
 #include "core/repositories/cash_drawer_ledger_repository.h"
 #include "core/repositories/customer_repository.h"
 #include "core/repositories/device_receipt_sequence_repository.h"
@@ -90,10 +91,6 @@ struct FinalizeSaleOrderTicketSettings {
     OrderTicketPrintPolicy policy{};
     std::optional<QString> operatorDisplayName;
 };
-
-// The receipt printer's target from the stored print routing; none without routing, without a receipt
-// printer, or on any error.
-std::optional<QString> bonPrinterTargetId(PrintRoutingSettingsRepository& settings);
 
 // A quantity as written in messages: a whole number when it lies within 1e-9 of one, else three decimals.
 QString formatFinalizeQuantity(double quantity);
