@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-httpserver-dev qcoro-qt6-dev
   nlohmann-json3-dev libsqlite3-dev
+  libserialport-dev libcups2-dev pkg-config
 )
 
 missing=()

@@ -106,7 +106,10 @@ QCoro::Task<QStringList> NetworkPrinterDiscovery::scanLocalSubnets() {
         const bool networkEnds =
             i + 1 == addresses.size() || networkOf(addresses[i + 1]) != networkOf(addresses[i]);
         if (round.size() == kProbesPerRound || networkEnds) {
-            found.append(co_await probeRound(round, _port, _connectTimeoutMs));
+            // The task is named before it is awaited: GCC 12 may free temporaries of an awaited expression
+            // early.
+            auto probing = probeRound(round, _port, _connectTimeoutMs);
+            found.append(co_await probing);
             round.clear();
         }
     }

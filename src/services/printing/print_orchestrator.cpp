@@ -1,0 +1,234 @@
+#include "services/printing/print_orchestrator.h"
+
+#include "core/database/app_database.h"
+#include "core/json/qt_json.h"
+#include "core/printing/print_document_types.h"
+#include "core/repositories/print_document_enqueue.h"
+#include "core/repositories/print_document_repository.h"
+#include "core/repositories/print_journal_repository.h"
+
+#include <QCoroFuture>
+
+#include <exception>
+#include <optional>
+
+namespace venquil {
+
+namespace {
+
+// What an error says, as it is recorded in the journal.
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("print.unknown_error: Onbekende fout.");
+    }
+}
+
+int charsPerLineOf(const PrintDocumentEntry& document) {
+    constexpr int kDefault = 40;
+    const Json payload = Json::parse(document.payloadJson.toStdString(), nullptr, false);
+    if (payload.is_discarded() || !payload.is_object())
+        return kDefault;
+    const auto format = payload.find("format");
+    if (format == payload.end() || !format->is_object())
+        return kDefault;
+    const auto chars = format->find("charsPerLine");
+    if (chars == format->end() || !chars->is_number_integer())
+        return kDefault;
+    const auto n = chars->get<qint64>();
+    return n > 16 && n < 64 ? int(n) : kDefault;
+}
+
+struct PreparedPrint {
+    PrintDocumentEntry document;
+    PrintJournalEntry row;
+    bool alreadyPrinted = false;
+};
+
+} // namespace
+
+PrintRenderPayload prependJournalCopyHeader(const PrintDocumentEntry& document, PrintRenderPayload payload) {
+    if (payload.contentType != QLatin1String(kEscPosContentType))
+        return payload;
+    const int n = charsPerLineOf(document);
+    const QString title =
+        QStringLiteral("** JOURNAAL AFDRUK **").rightJustified((n + 21) / 2).leftJustified(n);
+    QByteArray header("\x1B\x40\x1B\x61\x01", 5);
+    header += title.toUtf8();
+    header += '\n';
+    header += QByteArray("\x1B\x61\x00", 3);
+    header += QByteArray(n, '-');
+    header += '\n';
+    payload.bytes.prepend(header);
+    return payload;
+}
+
+PrintOrchestrator::PrintOrchestrator(AppDatabase& database,
+                                     std::vector<std::shared_ptr<const PrintDocumentRenderer>> renderers,
+                                     std::vector<std::shared_ptr<PrintAdapter>> adapters)
+    : _database(database), _renderers(std::move(renderers)), _adapters(std::move(adapters)) {}
+
+const PrintDocumentRenderer* PrintOrchestrator::rendererFor(const QString& documentType) const {
+    for (const auto& renderer : _renderers) {
+        if (renderer->canRenderType(documentType))
+            return renderer.get();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<PrintAdapter> PrintOrchestrator::adapterFor(const QString& documentType,
+                                                            const PrintTargetConfig& target) const {
+    for (const auto& adapter : _adapters) {
+        if (adapter->canSendType(documentType) && adapter->canHandleTarget(target))
+            return adapter;
+    }
+    return nullptr;
+}
+
+PrintRenderPayload PrintOrchestrator::render(const PrintDocumentEntry& document,
+                                             const PrintTargetConfig& target, bool isJournalCopy) const {
+    const PrintDocumentRenderer* renderer = rendererFor(document.type);
+    if (!renderer)
+        throw PrintStateError(QStringLiteral("print.renderer_not_found: No renderer for ") + document.type +
+                              QStringLiteral("."));
+    PrintRenderPayload payload = renderer->render(document, printTransportOf(target));
+    return isJournalCopy ? prependJournalCopyHeader(document, std::move(payload)) : payload;
+}
+
+QCoro::Task<void> PrintOrchestrator::writeRow(PrintJournalEntry row) {
+    auto written = _database.run([row](AppDatabase& d) { PrintJournalRepository(d).upsert(row); });
+    co_await written;
+}
+
+QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::handlePrintDocument(QString documentId,
+                                                                            bool isJournalCopy) {
+    // Futures and tasks are held in named variables before they are awaited: temporaries with
+    // destructors inside an awaited expression are not safe with this compiler.
+    auto preparing = _database.run([documentId](AppDatabase& d) {
+        const auto document = PrintDocumentRepository(d).findById(documentId);
+        if (!document)
+            throw PrintStateError(QStringLiteral("print.document_not_found: PrintDocument not found."));
+        const QString hash = printPayloadHash(document->payloadJson);
+        PrintJournalRepository journal(d);
+        auto row = journal.findByDocumentId(documentId);
+        if (!row) {
+            row = PrintJournalEntry{QStringLiteral("journal-") + documentId,
+                                    documentId,
+                                    hash,
+                                    PrintJournalStatuses::pending,
+                                    0,
+                                    std::nullopt,
+                                    document->createdAt};
+            journal.create(*row);
+        }
+        if (row->hash != hash)
+            throw PrintStateError(QStringLiteral("print.hash_mismatch: Print journal hash mismatch."));
+        if (row->status == PrintJournalStatuses::printed)
+            return PreparedPrint{*document, *row, true};
+        row->status = PrintJournalStatuses::printing;
+        row->attempts += 1;
+        row->lastError = std::nullopt;
+        journal.upsert(*row);
+        return PreparedPrint{*document, *row, false};
+    });
+    const PreparedPrint prepared = co_await preparing;
+    if (prepared.alreadyPrinted)
+        co_return PrintOrchestratorResult{PrintJournalStatuses::printed};
+
+    const PrintDocumentEntry& document = prepared.document;
+    PrintJournalEntry row = prepared.row;
+    std::optional<QString> failure;
+
+    PrintTargetConfig target;
+    std::shared_ptr<PrintAdapter> adapter;
+    PrintRenderPayload payload;
+    try {
+        if (!rendererFor(document.type))
+            throw PrintStateError(QStringLiteral("print.renderer_not_found: No renderer for ") +
+                                  document.type + QStringLiteral("."));
+        auto resolving = _database.run(
+            [document](AppDatabase& d) { return RepositoryPrintTargetResolver(d).resolveTarget(document); });
+        target = co_await resolving;
+        adapter = adapterFor(document.type, target);
+        if (!adapter)
+            throw PrintStateError(QStringLiteral("print.adapter_not_found: No adapter for ") + document.type +
+                                  QStringLiteral("."));
+        if (document.type != PrintDocumentTypes::test &&
+            target.documentType != PrintDocumentTypes::doelTypeVoor(document.type))
+            throw PrintStateError(QStringLiteral("print.target_mismatch: Target ") + target.targetId +
+                                  QStringLiteral(" does not support ") + document.type + QStringLiteral("."));
+        payload = render(document, target, isJournalCopy);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+
+    if (!failure) {
+        std::optional<QString> sendError;
+        try {
+            auto sending = adapter->send(document, payload, target);
+            co_await sending;
+        } catch (...) {
+            sendError = errorText(std::current_exception());
+        }
+
+        if (!sendError) {
+            row.status = PrintJournalStatuses::printed;
+            row.lastError = std::nullopt;
+            try {
+                auto writing = writeRow(row);
+                co_await writing;
+                co_return PrintOrchestratorResult{PrintJournalStatuses::printed};
+            } catch (...) {
+                failure = errorText(std::current_exception());
+            }
+        } else {
+            // One fallback printer: the routed printer's backup for the same role, without the target-type
+            // check and without consulting the backup's own fallback.
+            std::optional<PrintTargetConfig> fallback;
+            try {
+                auto resolvingFallback = _database.run([target](AppDatabase& d) {
+                    return RepositoryPrintTargetResolver(d).resolveFallbackTarget(target);
+                });
+                fallback = co_await resolvingFallback;
+                if (fallback) {
+                    const auto fallbackAdapter = adapterFor(document.type, *fallback);
+                    if (!fallbackAdapter)
+                        throw PrintStateError(QStringLiteral("print.adapter_not_found: No adapter for ") +
+                                              document.type + QStringLiteral("."));
+                    const PrintRenderPayload fallbackPayload = render(document, *fallback, isJournalCopy);
+                    auto sendingFallback = fallbackAdapter->send(document, fallbackPayload, *fallback);
+                    co_await sendingFallback;
+                } else {
+                    failure = sendError;
+                }
+            } catch (...) {
+                failure = errorText(std::current_exception());
+            }
+            if (!failure) {
+                row.status = PrintJournalStatuses::printed;
+                row.lastError = QStringLiteral("print.fallback_used: primaire printer ") + target.targetId +
+                                QStringLiteral(" faalde (") + *sendError +
+                                QStringLiteral("), afgedrukt op back-up ") + fallback->targetId +
+                                QStringLiteral(".");
+                try {
+                    auto writing = writeRow(row);
+                    co_await writing;
+                    co_return PrintOrchestratorResult{PrintJournalStatuses::printed};
+                } catch (...) {
+                    failure = errorText(std::current_exception());
+                }
+            }
+        }
+    }
+
+    row.status = PrintJournalStatuses::failed;
+    row.lastError = failure;
+    auto writing = writeRow(row);
+    co_await writing;
+    co_return PrintOrchestratorResult{PrintJournalStatuses::failed};
+}
+
+} // namespace venquil
