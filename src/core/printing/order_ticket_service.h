@@ -7,6 +7,7 @@
 #include "core/commands/command_metadata.h"
 #include "core/commands/command_result.h"
 #include "core/domain/order_entries.h"
+#include "core/json/qt_json.h"
 
 #include <QSet>
 #include <QString>
@@ -62,6 +63,7 @@ struct OrderTicketRequest {
     std::optional<QSet<QString>> alleenRegelIds;
     std::optional<QString> saleId;
     std::optional<std::vector<OrderLineEntry>> regelsOverride;
+    std::optional<Json> onlineKop; // the online order's header block
 };
 
 // Runs inside the caller's database job and transaction.
