@@ -388,8 +388,9 @@ TEST(LinkedRetourTest, ReturnOfAWholeReceiptWritesTheReturnSaleAndItsDocuments) 
         EXPECT_EQ(audit["lines"][2]["korting"], true);
         EXPECT_EQ(audit["lines"][2]["lineNetTotalCents"], 83);
 
-        EXPECT_EQ(column(d, "SELECT transaction_type || ' ' || delta_cents || ' ' || idempotency_key || ' ' || "
-                            "sale_id FROM cash_drawer_transactions"),
+        EXPECT_EQ(column(d,
+                         "SELECT transaction_type || ' ' || delta_cents || ' ' || idempotency_key || ' ' || "
+                         "sale_id FROM cash_drawer_transactions"),
                   std::vector<QString>{QStringLiteral("sale_cash_in -695 cmd-r1:sale_cash_in retour-1")});
     });
 
