@@ -18,6 +18,8 @@
 #include <exception>
 #include <optional>
 
+#include <variant>
+
 namespace venquil {
 
 namespace {
@@ -38,6 +40,24 @@ Result orderNotFound() {
 Result orderNotOpen() {
     return refuse("validation.invalid_status_transition",
                   QStringLiteral("Deze bon is niet meer open; regels kunnen niet meer worden gewijzigd."));
+}
+
+// The order after the ownership gate (which may claim it), or the refusal: missing, denied or not open.
+std::variant<OrderFoundationEntry, Result> ownedOpenOrder(AppDatabase& database, IdSource& ids,
+                                                          const CommandMetadata& metadata,
+                                                          const QString& orderId) {
+    OrderFoundationRepository orders(database);
+    const std::optional<OrderFoundationEntry> loaded = orders.findById(orderId);
+    if (!loaded)
+        return orderNotFound();
+    AuditRepository audit(database);
+    const OrderOwnershipGateResult gate =
+        OrderOwnershipGate::prepareForMutation(audit, metadata, *loaded, orders, ids);
+    if (gate.denial)
+        return orderCommandFailure<QString>(*gate.denial);
+    if (gate.order.status != QLatin1String("open"))
+        return orderNotOpen();
+    return gate.order;
 }
 
 Json textOrNull(const std::optional<QString>& value) {
@@ -167,18 +187,10 @@ Result VoidDirectSaleCommandExecutor::execute(const VoidDirectSaleCommand& comma
 
 Result ClearOrderCommandExecutor::execute(const ClearOrderCommand& command) {
     const CommandMetadata& metadata = command.metadata;
-    OrderFoundationRepository orders(_database);
-    const std::optional<OrderFoundationEntry> loaded = orders.findById(command.orderId);
-    if (!loaded)
-        return orderNotFound();
-    AuditRepository audit(_database);
-    const OrderOwnershipGateResult gate =
-        OrderOwnershipGate::prepareForMutation(audit, metadata, *loaded, orders, _ids);
-    if (gate.denial)
-        return orderCommandFailure<QString>(*gate.denial);
-    const OrderFoundationEntry& order = gate.order;
-    if (order.status != QLatin1String("open"))
-        return orderNotOpen();
+    auto checked = ownedOpenOrder(_database, _ids, metadata, command.orderId);
+    if (auto* refusal = std::get_if<Result>(&checked))
+        return std::move(*refusal);
+    const OrderFoundationEntry& order = std::get<OrderFoundationEntry>(checked);
 
     OrderLineRepository lines(_database);
     const std::vector<OrderLineEntry> live = lines.listAllByOrder(order.id);
@@ -190,6 +202,7 @@ Result ClearOrderCommandExecutor::execute(const ClearOrderCommand& command) {
     payload["entityType"] = "order";
     payload["entityId"] = order.id;
     payload["snapshot"] = Json{{"clearedLineCount", static_cast<qint64>(live.size())}};
+    AuditRepository audit(_database);
     RuntimeCompletionAuditWriter(audit, _ids).write(command, payload, QStringLiteral("order.cleared"));
 
     if (!live.empty()) {
@@ -212,18 +225,10 @@ Result ClearOrderCommandExecutor::execute(const ClearOrderCommand& command) {
 
 Result RemoveOrderLineCommandExecutor::execute(const RemoveOrderLineCommand& command) {
     const CommandMetadata& metadata = command.metadata;
-    OrderFoundationRepository orders(_database);
-    const std::optional<OrderFoundationEntry> loaded = orders.findById(command.orderId);
-    if (!loaded)
-        return orderNotFound();
-    AuditRepository audit(_database);
-    const OrderOwnershipGateResult gate =
-        OrderOwnershipGate::prepareForMutation(audit, metadata, *loaded, orders, _ids);
-    if (gate.denial)
-        return orderCommandFailure<QString>(*gate.denial);
-    const OrderFoundationEntry& order = gate.order;
-    if (order.status != QLatin1String("open"))
-        return orderNotOpen();
+    auto checked = ownedOpenOrder(_database, _ids, metadata, command.orderId);
+    if (auto* refusal = std::get_if<Result>(&checked))
+        return std::move(*refusal);
+    const OrderFoundationEntry& order = std::get<OrderFoundationEntry>(checked);
 
     OrderLineRepository lines(_database);
     const std::vector<OrderLineEntry> live = lines.listAllByOrder(order.id);
@@ -259,6 +264,7 @@ Result RemoveOrderLineCommandExecutor::execute(const RemoveOrderLineCommand& com
     payload["entityType"] = "order_line";
     payload["entityId"] = selected->id;
     payload["snapshot"] = Json{{"removedLineCount", static_cast<qint64>(collected.size())}};
+    AuditRepository audit(_database);
     RuntimeCompletionAuditWriter(audit, _ids).write(command, payload, QStringLiteral("order_line.removed"));
     return Result::success(selected->id);
 }
