@@ -1,8 +1,9 @@
 #pragma once
 
 // What the parked-order read model and the park / resume commands need of the main register. Core declares
-// these ports; the hub client of a satellite and the main register's own hub state implement them (each call
-// marshals to the event loop and waits with a time-out, so a slow main register never blocks the screen).
+// these ports; the hub client of a satellite and the main register's own hub state implement them (a call
+// that answers marshals to the event loop and waits with a time-out, so a slow main register never blocks
+// the screen).
 
 #include "core/commands/command_result.h"
 #include "core/json/qt_json.h"
@@ -34,7 +35,8 @@ public:
     virtual std::optional<Json> fetchParkedOrder(const QString& orderId) = 0;
     // Removes a parked order at the main register: whether it still held it; none when it did not answer.
     virtual std::optional<bool> deleteParkedOrder(const QString& orderId) = 0;
-    // Sends a parked order to the main register.
+    // Sends a parked order to the main register without waiting for it: the implementation queues the
+    // push on the event loop and returns at once (a park never waits on the main register).
     virtual void pushParkedOrder(const Json& payload) = 0;
 };
 
