@@ -107,7 +107,8 @@ std::set<QString> SyncEventOutboxRepository::listIdempotencyKeysForType(const QS
 
 std::vector<SyncEventOutboxData> SyncEventOutboxRepository::listPendingEligible(bool ignoreBackoff) {
     auto& c = connection();
-    const std::string order = " ORDER BY occurred_at, id LIMIT " + std::to_string(kPendingBatchSize);
+    std::string order = " ORDER BY occurred_at, id LIMIT ";
+    order += std::to_string(kPendingBatchSize);
     if (ignoreBackoff)
         return syncEventOutboxTable().select(c, "WHERE sync_status = ?" + order, kPending);
     return syncEventOutboxTable().select(c, "WHERE sync_status = ? AND " + kWaitOverSql + order, kPending,
