@@ -125,8 +125,6 @@ public:
             {"bus/raw", "BM_CommandThroughBus", "BM_RawSqlite"},
             {"sale stores/raw", "BM_SaleThroughStores", "BM_SaleRawSqlite"},
             {"finalize sale/raw", "BM_FinalizeSaleThroughBus", "BM_FinalizeSaleRawSqlite"},
-            {"finalize sale, order_id indexes/raw", "BM_FinalizeSaleThroughBusWithOrderIdIndexes",
-             "BM_FinalizeSaleRawSqlite"},
         };
         for (const auto& [label, ours, raw] : pairs) {
             const auto a = _perIteration.find(ours);

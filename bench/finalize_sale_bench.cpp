@@ -31,6 +31,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "raw_insert.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -38,6 +40,7 @@
 #include <vector>
 
 using namespace venquil;
+using namespace venquil::bench;
 
 namespace {
 
@@ -249,17 +252,13 @@ QString copyOfSeededFile(QTemporaryDir& into) {
     return target;
 }
 
-void runFinalizations(benchmark::State& state, bool withOrderIdIndex) {
+void BM_FinalizeSaleThroughBus(benchmark::State& state) {
     QTemporaryDir dir;
     copyOfSeededFile(dir);
     AppDatabase database([&] { return dir.path(); });
     // Open the file and let every store make its indexes outside the measurement.
     database
-        .run([withOrderIdIndex](AppDatabase& d) {
-            if (withOrderIdIndex)
-                d.connection().exec(
-                    "CREATE INDEX IF NOT EXISTS bench_sales_order_id ON sales(order_id); "
-                    "CREATE INDEX IF NOT EXISTS bench_order_lines_order_id ON order_lines(order_id)");
+        .run([](AppDatabase& d) {
             seedOpenOrder(d, QStringLiteral("order-0"));
             finalizeOrder(d, QStringLiteral("order-0"), 0);
         })
@@ -278,59 +277,7 @@ void runFinalizations(benchmark::State& state, bool withOrderIdIndex) {
     }
 }
 
-void BM_FinalizeSaleThroughBus(benchmark::State& state) {
-    runFinalizations(state, false);
-}
 BENCHMARK(BM_FinalizeSaleThroughBus)->Unit(benchmark::kMicrosecond);
-
-// The same with indexes on sales(order_id) and order_lines(order_id): without them the check for an
-// existing sale scans every sale of the file and the read of the order's lines every order line.
-void BM_FinalizeSaleThroughBusWithOrderIdIndexes(benchmark::State& state) {
-    runFinalizations(state, true);
-}
-BENCHMARK(BM_FinalizeSaleThroughBusWithOrderIdIndexes)->Unit(benchmark::kMicrosecond);
-
-void bindPlaceholder(sqlite3_stmt* st, int index, const db::ColumnDef& column, const std::string& text) {
-    switch (column.type) {
-    case db::ColumnType::Text:
-        sqlite3_bind_text(st, index, text.c_str(), -1, SQLITE_TRANSIENT);
-        break;
-    case db::ColumnType::Real:
-        sqlite3_bind_double(st, index, 1.0);
-        break;
-    default:
-        sqlite3_bind_int64(st, index, 1);
-        break;
-    }
-}
-
-struct RawInsert {
-    sqlite3_stmt* statement = nullptr;
-    std::vector<const db::ColumnDef*> columns;
-};
-
-RawInsert prepareInsert(sqlite3* db, const db::TableDef& table) {
-    RawInsert insert;
-    insert.columns = table.columnDefs();
-    std::string names;
-    std::string marks;
-    for (const auto* c : insert.columns) {
-        names += (names.empty() ? "" : ", ") + c->quotedName();
-        marks += marks.empty() ? "?" : ", ?";
-    }
-    const std::string sql = "INSERT INTO " + table.quotedName() + " (" + names + ") VALUES (" + marks + ")";
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &insert.statement, nullptr);
-    return insert;
-}
-
-// Every text column gets the row's id, so that the unique keys (idempotency keys, the journal's document)
-// differ from row to row as they do in a real sale.
-void runInsert(RawInsert& insert, const std::string& id) {
-    for (std::size_t i = 0; i < insert.columns.size(); ++i)
-        bindPlaceholder(insert.statement, static_cast<int>(i) + 1, *insert.columns[i], id);
-    sqlite3_step(insert.statement);
-    sqlite3_reset(insert.statement);
-}
 
 sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* st = nullptr;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "raw_insert.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -18,6 +20,7 @@
 #include <memory>
 
 using namespace venquil;
+using namespace venquil::bench;
 
 namespace {
 
@@ -124,47 +127,6 @@ void BM_SaleThroughStores(benchmark::State& state) {
 }
 BENCHMARK(BM_SaleThroughStores)->Unit(benchmark::kMicrosecond);
 
-// Binds a plausible value of the column's type; the raw path writes the same columns as the stores.
-void bindPlaceholder(sqlite3_stmt* st, int index, const db::ColumnDef& column, const std::string& text) {
-    switch (column.type) {
-    case db::ColumnType::Text:
-        sqlite3_bind_text(st, index, text.c_str(), -1, SQLITE_TRANSIENT);
-        break;
-    case db::ColumnType::Real:
-        sqlite3_bind_double(st, index, 1.0);
-        break;
-    default:
-        sqlite3_bind_int64(st, index, 1765790527);
-        break;
-    }
-}
-
-struct RawInsert {
-    sqlite3_stmt* statement = nullptr;
-    std::vector<const db::ColumnDef*> columns;
-};
-
-RawInsert prepareInsert(sqlite3* db, const db::TableDef& table) {
-    RawInsert insert;
-    insert.columns = table.columnDefs();
-    std::string names;
-    std::string marks;
-    for (const auto* c : insert.columns) {
-        names += (names.empty() ? "" : ", ") + c->quotedName();
-        marks += marks.empty() ? "?" : ", ?";
-    }
-    const std::string sql = "INSERT INTO " + table.quotedName() + " (" + names + ") VALUES (" + marks + ")";
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &insert.statement, nullptr);
-    return insert;
-}
-
-void runInsert(RawInsert& insert, const std::string& id) {
-    for (std::size_t i = 0; i < insert.columns.size(); ++i)
-        bindPlaceholder(insert.statement, static_cast<int>(i) + 1, *insert.columns[i], i == 0 ? id : "x");
-    sqlite3_step(insert.statement);
-    sqlite3_reset(insert.statement);
-}
-
 void BM_SaleRawSqlite(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = copyOfSeededFile(dir);
@@ -187,11 +149,11 @@ void BM_SaleRawSqlite(benchmark::State& state) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_step(draw);
         sqlite3_reset(draw);
-        runInsert(sale, id);
+        runInsert(sale, id, "x");
         for (int i = 0; i < 10; ++i)
-            runInsert(line, id + "-l" + std::to_string(i));
+            runInsert(line, id + "-l" + std::to_string(i), "x");
         for (int i = 0; i < 2; ++i)
-            runInsert(payment, id + "-p" + std::to_string(i));
+            runInsert(payment, id + "-p" + std::to_string(i), "x");
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     for (auto* st : {sale.statement, line.statement, payment.statement, draw})
