@@ -67,6 +67,38 @@ template <typename Step> std::optional<QString> runSideStep(sql::Connection& con
     return error;
 }
 
+// The return's and the origin's receipt and the return's amounts, as the fiscal entry and the audit write
+// them.
+void putRetourReceiptKeys(Json& json, const ExecuteLinkedRetourCommand& command, const Bonnummer& bonnummer,
+                          const LinkedRetourTotals& totals) {
+    json["retourSaleId"] = command.retourSaleId;
+    json["retourReceiptNumber"] = bonnummer.nummer;
+    if (isKassaReeks(bonnummer.reeks))
+        json["retourReceiptSeries"] = kKassa;
+    json["originSaleId"] = command.originSaleId;
+    json["originReceiptNumber"] = command.originReceiptNumber;
+    if (isKassaReeks(command.originReceiptSeries))
+        json["originReceiptSeries"] = kKassa;
+    if (command.originDeviceNumber)
+        json["originDeviceNumber"] = *command.originDeviceNumber;
+    json["amountCents"] = totals.totalCents;
+    json["subtotalCents"] = totals.subtotalCents;
+    json["taxCents"] = totals.taxCents;
+}
+
+// How the money went back, as the fiscal entry and the audit write it.
+void putRetourPayoutKeys(Json& json, const ExecuteLinkedRetourCommand& command) {
+    json["currencyCode"] = command.currencyCode;
+    json["paymentMethodId"] = command.paymentMethodId;
+    json["paymentProvider"] = command.paymentProvider;
+    if (command.mspMerchantOrderId)
+        json["mspMerchantOrderId"] = *command.mspMerchantOrderId;
+    if (command.mspRefundTransactionId)
+        json["mspRefundTransactionId"] = *command.mspRefundTransactionId;
+    if (command.retourReason)
+        json["retourReason"] = *command.retourReason;
+}
+
 } // namespace
 
 // The values of one execute that every step after the checks reads.
@@ -200,30 +232,10 @@ ExecuteLinkedRetourCommandExecutor::execute(const ExecuteLinkedRetourCommand& co
     recordCashPayout(run);
 
     Json fiscal = Json::object();
-    fiscal["retourSaleId"] = command.retourSaleId;
-    fiscal["retourReceiptNumber"] = run.bonnummer.nummer;
-    if (isKassaReeks(run.bonnummer.reeks))
-        fiscal["retourReceiptSeries"] = kKassa;
-    fiscal["originSaleId"] = command.originSaleId;
-    fiscal["originReceiptNumber"] = command.originReceiptNumber;
-    if (isKassaReeks(command.originReceiptSeries))
-        fiscal["originReceiptSeries"] = kKassa;
-    if (command.originDeviceNumber)
-        fiscal["originDeviceNumber"] = *command.originDeviceNumber;
-    fiscal["amountCents"] = run.totals.totalCents;
-    fiscal["subtotalCents"] = run.totals.subtotalCents;
-    fiscal["taxCents"] = run.totals.taxCents;
+    putRetourReceiptKeys(fiscal, command, run.bonnummer, run.totals);
     if (run.totals.tipCents != 0)
         fiscal["tipCents"] = run.totals.tipCents;
-    fiscal["currencyCode"] = command.currencyCode;
-    fiscal["paymentMethodId"] = command.paymentMethodId;
-    fiscal["paymentProvider"] = command.paymentProvider;
-    if (command.mspMerchantOrderId)
-        fiscal["mspMerchantOrderId"] = *command.mspMerchantOrderId;
-    if (command.mspRefundTransactionId)
-        fiscal["mspRefundTransactionId"] = *command.mspRefundTransactionId;
-    if (command.retourReason)
-        fiscal["retourReason"] = *command.retourReason;
+    putRetourPayoutKeys(fiscal, command);
     fiscal["actorId"] = saleTextOrNull(command.metadata.actorUserId);
     fiscal["deviceId"] = command.metadata.sourceDeviceId;
     fiscal["tenantId"] = command.tenantId;
@@ -237,28 +249,8 @@ ExecuteLinkedRetourCommandExecutor::execute(const ExecuteLinkedRetourCommand& co
     Json audit = Json::object();
     audit["commandId"] = command.metadata.commandId;
     audit["sourceDeviceId"] = command.metadata.sourceDeviceId;
-    audit["retourSaleId"] = command.retourSaleId;
-    audit["retourReceiptNumber"] = run.bonnummer.nummer;
-    if (isKassaReeks(run.bonnummer.reeks))
-        audit["retourReceiptSeries"] = kKassa;
-    audit["originSaleId"] = command.originSaleId;
-    audit["originReceiptNumber"] = command.originReceiptNumber;
-    if (isKassaReeks(command.originReceiptSeries))
-        audit["originReceiptSeries"] = kKassa;
-    if (command.originDeviceNumber)
-        audit["originDeviceNumber"] = *command.originDeviceNumber;
-    audit["amountCents"] = run.totals.totalCents;
-    audit["subtotalCents"] = run.totals.subtotalCents;
-    audit["taxCents"] = run.totals.taxCents;
-    audit["currencyCode"] = command.currencyCode;
-    audit["paymentMethodId"] = command.paymentMethodId;
-    audit["paymentProvider"] = command.paymentProvider;
-    if (command.mspMerchantOrderId)
-        audit["mspMerchantOrderId"] = *command.mspMerchantOrderId;
-    if (command.mspRefundTransactionId)
-        audit["mspRefundTransactionId"] = *command.mspRefundTransactionId;
-    if (command.retourReason)
-        audit["retourReason"] = *command.retourReason;
+    putRetourReceiptKeys(audit, command, run.bonnummer, run.totals);
+    putRetourPayoutKeys(audit, command);
     audit["tenantId"] = command.tenantId;
     audit["locationId"] = command.locationId;
     audit["deviceNumber"] = run.deviceNumber;
