@@ -5,6 +5,7 @@
 // address, makes requests.
 
 #include "core/settings/location_email_settings.h"
+#include "services/customer_api/customer_api_http.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -16,24 +17,10 @@ class QNetworkAccessManager;
 
 namespace venquil {
 
-// Who this register is, as the customer API needs it in its headers.
-struct PosDeviceIdentity {
-    QString tenantId;
-    QString locationId;
-    QString deviceId;
-    bool operator==(const PosDeviceIdentity&) const = default;
-};
-
 // A refused save; the message is meant for the operator.
 class LocationEmailSettingsError : public std::runtime_error {
 public:
     explicit LocationEmailSettingsError(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
-
-// The request never got an HTTP answer (time-out, connection refused, …).
-class CustomerApiTransportError : public std::runtime_error {
-public:
-    explicit CustomerApiTransportError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 class LocationEmailSettingsClient {
