@@ -105,6 +105,12 @@ QCoro::Task<void> LocalTcpEscPosPrintAdapter::send(PrintDocumentEntry, PrintRend
     co_await second;
 }
 
+QCoro::Task<void> LocalTcpEscPosPrintAdapter::sendOnceWithoutRetry(PrintTargetConfig target,
+                                                                   QByteArray bytes) {
+    auto sending = sendOnce(target, bytes);
+    co_await sending;
+}
+
 QCoro::Task<void> LocalTcpEscPosPrintAdapter::sendOnce(const PrintTargetConfig& target,
                                                        const QByteArray& bytes) {
     if (target.port < 1 || target.port > 65535)

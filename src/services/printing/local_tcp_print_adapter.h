@@ -22,6 +22,10 @@ public:
     QCoro::Task<void> send(PrintDocumentEntry document, PrintRenderPayload payload,
                            PrintTargetConfig target) override;
 
+    // One delivery without retry: connect within the target's time-out, write and flush all bytes, close.
+    // Throws the texts of `send`.
+    static QCoro::Task<void> sendOnceWithoutRetry(PrintTargetConfig target, QByteArray bytes);
+
 private:
     static QCoro::Task<void> sendOnce(const PrintTargetConfig& target, const QByteArray& bytes);
 

@@ -1,0 +1,163 @@
+#include "services/payments/multisafepay_qr_payment_provider.h"
+
+#include "core/json/qt_json.h"
+#include "services/payments/cloud_payment_reference.h"
+#include "services/runtime/task_future.h"
+
+#include <QStringList>
+
+namespace venquil {
+
+namespace {
+
+const char* const kProvider = "multisafepay_qr";
+constexpr qsizetype kMerchantOrderIdLength = 50;
+const QString kQrOrderRoute = QStringLiteral("/customer/v1/integrations/multisafepay/qr-orders");
+const QString kOrderRoute = QStringLiteral("/customer/v1/integrations/multisafepay/orders/");
+
+// The merchant order id stored in the attempt's reference, else the one computed from the attempt.
+QString storedMerchantOrderId(const PaymentAttemptEntry& attempt) {
+    return referenceText(readExternalReferenceMap(attempt.externalReference), "merchantOrderId")
+        .value_or(MultisafepayQrPaymentProvider::merchantOrderIdFor(attempt));
+}
+
+Json reference(const QString& merchantOrderId, const std::optional<QString>& paymentUrl = std::nullopt) {
+    Json json = Json::object();
+    json["provider"] = kProvider;
+    json["merchantOrderId"] = merchantOrderId;
+    if (paymentUrl)
+        json["paymentUrl"] = *paymentUrl;
+    json["gateway"] = MultisafepayQrPaymentProvider::kGateway;
+    return json;
+}
+
+PaymentProviderResult failure(QString code) {
+    return {PaymentProviderStartStatus::immediate_failure, std::nullopt, std::move(code)};
+}
+
+bool isFailedStatus(const QString& status) {
+    static const QStringList failed = {QStringLiteral("void"),     QStringLiteral("cancelled"),
+                                       QStringLiteral("canceled"), QStringLiteral("declined"),
+                                       QStringLiteral("failed"),   QStringLiteral("expired")};
+    return failed.contains(status);
+}
+
+} // namespace
+
+QString MultisafepayQrPaymentProvider::merchantOrderIdFor(const PaymentAttemptEntry& attempt) {
+    const bool hasOrderId = attempt.orderId && !attempt.orderId->trimmed().isEmpty();
+    const QString base = (hasOrderId ? *attempt.orderId : attempt.idempotencyKey).trimmed();
+    return base.left(kMerchantOrderIdLength);
+}
+
+QFuture<PaymentProviderResult>
+MultisafepayQrPaymentProvider::startPayment(const PaymentAttemptEntry& attempt) {
+    return futureFromTask(start(attempt));
+}
+
+QFuture<PaymentProviderStatus> MultisafepayQrPaymentProvider::getStatus(const PaymentAttemptEntry& attempt) {
+    return futureFromTask(status(attempt));
+}
+
+QFuture<void> MultisafepayQrPaymentProvider::cancelPayment(const PaymentAttemptEntry& attempt) {
+    return futureFromTask(cancel(attempt));
+}
+
+QCoro::Task<PaymentProviderResult> MultisafepayQrPaymentProvider::start(PaymentAttemptEntry attempt) {
+    QUrl url;
+    try {
+        url = customerApiUrl(_baseUrl, kQrOrderRoute);
+    } catch (const CustomerApiMissingError&) {
+        co_return failure(payment_provider_codes::kUnreachable);
+    }
+
+    const QString merchantOrderId = merchantOrderIdFor(attempt);
+    Json body = Json::object();
+    body["deviceId"] = _identity.deviceId;
+    body["orderId"] = merchantOrderId;
+    body["amountCents"] = attempt.amountCents;
+    body["currency"] = attempt.currency;
+    body["gateway"] = kGateway;
+    body["secondsActive"] = kSecondsActive;
+    body["description"] = "Venquil QR-betaling";
+
+    auto sending = customerApiSend(
+        _network, "POST",
+        customerApiRequest(url, _identity, kStartTimeoutMs, QByteArray(kCustomerApiJsonContentType)),
+        QByteArray::fromStdString(body.dump()));
+    const CustomerApiAnswer answer = co_await sending;
+
+    if (answer.isSuccess()) {
+        const Json json = parseAnswerBody(answer.body);
+        const Json* data = answerData(json);
+        const std::optional<QString> paymentUrl = data ? referenceText(*data, "paymentUrl") : std::nullopt;
+        if (!paymentUrl)
+            co_return failure(QStringLiteral("provider.unknown_state"));
+        co_return PaymentProviderResult{PaymentProviderStartStatus::started,
+                                        referenceJsonText(reference(merchantOrderId, paymentUrl)),
+                                        std::nullopt};
+    }
+    const QString snippet = customerApiResponseSnippet(answer.body);
+    if (answer.status == 501)
+        co_return failure(payment_provider_codes::kUnreachable + QStringLiteral(":501 ") + snippet);
+    co_return failure(payment_provider_codes::kUnreachable + QLatin1Char(':') +
+                      QString::number(answer.status) + QLatin1Char(' ') + snippet);
+}
+
+QCoro::Task<PaymentProviderStatus> MultisafepayQrPaymentProvider::status(PaymentAttemptEntry attempt) {
+    const PaymentProviderStatus unknown{PaymentProviderStatusKind::unknown, std::nullopt, std::nullopt};
+    const QString merchantOrderId = storedMerchantOrderId(attempt);
+    QUrl url;
+    try {
+        url = customerApiUrl(_baseUrl, kOrderRoute + customerApiEncoded(merchantOrderId) +
+                                           QStringLiteral("/status?deviceId=") +
+                                           customerApiEncoded(_identity.deviceId));
+    } catch (const CustomerApiMissingError&) {
+        co_return unknown;
+    }
+
+    auto sending = customerApiSend(
+        _network, "GET",
+        customerApiRequest(url, _identity, kStatusTimeoutMs, QByteArray(kCustomerApiJsonContentType)));
+    const CustomerApiAnswer answer = co_await sending;
+    if (!answer.isSuccess())
+        co_return unknown;
+
+    const Json json = parseAnswerBody(answer.body);
+    const Json* data = answerData(json);
+    if (!data)
+        co_return unknown;
+    const auto statusValue = data->find("status");
+    const QString status = statusValue != data->end() && statusValue->is_string()
+                               ? QString::fromStdString(statusValue->get<std::string>()).trimmed().toLower()
+                               : QString();
+    if (status.isEmpty())
+        co_return unknown;
+
+    const QString statusReference = referenceJsonText(reference(merchantOrderId));
+    if (status == QStringLiteral("completed"))
+        co_return PaymentProviderStatus{PaymentProviderStatusKind::completed, statusReference, std::nullopt};
+    if (isFailedStatus(status))
+        co_return PaymentProviderStatus{PaymentProviderStatusKind::failed, statusReference,
+                                        payment_provider_codes::kDeclined};
+    co_return PaymentProviderStatus{PaymentProviderStatusKind::in_progress, statusReference, std::nullopt};
+}
+
+QCoro::Task<void> MultisafepayQrPaymentProvider::cancel(PaymentAttemptEntry attempt) {
+    try {
+        const QUrl url =
+            customerApiUrl(_baseUrl, kOrderRoute + customerApiEncoded(storedMerchantOrderId(attempt)) +
+                                         QStringLiteral("/cancel"));
+        Json body = Json::object();
+        body["deviceId"] = _identity.deviceId;
+        auto sending = customerApiSend(
+            _network, "POST",
+            customerApiRequest(url, _identity, kCancelTimeoutMs, QByteArray(kCustomerApiJsonContentType)),
+            QByteArray::fromStdString(body.dump()));
+        co_await sending;
+    } catch (...) {
+        // Best effort: an unpaid QR order expires by itself.
+    }
+}
+
+} // namespace venquil

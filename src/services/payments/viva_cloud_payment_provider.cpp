@@ -1,0 +1,194 @@
+#include "services/payments/viva_cloud_payment_provider.h"
+
+#include "core/database/app_database.h"
+#include "core/json/qt_json.h"
+#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "services/payments/cloud_payment_reference.h"
+#include "services/runtime/task_future.h"
+
+#include <QCoroFuture>
+
+namespace venquil {
+
+namespace {
+
+const char* const kProvider = "viva";
+const QString kSaleRoute = QStringLiteral("/customer/v1/integrations/viva/sale");
+const QString kSessionRoute = QStringLiteral("/customer/v1/integrations/viva/sessions/");
+
+// The session named by the attempt's reference, else the attempt's own id.
+QString sessionIdFor(const PaymentAttemptEntry& attempt) {
+    return referenceText(readExternalReferenceMap(attempt.externalReference), "sessionId")
+        .value_or(attempt.id);
+}
+
+bool hasValue(const Json& data, const char* key) {
+    const auto it = data.find(key);
+    return it != data.end() && !it->is_null();
+}
+
+// The decline reason with the cloud's event id (its text), or "unknown" without one.
+QString declineReason(const Json& data) {
+    QString eventId = QStringLiteral("unknown");
+    if (hasValue(data, "eventId")) {
+        const Json& value = data.at("eventId");
+        eventId = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                    : QString::fromStdString(value.dump());
+    }
+    return payment_provider_codes::kDeclined + QLatin1Char(':') + eventId;
+}
+
+PaymentProviderResult failure(QString code, std::optional<QString> reference = std::nullopt) {
+    return {PaymentProviderStartStatus::immediate_failure, std::move(reference), std::move(code)};
+}
+
+} // namespace
+
+QFuture<PaymentProviderResult> VivaCloudPaymentProvider::startPayment(const PaymentAttemptEntry& attempt) {
+    return futureFromTask(start(attempt));
+}
+
+QFuture<PaymentProviderStatus> VivaCloudPaymentProvider::getStatus(const PaymentAttemptEntry& attempt) {
+    return futureFromTask(status(attempt));
+}
+
+QFuture<void> VivaCloudPaymentProvider::cancelPayment(const PaymentAttemptEntry& attempt) {
+    return futureFromTask(cancel(attempt));
+}
+
+QCoro::Task<std::optional<QString>> VivaCloudPaymentProvider::resolveTerminalId() {
+    auto loading = _database.run([locationId = _identity.locationId](AppDatabase& d) {
+        return LocalPosPresentationPrefsRepository(d).loadForLocation(locationId).pinVivaTerminalId;
+    });
+    const std::optional<QString> stored = co_await loading;
+    if (!stored || stored->trimmed().isEmpty())
+        co_return std::nullopt;
+    co_return stored->trimmed();
+}
+
+QUrl VivaCloudPaymentProvider::sessionUrl(const QString& sessionId) const {
+    return customerApiUrl(_baseUrl, kSessionRoute + customerApiEncoded(sessionId) +
+                                        QStringLiteral("?deviceId=") +
+                                        customerApiEncoded(_identity.deviceId));
+}
+
+QCoro::Task<PaymentProviderResult> VivaCloudPaymentProvider::start(PaymentAttemptEntry attempt) {
+    auto resolving = resolveTerminalId();
+    const std::optional<QString> terminalId = co_await resolving;
+    if (!terminalId)
+        co_return failure(payment_provider_codes::kDeclined);
+    QUrl url;
+    try {
+        url = customerApiUrl(_baseUrl, kSaleRoute);
+    } catch (const CustomerApiMissingError&) {
+        co_return failure(payment_provider_codes::kUnreachable);
+    }
+
+    const QString sessionId = attempt.id;
+    Json body = Json::object();
+    body["deviceId"] = _identity.deviceId;
+    body["terminalId"] = *terminalId;
+    body["sessionId"] = sessionId;
+    body["amountCents"] = attempt.amountCents;
+    body["currency"] = attempt.currency;
+    body["description"] = "Venquil pinbetaling";
+
+    Json pending = Json::object();
+    pending["provider"] = kProvider;
+    pending["sessionId"] = sessionId;
+    pending["terminalId"] = *terminalId;
+    pending["startOutcome"] = "uncertain";
+    const QString pendingReference = referenceJsonText(pending);
+
+    CustomerApiAnswer answer;
+    try {
+        auto sending = customerApiSend(
+            _network, "POST",
+            customerApiRequest(url, _identity, kStartTimeoutMs, QByteArray(kCustomerApiJsonContentType)),
+            QByteArray::fromStdString(body.dump()));
+        answer = co_await sending;
+    } catch (const CustomerApiTransportError& error) {
+        // The terminal may have taken the payment all the same: keep the session for reconciliation.
+        co_return failure(payment_provider_codes::kUncertainPrefix + QLatin1Char(':') +
+                              customerApiErrorSnippet(QString::fromUtf8(error.what())),
+                          pendingReference);
+    }
+
+    const QString snippet = customerApiResponseSnippet(answer.body);
+    const QString statusText = QString::number(answer.status);
+    if (answer.status == 501)
+        co_return failure(payment_provider_codes::kUnreachable + QStringLiteral(":501 ") + snippet);
+    if (answer.status == 422)
+        co_return failure(QStringLiteral("provider.rejected:") + snippet);
+    if (answer.status >= 500)
+        co_return failure(payment_provider_codes::kUncertainPrefix + QLatin1Char(':') + statusText +
+                              QLatin1Char(' ') + snippet,
+                          pendingReference);
+    if (answer.isSuccess()) {
+        // The terminal's outcome only follows from the session status, so the start stays uncertain.
+        co_return PaymentProviderResult{PaymentProviderStartStatus::started, pendingReference, std::nullopt};
+    }
+    co_return failure(payment_provider_codes::kUnreachable + QLatin1Char(':') + statusText +
+                      QLatin1Char(' ') + snippet);
+}
+
+QCoro::Task<PaymentProviderStatus> VivaCloudPaymentProvider::status(PaymentAttemptEntry attempt) {
+    const PaymentProviderStatus unknown{PaymentProviderStatusKind::unknown, std::nullopt, std::nullopt};
+    const QString sessionId = sessionIdFor(attempt);
+    QUrl url;
+    try {
+        url = sessionUrl(sessionId);
+    } catch (const CustomerApiMissingError&) {
+        co_return unknown;
+    }
+
+    CustomerApiAnswer answer;
+    try {
+        auto sending = customerApiSend(
+            _network, "GET",
+            customerApiRequest(url, _identity, kStatusTimeoutMs, QByteArray(kCustomerApiJsonContentType)));
+        answer = co_await sending;
+    } catch (const CustomerApiTransportError&) {
+        co_return unknown; // the next poll asks again
+    }
+    if (answer.status == 202)
+        co_return PaymentProviderStatus{PaymentProviderStatusKind::in_progress, std::nullopt, std::nullopt};
+    if (!answer.isSuccess())
+        co_return unknown;
+
+    const Json json = parseAnswerBody(answer.body);
+    const Json* data = answerData(json);
+    if (!data)
+        co_return unknown;
+
+    Json reference = Json::object();
+    reference["provider"] = kProvider;
+    reference["sessionId"] = sessionId;
+    for (const char* key : {"transactionId", "terminalId", "verificationMethod", "panEntryMode"}) {
+        if (hasValue(*data, key))
+            reference[key] = data->at(key);
+    }
+
+    const auto success = data->find("success");
+    if (success == data->end() || !success->is_boolean())
+        co_return unknown;
+    if (success->get<bool>())
+        co_return PaymentProviderStatus{PaymentProviderStatusKind::completed, referenceJsonText(reference),
+                                        std::nullopt};
+    co_return PaymentProviderStatus{PaymentProviderStatusKind::failed, referenceJsonText(reference),
+                                    declineReason(*data)};
+}
+
+QCoro::Task<void> VivaCloudPaymentProvider::cancel(PaymentAttemptEntry attempt) {
+    try {
+        const QUrl url = sessionUrl(sessionIdFor(attempt));
+        auto sending = customerApiSend(
+            _network, "DELETE",
+            customerApiRequest(url, _identity, kCancelTimeoutMs, QByteArray(kCustomerApiJsonContentType)));
+        co_await sending;
+    } catch (...) {
+        // Best effort: the terminal or the cloud ends the session by itself.
+    }
+}
+
+} // namespace venquil

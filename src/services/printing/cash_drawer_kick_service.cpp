@@ -1,0 +1,157 @@
+#include "services/printing/cash_drawer_kick_service.h"
+
+#include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/printing/network_printer_routing.h"
+#include "core/printing/print_targets.h"
+#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/print_routing_settings_repository.h"
+#include "core/use_cases/cash_drawer/cash_drawer_open_decision.h"
+#include "platform/raw_printer_spooler.h"
+#include "services/printing/internal_printer_print_adapter.h"
+#include "services/printing/local_tcp_print_adapter.h"
+#include "services/printing/serial_print_adapter.h"
+
+#include <QCoroFuture>
+#include <QMetaObject>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+namespace venquil {
+
+namespace {
+
+const QString kLogPrefix = QStringLiteral("[CashDrawerKickService] kick silently failed: ");
+
+class DrawerKickError : public std::runtime_error {
+public:
+    explicit DrawerKickError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// What a running kick holds on to, so it does not depend on the service staying alive.
+struct KickTransports {
+    std::shared_ptr<platform::RawPrinterSpooler> spooler;
+    std::shared_ptr<DesktopSerialPrinterService> serial;
+    std::shared_ptr<SunmiInternalPrinterService> builtIn;
+    std::shared_ptr<UsbPrinterService> usb;
+};
+
+// Inside a database job: the location's drawer printer, or none when no drawer is configured.
+std::optional<NetworkPrinterSlotV1> drawerPrinterOf(AppDatabase& database, const QString& locationId) {
+    const auto prefs = LocalPosPresentationPrefsRepository(database).loadForLocation(locationId);
+    const QString slotId = prefs.cashDrawerPrinterSlotId.value_or(QString()).trimmed();
+    if (slotId.isEmpty())
+        return std::nullopt;
+    const auto settings = PrintRoutingSettingsRepository(database).load();
+    if (!settings)
+        return std::nullopt;
+    const auto routing = NetworkPrinterRoutingConfigV2::decodeAny(settings->extendedRoutingJson);
+    if (!routing)
+        return std::nullopt;
+    for (const auto& printer : routing->printers) {
+        if (printer.id == slotId)
+            return printer;
+    }
+    return std::nullopt;
+}
+
+int usbIdPart(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok)
+        throw DrawerKickError(QStringLiteral("drawer.usb_id_invalid: \"%1\" is geen getal.").arg(text));
+    return value;
+}
+
+QCoro::Task<void> sendKick(KickTransports transports, NetworkPrinterSlotV1 printer) {
+    const QByteArray& pulse = CashDrawerKickService::kDrawerPulse;
+    switch (kickTransportSoortVan(printer)) {
+    case PrinterTransportSoort::netwerk: {
+        PrintTargetConfig target;
+        target.host = printer.host;
+        target.port = printer.port;
+        target.timeout = CashDrawerKickService::kConnectTimeout;
+        auto sending = LocalTcpEscPosPrintAdapter::sendOnceWithoutRetry(target, pulse);
+        co_await sending;
+        co_return;
+    }
+    case PrinterTransportSoort::windows:
+        transports.spooler->sendRawBytes(pulse, printer.windowsPrinterName.value_or(QString()).trimmed());
+        co_return;
+    case PrinterTransportSoort::serieel: {
+        const QString port = printer.comPort.value_or(QString()).trimmed();
+        if (port.isEmpty())
+            throw DrawerKickError(QStringLiteral("drawer.serial_port_missing: geen COM-poort ingesteld."));
+        // A baud rate below 1 cannot drive a port; it counts as not set, as on the print path.
+        const qint64 baud = printer.baudRate.value_or(0);
+        transports.serial->sendRawBytes(port, baud >= 1 ? int(baud) : CashDrawerKickService::kDefaultBaudRate,
+                                        pulse);
+        co_return;
+    }
+    case PrinterTransportSoort::usb: {
+        const QStringList parts = printer.usbIdentifier.value_or(QString()).trimmed().split(QLatin1Char(':'));
+        if (parts.size() != 2)
+            throw DrawerKickError(QStringLiteral("drawer.usb_id_missing: geen USB-printer gekozen."));
+        const int vendorId = usbIdPart(parts[0]);
+        const int productId = usbIdPart(parts[1]);
+        auto sending = transports.usb->sendRawBytes(vendorId, productId, pulse);
+        co_await sending;
+        co_return;
+    }
+    case PrinterTransportSoort::sunmiIntern: {
+        auto sending = transports.builtIn->sendRawBytes(pulse);
+        co_await sending;
+        co_return;
+    }
+    case PrinterTransportSoort::hoofdkassa:
+        throw DrawerKickError(QStringLiteral("drawer.hub_not_supported: een lade aan de hoofdkassa kan vanaf "
+                                             "dit apparaat niet geopend worden."));
+    }
+}
+
+QCoro::Task<void> runKick(AppDatabase& database, KickTransports transports, QString locationId) {
+    try {
+        auto loading = database.run([locationId](AppDatabase& d) { return drawerPrinterOf(d, locationId); });
+        const std::optional<NetworkPrinterSlotV1> printer = co_await loading;
+        if (!printer)
+            co_return;
+        auto sending = sendKick(std::move(transports), *printer);
+        co_await sending;
+    } catch (const std::exception& e) {
+        vlog(kLogPrefix + QString::fromUtf8(e.what()));
+    } catch (...) {
+        vlog(kLogPrefix + QStringLiteral("unknown error"));
+    }
+}
+
+} // namespace
+
+CashDrawerKickService::CashDrawerKickService(AppDatabase& database,
+                                             std::shared_ptr<platform::RawPrinterSpooler> spooler,
+                                             std::shared_ptr<DesktopSerialPrinterService> serial,
+                                             std::shared_ptr<SunmiInternalPrinterService> builtIn,
+                                             std::shared_ptr<UsbPrinterService> usb, QObject* parent)
+    : QObject(parent), _database(database), _spooler(std::move(spooler)), _serial(std::move(serial)),
+      _builtIn(std::move(builtIn)), _usb(std::move(usb)) {}
+
+CashDrawerKickService::~CashDrawerKickService() = default;
+
+QCoro::Task<void> CashDrawerKickService::kickIfConfigured(QString locationId) {
+    return runKick(_database, KickTransports{_spooler, _serial, _builtIn, _usb}, std::move(locationId));
+}
+
+void CashDrawerKickService::Opener::kickIfConfigured(const QString& locationId) {
+    // Queued even on the service's own thread, so the caller never waits for the kick.
+    CashDrawerKickService* service = &_service;
+    QMetaObject::invokeMethod(
+        service,
+        [service, locationId] {
+            // Runs on by itself; the coroutine frees itself when done.
+            [[maybe_unused]] auto task = service->kickIfConfigured(locationId);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace venquil

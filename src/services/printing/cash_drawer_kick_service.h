@@ -1,0 +1,72 @@
+#pragma once
+
+// Opens the cash drawer that hangs on a receipt printer's drawer port: the location's drawer printer is
+// looked up in the printer routing and sent the drawer pulse over that printer's own connection, through
+// the same printer services the print adapters use. A kick never fails the operation that caused it;
+// real errors are only logged.
+
+#include "core/use_cases/cash_drawer/cash_drawer_opener.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace venquil {
+
+class AppDatabase;
+class DesktopSerialPrinterService;
+class SunmiInternalPrinterService;
+class UsbPrinterService;
+
+namespace platform {
+class RawPrinterSpooler;
+}
+
+class CashDrawerKickService : public QObject {
+public:
+    // ESC p 0 50 50: drawer pin 2, 100 ms on, 100 ms off. The same bytes go over every transport.
+    static inline const QByteArray kDrawerPulse = QByteArray("\x1B\x70\x00\x32\x32", 5);
+    // Network drawer printers get one connection attempt within this time, no retry.
+    static constexpr std::chrono::milliseconds kConnectTimeout{2000};
+    static constexpr int kDefaultBaudRate = 9600;
+
+    // Lives on the event loop's thread; every service must be given.
+    CashDrawerKickService(AppDatabase& database, std::shared_ptr<platform::RawPrinterSpooler> spooler,
+                          std::shared_ptr<DesktopSerialPrinterService> serial,
+                          std::shared_ptr<SunmiInternalPrinterService> builtIn,
+                          std::shared_ptr<UsbPrinterService> usb, QObject* parent = nullptr);
+    ~CashDrawerKickService() override;
+
+    // Sends the pulse to the location's drawer printer. Without a drawer printer slot id, routing or
+    // matching printer it does nothing; every error ends in the log line "[CashDrawerKickService] kick
+    // silently failed: " + the error. Completes normally in every case. The task holds what it needs, so
+    // it may outlive the service.
+    QCoro::Task<void> kickIfConfigured(QString locationId);
+
+    // The cash drawer commands' port onto this service: starts a kick on this service's thread and returns
+    // at once, from any thread (a command calls it on the database worker after its commit).
+    CashDrawerOpener& opener() { return _opener; }
+
+private:
+    class Opener final : public CashDrawerOpener {
+    public:
+        explicit Opener(CashDrawerKickService& service) : _service(service) {}
+        void kickIfConfigured(const QString& locationId) override;
+
+    private:
+        CashDrawerKickService& _service;
+    };
+
+    AppDatabase& _database;
+    std::shared_ptr<platform::RawPrinterSpooler> _spooler;
+    std::shared_ptr<DesktopSerialPrinterService> _serial;
+    std::shared_ptr<SunmiInternalPrinterService> _builtIn;
+    std::shared_ptr<UsbPrinterService> _usb;
+    Opener _opener{*this};
+};
+
+} // namespace venquil
