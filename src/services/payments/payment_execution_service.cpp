@@ -1,0 +1,324 @@
+#include "services/payments/payment_execution_service.h"
+
+#include "core/commands/command_idempotency_repository.h"
+#include "core/commands/runtime_command_handler.h"
+#include "core/commands/runtime_transaction_repository.h"
+#include "core/database/app_database.h"
+#include "core/integrations/payments/payment_provider_registry.h"
+#include "core/repositories/payment_attempt_repository.h"
+#include "core/use_cases/payments/payment_attempt_commands.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+
+#include <stdexcept>
+#include <utility>
+
+namespace venquil {
+
+namespace {
+
+const QString kStepInProgress = QStringLiteral("in_progress");
+const QString kStepComplete = QStringLiteral("complete");
+const QString kStepStartUncertain = QStringLiteral("start_uncertain");
+const QString kStepFailed = QStringLiteral("failed");
+const QString kStepFailedError = QStringLiteral("failed_error");
+const QString kStepStatusComplete = QStringLiteral("status_complete");
+const QString kStepStatusFailed = QStringLiteral("status_failed");
+const QString kStepStatusInProgress = QStringLiteral("status_in_progress");
+const QString kStepStatusUnknown = QStringLiteral("status_unknown");
+const QString kStepRecoveryComplete = QStringLiteral("recovery_complete");
+const QString kStepRecoveryFailed = QStringLiteral("recovery_failed");
+const QString kStepRecoveryReconcile = QStringLiteral("recovery_reconcile");
+
+const QString kStatusCreated = QStringLiteral("created");
+const QString kStatusInProgress = QStringLiteral("in_progress");
+const QString kStatusCompleted = QStringLiteral("completed");
+const QString kStatusCancelled = QStringLiteral("cancelled");
+const QString kStatusFailed = QStringLiteral("failed");
+const QString kRequiresReconciliation = QStringLiteral("requires_reconciliation");
+
+CommandError attemptNotFound() {
+    return {QStringLiteral("payment.attempt_not_found"), QStringLiteral("Betaalpoging niet gevonden.")};
+}
+
+CommandError startNotAllowed(const QString& message) {
+    return {QStringLiteral("payment.start_not_allowed"), message};
+}
+
+CommandError providerNotRegistered(const QString& providerId) {
+    return {payment_provider_codes::kNotRegistered,
+            QStringLiteral("Betaalmethode \"%1\" is op deze kassa niet beschikbaar.").arg(providerId)};
+}
+
+// Waits for a provider's answer. A future that carries an exception rethrows it; one that ends without a
+// value (cancelled, its promise dropped) counts as a failed call too.
+template <typename T> QCoro::Task<T> providerAnswer(QFuture<T> future) {
+    QFuture<void> settled(future);
+    co_await settled;
+    if (future.resultCount() < 1)
+        throw std::runtime_error("payment provider finished without an answer");
+    co_return future.result();
+}
+
+// One command through the bus on the database worker, in its own transaction. `execute(database, bus,
+// command)` builds the executor there and runs it.
+template <typename Command, typename Execute>
+QCoro::Task<CommandResult<QString>> runOnBus(AppDatabase& database, Command command, Execute execute) {
+    auto running =
+        database.run([command = std::move(command), execute = std::move(execute)](AppDatabase& d) mutable {
+            RuntimeTransactionRepository transactions(d);
+            CommandIdempotencyRepository idempotency(d);
+            RuntimeCommandHandler bus(transactions, idempotency);
+            return execute(d, bus, command);
+        });
+    co_return co_await running;
+}
+
+constexpr RunOptions kRecording{.runInTransaction = true, .requireIdempotency = true};
+
+} // namespace
+
+PaymentExecutionService::PaymentExecutionService(AppDatabase& database,
+                                                 const PaymentProviderRegistry& registry, IdSource& ids)
+    : _database(database), _registry(registry), _ids(ids) {}
+
+CommandMetadata PaymentExecutionService::childMeta(const CommandMetadata& metadata, const QString& step,
+                                                   const QString& attemptId) const {
+    return metadata.derived(step, attemptId, _ids);
+}
+
+QCoro::Task<std::optional<PaymentAttemptEntry>> PaymentExecutionService::findAttempt(QString attemptId) {
+    auto finding = _database.run(
+        [attemptId](AppDatabase& d) { return PaymentAttemptRepository(d).findById(attemptId); });
+    co_return co_await finding;
+}
+
+QCoro::Task<CommandResult<QString>> PaymentExecutionService::runInProgress(QString attemptId,
+                                                                           std::optional<QString> reference,
+                                                                           CommandMetadata metadata) {
+    IdSource* ids = &_ids;
+    auto running =
+        runOnBus(_database, MarkPaymentInProgressCommand{std::move(metadata), attemptId, reference},
+                 [ids](AppDatabase& d, RuntimeCommandHandler& bus, const auto& command) {
+                     MarkPaymentInProgressCommandExecutor executor(d, *ids);
+                     return bus.run(command, executor, kRecording);
+                 });
+    co_return co_await running;
+}
+
+QCoro::Task<CommandResult<QString>> PaymentExecutionService::runComplete(QString attemptId,
+                                                                         std::optional<QString> reference,
+                                                                         CommandMetadata metadata) {
+    IdSource* ids = &_ids;
+    auto running = runOnBus(_database, MarkPaymentCompletedCommand{std::move(metadata), attemptId, reference},
+                            [ids](AppDatabase& d, RuntimeCommandHandler& bus, const auto& command) {
+                                MarkPaymentCompletedCommandExecutor executor(d, *ids);
+                                return bus.run(command, executor, kRecording);
+                            });
+    co_return co_await running;
+}
+
+QCoro::Task<CommandResult<QString>> PaymentExecutionService::runFailed(QString attemptId, QString reason,
+                                                                       CommandMetadata metadata,
+                                                                       bool markAsTimeout) {
+    IdSource* ids = &_ids;
+    auto running =
+        runOnBus(_database, MarkPaymentFailedCommand{std::move(metadata), attemptId, reason, markAsTimeout},
+                 [ids](AppDatabase& d, RuntimeCommandHandler& bus, const auto& command) {
+                     MarkPaymentFailedCommandExecutor executor(d, *ids);
+                     return bus.run(command, executor, kRecording);
+                 });
+    co_return co_await running;
+}
+
+QCoro::Task<CommandResult<QString>>
+PaymentExecutionService::runReconcileRequired(QString attemptId, CommandMetadata metadata,
+                                              std::optional<QString> externalReference) {
+    IdSource* ids = &_ids;
+    auto running = runOnBus(_database,
+                            ReconcilePaymentAttemptCommand{std::move(metadata), attemptId,
+                                                           kRequiresReconciliation, externalReference},
+                            [ids](AppDatabase& d, RuntimeCommandHandler& bus, const auto& command) {
+                                MarkPaymentCompletedCommandExecutor completion(d, *ids);
+                                ReconcilePaymentAttemptCommandExecutor executor(d, completion, *ids);
+                                return bus.run(command, executor, kRecording);
+                            });
+    co_return co_await running;
+}
+
+QCoro::Task<CommandResult<QString>> PaymentExecutionService::start(QString attemptId,
+                                                                   CommandMetadata metadata) {
+    auto finding = findAttempt(attemptId);
+    const std::optional<PaymentAttemptEntry> attempt = co_await finding;
+    if (!attempt)
+        co_return CommandResult<QString>::failure(attemptNotFound());
+
+    const QString& status = attempt->status;
+    if (status == kStatusCompleted || status == kStatusCancelled || status == kStatusFailed) {
+        co_return CommandResult<QString>::failure(startNotAllowed(
+            QStringLiteral("Deze betaalpoging staat al op \"%1\" en kan niet opnieuw gestart worden.")
+                .arg(status)));
+    }
+    if (status != kStatusCreated && status != kStatusInProgress) {
+        co_return CommandResult<QString>::failure(startNotAllowed(
+            QStringLiteral("Deze betaalpoging kan nu niet gestart worden (onverwachte status).")));
+    }
+    // Already running with the provider's reference: starting again would risk a second payment.
+    if (status == kStatusInProgress && attempt->externalReference &&
+        !attempt->externalReference->trimmed().isEmpty())
+        co_return CommandResult<QString>::success(attempt->id);
+
+    PaymentProvider* provider = _registry.resolve(attempt->provider);
+    if (!provider) {
+        auto recording = runFailed(attempt->id, payment_provider_codes::kNotRegistered,
+                                   childMeta(metadata, kStepFailed, attempt->id));
+        co_await recording;
+        co_return CommandResult<QString>::failure(providerNotRegistered(attempt->provider));
+    }
+
+    std::optional<PaymentProviderResult> result;
+    try {
+        auto starting = provider->startPayment(*attempt);
+        auto answering = providerAnswer(std::move(starting));
+        result = co_await answering;
+    } catch (...) {
+        result.reset();
+    }
+    if (!result) {
+        auto recording = runFailed(attempt->id, payment_provider_codes::kUnreachable,
+                                   childMeta(metadata, kStepFailedError, attempt->id));
+        co_return co_await recording;
+    }
+
+    switch (result->status) {
+    case PaymentProviderStartStatus::started: {
+        auto recording = runInProgress(attempt->id, result->externalReference,
+                                       childMeta(metadata, kStepInProgress, attempt->id));
+        co_return co_await recording;
+    }
+    case PaymentProviderStartStatus::immediate_success: {
+        auto recording = runComplete(attempt->id, result->externalReference,
+                                     childMeta(metadata, kStepComplete, attempt->id));
+        co_return co_await recording;
+    }
+    case PaymentProviderStartStatus::immediate_failure:
+        break;
+    }
+    const QString code = result->errorCode.value_or(payment_provider_codes::kDeclined);
+    if (code.startsWith(payment_provider_codes::kUncertainPrefix)) {
+        auto recording = runReconcileRequired(
+            attempt->id, childMeta(metadata, kStepStartUncertain, attempt->id), result->externalReference);
+        co_return co_await recording;
+    }
+    auto recording = runFailed(attempt->id, code, childMeta(metadata, kStepFailed, attempt->id),
+                               code == payment_provider_codes::kTimeout);
+    co_return co_await recording;
+}
+
+QCoro::Task<PaymentStatusProbe> PaymentExecutionService::probeWithProvider(PaymentProvider* provider,
+                                                                           PaymentAttemptEntry attempt,
+                                                                           CommandMetadata metadata) {
+    auto asking = provider->getStatus(attempt);
+    auto answering = providerAnswer(std::move(asking));
+    const PaymentProviderStatus status = co_await answering;
+
+    switch (status.kind) {
+    case PaymentProviderStatusKind::completed: {
+        auto recording = runComplete(attempt.id, status.externalReference,
+                                     childMeta(metadata, kStepStatusComplete, attempt.id));
+        CommandResult<QString> recorded = co_await recording;
+        co_return PaymentStatusProbe{status.kind, std::move(recorded)};
+    }
+    case PaymentProviderStatusKind::failed: {
+        auto recording =
+            runFailed(attempt.id, status.failureReason.value_or(payment_provider_codes::kDeclined),
+                      childMeta(metadata, kStepStatusFailed, attempt.id));
+        CommandResult<QString> recorded = co_await recording;
+        co_return PaymentStatusProbe{status.kind, std::move(recorded)};
+    }
+    case PaymentProviderStatusKind::unknown:
+        co_return PaymentStatusProbe{};
+    case PaymentProviderStatusKind::in_progress:
+        break;
+    }
+    if (attempt.status == kStatusCreated) {
+        auto recording = runInProgress(attempt.id, status.externalReference,
+                                       childMeta(metadata, kStepStatusInProgress, attempt.id));
+        CommandResult<QString> recorded = co_await recording;
+        co_return PaymentStatusProbe{status.kind, std::move(recorded)};
+    }
+    co_return PaymentStatusProbe{status.kind, CommandResult<QString>::success(attempt.id)};
+}
+
+QCoro::Task<PaymentStatusProbe> PaymentExecutionService::probeStatus(QString attemptId,
+                                                                     CommandMetadata metadata) {
+    auto finding = findAttempt(attemptId);
+    const std::optional<PaymentAttemptEntry> attempt = co_await finding;
+    if (!attempt)
+        co_return PaymentStatusProbe{PaymentProviderStatusKind::unknown,
+                                     CommandResult<QString>::failure(attemptNotFound())};
+
+    // A provider this register does not have cannot tell; the final check hands the attempt to an operator.
+    PaymentProvider* provider = _registry.resolve(attempt->provider);
+    if (!provider)
+        co_return PaymentStatusProbe{};
+
+    std::optional<PaymentStatusProbe> probe;
+    try {
+        auto probing = probeWithProvider(provider, *attempt, metadata);
+        probe = co_await probing;
+    } catch (...) {
+        probe.reset();
+    }
+    co_return probe.value_or(PaymentStatusProbe{});
+}
+
+QCoro::Task<CommandResult<QString>> PaymentExecutionService::checkStatus(QString attemptId,
+                                                                         CommandMetadata metadata) {
+    auto probing = probeStatus(attemptId, metadata);
+    const PaymentStatusProbe probe = co_await probing;
+    if (probe.result)
+        co_return *probe.result;
+    auto reconciling = runReconcileRequired(attemptId, childMeta(metadata, kStepStatusUnknown, attemptId));
+    co_return co_await reconciling;
+}
+
+QCoro::Task<CommandResult<QString>> PaymentExecutionService::recoverFromKnownResult(
+    QString attemptId, CommandMetadata metadata, PaymentProviderStatusKind kind,
+    std::optional<QString> externalReference, std::optional<QString> failureReason) {
+    switch (kind) {
+    case PaymentProviderStatusKind::completed: {
+        auto recording =
+            runComplete(attemptId, externalReference, childMeta(metadata, kStepRecoveryComplete, attemptId));
+        co_return co_await recording;
+    }
+    case PaymentProviderStatusKind::failed: {
+        auto recording = runFailed(attemptId, failureReason.value_or(payment_provider_codes::kDeclined),
+                                   childMeta(metadata, kStepRecoveryFailed, attemptId));
+        co_return co_await recording;
+    }
+    case PaymentProviderStatusKind::in_progress:
+    case PaymentProviderStatusKind::unknown:
+        break;
+    }
+    auto reconciling =
+        runReconcileRequired(attemptId, childMeta(metadata, kStepRecoveryReconcile, attemptId));
+    co_return co_await reconciling;
+}
+
+QCoro::Task<> PaymentExecutionService::cancelElectronicPaymentAttempt(QString attemptId) {
+    try {
+        auto finding = findAttempt(attemptId);
+        const std::optional<PaymentAttemptEntry> attempt = co_await finding;
+        PaymentProvider* provider = attempt ? _registry.resolve(attempt->provider) : nullptr;
+        if (provider) {
+            auto cancelling = provider->cancelPayment(*attempt);
+            co_await cancelling;
+        }
+    } catch (...) {
+        // Best effort: the next probe reports how the payment ended.
+    }
+}
+
+} // namespace venquil
