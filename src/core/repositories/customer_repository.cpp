@@ -125,6 +125,29 @@ std::vector<CustomerEntry> CustomerRepository::listActive(int limit, const QStri
     return entries;
 }
 
+std::vector<CustomerEntry> CustomerRepository::listAllOfTenant(const QString& tenantId) {
+    const auto rows = schema::customersTable().select(
+        _database.connection(), "WHERE \"tenant_id\" = ? ORDER BY \"name\" ASC", tenantId);
+    std::vector<CustomerEntry> entries;
+    entries.reserve(rows.size());
+    for (const auto& row : rows) {
+        try {
+            entries.push_back(mapRow(row));
+        } catch (const std::invalid_argument& error) {
+            vlog(
+                QStringLiteral("customers: skipped unreadable row: %1").arg(QString::fromUtf8(error.what())));
+        }
+    }
+    return entries;
+}
+
+qint64 CustomerRepository::maxRecordNr(const QString& tenantId) {
+    return _database.connection()
+        .queryScalar<qint64>(
+            "SELECT COALESCE(MAX(\"record_nr\"), 0) FROM \"customers\" WHERE \"tenant_id\" = ?", tenantId)
+        .value_or(0);
+}
+
 void CustomerRepository::create(const CustomerEntry& customer) {
     auto values = mutableValuesOf(customer);
     values.set(&Customer::id, customer.id)

@@ -24,6 +24,12 @@ public:
     // read is logged and left out.
     std::vector<CustomerEntry> listActive(int limit, const QString& tenantId,
                                           const std::optional<QString>& locationId = std::nullopt);
+    // Every customer of the tenant, deleted and inactive ones and those of any location included, by name
+    // (plain text order). A row that cannot be read is logged and left out.
+    std::vector<CustomerEntry> listAllOfTenant(const QString& tenantId);
+    // The highest record number among all rows of the tenant (deleted rows and any location included);
+    // 0 when the tenant has none.
+    qint64 maxRecordNr(const QString& tenantId);
     // Plain insert of every column; an existing id fails with the constraint error.
     void create(const CustomerEntry& customer);
     // Every column but id, tenant_id and created_at, as the record holds them; an unknown id changes nothing.

@@ -110,6 +110,10 @@ void InvoiceRepository::create(const InvoiceEntry& invoice) {
     schema::invoicesTable().insert(_database.connection(), toRow(invoice));
 }
 
+void InvoiceRepository::upsert(const InvoiceEntry& invoice) {
+    schema::invoicesTable().upsert(_database.connection(), toRow(invoice));
+}
+
 std::optional<InvoiceEntry> InvoiceRepository::findById(const QString& id) {
     const auto rows = readRows<Invoice>(_database.connection(), schema::invoicesTable(), sourceProblem, false,
                                         "WHERE id = ? LIMIT 1", id);
@@ -225,6 +229,10 @@ std::vector<InvoiceLineEntry> InvoiceLineRepository::listByInvoiceId(const QStri
                                                  true, "WHERE invoice_id = ?", invoiceId))
         out.push_back(toEntry(row));
     return out;
+}
+
+int InvoiceLineRepository::deleteByInvoiceId(const QString& invoiceId) {
+    return schema::invoiceLinesTable().deleteWhere(_database.connection(), "invoice_id = ?", invoiceId);
 }
 
 } // namespace venquil

@@ -31,6 +31,8 @@ public:
 
     // A plain insert of every column; a taken id throws the database's constraint error.
     void create(const InvoiceEntry& invoice);
+    // Inserts the invoice, or overwrites every column of the row with its id.
+    void upsert(const InvoiceEntry& invoice);
     // Soft-deleted invoices too. A row that cannot be read throws InvoiceRowError.
     std::optional<InvoiceEntry> findById(const QString& id);
     void updatePaymentStatus(const QString& id, qint64 paidCents, const QString& status,
@@ -75,6 +77,8 @@ public:
 
     void create(const InvoiceLineEntry& line);
     std::vector<InvoiceLineEntry> listByInvoiceId(const QString& invoiceId);
+    // Removes every line of the invoice; returns how many.
+    int deleteByInvoiceId(const QString& invoiceId);
 
 private:
     AppDatabase& _database;

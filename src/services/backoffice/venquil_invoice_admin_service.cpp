@@ -1,0 +1,272 @@
+#include "services/backoffice/venquil_invoice_admin_service.h"
+
+#include "core/commands/runtime_command_handler.h"
+#include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/repositories/customer_repository.h"
+#include "core/repositories/invoice_payment_repository.h"
+#include "core/repositories/invoice_repository.h"
+#include "core/use_cases/customers/customer_ar_json.h"
+#include "core/use_cases/fiscal/fiscal_journal_service.h"
+#include "core/use_cases/invoices/invoice_commands.h"
+#include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"
+#include "core/use_cases/invoices/spiegel_facturen.h"
+#include "services/customer_api/customer_ar_cloud_push.h"
+
+#include <QCoroFuture>
+#include <QHash>
+
+#include <algorithm>
+#include <exception>
+
+namespace venquil {
+
+qint64 FactuurRegel::openCents() const {
+    return std::max<qint64>(0, factuur.totalCents - factuur.paidCents);
+}
+
+bool FactuurRegel::isVervallen(const QDateTime& now) const {
+    return isAfboekbaar(factuur.status) && openCents() >= 1 && factuur.dueDate < now;
+}
+
+std::vector<FactuurRegel> factuurRegelsVoor(
+    const std::vector<InvoiceEntry>& invoices,
+    const std::function<std::optional<CustomerEntry>(const QString& customerId)>& findCustomer) {
+    QHash<QString, QString> names;
+    std::vector<FactuurRegel> rows;
+    rows.reserve(invoices.size());
+    for (const auto& invoice : invoices) {
+        auto known = names.constFind(invoice.customerId);
+        if (known == names.constEnd()) {
+            const auto customer = findCustomer(invoice.customerId);
+            known = names.insert(invoice.customerId, customer ? customer->displayName()
+                                                              : VenquilInvoiceAdminService::kOnbekendeKlant);
+        }
+        rows.push_back(FactuurRegel{invoice, *known});
+    }
+    return rows;
+}
+
+bool VenquilInvoiceAdminService::mayManage() const {
+    return BackofficeAccess::mayManage(BackofficeAccess::currentUser(_context));
+}
+
+QCoro::Task<std::vector<FactuurRegel>> VenquilInvoiceAdminService::listFacturen(bool alleenOpen) {
+    if (!mayManage())
+        co_return std::vector<FactuurRegel>{};
+    auto mirroring = spiegelVanHoofdkassa(alleenOpen);
+    _hoofdkassaWeg = !(co_await mirroring);
+
+    auto listing = _database.run(
+        [alleenOpen, tenantId = _context.tenantId, locationId = _context.locationId](AppDatabase& d) {
+            CustomerRepository customers(d);
+            return factuurRegelsVoor(InvoiceRepository(d).listVoorLocatie(alleenOpen, locationId, tenantId),
+                                     [&customers](const QString& id) { return customers.findById(id); });
+        });
+    co_return co_await listing;
+}
+
+QCoro::Task<bool> VenquilInvoiceAdminService::spiegelVanHoofdkassa(bool alleenOpen) {
+    if (!_context.hoofdkassaRoute)
+        co_return true;
+    HoofdkassaFactuurClient* client = _context.hoofdkassaRoute();
+    if (!client)
+        co_return false;
+    std::optional<Json> invoices;
+    try {
+        auto asking =
+            client->facturenOpvragen(alleenOpen, std::nullopt, HoofdkassaFactuurClient::kDefaultWachttijd);
+        invoices = co_await asking;
+    } catch (const std::exception& error) {
+        vlog(QStringLiteral("[facturen] hoofdkassa gaf geen lijst: %1").arg(QString::fromUtf8(error.what())));
+        co_return false;
+    }
+    if (!invoices || !invoices->is_array())
+        co_return false;
+    try {
+        auto copying = _database.run([list = std::move(*invoices), tenantId = _context.tenantId,
+                                      locationId = _context.locationId, clock = _context.clock,
+                                      ids = _context.ids](AppDatabase& d) {
+            return spiegelFacturen(d, list, locationId, tenantId, *clock, *ids);
+        });
+        co_await copying;
+    } catch (const std::exception& error) {
+        // The local copy stays as it was; the list shows it.
+        vlog(QStringLiteral("[facturen] kopie van hoofdkassa mislukt: %1")
+                 .arg(QString::fromUtf8(error.what())));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<std::optional<InvoiceEntry>> VenquilInvoiceAdminService::factuur(QString invoiceId) {
+    if (!mayManage())
+        co_return std::nullopt;
+    auto loading =
+        _database.run([invoiceId](AppDatabase& d) { return InvoiceRepository(d).findById(invoiceId); });
+    co_return co_await loading;
+}
+
+QCoro::Task<std::vector<InvoiceLineEntry>> VenquilInvoiceAdminService::regels(QString invoiceId) {
+    if (!mayManage())
+        co_return std::vector<InvoiceLineEntry>{};
+    auto loading = _database.run(
+        [invoiceId](AppDatabase& d) { return InvoiceLineRepository(d).listByInvoiceId(invoiceId); });
+    co_return co_await loading;
+}
+
+QCoro::Task<std::vector<InvoicePaymentEntry>> VenquilInvoiceAdminService::ontvangsten(QString invoiceId) {
+    if (!mayManage())
+        co_return std::vector<InvoicePaymentEntry>{};
+    auto loading = _database.run(
+        [invoiceId](AppDatabase& d) { return InvoicePaymentRepository(d).listByInvoice(invoiceId); });
+    co_return co_await loading;
+}
+
+QCoro::Task<bool> VenquilInvoiceAdminService::mailFactuur(QString invoiceId) {
+    auto mailing = mail(std::move(invoiceId), false);
+    co_return co_await mailing;
+}
+
+QCoro::Task<bool> VenquilInvoiceAdminService::mailHerinnering(QString invoiceId) {
+    auto mailing = mail(std::move(invoiceId), true);
+    co_return co_await mailing;
+}
+
+QCoro::Task<bool> VenquilInvoiceAdminService::mail(QString invoiceId, bool herinnering) {
+    if (!mayManage())
+        co_return false;
+    try {
+        if (_context.hoofdkassaRoute) {
+            HoofdkassaFactuurClient* client = _context.hoofdkassaRoute();
+            if (!client)
+                co_return false;
+            auto asking = client->factuurMailen(std::move(invoiceId), herinnering);
+            co_return co_await asking;
+        }
+        if (!_context.portal)
+            co_return false;
+        auto sending = herinnering ? _context.portal->sendInvoiceReminder(std::move(invoiceId))
+                                   : _context.portal->sendInvoiceEmail(std::move(invoiceId));
+        co_return co_await sending;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<std::optional<QString>>
+VenquilInvoiceAdminService::betaalwijzeIdVoor(FactuurBetaalwijze betaalwijze) {
+    if (!mayManage())
+        co_return std::nullopt;
+    auto finding = _database.run([betaalwijze, locationId = _context.locationId](AppDatabase& d) {
+        return venquil::betaalwijzeIdVoor(d, betaalwijze, locationId);
+    });
+    co_return co_await finding;
+}
+
+QCoro::Task<CommandResult<QString>> VenquilInvoiceAdminService::boekOntvangst(qint64 amountCents,
+                                                                              FactuurBetaalwijze betaalwijze,
+                                                                              bool kasbeheerAan,
+                                                                              QString invoiceId) {
+    const BackofficeUser user = BackofficeAccess::currentUser(_context);
+    if (!BackofficeAccess::mayManage(user))
+        co_return CommandResult<QString>::failure(BackofficeAccess::denied(kDeniedFamily));
+
+    auto finding = betaalwijzeIdVoor(betaalwijze);
+    const std::optional<QString> paymentMethodId = co_await finding;
+
+    RegisterInvoicePaymentCommand command{BackofficeAccess::metadataFor(_context, user),
+                                          _context.tenantId,
+                                          _context.locationId,
+                                          _context.deviceId,
+                                          invoiceId,
+                                          amountCents,
+                                          betaalwijze,
+                                          paymentMethodId,
+                                          kasbeheerAan};
+    const QString commandId = command.metadata.commandId;
+    auto running = _database.run([command = std::move(command), translation = _fiscalTranslation,
+                                  drawerIds = _drawerIds, clock = _context.clock,
+                                  ids = _context.ids](AppDatabase& d) {
+        RuntimeTransactionRepository transactions(d);
+        CommandIdempotencyRepository idempotency(d);
+        RuntimeCommandHandler bus(transactions, idempotency);
+        FiscalJournalService fiscalJournal(d, translation, *ids);
+        CashDrawerLedgerRepository drawer(d, drawerIds, *clock, *ids);
+        RegisterInvoicePaymentCommandExecutor executor(d, fiscalJournal, drawer, *ids);
+        return bus.run(command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
+    });
+    const CommandResult<QString> result = co_await running;
+    if (result.isFailure())
+        co_return result;
+
+    // Passed on after the commit; a failure leaves the payment unsent, never undone.
+    if (_context.hoofdkassaRoute) {
+        auto reporting = meldAanHoofdkassa(invoiceId, commandId);
+        co_await reporting;
+    } else {
+        auto pushing = duwNaarCloud();
+        co_await pushing;
+    }
+    co_return result;
+}
+
+QCoro::Task<void> VenquilInvoiceAdminService::meldAanHoofdkassa(QString invoiceId, QString commandId) {
+    try {
+        auto reporting = _database.run([invoiceId, commandId, tenantId = _context.tenantId,
+                                        locationId = _context.locationId, deviceId = _context.deviceId,
+                                        clock = _context.clock, ids = _context.ids](AppDatabase& d) {
+            d.connection().transaction([&] {
+                InvoicePaymentRepository payments(d);
+                for (const auto& payment : payments.listByInvoice(invoiceId)) {
+                    if (payment.commandId != commandId)
+                        continue;
+                    KlantFactuurNaarHoofdkassa(d, tenantId, locationId, deviceId, *clock, *ids)
+                        .meldOntvangst(payment);
+                    payments.markeerGesynct(QStringList{payment.id}, clock->nowUtc());
+                    break;
+                }
+            });
+        });
+        co_await reporting;
+    } catch (const std::exception& error) {
+        vlog(QStringLiteral("[facturen] ontvangst niet gemeld: %1").arg(QString::fromUtf8(error.what())));
+    }
+}
+
+QCoro::Task<void> VenquilInvoiceAdminService::duwNaarCloud() {
+    if (!_context.portal)
+        co_return;
+    try {
+        auto listing = _database.run([tenantId = _context.tenantId](AppDatabase& d) {
+            return InvoicePaymentRepository(d).listNietGesynct(tenantId);
+        });
+        const std::vector<InvoicePaymentEntry> unsent = co_await listing;
+        if (unsent.empty())
+            co_return;
+        std::vector<Json> payments;
+        payments.reserve(unsent.size());
+        for (const auto& payment : unsent)
+            payments.push_back(invoicePaymentArJson(payment));
+        auto pushing = _context.portal->pushInvoicePayments(std::move(payments));
+        const QSet<QString> accepted = co_await pushing;
+        if (accepted.isEmpty())
+            co_return;
+        QStringList ids;
+        for (const auto& payment : unsent) {
+            if (accepted.contains(payment.id))
+                ids << payment.id;
+        }
+        if (ids.isEmpty())
+            co_return;
+        auto marking = _database.run([ids, at = _context.clock->nowUtc()](AppDatabase& d) {
+            InvoicePaymentRepository(d).markeerGesynct(ids, at);
+        });
+        co_await marking;
+    } catch (const std::exception& error) {
+        vlog(QStringLiteral("[facturen] ontvangsten niet naar portaal: %1")
+                 .arg(QString::fromUtf8(error.what())));
+    }
+}
+
+} // namespace venquil
