@@ -149,10 +149,14 @@ void FakeOpiTerminal::onNewConnection() {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         _buffers.insert(socket, QByteArray());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            QByteArray& buffer = _buffers[socket];
-            buffer += socket->readAll();
-            while (const auto text = takeFrame(buffer))
+            _buffers[socket] += socket->readAll();
+            // Handling a request may close the connection, which drops its buffer.
+            while (_buffers.contains(socket)) {
+                const auto text = takeFrame(_buffers[socket]);
+                if (!text)
+                    break;
                 onRequest(socket, *text);
+            }
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             ++_closedByRegister;
@@ -214,6 +218,7 @@ void FakeOpiTerminal::finish(QPointer<QTcpSocket> payment, const FakeOpiReceived
         frames << frame(text);
     switch (script.outcome) {
     case FakeOpiScript::Outcome::neverAnswer:
+        _held.emplace_back(payment, request);
         break;
     case FakeOpiScript::Outcome::dropConnection:
         for (const QByteArray& bytes : frames)
@@ -244,6 +249,25 @@ void FakeOpiTerminal::finish(QPointer<QTcpSocket> payment, const FakeOpiReceived
         if (payment)
             payment->write(rest);
     });
+}
+
+void FakeOpiTerminal::sendDeviceRequest(const FakeOpiDeviceRequest& request) {
+    FakeOpiScript script;
+    script.deviceRequests = {request};
+    // Without a payment connection nothing follows the device request.
+    sendDeviceRequests(nullptr, {}, script, 0);
+}
+
+int FakeOpiTerminal::answerHeldRequests(const FakeOpiScript& script) {
+    int answered = 0;
+    for (const auto& [payment, request] : std::exchange(_held, {})) {
+        if (!payment)
+            continue;
+        payment->write(frame(responseXml(request, script).toUtf8()));
+        payment->flush();
+        ++answered;
+    }
+    return answered;
 }
 
 bool FakeOpiTerminal::waitUntil(const std::function<bool()>& condition, int timeoutMs) {

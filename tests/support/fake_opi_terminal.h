@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QTcpSocket;
@@ -95,6 +96,13 @@ public:
     // Payment connections the register has closed.
     int closedByRegister() const { return _closedByRegister; }
 
+    // Sends one device request to the register's listen port now, on a connection of its own (as during a
+    // payment); the register's answer is added to deviceResponses().
+    void sendDeviceRequest(const FakeOpiDeviceRequest& request);
+    // Answers every request left unanswered so far (Outcome::neverAnswer) on its own connection with the
+    // response the script describes; returns how many were answered.
+    int answerHeldRequests(const FakeOpiScript& script);
+
     // Runs the event loop until the condition holds or the time is up.
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
@@ -117,6 +125,7 @@ private:
     QStringList _deviceResponses;
     QMap<QTcpSocket*, QByteArray> _buffers;
     int _closedByRegister = 0;
+    std::vector<std::pair<QPointer<QTcpSocket>, FakeOpiReceivedRequest>> _held;
 };
 
 } // namespace venquil::testing

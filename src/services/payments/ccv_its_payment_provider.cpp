@@ -1,0 +1,286 @@
+#include "services/payments/ccv_its_payment_provider.h"
+
+#include "core/database/app_database.h"
+#include "core/printing/print_document_types.h"
+#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/print_target_repository.h"
+#include "core/use_cases/printing/ccv_its_terminal_receipt_renderer.h"
+#include "services/runtime/task_future.h"
+
+#include <QCoroFuture>
+#include <QPromise>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <utility>
+
+namespace venquil {
+
+namespace {
+
+// A printer that has accepted the connection gets this long to take the bytes before it is given up on.
+constexpr std::chrono::milliseconds kReceiptWriteLimit = std::chrono::seconds(10);
+
+// The response with the ticket lines the terminal sent as device requests during the exchange; those win
+// over the response's own print data.
+OpiCardServiceResponse withCollectedLines(OpiCardServiceResponse response, const QStringList& customerLines,
+                                          const QStringList& merchantLines) {
+    if (customerLines.isEmpty() && merchantLines.isEmpty() && !response.receiptData)
+        return response;
+    const std::optional<OpiReceiptData>& own = response.receiptData;
+    OpiReceiptData data;
+    if (own) {
+        data.authCode = own->authCode;
+        data.terminalId = own->terminalId;
+        data.cardType = own->cardType;
+        data.maskedPan = own->maskedPan;
+        data.signatureRequired = own->signatureRequired;
+        data.identificationRequired = own->identificationRequired;
+    }
+    data.customerReceiptLines =
+        !customerLines.isEmpty() ? customerLines : (own ? own->customerReceiptLines : QStringList());
+    data.merchantReceiptLines =
+        !merchantLines.isEmpty() ? merchantLines : (own ? own->merchantReceiptLines : QStringList());
+    response.receiptData = std::move(data);
+    return response;
+}
+
+PaymentProviderStatus statusFor(const OpiCardServiceResponse& response) {
+    switch (response.overallResult) {
+    case OpiOverallResult::success:
+        return {PaymentProviderStatusKind::completed,
+                response.receiptData ? std::optional<QString>(response.receiptData->toJsonString())
+                                     : std::nullopt,
+                std::nullopt};
+    case OpiOverallResult::deviceUnavailable:
+        return {PaymentProviderStatusKind::failed, std::nullopt, CcvItsPaymentProvider::kDeviceUnavailable};
+    case OpiOverallResult::printLastTicket:
+        return {PaymentProviderStatusKind::failed, std::nullopt, CcvItsPaymentProvider::kPrintLastTicket};
+    default:
+        return {PaymentProviderStatusKind::failed, std::nullopt, payment_provider_codes::kDeclined};
+    }
+}
+
+// One connection: connect within the limit, write, flush and close. Finishes (never with an error) once the
+// connection is closed, has failed or has run out of time.
+QFuture<void> writeAndClose(const QString& host, qint64 port, const QByteArray& bytes,
+                            std::chrono::milliseconds connectTimeout) {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    const QString address = host.trimmed();
+    if (address.isEmpty() || port < 1 || port > 65535) {
+        promise->finish();
+        return future;
+    }
+    auto* socket = new QTcpSocket;
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    auto done = std::make_shared<bool>(false);
+    const auto finish = [socket, promise, done] {
+        if (std::exchange(*done, true))
+            return;
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        socket->abort();
+        socket->deleteLater();
+        promise->finish();
+    };
+    QObject::connect(socket, &QTcpSocket::connected, socket, [socket, timer, bytes] {
+        timer->start(kReceiptWriteLimit);
+        socket->write(bytes);
+        socket->flush();
+        // Closes once every byte is written.
+        socket->disconnectFromHost();
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, finish);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, finish);
+    QObject::connect(timer, &QTimer::timeout, socket, finish);
+    timer->start(connectTimeout);
+    socket->connectToHost(address, quint16(port));
+    return future;
+}
+
+} // namespace
+
+void CcvItsDisplayTextStream::add(const QString& text) {
+    if (_closed)
+        return;
+    Q_EMIT textAdded(text);
+}
+
+void CcvItsDisplayTextStream::close() {
+    if (std::exchange(_closed, true))
+        return;
+    Q_EMIT closed();
+}
+
+// One running (or ended, not yet reported) payment exchange. Shared with the exchange's coroutine, which
+// never touches the provider itself.
+struct CcvItsPaymentProvider::Exchange {
+    std::shared_ptr<CcvItsDisplayTextStream> stream = std::make_shared<CcvItsDisplayTextStream>();
+    QStringList customerLines;
+    QStringList merchantLines;
+    bool finished = false;
+    std::optional<OpiCardServiceResponse> response;
+    std::optional<QString> error;
+};
+
+CcvItsPaymentProvider::CcvItsPaymentProvider(AppDatabase& database, QString locationId,
+                                             CcvItsOpiClientOptions clientOptions, const Clock& clock,
+                                             std::chrono::milliseconds receiptConnectTimeout)
+    : _database(database), _locationId(std::move(locationId)), _clientOptions(std::move(clientOptions)),
+      _clock(clock), _receiptConnectTimeout(receiptConnectTimeout) {}
+
+CcvItsPaymentProvider::~CcvItsPaymentProvider() {
+    for (const auto& exchange : std::as_const(_pending))
+        exchange->stream->close();
+}
+
+QFuture<PaymentProviderResult> CcvItsPaymentProvider::startPayment(const PaymentAttemptEntry& attempt) {
+    return futureFromTask(start(attempt));
+}
+
+QFuture<PaymentProviderStatus> CcvItsPaymentProvider::getStatus(const PaymentAttemptEntry& attempt) {
+    const auto found = _pending.find(attempt.id);
+    if (found == _pending.end())
+        return QtFuture::makeReadyFuture(
+            PaymentProviderStatus{PaymentProviderStatusKind::unknown, std::nullopt, kNoPendingRequest});
+    if (!(*found)->finished)
+        return QtFuture::makeReadyFuture(
+            PaymentProviderStatus{PaymentProviderStatusKind::in_progress, std::nullopt, std::nullopt});
+    // The outcome is reported once.
+    const std::shared_ptr<Exchange> exchange = *found;
+    _pending.erase(found);
+    exchange->stream->close();
+    if (!exchange->response)
+        return QtFuture::makeReadyFuture(PaymentProviderStatus{
+            PaymentProviderStatusKind::unknown, std::nullopt, payment_provider_codes::kUnreachable});
+    return QtFuture::makeReadyFuture(statusFor(*exchange->response));
+}
+
+QFuture<void> CcvItsPaymentProvider::cancelPayment(const PaymentAttemptEntry& attempt) {
+    return futureFromTask(cancel(attempt));
+}
+
+std::shared_ptr<CcvItsDisplayTextStream>
+CcvItsPaymentProvider::statusStreamForAttempt(const QString& attemptId) const {
+    const auto found = _pending.constFind(attemptId);
+    return found == _pending.constEnd() ? nullptr : (*found)->stream;
+}
+
+QFuture<QStringList> CcvItsPaymentProvider::sendTicketReprint() {
+    return futureFromTask(reprint());
+}
+
+QFuture<void> CcvItsPaymentProvider::printTerminalReceipt(QStringList lines) {
+    return futureFromTask(print(std::move(lines)));
+}
+
+QCoro::Task<std::optional<CcvItsConfig>> CcvItsPaymentProvider::loadConfig() {
+    auto loading = _database.run([locationId = _locationId](AppDatabase& d) {
+        return LocalPosPresentationPrefsRepository(d).loadForLocation(locationId).pinCcvItsConfigJson;
+    });
+    const std::optional<QString> json = co_await loading;
+    co_return CcvItsConfig::tryParseJsonString(json);
+}
+
+QCoro::Task<PaymentProviderResult> CcvItsPaymentProvider::start(PaymentAttemptEntry attempt) {
+    const PaymentProviderResult started{PaymentProviderStartStatus::started, std::nullopt, std::nullopt};
+    // A payment still running is never started twice, whatever the configuration says by now.
+    if (_pending.contains(attempt.id))
+        co_return started;
+    auto loading = loadConfig();
+    const std::optional<CcvItsConfig> config = co_await loading;
+    // Another start for the attempt may have begun the exchange while the configuration was read.
+    if (_pending.contains(attempt.id))
+        co_return started;
+    if (!config)
+        co_return PaymentProviderResult{PaymentProviderStartStatus::immediate_failure, std::nullopt,
+                                        kNotConfigured};
+
+    auto exchange = std::make_shared<Exchange>();
+    _pending.insert(attempt.id, exchange);
+    OpiCardServiceRequest request{attempt.idempotencyKey, config->workStationId, OpiRequestType::cardPayment,
+                                  attempt.amountCents, QStringLiteral("EUR")};
+    [[maybe_unused]] auto running = runExchange(exchange, *config, _clientOptions, std::move(request));
+    co_return started;
+}
+
+QCoro::Task<> CcvItsPaymentProvider::runExchange(std::shared_ptr<Exchange> exchange, CcvItsConfig config,
+                                                 CcvItsOpiClientOptions options,
+                                                 OpiCardServiceRequest request) {
+    const CcvItsOpiClient::DeviceRequestHandler onDeviceRequest = [exchange](const OpiDeviceRequest& device) {
+        if (device.displayText) {
+            const QString text = device.displayText->trimmed();
+            if (!text.isEmpty())
+                exchange->stream->add(text);
+        }
+        if (device.outDeviceTarget == QLatin1String("Printer"))
+            exchange->customerLines += device.printLines;
+        else if (device.outDeviceTarget == QLatin1String("JournalPrinter"))
+            exchange->merchantLines += device.printLines;
+        else if (device.outDeviceTarget == QLatin1String("E-Journal"))
+            exchange->merchantLines += device.eJournalLines;
+    };
+    CcvItsOpiClient client(std::move(config), std::move(options));
+    try {
+        auto sending = client.sendCardServiceRequest(std::move(request), onDeviceRequest);
+        OpiCardServiceResponse response = co_await sending;
+        exchange->response =
+            withCollectedLines(std::move(response), exchange->customerLines, exchange->merchantLines);
+    } catch (const std::exception& error) {
+        exchange->error = QString::fromUtf8(error.what());
+    } catch (...) {
+        exchange->error = QStringLiteral("unknown error");
+    }
+    exchange->finished = true;
+}
+
+QCoro::Task<> CcvItsPaymentProvider::cancel(PaymentAttemptEntry attempt) {
+    try {
+        auto loading = loadConfig();
+        const std::optional<CcvItsConfig> config = co_await loading;
+        if (!config)
+            co_return;
+        CcvItsOpiClient client(*config, _clientOptions);
+        // The abort carries the payment's own RequestID.
+        auto aborting = client.sendAbortRequest(attempt.idempotencyKey, config->workStationId);
+        co_await aborting;
+    } catch (...) {
+        // Best effort: the payment's own connection reports how it ended.
+    }
+}
+
+QCoro::Task<QStringList> CcvItsPaymentProvider::reprint() {
+    auto loading = loadConfig();
+    const std::optional<CcvItsConfig> config = co_await loading;
+    if (!config)
+        co_return QStringList();
+    const QString requestId = CcvItsOpiMessages::toNumericRequestId(
+        QStringLiteral("reprint-") + QString::number(_clock.nowUtc().toMSecsSinceEpoch()));
+    CcvItsOpiClient client(*config, _clientOptions);
+    auto reprinting = client.sendTicketReprint(requestId);
+    QStringList lines = co_await reprinting;
+    co_return lines;
+}
+
+QCoro::Task<> CcvItsPaymentProvider::print(QStringList lines) {
+    try {
+        auto loading = _database.run([](AppDatabase& d) {
+            return PrintTargetRepository(d).listByDocumentType(PrintDocumentTypes::receipt);
+        });
+        const std::vector<PrintTargetEntry> targets = co_await loading;
+        if (targets.empty())
+            co_return;
+        // The store lists them by target id.
+        const PrintTargetEntry& first = targets.front();
+        auto sending =
+            writeAndClose(first.host, first.port, CcvItsTerminalReceiptRenderer::buildEscPosBytes(lines),
+                          _receiptConnectTimeout);
+        co_await sending;
+    } catch (...) {
+        // A terminal ticket that cannot be printed is not printed; the sale and payment stand.
+    }
+}
+
+} // namespace venquil
