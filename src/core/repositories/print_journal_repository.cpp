@@ -5,6 +5,7 @@
 #include "core/database/store_indexes.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace venquil {
 
@@ -27,6 +28,32 @@ std::vector<PrintJournalEntry> fromRows(const std::vector<PrintJournalData>& row
     for (const auto& row : rows)
         out.push_back(fromRow(row));
     return out;
+}
+
+// Journal rows in `statuses` whose document has one of `documentTypes`, oldest first, at most `limit`.
+std::vector<PrintJournalEntry> selectOfTypes(sql::Connection& connection, const std::string& statuses,
+                                             const QStringList& documentTypes, qint64 limit) {
+    if (documentTypes.isEmpty() || limit <= 0)
+        return {};
+    const auto& table = schema::printJournalTable();
+    std::string columns;
+    for (const db::ColumnDef* column : table.columnDefs())
+        columns += (columns.empty() ? "j." : ", j.") + column->quotedName();
+    std::string placeholders;
+    for (qsizetype i = 0; i < documentTypes.size(); ++i)
+        placeholders += i == 0 ? "?" : ", ?";
+    auto statement = connection.prepareCached(
+        "SELECT " + columns + " FROM print_journal AS j JOIN print_documents AS d ON d.id = j.document_id" +
+        " WHERE j.status IN (" + statuses + ") AND d.type IN (" + placeholders +
+        ") ORDER BY j.created_at ASC, j.rowid ASC LIMIT ?");
+    int index = 1;
+    for (const QString& type : documentTypes)
+        statement->bind(index++, type);
+    statement->bind(index, limit);
+    std::vector<PrintJournalEntry> rows;
+    while (statement->step())
+        rows.push_back(fromRow(table.readRow(*statement)));
+    return rows;
 }
 
 } // namespace
@@ -65,6 +92,18 @@ std::vector<PrintJournalEntry> PrintJournalRepository::listUnprinted() {
         _database.connection(),
         "WHERE status IN ('failed', 'pending') ORDER BY created_at ASC, rowid ASC LIMIT ?",
         static_cast<qint64>(kUnprintedLimit)));
+}
+
+std::vector<PrintJournalEntry> PrintJournalRepository::listUnprintedOfTypes(const QStringList& documentTypes,
+                                                                            int limit) {
+    ensureIndexes();
+    return selectOfTypes(_database.connection(), "'failed', 'pending'", documentTypes, limit);
+}
+
+std::vector<PrintJournalEntry> PrintJournalRepository::listPrintingOfTypes(const QStringList& documentTypes) {
+    ensureIndexes();
+    return selectOfTypes(_database.connection(), "'printing'", documentTypes,
+                         std::numeric_limits<qint64>::max());
 }
 
 int PrintJournalRepository::deleteByDocumentId(const QString& documentId) {

@@ -6,6 +6,7 @@
 #include "core/domain/print_entries.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -30,6 +31,12 @@ public:
     std::vector<PrintJournalEntry> listLatest(int limit);
     // "pending" and "failed" rows, oldest first, at most 200.
     std::vector<PrintJournalEntry> listUnprinted();
+    // "pending" and "failed" rows of documents of these types, oldest first, at most `limit`: the types
+    // are filtered before the limit, so rows of other documents never crowd these out.
+    std::vector<PrintJournalEntry> listUnprintedOfTypes(const QStringList& documentTypes,
+                                                        int limit = kUnprintedLimit);
+    // "printing" rows of documents of these types, oldest first (prints an ended process left behind).
+    std::vector<PrintJournalEntry> listPrintingOfTypes(const QStringList& documentTypes);
     // Deletes the document's journal row (the document stays); the number of rows deleted.
     int deleteByDocumentId(const QString& documentId);
     // Deletes every "pending", "failed" and "printing" row; the number deleted.

@@ -8,9 +8,11 @@
 #include "core/repositories/print_journal_repository.h"
 
 #include <QCoroFuture>
+#include <QPromise>
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace venquil {
 
@@ -48,6 +50,34 @@ struct PreparedPrint {
     bool alreadyPrinted = false;
 };
 
+// Takes a document off the in-flight set when the print that put it there ends, however it ends.
+class InFlightMark {
+public:
+    InFlightMark(QSet<QString>& inFlight, QString documentId)
+        : _inFlight(inFlight), _documentId(std::move(documentId)) {
+        _inFlight.insert(_documentId);
+    }
+    ~InFlightMark() { _inFlight.remove(_documentId); }
+    InFlightMark(const InFlightMark&) = delete;
+    InFlightMark& operator=(const InFlightMark&) = delete;
+
+private:
+    QSet<QString>& _inFlight;
+    QString _documentId;
+};
+
+QCoro::Task<void> settleDirectPrint(PrintOrchestrator& orchestrator, QString documentId, bool isJournalCopy,
+                                    std::shared_ptr<QPromise<QString>> promise) {
+    try {
+        auto printing = orchestrator.handlePrintDocument(documentId, isJournalCopy);
+        const PrintOrchestratorResult result = co_await printing;
+        promise->addResult(result.status);
+    } catch (...) {
+        promise->setException(std::current_exception());
+    }
+    promise->finish();
+}
+
 } // namespace
 
 PrintRenderPayload prependJournalCopyHeader(const PrintDocumentEntry& document, PrintRenderPayload payload) {
@@ -69,7 +99,28 @@ PrintRenderPayload prependJournalCopyHeader(const PrintDocumentEntry& document, 
 PrintOrchestrator::PrintOrchestrator(AppDatabase& database,
                                      std::vector<std::shared_ptr<const PrintDocumentRenderer>> renderers,
                                      std::vector<std::shared_ptr<PrintAdapter>> adapters)
-    : _database(database), _renderers(std::move(renderers)), _adapters(std::move(adapters)) {}
+    : _database(database), _renderers(std::move(renderers)), _adapters(std::move(adapters)),
+      _eventLoop(std::make_unique<QObject>()) {}
+
+PrintOrchestrator::~PrintOrchestrator() = default;
+
+QFuture<QString> PrintOrchestrator::printDocumentNow(const QString& documentId, bool isJournalCopy) {
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    QFuture<QString> future = promise->future();
+    // Queued also on the event loop itself, so the caller always gets the future before the print starts.
+    QMetaObject::invokeMethod(
+        _eventLoop.get(),
+        [this, documentId, isJournalCopy, promise] {
+            [[maybe_unused]] auto settling = settleDirectPrint(*this, documentId, isJournalCopy, promise);
+        },
+        Qt::QueuedConnection);
+    return future;
+}
+
+QStringList PrintOrchestrator::documentsInFlight() const {
+    return QStringList(_inFlight.cbegin(), _inFlight.cend());
+}
 
 const PrintDocumentRenderer* PrintOrchestrator::rendererFor(const QString& documentType) const {
     for (const auto& renderer : _renderers) {
@@ -105,6 +156,16 @@ QCoro::Task<void> PrintOrchestrator::writeRow(PrintJournalEntry row) {
 
 QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::handlePrintDocument(QString documentId,
                                                                             bool isJournalCopy) {
+    // The task starts at once, so the check and the mark happen before this call returns.
+    if (_inFlight.contains(documentId))
+        co_return PrintOrchestratorResult{PrintJournalStatuses::printing};
+    const InFlightMark mark(_inFlight, documentId);
+    auto printing = printUnguarded(documentId, isJournalCopy);
+    co_return co_await printing;
+}
+
+QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString documentId,
+                                                                       bool isJournalCopy) {
     // Futures and tasks are held in named variables before they are awaited: temporaries with
     // destructors inside an awaited expression are not safe with this compiler.
     auto preparing = _database.run([documentId](AppDatabase& d) {

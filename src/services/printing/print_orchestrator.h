@@ -6,10 +6,14 @@
 #include "core/domain/print_entries.h"
 #include "core/printing/print_document_renderer.h"
 #include "core/printing/print_targets.h"
+#include "core/use_cases/printing/direct_document_printer.h"
 #include "services/printing/print_adapter.h"
 
 #include <QCoroTask>
+#include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -19,7 +23,9 @@ namespace venquil {
 class AppDatabase;
 
 struct PrintOrchestratorResult {
-    QString status; // "printed" or "failed"
+    // "printed" or "failed"; "printing" when the document was already being printed by another call and
+    // this one did nothing.
+    QString status;
 
     bool operator==(const PrintOrchestratorResult&) const = default;
 };
@@ -28,17 +34,29 @@ struct PrintOrchestratorResult {
 // returned as it is. The width is the payload's "format"."charsPerLine" when 17 to 63, else 40.
 PrintRenderPayload prependJournalCopyHeader(const PrintDocumentEntry& document, PrintRenderPayload payload);
 
-class PrintOrchestrator {
+// Lives on the event loop (created there; every call but printDocumentNow is made there). A document is
+// never printed by two calls at once: print requests, the retry pump and direct reprints all come through
+// here, and a call for a document whose print is under way returns "printing" at once without touching
+// its journal row.
+class PrintOrchestrator : public DirectDocumentPrinter {
 public:
     // Renderers and adapters are tried in this order; the first match wins.
     PrintOrchestrator(AppDatabase& database,
                       std::vector<std::shared_ptr<const PrintDocumentRenderer>> renderers,
                       std::vector<std::shared_ptr<PrintAdapter>> adapters);
+    ~PrintOrchestrator() override;
 
     // Throws PrintStateError "print.document_not_found" and "print.hash_mismatch" (no row touched), and
     // database errors of the journal writes before and after the attempt; every other failure is a
     // "failed" row with the error's text.
     QCoro::Task<PrintOrchestratorResult> handlePrintDocument(QString documentId, bool isJournalCopy = false);
+
+    // handlePrintDocument started on the event loop, from any thread; the future carries its status or
+    // its error.
+    QFuture<QString> printDocumentNow(const QString& documentId, bool isJournalCopy) override;
+
+    // The documents whose print is under way.
+    QStringList documentsInFlight() const;
 
 private:
     const PrintDocumentRenderer* rendererFor(const QString& documentType) const;
@@ -47,10 +65,14 @@ private:
     PrintRenderPayload render(const PrintDocumentEntry& document, const PrintTargetConfig& target,
                               bool isJournalCopy) const;
     QCoro::Task<void> writeRow(PrintJournalEntry row);
+    QCoro::Task<PrintOrchestratorResult> printUnguarded(QString documentId, bool isJournalCopy);
 
     AppDatabase& _database;
     std::vector<std::shared_ptr<const PrintDocumentRenderer>> _renderers;
     std::vector<std::shared_ptr<PrintAdapter>> _adapters;
+    QSet<QString> _inFlight;
+    // Receives the direct prints asked from other threads, on the thread that created the orchestrator.
+    std::unique_ptr<QObject> _eventLoop;
 };
 
 } // namespace venquil

@@ -1,0 +1,89 @@
+#include "services/printing/print_retry_pump.h"
+
+#include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/printing/print_document_types.h"
+#include "core/repositories/print_document_repository.h"
+#include "core/repositories/print_journal_repository.h"
+#include "services/printing/print_orchestrator.h"
+
+#include <QCoroFuture>
+
+#include <exception>
+#include <optional>
+
+namespace venquil {
+
+QStringList PrintRetryPump::retriedTypes() {
+    return {PrintDocumentTypes::orderTicket, PrintDocumentTypes::onlineOrderTicket,
+            PrintDocumentTypes::orderNumberTicket};
+}
+
+PrintRetryPump::PrintRetryPump(AppDatabase& database, PrintOrchestrator& orchestrator,
+                               std::chrono::milliseconds interval, QObject* parent)
+    : QObject(parent), _database(database), _orchestrator(orchestrator), _interval(interval) {
+    _timer.setInterval(_interval);
+    connect(&_timer, &QTimer::timeout, this, [this] { [[maybe_unused]] auto pass = tick(); });
+}
+
+void PrintRetryPump::start() {
+    if (!_timer.isActive())
+        _timer.start();
+}
+
+QCoro::Task<void> PrintRetryPump::tick() {
+    if (_busy)
+        co_return;
+    _busy = true;
+    try {
+        auto pass = runPass();
+        co_await pass;
+    } catch (const std::exception& e) {
+        vlog(QStringLiteral("[print] retry pass stopped: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        vlog(QStringLiteral("[print] retry pass stopped"));
+    }
+    _busy = false;
+}
+
+QCoro::Task<void> PrintRetryPump::runPass() {
+    const QStringList types = retriedTypes();
+    auto listing = _database.run(
+        [types](AppDatabase& d) { return PrintJournalRepository(d).listUnprintedOfTypes(types); });
+    const std::vector<PrintJournalEntry> rows = co_await listing;
+    for (const PrintJournalEntry& row : rows) {
+        const QString documentId = row.documentId;
+        auto loading = _database.run(
+            [documentId](AppDatabase& d) { return PrintDocumentRepository(d).findById(documentId); });
+        const std::optional<PrintDocumentEntry> document = co_await loading;
+        if (!document || !types.contains(document->type))
+            continue;
+        try {
+            auto printing = _orchestrator.handlePrintDocument(documentId, false);
+            co_await printing;
+        } catch (...) {
+            // The next ticket follows; the journal row tells what went wrong where it could.
+        }
+    }
+}
+
+QCoro::Task<int> PrintRetryPump::recoverInterruptedTickets() {
+    const QStringList types = retriedTypes();
+    const QStringList inFlight = _orchestrator.documentsInFlight();
+    // Posted before any print that starts after this call, so it never overrides such a print's row.
+    auto resetting = _database.run([types, inFlight](AppDatabase& d) {
+        PrintJournalRepository journal(d);
+        int changed = 0;
+        for (PrintJournalEntry row : journal.listPrintingOfTypes(types)) {
+            if (inFlight.contains(row.documentId))
+                continue;
+            row.status = PrintJournalStatuses::failed;
+            journal.upsert(row);
+            ++changed;
+        }
+        return changed;
+    });
+    co_return co_await resetting;
+}
+
+} // namespace venquil
