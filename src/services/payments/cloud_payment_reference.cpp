@@ -24,7 +24,7 @@ std::optional<QString> referenceText(const Json& reference, const char* key) {
 }
 
 QString referenceJsonText(const Json& reference) {
-    return QString::fromStdString(reference.dump());
+    return jsonText(reference);
 }
 
 Json parseAnswerBody(const QByteArray& body) {

@@ -7,63 +7,51 @@
 
 namespace venquil {
 
-namespace {
-
-template <typename T> Json orNull(const std::optional<T>& value) {
-    return value ? Json(*value) : Json(nullptr);
-}
-
-Json timeOrNull(const std::optional<QDateTime>& time) {
-    return time ? Json(time->toUTC().toString(Qt::ISODateWithMs)) : Json(nullptr);
-}
-
-} // namespace
-
 Json customerArJson(const CustomerEntry& c) {
     Json j = Json::object();
     j["id"] = c.id;
-    j["locationId"] = orNull(c.locationId);
+    j["locationId"] = jsonOrNull(c.locationId);
     j["recordNr"] = c.recordNr;
     j["name"] = c.displayName();
-    j["firstName"] = orNull(c.firstName);
-    j["lastName"] = orNull(c.lastName);
-    j["companyName"] = orNull(c.companyName);
-    j["email"] = orNull(c.email);
-    j["phone"] = orNull(c.phone);
-    j["street"] = orNull(c.street);
-    j["houseNumber"] = orNull(c.houseNumber);
-    j["postalCode"] = orNull(c.postalCode);
-    j["city"] = orNull(c.city);
-    j["vatNumber"] = orNull(c.vatNumber);
-    j["customerNumber"] = orNull(c.customerNumber);
-    j["note"] = orNull(c.note);
-    j["allergens"] = orNull(c.allergens);
-    j["priceListId"] = orNull(c.priceListId);
-    j["discountPercentBps"] = orNull(c.discountPercentBps);
+    j["firstName"] = jsonOrNull(c.firstName);
+    j["lastName"] = jsonOrNull(c.lastName);
+    j["companyName"] = jsonOrNull(c.companyName);
+    j["email"] = jsonOrNull(c.email);
+    j["phone"] = jsonOrNull(c.phone);
+    j["street"] = jsonOrNull(c.street);
+    j["houseNumber"] = jsonOrNull(c.houseNumber);
+    j["postalCode"] = jsonOrNull(c.postalCode);
+    j["city"] = jsonOrNull(c.city);
+    j["vatNumber"] = jsonOrNull(c.vatNumber);
+    j["customerNumber"] = jsonOrNull(c.customerNumber);
+    j["note"] = jsonOrNull(c.note);
+    j["allergens"] = jsonOrNull(c.allergens);
+    j["priceListId"] = jsonOrNull(c.priceListId);
+    j["discountPercentBps"] = jsonOrNull(c.discountPercentBps);
     j["allowAccountSales"] = c.allowAccountSales;
-    j["invoiceEmail"] = orNull(c.invoiceEmail);
-    j["defaultPaymentTermDays"] = orNull(c.defaultPaymentTermDays);
-    j["creditLimitCents"] = orNull(c.creditLimitCents);
+    j["invoiceEmail"] = jsonOrNull(c.invoiceEmail);
+    j["defaultPaymentTermDays"] = jsonOrNull(c.defaultPaymentTermDays);
+    j["creditLimitCents"] = jsonOrNull(c.creditLimitCents);
     j["isActive"] = c.isActive;
     j["version"] = c.version;
-    j["deletedAt"] = timeOrNull(c.deletedAt);
+    j["deletedAt"] = jsonOrNull(c.deletedAt);
     return j;
 }
 
 Json invoicePaymentArJson(const InvoicePaymentEntry& p) {
     Json j = Json::object();
     j["id"] = p.id;
-    j["locationId"] = orNull(p.locationId);
-    j["deviceId"] = orNull(p.deviceId);
+    j["locationId"] = jsonOrNull(p.locationId);
+    j["deviceId"] = jsonOrNull(p.deviceId);
     j["invoiceId"] = p.invoiceId;
     j["customerId"] = p.customerId;
     j["amountCents"] = p.amountCents;
     j["paidVia"] = p.paidVia;
-    j["paymentMethodId"] = orNull(p.paymentMethodId);
+    j["paymentMethodId"] = jsonOrNull(p.paymentMethodId);
     j["receivedAt"] = p.receivedAt.toUTC().toString(Qt::ISODateWithMs);
-    j["actorUserId"] = orNull(p.actorUserId);
+    j["actorUserId"] = jsonOrNull(p.actorUserId);
     j["commandId"] = p.commandId;
-    j["note"] = orNull(p.note);
+    j["note"] = jsonOrNull(p.note);
     return j;
 }
 

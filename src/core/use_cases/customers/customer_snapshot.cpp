@@ -8,56 +8,40 @@
 
 namespace venquil {
 
-namespace {
-
-template <typename T> Json orNull(const std::optional<T>& value) {
-    return value ? Json(*value) : Json(nullptr);
-}
-
-QString isoUtc(const QDateTime& time) {
-    return time.toUTC().toString(Qt::ISODateWithMs);
-}
-
-Json timeOrNull(const std::optional<QDateTime>& time) {
-    return time ? Json(isoUtc(*time)) : Json(nullptr);
-}
-
-} // namespace
-
 Json customerSnapshot(const CustomerEntry& c) {
     Json s = Json::object();
     s["id"] = c.id;
     s["tenantId"] = c.tenantId;
-    s["customerNumber"] = orNull(c.customerNumber);
+    s["customerNumber"] = jsonOrNull(c.customerNumber);
     s["name"] = c.name;
-    s["email"] = orNull(c.email);
-    s["phone"] = orNull(c.phone);
-    s["billingName"] = orNull(c.billingName);
-    s["billingAddress"] = orNull(c.billingAddress);
-    s["vatNumber"] = orNull(c.vatNumber);
-    s["defaultPaymentTermDays"] = orNull(c.defaultPaymentTermDays);
+    s["email"] = jsonOrNull(c.email);
+    s["phone"] = jsonOrNull(c.phone);
+    s["billingName"] = jsonOrNull(c.billingName);
+    s["billingAddress"] = jsonOrNull(c.billingAddress);
+    s["vatNumber"] = jsonOrNull(c.vatNumber);
+    s["defaultPaymentTermDays"] = jsonOrNull(c.defaultPaymentTermDays);
     s["allowAccountSales"] = c.allowAccountSales;
-    s["creditLimitCents"] = orNull(c.creditLimitCents);
-    s["invoiceEmail"] = orNull(c.invoiceEmail);
-    s["locationId"] = orNull(c.locationId);
+    s["creditLimitCents"] = jsonOrNull(c.creditLimitCents);
+    s["invoiceEmail"] = jsonOrNull(c.invoiceEmail);
+    s["locationId"] = jsonOrNull(c.locationId);
     s["recordNr"] = c.recordNr;
-    s["firstName"] = orNull(c.firstName);
-    s["lastName"] = orNull(c.lastName);
-    s["companyName"] = orNull(c.companyName);
-    s["street"] = orNull(c.street);
-    s["houseNumber"] = orNull(c.houseNumber);
-    s["postalCode"] = orNull(c.postalCode);
-    s["city"] = orNull(c.city);
-    s["note"] = orNull(c.note);
-    s["allergens"] = orNull(c.allergens);
-    s["priceListId"] = orNull(c.priceListId);
-    s["discountPercentBps"] = orNull(c.discountPercentBps);
+    s["firstName"] = jsonOrNull(c.firstName);
+    s["lastName"] = jsonOrNull(c.lastName);
+    s["companyName"] = jsonOrNull(c.companyName);
+    s["street"] = jsonOrNull(c.street);
+    s["houseNumber"] = jsonOrNull(c.houseNumber);
+    s["postalCode"] = jsonOrNull(c.postalCode);
+    s["city"] = jsonOrNull(c.city);
+    s["note"] = jsonOrNull(c.note);
+    s["allergens"] = jsonOrNull(c.allergens);
+    s["priceListId"] = jsonOrNull(c.priceListId);
+    s["discountPercentBps"] = jsonOrNull(c.discountPercentBps);
     s["isActive"] = c.isActive;
     s["version"] = c.version;
     s["source"] = toString(c.source);
-    s["createdAt"] = isoUtc(c.createdAt);
-    s["updatedAt"] = isoUtc(c.updatedAt);
-    s["deletedAt"] = timeOrNull(c.deletedAt);
+    s["createdAt"] = jsonUtcTime(c.createdAt);
+    s["updatedAt"] = jsonUtcTime(c.updatedAt);
+    s["deletedAt"] = jsonOrNull(c.deletedAt);
     return s;
 }
 

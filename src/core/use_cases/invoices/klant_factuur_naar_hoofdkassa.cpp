@@ -9,32 +9,20 @@
 
 namespace venquil {
 
-namespace {
-
-template <typename T> Json orNull(const std::optional<T>& value) {
-    return value ? Json(*value) : Json(nullptr);
-}
-
-QString isoUtc(const QDateTime& time) {
-    return time.toUTC().toString(Qt::ISODateWithMs);
-}
-
-} // namespace
-
 Json ontvangstNaarMap(const InvoicePaymentEntry& p) {
     Json j = Json::object();
     j["id"] = p.id;
     j["invoiceId"] = p.invoiceId;
     j["customerId"] = p.customerId;
-    j["deviceId"] = orNull(p.deviceId);
+    j["deviceId"] = jsonOrNull(p.deviceId);
     j["amountCents"] = p.amountCents;
     j["paidVia"] = p.paidVia;
-    j["paymentMethodId"] = orNull(p.paymentMethodId);
-    j["receivedAt"] = isoUtc(p.receivedAt);
-    j["actorUserId"] = orNull(p.actorUserId);
+    j["paymentMethodId"] = jsonOrNull(p.paymentMethodId);
+    j["receivedAt"] = jsonUtcTime(p.receivedAt);
+    j["actorUserId"] = jsonOrNull(p.actorUserId);
     j["commandId"] = p.commandId;
-    j["note"] = orNull(p.note);
-    j["createdAt"] = isoUtc(p.createdAt);
+    j["note"] = jsonOrNull(p.note);
+    j["createdAt"] = jsonUtcTime(p.createdAt);
     return j;
 }
 
