@@ -102,16 +102,10 @@ std::optional<CustomerEntry> CustomerRepository::findById(const QString& id) {
     return mapRow(*row);
 }
 
-std::vector<CustomerEntry> CustomerRepository::listActive(int limit, const QString& tenantId,
-                                                          const std::optional<QString>& locationId) {
-    const std::string where = "WHERE \"tenant_id\" = ? AND \"is_active\" = 1 AND \"deleted_at\" IS NULL";
-    const std::string tail = " ORDER BY \"name\" ASC LIMIT ?";
-    const auto rows = locationId ? schema::customersTable().select(
-                                       _database.connection(),
-                                       where + " AND (\"location_id\" IS NULL OR \"location_id\" = ?)" + tail,
-                                       tenantId, *locationId, static_cast<qint64>(limit))
-                                 : schema::customersTable().select(_database.connection(), where + tail,
-                                                                   tenantId, static_cast<qint64>(limit));
+namespace {
+
+// The rows as entries; a row that cannot be read is logged and left out.
+template <typename Rows> std::vector<CustomerEntry> readableEntries(const Rows& rows) {
     std::vector<CustomerEntry> entries;
     entries.reserve(rows.size());
     for (const auto& row : rows) {
@@ -125,20 +119,25 @@ std::vector<CustomerEntry> CustomerRepository::listActive(int limit, const QStri
     return entries;
 }
 
+} // namespace
+
+std::vector<CustomerEntry> CustomerRepository::listActive(int limit, const QString& tenantId,
+                                                          const std::optional<QString>& locationId) {
+    const std::string where = "WHERE \"tenant_id\" = ? AND \"is_active\" = 1 AND \"deleted_at\" IS NULL";
+    const std::string tail = " ORDER BY \"name\" ASC LIMIT ?";
+    const auto rows = locationId ? schema::customersTable().select(
+                                       _database.connection(),
+                                       where + " AND (\"location_id\" IS NULL OR \"location_id\" = ?)" + tail,
+                                       tenantId, *locationId, static_cast<qint64>(limit))
+                                 : schema::customersTable().select(_database.connection(), where + tail,
+                                                                   tenantId, static_cast<qint64>(limit));
+    return readableEntries(rows);
+}
+
 std::vector<CustomerEntry> CustomerRepository::listAllOfTenant(const QString& tenantId) {
     const auto rows = schema::customersTable().select(
         _database.connection(), "WHERE \"tenant_id\" = ? ORDER BY \"name\" ASC", tenantId);
-    std::vector<CustomerEntry> entries;
-    entries.reserve(rows.size());
-    for (const auto& row : rows) {
-        try {
-            entries.push_back(mapRow(row));
-        } catch (const std::invalid_argument& error) {
-            vlog(
-                QStringLiteral("customers: skipped unreadable row: %1").arg(QString::fromUtf8(error.what())));
-        }
-    }
-    return entries;
+    return readableEntries(rows);
 }
 
 qint64 CustomerRepository::maxRecordNr(const QString& tenantId) {
