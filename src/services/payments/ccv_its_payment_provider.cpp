@@ -5,12 +5,10 @@
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/print_target_repository.h"
 #include "core/use_cases/printing/ccv_its_terminal_receipt_renderer.h"
+#include "services/printing/local_tcp_print_adapter.h"
 #include "services/runtime/task_future.h"
 
 #include <QCoroFuture>
-#include <QPromise>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <utility>
 
@@ -19,7 +17,6 @@ namespace venquil {
 namespace {
 
 // A printer that has accepted the connection gets this long to take the bytes before it is given up on.
-constexpr std::chrono::milliseconds kReceiptWriteLimit = std::chrono::seconds(10);
 
 // The response with the ticket lines the terminal sent as device requests during the exchange; those win
 // over the response's own print data.
@@ -59,45 +56,6 @@ PaymentProviderStatus statusFor(const OpiCardServiceResponse& response) {
     default:
         return {PaymentProviderStatusKind::failed, std::nullopt, payment_provider_codes::kDeclined};
     }
-}
-
-// One connection: connect within the limit, write, flush and close. Finishes (never with an error) once the
-// connection is closed, has failed or has run out of time.
-QFuture<void> writeAndClose(const QString& host, qint64 port, const QByteArray& bytes,
-                            std::chrono::milliseconds connectTimeout) {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> future = promise->future();
-    const QString address = host.trimmed();
-    if (address.isEmpty() || port < 1 || port > 65535) {
-        promise->finish();
-        return future;
-    }
-    auto* socket = new QTcpSocket;
-    auto* timer = new QTimer(socket);
-    timer->setSingleShot(true);
-    auto done = std::make_shared<bool>(false);
-    const auto finish = [socket, promise, done] {
-        if (std::exchange(*done, true))
-            return;
-        QObject::disconnect(socket, nullptr, nullptr, nullptr);
-        socket->abort();
-        socket->deleteLater();
-        promise->finish();
-    };
-    QObject::connect(socket, &QTcpSocket::connected, socket, [socket, timer, bytes] {
-        timer->start(kReceiptWriteLimit);
-        socket->write(bytes);
-        socket->flush();
-        // Closes once every byte is written.
-        socket->disconnectFromHost();
-    });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, finish);
-    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, finish);
-    QObject::connect(timer, &QTimer::timeout, socket, finish);
-    timer->start(connectTimeout);
-    socket->connectToHost(address, quint16(port));
-    return future;
 }
 
 } // namespace
@@ -273,10 +231,13 @@ QCoro::Task<> CcvItsPaymentProvider::print(QStringList lines) {
         if (targets.empty())
             co_return;
         // The store lists them by target id.
-        const PrintTargetEntry& first = targets.front();
-        auto sending =
-            writeAndClose(first.host, first.port, CcvItsTerminalReceiptRenderer::buildEscPosBytes(lines),
-                          _receiptConnectTimeout);
+        PrintTargetConfig target = PrintTargetConfig::fromEntry(targets.front());
+        target.host = target.host.trimmed();
+        if (target.host.isEmpty())
+            co_return;
+        target.timeout = _receiptConnectTimeout;
+        auto sending = LocalTcpEscPosPrintAdapter::sendOnceWithoutRetry(
+            target, CcvItsTerminalReceiptRenderer::buildEscPosBytes(lines));
         co_await sending;
     } catch (...) {
         // A terminal ticket that cannot be printed is not printed; the sale and payment stand.
