@@ -40,4 +40,47 @@ const Json* answerData(const Json& answer) {
     return &*it;
 }
 
+bool hasJsonValue(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && !it->is_null();
+}
+
+QString jsonValueText(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return QString();
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+PaymentProviderResult immediateStartFailure(QString code, std::optional<QString> reference) {
+    return {PaymentProviderStartStatus::immediate_failure, std::move(reference), std::move(code)};
+}
+
+PaymentProviderResult uncertainStartFailure(const QString& errorText, const QString& pendingReference) {
+    return immediateStartFailure(payment_provider_codes::kUncertainPrefix + QLatin1Char(':') +
+                                     customerApiErrorSnippet(errorText),
+                                 pendingReference);
+}
+
+std::optional<PaymentProviderResult> cloudTerminalStartRefusal(const CustomerApiAnswer& answer,
+                                                               const QString& pendingReference) {
+    const QString snippet = customerApiResponseSnippet(answer.body);
+    const QString statusText = QString::number(answer.status);
+    if (answer.status == 501)
+        return immediateStartFailure(payment_provider_codes::kUnreachable + QStringLiteral(":501 ") +
+                                     snippet);
+    if (answer.status == 422)
+        return immediateStartFailure(QStringLiteral("provider.rejected:") + snippet);
+    if (answer.status >= 500)
+        return immediateStartFailure(payment_provider_codes::kUncertainPrefix + QLatin1Char(':') +
+                                         statusText + QLatin1Char(' ') + snippet,
+                                     pendingReference);
+    if (!answer.isSuccess())
+        return immediateStartFailure(payment_provider_codes::kUnreachable + QLatin1Char(':') + statusText +
+                                     QLatin1Char(' ') + snippet);
+    return std::nullopt;
+}
+
 } // namespace venquil

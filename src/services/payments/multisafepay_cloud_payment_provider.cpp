@@ -24,25 +24,6 @@ constexpr int kMerchantOrderIdLength = 50;
 
 const PaymentProviderStatus kUnknown{PaymentProviderStatusKind::unknown, std::nullopt, std::nullopt};
 
-PaymentProviderResult failure(QString code, std::optional<QString> reference = std::nullopt) {
-    return {PaymentProviderStartStatus::immediate_failure, std::move(reference), std::move(code)};
-}
-
-bool hasValue(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && !it->is_null();
-}
-
-// A value as text: a text as it stands, any other value in its JSON form; absent or null gives "".
-QString valueText(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return QString();
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
 // The cloud's "multisafepay" object as it sent it, null without one.
 Json multisafepayObject(const Json& data) {
     const auto it = data.find("multisafepay");
@@ -62,9 +43,9 @@ std::optional<QString> refusalDetail(const QByteArray& body) {
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
     const auto usable = [](const QString& text) { return !text.isEmpty() && text != QStringLiteral("null"); };
-    const QString info = valueText(json, "upstreamErrorInfo").trimmed();
-    const QString code = valueText(json, "upstreamErrorCode").trimmed();
-    const QString status = valueText(json, "upstreamStatus").trimmed();
+    const QString info = jsonValueText(json, "upstreamErrorInfo").trimmed();
+    const QString code = jsonValueText(json, "upstreamErrorCode").trimmed();
+    const QString status = jsonValueText(json, "upstreamStatus").trimmed();
     QStringList parts;
     if (usable(info))
         parts << info;
@@ -185,10 +166,10 @@ QCoro::Task<PaymentProviderResult> MultisafepayCloudPaymentProvider::start(Payme
     auto resolving = resolveTerminalId();
     const std::optional<QString> terminalId = co_await resolving;
     if (!terminalId)
-        co_return failure(payment_provider_codes::kDeclined);
+        co_return immediateStartFailure(payment_provider_codes::kDeclined);
     const std::optional<QNetworkRequest> startRequest = request(kPosOrdersRoute, _timeouts.startMs);
     if (!startRequest)
-        co_return failure(payment_provider_codes::kUnreachable);
+        co_return immediateStartFailure(payment_provider_codes::kUnreachable);
 
     const QString merchantOrderId = merchantOrderIdFor(attempt);
     Json body = Json::object();
@@ -208,38 +189,22 @@ QCoro::Task<PaymentProviderResult> MultisafepayCloudPaymentProvider::start(Payme
 
     auto sending = sendCatching(_network, "POST", *startRequest, QByteArray::fromStdString(body.dump()));
     const Sent sent = co_await sending;
-    if (!sent.answer) {
-        // The terminal may be taking the payment all the same: keep the order for reconciliation.
-        co_return failure(payment_provider_codes::kUncertainPrefix + QLatin1Char(':') +
-                              customerApiErrorSnippet(sent.error),
-                          pendingReference);
-    }
+    if (!sent.answer)
+        co_return uncertainStartFailure(sent.error, pendingReference);
     const CustomerApiAnswer& answer = *sent.answer;
-
-    const QString statusText = QString::number(answer.status);
-    if (answer.status == 501)
-        co_return failure(payment_provider_codes::kUnreachable + QStringLiteral(":501 ") +
-                          customerApiResponseSnippet(answer.body));
-    if (answer.status == 422)
-        co_return failure(QStringLiteral("provider.rejected:") + customerApiResponseSnippet(answer.body));
-    if (answer.status >= 500)
-        co_return failure(payment_provider_codes::kUncertainPrefix + QLatin1Char(':') + statusText +
-                              QLatin1Char(' ') + customerApiResponseSnippet(answer.body),
-                          pendingReference);
-    if (!answer.isSuccess())
-        co_return failure(payment_provider_codes::kUnreachable + QLatin1Char(':') + statusText +
-                          QLatin1Char(' ') + customerApiResponseSnippet(answer.body));
+    if (auto refusal = cloudTerminalStartRefusal(answer, pendingReference))
+        co_return *refusal;
 
     const Json json = parseAnswerBody(answer.body);
     const Json* data = answerData(json);
     if (!data)
-        co_return failure(QStringLiteral("provider.unknown_state"));
+        co_return immediateStartFailure(QStringLiteral("provider.unknown_state"));
 
     Json reference = Json::object();
     reference["provider"] = kProvider;
     reference["merchantOrderId"] = merchantOrderId;
     reference["terminalId"] = *terminalId;
-    if (hasValue(*data, "transactionId"))
+    if (hasJsonValue(*data, "transactionId"))
         reference["transactionId"] = data->at("transactionId");
     if (const auto token = referenceText(*data, "eventsToken"))
         reference["eventsToken"] = *token;
@@ -271,11 +236,11 @@ QCoro::Task<PaymentProviderStatus> MultisafepayCloudPaymentProvider::status(Paym
     if (!data)
         co_return kUnknown;
 
-    const QString status = valueText(*data, "status").trimmed().toLower();
+    const QString status = jsonValueText(*data, "status").trimmed().toLower();
     Json reference = Json::object();
     reference["provider"] = kProvider;
     reference["merchantOrderId"] = merchantOrderId;
-    if (hasValue(*data, "transactionId"))
+    if (hasJsonValue(*data, "transactionId"))
         reference["transactionId"] = data->at("transactionId");
     reference["multisafepay"] = multisafepayObject(*data);
     const QString referenceText = referenceJsonText(reference);
@@ -381,7 +346,7 @@ QCoro::Task<MspRefundResult> MultisafepayCloudPaymentProvider::startRefund(qint6
         const Json* data = json.is_discarded() ? nullptr : answerData(json);
         if (!data)
             co_return MspRefundResult{};
-        const QString refundId = valueText(*data, "refundTransactionId").trimmed();
+        const QString refundId = jsonValueText(*data, "refundTransactionId").trimmed();
         co_return MspRefundResult{refundId.isEmpty() ? std::nullopt : std::optional<QString>(refundId),
                                   std::nullopt, std::nullopt};
     }

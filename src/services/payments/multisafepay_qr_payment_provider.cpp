@@ -31,10 +31,6 @@ Json reference(const QString& merchantOrderId, const std::optional<QString>& pay
     return json;
 }
 
-PaymentProviderResult failure(QString code) {
-    return {PaymentProviderStartStatus::immediate_failure, std::nullopt, std::move(code)};
-}
-
 bool isFailedStatus(const QString& status) {
     static const QStringList failed = {QStringLiteral("void"),     QStringLiteral("cancelled"),
                                        QStringLiteral("canceled"), QStringLiteral("declined"),
@@ -68,7 +64,7 @@ QCoro::Task<PaymentProviderResult> MultisafepayQrPaymentProvider::start(PaymentA
     try {
         url = customerApiUrl(_baseUrl, kQrOrderRoute);
     } catch (const CustomerApiMissingError&) {
-        co_return failure(payment_provider_codes::kUnreachable);
+        co_return immediateStartFailure(payment_provider_codes::kUnreachable);
     }
 
     const QString merchantOrderId = merchantOrderIdFor(attempt);
@@ -92,16 +88,17 @@ QCoro::Task<PaymentProviderResult> MultisafepayQrPaymentProvider::start(PaymentA
         const Json* data = answerData(json);
         const std::optional<QString> paymentUrl = data ? referenceText(*data, "paymentUrl") : std::nullopt;
         if (!paymentUrl)
-            co_return failure(QStringLiteral("provider.unknown_state"));
+            co_return immediateStartFailure(QStringLiteral("provider.unknown_state"));
         co_return PaymentProviderResult{PaymentProviderStartStatus::started,
                                         referenceJsonText(reference(merchantOrderId, paymentUrl)),
                                         std::nullopt};
     }
     const QString snippet = customerApiResponseSnippet(answer.body);
     if (answer.status == 501)
-        co_return failure(payment_provider_codes::kUnreachable + QStringLiteral(":501 ") + snippet);
-    co_return failure(payment_provider_codes::kUnreachable + QLatin1Char(':') +
-                      QString::number(answer.status) + QLatin1Char(' ') + snippet);
+        co_return immediateStartFailure(payment_provider_codes::kUnreachable + QStringLiteral(":501 ") +
+                                        snippet);
+    co_return immediateStartFailure(payment_provider_codes::kUnreachable + QLatin1Char(':') +
+                                    QString::number(answer.status) + QLatin1Char(' ') + snippet);
 }
 
 QCoro::Task<PaymentProviderStatus> MultisafepayQrPaymentProvider::status(PaymentAttemptEntry attempt) {

@@ -22,24 +22,11 @@ QString sessionIdFor(const PaymentAttemptEntry& attempt) {
         .value_or(attempt.id);
 }
 
-bool hasValue(const Json& data, const char* key) {
-    const auto it = data.find(key);
-    return it != data.end() && !it->is_null();
-}
-
 // The decline reason with the cloud's event id (its text), or "unknown" without one.
 QString declineReason(const Json& data) {
-    QString eventId = QStringLiteral("unknown");
-    if (hasValue(data, "eventId")) {
-        const Json& value = data.at("eventId");
-        eventId = value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                    : QString::fromStdString(value.dump());
-    }
+    const QString eventId =
+        hasJsonValue(data, "eventId") ? jsonValueText(data, "eventId") : QStringLiteral("unknown");
     return payment_provider_codes::kDeclined + QLatin1Char(':') + eventId;
-}
-
-PaymentProviderResult failure(QString code, std::optional<QString> reference = std::nullopt) {
-    return {PaymentProviderStartStatus::immediate_failure, std::move(reference), std::move(code)};
 }
 
 } // namespace
@@ -76,12 +63,12 @@ QCoro::Task<PaymentProviderResult> VivaCloudPaymentProvider::start(PaymentAttemp
     auto resolving = resolveTerminalId();
     const std::optional<QString> terminalId = co_await resolving;
     if (!terminalId)
-        co_return failure(payment_provider_codes::kDeclined);
+        co_return immediateStartFailure(payment_provider_codes::kDeclined);
     QUrl url;
     try {
         url = customerApiUrl(_baseUrl, kSaleRoute);
     } catch (const CustomerApiMissingError&) {
-        co_return failure(payment_provider_codes::kUnreachable);
+        co_return immediateStartFailure(payment_provider_codes::kUnreachable);
     }
 
     const QString sessionId = attempt.id;
@@ -108,28 +95,12 @@ QCoro::Task<PaymentProviderResult> VivaCloudPaymentProvider::start(PaymentAttemp
             QByteArray::fromStdString(body.dump()));
         answer = co_await sending;
     } catch (const CustomerApiTransportError& error) {
-        // The terminal may have taken the payment all the same: keep the session for reconciliation.
-        co_return failure(payment_provider_codes::kUncertainPrefix + QLatin1Char(':') +
-                              customerApiErrorSnippet(QString::fromUtf8(error.what())),
-                          pendingReference);
+        co_return uncertainStartFailure(QString::fromUtf8(error.what()), pendingReference);
     }
-
-    const QString snippet = customerApiResponseSnippet(answer.body);
-    const QString statusText = QString::number(answer.status);
-    if (answer.status == 501)
-        co_return failure(payment_provider_codes::kUnreachable + QStringLiteral(":501 ") + snippet);
-    if (answer.status == 422)
-        co_return failure(QStringLiteral("provider.rejected:") + snippet);
-    if (answer.status >= 500)
-        co_return failure(payment_provider_codes::kUncertainPrefix + QLatin1Char(':') + statusText +
-                              QLatin1Char(' ') + snippet,
-                          pendingReference);
-    if (answer.isSuccess()) {
-        // The terminal's outcome only follows from the session status, so the start stays uncertain.
-        co_return PaymentProviderResult{PaymentProviderStartStatus::started, pendingReference, std::nullopt};
-    }
-    co_return failure(payment_provider_codes::kUnreachable + QLatin1Char(':') + statusText +
-                      QLatin1Char(' ') + snippet);
+    if (auto refusal = cloudTerminalStartRefusal(answer, pendingReference))
+        co_return *refusal;
+    // The terminal's outcome only follows from the session status, so the start stays uncertain.
+    co_return PaymentProviderResult{PaymentProviderStartStatus::started, pendingReference, std::nullopt};
 }
 
 QCoro::Task<PaymentProviderStatus> VivaCloudPaymentProvider::status(PaymentAttemptEntry attempt) {
@@ -165,7 +136,7 @@ QCoro::Task<PaymentProviderStatus> VivaCloudPaymentProvider::status(PaymentAttem
     reference["provider"] = kProvider;
     reference["sessionId"] = sessionId;
     for (const char* key : {"transactionId", "terminalId", "verificationMethod", "panEntryMode"}) {
-        if (hasValue(*data, key))
+        if (hasJsonValue(*data, key))
             reference[key] = data->at(key);
     }
 
