@@ -2,30 +2,22 @@
 #include "services/customer_api/customer_ar_cloud_push.h"
 #include "services/runtime/task_future.h"
 #include "support/fake_customer_api.h"
+#include "support/loopback_wait.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QNetworkAccessManager>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
 using namespace venquil;
+using venquil::testing::closedLoopbackPort;
 using venquil::testing::FakeCustomerApi;
 
 namespace {
 
 const PosDeviceIdentity kIdentity{QStringLiteral("tenant-1"), QStringLiteral("loc-1"),
                                   QStringLiteral("kassa-1")};
-
-// A loopback port with nothing listening.
-quint16 closedPort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 
 // The error text of a task, empty when it succeeded (a task that throws would never end waitFor).
 template <typename T> QCoro::Task<QString> errorOf(QCoro::Task<T> task) {
@@ -84,7 +76,7 @@ TEST(CustomerApiHttpTest, AddressNeedsABaseAndRequestsCarryTheDeviceHeaders) {
     EXPECT_FALSE(request.headers.contains(QStringLiteral("authorization")));
     EXPECT_EQ(request.body, QByteArray("{\"k\":1}"));
 
-    const QUrl closed(QStringLiteral("http://127.0.0.1:%1/r").arg(closedPort()));
+    const QUrl closed(QStringLiteral("http://127.0.0.1:%1/r").arg(closedLoopbackPort()));
     const QString error =
         QCoro::waitFor(errorOf(customerApiSend(network, "GET", customerApiRequest(closed, kIdentity, 5000))));
     EXPECT_FALSE(error.isEmpty());

@@ -5,10 +5,10 @@
 #include "core/repositories/print_target_repository.h"
 #include "support/fake_escpos_printer.h"
 #include "support/fake_opi_terminal.h"
+#include "support/loopback_wait.h"
 #include "support/temp_database.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -34,19 +34,12 @@ void PrintTo(const PaymentProviderResult& result, std::ostream* out) {
          << " code=" << result.errorCode.value_or(QStringLiteral("-")).toStdString();
 }
 } // namespace venquil
+using venquil::testing::closedLoopbackPort;
 
 namespace {
 
 const QString kLocation = QStringLiteral("loc-1");
 const QString kWorkstation = QStringLiteral("KASSA-7");
-
-// A loopback port nobody listens on (free again once the reservation is closed).
-quint16 freePort() {
-    QTcpServer reserve;
-    if (!reserve.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return reserve.serverPort();
-}
 
 CcvItsOpiClientOptions fastClientOptions() {
     CcvItsOpiClientOptions options;
@@ -117,7 +110,7 @@ const PaymentProviderResult kStarted{PaymentProviderStartStatus::started, std::n
 class CcvItsPaymentProviderTest : public ::testing::Test {
 protected:
     CcvItsPaymentProviderTest()
-        : listenPort(freePort()),
+        : listenPort(closedLoopbackPort()),
           provider(db.database(), kLocation, fastClientOptions(), clock, std::chrono::milliseconds(300)) {
         terminal.setRegisterPort(listenPort);
     }
@@ -352,7 +345,7 @@ TEST_F(CcvItsPaymentProviderTest, OutcomesAreMappedAndReportedOnce) {
         if (c.reachable)
             configure();
         else
-            configure(freePort());
+            configure(closedLoopbackPort());
         terminal.setPaymentScript(c.script);
         const auto entry = attempt(QStringLiteral("a-%1").arg(++n));
         EXPECT_EQ(resultOf(provider.startPayment(entry)), kStarted);
@@ -381,7 +374,7 @@ TEST_F(CcvItsPaymentProviderTest, CancelSendsAnAbortAndTheAttemptWaitsForThePaym
               status(PaymentProviderStatusKind::failed, QStringLiteral("provider.declined")));
 
     // A terminal that cannot be reached for the abort raises nothing.
-    configure(freePort());
+    configure(closedLoopbackPort());
     EXPECT_NO_THROW(resultOf(provider.cancelPayment(entry)));
 }
 
@@ -456,7 +449,7 @@ TEST_F(CcvItsPaymentProviderTest, TicketReprintReturnsThePrinterLinesUnderItsOwn
     }
 
     // A terminal that cannot be reached fails the reprint; the caller swallows it.
-    configure(freePort());
+    configure(closedLoopbackPort());
     EXPECT_THROW(resultOf(provider.sendTicketReprint()), CcvItsConnectionException);
 }
 

@@ -6,6 +6,7 @@
 #include "core/repositories/payment_attempt_repository.h"
 #include "services/payments/payment_execution_service.h"
 #include "support/fake_opi_terminal.h"
+#include "support/loopback_wait.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"
 
@@ -21,6 +22,7 @@
 
 using namespace venquil;
 using namespace std::chrono_literals;
+using venquil::testing::closedLoopbackPort;
 using venquil::testing::FakeOpiReceipt;
 using venquil::testing::FakeOpiScript;
 using venquil::testing::FakeOpiTerminal;
@@ -106,14 +108,6 @@ FakeOpiScript repeats(const QByteArray& response) {
     FakeOpiScript script = FakeOpiScript::neverAnswer();
     script.channelZeroTexts = {response};
     return script;
-}
-
-// A loopback port nobody listens on: connecting is refused at once.
-quint16 closedPort() {
-    QTcpServer reserve;
-    if (!reserve.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return reserve.serverPort();
 }
 
 // A terminal stand-in that holds each connection until the test lets it go: it records how many connections
@@ -363,7 +357,7 @@ TEST_F(CcvItsStartupRecoveryTest, WithoutConfigurationEveryAttemptIsReconciledWi
 
 // Terminal switched off: every attempt is handed over after its own, quickly refused, connection attempt.
 TEST_F(CcvItsStartupRecoveryTest, UnreachableTerminalReconcilesEveryAttemptOldestFirst) {
-    storeConfigJson(configFor(closedPort()).toJsonString());
+    storeConfigJson(configFor(closedLoopbackPort()).toJsonString());
     seed(attempt("pa-c", QStringLiteral("in_progress"), QStringLiteral("ccv_its"), 2));
     seed(attempt("pa-a", QStringLiteral("in_progress"), QStringLiteral("ccv_its"), 0));
     seed(attempt("pa-b", QStringLiteral("in_progress"), QStringLiteral("ccv_its"), 1));

@@ -1,6 +1,7 @@
 #include "services/payments/msp_app2app_payment_provider.h"
 
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "support/loopback_wait.h"
 #include "support/temp_database.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 
 using namespace venquil;
+using venquil::testing::settled;
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -30,20 +32,6 @@ PaymentAttemptEntry attempt(const QString& id = QStringLiteral("attempt-0001")) 
     a.provider = QStringLiteral("msp_app2app");
     a.idempotencyKey = QStringLiteral("idem-1");
     return a;
-}
-
-// Runs the event loop until the future is finished (at most 10 s).
-template <typename T> QFuture<T> settled(QFuture<T> future) {
-    if (!future.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> watcher;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        watcher.setFuture(future);
-        if (!future.isFinished())
-            loop.exec();
-    }
-    return future;
 }
 
 // Lets queued answers reach the provider.

@@ -1,5 +1,6 @@
 #include "services/payments/msp_event_stream_client.h"
 #include "support/fake_event_stream.h"
+#include "support/loopback_wait.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 using namespace venquil;
 using namespace std::chrono_literals;
+using venquil::testing::closedLoopbackPort;
 using venquil::testing::FakeEventStream;
 using venquil::testing::FakeEventStreamScript;
 
@@ -48,14 +50,6 @@ QByteArray orderEvent(const QByteArray& status, const QByteArray& orderId = kOrd
 
 MspEventOutcome settled(MspEventOutcomeKind kind, const QString& status) {
     return {kind, status, QStringLiteral("tx-9")};
-}
-
-// A loopback port nobody listens on.
-quint16 closedPort() {
-    QTcpServer reserve;
-    if (!reserve.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return reserve.serverPort();
 }
 
 } // namespace
@@ -218,7 +212,8 @@ TEST(MspEventStreamClientTest, RefusedRequestsEndAtOnce) {
 }
 
 TEST(MspEventStreamClientTest, ConnectFailures) {
-    const Wait refused = runWait(QUrl(QStringLiteral("http://127.0.0.1:%1/events").arg(closedPort())));
+    const Wait refused =
+        runWait(QUrl(QStringLiteral("http://127.0.0.1:%1/events").arg(closedLoopbackPort())));
     EXPECT_EQ(refused.outcome, MspEventOutcome::unknown());
     EXPECT_EQ(refused.fallbacks, QStringList{"connect_failed"});
 

@@ -3,13 +3,13 @@
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 #include "support/fake_customer_api.h"
 #include "support/fake_event_stream.h"
+#include "support/loopback_wait.h"
 #include "support/temp_database.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +20,7 @@
 using namespace venquil;
 using namespace std::chrono_literals;
 using venquil::testing::CannedResponse;
+using venquil::testing::closedLoopbackPort;
 using venquil::testing::FakeCustomerApi;
 using venquil::testing::FakeEventStream;
 using venquil::testing::FakeEventStreamScript;
@@ -61,14 +62,6 @@ template <typename T> QCoro::Task<T> awaitFuture(QFuture<T> future) {
 template <typename T> T awaited(QFuture<T> future) {
     auto task = awaitFuture(std::move(future));
     return QCoro::waitFor(task);
-}
-
-// A loopback port nobody listens on.
-quint16 closedPort() {
-    QTcpServer reserve;
-    if (!reserve.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return reserve.serverPort();
 }
 
 // Whether a refund raised the transport error (caught inside the coroutine, so the wait itself ends
@@ -240,7 +233,7 @@ TEST_F(MultisafepayCloudPaymentProviderTest, StartWithoutAnswerIsUncertain) {
         const char* name;
         QString baseUrl;
     } cases[] = {
-        {"closed port", QStringLiteral("http://127.0.0.1:%1").arg(closedPort())},
+        {"closed port", QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort())},
         {"no answer in time", api.baseUrl()},
     };
     for (const auto& c : cases) {
@@ -334,7 +327,8 @@ TEST_F(MultisafepayCloudPaymentProviderTest, StatusWithoutAnswerIsUnknown) {
     fast.statusMs = 300;
     api.respond("GET", kOrderPath + kMerchantOrderId + "/status",
                 CannedResponse{200, {}, "application/json", true});
-    for (const QString& base : {QStringLiteral("http://127.0.0.1:%1").arg(closedPort()), api.baseUrl()}) {
+    for (const QString& base :
+         {QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort()), api.baseUrl()}) {
         SCOPED_TRACE(base.toStdString());
         EXPECT_EQ(awaited(provider(base, fast)->getStatus(attempt())),
                   (PaymentProviderStatus{PaymentProviderStatusKind::unknown, std::nullopt, std::nullopt}));
@@ -343,7 +337,8 @@ TEST_F(MultisafepayCloudPaymentProviderTest, StatusWithoutAnswerIsUnknown) {
 
 TEST_F(MultisafepayCloudPaymentProviderTest, CancelSendsAndSwallowsErrors) {
     api.respondJson("POST", kOrderPath + kMerchantOrderId + "/cancel", 500, "{broken");
-    for (const QString& base : {api.baseUrl(), QStringLiteral("http://127.0.0.1:%1").arg(closedPort())}) {
+    for (const QString& base :
+         {api.baseUrl(), QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort())}) {
         SCOPED_TRACE(base.toStdString());
         EXPECT_NO_THROW(awaited(provider(base)->cancelPayment(attempt())));
     }
@@ -418,7 +413,7 @@ TEST_F(MultisafepayCloudPaymentProviderTest, RefundRequest) {
               R"({"deviceId":"kassa 1","amountCents":750,"currency":"EUR","description":"Retour bon 12"})");
     EXPECT_EQ(api.requests()[1].body, R"({"deviceId":"kassa 1","amountCents":750,"currency":"EUR"})");
 
-    auto unreachable = provider(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+    auto unreachable = provider(QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort()));
     auto failing = refundRaisesTransportError(*unreachable);
     EXPECT_TRUE(QCoro::waitFor(failing));
 }

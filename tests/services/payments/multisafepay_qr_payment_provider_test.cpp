@@ -1,17 +1,19 @@
 #include "services/payments/multisafepay_qr_payment_provider.h"
 
 #include "support/fake_customer_api.h"
+#include "support/loopback_wait.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QNetworkAccessManager>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 using namespace venquil;
+using venquil::testing::closedLoopbackUrl;
 using venquil::testing::FakeCustomerApi;
+using venquil::testing::settled;
 
 namespace {
 
@@ -33,29 +35,6 @@ PaymentAttemptEntry attempt(std::optional<QString> orderId = QStringLiteral("ord
     a.idempotencyKey = QStringLiteral(" idem-1 ");
     a.externalReference = std::move(reference);
     return a;
-}
-
-// Runs the event loop until the future is finished (at most 10 s).
-template <typename T> QFuture<T> settled(QFuture<T> future) {
-    if (!future.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> watcher;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        watcher.setFuture(future);
-        if (!future.isFinished())
-            loop.exec();
-    }
-    return future;
-}
-
-// The address of a loopback port nobody listens on.
-QString closedPortUrl() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 class MultisafepayQrPaymentProviderTest : public ::testing::Test {
@@ -157,7 +136,7 @@ TEST_F(MultisafepayQrPaymentProviderTest, WithoutBaseAddressNothingIsSent) {
 }
 
 TEST_F(MultisafepayQrPaymentProviderTest, NetworkFailureIsRaisedFromStartAndStatus) {
-    auto qr = provider(closedPortUrl());
+    auto qr = provider(closedLoopbackUrl());
     auto starting = settled(qr.startPayment(attempt()));
     ASSERT_TRUE(starting.isFinished());
     EXPECT_THROW(starting.waitForFinished(), CustomerApiTransportError);

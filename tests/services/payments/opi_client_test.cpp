@@ -1,6 +1,7 @@
 #include "services/payments/opi_client.h"
 #include "services/payments/opi_framing.h"
 #include "support/fake_opi_terminal.h"
+#include "support/loopback_wait.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -12,6 +13,7 @@
 
 using namespace venquil;
 using namespace std::chrono_literals;
+using venquil::testing::closedLoopbackPort;
 using venquil::testing::FakeOpiDeviceRequest;
 using venquil::testing::FakeOpiReceipt;
 using venquil::testing::FakeOpiScript;
@@ -117,14 +119,6 @@ QByteArray channelZeroDeviceRequest() {
         .toUtf8();
 }
 
-// A loopback port nobody listens on.
-quint16 closedPort() {
-    QTcpServer reserve;
-    if (!reserve.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return reserve.serverPort();
-}
-
 bool portIsFree(quint16 port) {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, port);
@@ -216,7 +210,7 @@ TEST_F(OpiClientTest, PaymentOutcomes) {
 }
 
 TEST_F(OpiClientTest, UnreachableTerminalFailsWithItsAddressAndClosesTheListener) {
-    const quint16 unused = closedPort();
+    const quint16 unused = closedLoopbackPort();
     auto opi = client(fastTimings(), unused);
     const Exchange exchange = pay(*opi);
     ASSERT_TRUE(exchange.error.has_value());
@@ -377,7 +371,7 @@ TEST_F(OpiClientTest, AbortAndRepeatUseTheirOwnConnection) {
     EXPECT_EQ(repeated->overallResult, OpiOverallResult::failure);
 
     // Unreachable: no response rather than an error.
-    auto unreachable = client(fastTimings(), closedPort());
+    auto unreachable = client(fastTimings(), closedLoopbackPort());
     auto again = [&]() -> QCoro::Task<> { repeated = co_await unreachable->repeatLastMessage(); };
     QCoro::waitFor(again());
     EXPECT_FALSE(repeated.has_value());

@@ -2,18 +2,20 @@
 
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 #include "support/fake_customer_api.h"
+#include "support/loopback_wait.h"
 #include "support/temp_database.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QNetworkAccessManager>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 using namespace venquil;
+using venquil::testing::closedLoopbackUrl;
 using venquil::testing::FakeCustomerApi;
+using venquil::testing::settled;
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -37,29 +39,6 @@ PaymentAttemptEntry attempt(std::optional<QString> reference = std::nullopt) {
     a.idempotencyKey = QStringLiteral("idem-1");
     a.externalReference = std::move(reference);
     return a;
-}
-
-// Runs the event loop until the future is finished (at most 10 s).
-template <typename T> QFuture<T> settled(QFuture<T> future) {
-    if (!future.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> watcher;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        watcher.setFuture(future);
-        if (!future.isFinished())
-            loop.exec();
-    }
-    return future;
-}
-
-// The address of a loopback port nobody listens on.
-QString closedPortUrl() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 QString pendingReference(const QString& terminalId = QStringLiteral("T-1")) {
@@ -177,7 +156,7 @@ TEST_F(VivaCloudPaymentProviderTest, StartMapsTheAnswerStatus) {
 }
 
 TEST_F(VivaCloudPaymentProviderTest, StartWithoutAnAnswerIsUncertainAndKeepsThePendingReference) {
-    auto viva = provider(closedPortUrl());
+    auto viva = provider(closedLoopbackUrl());
     const PaymentProviderResult result = settled(viva.startPayment(attempt())).result();
     EXPECT_EQ(result.status, PaymentProviderStartStatus::immediate_failure);
     ASSERT_TRUE(result.errorCode);
@@ -245,7 +224,8 @@ TEST_F(VivaCloudPaymentProviderTest, StatusWithABodyThatIsNotJsonFails) {
 }
 
 TEST_F(VivaCloudPaymentProviderTest, StatusWithoutBaseAddressOrAnswerIsUnknown) {
-    for (const std::optional<QString>& baseUrl : {std::optional<QString>(), std::optional(closedPortUrl())}) {
+    for (const std::optional<QString>& baseUrl :
+         {std::optional<QString>(), std::optional(closedLoopbackUrl())}) {
         auto viva = provider(baseUrl);
         EXPECT_EQ(settled(viva.getStatus(attempt())).result(), PaymentProviderStatus{});
     }
@@ -282,7 +262,8 @@ TEST_F(VivaCloudPaymentProviderTest, StatusAndCancelAddressTheReferencedSession)
 }
 
 TEST_F(VivaCloudPaymentProviderTest, CancelNeverFails) {
-    for (const std::optional<QString>& baseUrl : {std::optional<QString>(), std::optional(closedPortUrl())}) {
+    for (const std::optional<QString>& baseUrl :
+         {std::optional<QString>(), std::optional(closedLoopbackUrl())}) {
         auto viva = provider(baseUrl);
         auto future = settled(viva.cancelPayment(attempt()));
         ASSERT_TRUE(future.isFinished());

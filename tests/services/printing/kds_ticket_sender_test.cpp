@@ -1,9 +1,9 @@
 #include "services/printing/kds_ticket_sender.h"
 
 #include "support/fake_kds_screen.h"
+#include "support/loopback_wait.h"
 
 #include <QHostAddress>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,12 +38,7 @@ TEST(KdsTicketSenderTest, WritesTheBytesOnOneConnectionPerTicketAndCloses) {
 }
 
 TEST(KdsTicketSenderTest, ReportsErrorsInsteadOfSending) {
-    quint16 closedPort = 0;
-    {
-        QTcpServer server;
-        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-        closedPort = server.serverPort();
-    }
+    const quint16 closedPort = venquil::testing::closedLoopbackPort();
     TcpKdsTicketSender sender;
     struct Case {
         const char* name;

@@ -1,0 +1,34 @@
+#pragma once
+
+// Small helpers for tests that talk to loopback peers: a port nobody listens on, and waiting on the event
+// loop for a future to finish.
+
+#include <QEventLoop>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QString>
+#include <QTimer>
+
+namespace venquil::testing {
+
+// A loopback port with nothing listening on it: connections are refused at once.
+quint16 closedLoopbackPort();
+
+// "http://127.0.0.1:<closed port>"
+QString closedLoopbackUrl();
+
+// Runs the event loop until the future is finished (at most 10 s) and returns it.
+template <typename T> QFuture<T> settled(QFuture<T> future) {
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+    }
+    return future;
+}
+
+} // namespace venquil::testing
