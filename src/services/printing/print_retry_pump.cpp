@@ -3,14 +3,12 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/printing/print_document_types.h"
-#include "core/repositories/print_document_repository.h"
 #include "core/repositories/print_journal_repository.h"
 #include "services/printing/print_orchestrator.h"
 
 #include <QCoroFuture>
 
 #include <exception>
-#include <optional>
 
 namespace venquil {
 
@@ -51,15 +49,11 @@ QCoro::Task<void> PrintRetryPump::runPass() {
     auto listing = _database.run(
         [types](AppDatabase& d) { return PrintJournalRepository(d).listUnprintedOfTypes(types); });
     const std::vector<PrintJournalEntry> rows = co_await listing;
+    // The query joined each row with its document and kept only the retried types, so the rows go
+    // straight to the orchestrator, which loads the document itself.
     for (const PrintJournalEntry& row : rows) {
-        const QString documentId = row.documentId;
-        auto loading = _database.run(
-            [documentId](AppDatabase& d) { return PrintDocumentRepository(d).findById(documentId); });
-        const std::optional<PrintDocumentEntry> document = co_await loading;
-        if (!document || !types.contains(document->type))
-            continue;
         try {
-            auto printing = _orchestrator.handlePrintDocument(documentId, false);
+            auto printing = _orchestrator.handlePrintDocument(row.documentId, false);
             co_await printing;
         } catch (...) {
             // The next ticket follows; the journal row tells what went wrong where it could.
