@@ -1,12 +1,37 @@
 # Shared compile settings for every target of our own code.
+
+# Unity builds glue a library's or test binary's sources into batches, so that the heavy headers (Qt,
+# nlohmann JSON, GoogleTest) are parsed and their templates instantiated once per batch instead of once
+# per file. File-local names must therefore be unique within a target.
+option(VENQUIL_UNITY_BUILD "Compile sources in unity batches" ON)
+set(VENQUIL_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+
+# A faster linker when one is installed: mold, else lld, else the default.
+find_program(VENQUIL_MOLD mold)
+find_program(VENQUIL_LLD ld.lld)
+if(VENQUIL_MOLD)
+    set(VENQUIL_LINKER_FLAG -fuse-ld=mold)
+elseif(VENQUIL_LLD)
+    set(VENQUIL_LINKER_FLAG -fuse-ld=lld)
+endif()
+
 function(venquil_configure_target target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+    # -Wno-subobject-linkage: in a unity batch every source counts as an included file, so GCC would warn
+    # about test fixtures and coroutine frames that use a file-local type.
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+                                             -Wno-subobject-linkage)
     if(VENQUIL_WARNINGS_AS_ERRORS)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
     if(VENQUIL_SANITIZE)
         target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
         target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    endif()
+    if(VENQUIL_LINKER_FLAG)
+        target_link_options(${target} PRIVATE ${VENQUIL_LINKER_FLAG})
+    endif()
+    if(VENQUIL_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VENQUIL_UNITY_BATCH_SIZE})
     endif()
     target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
 endfunction()

@@ -13,6 +13,9 @@
 #include <thread>
 
 using namespace venquil;
+
+namespace command_dispatcher_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -73,3 +76,5 @@ TEST(CommandDispatcherTest, CommandRunsOnTheWorkerWhileTheLoopKeepsServingATimer
     EXPECT_TRUE(tables.contains("audit_events"));
     EXPECT_TRUE(tables.contains("command_executions"));
 }
+
+} // namespace command_dispatcher_test

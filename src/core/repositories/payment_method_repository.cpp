@@ -67,7 +67,7 @@ std::vector<PaymentMethodEntry> PaymentMethodRepository::listAll(bool includeIna
         _database.connection(),
         includeInactive ? "ORDER BY \"name\" ASC"
                         : "WHERE \"is_active\" = 1 AND \"deleted_at\" IS NULL ORDER BY \"name\" ASC");
-    return menu_rows::mapSkippingUnreadable(rows, kTable, toEntry);
+    return menu_rows::mapSkippingUnreadable(rows, kTable, [](const auto& row) { return toEntry(row); });
 }
 
 std::optional<PaymentMethodEntry> PaymentMethodRepository::findById(const QString& id) {

@@ -70,7 +70,8 @@ std::vector<ProductPriceEntry> ProductPriceRepository::listActive(const QString&
         "WHERE \"product_id\" = ? AND \"is_active\" = 1 AND \"deleted_at\" IS NULL "
         "ORDER BY \"is_default\" DESC, \"price_type\" ASC LIMIT ?",
         productId, static_cast<qint64>(limit));
-    return catalogue_rows::mapSkippingUnreadable<ProductPriceEntry>(rows, "product_prices", toEntry);
+    return catalogue_rows::mapSkippingUnreadable<ProductPriceEntry>(
+        rows, "product_prices", [](const auto& row) { return toEntry(row); });
 }
 
 std::optional<ProductPriceEntry> ProductPriceRepository::findById(const QString& id) {

@@ -42,7 +42,7 @@ std::vector<ProductPromptGroupEntry> ProductPromptGroupRepository::listForTenant
                          : "WHERE \"tenant_id\" = ? AND \"is_active\" = 1 AND \"deleted_at\" IS NULL") +
             limit,
         tenantId);
-    return menu_rows::mapSkippingUnreadable(rows, kTable, toEntry);
+    return menu_rows::mapSkippingUnreadable(rows, kTable, [](const auto& row) { return toEntry(row); });
 }
 
 std::optional<ProductPromptGroupEntry> ProductPromptGroupRepository::findById(const QString& id) {

@@ -170,7 +170,8 @@ std::vector<ProductEntry> ProductRepository::listActive(const QString& tenantId,
     auto& db = _database.connection();
     const auto rows = locationId ? schema::productsTable().select(db, where, tenantId, *locationId, max)
                                  : schema::productsTable().select(db, where, tenantId, max);
-    return catalogue_rows::mapSkippingUnreadable<ProductEntry>(rows, "products", toEntry);
+    return catalogue_rows::mapSkippingUnreadable<ProductEntry>(rows, "products",
+                                                               [](const auto& row) { return toEntry(row); });
 }
 
 void ProductRepository::create(const ProductEntry& entry) {

@@ -56,7 +56,7 @@ std::optional<MasterdataEntry> RevenueGroupRepository::findById(const QString& i
 std::vector<MasterdataEntry> RevenueGroupRepository::listActive() {
     const auto rows = schema::revenueGroupsTable().select(
         _database.connection(), "WHERE \"is_active\" = 1 AND \"deleted_at\" IS NULL ORDER BY \"name\" ASC");
-    return menu_rows::mapSkippingUnreadable(rows, kTable, toEntry);
+    return menu_rows::mapSkippingUnreadable(rows, kTable, [](const auto& row) { return toEntry(row); });
 }
 
 void RevenueGroupRepository::create(const MasterdataEntry& entry) {

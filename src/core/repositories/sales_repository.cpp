@@ -56,7 +56,8 @@ SaleEntry toEntry(const Sale& r) {
 }
 
 std::vector<SaleEntry> toEntries(const std::vector<Sale>& rows) {
-    return catalogue_rows::mapSkippingUnreadable<SaleEntry>(rows, "sales", toEntry);
+    return catalogue_rows::mapSkippingUnreadable<SaleEntry>(rows, "sales",
+                                                            [](const auto& row) { return toEntry(row); });
 }
 
 // The twelve columns that settling or invoicing a sale may change.

@@ -10,8 +10,8 @@ namespace venquil {
 
 namespace {
 
-const char* const kProvider = "multisafepay_qr";
-constexpr qsizetype kMerchantOrderIdLength = 50;
+const char* const kQrProvider = "multisafepay_qr";
+constexpr qsizetype kQrMerchantOrderIdLength = 50;
 const QString kQrOrderRoute = QStringLiteral("/customer/v1/integrations/multisafepay/qr-orders");
 const QString kOrderRoute = QStringLiteral("/customer/v1/integrations/multisafepay/orders/");
 
@@ -23,7 +23,7 @@ QString storedMerchantOrderId(const PaymentAttemptEntry& attempt) {
 
 Json reference(const QString& merchantOrderId, const std::optional<QString>& paymentUrl = std::nullopt) {
     Json json = Json::object();
-    json["provider"] = kProvider;
+    json["provider"] = kQrProvider;
     json["merchantOrderId"] = merchantOrderId;
     if (paymentUrl)
         json["paymentUrl"] = *paymentUrl;
@@ -43,7 +43,7 @@ bool isFailedStatus(const QString& status) {
 QString MultisafepayQrPaymentProvider::merchantOrderIdFor(const PaymentAttemptEntry& attempt) {
     const bool hasOrderId = attempt.orderId && !attempt.orderId->trimmed().isEmpty();
     const QString base = (hasOrderId ? *attempt.orderId : attempt.idempotencyKey).trimmed();
-    return base.left(kMerchantOrderIdLength);
+    return base.left(kQrMerchantOrderIdLength);
 }
 
 QFuture<PaymentProviderResult>

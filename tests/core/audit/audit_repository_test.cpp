@@ -8,6 +8,9 @@
 #include <sqlite3.h>
 
 using namespace venquil;
+
+namespace audit_repository_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -81,3 +84,5 @@ TEST(AuditRepositoryTest, EventOfACommandThatThrowsIsRolledBack) {
         EXPECT_TRUE(rows(d).empty());
     });
 }
+
+} // namespace audit_repository_test

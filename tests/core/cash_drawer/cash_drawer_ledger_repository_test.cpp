@@ -13,6 +13,9 @@
 #include <map>
 
 using namespace venquil;
+
+namespace cash_drawer_ledger_repository_test {
+
 using namespace venquil::cash_drawer_testing;
 using schema::CashDrawerSession;
 using schema::CashDrawerTransaction;
@@ -428,3 +431,5 @@ TEST(CashDrawerLedgerTest, FailedZCloseLeavesNothingHalfWritten) {
     EXPECT_EQ(counts.first, 0);
     EXPECT_EQ(counts.second, 0);
 }
+
+} // namespace cash_drawer_ledger_repository_test

@@ -6,6 +6,8 @@
 
 using namespace venquil;
 
+namespace cash_drawer_open_decision_test {
+
 namespace {
 
 PaymentMethodEntry method(const QString& id, const QString& behavior, bool opensCashDrawer) {
@@ -121,3 +123,5 @@ TEST(CashDrawerOpenDecisionTest, KickTransportOfARoutingPrinter) {
             << c.transport.toStdString() << " / " << c.windowsPrinterName.value_or("-").toStdString();
     }
 }
+
+} // namespace cash_drawer_open_decision_test

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace gift_card_repository_test {
+
 using namespace venquil::cash_drawer_testing;
 using venquil::testing::TempAppDatabase;
 
@@ -324,3 +327,5 @@ TEST(GiftCardRepositoryTest, IssueAndRedemptionMovementsAreStored) {
                                                         m.balanceAfterCents, m.saleId, m.note, m.createdAt}));
     }
 }
+
+} // namespace gift_card_repository_test

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace allergen_repository_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -201,3 +204,5 @@ TEST_F(ProductAllergenRepositoryTest, CustomerAllergens) {
 }
 
 } // namespace
+
+} // namespace allergen_repository_test

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace catalogue_schema_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -262,3 +265,5 @@ TEST(CatalogueSchemaTest, DroppedTableIsRecreatedOnOpening) {
 }
 
 } // namespace
+
+} // namespace catalogue_schema_test

@@ -13,6 +13,9 @@
 #include <mutex>
 
 using namespace venquil;
+
+namespace product_availability_repository_test {
+
 using venquil::testing::TempAppDatabase;
 using Status = ProductAvailabilityStatus;
 
@@ -318,3 +321,5 @@ TEST_F(ProductAvailabilityRepositoryTest, WatchErrorEndsTheStream) {
 }
 
 } // namespace
+
+} // namespace product_availability_repository_test

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace product_barcode_repository_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -211,3 +214,5 @@ TEST_F(ProductBarcodeRepositoryTest, SnapshotErrorsWriteNothing) {
 }
 
 } // namespace
+
+} // namespace product_barcode_repository_test

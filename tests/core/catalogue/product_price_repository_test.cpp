@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace product_price_repository_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -235,3 +238,5 @@ TEST_F(ProductPriceRepositoryTest, SnapshotErrorsWriteNothing) {
 }
 
 } // namespace
+
+} // namespace product_price_repository_test

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace product_repository_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -386,3 +389,5 @@ TEST_F(ProductRepositoryTest, SnapshotReaderErrorsWriteNothing) {
 }
 
 } // namespace
+
+} // namespace product_repository_test

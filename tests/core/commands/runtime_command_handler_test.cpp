@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace runtime_command_handler_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -248,3 +251,5 @@ TEST(CommandMetadataTest, UuidSourceGivesVersion4Texts) {
     EXPECT_EQ(id[14], QLatin1Char('4'));
     EXPECT_NE(id, UuidIdSource::instance().newId());
 }
+
+} // namespace runtime_command_handler_test

@@ -4,6 +4,8 @@
 
 using namespace venquil;
 
+namespace customer_admin_records_test {
+
 namespace {
 
 const QDateTime kThen = QDateTime::fromSecsSinceEpoch(1'765'000'000, Qt::UTC);
@@ -119,3 +121,5 @@ TEST(CustomerAdminRecordsTest, DeletedCopyIsInactiveWithARaisedVersion) {
     expected.version = stored.version + 1;
     EXPECT_EQ(deletedCustomerFrom(stored, kNow), expected);
 }
+
+} // namespace customer_admin_records_test

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace customer_foundation_commands_test {
+
 using venquil::testing::Bus;
 using venquil::testing::metadataFor;
 using venquil::testing::TempAppDatabase;
@@ -258,3 +261,5 @@ TEST_F(CustomerFoundationCommandsTest, SoftDeleteWritesOnlyTheDeletionColumns) {
         Json::parse(R"({"entityType":"customer","entityId":"cust-1","tenantId":"tenant-1","locationId":null,
                   "commandId":"cmd-d","sourceDeviceId":"device-1","snapshot":{"isActive":false}})"));
 }
+
+} // namespace customer_foundation_commands_test

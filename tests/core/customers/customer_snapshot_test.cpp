@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace customer_snapshot_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -120,3 +123,5 @@ TEST(CustomerSnapshotTest, PortalPaymentObject) {
                 "receivedAt":"2025-12-06T05:46:40.000Z","actorUserId":null,"commandId":"cmd-1","note":null})")
                   .dump());
 }
+
+} // namespace customer_snapshot_test

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace klant_factuur_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -204,3 +207,5 @@ TEST_F(KlantFactuurTest, SenderQueuesCustomerAndPaymentEvents) {
     expected.deviceId = QStringLiteral("dev-2");
     EXPECT_EQ(*read, expected);
 }
+
+} // namespace klant_factuur_test

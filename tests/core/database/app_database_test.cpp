@@ -13,6 +13,9 @@
 #include <numeric>
 
 using namespace venquil;
+
+namespace app_database_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -205,3 +208,5 @@ TEST(AppDatabaseTest, DateTimeWithMillisecondsReadsBackWithout) {
     });
     EXPECT_EQ(read.toMSecsSinceEpoch(), 1765790527000);
 }
+
+} // namespace app_database_test

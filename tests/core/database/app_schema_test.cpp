@@ -8,6 +8,8 @@
 
 using namespace venquil;
 
+namespace app_schema_test {
+
 TEST(AppSchemaTest, RegistryFollowsPositionsWithUniqueNames) {
     const auto& tables = AppDatabase::allSchemaEntities();
     ASSERT_GE(tables.size(), 3u);
@@ -18,3 +20,5 @@ TEST(AppSchemaTest, RegistryFollowsPositionsWithUniqueNames) {
     for (const auto* table : tables)
         EXPECT_TRUE(names.insert(table->sqlName()).second) << table->sqlName();
 }
+
+} // namespace app_schema_test

@@ -7,6 +7,9 @@
 #include <sqlite3.h>
 
 using namespace venquil;
+
+namespace sql_connection_test {
+
 using venquil::sql::Connection;
 using venquil::sql::SqlError;
 
@@ -124,3 +127,5 @@ TEST_F(SqlConnectionTest, OnceRunsItsSetupOncePerConnectionUnlessRolledBack) {
     db.once("indexes:t", setup);
     EXPECT_EQ(runs, 2);
 }
+
+} // namespace sql_connection_test

@@ -8,6 +8,8 @@
 
 using namespace venquil;
 
+namespace table_test {
+
 namespace {
 
 struct Widget {
@@ -166,3 +168,5 @@ TEST_F(TableTest, TypedWritesNoteTheirTable) {
     widgetsTable().insert(db, sample());
     EXPECT_TRUE(db.takeCommittedWrites() == std::set<QString>{QStringLiteral("widgets")});
 }
+
+} // namespace table_test

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace device_local_stores_schema_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -84,3 +87,5 @@ TEST(DeviceLocalStoresSchema, DefaultsFillAnInsertOfTheKeyAlone) {
             std::exception);
     });
 }
+
+} // namespace device_local_stores_schema_test

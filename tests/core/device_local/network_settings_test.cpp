@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace network_settings_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -198,3 +201,5 @@ TEST(NetworkSettingsCommand, IncompatibleVersionFailsWithoutWriting) {
         db.run([](AppDatabase& d) { return NetworkSettingsRepository(d).loadForDevice("dev-a"); });
     EXPECT_EQ(loaded.hubEndpoint, QStringLiteral("ws://10.0.0.2:4455"));
 }
+
+} // namespace network_settings_test

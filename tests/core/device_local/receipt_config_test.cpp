@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace receipt_config_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -232,3 +235,5 @@ TEST_F(ReceiptConfigStore, SnapshotErrorsChangeNothing) {
         EXPECT_EQ(row(), before);
     }
 }
+
+} // namespace receipt_config_test

@@ -4,6 +4,8 @@
 
 using namespace venquil;
 
+namespace settings_permission_guard_test {
+
 TEST(SettingsPermissionGuardTest, RefusesWithoutCanChangeSettings) {
     struct Case {
         std::optional<QString> userId;
@@ -36,3 +38,5 @@ TEST(SettingsPermissionGuardTest, RefusesWithoutCanChangeSettings) {
         }
     }
 }
+
+} // namespace settings_permission_guard_test

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace support_preferences_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -106,3 +109,5 @@ TEST(SupportPreferencesStore, EachWriteKeepsTheOtherColumns) {
         EXPECT_EQ(row->updatedAt.toSecsSinceEpoch(), kNow.toSecsSinceEpoch() + 60);
     });
 }
+
+} // namespace support_preferences_test

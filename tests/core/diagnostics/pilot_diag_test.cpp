@@ -5,6 +5,8 @@
 
 using namespace venquil;
 
+namespace pilot_diag_test {
+
 namespace {
 class PilotDiagTest : public ::testing::Test {
 protected:
@@ -95,3 +97,5 @@ TEST(VenquilEnvironmentTest, ManifestUrlFallsBackToTheBuiltInAddress) {
     EXPECT_EQ(VenquilEnvironment::updateManifestUrl("  "), VenquilEnvironment::kBuiltInUpdateManifestUrl);
     EXPECT_EQ(VenquilEnvironment::environmentName(), "production");
 }
+
+} // namespace pilot_diag_test

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::allergen_catalog_test {
 namespace {
 
 std::string text(const std::optional<QString>& value) {
@@ -120,4 +120,4 @@ TEST(AllergenCatalogTest, SortsKnownCodesInCatalogueOrder) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::allergen_catalog_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace venquil {
+namespace venquil::artikel_inhoud_test {
 namespace {
 
 using E = InhoudInvoerEenheid;
@@ -189,4 +189,4 @@ TEST(ArtikelInhoudTest, ReadsTypedContent) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::artikel_inhoud_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace venquil {
+namespace venquil::bonnummer_test {
 namespace {
 
 std::string text(const std::optional<QString>& value) {
@@ -75,4 +75,4 @@ TEST(BonnummerTest, SearchTermText) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::bonnummer_test

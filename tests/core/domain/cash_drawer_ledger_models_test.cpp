@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace venquil {
+namespace venquil::cash_drawer_ledger_models_test {
 namespace {
 
 TEST(CashDrawerLedgerModelsTest, ManualMovementKindsInOrder) {
@@ -34,4 +34,4 @@ TEST(CashDrawerLedgerModelsTest, SnapshotWithoutOpenSessionIsEmpty) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::cash_drawer_ledger_models_test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace venquil {
+namespace venquil::catalogue_entries_test {
 namespace {
 
 QDateTime at(qint64 seconds) {
@@ -255,4 +255,4 @@ TEST(CatalogueEntries, DefaultGridSizePerProfile) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::catalogue_entries_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace venquil {
+namespace venquil::customer_entry_test {
 namespace {
 
 CustomerEntry sampleCustomer() {
@@ -110,4 +110,4 @@ TEST(CustomerEntry, CopyWithReplacesGivenFields) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::customer_entry_test

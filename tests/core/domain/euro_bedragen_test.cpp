@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-namespace venquil {
+namespace venquil::euro_bedragen_test {
 namespace {
 
 TEST(EuroBedragenTest, FormatsCentsAsDutchEuroText) {
@@ -83,4 +83,4 @@ TEST(EuroBedragenTest, ReadsTypedAmounts) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::euro_bedragen_test

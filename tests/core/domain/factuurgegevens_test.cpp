@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::factuurgegevens_test {
 namespace {
 
 TEST(FactuurgegevensTest, ReadsJson) {
@@ -63,4 +63,4 @@ TEST(FactuurgegevensTest, ReceiptLines) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::factuurgegevens_test

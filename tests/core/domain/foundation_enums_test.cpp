@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace venquil {
+namespace venquil::foundation_enums_test {
 namespace {
 
 template <typename E> QStringList storedTexts() {
@@ -167,4 +167,4 @@ TEST(FoundationEnums, DebugTextIsTypeDotValueName) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::foundation_enums_test

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::invoice_payment_math_test {
 namespace {
 
 TEST(InvoicePaymentMathTest, PaymentMethodsInOrder) {
@@ -53,4 +53,4 @@ TEST(InvoicePaymentMathTest, RefusalReasons) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::invoice_payment_math_test

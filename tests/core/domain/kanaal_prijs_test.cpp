@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace venquil {
+namespace venquil::kanaal_prijs_test {
 namespace {
 
 using C = SalesChannel;
@@ -94,4 +94,4 @@ TEST(KanaalPrijsTest, Normalise) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::kanaal_prijs_test

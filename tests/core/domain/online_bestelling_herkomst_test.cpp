@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::online_bestelling_herkomst_test {
 namespace {
 
 TEST(OnlineBestellingHerkomstTest, OnlineOrderId) {
@@ -32,4 +32,4 @@ TEST(OnlineBestellingHerkomstTest, OnlineOrderId) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::online_bestelling_herkomst_test

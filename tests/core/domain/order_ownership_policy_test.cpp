@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace venquil {
+namespace venquil::order_ownership_policy_test {
 namespace {
 
 const QString userA = QStringLiteral("user-a");
@@ -137,4 +137,4 @@ TEST(OrderOwnershipPolicyTest, ClaimedOwnershipChangesOnlyOwnerCreatorVersionAnd
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::order_ownership_policy_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace venquil {
+namespace venquil::payment_settlement_test {
 namespace {
 
 using Lines = std::vector<PaymentSettlementLineInput>;
@@ -389,4 +389,4 @@ TEST(PaymentSettlementTest, RefundSettlement) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::payment_settlement_test

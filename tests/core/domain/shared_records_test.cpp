@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace venquil {
+namespace venquil::shared_records_test {
 namespace {
 
 // Every record compares by value: a defaulted comparison that a member type cannot support would be
@@ -68,4 +68,4 @@ TEST(SharedRecordsFields, NewRecordsStartFromTheStoredDefaults) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::shared_records_test

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::statiegeld_regel_test {
 namespace {
 
 TEST(StatiegeldRegelTest, DepositTextIsExactlyDeposit) {
@@ -63,4 +63,4 @@ TEST(StatiegeldRegelTest, DropsOnlyEmptyRowsOfUnknownRate) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::statiegeld_regel_test

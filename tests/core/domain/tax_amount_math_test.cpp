@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace venquil {
+namespace venquil::tax_amount_math_test {
 namespace {
 
 constexpr std::optional<qint64> noRate = std::nullopt;
@@ -157,4 +157,4 @@ TEST(TaxAmountMathTest, ExtremeAmountsDoNotOverflow) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::tax_amount_math_test

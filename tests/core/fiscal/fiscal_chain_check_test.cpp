@@ -10,6 +10,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace fiscal_chain_check_test {
+
 using venquil::testing::TempAppDatabase;
 using P = FiscalKetenProbleem;
 
@@ -172,3 +175,5 @@ TEST(FiscalChainCheckTest, ServiceVerifiesTheChainItWrote) {
 }
 
 } // namespace
+
+} // namespace fiscal_chain_check_test

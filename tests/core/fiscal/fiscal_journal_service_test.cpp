@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace fiscal_journal_service_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -271,3 +274,5 @@ TEST(FiscalJournalServiceTest, StoreFailuresReachTheCallerAndRollBackTheCommand)
 }
 
 } // namespace
+
+} // namespace fiscal_journal_service_test

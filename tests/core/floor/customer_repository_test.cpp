@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace customer_repository_test {
+
 using namespace venquil::floor_test;
 using venquil::testing::TempAppDatabase;
 
@@ -343,3 +346,5 @@ TEST(FloorCustomerStoreTest, BadSnapshotsWriteNothing) {
         }
     });
 }
+
+} // namespace customer_repository_test

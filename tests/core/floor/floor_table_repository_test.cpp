@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace floor_table_repository_test {
+
 using namespace venquil::floor_test;
 using venquil::testing::TempAppDatabase;
 
@@ -393,3 +396,5 @@ TEST(FloorTableStoreTest, SectionSnapshotDefaultsAndKeepsRecordNr) {
         EXPECT_EQ(row("s1"), expected);
     });
 }
+
+} // namespace floor_table_repository_test

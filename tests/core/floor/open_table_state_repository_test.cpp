@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace open_table_state_repository_test {
+
 using namespace venquil::floor_test;
 using venquil::testing::TempAppDatabase;
 
@@ -156,3 +159,5 @@ TEST(FloorOpenTableStateStoreTest, CorruptIdListsFailLookupAndAreSkippedInList) 
         EXPECT_EQ(list.front().tableId, QStringLiteral("good"));
     });
 }
+
+} // namespace open_table_state_repository_test

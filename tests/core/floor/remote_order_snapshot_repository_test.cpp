@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace remote_order_snapshot_repository_test {
+
 using namespace venquil::floor_test;
 using venquil::testing::TempAppDatabase;
 
@@ -158,3 +161,5 @@ TEST(FloorRemoteOrderSnapshotStoreTest, UnreadablePayloadsAreSkippedInTheList) {
         EXPECT_EQ(repo.listTableOrders("L1"), (std::vector<Json>{Json{{"orderId", "good"}}}));
     });
 }
+
+} // namespace remote_order_snapshot_repository_test

@@ -8,6 +8,8 @@
 
 using namespace venquil;
 
+namespace opi_messages_test {
+
 namespace {
 
 const QString kNs = QStringLiteral("http://www.nrf-arts.org/IXRetail/namespace");
@@ -386,3 +388,5 @@ TEST(OpiMessagesTest, TextThatIsNotXmlIsRefused) {
         }
     }
 }
+
+} // namespace opi_messages_test

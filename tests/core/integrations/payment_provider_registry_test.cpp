@@ -8,6 +8,8 @@
 
 using namespace venquil;
 
+namespace payment_provider_registry_test {
+
 namespace {
 
 // A provider that is only told apart by its id and its identity.
@@ -146,3 +148,5 @@ TEST(MockAsyncPaymentProviderTest, PlaysItsScriptAndCountsCalls) {
     EXPECT_EQ(provider.startCallCount(QStringLiteral("never")), 0);
     EXPECT_EQ(provider.statusCallCount(QStringLiteral("never")), 0);
 }
+
+} // namespace payment_provider_registry_test

@@ -8,6 +8,9 @@
 #include <map>
 
 using namespace venquil;
+
+namespace invoice_payment_repository_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -190,3 +193,5 @@ TEST_F(InvoicePaymentRepositoryTest, CorruptRowIsSkippedAndLogged) {
 }
 
 } // namespace
+
+} // namespace invoice_payment_repository_test

@@ -9,6 +9,9 @@
 #include <algorithm>
 
 using namespace venquil;
+
+namespace invoice_repository_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -344,3 +347,5 @@ TEST_F(InvoiceSalesAndLinesTest, LinesRoundTripEvenForUnknownSales) {
 }
 
 } // namespace
+
+} // namespace invoice_repository_test

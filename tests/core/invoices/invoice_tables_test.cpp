@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace invoice_tables_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -66,3 +69,5 @@ TEST(InvoiceTablesTest, RowTextNamesEveryField) {
 }
 
 } // namespace
+
+} // namespace invoice_tables_test

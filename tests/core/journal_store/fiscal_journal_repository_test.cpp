@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace fiscal_journal_repository_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -242,3 +245,5 @@ TEST(FiscalJournalStoreTest, ListVoorLocatieKeepsTheHalfOpenPeriodInDeviceAndSeq
 }
 
 } // namespace
+
+} // namespace fiscal_journal_repository_test

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace journal_tables_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -98,3 +101,5 @@ TEST(JournalTablesTest, RowTextAndJsonFollowColumnOrder) {
 }
 
 } // namespace
+
+} // namespace journal_tables_test

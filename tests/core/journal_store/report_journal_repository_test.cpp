@@ -9,6 +9,9 @@
 #include <sqlite3.h>
 
 using namespace venquil;
+
+namespace report_journal_repository_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -158,3 +161,5 @@ TEST(ReportJournalStoreTest, IncompleteRecordIsRefusedBeforeWriting) {
 }
 
 } // namespace
+
+} // namespace report_journal_repository_test

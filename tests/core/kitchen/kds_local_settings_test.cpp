@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace kds_local_settings_test {
+
 using schema::KdsLocalSetting;
 using venquil::testing::TempAppDatabase;
 
@@ -248,3 +251,5 @@ TEST(KdsLocalSettingsTest, SocketCodeNeverReachesTheLog) {
     EXPECT_FALSE(logged("geheim-4711"));
     EXPECT_FALSE(schema::kdsLocalSettingsTable().toText(s.load()).contains("geheim-4711"));
 }
+
+} // namespace kds_local_settings_test

@@ -4,6 +4,8 @@
 
 using namespace venquil;
 
+namespace kds_routing_config_test {
+
 namespace {
 
 KdsRoutingRuleView rule(const QString& scope, const QString& value,
@@ -153,3 +155,5 @@ TEST(KdsRoutingConfigTest, CourseRulesNamesAndOrderKeys) {
               "default"); // unknown scope
     EXPECT_EQ(config.resolveStation(QStringLiteral(" "), std::nullopt, std::nullopt), "default");
 }
+
+} // namespace kds_routing_config_test

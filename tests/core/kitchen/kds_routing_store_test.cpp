@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace kds_routing_store_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -257,3 +260,5 @@ TEST(KdsRoutingStoreTest, PrintCategoriesOfTheLocationInDisplayOrder) {
         r.with([](KitchenRepository& repo) { return repo.venquilPrintCategorieen(QStringLiteral("L")); }),
         (QStringList{"Bar", "Warm", "Aperitief", "Bar"}));
 }
+
+} // namespace kds_routing_store_test

@@ -10,6 +10,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace kds_screen_controller_test {
+
 using namespace venquil::kitchen_testing;
 using S = KitchenLineStatus;
 
@@ -168,3 +171,5 @@ TEST(KdsScreenControllerTest, LocalControllerDrivesTheEngine) {
     EXPECT_EQ(h.line("o1", "o1-b").status, S::served);
     EXPECT_EQ(h.eventTypes().back(), "orderServed");
 }
+
+} // namespace kds_screen_controller_test

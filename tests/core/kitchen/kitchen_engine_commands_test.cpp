@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace kitchen_engine_commands_test {
+
 using namespace venquil::kitchen_testing;
 using S = KitchenLineStatus;
 using O = KitchenOrderStatus;
@@ -310,3 +313,5 @@ TEST(KitchenEngineCommandsTest, ServedOrderAmongTheThirtyMostRecentStays) {
     EXPECT_TRUE(h.logs().isEmpty());
     EXPECT_TRUE(h.published.empty());
 }
+
+} // namespace kitchen_engine_commands_test

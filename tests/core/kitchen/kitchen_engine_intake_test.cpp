@@ -10,6 +10,9 @@
 #include <set>
 
 using namespace venquil;
+
+namespace kitchen_engine_intake_test {
+
 using namespace venquil::kitchen_testing;
 using S = KitchenLineStatus;
 using O = KitchenOrderStatus;
@@ -393,3 +396,5 @@ TEST(KitchenEngineIntakeTest, LifeCycleWithSeedsSourcesAndDispose) {
     EXPECT_TRUE(h.attention.empty());
     EXPECT_EQ(h.engine.openOrders().front().kitchenOrderId, "o1");
 }
+
+} // namespace kitchen_engine_intake_test

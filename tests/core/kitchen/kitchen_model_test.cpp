@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace kitchen_model_test {
+
 using namespace venquil::kitchen_testing;
 
 TEST(KitchenModelTest, FulfilmentModeAndOnlineChannel) {
@@ -97,3 +100,5 @@ TEST(KitchenModelTest, OrderCopyWithClearServedAtWins) {
     EXPECT_EQ(kept.servedAt, order.servedAt);
     EXPECT_EQ(kept.status, KitchenOrderStatus::ready);
 }
+
+} // namespace kitchen_model_test

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace kitchen_order_codec_test {
+
 using namespace venquil::kitchen_testing;
 
 namespace {
@@ -147,3 +150,5 @@ TEST(KitchenOrderCodecTest, DefaultCourseNames) {
     for (const auto& c : cases)
         EXPECT_EQ(KitchenOrderCodec::defaultCourseName(c.number), c.name) << c.number;
 }
+
+} // namespace kitchen_order_codec_test

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace kitchen_repository_test {
+
 using namespace venquil::kitchen_testing;
 using venquil::testing::TempAppDatabase;
 using S = KitchenLineStatus;
@@ -342,3 +345,5 @@ TEST(KitchenRepositoryTest, FailedPersistOrderWritesNothing) {
     EXPECT_EQ(store.count("SELECT COUNT(*) FROM kitchen_orders"), 0);
     EXPECT_EQ(store.count("SELECT COUNT(*) FROM kitchen_lines"), 0);
 }
+
+} // namespace kitchen_repository_test

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace kitchen_snapshot_codec_test {
+
 using namespace venquil::kitchen_testing;
 
 namespace {
@@ -129,3 +132,5 @@ TEST(KitchenSnapshotCodecTest, LineValueOfAnotherTypeFails) {
             R"({"kitchen_order_id":"o1","source_ref":"#1","lines":[{"kitchen_line_id":"o1-a","quantity":"3"}]})")),
         KitchenCodecError);
 }
+
+} // namespace kitchen_snapshot_codec_test

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace kitchen_tables_test {
+
 using namespace venquil::schema;
 using venquil::testing::TempAppDatabase;
 
@@ -142,3 +145,5 @@ TEST(KitchenTablesTest, RowTextAndJsonForms) {
     EXPECT_EQ(json["occurredAt"], 1700000000000LL);
     EXPECT_TRUE(json["kitchenOrderId"].is_null());
 }
+
+} // namespace kitchen_tables_test

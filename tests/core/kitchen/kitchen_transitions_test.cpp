@@ -7,6 +7,9 @@
 #include <array>
 
 using namespace venquil;
+
+namespace kitchen_transitions_test {
+
 using namespace venquil::kitchen_testing;
 using S = KitchenLineStatus;
 using O = KitchenOrderStatus;
@@ -210,3 +213,5 @@ TEST(KitchenTransitionsTest, CourseWithoutActiveLinesIsCancelledAndKeepsReadyAt)
     EXPECT_EQ(derived.status, O::cancelled);
     EXPECT_EQ(derived.readyAt, baseTime());
 }
+
+} // namespace kitchen_transitions_test

@@ -5,6 +5,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace masterdata_snapshot_codec_test {
+
 using Codec = MasterdataSnapshotCodec;
 
 namespace {
@@ -145,3 +148,5 @@ TEST(MasterdataSnapshotCodecTest, UnparsableDateTextThrowsFormatError) {
 }
 
 } // namespace
+
+} // namespace masterdata_snapshot_codec_test

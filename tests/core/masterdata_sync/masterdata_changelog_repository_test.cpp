@@ -9,6 +9,9 @@
 #include <vector>
 
 using namespace venquil;
+
+namespace masterdata_changelog_repository_test {
+
 using schema::MasterdataChangelogData;
 using schema::MasterdataConflict;
 using venquil::testing::TempAppDatabase;
@@ -461,3 +464,5 @@ TEST(MasterdataChangelogTest, ChangeFeedPagesMissNothing) {
     }
     EXPECT_EQ(seen, idsOf(rows));
 }
+
+} // namespace masterdata_changelog_repository_test

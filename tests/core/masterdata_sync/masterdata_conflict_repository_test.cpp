@@ -9,6 +9,9 @@
 #include <vector>
 
 using namespace venquil;
+
+namespace masterdata_conflict_repository_test {
+
 using schema::MasterdataConflict;
 using venquil::testing::TempAppDatabase;
 
@@ -91,3 +94,5 @@ TEST(MasterdataConflictsTest, RecordFailuresReachTheCaller) {
     EXPECT_EQ(rows[0].id, "c-1");
     EXPECT_EQ(rows[1].id, "c-2");
 }
+
+} // namespace masterdata_conflict_repository_test

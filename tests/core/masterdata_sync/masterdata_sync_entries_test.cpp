@@ -6,6 +6,8 @@
 
 using namespace venquil;
 
+namespace masterdata_sync_entries_test {
+
 TEST(MasterdataChangeEventTest, SourceTextsReadBackLeniently) {
     using S = MasterdataChangeSource;
     const std::vector<std::pair<const char*, S>> cases{
@@ -27,3 +29,5 @@ TEST(MasterdataChangeEventTest, StatesAreCompactJsonInKeyOrder) {
     EXPECT_EQ(e.snapshotJson(), R"({"name":"Tosti","priceCents":450,"active":true})");
     EXPECT_EQ(e.previousJson(), QStringLiteral("{}"));
 }
+
+} // namespace masterdata_sync_entries_test

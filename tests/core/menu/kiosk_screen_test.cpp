@@ -2,6 +2,9 @@
 #include "core/repositories/kiosk_screen_repository.h"
 
 using namespace venquil;
+
+namespace kiosk_screen_test {
+
 using namespace venquil::menu_test;
 
 class KioskScreenStore : public MenuStoreTest {
@@ -196,3 +199,5 @@ TEST_F(KioskScreenStore, APullReplacesEverythingWithDefaultsForWhatIsMissing) {
     EXPECT_EQ(count("kiosk_screen_categories"), 0);
     EXPECT_EQ(count("kiosk_screen_products"), 0);
 }
+
+} // namespace kiosk_screen_test

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace menu_schema_test {
+
 using namespace venquil::menu_test;
 
 namespace {
@@ -209,3 +212,5 @@ TEST_F(MenuSchemaFile, DefaultsApplyAndFlagChecksRefuseOtherValues) {
     for (const auto& statement : refused)
         EXPECT_THROW(exec(statement), sql::SqlError) << statement;
 }
+
+} // namespace menu_schema_test

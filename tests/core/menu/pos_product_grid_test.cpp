@@ -5,6 +5,9 @@
 #include "core/repositories/pos_product_grid_layout_repository.h"
 
 using namespace venquil;
+
+namespace pos_product_grid_test {
+
 using namespace venquil::menu_test;
 
 TEST(PosProductGridProfileKeys, KnownFormatsGiveTheirKeysBestFirst) {
@@ -261,3 +264,5 @@ TEST_F(PosProductGridStore, TheCellIndexIsUniqueOnceAStoreHasRun) {
                      "idx_pos_product_grid_layouts_lookup"),
               QStringLiteral("idx_pos_product_grid_layouts_lookup"));
 }
+
+} // namespace pos_product_grid_test

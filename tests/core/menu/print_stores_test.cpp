@@ -4,6 +4,9 @@
 #include "core/repositories/product_print_routing_repository.h"
 
 using namespace venquil;
+
+namespace print_stores_test {
+
 using namespace venquil::menu_test;
 
 namespace {
@@ -245,3 +248,5 @@ TEST_F(ProductPrintRoutingStore, BrokenStoredRolesReadAsNoneAndDeleteIsQuietWith
     });
     EXPECT_EQ(find("prod-1"), std::nullopt);
 }
+
+} // namespace print_stores_test

@@ -4,6 +4,8 @@
 
 using namespace venquil;
 
+namespace printer_role_keys_test {
+
 TEST(PrinterRoleKeys, EncodeTrimsDropsBlanksAndKeepsOrderAndRepeats) {
     struct Case {
         QStringList keys;
@@ -48,3 +50,5 @@ TEST(PrinterRoleKeys, CoerceOfAStoredColumn) {
     EXPECT_EQ(coercePrinterRoleKeys(std::optional<QString>{QStringLiteral(R"(["p2"])")}), QStringList{"p2"});
     EXPECT_EQ(coercePrinterRoleKeys(std::optional<QString>{QStringLiteral("p1")}), QStringList{});
 }
+
+} // namespace printer_role_keys_test

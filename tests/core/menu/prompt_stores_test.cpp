@@ -6,6 +6,9 @@
 #include "core/repositories/product_prompt_option_repository.h"
 
 using namespace venquil;
+
+namespace prompt_stores_test {
+
 using namespace venquil::menu_test;
 
 namespace {
@@ -730,3 +733,5 @@ TEST_F(ModifierLinkStore, SnapshotOverwritesEveryColumn) {
                  MasterdataSnapshotStateError);
     EXPECT_EQ(count("product_modifier_links"), 1);
 }
+
+} // namespace prompt_stores_test

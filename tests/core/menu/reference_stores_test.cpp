@@ -6,6 +6,9 @@
 #include "core/repositories/tax_rate_repository.h"
 
 using namespace venquil;
+
+namespace reference_stores_test {
+
 using namespace venquil::menu_test;
 
 namespace {
@@ -445,3 +448,5 @@ TEST_F(PaymentMethodStore, ListsSkipAMethodWithAnUnreadableSource) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all.front().id, QStringLiteral("m1"));
 }
+
+} // namespace reference_stores_test

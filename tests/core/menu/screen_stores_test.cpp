@@ -3,6 +3,9 @@
 #include "core/repositories/screen_category_repository.h"
 
 using namespace venquil;
+
+namespace screen_stores_test {
+
 using namespace venquil::menu_test;
 
 namespace {
@@ -127,3 +130,5 @@ TEST_F(ScreenCategoryStore, ALaterLinkSnapshotMovesTheProduct) {
     bad.erase("categoryId");
     EXPECT_THROW(applyLink(bad), MasterdataSnapshotStateError);
 }
+
+} // namespace screen_stores_test

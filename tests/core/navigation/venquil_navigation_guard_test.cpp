@@ -4,6 +4,8 @@
 
 using namespace venquil;
 
+namespace venquil_navigation_guard_test {
+
 namespace {
 PermissionSettings only(bool PermissionSettings::*flag) {
     PermissionSettings p;
@@ -55,3 +57,5 @@ TEST(VenquilNavigationGuardTest, EachPermissionIsGrantedByItsFlags) {
                   c.expected)
             << static_cast<int>(c.permission);
 }
+
+} // namespace venquil_navigation_guard_test

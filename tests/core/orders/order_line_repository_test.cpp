@@ -10,6 +10,9 @@
 #include <stdexcept>
 
 using namespace venquil;
+
+namespace order_line_repository_test {
+
 using namespace venquil::orders_testing;
 using venquil::testing::TempAppDatabase;
 
@@ -320,3 +323,5 @@ TEST(OrderLineRepositoryTest, UnknownSourceFailsTheWholeRead) {
     EXPECT_THROW(s.db.run([](AppDatabase& d) { return OrderLineRepository(d).listByOrder("o1"); }),
                  std::invalid_argument);
 }
+
+} // namespace order_line_repository_test

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace order_lock_repository_test {
+
 using namespace venquil::orders_testing;
 using schema::OrderLock;
 using venquil::testing::TempAppDatabase;
@@ -316,3 +319,5 @@ TEST(OrderLockRepositoryTest, ReleaseAllForOrderAndForDevice) {
     EXPECT_FALSE(
         s.with([](OrderLockRepository& r) { return r.findActiveByOrderId("o1", kEdit, baseTime()); }));
 }
+
+} // namespace order_lock_repository_test

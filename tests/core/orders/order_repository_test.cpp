@@ -11,6 +11,9 @@
 #include <stdexcept>
 
 using namespace venquil;
+
+namespace order_repository_test {
+
 using namespace venquil::orders_testing;
 using venquil::testing::TempAppDatabase;
 
@@ -363,3 +366,5 @@ TEST(OrderTotalsRepositoryTest, GivesTheThreeFiguresOrNone) {
     }),
               QStringLiteral("EUR"));
 }
+
+} // namespace order_repository_test

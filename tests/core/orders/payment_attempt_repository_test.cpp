@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace payment_attempt_repository_test {
+
 using namespace venquil::orders_testing;
 using venquil::testing::TempAppDatabase;
 
@@ -269,3 +272,5 @@ TEST(PaymentAttemptRepositoryTest, AssignSaleIdStampsOnlyAttemptsWithoutASale) {
     EXPECT_EQ(s.with([at](PaymentAttemptRepository& r) { return r.assignSaleIdForOrder("o1", "s10", at); }),
               0);
 }
+
+} // namespace payment_attempt_repository_test

@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 using namespace venquil;
+
+namespace email_delivery_journal_repository_test {
+
 using schema::EmailDeliveryJournalData;
 using venquil::testing::TempAppDatabase;
 
@@ -105,3 +108,5 @@ TEST(OutboxStoreEmailJournalTest, InvalidTimesAreRefused) {
         EXPECT_TRUE(allRows(db).empty());
     }
 }
+
+} // namespace email_delivery_journal_repository_test

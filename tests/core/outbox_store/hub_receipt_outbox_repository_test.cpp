@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 using namespace venquil;
+
+namespace hub_receipt_outbox_repository_test {
+
 using schema::HubReceiptOutboxData;
 using venquil::testing::TempAppDatabase;
 
@@ -102,3 +105,5 @@ TEST(OutboxStoreHubReceiptTest, InvalidTimeIsRefused) {
         std::invalid_argument);
     EXPECT_TRUE(allRows(db).empty());
 }
+
+} // namespace hub_receipt_outbox_repository_test

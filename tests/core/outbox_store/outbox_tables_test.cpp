@@ -9,6 +9,9 @@
 #include <algorithm>
 
 using namespace venquil;
+
+namespace outbox_tables_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -127,3 +130,5 @@ TEST(OutboxStoreTablesTest, OutboxStoreCreatesItsIndexes) {
     });
     EXPECT_EQ(statusColumns, QStringList({QStringLiteral("sync_status"), QStringLiteral("occurred_at")}));
 }
+
+} // namespace outbox_tables_test

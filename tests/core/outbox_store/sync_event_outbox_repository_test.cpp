@@ -9,6 +9,9 @@
 #include <stdexcept>
 
 using namespace venquil;
+
+namespace sync_event_outbox_repository_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -545,3 +548,5 @@ TEST(OutboxStoreSyncEventTest, RepairNeedsUuidArguments) {
         }
     }
 }
+
+} // namespace sync_event_outbox_repository_test

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace print_journal_store_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -244,3 +247,5 @@ TEST(PrintStoreJournalTest, TablesAndIndexOfANewDatabase) {
     ASSERT_TRUE(index);
     EXPECT_TRUE(index->startsWith(QStringLiteral("CREATE UNIQUE INDEX"), Qt::CaseInsensitive));
 }
+
+} // namespace print_journal_store_test

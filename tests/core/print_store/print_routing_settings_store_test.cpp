@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace print_routing_settings_store_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -258,3 +261,5 @@ TEST(PrintStoreRoutingSettingsTest, SettingsStoreAdapterUsesTheDefaultRow) {
     EXPECT_EQ(db.run([&](AppDatabase& d) { return store.load(d); }), fullEntry());
     EXPECT_EQ(load(db), fullEntry());
 }
+
+} // namespace print_routing_settings_store_test

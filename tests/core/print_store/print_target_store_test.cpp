@@ -8,6 +8,9 @@
 #include <QTimeZone>
 
 using namespace venquil;
+
+namespace print_target_store_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -126,3 +129,5 @@ TEST(PrintStoreTargetTest, SnapshotOfTheWrongShapeWritesNothing) {
             << c.name;
     }
 }
+
+} // namespace print_target_store_test

@@ -4,6 +4,8 @@
 
 using namespace venquil;
 
+namespace printer_role_slots_test {
+
 TEST(PrintStoreRoleKeysTest, IndexForAcceptsP1ToP8Only) {
     struct Case {
         QString key;
@@ -51,3 +53,5 @@ TEST(PrintStoreRoleKeysTest, SlotMapsCoverAtMostEightSlots) {
     EXPECT_EQ(targets.value("p3"), "vqnet__bar_2__ord");
     EXPECT_EQ(targets.value("p4"), "vqnet____x__ord");
 }
+
+} // namespace printer_role_slots_test

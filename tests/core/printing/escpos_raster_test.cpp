@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::escpos_raster_test {
 namespace {
 
 QImage whiteImage(int width, int height) {
@@ -133,4 +133,4 @@ TEST(EscPosRasterTest, BlackOnlyWhenOpaqueEnoughAndDarkEnough) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::escpos_raster_test

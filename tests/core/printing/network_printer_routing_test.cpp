@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace venquil {
+namespace venquil::network_printer_routing_test {
 namespace {
 
 TEST(NetworkPrinterRoutingTest, DecodesVersionTwoLoosely) {
@@ -158,4 +158,4 @@ TEST(NetworkPrinterMaterializerTest, ParsesAndFallsBack) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::network_printer_routing_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace venquil {
+namespace venquil::order_printer_roles_query_test {
 namespace {
 
 const QDateTime kTime = QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC);
@@ -71,4 +71,4 @@ TEST_F(OrderPrinterRolesQueryTest, RolesPerModeInFirstSeenOrder) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::order_printer_roles_query_test

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace print_targets_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -232,3 +235,5 @@ TEST(PrintTargetsTest, DocumentTypesMapToTargetTypesAndThermalFlag) {
         EXPECT_EQ(thermalReportDocumentTypeForJournalReportType(reportType), documentType)
             << reportType.toStdString();
 }
+
+} // namespace print_targets_test

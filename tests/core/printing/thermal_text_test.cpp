@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::thermal_text_test {
 namespace {
 
 TEST(ThermalTextTest, TransliteratesToPrintableAscii) {
@@ -43,4 +43,4 @@ TEST(ThermalTextTest, EveryAsciiCharacterPassesUnchanged) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::thermal_text_test

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace pos_local_kv_repository_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -65,3 +68,5 @@ TEST(PosLocalKvRepositoryTest, BooleansAreOneAndZeroAndOnlyOneOrTrueReadTrue) {
         }
     });
 }
+
+} // namespace pos_local_kv_repository_test

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::pos_sale_mutation_actor_guard_test {
 namespace {
 
 TEST(PosSaleMutationActorGuardTest, NeedsASellerOrTheSystemOwner) {
@@ -36,4 +36,4 @@ TEST(PosSaleMutationActorGuardTest, NeedsASellerOrTheSystemOwner) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::pos_sale_mutation_actor_guard_test

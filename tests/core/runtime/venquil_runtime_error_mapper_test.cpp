@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace venquil {
+namespace venquil::venquil_runtime_error_mapper_test {
 namespace {
 
 const QString kSeller = QStringLiteral("Meld eerst een verkoper aan.");
@@ -68,4 +68,4 @@ TEST(RuntimeErrorMapper, TranslatesKnownCodesAndFallsBackToTheMessage) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::venquil_runtime_error_mapper_test

@@ -8,6 +8,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace device_receipt_sequence_repository_test {
+
 using schema::DeviceReceiptSequence;
 using venquil::testing::TempAppDatabase;
 
@@ -284,3 +287,5 @@ TEST(SalesLedgerCountersTest, CreateStatementMatchesTheTable) {
     EXPECT_NE(sql.find("PRIMARY KEY (\"location_id\")"), std::string::npos) << sql;
     EXPECT_EQ(sql.find("CHECK"), std::string::npos) << sql;
 }
+
+} // namespace device_receipt_sequence_repository_test

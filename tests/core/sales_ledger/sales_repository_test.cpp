@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 using namespace venquil;
+
+namespace sales_repository_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -475,3 +478,5 @@ TEST(SalesLedgerTablesTest, RowTextFormListsEveryColumnWithNulls) {
     EXPECT_EQ(schema::salePaymentsTable().columns().size(), 7u);
     EXPECT_EQ(schema::salesTable().columns()[27].sqlName, "cashback_cents");
 }
+
+} // namespace sales_repository_test

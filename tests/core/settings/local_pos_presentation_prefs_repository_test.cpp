@@ -8,6 +8,9 @@
 #include <vector>
 
 using namespace venquil;
+
+namespace local_pos_presentation_prefs_repository_test {
+
 using venquil::testing::TempAppDatabase;
 using Row = schema::LocalPosPresentationPref;
 using Repo = LocalPosPresentationPrefsRepository;
@@ -417,3 +420,5 @@ TEST(LocalPosPresentationPrefsRepository, ClearedPinValuesStayClearedAfterRestar
     EXPECT_EQ(snapshot.pinVivaTerminalId, std::nullopt);
     EXPECT_EQ(snapshot.pinPaymentMethodProviderMapJson, std::nullopt);
 }
+
+} // namespace local_pos_presentation_prefs_repository_test

@@ -7,6 +7,8 @@
 
 using namespace venquil;
 
+namespace permission_settings_test {
+
 namespace {
 
 struct NamedFlag {
@@ -86,3 +88,5 @@ TEST(PermissionSettings, CopyNeverKeepsManageSettings) {
     }
     EXPECT_TRUE(PermissionSettings::basicCashier().copyWith(true).canChangeSettings);
 }
+
+} // namespace permission_settings_test

@@ -6,6 +6,8 @@
 
 using namespace venquil;
 
+namespace venquil_pin_integration_prefs_test {
+
 TEST(VenquilPinIntegrationPrefs, StartValue) {
     const VenquilPinIntegrationPrefs prefs;
     EXPECT_EQ(prefs.electronicProviderCode, "mock_async");
@@ -84,3 +86,5 @@ TEST(VenquilPinIntegrationPrefs, IsMultisafepay) {
         EXPECT_EQ(VenquilPinIntegrationPrefs::isMultisafepay(code), expected)
             << code.value_or("<absent>").toStdString();
 }
+
+} // namespace venquil_pin_integration_prefs_test

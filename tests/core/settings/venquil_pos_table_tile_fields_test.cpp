@@ -5,6 +5,9 @@
 #include <vector>
 
 using namespace venquil;
+
+namespace venquil_pos_table_tile_fields_test {
+
 using F = PosTableTileField;
 using namespace std::chrono_literals;
 
@@ -112,3 +115,5 @@ TEST(PosTableTileFields, Lines) {
     for (const auto& c : cases)
         EXPECT_EQ(texts(kiesTafelRegels(c.gegevens, c.fields, kNow)), c.expected) << c.name;
 }
+
+} // namespace venquil_pos_table_tile_fields_test

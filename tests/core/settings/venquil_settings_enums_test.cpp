@@ -6,6 +6,8 @@
 
 using namespace venquil;
 
+namespace venquil_settings_enums_test {
+
 TEST(VenquilSettingsEnums, StoredNamesRoundTripExactly) {
     const std::vector<std::pair<QString, QString>> stored = {
         {toString(VenquilUserRole::admin), "admin"},
@@ -93,3 +95,5 @@ TEST(VenquilSettingsEnums, ThemeMode) {
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(parseVenquilThemeMode(text), expected) << text.value_or("<absent>").toStdString();
 }
+
+} // namespace venquil_settings_enums_test

@@ -6,6 +6,8 @@
 
 using namespace venquil;
 
+namespace venquil_settings_resolver_test {
+
 namespace {
 
 VenquilUserContext userContext(VenquilUserRole role, std::optional<QString> userId,
@@ -133,3 +135,5 @@ TEST(VenquilSettingsResolver, ReportingDeviceAndFixedParts) {
         DeviceSettingsPatch{}, {}, std::nullopt, VenquilUserContext::signedOut());
     EXPECT_EQ(unset.reporting.dagStartUur, 0);
 }
+
+} // namespace venquil_settings_resolver_test

@@ -5,6 +5,8 @@
 
 using namespace venquil;
 
+namespace venquil_settings_test {
+
 TEST(VenquilSettings, FixedDefaults) {
     const CheckoutSettings checkout;
     EXPECT_TRUE(checkout.quickCashEnabled && checkout.cashRoundingEnabled && checkout.splitPaymentEnabled &&
@@ -76,3 +78,5 @@ TEST(SystemLocationSettingsPatch, CopyReplacesGivenKeysOnly) {
     EXPECT_EQ(second.posTableTileFields, std::vector<PosTableTileField>{});
     EXPECT_EQ(second.copyWith({}), second);
 }
+
+} // namespace venquil_settings_test

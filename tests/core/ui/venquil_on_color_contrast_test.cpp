@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::venquil_on_color_contrast_test {
 namespace {
 
 constexpr quint32 nearBlack = 0xFF111827u;
@@ -34,4 +34,4 @@ TEST(VenquilOnColorContrastTest, LuminanceAndTextColour) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::venquil_on_color_contrast_test

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace eerste_pincode_command_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -131,3 +134,5 @@ TEST(StelEerstePincodeIn, UserRulesWriteNothing) {
               "\"sourceDeviceId\":\"device-1\"}");
     EXPECT_EQ(stelIn(db, "again", "user-manager", "1357").error().code, "local_user.pin_already_set");
 }
+
+} // namespace eerste_pincode_command_test

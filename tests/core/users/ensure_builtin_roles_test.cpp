@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace ensure_builtin_roles_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -180,3 +183,5 @@ TEST(EnsurePosOperators, CollisionsAreSkippedAndAnyActiveUserStopsIt) {
         EXPECT_EQ(userRows(db).size(), 1u);
     }
 }
+
+} // namespace ensure_builtin_roles_test

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace local_pos_user_role_commands_test {
+
 using namespace venquil::testing;
 using schema::LocalPosRole;
 
@@ -377,3 +380,5 @@ TEST_F(UserRoleCommands, DeactivateTwiceWritesTwoEvents) {
     EXPECT_EQ(missing.error().code, "local_user.not_found");
     EXPECT_EQ(missing.error().message, "Gebruiker niet gevonden.");
 }
+
+} // namespace local_pos_user_role_commands_test

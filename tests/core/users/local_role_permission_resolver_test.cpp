@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace local_role_permission_resolver_test {
+
 using namespace venquil::testing;
 using schema::LocalPosRole;
 
@@ -169,3 +172,5 @@ TEST(LocalRolePermissionResolver, RolNaam) {
     EXPECT_EQ(name("blank"), std::nullopt);
     EXPECT_EQ(name("none"), std::nullopt);
 }
+
+} // namespace local_role_permission_resolver_test

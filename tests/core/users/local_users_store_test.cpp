@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace local_users_store_test {
+
 using namespace venquil::testing;
 using schema::LocalPosRole;
 using schema::LocalUser;
@@ -234,3 +237,5 @@ TEST(LocalUsersStore, TablesHaveTheirColumnsInOrder) {
     };
     EXPECT_TRUE(columnsOf(db, "local_pos_roles") == roles);
 }
+
+} // namespace local_users_store_test

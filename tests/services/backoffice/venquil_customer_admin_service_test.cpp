@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace venquil_customer_admin_service_test {
+
 using venquil::testing::awaitResult;
 using venquil::testing::FakeCustomerApi;
 using venquil::testing::ScriptedHoofdkassa;
@@ -339,3 +342,5 @@ TEST_F(CustomerAdminServiceTest, ACashierWithoutTheSettingsRightIsRefused) {
     user.user.isSystemOwner = true;
     EXPECT_TRUE(awaitResult(s.createCustomer(fields)).isSuccess());
 }
+
+} // namespace venquil_customer_admin_service_test

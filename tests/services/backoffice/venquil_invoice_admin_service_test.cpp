@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace venquil_invoice_admin_service_test {
+
 using venquil::testing::awaitResult;
 using venquil::testing::FakeCustomerApi;
 using venquil::testing::ScriptedHoofdkassa;
@@ -387,3 +390,5 @@ TEST_F(InvoiceAdminServiceTest, ACashierWithoutTheSettingsRightIsRefused) {
     }),
               0);
 }
+
+} // namespace venquil_invoice_admin_service_test

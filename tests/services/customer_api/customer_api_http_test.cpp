@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace customer_api_http_test {
+
 using venquil::testing::closedLoopbackPort;
 using venquil::testing::FakeCustomerApi;
 
@@ -126,3 +129,5 @@ TEST(CustomerApiHttpTest, FutureFromTaskCarriesValueAndException) {
     QFuture<int> bad = futureFromTask(failing());
     EXPECT_EQ(QCoro::waitFor(errorOf(awaited(bad))), QStringLiteral("customer_api_missing"));
 }
+
+} // namespace customer_api_http_test

@@ -15,13 +15,6 @@
 #include <stdexcept>
 
 using namespace venquil;
-using namespace std::chrono_literals;
-using venquil::testing::FakeEscPosPrinter;
-using venquil::testing::FakeOpiDeviceRequest;
-using venquil::testing::FakeOpiReceipt;
-using venquil::testing::FakeOpiScript;
-using venquil::testing::FakeOpiTerminal;
-using venquil::testing::TempAppDatabase;
 
 namespace venquil {
 void PrintTo(const PaymentProviderStatus& status, std::ostream* out) {
@@ -34,7 +27,17 @@ void PrintTo(const PaymentProviderResult& result, std::ostream* out) {
          << " code=" << result.errorCode.value_or(QStringLiteral("-")).toStdString();
 }
 } // namespace venquil
+
+namespace ccv_its_payment_provider_test {
+
+using namespace std::chrono_literals;
 using venquil::testing::closedLoopbackPort;
+using venquil::testing::FakeEscPosPrinter;
+using venquil::testing::FakeOpiDeviceRequest;
+using venquil::testing::FakeOpiReceipt;
+using venquil::testing::FakeOpiScript;
+using venquil::testing::FakeOpiTerminal;
+using venquil::testing::TempAppDatabase;
 
 namespace {
 
@@ -509,3 +512,5 @@ TEST_F(CcvItsPaymentProviderTest, ReceiptPrintFailuresStaySilent) {
         EXPECT_EQ(backup.connectionCount(), 0);
     }
 }
+
+} // namespace ccv_its_payment_provider_test

@@ -21,6 +21,9 @@
 #include <vector>
 
 using namespace venquil;
+
+namespace ccv_its_startup_recovery_test {
+
 using namespace std::chrono_literals;
 using venquil::testing::closedLoopbackPort;
 using venquil::testing::FakeOpiReceipt;
@@ -423,3 +426,5 @@ TEST_F(CcvItsStartupRecoveryTest, RefusedRecordingFallsBackToReconciliation) {
     EXPECT_TRUE(recorded[1].commandId.startsWith("ccv_its.reconcile.pa-1."));
     EXPECT_EQ(recorded[1].errorCode, "payment.invalid_transition");
 }
+
+} // namespace ccv_its_startup_recovery_test

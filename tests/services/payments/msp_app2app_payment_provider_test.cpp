@@ -16,6 +16,9 @@
 #include <stdexcept>
 
 using namespace venquil;
+
+namespace msp_app2app_payment_provider_test {
+
 using venquil::testing::settled;
 using venquil::testing::TempAppDatabase;
 
@@ -206,3 +209,5 @@ TEST_F(MspApp2AppPaymentProviderTest, WithoutThePaymentAppTheAttemptFailsWithErr
     drainEvents();
     EXPECT_EQ(status(provider), failedWith("msp_app2app.error"));
 }
+
+} // namespace msp_app2app_payment_provider_test

@@ -13,6 +13,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace msp_event_stream_client_test {
+
 using namespace std::chrono_literals;
 using venquil::testing::closedLoopbackPort;
 using venquil::testing::FakeEventStream;
@@ -251,3 +254,5 @@ TEST(MspEventStreamClientTest, AbortEndsWithoutFallback) {
     EXPECT_LT(wait.elapsedMs, 3000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return stream.closedByClient() == 1; }, 2000));
 }
+
+} // namespace msp_event_stream_client_test

@@ -18,6 +18,9 @@
 #include <memory>
 
 using namespace venquil;
+
+namespace multisafepay_cloud_payment_provider_test {
+
 using namespace std::chrono_literals;
 using venquil::testing::CannedResponse;
 using venquil::testing::closedLoopbackPort;
@@ -520,3 +523,5 @@ TEST_F(MultisafepayEventWaitTest, AbortEndsTheWaitQuietly) {
     QTest::qWait(100);
     EXPECT_TRUE(api.requests().empty());
 }
+
+} // namespace multisafepay_cloud_payment_provider_test

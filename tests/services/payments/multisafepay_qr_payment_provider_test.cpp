@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace multisafepay_qr_payment_provider_test {
+
 using venquil::testing::closedLoopbackUrl;
 using venquil::testing::FakeCustomerApi;
 using venquil::testing::settled;
@@ -217,3 +220,5 @@ TEST_F(MultisafepayQrPaymentProviderTest, CancelPostsTheOrderCancel) {
         EXPECT_EQ(fake.requests()[0].body, QByteArray(R"({"deviceId":"kassa 1"})"));
     }
 }
+
+} // namespace multisafepay_qr_payment_provider_test

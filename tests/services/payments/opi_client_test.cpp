@@ -12,6 +12,9 @@
 #include <memory>
 
 using namespace venquil;
+
+namespace opi_client_test {
+
 using namespace std::chrono_literals;
 using venquil::testing::closedLoopbackPort;
 using venquil::testing::FakeOpiDeviceRequest;
@@ -502,3 +505,5 @@ TEST(CcvItsConfigTest, ParsesTheStoredJson) {
               R"("posListenPort":4102,"adminDevicePort":4103,"refundEnabled":false})");
     EXPECT_THROW(CcvItsConfig::fromJson(Json{{"refundEnabled", "ja"}}), CcvItsConfigException);
 }
+
+} // namespace opi_client_test

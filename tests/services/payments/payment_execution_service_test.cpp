@@ -12,16 +12,14 @@
 #include <QTimer>
 #include <QUuid>
 
+#include "support/qstring_print.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
-
-[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace venquil {
 [[maybe_unused]] static void PrintTo(const CommandResult<QString>& result, std::ostream* os) {
@@ -41,6 +39,9 @@ namespace venquil {
 } // namespace venquil
 
 using namespace venquil;
+
+namespace payment_execution_service_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -799,3 +800,5 @@ TEST_F(PaymentExecutionServiceTest, UnregisteredProviderNeverPays) {
     EXPECT_EQ(stored()->status, "requires_reconciliation");
     EXPECT_EQ(provider->startCalls + provider->statusCalls + provider->cancelCalls, 0);
 }
+
+} // namespace payment_execution_service_test

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace viva_cloud_payment_provider_test {
+
 using venquil::testing::closedLoopbackUrl;
 using venquil::testing::FakeCustomerApi;
 using venquil::testing::settled;
@@ -270,3 +273,5 @@ TEST_F(VivaCloudPaymentProviderTest, CancelNeverFails) {
         EXPECT_NO_THROW(future.waitForFinished());
     }
 }
+
+} // namespace viva_cloud_payment_provider_test

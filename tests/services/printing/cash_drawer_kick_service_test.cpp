@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace cash_drawer_kick_service_test {
+
 using venquil::testing::FakeEscPosPrinter;
 using venquil::testing::TempAppDatabase;
 
@@ -322,3 +325,5 @@ TEST_F(CashDrawerKickServiceTest, PortReturnsAtOnceAndTheKickFollows) {
     EXPECT_EQ(fake.jobs(), (std::vector<QByteArray>{kPulse, kPulse}));
     EXPECT_TRUE(kickLogLines().empty());
 }
+
+} // namespace cash_drawer_kick_service_test

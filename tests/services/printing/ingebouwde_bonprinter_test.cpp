@@ -16,6 +16,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace ingebouwde_bonprinter_test {
+
 using venquil::testing::Bus;
 using venquil::testing::metadataFor;
 using venquil::testing::TempAppDatabase;
@@ -182,3 +185,5 @@ TEST_F(IngebouwdeBonprinterTest, FailedSaveWritesNothingAndIsTriedAgain) {
     EXPECT_EQ(voerUit(builtIn, "nieuw"), IngebouwdeBonprinterUitkomst::ingesteld);
     EXPECT_EQ(targets().size(), 2u);
 }
+
+} // namespace ingebouwde_bonprinter_test

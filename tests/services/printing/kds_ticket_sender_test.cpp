@@ -11,7 +11,7 @@
 #include <future>
 #include <thread>
 
-namespace venquil {
+namespace venquil::kds_ticket_sender_test {
 namespace {
 
 using testing::FakeKdsScreen;
@@ -62,4 +62,4 @@ TEST(KdsTicketSenderTest, ReportsErrorsInsteadOfSending) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::kds_ticket_sender_test

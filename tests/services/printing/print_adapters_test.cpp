@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace print_adapters_test {
+
 using venquil::testing::FakeEscPosPrinter;
 
 namespace {
@@ -281,3 +284,5 @@ TEST(PrintAdaptersTest, TcpRefusesAPortOutOfRange) {
     const QString badPort = sendText(adapter, target("127.0.0.1", 0));
     EXPECT_TRUE(badPort.startsWith("SocketException: ")) << badPort.toStdString();
 }
+
+} // namespace print_adapters_test

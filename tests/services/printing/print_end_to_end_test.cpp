@@ -47,6 +47,9 @@
 #include <algorithm>
 
 using namespace venquil;
+
+namespace print_end_to_end_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -541,3 +544,5 @@ TEST(PrintEndToEndTest, KitchenTicketGoesToTheBackupPrinterWhenTheKitchenPrinter
     EXPECT_EQ(sorted(bar.jobs()), sorted({golden(kKitchenGolden), golden(kBarGolden)}));
     EXPECT_FALSE(golden(kKitchenGolden).isEmpty());
 }
+
+} // namespace print_end_to_end_test

@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace print_orchestrator_test {
+
 using venquil::testing::FakeEscPosPrinter;
 using venquil::testing::TempAppDatabase;
 
@@ -307,3 +310,5 @@ TEST_F(PrintOrchestratorTest, SubscriberPrintsEachRequestAndAlwaysCompletes) {
     EXPECT_EQ(printer.jobs(), (std::vector<QByteArray>{"via verzoek"}));
     EXPECT_EQ(journalOf(id).status, "printed");
 }
+
+} // namespace print_orchestrator_test

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace print_retry_pump_test {
+
 using venquil::testing::FakeEscPosPrinter;
 using venquil::testing::TempAppDatabase;
 
@@ -231,3 +234,5 @@ TEST_F(PrintRetryPumpTest, StartUpSetsInterruptedTicketsBackToFailed) {
         EXPECT_EQ(journalOf(id).status, "printed") << id.toStdString();
     EXPECT_EQ(journalOf("receipt").status, "printing");
 }
+
+} // namespace print_retry_pump_test

@@ -9,6 +9,8 @@
 
 using namespace venquil;
 
+namespace printer_discovery_test {
+
 namespace {
 
 class FixedAddresses final : public PrinterProbeAddressSource {
@@ -89,3 +91,5 @@ TEST(PrinterDiscoveryTest, LocalPrefixesAreIpv4NonLoopbackAndEachOnce) {
 }
 
 } // namespace
+
+} // namespace printer_discovery_test

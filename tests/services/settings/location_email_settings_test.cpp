@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace location_email_settings_test {
+
 using venquil::testing::CannedResponse;
 using venquil::testing::FakeCustomerApi;
 
@@ -223,3 +226,5 @@ TEST_F(LocationEmailSettingsTest, NewIdentityFetchesAgain) {
     ASSERT_EQ(api.requests().size(), 2u);
     EXPECT_EQ(api.requests()[1].query, QStringLiteral("deviceId=kassa-2"));
 }
+
+} // namespace location_email_settings_test

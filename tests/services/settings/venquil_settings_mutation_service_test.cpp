@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace venquil_settings_mutation_service_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -197,3 +200,5 @@ TEST_F(SettingsMutationTest, TileVisualModeIsStoredReportedAndPushed) {
     expected.posTableViewMode = QStringLiteral("plattegrond");
     EXPECT_EQ(portal->pushes[1], expected);
 }
+
+} // namespace venquil_settings_mutation_service_test

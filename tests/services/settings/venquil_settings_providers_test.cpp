@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace venquil_settings_providers_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -185,3 +188,5 @@ TEST(VenquilSettingsProvidersTest, GuardedPermissionFollowsTheResolvedFlagsAndTh
     providers.setUserContext(signedIn(VenquilUserRole::admin));
     EXPECT_TRUE(providers.canAccess(VenquilPermission::runZReport));
 }
+
+} // namespace venquil_settings_providers_test

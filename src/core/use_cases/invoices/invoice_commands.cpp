@@ -28,7 +28,7 @@ const QString kPartiallyPaid = QStringLiteral("partially_paid");
 const QString kCancelled = QStringLiteral("cancelled");
 
 constexpr qint64 kDefaultPaymentDays = 14;
-constexpr qint64 kSecondsPerDay = 24 * 60 * 60;
+constexpr qint64 kInvoiceSecondsPerDay = 24 * 60 * 60;
 
 CommandResult<QString> fail(const char* code, const QString& message) {
     return CommandResult<QString>::failure(CommandError{QString::fromLatin1(code), message});
@@ -344,8 +344,8 @@ CreateInvoiceDraftCommand invoiceDraftForAccountSale(const SaleEntry& sale,
     const QDateTime invoiceDate = sale.createdAt.toUTC();
     // A customer without a payment term gets the default term, whatever due date the sale carries.
     const bool saleTermApplies = sale.dueDate && !(customer && !customer->defaultPaymentTermDays);
-    QDateTime dueDate =
-        saleTermApplies ? sale.dueDate->toUTC() : invoiceDate.addSecs(kDefaultPaymentDays * kSecondsPerDay);
+    QDateTime dueDate = saleTermApplies ? sale.dueDate->toUTC()
+                                        : invoiceDate.addSecs(kDefaultPaymentDays * kInvoiceSecondsPerDay);
     if (dueDate < invoiceDate)
         dueDate = invoiceDate;
     return CreateInvoiceDraftCommand{

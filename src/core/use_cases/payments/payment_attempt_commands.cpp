@@ -19,7 +19,7 @@ const QString kCreated = QStringLiteral("created");
 const QString kInProgress = QStringLiteral("in_progress");
 const QString kCompleted = QStringLiteral("completed");
 const QString kFailed = QStringLiteral("failed");
-const QString kCancelled = QStringLiteral("cancelled");
+const QString kAttemptCancelled = QStringLiteral("cancelled");
 const QString kTimeout = QStringLiteral("timeout");
 const QString kRequiresReconciliation = QStringLiteral("requires_reconciliation");
 const QString kReconciledFailed = QStringLiteral("reconciled_failed");
@@ -218,10 +218,10 @@ CancelPaymentAttemptCommandExecutor::execute(const CancelPaymentAttemptCommand& 
     auto attempt = attempts.findById(command.attemptId);
     if (!attempt)
         return attemptNotFound();
-    if (auto issue = PaymentAttemptStateMachine::validateTransition(attempt->status, kCancelled))
+    if (auto issue = PaymentAttemptStateMachine::validateTransition(attempt->status, kAttemptCancelled))
         return refused(*issue);
 
-    attempt->status = kCancelled;
+    attempt->status = kAttemptCancelled;
     attempt->updatedAt = command.metadata.createdAt;
     attempts.update(*attempt);
 

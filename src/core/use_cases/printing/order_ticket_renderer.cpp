@@ -1,6 +1,7 @@
 #include "core/use_cases/printing/order_ticket_renderer.h"
 
 #include "core/json/qt_json.h"
+#include "core/printing/escpos_commands.h"
 #include "core/printing/print_targets.h"
 #include "core/printing/thermal_text.h"
 #include "core/use_cases/printing/receipt_thermal_text_layout_helpers.h"
@@ -18,9 +19,11 @@ namespace venquil {
 
 namespace {
 
-constexpr int kWidth = 42;
+using namespace escpos;
+
+constexpr int kTicketWidth = 42;
 constexpr int kLargeWidth = 21;
-const QString kDefaultArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
+const QString kRendererDefaultArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
 
 QByteArray bytes(std::initializer_list<int> values) {
     QByteArray out;
@@ -30,17 +33,12 @@ QByteArray bytes(std::initializer_list<int> values) {
 }
 
 const QByteArray kInit = bytes({27, 64});
-const QByteArray kAlignLeft = bytes({27, 97, 0});
-const QByteArray kAlignCentre = bytes({27, 97, 1});
-const QByteArray kBoldOn = bytes({27, 69, 1});
-const QByteArray kBoldOff = bytes({27, 69, 0});
 const QByteArray kInvertOn = bytes({29, 66, 1});
 const QByteArray kInvertOff = bytes({29, 66, 0});
 const QByteArray kSizeNormal = bytes({29, 33, 0});
 const QByteArray kSizeDoubleHeight = bytes({29, 33, 1});
 const QByteArray kSizeDoubleWidth = bytes({29, 33, 16});
 const QByteArray kSizeDouble = bytes({29, 33, 17});
-const QByteArray kCut = bytes({29, 86, 66, 16});
 
 // The value as trimmed text; none when absent or blank.
 std::optional<QString> str(const Json& object, const char* key) {
@@ -223,7 +221,7 @@ public:
         raw(kBoldOff);
         raw(kSizeNormal);
     }
-    void rule(QChar c) { normalLine(QString(kWidth, c)); }
+    void rule(QChar c) { normalLine(QString(kTicketWidth, c)); }
     void invertedBigLine(const QString& t) {
         raw(kInvertOn);
         bigLine(t);
@@ -252,7 +250,7 @@ void writeOnlineHeader(TicketWriter& w, const Json& online) {
     const auto emphasised = [&w](const QString& value) {
         w.raw(kSizeDoubleHeight);
         w.raw(kBoldOn);
-        for (const QString& piece : wrap(value, kWidth))
+        for (const QString& piece : wrap(value, kTicketWidth))
             w.normalLine(piece);
         w.raw(kBoldOff);
         w.raw(kSizeNormal);
@@ -263,7 +261,7 @@ void writeOnlineHeader(TicketWriter& w, const Json& online) {
     if (const auto phone = str(online, "telefoon"))
         emphasised(QStringLiteral("Tel. ") + *phone);
     if (const auto remark = str(online, "bezorgOpmerking"))
-        for (const QString& piece : wrap(QStringLiteral("Bezorging: ") + *remark, kWidth))
+        for (const QString& piece : wrap(QStringLiteral("Bezorging: ") + *remark, kTicketWidth))
             w.normalLine(piece);
     w.rule(QLatin1Char('-'));
 }
@@ -290,7 +288,7 @@ QByteArray renderOrderTicket(const QString& payloadJson) {
     const auto deviceLabel = str(payload, "deviceLabel");
     const auto serviceModeChosen = str(payload, "serviceModeChosen");
     const auto trigger = str(payload, "trigger");
-    const QString articleStyle = str(payload, "articleStyle").value_or(kDefaultArticleStyle);
+    const QString articleStyle = str(payload, "articleStyle").value_or(kRendererDefaultArticleStyle);
     const QString highlightStyle = str(payload, "highlightStyle").value_or(QStringLiteral("geen"));
     std::optional<QString> saleRef = str(payload, "saleId");
     if (saleRef && saleRef->size() > 8)
@@ -364,10 +362,11 @@ QByteArray renderOrderTicket(const QString& payloadJson) {
         w.normalLine(QStringLiteral("Verkoper: ") + who.join(QStringLiteral(" | ")));
     }
     if (!createdAt.isEmpty() || saleRef)
-        w.normalLine(twoCol(createdAt, saleRef ? QStringLiteral("Ref: ") + *saleRef : QString(), kWidth));
+        w.normalLine(
+            twoCol(createdAt, saleRef ? QStringLiteral("Ref: ") + *saleRef : QString(), kTicketWidth));
     w.rule(QLatin1Char('='));
 
-    const int width = large ? kLargeWidth : kWidth;
+    const int width = large ? kLargeWidth : kTicketWidth;
     std::optional<QString> previousCategory;
     for (const TicketEntry& entry : entries) {
         if (!previousCategory || *previousCategory != entry.category) {
@@ -429,7 +428,7 @@ QByteArray renderOrderTicket(const QString& payloadJson) {
             w.raw(kBoldOn);
             w.normalLine(QStringLiteral("OPMERKING KLANT:"));
             w.raw(kSizeDoubleHeight);
-            for (const QString& piece : wrap(*remark, kWidth))
+            for (const QString& piece : wrap(*remark, kTicketWidth))
                 w.normalLine(piece);
             w.raw(kSizeNormal);
             w.raw(kBoldOff);
@@ -439,7 +438,7 @@ QByteArray renderOrderTicket(const QString& payloadJson) {
     w.rule(QLatin1Char('='));
     w.feed();
     w.raw(kInit);
-    w.raw(kCut);
+    w.raw(kFeedAndCut);
     return w.out;
 }
 

@@ -1,5 +1,6 @@
 #include "core/use_cases/printing/receipt_renderers.h"
 
+#include "core/printing/escpos_commands.h"
 #include "core/printing/escpos_raster.h"
 #include "core/printing/thermal_text.h"
 #include "core/use_cases/printing/receipt_thermal_text_layout.h"
@@ -11,28 +12,13 @@ namespace venquil {
 namespace {
 
 using H = ReceiptTextHelpers;
-
-const QByteArray kInitialise("\x1B\x40", 2);
-const QByteArray kAlignCentre("\x1B\x61\x01", 3);
-const QByteArray kAlignLeft("\x1B\x61\x00", 3);
-const QByteArray kSmallFontOn("\x1B\x4D\x01", 3);
-const QByteArray kSmallFontOff("\x1B\x4D\x00", 3);
-const QByteArray kDoubleHeightOn("\x1D\x21\x01", 3);
-const QByteArray kNormalSize("\x1D\x21\x00", 3);
-const QByteArray kBoldOn("\x1B\x45\x01", 3);
-const QByteArray kBoldOff("\x1B\x45\x00", 3);
-const QByteArray kLineFeed("\x0A", 1);
-const QByteArray kFeedAndCut("\x1D\x56\x42\x10", 4);
+using namespace escpos;
 
 Json decodeObject(const QString& payloadJson, const char* notAnObjectMessage) {
     Json payload = Json::parse(payloadJson.toStdString());
     if (!payload.is_object())
         throw ReceiptPayloadStateError(QString::fromUtf8(notAnObjectMessage));
     return payload;
-}
-
-QByteArray printerLine(const QString& text) {
-    return thermalTextBytes(text + QLatin1Char('\n'));
 }
 
 // The ESC/POS commands of a style marker element; none for an element that is text.
@@ -45,7 +31,7 @@ std::optional<QByteArray> markerBytes(const QString& element) {
     case kReceiptMarkerSmallOff:
         return kSmallFontOff;
     case kReceiptMarkerLargeOn:
-        return kDoubleHeightOn + kBoldOn;
+        return kDoubleHeight + kBoldOn;
     case kReceiptMarkerLargeOff:
         return kNormalSize + kBoldOff;
     default:
@@ -130,7 +116,7 @@ PrintRenderPayload RetourReceiptEscPosRenderer::render(const PrintDocumentEntry&
     QByteArray bytes = kInitialise;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i < 3)
-            bytes += kDoubleHeightOn + printerLine(lines.at(i)) + kNormalSize;
+            bytes += kDoubleHeight + printerLine(lines.at(i)) + kNormalSize;
         else
             bytes += printerLine(lines.at(i));
     }

@@ -24,7 +24,7 @@ QString doubleRule() {
     return H::fill(kWidth, QLatin1Char('='));
 }
 
-QString trimmedText(const Json& object, const char* key) {
+QString retourTrimmedText(const Json& object, const char* key) {
     return H::valueText(H::member(object, key)).trimmed();
 }
 
@@ -40,10 +40,10 @@ QStringList retourProviderLines(const QString& referenceText) {
         return lines;
     lines.append(dashLine());
     lines.append(H::padRight(QStringLiteral("PIN Retour (MultiSafepay)"), kWidth));
-    const QString orderReference = trimmedText(reference, "merchantOrderId");
+    const QString orderReference = retourTrimmedText(reference, "merchantOrderId");
     if (!orderReference.isEmpty())
         lines.append(labelValue(QStringLiteral("Order ref."), orderReference));
-    const QString transaction = trimmedText(reference, "refundTransactionId");
+    const QString transaction = retourTrimmedText(reference, "refundTransactionId");
     if (!transaction.isEmpty())
         lines.append(labelValue(QStringLiteral("Transactie"), transaction));
     return lines;
@@ -93,7 +93,7 @@ QStringList buildRetourReceiptThermalTextLines(const Json& payload, const QStrin
         out.append(QString());
     }
 
-    const QString reason = trimmedText(payload, "retourReason");
+    const QString reason = retourTrimmedText(payload, "retourReason");
     if (!reason.isEmpty())
         out.append(labelValue(QStringLiteral("Reden:"), reason));
     out.append(dashLine());
@@ -114,7 +114,7 @@ QStringList buildRetourReceiptThermalTextLines(const Json& payload, const QStrin
     out.append(dashLine());
     out.append(labelValue(refundLabel(H::valueText(H::member(payload, "paymentMethodId"))), total));
 
-    const QString reference = trimmedText(payload, "providerExternalReferenceJson");
+    const QString reference = retourTrimmedText(payload, "providerExternalReferenceJson");
     if (H::valueText(H::member(payload, "paymentProvider")) == QLatin1String("multisafepay") &&
         !reference.isEmpty())
         out.append(retourProviderLines(reference));

@@ -1,5 +1,6 @@
 #include "core/use_cases/printing/ticket_renderers.h"
 
+#include "core/printing/escpos_commands.h"
 #include "core/printing/thermal_text.h"
 #include "core/use_cases/printing/receipt_thermal_text_layout_helpers.h"
 
@@ -13,31 +14,17 @@ namespace venquil {
 namespace {
 
 using H = ReceiptTextHelpers;
+using namespace escpos;
 
-const QByteArray kInitialise("\x1B\x40", 2);
-const QByteArray kAlignCentre("\x1B\x61\x01", 3);
-const QByteArray kAlignLeft("\x1B\x61\x00", 3);
-const QByteArray kSmallFontOn("\x1B\x4D\x01", 3);
-const QByteArray kSmallFontOff("\x1B\x4D\x00", 3);
-const QByteArray kDoubleHeight("\x1D\x21\x01", 3);
 const QByteArray kDoubleWidthAndHeight("\x1D\x21\x11", 3);
 const QByteArray kEightTimesSize("\x1D\x21\x77", 3);
-const QByteArray kNormalSize("\x1D\x21\x00", 3);
-const QByteArray kBoldOn("\x1B\x45\x01", 3);
-const QByteArray kBoldOff("\x1B\x45\x00", 3);
-const QByteArray kLineFeed("\x0A", 1);
 const QByteArray kBarcodeTextBelow("\x1D\x48\x02", 3);
 const QByteArray kBarcodeHeight80("\x1D\x68\x50", 3);
 const QByteArray kBarcodeModuleWidth2("\x1D\x77\x02", 3);
 const QByteArray kCode128("\x1D\x6B\x49", 3);
-const QByteArray kCut("\x1D\x56\x42\x00", 4);
 
 // GS k 73 carries its length in one byte.
 constexpr qsizetype kMaxBarcodeBytes = 255;
-
-QByteArray printerLine(const QString& text) {
-    return thermalTextBytes(text + QLatin1Char('\n'));
-}
 
 Json decodeTicketObject(const QString& payloadJson, const char* ticket) {
     Json payload = Json::parse(payloadJson.toStdString());

@@ -23,7 +23,7 @@ ValidationIssue issue(const char* code, const QString& message) {
     return ValidationIssue{QString::fromLatin1(code), message};
 }
 
-CommandResult<QString> refuse(const char* code, const QString& message) {
+CommandResult<QString> refuseAddProduct(const char* code, const QString& message) {
     return orderCommandFailure<QString>(issue(code, message));
 }
 
@@ -71,12 +71,12 @@ CommandResult<QString> AddProductToOrderCommandExecutor::execute(const AddProduc
 
     const auto product = ProductRepository(_database).findById(command.productId);
     if (!product)
-        return refuse("validation.related_record_not_found", QStringLiteral("Product not found."));
+        return refuseAddProduct("validation.related_record_not_found", QStringLiteral("Product not found."));
     if (!product->isActive || product->deletedAt)
-        return refuse("validation.related_record_inactive",
-                      QStringLiteral("Dit artikel is niet meer actief."));
+        return refuseAddProduct("validation.related_record_inactive",
+                                QStringLiteral("Dit artikel is niet meer actief."));
     if (product->productType == QLatin1String("gift_card"))
-        return refuse(
+        return refuseAddProduct(
             "validation.gift_card_article_deprecated",
             QStringLiteral("Kadobon niet meer als artikel verkopen — gebruik Acties → Kadobon uitgeven."));
 
@@ -95,9 +95,9 @@ CommandResult<QString> AddProductToOrderCommandExecutor::execute(const AddProduc
         } catch (const ProductPriceStateError& error) {
             const QString text = QString::fromUtf8(error.what());
             if (text.contains(QLatin1String("validation.related_record_not_found")))
-                return refuse("validation.related_record_not_found",
-                              QStringLiteral("No active product price found."));
-            return refuse("validation.invalid_state", text);
+                return refuseAddProduct("validation.related_record_not_found",
+                                        QStringLiteral("No active product price found."));
+            return refuseAddProduct("validation.invalid_state", text);
         }
     }
 
@@ -107,17 +107,19 @@ CommandResult<QString> AddProductToOrderCommandExecutor::execute(const AddProduc
         return orderCommandFailure<QString>(*refused);
 
     if (!isDeposit && price.unitPriceCents < 0)
-        return refuse("validation.invalid_amount",
-                      QStringLiteral("unitPriceCents must be >= 0 for product/modifier lines."));
+        return refuseAddProduct("validation.invalid_amount",
+                                QStringLiteral("unitPriceCents must be >= 0 for product/modifier lines."));
 
     qint64 basisPoints = 0;
     bool includesTax = true;
     if (!isDeposit) {
         const auto rate = TaxRateRepository(_database).findById(product->taxRateId);
         if (!rate)
-            return refuse("validation.related_record_not_found", QStringLiteral("BTW-tarief niet gevonden."));
+            return refuseAddProduct("validation.related_record_not_found",
+                                    QStringLiteral("BTW-tarief niet gevonden."));
         if (!rate->isActive || rate->deletedAt)
-            return refuse("validation.related_record_inactive", QStringLiteral("BTW-tarief is inactief."));
+            return refuseAddProduct("validation.related_record_inactive",
+                                    QStringLiteral("BTW-tarief is inactief."));
         basisPoints = rate->rateBps;
         includesTax = rate->priceIncludesTax;
     }
@@ -126,10 +128,11 @@ CommandResult<QString> AddProductToOrderCommandExecutor::execute(const AddProduc
         price.unitPriceCents, includesTax, basisPoints, quantity);
     if (command.isReturn || isDeposit) {
         if (totalCents > 0)
-            return refuse("validation.invalid_amount",
-                          QStringLiteral("Return line totals must not be positive."));
+            return refuseAddProduct("validation.invalid_amount",
+                                    QStringLiteral("Return line totals must not be positive."));
     } else if (totalCents < 0) {
-        return refuse("validation.invalid_amount", QStringLiteral("totalCents must be >= 0 in Stage 3A."));
+        return refuseAddProduct("validation.invalid_amount",
+                                QStringLiteral("totalCents must be >= 0 in Stage 3A."));
     }
 
     OrderLineEntry line = newOrderLine(command.lineId, order, metadata);

@@ -21,7 +21,7 @@ namespace venquil {
 
 namespace {
 
-CommandResult<QString> refuse(const char* code, const QString& message) {
+CommandResult<QString> refuseAttached(const char* code, const QString& message) {
     return orderCommandFailure<QString>(ValidationIssue{QString::fromLatin1(code), message});
 }
 
@@ -42,7 +42,7 @@ QString euros(qint64 cents) {
            QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
 
-Json nullableText(const std::optional<QString>& value) {
+Json attachedNullableText(const std::optional<QString>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
@@ -116,28 +116,33 @@ AddAttachedOrderLineCommandExecutor::execute(const AddAttachedOrderLineCommand& 
     OrderLineRepository lines(_database);
     const auto parent = lines.findById(command.parentLineId);
     if (!parent)
-        return refuse("validation.related_record_not_found", QStringLiteral("Parent order line not found."));
+        return refuseAttached("validation.related_record_not_found",
+                              QStringLiteral("Parent order line not found."));
     if (parent->orderId != order.id)
-        return refuse("validation.invalid_state", QStringLiteral("Parent line must belong to same order."));
+        return refuseAttached("validation.invalid_state",
+                              QStringLiteral("Parent line must belong to same order."));
     if (parent->deletedAt)
-        return refuse("validation.related_record_inactive", QStringLiteral("Parent order line is inactive."));
+        return refuseAttached("validation.related_record_inactive",
+                              QStringLiteral("Parent order line is inactive."));
     if (parent->lineType != QLatin1String("product"))
-        return refuse("validation.invalid_state",
-                      QStringLiteral("Alleen productregels ondersteunen deze actie."));
+        return refuseAttached("validation.invalid_state",
+                              QStringLiteral("Alleen productregels ondersteunen deze actie."));
 
     if (!parent->taxRateId || parent->taxRateId->isEmpty())
-        return refuse("validation.invalid_state", QStringLiteral("Parentregel mist BTW-tarief."));
+        return refuseAttached("validation.invalid_state", QStringLiteral("Parentregel mist BTW-tarief."));
     const auto rate = TaxRateRepository(_database).findById(*parent->taxRateId);
     if (!rate)
-        return refuse("validation.related_record_not_found", QStringLiteral("BTW-tarief niet gevonden."));
+        return refuseAttached("validation.related_record_not_found",
+                              QStringLiteral("BTW-tarief niet gevonden."));
     if (!rate->isActive || rate->deletedAt)
-        return refuse("validation.related_record_inactive", QStringLiteral("BTW-tarief is inactief."));
+        return refuseAttached("validation.related_record_inactive",
+                              QStringLiteral("BTW-tarief is inactief."));
 
     const std::vector<OrderLineEntry> orderLines = lines.listAllByOrder(order.id);
 
     if (isReasonKind(command.kind)) {
         if (!(std::isfinite(command.quantity) && command.quantity > 0.0))
-            return refuse("validation.invalid_amount", QStringLiteral("Quantity must be > 0."));
+            return refuseAttached("validation.invalid_amount", QStringLiteral("Quantity must be > 0."));
         const QString lineType = attachedLineType(command.kind);
         const QString reasonCode = trimmedOr(command.reasonCode, QStringLiteral("inventory.reporting.stub"));
         const QString reasonText =
@@ -180,29 +185,31 @@ AddAttachedOrderLineCommandExecutor::execute(const AddAttachedOrderLineCommand& 
     case PosOrderAttachedLineKind::discountFromPercentOfParentGross: {
         const std::optional<double> percent = command.discountPercent;
         if (!percent || !(*percent > 0.0) || !(*percent <= 100.0))
-            return refuse("validation.invalid_amount",
-                          QStringLiteral("Kortingpercentage moet tussen 0 en 100 liggen."));
+            return refuseAttached("validation.invalid_amount",
+                                  QStringLiteral("Kortingpercentage moet tussen 0 en 100 liggen."));
         const qint64 parentGross = lineGrossPayableCents(*parent);
         double raw = std::round(static_cast<double>(parentGross) * *percent / 100.0);
         raw = std::clamp(raw, 0.0, kMaxPercentDiscountCents);
         qint64 discount = static_cast<qint64>(raw);
         if (discount < 1)
-            return refuse("validation.invalid_amount", QStringLiteral("Berekende korting is €0."));
+            return refuseAttached("validation.invalid_amount", QStringLiteral("Berekende korting is €0."));
         discount = std::min(discount, remainingDiscountHeadroomGrossCents(orderLines, *parent));
         if (discount <= 0)
-            return refuse("validation.invalid_amount",
-                          QStringLiteral("Geen resterend kortingsbedrag op deze regel."));
+            return refuseAttached("validation.invalid_amount",
+                                  QStringLiteral("Geen resterend kortingsbedrag op deze regel."));
         return insertDiscountLine(command, discount, order, *parent, *rate, audit);
     }
     case PosOrderAttachedLineKind::discountFromGrossCents: {
         const std::optional<qint64> discount = command.discountGrossCents;
         if (!discount || *discount <= 0)
-            return refuse("validation.invalid_amount", QStringLiteral("Korting (bruto) moet > €0 zijn."));
+            return refuseAttached("validation.invalid_amount",
+                                  QStringLiteral("Korting (bruto) moet > €0 zijn."));
         const qint64 headroom = remainingDiscountHeadroomGrossCents(orderLines, *parent);
         if (headroom < *discount)
-            return refuse("validation.invalid_amount",
-                          QStringLiteral("Korting is groter dan resterend bedrag op deze regel (max €") +
-                              euros(headroom) + QStringLiteral(" bruto)."));
+            return refuseAttached(
+                "validation.invalid_amount",
+                QStringLiteral("Korting is groter dan resterend bedrag op deze regel (max €") +
+                    euros(headroom) + QStringLiteral(" bruto)."));
         return insertDiscountLine(command, *discount, order, *parent, *rate, audit);
     }
     case PosOrderAttachedLineKind::note:
@@ -220,12 +227,13 @@ CommandResult<QString> AddAttachedOrderLineCommandExecutor::insertDiscountLine(
     const OrderLineEntry& parent, const TaxRateEntry& rate, AuditRepository& audit) {
     const DiscountLineAmounts amounts = discountLineAmounts(discountGrossCents, rate.rateBps);
     if (amounts.grossCents < 1)
-        return refuse("validation.invalid_amount", QStringLiteral("Berekende korting is €0."));
+        return refuseAttached("validation.invalid_amount", QStringLiteral("Berekende korting is €0."));
     if (amounts.unitPriceCents >= 0)
-        return refuse("validation.invalid_amount",
-                      QStringLiteral("unitPriceCents must be < 0 for discount lines."));
+        return refuseAttached("validation.invalid_amount",
+                              QStringLiteral("unitPriceCents must be < 0 for discount lines."));
     if (amounts.totalCents > 0)
-        return refuse("validation.invalid_amount", QStringLiteral("Discount line totals must be <= 0."));
+        return refuseAttached("validation.invalid_amount",
+                              QStringLiteral("Discount line totals must be <= 0."));
     ChildLine child;
     child.lineType = QStringLiteral("discount");
     child.priceDeltaCents = amounts.grossCents;
@@ -245,17 +253,19 @@ CommandResult<QString> AddAttachedOrderLineCommandExecutor::insertLine(
     const bool isDiscount = child.lineType == QLatin1String("discount");
     if (isDiscount) {
         if (child.totalCents > 0)
-            return refuse("validation.invalid_amount", QStringLiteral("Discount line totals must be <= 0."));
+            return refuseAttached("validation.invalid_amount",
+                                  QStringLiteral("Discount line totals must be <= 0."));
     } else if (child.totalCents < 0) {
-        return refuse("validation.invalid_amount", QStringLiteral("totalCents must be >= 0 in Stage 3A."));
+        return refuseAttached("validation.invalid_amount",
+                              QStringLiteral("totalCents must be >= 0 in Stage 3A."));
     }
     if ((child.lineType == QLatin1String("product") || child.lineType == QLatin1String("modifier")) &&
         child.unitPriceCents < 0)
-        return refuse("validation.invalid_amount",
-                      QStringLiteral("unitPriceCents must be >= 0 for product/modifier lines."));
+        return refuseAttached("validation.invalid_amount",
+                              QStringLiteral("unitPriceCents must be >= 0 for product/modifier lines."));
     if (isDiscount && child.unitPriceCents >= 0)
-        return refuse("validation.invalid_amount",
-                      QStringLiteral("unitPriceCents must be < 0 for discount lines."));
+        return refuseAttached("validation.invalid_amount",
+                              QStringLiteral("unitPriceCents must be < 0 for discount lines."));
 
     OrderLineEntry line = newOrderLine(command.lineId, order, metadata);
     line.parentOrderLineId = parent.id;
@@ -286,8 +296,8 @@ CommandResult<QString> AddAttachedOrderLineCommandExecutor::insertLine(
     snapshot["priceDeltaCents"] = nullableNumber(line.priceDeltaCents);
     snapshot["totalCents"] = line.totalCents;
     snapshot["taxRatePercentBasisPoints"] = rate.rateBps;
-    snapshot["reasonCode"] = nullableText(line.reasonCode);
-    snapshot["reasonText"] = nullableText(line.reasonText);
+    snapshot["reasonCode"] = attachedNullableText(line.reasonCode);
+    snapshot["reasonText"] = attachedNullableText(line.reasonText);
     if (cappedDiscounts)
         snapshot["cappedDiscounts"] = *cappedDiscounts;
     appendOrderLineAudit(audit, _ids, QStringLiteral("order_line.attached"), metadata, line,

@@ -21,7 +21,7 @@ namespace venquil {
 
 namespace {
 
-CommandResult<QString> refuse(const char* code, const QString& message) {
+CommandResult<QString> refuseQuantityChange(const char* code, const QString& message) {
     return orderCommandFailure<QString>(ValidationIssue{QString::fromLatin1(code), message});
 }
 
@@ -39,12 +39,13 @@ UpdateOrderLineQuantityCommandExecutor::execute(const UpdateOrderLineQuantityCom
     if (auto refused = PosSaleMutationActorGuard::checkSellerActor(metadata))
         return orderCommandFailure<QString>(*refused);
     if (!(std::isfinite(command.quantity) && command.quantity > 0.0))
-        return refuse("validation.invalid_quantity", QStringLiteral("Quantity must be > 0."));
+        return refuseQuantityChange("validation.invalid_quantity", QStringLiteral("Quantity must be > 0."));
 
     OrderFoundationRepository orders(_database);
     const auto loaded = orders.findById(command.orderId);
     if (!loaded)
-        return refuse("validation.related_record_not_found", QStringLiteral("Order not found."));
+        return refuseQuantityChange("validation.related_record_not_found",
+                                    QStringLiteral("Order not found."));
 
     AuditRepository audit(_database);
     OrderOwnershipGateResult gate =
@@ -53,25 +54,29 @@ UpdateOrderLineQuantityCommandExecutor::execute(const UpdateOrderLineQuantityCom
         return orderCommandFailure<QString>(*gate.denial);
     const OrderFoundationEntry& order = gate.order;
     if (order.status != QLatin1String("open"))
-        return refuse(
+        return refuseQuantityChange(
             "validation.invalid_status_transition",
             QStringLiteral("Deze bon is niet meer open; regels kunnen niet meer worden gewijzigd."));
 
     OrderLineRepository lines(_database);
     const auto found = lines.findById(command.lineId);
     if (!found || found->orderId != order.id)
-        return refuse("validation.related_record_not_found", QStringLiteral("Order line not found."));
+        return refuseQuantityChange("validation.related_record_not_found",
+                                    QStringLiteral("Order line not found."));
     if (found->deletedAt)
-        return refuse("validation.related_record_inactive", QStringLiteral("Order line is inactive."));
+        return refuseQuantityChange("validation.related_record_inactive",
+                                    QStringLiteral("Order line is inactive."));
     if (isVolgregel(found->lineType, found->parentOrderLineId))
-        return refuse("order_line.modifier_quantity_locked",
-                      QStringLiteral("Het aantal van een optie volgt het aantal van het artikel zelf; pas "
-                                     "daar het aantal aan."));
+        return refuseQuantityChange(
+            "order_line.modifier_quantity_locked",
+            QStringLiteral("Het aantal van een optie volgt het aantal van het artikel zelf; pas "
+                           "daar het aantal aan."));
     // A discount is one amount (quantity 1) measured against its product line; more of it could exceed
     // what the line costs.
     if (found->lineType == QLatin1String("discount"))
-        return refuse("order_line.discount_quantity_locked",
-                      QStringLiteral("Het aantal van een korting ligt vast; geef een nieuwe korting."));
+        return refuseQuantityChange(
+            "order_line.discount_quantity_locked",
+            QStringLiteral("Het aantal van een korting ligt vast; geef een nieuwe korting."));
 
     TaxRateRepository rates(_database);
     const std::optional<TaxRateEntry> rate = rateOf(rates, found->taxRateId);

@@ -28,7 +28,7 @@ namespace venquil {
 
 namespace {
 
-const QString kFinalized = QStringLiteral("finalized");
+const QString kFinalizedStatus = QStringLiteral("finalized");
 const QString kKassa = QStringLiteral("kassa");
 
 CommandResult<QString> fail(const QString& code, const QString& message) {
@@ -120,7 +120,7 @@ ExecuteLinkedRetourCommandExecutor::ExecuteLinkedRetourCommandExecutor(
 std::optional<CommandError>
 ExecuteLinkedRetourCommandExecutor::refusal(const ExecuteLinkedRetourCommand& command,
                                             const SaleEntry& origin, bool originFromCommand) {
-    if (origin.status != kFinalized)
+    if (origin.status != kFinalizedStatus)
         return errorOf("retour.origin_sale_not_finalized", "Originele bon is niet gefinaliseerd.");
     if (origin.saleType == SaleType::linked_retour)
         return errorOf("retour.origin_is_retour", "Een retourbon kan niet opnieuw worden teruggeboekt.");
@@ -192,7 +192,7 @@ ExecuteLinkedRetourCommandExecutor::execute(const ExecuteLinkedRetourCommand& co
     sale.receiptSeries = run.bonnummer.reeks;
     sale.saleType = SaleType::linked_retour;
     sale.correctionOriginSaleId = command.originSaleId;
-    sale.status = kFinalized;
+    sale.status = kFinalizedStatus;
     sale.settlementType = QStringLiteral("immediate");
     sale.paymentStatus = QStringLiteral("paid");
     sale.subtotalCents = run.totals.subtotalCents;

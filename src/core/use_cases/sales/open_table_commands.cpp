@@ -13,7 +13,7 @@ namespace {
 
 using Result = CommandResult<QString>;
 
-const QString kActiveEdit = QString::fromLatin1(OrderLockRepository::kActiveEdit);
+const QString kOpenTableActiveEdit = QString::fromLatin1(OrderLockRepository::kActiveEdit);
 const QString kNotFound = QStringLiteral("validation.related_record_not_found");
 const QString kInvalidTransition = QStringLiteral("validation.invalid_status_transition");
 
@@ -95,7 +95,7 @@ CommandResult<QString> OpenTableCommandExecutor::execute(const OpenTableCommand&
     _states.upsert(OpenTableStateEntry{table->id, table->tenantId, table->locationId, table_status::kOccupied,
                                        QStringList{orderId}, metadata.createdAt, metadata.createdAt});
     _locks.acquire(table->tenantId, table->locationId, orderId, command.lockDeviceId,
-                   tableLockUser(command.lockUserId), metadata.createdAt, kActiveEdit);
+                   tableLockUser(command.lockUserId), metadata.createdAt, kOpenTableActiveEdit);
     writeTableAudit(_audit, _ids, metadata, QStringLiteral("table.opened"), QStringLiteral("table"),
                     table->id, Json{{"orderId", orderId}, {"status", table_status::kOccupied}});
     _fiscalJournal.appendEventEntry(
@@ -131,7 +131,8 @@ CommandResult<QString> AddOrderToTableCommandExecutor::execute(const AddOrderToT
         return tableCommandFailure(kInvalidTransition, QStringLiteral("Deze tafel staat niet (meer) open."));
     const std::optional<QString> lockUser = tableLockUser(command.lockUserId);
     for (const QString& id : state->activeOrderIds) {
-        if (_locks.isLockedByOther(id, command.lockDeviceId, kActiveEdit, lockUser, metadata.createdAt))
+        if (_locks.isLockedByOther(id, command.lockDeviceId, kOpenTableActiveEdit, lockUser,
+                                   metadata.createdAt))
             return tableCommandFailure(QStringLiteral("order.locked_by_other"),
                                        QStringLiteral("Order is locked by another session."));
     }
@@ -157,7 +158,7 @@ CommandResult<QString> AddOrderToTableCommandExecutor::execute(const AddOrderToT
     state->updatedAt = metadata.createdAt;
     _states.upsert(*state);
     _locks.acquire(table->tenantId, table->locationId, orderId, command.lockDeviceId, lockUser,
-                   metadata.createdAt, kActiveEdit);
+                   metadata.createdAt, kOpenTableActiveEdit);
     writeTableAudit(_audit, _ids, metadata, QStringLiteral("table.order_added"), QStringLiteral("table"),
                     table->id,
                     Json{{"orderId", orderId},

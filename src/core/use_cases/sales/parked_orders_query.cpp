@@ -15,8 +15,8 @@ namespace venquil {
 
 namespace {
 
-const QString kParked = QStringLiteral("parked");
-const QString kTableOrder = QStringLiteral("table");
+const QString kParkedStatus = QStringLiteral("parked");
+const QString kTableOrderType = QStringLiteral("table");
 
 bool isOwnedBy(const OrderFoundationEntry& order, const std::optional<QString>& userId) {
     const std::optional<QString>& owner = order.ownerUserId ? order.ownerUserId : order.createdByUserId;
@@ -49,9 +49,9 @@ std::vector<ParkedOrderDto> ParkedOrdersQuery::localRows(const QString& deviceId
     if (!userId)
         return rows;
     const std::vector<OrderFoundationEntry> orders =
-        OrderFoundationRepository(_database).listByStatus(tenantId, locationId, kParked, kListLimit);
+        OrderFoundationRepository(_database).listByStatus(tenantId, locationId, kParkedStatus, kListLimit);
     for (const OrderFoundationEntry& order : orders) {
-        if (order.orderType == kTableOrder)
+        if (order.orderType == kTableOrderType)
             continue;
         const LocalOrder local = readLocal(order, true);
         ParkedOrderDto row;
@@ -117,10 +117,10 @@ ParkedOrdersQuery::list(bool actorIsSystemOwner, const QString& deviceId,
 std::vector<Json> ParkedOrdersQuery::listAsHubPayload(const QString& deviceId, const QString& locationId,
                                                       const QString& tenantId) {
     std::vector<Json> payloads;
-    const std::vector<OrderFoundationEntry> orders =
-        OrderFoundationRepository(_database).listByStatus(tenantId, locationId, kParked, kHubPayloadLimit);
+    const std::vector<OrderFoundationEntry> orders = OrderFoundationRepository(_database).listByStatus(
+        tenantId, locationId, kParkedStatus, kHubPayloadLimit);
     for (const OrderFoundationEntry& order : orders) {
-        if (order.orderType == kTableOrder)
+        if (order.orderType == kTableOrderType)
             continue;
         const LocalOrder local = readLocal(order, true);
         ParkedOrderPayloadHeader header;

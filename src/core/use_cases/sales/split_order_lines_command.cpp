@@ -21,7 +21,7 @@ namespace {
 
 using Result = CommandResult<QString>;
 
-const QString kOpen = QStringLiteral("open");
+const QString kOpenStatus = QStringLiteral("open");
 const QString kNotFound = QStringLiteral("validation.related_record_not_found");
 
 // Carries a refusal out of the savepoint, which rolls back every move made before it.
@@ -149,11 +149,11 @@ CommandResult<QString> SplitOrderLinesCommandExecutor::execute(const SplitOrderL
     const std::optional<OrderFoundationEntry> target = _orders.findById(command.targetOrderId);
     if (!target || target->deletedAt)
         return refuse(kNotFound, QStringLiteral("Doelbon niet gevonden."));
-    if (source->status != kOpen)
+    if (source->status != kOpenStatus)
         return refuse(QStringLiteral("split.source_not_open"),
                       QStringLiteral("Er kan alleen gesplitst worden vanaf een open bon."));
     // Lines moved onto a finalized, parked or cancelled order would be lost to every later step.
-    if (target->status != kOpen)
+    if (target->status != kOpenStatus)
         return refuse(QStringLiteral("split.target_not_open"),
                       QStringLiteral("Er kan alleen gesplitst worden naar een open bon."));
 

@@ -13,8 +13,8 @@ namespace {
 
 using Result = CommandResult<QString>;
 
-const QString kActiveEdit = QString::fromLatin1(OrderLockRepository::kActiveEdit);
-const QString kNotFound = QStringLiteral("validation.related_record_not_found");
+const QString kSuspendActiveEdit = QString::fromLatin1(OrderLockRepository::kActiveEdit);
+const QString kSuspendNotFound = QStringLiteral("validation.related_record_not_found");
 const QString kNotOnThisTable = QStringLiteral("Deze bon hoort niet bij deze tafel.");
 const QString kNotOnActiveList =
     QStringLiteral("Deze bon staat niet (meer) op de actieve lijst van deze tafel.");
@@ -35,7 +35,7 @@ Json nullableText(const std::optional<QString>& text) {
     return text ? Json(*text) : Json(nullptr);
 }
 
-Json textArray(const QStringList& texts) {
+Json suspendTextArray(const QStringList& texts) {
     Json list = Json::array();
     for (const QString& text : texts)
         list.push_back(text);
@@ -158,7 +158,7 @@ CommandResult<QString> SuspendTableOrderCommandExecutor::execute(const SuspendTa
     const QString invalidState = QStringLiteral("table.suspend_invalid_order_state");
     const std::optional<OrderFoundationEntry> order = _orders.findById(command.orderId);
     if (!order || order->deletedAt)
-        return tableCommandFailure(kNotFound, QStringLiteral("Table order not found."));
+        return tableCommandFailure(kSuspendNotFound, QStringLiteral("Table order not found."));
     if (!isLiveTableOrderOf(order, command.tableId))
         return tableCommandFailure(invalidState, kNotOnThisTable);
     if (order->status != table_status::kOpen)
@@ -171,7 +171,8 @@ CommandResult<QString> SuspendTableOrderCommandExecutor::execute(const SuspendTa
     if (!state->activeOrderIds.contains(order->id))
         return tableCommandFailure(invalidState, kNotOnActiveList);
     const std::optional<QString> lockUser = tableLockUser(command.lockUserId);
-    if (_locks.isLockedByOther(order->id, command.lockDeviceId, kActiveEdit, lockUser, metadata.createdAt))
+    if (_locks.isLockedByOther(order->id, command.lockDeviceId, kSuspendActiveEdit, lockUser,
+                               metadata.createdAt))
         return tableCommandFailure(QStringLiteral("order.locked_by_other"), kLockedByOther);
 
     _locks.release(order->id, command.lockDeviceId, lockUser, metadata.createdAt);
@@ -209,7 +210,7 @@ CommandResult<QString> CancelTableOrderCommandExecutor::execute(const CancelTabl
     const QString invalidState = QStringLiteral("table.cancel_invalid_order_state");
     const std::optional<OrderFoundationEntry> order = _orders.findById(command.orderId);
     if (!order || order->deletedAt)
-        return tableCommandFailure(kNotFound, QStringLiteral("Table order not found."));
+        return tableCommandFailure(kSuspendNotFound, QStringLiteral("Table order not found."));
     if (!isLiveTableOrderOf(order, command.tableId))
         return tableCommandFailure(invalidState, kNotOnThisTable);
     if (order->status != table_status::kOpen)
@@ -227,7 +228,8 @@ CommandResult<QString> CancelTableOrderCommandExecutor::execute(const CancelTabl
     if (!state->activeOrderIds.contains(order->id))
         return tableCommandFailure(invalidState, kNotOnActiveList);
     const std::optional<QString> lockUser = tableLockUser(command.lockUserId);
-    if (_locks.isLockedByOther(order->id, command.lockDeviceId, kActiveEdit, lockUser, metadata.createdAt))
+    if (_locks.isLockedByOther(order->id, command.lockDeviceId, kSuspendActiveEdit, lockUser,
+                               metadata.createdAt))
         return tableCommandFailure(QStringLiteral("order.locked_by_other"), kLockedByOther);
 
     // The other empty, free orders of the same bill go along.
@@ -238,7 +240,8 @@ CommandResult<QString> CancelTableOrderCommandExecutor::execute(const CancelTabl
         const std::optional<OrderFoundationEntry> other = _orders.findById(id);
         if (!isLiveTableOrderOf(other, command.tableId) || other->status != table_status::kOpen ||
             tableBillNumberOf(*other) != tableBillNumberOf(*order) || !_lines.listAllByOrder(id).empty() ||
-            _locks.isLockedByOther(id, command.lockDeviceId, kActiveEdit, lockUser, metadata.createdAt))
+            _locks.isLockedByOther(id, command.lockDeviceId, kSuspendActiveEdit, lockUser,
+                                   metadata.createdAt))
             continue;
         companions.push_back(*other);
     }
@@ -273,7 +276,7 @@ CommandResult<QString> CancelTableOrderCommandExecutor::execute(const CancelTabl
 
     Json snapshot{{"orderId", order->id}, {"tableId", command.tableId}};
     if (!companions.empty())
-        snapshot["alsoCancelledOrderIds"] = textArray(cancelledIds.mid(1));
+        snapshot["alsoCancelledOrderIds"] = suspendTextArray(cancelledIds.mid(1));
     appendSummary(snapshot, betalingen);
     writeTableAudit(_audit, _ids, metadata, QStringLiteral("table.cancelled_empty"), QStringLiteral("table"),
                     command.tableId, std::move(snapshot));
@@ -327,7 +330,7 @@ CommandResult<QString> ReleaseEmptyTableCommandExecutor::execute(const ReleaseEm
 
     for (const OrderFoundationEntry& order : collected) {
         _orders.update(withCancelledStatus(order, metadata.createdAt));
-        _locks.releaseAllForOrder(order.id, kActiveEdit, metadata.createdAt);
+        _locks.releaseAllForOrder(order.id, kSuspendActiveEdit, metadata.createdAt);
     }
     laatVervallen(_attempts, betalingen, metadata.createdAt);
     _states.deleteByTableId(command.tableId);
@@ -338,8 +341,8 @@ CommandResult<QString> ReleaseEmptyTableCommandExecutor::execute(const ReleaseEm
 
     Json snapshot{{"tableId", command.tableId},
                   {"reden", reden},
-                  {"orderIds", textArray(state->activeOrderIds)},
-                  {"geannuleerdeOrderIds", textArray(cancelledIds)}};
+                  {"orderIds", suspendTextArray(state->activeOrderIds)},
+                  {"geannuleerdeOrderIds", suspendTextArray(cancelledIds)}};
     appendSummary(snapshot, betalingen);
     writeTableAudit(_audit, _ids, metadata, QStringLiteral("table.released_empty"), QStringLiteral("table"),
                     command.tableId, std::move(snapshot));

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace masterdata_wipe_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -132,3 +135,5 @@ TEST(TableSections, ListsTheTenantsLiveSectionsBySortOrderThenName) {
     EXPECT_EQ(sections, expected);
     EXPECT_TRUE(temp.run([](AppDatabase& d) { return d.listTableSections("t9"); }).empty());
 }
+
+} // namespace masterdata_wipe_test

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace schema_repair_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -181,3 +184,5 @@ TEST(SchemaRepair, SelfRepairWalksAnyTableListSuchAsTheHubs) {
                                     QString::fromStdString(tables[1]->sqlName()) + " (tabel)"}));
     EXPECT_TRUE(vulOntbrekendeKolommenAan(c, tables).empty());
 }
+
+} // namespace schema_repair_test

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace schema_upgrade_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -293,3 +296,5 @@ TEST(SchemaUpgrade, AnUpgradeThatFailedMidStepIsResumedAtTheNextOpening) {
                                "rounds_to_five_cents FROM payment_methods WHERE id = 'cash'"),
         QStringLiteral("cash/Contant in lade/1/1"));
 }
+
+} // namespace schema_upgrade_test

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::customer_validator_test {
 namespace {
 
 TEST(CustomerValidatorTest, NameIsRequired) {
@@ -51,4 +51,4 @@ TEST(CustomerValidatorTest, EmailFormat) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::customer_validator_test

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::invoice_validator_test {
 namespace {
 
 TEST(InvoiceValidatorTest, CustomerIsRequired) {
@@ -41,4 +41,4 @@ TEST(InvoiceValidatorTest, DueDateNotBeforeInvoiceDate) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::invoice_validator_test

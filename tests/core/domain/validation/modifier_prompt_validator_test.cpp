@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace venquil {
+namespace venquil::modifier_prompt_validator_test {
 namespace {
 
 std::string describe(const std::optional<ValidationIssue>& issue) {
@@ -128,4 +128,4 @@ TEST(ModifierPromptValidatorTest, PromptOptionPriceMode) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::modifier_prompt_validator_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace venquil {
+namespace venquil::order_line_validator_test {
 namespace {
 
 std::string describe(const std::optional<ValidationIssue>& issue) {
@@ -51,4 +51,4 @@ TEST(OrderLineValidatorTest, ReasonFields) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::order_line_validator_test

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace venquil {
+namespace venquil::order_status_transition_validator_test {
 namespace {
 
 TEST(OrderStatusTransitionValidatorTest, AllowsExactlyTheTransitionsOfTheTable) {
@@ -32,4 +32,4 @@ TEST(OrderStatusTransitionValidatorTest, SameStatusIsRefusedWithBothNamesInTheMe
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::order_status_transition_validator_test

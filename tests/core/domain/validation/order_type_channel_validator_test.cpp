@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::order_type_channel_validator_test {
 namespace {
 
 TEST(OrderTypeChannelValidatorTest, OrderTypesAndSalesChannels) {
@@ -42,4 +42,4 @@ TEST(OrderTypeChannelValidatorTest, OrderTypesAndSalesChannels) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::order_type_channel_validator_test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace venquil {
+namespace venquil::payment_attempt_state_machine_test {
 namespace {
 
 std::string describe(const std::optional<ValidationIssue>& issue) {
@@ -81,4 +81,4 @@ TEST(PaymentAttemptStateMachineTest, NamedCases) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::payment_attempt_state_machine_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace venquil {
+namespace venquil::product_role_validator_test {
 namespace {
 
 std::string describe(const std::optional<ValidationIssue>& issue) {
@@ -67,4 +67,4 @@ TEST(ProductRoleValidatorTest, ModifierLinkPriceMode) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::product_role_validator_test

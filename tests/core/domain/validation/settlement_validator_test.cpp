@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace venquil {
+namespace venquil::settlement_validator_test {
 namespace {
 
 std::string describe(const std::optional<ValidationIssue>& issue) {
@@ -99,4 +99,4 @@ TEST(SettlementValidatorTest, AccountSettlementRequiresACustomer) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::settlement_validator_test

@@ -12,6 +12,9 @@
 #include <vector>
 
 using namespace venquil;
+
+namespace cash_drawer_commands_test {
+
 using namespace venquil::cash_command_testing;
 using venquil::testing::auditEventsOf;
 using venquil::testing::TempAppDatabase;
@@ -315,3 +318,5 @@ TEST(CashDrawerCommandsTest, FailedWriteRollsTheBookingBack) {
         EXPECT_EQ(cashTablesFingerprint(d), before);
     });
 }
+
+} // namespace cash_drawer_commands_test

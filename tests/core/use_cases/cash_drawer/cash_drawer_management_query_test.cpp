@@ -9,6 +9,9 @@
 #include <vector>
 
 using namespace venquil;
+
+namespace cash_drawer_management_query_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -182,3 +185,5 @@ TEST(CashDrawerManagementQueryTest, BlankLabelAndMovementCap) {
     EXPECT_EQ(snapshot.balances,
               (std::vector<CashDrawerBalanceView>{{QStringLiteral("Contant"), 4500, true}}));
 }
+
+} // namespace cash_drawer_management_query_test

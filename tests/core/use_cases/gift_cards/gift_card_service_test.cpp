@@ -15,6 +15,9 @@
 #include <vector>
 
 using namespace venquil;
+
+namespace gift_card_service_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -292,3 +295,5 @@ TEST(GiftCardServiceTest, RedeemRefusesUnusableCardsAndWritesNothing) {
         });
     }
 }
+
+} // namespace gift_card_service_test

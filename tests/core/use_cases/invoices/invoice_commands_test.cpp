@@ -27,6 +27,9 @@
 #include <vector>
 
 using namespace venquil;
+
+namespace invoice_commands_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -649,3 +652,5 @@ TEST(InvoiceCommandsTest, AFailingFiscalEntryUndoesThePaymentAndItsDrawerMovemen
         EXPECT_EQ(ledgerText(d), before);
     });
 }
+
+} // namespace invoice_commands_test

@@ -11,6 +11,9 @@
 #include <vector>
 
 using namespace venquil;
+
+namespace default_payment_methods_command_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -143,3 +146,5 @@ TEST(DefaultPaymentMethodsCommandTest, ASecondRunCreatesNothing) {
         EXPECT_EQ(auditEventsOf(d).size(), 1u);
     });
 }
+
+} // namespace default_payment_methods_command_test

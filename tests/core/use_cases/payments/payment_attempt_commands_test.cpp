@@ -17,6 +17,9 @@
 #include <vector>
 
 using namespace venquil;
+
+namespace payment_attempt_commands_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -691,3 +694,5 @@ TEST(PaymentAttemptCommandsTest, RepeatingAStepWritesAgainAndAuditsAgain) {
         EXPECT_EQ(repeated.error().code, QStringLiteral("runtime.command_already_executed"));
     });
 }
+
+} // namespace payment_attempt_commands_test

@@ -8,6 +8,8 @@
 
 using namespace venquil;
 
+namespace ccv_its_terminal_receipt_renderer_test {
+
 namespace {
 
 PrintDocumentEntry terminalReceipt(const QString& payloadJson) {
@@ -75,3 +77,5 @@ TEST(CcvItsTerminalReceiptRendererTest, RendersOnlyTerminalReceipts) {
     for (const char* type : {"receipt", "CCV_ITS_TERMINAL_RECEIPT", " ccv_its_terminal_receipt", ""})
         EXPECT_FALSE(renderer.canRenderType(QString::fromLatin1(type))) << type;
 }
+
+} // namespace ccv_its_terminal_receipt_renderer_test

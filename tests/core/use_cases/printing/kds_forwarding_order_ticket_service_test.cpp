@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace venquil {
+namespace venquil::kds_forwarding_order_ticket_service_test {
 namespace {
 
 using namespace venquil::testing;
@@ -286,4 +286,4 @@ TEST_F(KdsForwardingTest, WrappersReachTheForwarding) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::kds_forwarding_order_ticket_service_test

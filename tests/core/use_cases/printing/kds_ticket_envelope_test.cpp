@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace venquil {
+namespace venquil::kds_ticket_envelope_test {
 namespace {
 
 TEST(KdsTicketEnvelopeTest, WrapsTheTicketWithItsKeysInOrderAndNoLineEnd) {
@@ -26,4 +26,4 @@ TEST(KdsTicketEnvelopeTest, DocumentIdCarriesTheCommandTimeInMilliseconds) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::kds_ticket_envelope_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace venquil {
+namespace venquil::order_ticket_documents_test {
 namespace {
 
 using namespace venquil::testing;
@@ -453,4 +453,4 @@ TEST_F(OrderTicketDocumentsTest, AdditionAndCancellationWrappersSkipUntargetedLi
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::order_ticket_documents_test

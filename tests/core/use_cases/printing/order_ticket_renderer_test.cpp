@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::order_ticket_renderer_test {
 namespace {
 
 QByteArray esc(std::initializer_list<int> values) {
@@ -197,4 +197,4 @@ TEST(OrderTicketRendererTest, RendersStoredOrderTicketDocuments) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::order_ticket_renderer_test

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace print_management_query_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -138,3 +141,5 @@ TEST_F(PrintManagementQueryTest, ListsTargetsByIdAndLoadsTheRoutingSettings) {
     EXPECT_EQ(targets[1].targetId, "zz");
     EXPECT_EQ(loaded, settings);
 }
+
+} // namespace print_management_query_test

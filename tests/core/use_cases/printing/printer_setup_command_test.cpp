@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace printer_setup_command_test {
+
 using venquil::testing::Bus;
 using venquil::testing::TempAppDatabase;
 
@@ -311,3 +314,5 @@ TEST(ApparaatPrintroutesTest, TargetsCarryTheConnectionOfTheirTransport) {
 }
 
 } // namespace
+
+} // namespace printer_setup_command_test

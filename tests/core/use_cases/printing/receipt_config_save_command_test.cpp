@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace receipt_config_save_command_test {
+
 using venquil::testing::Bus;
 using venquil::testing::TempAppDatabase;
 
@@ -182,3 +185,5 @@ TEST(ReceiptConfigVersionTest, WholeSecondsRoundedDownAndOneAtOrBeforeTheEpoch) 
 }
 
 } // namespace
+
+} // namespace receipt_config_save_command_test

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::receipt_renderers_test {
 namespace {
 
 // --- ESC/POS commands as the receipt printer contract lists them ---
@@ -326,4 +326,4 @@ TEST(ReceiptRenderersTest, LaysOutReturnReceiptVariants) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::receipt_renderers_test

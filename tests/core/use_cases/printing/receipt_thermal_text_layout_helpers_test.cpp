@@ -1,5 +1,7 @@
 #include "core/use_cases/printing/receipt_thermal_text_layout_helpers.h"
 
+#include "support/qstring_print.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,19 +10,7 @@
 #include <optional>
 #include <vector>
 
-// Readable failure output: the text in quotes, control characters as \xNN.
-[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"';
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20)
-            *os << "\\x" << std::hex << int(c.unicode()) << std::dec;
-        else
-            *os << QString(c).toStdString();
-    }
-    *os << '"';
-}
-
-namespace venquil {
+namespace venquil::receipt_thermal_text_layout_helpers_test {
 namespace {
 
 using H = ReceiptTextHelpers;
@@ -315,4 +305,4 @@ TEST(ReceiptTextHelpersTest, NormalizesForComparison) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::receipt_thermal_text_layout_helpers_test

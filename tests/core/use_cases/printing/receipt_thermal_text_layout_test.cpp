@@ -1,24 +1,14 @@
 #include "core/use_cases/printing/receipt_thermal_text_layout.h"
 
+#include "support/qstring_print.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include <vector>
 
-// Readable failure output: the text in quotes, control characters as \xNN.
-[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"';
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20)
-            *os << "\\x" << std::hex << int(c.unicode()) << std::dec;
-        else
-            *os << QString(c).toStdString();
-    }
-    *os << '"';
-}
-
-namespace venquil {
+namespace venquil::receipt_thermal_text_layout_test {
 namespace {
 
 QString sp(int n) {
@@ -525,4 +515,4 @@ TEST(ReceiptThermalTextLayoutTest, ReferenceTrailer) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::receipt_thermal_text_layout_test

@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace reprint_test_print_commands_test {
+
 using venquil::testing::Bus;
 using venquil::testing::FakeEscPosPrinter;
 using venquil::testing::metadataFor;
@@ -275,3 +278,5 @@ TEST(TestPrintRendererTest, RefusesAPayloadThatIsNoObject) {
     }
     EXPECT_ANY_THROW(renderer.render({"d", "test", "bar", "kapot", kPrintedAt}, PrintTransport::network));
 }
+
+} // namespace reprint_test_print_commands_test

@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace table_bill_print_command_test {
+
 using venquil::testing::Bus;
 using venquil::testing::TempAppDatabase;
 
@@ -290,3 +293,5 @@ TEST_F(TableBillPrintTest, NothingToPrintIsRefusedAndWritesNothing) {
 }
 
 } // namespace
+
+} // namespace table_bill_print_command_test

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace venquil {
+namespace venquil::ticket_renderers_test {
 namespace {
 
 const QByteArray kInit("\x1B\x40", 2);
@@ -172,4 +172,4 @@ TEST(TicketRenderersTest, ChoosesDocumentTypes) {
 }
 
 } // namespace
-} // namespace venquil
+} // namespace venquil::ticket_renderers_test

@@ -11,6 +11,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace add_gift_card_line_command_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -152,3 +155,5 @@ TEST(AddGiftCardLineCommandTest, SomeoneElsesOrderIsRefusedByTheGate) {
         EXPECT_EQ(events[0].type, QStringLiteral("order.ownership.denied"));
     });
 }
+
+} // namespace add_gift_card_line_command_test

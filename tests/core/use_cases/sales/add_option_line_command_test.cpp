@@ -11,6 +11,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace add_option_line_command_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -388,3 +391,5 @@ TEST(AddOptionLineCommandTest, FormatsQuantitiesForMessages) {
     for (const auto& [quantity, text] : cases)
         EXPECT_EQ(formatModifierQuantity(quantity), text) << quantity;
 }
+
+} // namespace add_option_line_command_test

@@ -14,6 +14,9 @@
 #include <limits>
 
 using namespace venquil;
+
+namespace add_product_to_order_command_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -481,3 +484,5 @@ TEST(AddProductToOrderCommandTest, RepeatedCommandIdIsRefusedByTheBus) {
         EXPECT_EQ(OrderLineRepository(d).listAllByOrder(kOrder).size(), 1u);
     });
 }
+
+} // namespace add_product_to_order_command_test

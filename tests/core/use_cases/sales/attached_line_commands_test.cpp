@@ -12,6 +12,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace attached_line_commands_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -534,3 +537,5 @@ TEST(AttachedLineCommandsTest, OwnershipIsCheckedBeforeTheParentLine) {
         EXPECT_EQ(events[0].type, QStringLiteral("order.ownership.denied"));
     });
 }
+
+} // namespace attached_line_commands_test

@@ -11,6 +11,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace change_line_quantity_command_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -421,3 +424,5 @@ TEST(ChangeLineQuantityCommandTest, TheOwnershipGateRunsBeforeTheStatusCheck) {
         });
     }
 }
+
+} // namespace change_line_quantity_command_test

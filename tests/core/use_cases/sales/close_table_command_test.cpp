@@ -17,6 +17,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace close_table_command_test {
+
 using namespace venquil::testing;
 using namespace venquil::table_testing;
 
@@ -350,3 +353,5 @@ TEST_F(CloseTableTest, RefusalsLeaveEverythingAsItWas) {
 }
 
 } // namespace
+
+} // namespace close_table_command_test

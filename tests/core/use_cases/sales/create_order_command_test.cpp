@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace create_order_command_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -109,3 +112,5 @@ TEST(CreateOrderCommandTest, RefusesUnknownTypeOrChannelAndWritesNothing) {
         });
     }
 }
+
+} // namespace create_order_command_test

@@ -30,6 +30,9 @@
 #include <stdexcept>
 
 using namespace venquil;
+
+namespace finalize_sale_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -1135,3 +1138,5 @@ TEST(FinalizeSaleHelpersTest, FormatsQuantitiesAndOrdersParents) {
 }
 
 } // namespace
+
+} // namespace finalize_sale_test

@@ -4,6 +4,8 @@
 
 using namespace venquil;
 
+namespace linked_retour_line_rules_test {
+
 namespace {
 
 SaleLineEntry saleLine(const QString& id, const QString& lineType, double quantity, qint64 unitPriceCents,
@@ -153,3 +155,5 @@ TEST(LinkedRetourLineRulesTest, TableSalesAreRefused) {
         EXPECT_EQ(retourOpBonBlokkade(sale), c.refusal) << c.name;
     }
 }
+
+} // namespace linked_retour_line_rules_test

@@ -29,6 +29,9 @@
 #include <stdexcept>
 
 using namespace venquil;
+
+namespace linked_retour_test {
+
 using venquil::testing::Bus;
 using venquil::testing::kSalesLocation;
 using venquil::testing::kSalesTenant;
@@ -1114,3 +1117,5 @@ TEST(LinkedRetourHelpersTest, SoldLinesGivenByTheCallerReplaceTheStoredOnes) {
 }
 
 } // namespace
+
+} // namespace linked_retour_test

@@ -9,6 +9,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace order_customer_link_command_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -126,3 +129,5 @@ TEST(OrderCustomerLinkCommandTest, RefusalsReturnTheirErrorAndWriteNothing) {
         });
     }
 }
+
+} // namespace order_customer_link_command_test

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace order_ownership_gate_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -184,3 +187,5 @@ TEST(OrderOwnershipGateTest, DeniesClaimsOrPasses) {
         });
     }
 }
+
+} // namespace order_ownership_gate_test

@@ -5,6 +5,8 @@
 
 using namespace venquil;
 
+namespace order_totals_test {
+
 namespace {
 
 OrderLineEntry line(const char* id, double quantity, qint64 unitPrice, qint64 total,
@@ -87,3 +89,5 @@ TEST(SaleTaxSummaryTest, GroupsByRateInOrderOfFirstLine) {
 }
 
 } // namespace
+
+} // namespace order_totals_test

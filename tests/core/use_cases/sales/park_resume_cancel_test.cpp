@@ -16,6 +16,9 @@
 #include <map>
 
 using namespace venquil;
+
+namespace park_resume_cancel_test {
+
 using namespace venquil::parked_testing;
 using venquil::testing::Bus;
 using venquil::testing::TempAppDatabase;
@@ -583,3 +586,5 @@ TEST(ResumeOrderCommandTest, AFailedImportLeavesNothingAndTheOrderIsNotFound) {
     EXPECT_EQ(std::get<2>(outcome), 0);
     EXPECT_EQ(hub.deletes, (std::vector<QString>{"o1"}));
 }
+
+} // namespace park_resume_cancel_test

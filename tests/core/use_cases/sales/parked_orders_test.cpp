@@ -15,6 +15,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace parked_orders_test {
+
 using namespace venquil::parked_testing;
 using venquil::testing::TempAppDatabase;
 
@@ -494,3 +497,5 @@ TEST(ParkedOrdersQueryTest, SatelliteListsTheMainRegisterAndFallsBackOnlyOnUnrea
         EXPECT_EQ(idsOf(rows), c.expected) << c.name;
     }
 }
+
+} // namespace parked_orders_test

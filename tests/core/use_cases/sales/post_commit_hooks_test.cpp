@@ -10,6 +10,9 @@
 #include <stdexcept>
 
 using namespace venquil;
+
+namespace post_commit_hooks_test {
+
 using namespace venquil::parked_testing;
 using venquil::testing::TempAppDatabase;
 
@@ -134,3 +137,5 @@ TEST(PostCommitHooksTest, MissingOrderPublishesNothingAndAFailedPushIsDropped) {
     });
     EXPECT_EQ(hub.pushes.size(), 1u);
 }
+
+} // namespace post_commit_hooks_test

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace product_customization_query_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -223,3 +226,5 @@ TEST(ProductCustomizationQueryTest, ProductWithoutCustomisationGivesEmptyLists) 
     });
     EXPECT_EQ(dto, ProductCustomizationDto{});
 }
+
+} // namespace product_customization_query_test

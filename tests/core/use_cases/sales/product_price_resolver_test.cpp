@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace product_price_resolver_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -141,3 +144,5 @@ TEST(ProductPriceResolverTest, UuidKeyNeedsLengthAndDash) {
     EXPECT_FALSE(ProductPriceRules::isUuidKey(QStringLiteral("member-price-type-20")));
     EXPECT_FALSE(ProductPriceRules::isUuidKey(QStringLiteral("memberpricetypewithoutdash")));
 }
+
+} // namespace product_price_resolver_test

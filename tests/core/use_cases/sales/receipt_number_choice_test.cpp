@@ -9,6 +9,9 @@
 #include <stdexcept>
 
 using namespace venquil;
+
+namespace receipt_number_choice_test {
+
 using venquil::testing::TempAppDatabase;
 
 namespace {
@@ -166,3 +169,5 @@ TEST(ReceiptNumberChoiceTest, OrderNumberFirstSourceThatApplies) {
 }
 
 } // namespace
+
+} // namespace receipt_number_choice_test

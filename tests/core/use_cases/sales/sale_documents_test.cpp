@@ -9,6 +9,8 @@
 
 using namespace venquil;
 
+namespace sale_documents_test {
+
 namespace {
 
 OrderLineEntry orderLine(const char* id, const char* type, const char* name, double quantity,
@@ -402,3 +404,5 @@ TEST(SaleDocumentsTest, PaymentMethodNamesAndLabels) {
 }
 
 } // namespace
+
+} // namespace sale_documents_test

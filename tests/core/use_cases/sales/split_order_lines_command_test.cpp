@@ -13,6 +13,9 @@
 #include <functional>
 
 using namespace venquil;
+
+namespace split_order_lines_command_test {
+
 using namespace venquil::testing;
 using namespace venquil::table_testing;
 
@@ -302,3 +305,5 @@ TEST_F(SplitOrderLinesTest, RefusalsWriteNothing) {
 }
 
 } // namespace
+
+} // namespace split_order_lines_command_test

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace suspend_table_commands_test {
+
 using namespace venquil::table_testing;
 using venquil::testing::Bus;
 using venquil::testing::TempAppDatabase;
@@ -475,3 +478,5 @@ TEST(ReleaseEmptyTableCommandTest, RefusalsWriteNothing) {
         EXPECT_TRUE(gate.calls.isEmpty());
     }
 }
+
+} // namespace suspend_table_commands_test

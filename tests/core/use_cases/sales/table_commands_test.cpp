@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace table_commands_test {
+
 using namespace venquil::table_testing;
 using venquil::testing::Bus;
 using venquil::testing::TempAppDatabase;
@@ -726,3 +729,5 @@ TEST(TransferTableCommandTest, RefusalsWriteNothing) {
         });
     }
 }
+
+} // namespace table_commands_test

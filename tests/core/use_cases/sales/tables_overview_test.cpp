@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace venquil;
+
+namespace tables_overview_test {
+
 using namespace venquil::parked_testing;
 using venquil::testing::TempAppDatabase;
 
@@ -142,3 +145,5 @@ TEST(TablesOverviewQueryTest, RowsCountEveryLiveLineOfEveryBillOnATable) {
     free.planShape = QStringLiteral("rect");
     EXPECT_EQ(rows[2], free);
 }
+
+} // namespace tables_overview_test

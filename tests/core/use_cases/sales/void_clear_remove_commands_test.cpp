@@ -16,6 +16,9 @@
 #include <map>
 
 using namespace venquil;
+
+namespace void_clear_remove_commands_test {
+
 using namespace venquil::testing;
 
 namespace {
@@ -370,3 +373,5 @@ TEST(ClearAndRemoveCommandTest, RefusalsWriteNothing) {
         EXPECT_TRUE(voorraad.stemAfCalls.empty());
     }
 }
+
+} // namespace void_clear_remove_commands_test
