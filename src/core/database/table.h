@@ -8,8 +8,6 @@
 #include "core/json/qt_json.h"
 
 #include <algorithm>
-#include <any>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,13 +137,40 @@ template <typename T> QString toTextValue(const T& value) {
 
 } // namespace detail
 
+// A row member with its type erased: any `T Row::*` converts to `char Row::*` and back unchanged. The
+// per-column accessors are plain functions instantiated once per (row, member type) pair, which keeps the
+// table declarations cheap to compile.
+template <typename Row> using ErasedMember = char Row::*;
+
 template <typename Row> struct Column : ColumnDef {
-    std::function<sql::SqlValue(const Row&)> value;
-    std::function<void(Row&, const sql::Statement&, int)> read;
-    std::function<Json(const Row&)> toJson;
-    std::function<QString(const Row&)> toText;
-    std::any member; // T Row::*
+    using Member = ErasedMember<Row>;
+    Member member = nullptr;
+    sql::SqlValue (*value)(const Row&, Member) = nullptr;
+    void (*read)(Row&, const sql::Statement&, int, Member) = nullptr;
+    Json (*toJson)(const Row&, Member) = nullptr;
+    QString (*toText)(const Row&, Member) = nullptr;
 };
+
+namespace detail {
+
+template <typename Row, typename T> T Row::*typedMember(ErasedMember<Row> member) {
+    return reinterpret_cast<T Row::*>(member);
+}
+template <typename Row, typename T> sql::SqlValue columnValue(const Row& row, ErasedMember<Row> member) {
+    return toSqlValue(row.*typedMember<Row, T>(member));
+}
+template <typename Row, typename T>
+void columnRead(Row& row, const sql::Statement& statement, int index, ErasedMember<Row> member) {
+    row.*typedMember<Row, T>(member) = statement.read<T>(index);
+}
+template <typename Row, typename T> Json columnJson(const Row& row, ErasedMember<Row> member) {
+    return toJsonValue(row.*typedMember<Row, T>(member));
+}
+template <typename Row, typename T> QString columnText(const Row& row, ErasedMember<Row> member) {
+    return toTextValue(row.*typedMember<Row, T>(member));
+}
+
+} // namespace detail
 
 // Declares one column over a row member; type and nullability follow from the member's C++ type.
 template <typename Row, typename T>
@@ -157,11 +182,11 @@ Column<Row> col(const char* fieldName, T Row::*member, ColumnOptions options = {
     c.type = detail::FieldTraits<typename Traits::type>::type;
     c.nullable = Traits::nullable;
     c.options = std::move(options);
-    c.value = [member](const Row& row) { return detail::toSqlValue(row.*member); };
-    c.read = [member](Row& row, const sql::Statement& st, int index) { row.*member = st.read<T>(index); };
-    c.toJson = [member](const Row& row) { return detail::toJsonValue(row.*member); };
-    c.toText = [member](const Row& row) { return detail::toTextValue(row.*member); };
-    c.member = member;
+    c.member = reinterpret_cast<ErasedMember<Row>>(member);
+    c.value = &detail::columnValue<Row, T>;
+    c.read = &detail::columnRead<Row, T>;
+    c.toJson = &detail::columnJson<Row, T>;
+    c.toText = &detail::columnText<Row, T>;
     return c;
 }
 
@@ -172,11 +197,7 @@ template <typename Row> class Companion {
 public:
     template <typename T, typename V> Companion& set(T Row::*member, V&& value) {
         T typed = std::forward<V>(value);
-        _entries.push_back({[member](const std::any& a) {
-                                const auto* p = std::any_cast<T Row::*>(&a);
-                                return p && *p == member;
-                            },
-                            detail::toSqlValue(typed)});
+        _entries.push_back({reinterpret_cast<ErasedMember<Row>>(member), detail::toSqlValue(typed)});
         return *this;
     }
 
@@ -185,7 +206,7 @@ public:
 private:
     friend class Table<Row>;
     struct Entry {
-        std::function<bool(const std::any&)> matches;
+        ErasedMember<Row> member;
         sql::SqlValue value;
     };
     std::vector<Entry> _entries;
@@ -224,7 +245,7 @@ public:
     Row readRow(const sql::Statement& statement, int offset = 0) const {
         Row row{};
         for (std::size_t i = 0; i < _columns.size(); ++i)
-            _columns[i].read(row, statement, offset + static_cast<int>(i));
+            _columns[i].read(row, statement, offset + static_cast<int>(i), _columns[i].member);
         return row;
     }
 
@@ -310,7 +331,7 @@ public:
             if (i > 0)
                 text += QStringLiteral(", ");
             text += QString::fromStdString(_columns[i].fieldName) + QStringLiteral(": ") +
-                    _columns[i].toText(row);
+                    _columns[i].toText(row, _columns[i].member);
         }
         return text + QLatin1Char(')');
     }
@@ -319,7 +340,7 @@ public:
     Json toJson(const Row& row) const {
         Json json = Json::object();
         for (const auto& c : _columns)
-            json[c.fieldName] = c.toJson(row);
+            json[c.fieldName] = c.toJson(row, c.member);
         return json;
     }
 
@@ -328,7 +349,7 @@ private:
         std::vector<std::pair<std::size_t, sql::SqlValue>> out;
         for (const auto& entry : companion._entries) {
             for (std::size_t i = 0; i < _columns.size(); ++i) {
-                if (entry.matches(_columns[i].member)) {
+                if (entry.member == _columns[i].member) {
                     out.emplace_back(i, entry.value);
                     break;
                 }
@@ -364,7 +385,7 @@ private:
         auto st = db.prepareCached(verb + " INTO " + quotedName() + " (" + selectList() + ") VALUES (" +
                                    placeholders + ")" + tail);
         for (std::size_t i = 0; i < _columns.size(); ++i)
-            st->bind(static_cast<int>(i) + 1, _columns[i].value(row));
+            st->bind(static_cast<int>(i) + 1, _columns[i].value(row, _columns[i].member));
         st->execute();
         db.noteWrite(QString::fromStdString(sqlName()));
     }

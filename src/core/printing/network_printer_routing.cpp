@@ -75,7 +75,7 @@ bool isText(const Json& object, const char* key) {
     return it != object.end() && it->is_string();
 }
 
-QString text(const Json& object, const char* key) {
+QString routingText(const Json& object, const char* key) {
     return QString::fromStdString(object.at(key).get<std::string>());
 }
 
@@ -90,9 +90,9 @@ std::optional<NetworkPrinterSlotV1> decodePrinter(const Json& element, bool full
         !isText(element, "host"))
         return std::nullopt;
     NetworkPrinterSlotV1 slot;
-    slot.id = text(element, "id");
-    slot.label = text(element, "label");
-    slot.host = text(element, "host");
+    slot.id = routingText(element, "id");
+    slot.label = routingText(element, "label");
+    slot.host = routingText(element, "host");
     const auto port = element.find("port");
     if (port == element.end())
         return std::nullopt;
@@ -106,7 +106,7 @@ std::optional<NetworkPrinterSlotV1> decodePrinter(const Json& element, bool full
     slot.windowsPrinterName = trimmedText(element, "windowsPrinterName");
     const auto transport = element.find("transport");
     const QString stated =
-        transport != element.end() && transport->is_string() ? text(element, "transport") : QString();
+        transport != element.end() && transport->is_string() ? routingText(element, "transport") : QString();
     if (isKnownTransport(stated))
         slot.transport = stated;
     else

@@ -14,7 +14,7 @@ namespace {
 using schema::FloorTable;
 using schema::FloorTableSection;
 
-TableFoundationEntry mapRow(const FloorTable& row) {
+TableFoundationEntry floorTableMapRow(const FloorTable& row) {
     const auto source = parseMasterdataSource(row.source);
     if (!source)
         throw std::invalid_argument(QStringLiteral("tables %1: source \"%2\" names no MasterdataSource value")
@@ -50,7 +50,7 @@ std::vector<TableFoundationEntry> mapReadable(const std::vector<FloorTable>& row
     entries.reserve(rows.size());
     for (const auto& row : rows) {
         try {
-            entries.push_back(mapRow(row));
+            entries.push_back(floorTableMapRow(row));
         } catch (const std::invalid_argument& error) {
             vlog(QStringLiteral("tables: skipped unreadable row: %1").arg(QString::fromUtf8(error.what())));
         }
@@ -115,7 +115,7 @@ std::optional<TableFoundationEntry> TableRepository::findById(const QString& id)
     const auto row = schema::floorTablesTable().selectOne(_database.connection(), "WHERE \"id\" = ?", id);
     if (!row)
         return std::nullopt;
-    return mapRow(*row);
+    return floorTableMapRow(*row);
 }
 
 void TableRepository::create(const TableFoundationEntry& table) {

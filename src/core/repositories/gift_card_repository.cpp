@@ -23,7 +23,7 @@ QString sourceOrLocal(const QString& source) {
     return source.isEmpty() ? kLocal : source;
 }
 
-GiftCardEntry fromRow(const GiftCard& row) {
+GiftCardEntry giftCardFromRow(const GiftCard& row) {
     GiftCardEntry e;
     e.id = row.id;
     e.tenantId = row.tenantId;
@@ -145,7 +145,7 @@ std::optional<GiftCardEntry> GiftCardRepository::findById(const QString& id) {
     const auto rows = readableCards(_database.connection(), "WHERE id = ?", id);
     if (rows.empty())
         return std::nullopt;
-    return fromRow(rows.front());
+    return giftCardFromRow(rows.front());
 }
 
 std::optional<GiftCardEntry> GiftCardRepository::findByCode(const QString& code, const QString& tenantId) {
@@ -155,7 +155,7 @@ std::optional<GiftCardEntry> GiftCardRepository::findByCode(const QString& code,
     auto& db = _database.connection();
     const auto exact = readableCards(db, "WHERE tenant_id = ? AND code = ?", tenantId, code);
     if (!exact.empty())
-        return fromRow(exact.front());
+        return giftCardFromRow(exact.front());
     std::optional<GiftCard> match;
     for (const auto& row : readableCards(db, "WHERE tenant_id = ?", tenantId)) {
         if (normalizeCode(row.code) != normalized)
@@ -166,7 +166,7 @@ std::optional<GiftCardEntry> GiftCardRepository::findByCode(const QString& code,
     }
     if (!match)
         return std::nullopt;
-    return fromRow(*match);
+    return giftCardFromRow(*match);
 }
 
 void GiftCardRepository::update(const GiftCardEntry& card) {
@@ -190,7 +190,7 @@ std::vector<GiftCardEntry> GiftCardRepository::listPendingSync(const QString& te
     std::vector<GiftCardEntry> out;
     for (const auto& row :
          readableCards(_database.connection(), "WHERE tenant_id = ? AND source = ?", tenantId, kLocal))
-        out.push_back(fromRow(row));
+        out.push_back(giftCardFromRow(row));
     return out;
 }
 

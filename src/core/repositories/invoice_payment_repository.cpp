@@ -13,7 +13,7 @@ namespace {
 // SQLite's variable limit: ids are bound in chunks of this size.
 constexpr qsizetype kIdChunk = 500;
 
-std::string placeholders(qsizetype n) {
+std::string invoicePaymentPlaceholders(qsizetype n) {
     std::string out;
     for (qsizetype i = 0; i < n; ++i)
         out += i == 0 ? "?" : ", ?";
@@ -48,7 +48,7 @@ InvoicePaymentEntry toEntry(const InvoicePayment& r) {
                                r.actorUserId, r.commandId,   r.note,       r.createdAt,       r.syncedAt};
 }
 
-InvoicePayment toRow(const InvoicePaymentEntry& e) {
+InvoicePayment invoicePaymentToRow(const InvoicePaymentEntry& e) {
     return InvoicePayment{e.id,          e.tenantId,    e.locationId, e.deviceId,        e.invoiceId,
                           e.customerId,  e.amountCents, e.paidVia,    e.paymentMethodId, e.receivedAt,
                           e.actorUserId, e.commandId,   e.note,       e.createdAt,       e.syncedAt};
@@ -86,7 +86,7 @@ bool InvoicePaymentRepository::create(const InvoicePaymentEntry& payment) {
             "SELECT 1 FROM invoice_payments WHERE command_id = ? LIMIT 1", payment.commandId);
         if (existing.has_value())
             return false;
-        schema::invoicePaymentsTable().insert(db, toRow(payment));
+        schema::invoicePaymentsTable().insert(db, invoicePaymentToRow(payment));
         return true;
     });
 }
@@ -109,7 +109,7 @@ void InvoicePaymentRepository::markeerGesynct(const QStringList& paymentIds, con
         for (qsizetype start = 0; start < paymentIds.size(); start += kIdChunk) {
             const QStringList chunk = paymentIds.mid(start, kIdChunk);
             auto st = db.prepare("UPDATE invoice_payments SET synced_at = ? WHERE id IN (" +
-                                 placeholders(chunk.size()) + ")");
+                                 invoicePaymentPlaceholders(chunk.size()) + ")");
             int index = 1;
             st.bind(index++, syncedAt);
             for (const auto& id : chunk)

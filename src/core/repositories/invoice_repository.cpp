@@ -18,7 +18,7 @@ namespace {
 
 // Why a result row cannot be mapped faithfully: a required column without a value, or a number or time
 // column without a whole number. Empty when it can.
-template <typename Row> QString rowProblem(const db::Table<Row>& table, const sql::Statement& st) {
+template <typename Row> QString invoiceRowProblem(const db::Table<Row>& table, const sql::Statement& st) {
     const auto& columns = table.columns();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const auto value = st.readValue(static_cast<int>(i));
@@ -54,7 +54,7 @@ std::vector<Row> readRows(sql::Connection& db, const db::Table<Row>& table,
     std::vector<Row> rows;
     const int rowidColumn = static_cast<int>(table.columns().size());
     while (st->step()) {
-        QString problem = rowProblem(table, *st);
+        QString problem = invoiceRowProblem(table, *st);
         std::optional<Row> row;
         if (problem.isEmpty()) {
             row = table.readRow(*st);
@@ -81,7 +81,7 @@ QString sourceProblem(const Invoice& row) {
     return QStringLiteral("unknown source \"%1\"").arg(row.source);
 }
 
-InvoiceEntry toEntry(const Invoice& r) {
+InvoiceEntry invoiceToEntry(const Invoice& r) {
     return InvoiceEntry{
         r.id,          r.tenantId,  r.locationId,   r.customerId,    r.invoiceNumber,
         r.invoiceDate, r.dueDate,   r.status,       r.subtotalCents, r.taxCents,
@@ -89,7 +89,7 @@ InvoiceEntry toEntry(const Invoice& r) {
         r.createdAt,   r.updatedAt, r.deletedAt};
 }
 
-Invoice toRow(const InvoiceEntry& e) {
+Invoice invoiceToRow(const InvoiceEntry& e) {
     return Invoice{e.id,          e.tenantId,  e.locationId,   e.customerId,    e.invoiceNumber,
                    e.invoiceDate, e.dueDate,   e.status,       e.subtotalCents, e.taxCents,
                    e.totalCents,  e.paidCents, e.currencyCode, e.version,       toString(e.source),
@@ -100,18 +100,18 @@ std::vector<InvoiceEntry> toEntries(const std::vector<Invoice>& rows) {
     std::vector<InvoiceEntry> out;
     out.reserve(rows.size());
     for (const auto& row : rows)
-        out.push_back(toEntry(row));
+        out.push_back(invoiceToEntry(row));
     return out;
 }
 
 } // namespace
 
 void InvoiceRepository::create(const InvoiceEntry& invoice) {
-    schema::invoicesTable().insert(_database.connection(), toRow(invoice));
+    schema::invoicesTable().insert(_database.connection(), invoiceToRow(invoice));
 }
 
 void InvoiceRepository::upsert(const InvoiceEntry& invoice) {
-    schema::invoicesTable().upsert(_database.connection(), toRow(invoice));
+    schema::invoicesTable().upsert(_database.connection(), invoiceToRow(invoice));
 }
 
 std::optional<InvoiceEntry> InvoiceRepository::findById(const QString& id) {
@@ -119,7 +119,7 @@ std::optional<InvoiceEntry> InvoiceRepository::findById(const QString& id) {
                                         "WHERE id = ? LIMIT 1", id);
     if (rows.empty())
         return std::nullopt;
-    return toEntry(rows.front());
+    return invoiceToEntry(rows.front());
 }
 
 void InvoiceRepository::updatePaymentStatus(const QString& id, qint64 paidCents, const QString& status,
@@ -188,11 +188,11 @@ void InvoiceSalesRepository::create(const InvoiceSaleEntry& link) {
 
 namespace {
 
-InvoiceSaleEntry toEntry(const InvoiceSale& r) {
+InvoiceSaleEntry invoiceToEntry(const InvoiceSale& r) {
     return InvoiceSaleEntry{r.id, r.tenantId, r.invoiceId, r.saleId, r.createdAt};
 }
 
-InvoiceLineEntry toEntry(const InvoiceLine& r) {
+InvoiceLineEntry invoiceToEntry(const InvoiceLine& r) {
     return InvoiceLineEntry{r.id,        r.tenantId,       r.invoiceId, r.sourceSaleLineId, r.saleId,
                             r.productId, r.name,           r.quantity,  r.unitPriceCents,   r.totalCents,
                             r.taxRateId, r.revenueGroupId, r.createdAt};
@@ -204,7 +204,7 @@ std::vector<InvoiceSaleEntry> InvoiceSalesRepository::listSalesForInvoice(const 
     std::vector<InvoiceSaleEntry> out;
     for (const auto& row : readRows<InvoiceSale>(_database.connection(), schema::invoiceSalesTable(), {},
                                                  true, "WHERE invoice_id = ?", invoiceId))
-        out.push_back(toEntry(row));
+        out.push_back(invoiceToEntry(row));
     return out;
 }
 
@@ -213,7 +213,7 @@ std::optional<InvoiceSaleEntry> InvoiceSalesRepository::findBySaleId(const QStri
                                             "WHERE sale_id = ? LIMIT 1", saleId);
     if (rows.empty())
         return std::nullopt;
-    return toEntry(rows.front());
+    return invoiceToEntry(rows.front());
 }
 
 void InvoiceLineRepository::create(const InvoiceLineEntry& l) {
@@ -227,7 +227,7 @@ std::vector<InvoiceLineEntry> InvoiceLineRepository::listByInvoiceId(const QStri
     std::vector<InvoiceLineEntry> out;
     for (const auto& row : readRows<InvoiceLine>(_database.connection(), schema::invoiceLinesTable(), {},
                                                  true, "WHERE invoice_id = ?", invoiceId))
-        out.push_back(toEntry(row));
+        out.push_back(invoiceToEntry(row));
     return out;
 }
 

@@ -7,7 +7,7 @@ namespace venquil {
 
 namespace {
 
-VenquilNetworkSettings mapRow(const schema::LocalNetworkSetting& row) {
+VenquilNetworkSettings localNetworkSettingsMapRow(const schema::LocalNetworkSetting& row) {
     VenquilNetworkSettings settings;
     settings.deviceId = row.deviceId;
     settings.role = VenquilDeviceRoleParsing::parse(row.deviceRole);
@@ -30,7 +30,7 @@ VenquilNetworkSettings NetworkSettingsRepository::loadForDevice(const QString& d
                                                                    "WHERE device_id = ?", deviceId);
     if (!row)
         return VenquilNetworkSettings::defaultsForDevice(deviceId, _clock);
-    return mapRow(*row);
+    return localNetworkSettingsMapRow(*row);
 }
 
 void NetworkSettingsRepository::save(const VenquilNetworkSettings& settings) {

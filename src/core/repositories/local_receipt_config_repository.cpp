@@ -13,7 +13,7 @@ namespace venquil {
 
 namespace {
 
-using Row = schema::LocalReceiptConfigData;
+using LocalReceiptConfigRow = schema::LocalReceiptConfigData;
 
 bool isSafeFileComponent(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
@@ -144,16 +144,16 @@ ReceiptConfig ReceiptConfigRepository::load(const QString& locationId, const QSt
 
 void ReceiptConfigRepository::save(const ReceiptConfig& config) {
     schema::LocalReceiptConfigCompanion row;
-    row.set(&Row::locationId, config.locationId)
-        .set(&Row::tenantId, config.tenantId)
-        .set(&Row::headerLogoPath, config.headerLogoPath)
-        .set(&Row::footerLogoPath, config.footerLogoPath)
-        .set(&Row::headerLinesJson, linesJson(config.headerLines))
-        .set(&Row::footerLinesJson, linesJson(config.footerLines))
-        .set(&Row::updatedAt, config.updatedAt.value_or(_clock.nowUtc()))
-        .set(&Row::updatedBy, config.updatedBy)
-        .set(&Row::source, config.source)
-        .set(&Row::syncStatus, config.syncStatus);
+    row.set(&LocalReceiptConfigRow::locationId, config.locationId)
+        .set(&LocalReceiptConfigRow::tenantId, config.tenantId)
+        .set(&LocalReceiptConfigRow::headerLogoPath, config.headerLogoPath)
+        .set(&LocalReceiptConfigRow::footerLogoPath, config.footerLogoPath)
+        .set(&LocalReceiptConfigRow::headerLinesJson, linesJson(config.headerLines))
+        .set(&LocalReceiptConfigRow::footerLinesJson, linesJson(config.footerLines))
+        .set(&LocalReceiptConfigRow::updatedAt, config.updatedAt.value_or(_clock.nowUtc()))
+        .set(&LocalReceiptConfigRow::updatedBy, config.updatedBy)
+        .set(&LocalReceiptConfigRow::source, config.source)
+        .set(&LocalReceiptConfigRow::syncStatus, config.syncStatus);
     schema::localReceiptConfigTable().upsert(_database.connection(), row);
 }
 
@@ -181,16 +181,16 @@ void ReceiptConfigRepository::upsertFromSnapshot(const Json& snapshot) {
                                             locationId, QStringLiteral("footer"));
 
     schema::LocalReceiptConfigCompanion row;
-    row.set(&Row::locationId, locationId)
-        .set(&Row::tenantId, tenantId)
-        .set(&Row::headerLogoPath, headerPath)
-        .set(&Row::footerLogoPath, footerPath)
-        .set(&Row::headerLinesJson, linesJson(headerLines))
-        .set(&Row::footerLinesJson, linesJson(footerLines))
-        .set(&Row::updatedAt, changedAt.value_or(_clock.nowUtc()))
-        .set(&Row::updatedBy, updatedBy)
-        .set(&Row::source, QStringLiteral("hub"))
-        .set(&Row::syncStatus, QStringLiteral("synced"));
+    row.set(&LocalReceiptConfigRow::locationId, locationId)
+        .set(&LocalReceiptConfigRow::tenantId, tenantId)
+        .set(&LocalReceiptConfigRow::headerLogoPath, headerPath)
+        .set(&LocalReceiptConfigRow::footerLogoPath, footerPath)
+        .set(&LocalReceiptConfigRow::headerLinesJson, linesJson(headerLines))
+        .set(&LocalReceiptConfigRow::footerLinesJson, linesJson(footerLines))
+        .set(&LocalReceiptConfigRow::updatedAt, changedAt.value_or(_clock.nowUtc()))
+        .set(&LocalReceiptConfigRow::updatedBy, updatedBy)
+        .set(&LocalReceiptConfigRow::source, QStringLiteral("hub"))
+        .set(&LocalReceiptConfigRow::syncStatus, QStringLiteral("synced"));
     schema::localReceiptConfigTable().upsert(_database.connection(), row);
 }
 

@@ -33,7 +33,7 @@ QStringList decodeOrderIds(const OpenTableState& row) {
     return ids;
 }
 
-OpenTableStateEntry mapRow(const OpenTableState& row) {
+OpenTableStateEntry openTableStateMapRow(const OpenTableState& row) {
     OpenTableStateEntry e;
     e.tableId = row.tableId;
     e.tenantId = row.tenantId;
@@ -59,7 +59,7 @@ std::optional<OpenTableStateEntry> OpenTableStateRepository::findByTableId(const
         schema::openTableStatesTable().selectOne(_database.connection(), "WHERE \"table_id\" = ?", tableId);
     if (!row)
         return std::nullopt;
-    return mapRow(*row);
+    return openTableStateMapRow(*row);
 }
 
 void OpenTableStateRepository::upsert(const OpenTableStateEntry& state) {
@@ -89,7 +89,7 @@ std::vector<OpenTableStateEntry> OpenTableStateRepository::listOccupied(const QS
     entries.reserve(rows.size());
     for (const auto& row : rows) {
         try {
-            entries.push_back(mapRow(row));
+            entries.push_back(openTableStateMapRow(row));
         } catch (const std::exception& error) {
             vlog(QStringLiteral("open_table_states: skipped unreadable row %1: %2")
                      .arg(row.tableId, QString::fromUtf8(error.what())));

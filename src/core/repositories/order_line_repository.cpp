@@ -10,7 +10,7 @@ using schema::OrderLine;
 
 namespace {
 
-OrderLineEntry toEntry(const OrderLine& r) {
+OrderLineEntry orderLineToEntry(const OrderLine& r) {
     OrderLineEntry e;
     e.id = r.id;
     e.tenantId = r.tenantId;
@@ -42,7 +42,7 @@ OrderLineEntry toEntry(const OrderLine& r) {
     return e;
 }
 
-OrderLine toRow(const OrderLineEntry& e) {
+OrderLine orderLineToRow(const OrderLineEntry& e) {
     return OrderLine{e.id,
                      e.tenantId,
                      e.locationId,
@@ -72,11 +72,11 @@ OrderLine toRow(const OrderLineEntry& e) {
                      e.deletedAt};
 }
 
-std::vector<OrderLineEntry> toEntries(const std::vector<OrderLine>& rows) {
+std::vector<OrderLineEntry> orderLineToEntries(const std::vector<OrderLine>& rows) {
     std::vector<OrderLineEntry> out;
     out.reserve(rows.size());
     for (const auto& row : rows)
-        out.push_back(toEntry(row));
+        out.push_back(orderLineToEntry(row));
     return out;
 }
 
@@ -88,7 +88,7 @@ std::string listTail(bool includeDeleted, bool limited) {
 } // namespace
 
 void OrderLineRepository::create(const OrderLineEntry& line) {
-    schema::orderLinesTable().insert(_database.connection(), toRow(line));
+    schema::orderLinesTable().insert(_database.connection(), orderLineToRow(line));
 }
 
 void OrderLineRepository::update(const OrderLineEntry& line) {
@@ -118,7 +118,7 @@ std::optional<OrderLineEntry> OrderLineRepository::findById(const QString& id) {
     const auto row = schema::orderLinesTable().selectOne(_database.connection(), "WHERE id = ?", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return orderLineToEntry(*row);
 }
 
 void OrderLineRepository::softDelete(const OrderLineEntry& line) {
@@ -138,12 +138,12 @@ void OrderLineRepository::setStockBookedQty(const QString& id, qint64 stockBooke
 
 std::vector<OrderLineEntry> OrderLineRepository::listByOrder(const QString& orderId, bool includeDeleted,
                                                              qint64 limit) {
-    return toEntries(schema::orderLinesTable().select(_database.connection(), listTail(includeDeleted, true),
-                                                      orderId, limit));
+    return orderLineToEntries(schema::orderLinesTable().select(
+        _database.connection(), listTail(includeDeleted, true), orderId, limit));
 }
 
 std::vector<OrderLineEntry> OrderLineRepository::listAllByOrder(const QString& orderId, bool includeDeleted) {
-    return toEntries(
+    return orderLineToEntries(
         schema::orderLinesTable().select(_database.connection(), listTail(includeDeleted, false), orderId));
 }
 

@@ -14,7 +14,7 @@ using schema::OrderLock;
 
 namespace {
 
-OrderLockEntry toEntry(const OrderLock& r) {
+OrderLockEntry orderLockToEntry(const OrderLock& r) {
     return OrderLockEntry{
         r.id,       r.tenantId,  r.locationId, r.orderId,   r.lockedByUserId, r.lockedByDeviceId,
         r.lockedAt, r.expiresAt, r.lockType,   r.createdAt, r.updatedAt};
@@ -61,7 +61,7 @@ std::optional<OrderLockEntry> OrderLockRepository::findActive(const QString& ord
                                             orderId, lockType, now);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return orderLockToEntry(*row);
 }
 
 std::optional<OrderLockEntry> OrderLockRepository::findActiveByOrderId(const QString& orderId,
@@ -109,7 +109,8 @@ OrderLockEntry OrderLockRepository::acquire(const QString& tenantId, const QStri
         schema::OrderLocksCompanion c;
         c.set(&OrderLock::expiresAt, expiresAt).set(&OrderLock::updatedAt, lockedAt);
         schema::orderLocksTable().update(connection, c, "id = ?", active->id);
-        return toEntry(schema::orderLocksTable().selectOne(connection, "WHERE id = ?", active->id).value());
+        return orderLockToEntry(
+            schema::orderLocksTable().selectOne(connection, "WHERE id = ?", active->id).value());
     });
 }
 

@@ -10,7 +10,7 @@ using schema::OrdersFoundationData;
 
 namespace {
 
-OrderFoundationEntry toEntry(const OrdersFoundationData& r) {
+OrderFoundationEntry orderToEntry(const OrdersFoundationData& r) {
     OrderFoundationEntry e;
     e.id = r.id;
     e.tenantId = r.tenantId;
@@ -41,11 +41,11 @@ OrderFoundationEntry toEntry(const OrdersFoundationData& r) {
     return e;
 }
 
-std::vector<OrderFoundationEntry> toEntries(const std::vector<OrdersFoundationData>& rows) {
+std::vector<OrderFoundationEntry> orderToEntries(const std::vector<OrdersFoundationData>& rows) {
     std::vector<OrderFoundationEntry> out;
     out.reserve(rows.size());
     for (const auto& row : rows)
-        out.push_back(toEntry(row));
+        out.push_back(orderToEntry(row));
     return out;
 }
 
@@ -83,7 +83,7 @@ std::optional<OrderFoundationEntry> OrderFoundationRepository::findById(const QS
     const auto row = schema::ordersFoundationTable().selectOne(_database.connection(), "WHERE id = ?", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return orderToEntry(*row);
 }
 
 void OrderFoundationRepository::create(const OrderFoundationEntry& entry) {
@@ -108,7 +108,7 @@ std::vector<OrderFoundationEntry> OrderFoundationRepository::listByStatus(const 
                                                                           const QString& locationId,
                                                                           const QString& status,
                                                                           qint64 limit) {
-    return toEntries(schema::ordersFoundationTable().select(
+    return orderToEntries(schema::ordersFoundationTable().select(
         _database.connection(),
         "WHERE tenant_id = ? AND location_id = ? AND status = ? AND deleted_at IS NULL "
         "ORDER BY updated_at DESC LIMIT ?",
@@ -117,7 +117,7 @@ std::vector<OrderFoundationEntry> OrderFoundationRepository::listByStatus(const 
 
 std::vector<OrderFoundationEntry>
 OrderFoundationRepository::listLatest(const QString& tenantId, const QString& locationId, qint64 limit) {
-    return toEntries(schema::ordersFoundationTable().select(
+    return orderToEntries(schema::ordersFoundationTable().select(
         _database.connection(), "WHERE tenant_id = ? AND location_id = ? ORDER BY updated_at DESC LIMIT ?",
         tenantId, locationId, limit));
 }

@@ -12,7 +12,7 @@ using schema::PaymentAttempt;
 
 namespace {
 
-PaymentAttemptEntry toEntry(const PaymentAttempt& r) {
+PaymentAttemptEntry paymentAttemptToEntry(const PaymentAttempt& r) {
     return PaymentAttemptEntry{r.id,
                                r.orderId,
                                r.saleId,
@@ -29,7 +29,7 @@ PaymentAttemptEntry toEntry(const PaymentAttempt& r) {
                                r.updatedAt};
 }
 
-PaymentAttempt toRow(const PaymentAttemptEntry& e) {
+PaymentAttempt paymentAttemptToRow(const PaymentAttemptEntry& e) {
     return PaymentAttempt{e.id,
                           e.orderId,
                           e.saleId,
@@ -46,11 +46,11 @@ PaymentAttempt toRow(const PaymentAttemptEntry& e) {
                           e.updatedAt};
 }
 
-std::vector<PaymentAttemptEntry> toEntries(const std::vector<PaymentAttempt>& rows) {
+std::vector<PaymentAttemptEntry> paymentAttemptToEntries(const std::vector<PaymentAttempt>& rows) {
     std::vector<PaymentAttemptEntry> out;
     out.reserve(rows.size());
     for (const auto& row : rows)
-        out.push_back(toEntry(row));
+        out.push_back(paymentAttemptToEntry(row));
     return out;
 }
 
@@ -66,7 +66,7 @@ void PaymentAttemptRepository::ensureIndexes() {
 
 void PaymentAttemptRepository::create(const PaymentAttemptEntry& entry) {
     ensureIndexes();
-    schema::paymentAttemptsTable().insert(_database.connection(), toRow(entry));
+    schema::paymentAttemptsTable().insert(_database.connection(), paymentAttemptToRow(entry));
 }
 
 void PaymentAttemptRepository::update(const PaymentAttemptEntry& e) {
@@ -93,7 +93,7 @@ std::optional<PaymentAttemptEntry> PaymentAttemptRepository::findById(const QStr
     const auto row = schema::paymentAttemptsTable().selectOne(_database.connection(), "WHERE id = ?", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return paymentAttemptToEntry(*row);
 }
 
 std::optional<PaymentAttemptEntry>
@@ -103,19 +103,19 @@ PaymentAttemptRepository::findByIdempotencyKey(const QString& idempotencyKey) {
                                                               "WHERE idempotency_key = ?", idempotencyKey);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return paymentAttemptToEntry(*row);
 }
 
 std::vector<PaymentAttemptEntry> PaymentAttemptRepository::listByOrderId(const QString& orderId) {
     ensureIndexes();
-    return toEntries(schema::paymentAttemptsTable().select(
+    return paymentAttemptToEntries(schema::paymentAttemptsTable().select(
         _database.connection(), "WHERE order_id = ? ORDER BY created_at ASC", orderId));
 }
 
 std::vector<PaymentAttemptEntry> PaymentAttemptRepository::listByOrderIdAndStatus(const QString& orderId,
                                                                                   const QString& status) {
     ensureIndexes();
-    return toEntries(schema::paymentAttemptsTable().select(
+    return paymentAttemptToEntries(schema::paymentAttemptsTable().select(
         _database.connection(), "WHERE order_id = ? AND status = ? ORDER BY created_at ASC", orderId,
         status));
 }
@@ -123,7 +123,7 @@ std::vector<PaymentAttemptEntry> PaymentAttemptRepository::listByOrderIdAndStatu
 std::vector<PaymentAttemptEntry> PaymentAttemptRepository::listBySaleIdAndStatus(const QString& saleId,
                                                                                  const QString& status) {
     ensureIndexes();
-    return toEntries(schema::paymentAttemptsTable().select(
+    return paymentAttemptToEntries(schema::paymentAttemptsTable().select(
         _database.connection(), "WHERE sale_id = ? AND status = ? ORDER BY created_at ASC", saleId, status));
 }
 
@@ -139,14 +139,14 @@ int PaymentAttemptRepository::assignSaleIdForOrder(const QString& orderId, const
 std::vector<PaymentAttemptEntry> PaymentAttemptRepository::findCompletedByOrderId(const QString& orderId,
                                                                                   const QString& provider) {
     ensureIndexes();
-    return toEntries(schema::paymentAttemptsTable().select(
+    return paymentAttemptToEntries(schema::paymentAttemptsTable().select(
         _database.connection(), "WHERE order_id = ? AND status = ? AND provider = ? ORDER BY created_at ASC",
         orderId, kCompleted, provider));
 }
 
 std::vector<PaymentAttemptEntry> PaymentAttemptRepository::listInProgressByProvider(const QString& provider) {
     ensureIndexes();
-    return toEntries(schema::paymentAttemptsTable().select(
+    return paymentAttemptToEntries(schema::paymentAttemptsTable().select(
         _database.connection(), "WHERE provider = ? AND status = ? ORDER BY created_at ASC", provider,
         kInProgress));
 }

@@ -12,7 +12,7 @@ namespace {
 using schema::PaymentMethod;
 constexpr const char* kTable = "payment_methods";
 
-PaymentMethodEntry toEntry(const PaymentMethod& row) {
+PaymentMethodEntry paymentMethodToEntry(const PaymentMethod& row) {
     PaymentMethodEntry entry;
     entry.id = row.id;
     entry.tenantId = row.tenantId;
@@ -36,7 +36,7 @@ PaymentMethodEntry toEntry(const PaymentMethod& row) {
     return entry;
 }
 
-PaymentMethod toRow(const PaymentMethodEntry& entry) {
+PaymentMethod paymentMethodToRow(const PaymentMethodEntry& entry) {
     PaymentMethod row;
     row.id = entry.id;
     row.tenantId = entry.tenantId;
@@ -67,22 +67,23 @@ std::vector<PaymentMethodEntry> PaymentMethodRepository::listAll(bool includeIna
         _database.connection(),
         includeInactive ? "ORDER BY \"name\" ASC"
                         : "WHERE \"is_active\" = 1 AND \"deleted_at\" IS NULL ORDER BY \"name\" ASC");
-    return menu_rows::mapSkippingUnreadable(rows, kTable, [](const auto& row) { return toEntry(row); });
+    return menu_rows::mapSkippingUnreadable(rows, kTable,
+                                            [](const auto& row) { return paymentMethodToEntry(row); });
 }
 
 std::optional<PaymentMethodEntry> PaymentMethodRepository::findById(const QString& id) {
     const auto row = schema::paymentMethodsTable().selectOne(_database.connection(), "WHERE \"id\" = ?", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return paymentMethodToEntry(*row);
 }
 
 void PaymentMethodRepository::create(const PaymentMethodEntry& entry) {
-    schema::paymentMethodsTable().insert(_database.connection(), toRow(entry));
+    schema::paymentMethodsTable().insert(_database.connection(), paymentMethodToRow(entry));
 }
 
 void PaymentMethodRepository::update(const PaymentMethodEntry& entry) {
-    const PaymentMethod row = toRow(entry);
+    const PaymentMethod row = paymentMethodToRow(entry);
     schema::PaymentMethodsCompanion values;
     values.set(&PaymentMethod::tenantId, row.tenantId)
         .set(&PaymentMethod::locationId, row.locationId)

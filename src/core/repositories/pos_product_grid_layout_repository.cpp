@@ -9,13 +9,13 @@ namespace venquil {
 
 namespace {
 
-PosProductGridLayoutEntry toEntry(const schema::PosProductGridLayout& row) {
+PosProductGridLayoutEntry posProductGridLayoutToEntry(const schema::PosProductGridLayout& row) {
     return {row.id,        row.tenantId, row.locationId, row.viewportProfile, row.columns,
             row.rows,      row.isActive, row.categoryId, row.revenueGroupId,  row.name,
             row.createdAt, row.updatedAt};
 }
 
-PosProductGridSlotEntry toEntry(const schema::PosProductGridSlot& row) {
+PosProductGridSlotEntry posProductGridLayoutToEntry(const schema::PosProductGridSlot& row) {
     return {row.rowIndex,
             row.columnIndex,
             row.productId,
@@ -73,7 +73,7 @@ std::optional<PosProductGridLayoutEntry> PosProductGridLayoutRepository::findAct
             const auto row = schema::posProductGridLayoutsTable().selectOne(connection, tail, tenantId,
                                                                             location, key, scopeId);
             if (row)
-                return toEntry(*row);
+                return posProductGridLayoutToEntry(*row);
         }
     }
     return std::nullopt;
@@ -87,7 +87,7 @@ PosProductGridLayoutRepository::listSlotsForLayout(const QString& layoutId) {
     std::vector<PosProductGridSlotEntry> slots;
     slots.reserve(rows.size());
     for (const auto& row : rows)
-        slots.push_back(toEntry(row));
+        slots.push_back(posProductGridLayoutToEntry(row));
     return slots;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 using schema::PrintCategory;
 
-PrintCategoryEntry toEntry(const PrintCategory& row) {
+PrintCategoryEntry printCategoryToEntry(const PrintCategory& row) {
     PrintCategoryEntry entry;
     entry.id = row.id;
     entry.tenantId = row.tenantId;
@@ -66,7 +66,7 @@ QString requiredText(const Json& map, std::string_view key) {
     return QString::fromStdString(value->get<std::string>());
 }
 
-std::optional<QString> optionalText(const Json& map, std::string_view key) {
+std::optional<QString> printCategoryOptionalText(const Json& map, std::string_view key) {
     const Json* value = valueAt(map, key);
     if (!value)
         return std::nullopt;
@@ -104,7 +104,7 @@ QDateTime requiredTime(const Json& map, std::string_view key) {
 }
 
 std::optional<QDateTime> optionalTime(const Json& map, std::string_view key) {
-    const auto text = optionalText(map, key);
+    const auto text = printCategoryOptionalText(map, key);
     if (!text)
         return std::nullopt;
     return MasterdataSnapshotCodec::parseIso8601(*text);
@@ -123,7 +123,7 @@ std::vector<PrintCategoryEntry> PrintCategoryRepository::listActive() {
     std::vector<PrintCategoryEntry> entries;
     entries.reserve(rows.size());
     for (const auto& row : rows)
-        entries.push_back(toEntry(row));
+        entries.push_back(printCategoryToEntry(row));
     return entries;
 }
 
@@ -132,7 +132,7 @@ std::optional<PrintCategoryEntry> PrintCategoryRepository::findById(const QStrin
         _database.connection(), "WHERE \"id\" = ? AND \"deleted_at\" IS NULL", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return printCategoryToEntry(*row);
 }
 
 void PrintCategoryRepository::upsert(const PrintCategoryEntry& entry) {
@@ -156,12 +156,12 @@ void PrintCategoryRepository::upsertFromSnapshot(const Json& snapshot) {
     PrintCategory row;
     row.id = requiredText(snapshot, "id");
     row.tenantId = requiredText(snapshot, "tenantId");
-    row.locationId = optionalText(snapshot, "locationId");
+    row.locationId = printCategoryOptionalText(snapshot, "locationId");
     row.name = requiredText(snapshot, "name");
     row.sortOrder = optionalInteger(snapshot, "sortOrder").value_or(0);
     row.printEnabled = optionalFlag(snapshot, "printEnabled").value_or(true);
     row.withinCategorySort =
-        optionalText(snapshot, "withinCategorySort").value_or(QStringLiteral("tap_order"));
+        printCategoryOptionalText(snapshot, "withinCategorySort").value_or(QStringLiteral("tap_order"));
     row.printerRoleKeysJson = keyListAt(snapshot, "printerRoleKeys");
     row.kdsScreenKeysJson = keyListAt(snapshot, "kdsScreenKeys");
     row.createdAt = requiredTime(snapshot, "createdAt");

@@ -11,7 +11,7 @@ using schema::PrintDocument;
 
 namespace {
 
-PrintDocumentEntry fromRow(const PrintDocument& row) {
+PrintDocumentEntry printDocumentFromRow(const PrintDocument& row) {
     return PrintDocumentEntry{row.id, row.type, row.referenceId, row.payloadJson, row.createdAt};
 }
 
@@ -24,7 +24,7 @@ void PrintDocumentRepository::create(const PrintDocumentEntry& e) {
 
 std::optional<PrintDocumentEntry> PrintDocumentRepository::findById(const QString& id) {
     const auto row = schema::printDocumentsTable().selectOne(_database.connection(), "WHERE id = ?", id);
-    return row ? std::optional(fromRow(*row)) : std::nullopt;
+    return row ? std::optional(printDocumentFromRow(*row)) : std::nullopt;
 }
 
 std::optional<PrintDocumentEntry>
@@ -33,7 +33,7 @@ PrintDocumentRepository::findLatestByReferenceIdAndType(const QString& type, con
     const auto row = schema::printDocumentsTable().selectOne(
         _database.connection(), "WHERE type = ? AND reference_id = ? ORDER BY created_at DESC, rowid DESC",
         type, referenceId);
-    return row ? std::optional(fromRow(*row)) : std::nullopt;
+    return row ? std::optional(printDocumentFromRow(*row)) : std::nullopt;
 }
 
 std::vector<PrintDocumentEntry> PrintDocumentRepository::listLatest(int limit) {
@@ -41,7 +41,7 @@ std::vector<PrintDocumentEntry> PrintDocumentRepository::listLatest(int limit) {
     for (const auto& row : schema::printDocumentsTable().select(
              _database.connection(), "ORDER BY created_at DESC, rowid DESC LIMIT ?",
              static_cast<qint64>(std::max(limit, 0))))
-        out.push_back(fromRow(row));
+        out.push_back(printDocumentFromRow(row));
     return out;
 }
 

@@ -13,20 +13,20 @@ using schema::PrintJournalData;
 
 namespace {
 
-PrintJournalEntry fromRow(const PrintJournalData& row) {
+PrintJournalEntry printJournalFromRow(const PrintJournalData& row) {
     return PrintJournalEntry{row.id,       row.documentId, row.hash,     row.status,
                              row.attempts, row.lastError,  row.createdAt};
 }
 
-PrintJournalData toRow(const PrintJournalEntry& e) {
+PrintJournalData printJournalToRow(const PrintJournalEntry& e) {
     return PrintJournalData{e.id, e.documentId, e.hash, e.status, e.attempts, e.lastError, e.createdAt};
 }
 
-std::vector<PrintJournalEntry> fromRows(const std::vector<PrintJournalData>& rows) {
+std::vector<PrintJournalEntry> printJournalFromRows(const std::vector<PrintJournalData>& rows) {
     std::vector<PrintJournalEntry> out;
     out.reserve(rows.size());
     for (const auto& row : rows)
-        out.push_back(fromRow(row));
+        out.push_back(printJournalFromRow(row));
     return out;
 }
 
@@ -52,7 +52,7 @@ std::vector<PrintJournalEntry> selectOfTypes(sql::Connection& connection, const 
     statement->bind(index, limit);
     std::vector<PrintJournalEntry> rows;
     while (statement->step())
-        rows.push_back(fromRow(table.readRow(*statement)));
+        rows.push_back(printJournalFromRow(table.readRow(*statement)));
     return rows;
 }
 
@@ -64,31 +64,31 @@ void PrintJournalRepository::ensureIndexes() {
 
 void PrintJournalRepository::create(const PrintJournalEntry& entry) {
     ensureIndexes();
-    schema::printJournalTable().insert(_database.connection(), toRow(entry));
+    schema::printJournalTable().insert(_database.connection(), printJournalToRow(entry));
 }
 
 void PrintJournalRepository::upsert(const PrintJournalEntry& entry) {
     ensureIndexes();
-    schema::printJournalTable().upsert(_database.connection(), toRow(entry));
+    schema::printJournalTable().upsert(_database.connection(), printJournalToRow(entry));
 }
 
 std::optional<PrintJournalEntry> PrintJournalRepository::findByDocumentId(const QString& documentId) {
     ensureIndexes();
     const auto row =
         schema::printJournalTable().selectOne(_database.connection(), "WHERE document_id = ?", documentId);
-    return row ? std::optional(fromRow(*row)) : std::nullopt;
+    return row ? std::optional(printJournalFromRow(*row)) : std::nullopt;
 }
 
 std::vector<PrintJournalEntry> PrintJournalRepository::listLatest(int limit) {
     ensureIndexes();
-    return fromRows(schema::printJournalTable().select(_database.connection(),
-                                                       "ORDER BY created_at DESC, rowid DESC LIMIT ?",
-                                                       static_cast<qint64>(std::max(limit, 0))));
+    return printJournalFromRows(schema::printJournalTable().select(
+        _database.connection(), "ORDER BY created_at DESC, rowid DESC LIMIT ?",
+        static_cast<qint64>(std::max(limit, 0))));
 }
 
 std::vector<PrintJournalEntry> PrintJournalRepository::listUnprinted() {
     ensureIndexes();
-    return fromRows(schema::printJournalTable().select(
+    return printJournalFromRows(schema::printJournalTable().select(
         _database.connection(),
         "WHERE status IN ('failed', 'pending') ORDER BY created_at ASC, rowid ASC LIMIT ?",
         static_cast<qint64>(kUnprintedLimit)));

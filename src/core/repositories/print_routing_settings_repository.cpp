@@ -21,7 +21,7 @@ Json textEntries(const Json& value) {
     return map;
 }
 
-PrintRoutingSettingEntry fromRow(const PrintRoutingSetting& row) {
+PrintRoutingSettingEntry printRoutingSettingsFromRow(const PrintRoutingSetting& row) {
     PrintRoutingSettingEntry e;
     e.id = row.id;
     e.printOrderTicketsOnParkedOrders = row.printOrderTicketsOnParkedOrders;
@@ -39,7 +39,7 @@ PrintRoutingSettingEntry fromRow(const PrintRoutingSetting& row) {
     return e;
 }
 
-PrintRoutingSetting toRow(const PrintRoutingSettingEntry& e) {
+PrintRoutingSetting printRoutingSettingsToRow(const PrintRoutingSettingEntry& e) {
     return PrintRoutingSetting{PrintRoutingSettingsRepository::kDefaultId,
                                e.printOrderTicketsOnParkedOrders,
                                e.printOrderTicketsOnTableBooking,
@@ -60,11 +60,11 @@ PrintRoutingSetting toRow(const PrintRoutingSettingEntry& e) {
 std::optional<PrintRoutingSettingEntry> PrintRoutingSettingsRepository::load() {
     const auto row =
         schema::printRoutingSettingsTable().selectOne(_database.connection(), "WHERE id = ?", kDefaultId);
-    return row ? std::optional(fromRow(*row)) : std::nullopt;
+    return row ? std::optional(printRoutingSettingsFromRow(*row)) : std::nullopt;
 }
 
 void PrintRoutingSettingsRepository::upsert(const PrintRoutingSettingEntry& entry) {
-    schema::printRoutingSettingsTable().upsert(_database.connection(), toRow(entry));
+    schema::printRoutingSettingsTable().upsert(_database.connection(), printRoutingSettingsToRow(entry));
 }
 
 void PrintRoutingSettingsRepository::updatePortalRoutingSettings(const PortalRoutingSettingsUpdate& u) {

@@ -10,16 +10,16 @@ using schema::PrintTarget;
 
 namespace {
 
-PrintTargetEntry fromRow(const PrintTarget& row) {
+PrintTargetEntry printTargetFromRow(const PrintTarget& row) {
     return PrintTargetEntry{row.targetId, row.documentType,       row.host,
                             row.port,     row.windowsPrinterName, row.updatedAt};
 }
 
-std::vector<PrintTargetEntry> fromRows(const std::vector<PrintTarget>& rows) {
+std::vector<PrintTargetEntry> printTargetFromRows(const std::vector<PrintTarget>& rows) {
     std::vector<PrintTargetEntry> out;
     out.reserve(rows.size());
     for (const auto& row : rows)
-        out.push_back(fromRow(row));
+        out.push_back(printTargetFromRow(row));
     return out;
 }
 
@@ -35,18 +35,19 @@ qint64 portField(const Json& snapshot) {
 } // namespace
 
 std::vector<PrintTargetEntry> PrintTargetRepository::listByDocumentType(const QString& documentType) {
-    return fromRows(schema::printTargetsTable().select(
+    return printTargetFromRows(schema::printTargetsTable().select(
         _database.connection(), "WHERE document_type = ? ORDER BY target_id ASC", documentType));
 }
 
 std::vector<PrintTargetEntry> PrintTargetRepository::listAll() {
-    return fromRows(schema::printTargetsTable().select(_database.connection(), "ORDER BY target_id ASC"));
+    return printTargetFromRows(
+        schema::printTargetsTable().select(_database.connection(), "ORDER BY target_id ASC"));
 }
 
 std::optional<PrintTargetEntry> PrintTargetRepository::findById(const QString& targetId) {
     const auto row =
         schema::printTargetsTable().selectOne(_database.connection(), "WHERE target_id = ?", targetId);
-    return row ? std::optional(fromRow(*row)) : std::nullopt;
+    return row ? std::optional(printTargetFromRow(*row)) : std::nullopt;
 }
 
 void PrintTargetRepository::upsert(const PrintTargetEntry& e) {

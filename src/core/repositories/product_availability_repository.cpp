@@ -15,7 +15,7 @@ namespace {
 
 using schema::ProductAvailabilityData;
 
-ProductAvailabilityEntry toEntry(const ProductAvailabilityData& row) {
+ProductAvailabilityEntry productAvailabilityToEntry(const ProductAvailabilityData& row) {
     ProductAvailabilityEntry e;
     e.id = row.id;
     e.tenantId = row.tenantId;
@@ -38,7 +38,7 @@ std::vector<ProductAvailabilityEntry> queryAfwijkend(sql::Connection& db, const 
     std::vector<ProductAvailabilityEntry> out;
     out.reserve(rows.size());
     for (const auto& row : rows)
-        out.push_back(toEntry(row));
+        out.push_back(productAvailabilityToEntry(row));
     return out;
 }
 
@@ -156,7 +156,7 @@ ProductAvailabilityRepository::findByProduct(const QString& tenantId, const QStr
         tenantId, locationId, productId);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return productAvailabilityToEntry(*row);
 }
 
 std::vector<ProductAvailabilityEntry>

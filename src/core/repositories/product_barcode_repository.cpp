@@ -12,7 +12,7 @@ namespace {
 
 using schema::ProductBarcode;
 
-ProductBarcodeEntry toEntry(const ProductBarcode& row) {
+ProductBarcodeEntry productBarcodeToEntry(const ProductBarcode& row) {
     ProductBarcodeEntry e;
     e.id = row.id;
     e.productId = row.productId;
@@ -28,7 +28,7 @@ ProductBarcodeEntry toEntry(const ProductBarcode& row) {
     return e;
 }
 
-ProductBarcode toRow(const ProductBarcodeEntry& e) {
+ProductBarcode productBarcodeToRow(const ProductBarcodeEntry& e) {
     return ProductBarcode{e.id,          e.tenantId,  e.locationId, e.productId, e.barcode,
                           e.barcodeType, e.isPrimary, e.createdAt,  e.updatedAt, e.deletedAt};
 }
@@ -49,13 +49,13 @@ std::vector<ProductBarcodeEntry> ProductBarcodeRepository::listActive(const QStr
     std::vector<ProductBarcodeEntry> out;
     out.reserve(rows.size());
     for (const auto& row : rows)
-        out.push_back(toEntry(row));
+        out.push_back(productBarcodeToEntry(row));
     return out;
 }
 
 void ProductBarcodeRepository::create(const ProductBarcodeEntry& entry) {
     ensureIndexes();
-    schema::productBarcodesTable().insert(_database.connection(), toRow(entry));
+    schema::productBarcodesTable().insert(_database.connection(), productBarcodeToRow(entry));
 }
 
 void ProductBarcodeRepository::update(const ProductBarcodeEntry& e) {

@@ -10,7 +10,7 @@ namespace {
 
 using schema::ProductModifierLink;
 
-ProductModifierLinkEntry toEntry(const ProductModifierLink& row) {
+ProductModifierLinkEntry productModifierLinkToEntry(const ProductModifierLink& row) {
     return {row.id,        row.tenantId,           row.parentProductId, row.modifierProductId, row.sortOrder,
             row.priceMode, row.overridePriceCents, row.isDefault,       row.maxQuantity,       row.createdAt};
 }
@@ -35,7 +35,7 @@ ProductModifierLinkRepository::listByParentProduct(const QString& parentProductI
     std::vector<ProductModifierLinkEntry> entries;
     entries.reserve(rows.size());
     for (const auto& row : rows)
-        entries.push_back(toEntry(row));
+        entries.push_back(productModifierLinkToEntry(row));
     return entries;
 }
 
@@ -44,7 +44,7 @@ std::optional<ProductModifierLinkEntry> ProductModifierLinkRepository::findById(
         schema::productModifierLinksTable().selectOne(_database.connection(), "WHERE \"id\" = ?", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return productModifierLinkToEntry(*row);
 }
 
 void ProductModifierLinkRepository::deleteById(const QString& id) {

@@ -12,7 +12,7 @@ namespace {
 
 using schema::ProductPrice;
 
-ProductPriceEntry toEntry(const ProductPrice& row) {
+ProductPriceEntry productPriceToEntry(const ProductPrice& row) {
     ProductPriceEntry e;
     e.id = row.id;
     e.tenantId = row.tenantId;
@@ -34,7 +34,7 @@ ProductPriceEntry toEntry(const ProductPrice& row) {
     return e;
 }
 
-ProductPrice toRow(const ProductPriceEntry& e) {
+ProductPrice productPriceToRow(const ProductPriceEntry& e) {
     ProductPrice r;
     r.id = e.id;
     r.tenantId = e.tenantId;
@@ -71,24 +71,24 @@ std::vector<ProductPriceEntry> ProductPriceRepository::listActive(const QString&
         "ORDER BY \"is_default\" DESC, \"price_type\" ASC LIMIT ?",
         productId, static_cast<qint64>(limit));
     return catalogue_rows::mapSkippingUnreadable<ProductPriceEntry>(
-        rows, "product_prices", [](const auto& row) { return toEntry(row); });
+        rows, "product_prices", [](const auto& row) { return productPriceToEntry(row); });
 }
 
 std::optional<ProductPriceEntry> ProductPriceRepository::findById(const QString& id) {
     const auto row = schema::productPricesTable().selectOne(_database.connection(), "WHERE \"id\" = ?", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return productPriceToEntry(*row);
 }
 
 void ProductPriceRepository::create(const ProductPriceEntry& entry) {
-    schema::productPricesTable().insert(_database.connection(), toRow(entry));
+    schema::productPricesTable().insert(_database.connection(), productPriceToRow(entry));
 }
 
 void ProductPriceRepository::update(const ProductPriceEntry& entry) {
     // Every column but the key.
     schema::ProductPricesCompanion v;
-    const ProductPrice r = toRow(entry);
+    const ProductPrice r = productPriceToRow(entry);
     v.set(&ProductPrice::tenantId, r.tenantId)
         .set(&ProductPrice::locationId, r.locationId)
         .set(&ProductPrice::productId, r.productId)

@@ -10,9 +10,9 @@ namespace venquil {
 namespace {
 
 using schema::ProductPromptGroup;
-constexpr const char* kTable = "product_prompt_groups";
+constexpr const char* kProductPromptGroupTable = "product_prompt_groups";
 
-ProductPromptGroupEntry toEntry(const ProductPromptGroup& row) {
+ProductPromptGroupEntry productPromptGroupToEntry(const ProductPromptGroup& row) {
     ProductPromptGroupEntry entry;
     entry.id = row.id;
     entry.tenantId = row.tenantId;
@@ -24,7 +24,7 @@ ProductPromptGroupEntry toEntry(const ProductPromptGroup& row) {
     entry.isActive = row.isActive;
     entry.recordNr = row.recordNr;
     entry.version = row.version;
-    entry.source = menu_rows::storedSource(row.source, kTable, row.id);
+    entry.source = menu_rows::storedSource(row.source, kProductPromptGroupTable, row.id);
     entry.createdAt = row.createdAt;
     entry.updatedAt = row.updatedAt;
     entry.deletedAt = row.deletedAt;
@@ -42,7 +42,8 @@ std::vector<ProductPromptGroupEntry> ProductPromptGroupRepository::listForTenant
                          : "WHERE \"tenant_id\" = ? AND \"is_active\" = 1 AND \"deleted_at\" IS NULL") +
             limit,
         tenantId);
-    return menu_rows::mapSkippingUnreadable(rows, kTable, [](const auto& row) { return toEntry(row); });
+    return menu_rows::mapSkippingUnreadable(rows, kProductPromptGroupTable,
+                                            [](const auto& row) { return productPromptGroupToEntry(row); });
 }
 
 std::optional<ProductPromptGroupEntry> ProductPromptGroupRepository::findById(const QString& id) {
@@ -50,7 +51,7 @@ std::optional<ProductPromptGroupEntry> ProductPromptGroupRepository::findById(co
         schema::productPromptGroupsTable().selectOne(_database.connection(), "WHERE \"id\" = ?", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return productPromptGroupToEntry(*row);
 }
 
 void ProductPromptGroupRepository::create(const ProductPromptGroupEntry& entry) {

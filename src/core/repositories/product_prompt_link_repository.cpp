@@ -19,7 +19,7 @@ using schema::ProductPromptLink;
 constexpr std::array<SalesChannel, 4> kWriteOrder{SalesChannel::pos, SalesChannel::kiosk,
                                                   SalesChannel::webshop, SalesChannel::handheld};
 
-ProductPromptLinkEntry toEntry(const ProductPromptLink& row) {
+ProductPromptLinkEntry productPromptLinkToEntry(const ProductPromptLink& row) {
     return {row.id,
             row.tenantId,
             row.productId,
@@ -29,11 +29,11 @@ ProductPromptLinkEntry toEntry(const ProductPromptLink& row) {
             kanalenUitTekst(row.channels)};
 }
 
-std::vector<ProductPromptLinkEntry> toEntries(const std::vector<ProductPromptLink>& rows) {
+std::vector<ProductPromptLinkEntry> productPromptLinkToEntries(const std::vector<ProductPromptLink>& rows) {
     std::vector<ProductPromptLinkEntry> entries;
     entries.reserve(rows.size());
     for (const auto& row : rows)
-        entries.push_back(toEntry(row));
+        entries.push_back(productPromptLinkToEntry(row));
     return entries;
 }
 
@@ -68,7 +68,7 @@ std::optional<ProductPromptLinkEntry> ProductPromptLinkRepository::findById(cons
         schema::productPromptLinksTable().selectOne(_database.connection(), "WHERE \"id\" = ?", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return productPromptLinkToEntry(*row);
 }
 
 std::optional<ProductPromptLinkEntry>
@@ -80,11 +80,11 @@ ProductPromptLinkRepository::findByProductAndGroup(const QString& productId, con
         productId, promptGroupId);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return productPromptLinkToEntry(*row);
 }
 
 std::vector<ProductPromptLinkEntry> ProductPromptLinkRepository::listByProduct(const QString& productId) {
-    return toEntries(
+    return productPromptLinkToEntries(
         schema::productPromptLinksTable().select(_database.connection(),
                                                  "WHERE \"product_id\" = ? AND \"deleted_at\" IS NULL ORDER "
                                                  "BY \"sort_order\" ASC, \"created_at\" ASC LIMIT ?",
@@ -93,7 +93,7 @@ std::vector<ProductPromptLinkEntry> ProductPromptLinkRepository::listByProduct(c
 
 std::vector<ProductPromptLinkEntry>
 ProductPromptLinkRepository::listByPromptGroup(const QString& promptGroupId) {
-    return toEntries(
+    return productPromptLinkToEntries(
         schema::productPromptLinksTable().select(_database.connection(),
                                                  "WHERE \"prompt_group_id\" = ? AND \"deleted_at\" IS NULL "
                                                  "ORDER BY \"sort_order\" ASC, \"created_at\" ASC "

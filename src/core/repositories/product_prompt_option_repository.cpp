@@ -10,7 +10,7 @@ namespace {
 
 using schema::ProductPromptOption;
 
-ProductPromptOptionEntry toEntry(const ProductPromptOption& row) {
+ProductPromptOptionEntry productPromptOptionToEntry(const ProductPromptOption& row) {
     ProductPromptOptionEntry entry;
     entry.id = row.id;
     entry.tenantId = row.tenantId;
@@ -29,11 +29,12 @@ ProductPromptOptionEntry toEntry(const ProductPromptOption& row) {
     return entry;
 }
 
-std::vector<ProductPromptOptionEntry> toEntries(const std::vector<ProductPromptOption>& rows) {
+std::vector<ProductPromptOptionEntry>
+productPromptOptionToEntries(const std::vector<ProductPromptOption>& rows) {
     std::vector<ProductPromptOptionEntry> entries;
     entries.reserve(rows.size());
     for (const auto& row : rows)
-        entries.push_back(toEntry(row));
+        entries.push_back(productPromptOptionToEntry(row));
     return entries;
 }
 
@@ -51,7 +52,7 @@ QDateTime nextPromptChangeTime(const std::optional<QDateTime>& stored, const QDa
 
 std::vector<ProductPromptOptionEntry>
 ProductPromptOptionRepository::listByPromptGroup(const QString& promptGroupId) {
-    return toEntries(schema::productPromptOptionsTable().select(
+    return productPromptOptionToEntries(schema::productPromptOptionsTable().select(
         _database.connection(),
         "WHERE \"prompt_group_id\" = ? ORDER BY \"sort_order\" ASC, \"created_at\" ASC LIMIT " +
             std::to_string(kGroupListLimit),
@@ -63,7 +64,7 @@ std::vector<ProductPromptOptionEntry> ProductPromptOptionRepository::listForTena
     const std::string where =
         includeInactive ? "WHERE \"tenant_id\" = ?"
                         : "WHERE \"tenant_id\" = ? AND \"is_active\" = 1 AND \"deleted_at\" IS NULL";
-    return toEntries(schema::productPromptOptionsTable().select(
+    return productPromptOptionToEntries(schema::productPromptOptionsTable().select(
         _database.connection(),
         where + " ORDER BY \"sort_order\" ASC LIMIT " + std::to_string(kTenantListLimit), tenantId));
 }
@@ -73,7 +74,7 @@ std::optional<ProductPromptOptionEntry> ProductPromptOptionRepository::findById(
         schema::productPromptOptionsTable().selectOne(_database.connection(), "WHERE \"id\" = ?", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return productPromptOptionToEntry(*row);
 }
 
 void ProductPromptOptionRepository::create(const ProductPromptOptionEntry& entry) {

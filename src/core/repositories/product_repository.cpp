@@ -13,7 +13,7 @@ namespace {
 
 using schema::Product;
 
-ProductEntry toEntry(const Product& row) {
+ProductEntry productToEntry(const Product& row) {
     ProductEntry e;
     e.id = row.id;
     e.tenantId = row.tenantId;
@@ -50,7 +50,7 @@ ProductEntry toEntry(const Product& row) {
 }
 
 // Every column an entry write sets: all but id, gift_card_linked_product_id, sort_order and record_nr.
-schema::ProductsCompanion valuesOf(const ProductEntry& e) {
+schema::ProductsCompanion productValuesOf(const ProductEntry& e) {
     schema::ProductsCompanion v;
     v.set(&Product::tenantId, e.tenantId)
         .set(&Product::locationId, e.locationId)
@@ -143,7 +143,7 @@ std::optional<ProductEntry> ProductRepository::findById(const QString& id) {
     const auto row = schema::productsTable().selectOne(_database.connection(), "WHERE \"id\" = ?", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return productToEntry(*row);
 }
 
 std::vector<ProductEntry> ProductRepository::listActive(const QString& tenantId,
@@ -170,18 +170,18 @@ std::vector<ProductEntry> ProductRepository::listActive(const QString& tenantId,
     auto& db = _database.connection();
     const auto rows = locationId ? schema::productsTable().select(db, where, tenantId, *locationId, max)
                                  : schema::productsTable().select(db, where, tenantId, max);
-    return catalogue_rows::mapSkippingUnreadable<ProductEntry>(rows, "products",
-                                                               [](const auto& row) { return toEntry(row); });
+    return catalogue_rows::mapSkippingUnreadable<ProductEntry>(
+        rows, "products", [](const auto& row) { return productToEntry(row); });
 }
 
 void ProductRepository::create(const ProductEntry& entry) {
-    auto values = valuesOf(entry);
+    auto values = productValuesOf(entry);
     values.set(&Product::id, entry.id);
     schema::productsTable().insert(_database.connection(), values);
 }
 
 void ProductRepository::update(const ProductEntry& entry) {
-    schema::productsTable().update(_database.connection(), valuesOf(entry), "\"id\" = ?", entry.id);
+    schema::productsTable().update(_database.connection(), productValuesOf(entry), "\"id\" = ?", entry.id);
 }
 
 void ProductRepository::upsertFromSnapshot(const Json& s) {

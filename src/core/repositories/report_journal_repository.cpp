@@ -11,13 +11,13 @@ using schema::ReportJournalData;
 
 namespace {
 
-ReportJournalEntry fromRow(const ReportJournalData& row) {
+ReportJournalEntry reportJournalFromRow(const ReportJournalData& row) {
     return ReportJournalEntry{row.id,        row.tenantId,  row.locationId,  row.reportType,  row.periodStart,
                               row.periodEnd, row.periodKey, row.payloadJson, row.payloadHash, row.createdAt};
 }
 
 // All ten columns are required.
-ReportJournalData toCheckedRow(const ReportJournalEntry& e) {
+ReportJournalData reportJournalToCheckedRow(const ReportJournalEntry& e) {
     QStringList missing;
     const auto needText = [&missing](const QString& value, const char* field) {
         if (value.isNull())
@@ -53,7 +53,7 @@ void ReportJournalRepository::ensureIndexes() {
 }
 
 void ReportJournalRepository::append(const ReportJournalEntry& entry) {
-    const auto row = toCheckedRow(entry);
+    const auto row = reportJournalToCheckedRow(entry);
     ensureIndexes();
     schema::reportJournalTable().insert(_database.connection(), row);
 }
@@ -63,7 +63,7 @@ std::optional<ReportJournalEntry> ReportJournalRepository::findById(const QStrin
     const auto row = schema::reportJournalTable().selectOne(_database.connection(), "WHERE id = ?", id);
     if (!row)
         return std::nullopt;
-    return fromRow(*row);
+    return reportJournalFromRow(*row);
 }
 
 std::optional<ReportJournalEntry> ReportJournalRepository::findLatestZReport(const QString& locationId,
@@ -73,7 +73,7 @@ std::optional<ReportJournalEntry> ReportJournalRepository::findLatestZReport(con
         schema::reportJournalTable().selectOne(_database.connection(), kLatestZ, tenantId, locationId);
     if (!row)
         return std::nullopt;
-    return fromRow(*row);
+    return reportJournalFromRow(*row);
 }
 
 std::optional<QDateTime> ReportJournalRepository::findLatestZClose(const QString& locationId,

@@ -10,9 +10,9 @@ namespace venquil {
 namespace {
 
 using schema::RevenueGroup;
-constexpr const char* kTable = "revenue_groups";
+constexpr const char* kRevenueGroupTable = "revenue_groups";
 
-MasterdataEntry toEntry(const RevenueGroup& row) {
+MasterdataEntry revenueGroupToEntry(const RevenueGroup& row) {
     MasterdataEntry entry;
     entry.id = row.id;
     entry.tenantId = row.tenantId;
@@ -23,13 +23,13 @@ MasterdataEntry toEntry(const RevenueGroup& row) {
     entry.createdAt = row.createdAt;
     entry.updatedAt = row.updatedAt;
     entry.deletedAt = row.deletedAt;
-    entry.source = menu_rows::storedSource(row.source, kTable, row.id);
+    entry.source = menu_rows::storedSource(row.source, kRevenueGroupTable, row.id);
     entry.tabColorArgb = row.tabColorArgb;
     return entry;
 }
 
 // Every column but id, sort_order and record_nr.
-schema::RevenueGroupsCompanion valuesOf(const MasterdataEntry& entry) {
+schema::RevenueGroupsCompanion revenueGroupValuesOf(const MasterdataEntry& entry) {
     schema::RevenueGroupsCompanion values;
     values.set(&RevenueGroup::tenantId, entry.tenantId)
         .set(&RevenueGroup::locationId, entry.locationId)
@@ -50,23 +50,25 @@ std::optional<MasterdataEntry> RevenueGroupRepository::findById(const QString& i
     const auto row = schema::revenueGroupsTable().selectOne(_database.connection(), "WHERE \"id\" = ?", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return revenueGroupToEntry(*row);
 }
 
 std::vector<MasterdataEntry> RevenueGroupRepository::listActive() {
     const auto rows = schema::revenueGroupsTable().select(
         _database.connection(), "WHERE \"is_active\" = 1 AND \"deleted_at\" IS NULL ORDER BY \"name\" ASC");
-    return menu_rows::mapSkippingUnreadable(rows, kTable, [](const auto& row) { return toEntry(row); });
+    return menu_rows::mapSkippingUnreadable(rows, kRevenueGroupTable,
+                                            [](const auto& row) { return revenueGroupToEntry(row); });
 }
 
 void RevenueGroupRepository::create(const MasterdataEntry& entry) {
-    auto values = valuesOf(entry);
+    auto values = revenueGroupValuesOf(entry);
     values.set(&RevenueGroup::id, entry.id);
     schema::revenueGroupsTable().insert(_database.connection(), values);
 }
 
 void RevenueGroupRepository::update(const MasterdataEntry& entry) {
-    schema::revenueGroupsTable().update(_database.connection(), valuesOf(entry), "\"id\" = ?", entry.id);
+    schema::revenueGroupsTable().update(_database.connection(), revenueGroupValuesOf(entry), "\"id\" = ?",
+                                        entry.id);
 }
 
 void RevenueGroupRepository::upsertFromSnapshot(const Json& snapshot) {

@@ -16,7 +16,7 @@ namespace {
 
 constexpr qint64 kReceiptSearchLimit = 20;
 
-SaleEntry toEntry(const Sale& r) {
+SaleEntry salesToEntry(const Sale& r) {
     SaleEntry e;
     e.id = r.id;
     e.tenantId = r.tenantId;
@@ -55,9 +55,9 @@ SaleEntry toEntry(const Sale& r) {
     return e;
 }
 
-std::vector<SaleEntry> toEntries(const std::vector<Sale>& rows) {
-    return catalogue_rows::mapSkippingUnreadable<SaleEntry>(rows, "sales",
-                                                            [](const auto& row) { return toEntry(row); });
+std::vector<SaleEntry> salesToEntries(const std::vector<Sale>& rows) {
+    return catalogue_rows::mapSkippingUnreadable<SaleEntry>(
+        rows, "sales", [](const auto& row) { return salesToEntry(row); });
 }
 
 // The twelve columns that settling or invoicing a sale may change.
@@ -76,7 +76,7 @@ void setSettlementColumns(schema::SalesCompanion& c, const SaleEntry& e) {
         .set(&Sale::roundingCents, e.roundingCents);
 }
 
-Sale toRow(const SaleEntry& e) {
+Sale salesToRow(const SaleEntry& e) {
     Sale r;
     r.id = e.id;
     r.tenantId = e.tenantId;
@@ -167,14 +167,14 @@ void SalesRepository::ensureIndexes() {
 
 void SalesRepository::createSale(const SaleEntry& sale) {
     ensureIndexes();
-    schema::salesTable().insert(_database.connection(), toRow(sale));
+    schema::salesTable().insert(_database.connection(), salesToRow(sale));
 }
 
 std::optional<SaleEntry> SalesRepository::findById(const QString& saleId) {
     auto row = schema::salesTable().selectOne(_database.connection(), "WHERE \"id\" = ?", saleId);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return salesToEntry(*row);
 }
 
 std::optional<SaleEntry> SalesRepository::findByOrderId(const QString& orderId) {
@@ -186,7 +186,7 @@ std::optional<SaleEntry> SalesRepository::findByOrderId(const QString& orderId) 
         orderId, toString(SaleType::linked_retour));
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return salesToEntry(*row);
 }
 
 void SalesRepository::updateSaleSettlement(const SaleEntry& sale) {
@@ -197,7 +197,7 @@ void SalesRepository::updateSaleSettlement(const SaleEntry& sale) {
 
 std::vector<SaleEntry> SalesRepository::findLinkedRetoursBySaleId(const QString& saleId) {
     ensureIndexes();
-    return toEntries(schema::salesTable().select(
+    return salesToEntries(schema::salesTable().select(
         _database.connection(),
         "WHERE \"correction_origin_sale_id\" = ? ORDER BY \"created_at\" ASC, rowid ASC", saleId));
 }
@@ -205,7 +205,7 @@ std::vector<SaleEntry> SalesRepository::findLinkedRetoursBySaleId(const QString&
 std::vector<SaleEntry> SalesRepository::listByReceiptNumber(const QString& tenantId,
                                                             const QString& locationId, qint64 receiptNumber) {
     ensureIndexes();
-    return toEntries(
+    return salesToEntries(
         schema::salesTable().select(_database.connection(),
                                     "WHERE \"tenant_id\" = ? AND \"location_id\" = ? AND "
                                     "\"receipt_number\" = ? ORDER BY \"created_at\" DESC, rowid DESC "
@@ -218,7 +218,7 @@ std::vector<SaleEntry> SalesRepository::listRecentSales(const QString& tenantId,
     // SQLite reads a negative LIMIT as "no limit"; a count below 1 asks for nothing.
     if (limit < 1)
         return {};
-    return toEntries(schema::salesTable().select(
+    return salesToEntries(schema::salesTable().select(
         _database.connection(),
         "WHERE \"tenant_id\" = ? AND \"location_id\" = ? ORDER BY \"created_at\" DESC, rowid DESC LIMIT ?",
         tenantId, locationId, limit));

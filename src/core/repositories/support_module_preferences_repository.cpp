@@ -7,16 +7,18 @@ namespace venquil {
 
 namespace {
 
-using Row = schema::SupportModulePreference;
+using SupportModulePreferencesRow = schema::SupportModulePreference;
 
-std::optional<Row> readRow(AppDatabase& database, const QString& deviceId) {
+std::optional<SupportModulePreferencesRow> supportModulePreferencesReadRow(AppDatabase& database,
+                                                                           const QString& deviceId) {
     return schema::supportModulePreferencesTable().selectOne(database.connection(), "WHERE device_id = ?",
                                                              deviceId);
 }
 
 void upsert(AppDatabase& database, schema::SupportModulePreferencesCompanion& row, const QString& deviceId,
             const QDateTime& now) {
-    row.set(&Row::deviceId, deviceId).set(&Row::updatedAt, now);
+    row.set(&SupportModulePreferencesRow::deviceId, deviceId)
+        .set(&SupportModulePreferencesRow::updatedAt, now);
     schema::supportModulePreferencesTable().upsert(database.connection(), row);
 }
 
@@ -67,18 +69,18 @@ SupportConfigurationSource supportConfigurationSourceFromStorage(const std::opti
 }
 
 VenquilSupportMode SupportPreferencesRepository::loadSupportMode(const QString& deviceId) {
-    const auto row = readRow(_database, deviceId);
+    const auto row = supportModulePreferencesReadRow(_database, deviceId);
     return row ? parseVenquilSupportMode(row->supportMode) : VenquilSupportMode::onDemand;
 }
 
 void SupportPreferencesRepository::saveSupportMode(const QString& deviceId, VenquilSupportMode mode) {
     schema::SupportModulePreferencesCompanion row;
-    row.set(&Row::supportMode, toString(mode));
+    row.set(&SupportModulePreferencesRow::supportMode, toString(mode));
     upsert(_database, row, deviceId, _clock.nowUtc());
 }
 
 SupportLocalDeploymentRecord SupportPreferencesRepository::loadDeploymentRecord(const QString& deviceId) {
-    const auto row = readRow(_database, deviceId);
+    const auto row = supportModulePreferencesReadRow(_database, deviceId);
     if (!row)
         return SupportLocalDeploymentRecord::empty();
     return SupportLocalDeploymentRecord{row->supportIdServerHost, row->supportRelayHost,
@@ -89,10 +91,10 @@ SupportLocalDeploymentRecord SupportPreferencesRepository::loadDeploymentRecord(
 void SupportPreferencesRepository::saveDeploymentRecord(const QString& deviceId,
                                                         const SupportLocalDeploymentRecord& record) {
     schema::SupportModulePreferencesCompanion row;
-    row.set(&Row::supportIdServerHost, record.idServerHost)
-        .set(&Row::supportRelayHost, record.relayHost)
-        .set(&Row::supportImportedEnvelopeJson, record.importedEnvelopeJson)
-        .set(&Row::supportConfigSource,
+    row.set(&SupportModulePreferencesRow::supportIdServerHost, record.idServerHost)
+        .set(&SupportModulePreferencesRow::supportRelayHost, record.relayHost)
+        .set(&SupportModulePreferencesRow::supportImportedEnvelopeJson, record.importedEnvelopeJson)
+        .set(&SupportModulePreferencesRow::supportConfigSource,
              std::optional<QString>(supportConfigurationSourceToStorage(record.source)));
     upsert(_database, row, deviceId, _clock.nowUtc());
 }
@@ -101,13 +103,13 @@ void SupportPreferencesRepository::recordSuccessfulRemoteSession(const QString& 
                                                                  const QString& toolName) {
     const QDateTime now = _clock.nowUtc();
     schema::SupportModulePreferencesCompanion row;
-    row.set(&Row::lastSessionSuccessAt, std::optional<QDateTime>(now))
-        .set(&Row::lastSessionTool, std::optional<QString>(toolName));
+    row.set(&SupportModulePreferencesRow::lastSessionSuccessAt, std::optional<QDateTime>(now))
+        .set(&SupportModulePreferencesRow::lastSessionTool, std::optional<QString>(toolName));
     upsert(_database, row, deviceId, now);
 }
 
 std::optional<QDateTime> SupportPreferencesRepository::loadLastSuccessfulSessionAt(const QString& deviceId) {
-    const auto row = readRow(_database, deviceId);
+    const auto row = supportModulePreferencesReadRow(_database, deviceId);
     return row ? row->lastSessionSuccessAt : std::nullopt;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 using schema::TaxRate;
 
-TaxRateEntry toEntry(const TaxRate& row) {
+TaxRateEntry taxRateToEntry(const TaxRate& row) {
     TaxRateEntry entry;
     entry.id = row.id;
     entry.tenantId = row.tenantId;
@@ -29,7 +29,7 @@ TaxRateEntry toEntry(const TaxRate& row) {
 }
 
 // Every column but id and record_nr.
-schema::TaxRatesCompanion valuesOf(const TaxRateEntry& entry) {
+schema::TaxRatesCompanion taxRateValuesOf(const TaxRateEntry& entry) {
     schema::TaxRatesCompanion values;
     values.set(&TaxRate::tenantId, entry.tenantId)
         .set(&TaxRate::locationId, entry.locationId)
@@ -51,17 +51,17 @@ std::optional<TaxRateEntry> TaxRateRepository::findById(const QString& id) {
     const auto row = schema::taxRatesTable().selectOne(_database.connection(), "WHERE \"id\" = ?", id);
     if (!row)
         return std::nullopt;
-    return toEntry(*row);
+    return taxRateToEntry(*row);
 }
 
 void TaxRateRepository::create(const TaxRateEntry& entry) {
-    auto values = valuesOf(entry);
+    auto values = taxRateValuesOf(entry);
     values.set(&TaxRate::id, entry.id);
     schema::taxRatesTable().insert(_database.connection(), values);
 }
 
 void TaxRateRepository::update(const TaxRateEntry& entry) {
-    schema::taxRatesTable().update(_database.connection(), valuesOf(entry), "\"id\" = ?", entry.id);
+    schema::taxRatesTable().update(_database.connection(), taxRateValuesOf(entry), "\"id\" = ?", entry.id);
 }
 
 void TaxRateRepository::upsertFromSnapshot(const Json& snapshot) {

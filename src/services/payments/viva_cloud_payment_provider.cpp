@@ -12,7 +12,7 @@ namespace venquil {
 
 namespace {
 
-const char* const kProvider = "viva";
+const char* const kVivaCloudPaymentProviderProvider = "viva";
 const QString kSaleRoute = QStringLiteral("/customer/v1/integrations/viva/sale");
 const QString kSessionRoute = QStringLiteral("/customer/v1/integrations/viva/sessions/");
 
@@ -81,7 +81,7 @@ QCoro::Task<PaymentProviderResult> VivaCloudPaymentProvider::start(PaymentAttemp
     body["description"] = "Venquil pinbetaling";
 
     Json pending = Json::object();
-    pending["provider"] = kProvider;
+    pending["provider"] = kVivaCloudPaymentProviderProvider;
     pending["sessionId"] = sessionId;
     pending["terminalId"] = *terminalId;
     pending["startOutcome"] = "uncertain";
@@ -133,7 +133,7 @@ QCoro::Task<PaymentProviderStatus> VivaCloudPaymentProvider::status(PaymentAttem
         co_return unknown;
 
     Json reference = Json::object();
-    reference["provider"] = kProvider;
+    reference["provider"] = kVivaCloudPaymentProviderProvider;
     reference["sessionId"] = sessionId;
     for (const char* key : {"transactionId", "terminalId", "verificationMethod", "panEntryMode"}) {
         if (hasJsonValue(*data, key))

@@ -6,7 +6,7 @@ namespace venquil {
 
 namespace {
 
-bool isBlank(const std::optional<QString>& text) {
+bool orderLineValidatorIsBlank(const std::optional<QString>& text) {
     return !text || text->trimmed().isEmpty();
 }
 
@@ -24,7 +24,7 @@ OrderLineValidator::validateReasonFields(const QString& lineType, const std::opt
     const bool needsReason = lineType == QLatin1String("waste") || lineType == QLatin1String("own_use") ||
                              lineType == QLatin1String("representation") ||
                              lineType == QLatin1String("correction");
-    if (needsReason && isBlank(reasonCode) && isBlank(reasonText))
+    if (needsReason && orderLineValidatorIsBlank(reasonCode) && orderLineValidatorIsBlank(reasonText))
         return ValidationIssue{QStringLiteral("validation.required"),
                                QStringLiteral("reasonCode or reasonText is required for this line type.")};
     return std::nullopt;

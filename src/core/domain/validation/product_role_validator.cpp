@@ -4,7 +4,7 @@ namespace venquil {
 
 namespace {
 
-ValidationIssue invalidState(const QString& message) {
+ValidationIssue productRoleValidatorInvalidState(const QString& message) {
     return {QStringLiteral("validation.invalid_state"), message};
 }
 
@@ -12,11 +12,11 @@ ValidationIssue invalidState(const QString& message) {
 
 std::optional<ValidationIssue> ProductRoleValidator::validateProductRole(const QString& productRole) {
     if (productRole.trimmed().isEmpty())
-        return invalidState(QStringLiteral("Productrol is verplicht."));
+        return productRoleValidatorInvalidState(QStringLiteral("Productrol is verplicht."));
     if (productRole == QLatin1String("normal") || productRole == QLatin1String("condiment") ||
         productRole == QLatin1String("both") || productRole == QLatin1String("hidden"))
         return std::nullopt;
-    return invalidState(QStringLiteral("Onbekende productrol: ") + productRole);
+    return productRoleValidatorInvalidState(QStringLiteral("Onbekende productrol: ") + productRole);
 }
 
 bool ProductRoleValidator::canActAsModifierProduct(const QString& productRole) {
@@ -31,17 +31,18 @@ bool ProductRoleValidator::canAppearOnMainProductGrid(const QString& productRole
 std::optional<ValidationIssue>
 ProductRoleValidator::validateModifierLinkPriceMode(const std::optional<QString>& priceMode) {
     if (!priceMode || priceMode->trimmed().isEmpty())
-        return invalidState(QStringLiteral("Prijsmodus voor condimentkoppeling is verplicht."));
+        return productRoleValidatorInvalidState(
+            QStringLiteral("Prijsmodus voor condimentkoppeling is verplicht."));
     if (*priceMode == QLatin1String("product_price") || *priceMode == QLatin1String("override_price") ||
         *priceMode == QLatin1String("free"))
         return std::nullopt;
-    return invalidState(QStringLiteral("Onbekende prijsmodus: ") + *priceMode);
+    return productRoleValidatorInvalidState(QStringLiteral("Onbekende prijsmodus: ") + *priceMode);
 }
 
 std::optional<ValidationIssue> ProductRoleValidator::validateModifierProductRole(const QString& productRole) {
     if (canActAsModifierProduct(productRole))
         return std::nullopt;
-    return invalidState(
+    return productRoleValidatorInvalidState(
         QStringLiteral(
             "Alleen producten met rol condiment, both of hidden mogen als condiment gekoppeld worden (nu: ") +
         productRole + QStringLiteral(")."));

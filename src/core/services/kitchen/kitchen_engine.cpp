@@ -82,7 +82,7 @@ std::optional<std::size_t> indexOfLine(const KitchenOrder& order, const QString&
     return std::nullopt;
 }
 
-QString errorText(std::exception_ptr error) {
+QString kitchenEngineErrorText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -220,7 +220,7 @@ void KitchenEngine::persistOrder(const KitchenOrder& order) {
     try {
         logFailure(_persistOrderCallback(order), _log, QStringLiteral("persistOrder mislukt: "));
     } catch (...) {
-        log(QStringLiteral("persistOrder mislukt: ") + errorText(std::current_exception()));
+        log(QStringLiteral("persistOrder mislukt: ") + kitchenEngineErrorText(std::current_exception()));
     }
 }
 
@@ -230,7 +230,7 @@ void KitchenEngine::persistEventRecord(const KitchenEvent& event) {
     try {
         logFailure(_persistEventCallback(event), _log, QStringLiteral("persistEvent mislukt: "));
     } catch (...) {
-        log(QStringLiteral("persistEvent mislukt: ") + errorText(std::current_exception()));
+        log(QStringLiteral("persistEvent mislukt: ") + kitchenEngineErrorText(std::current_exception()));
     }
 }
 

@@ -24,14 +24,14 @@ Result moduleDisabled() {
                        QStringLiteral("Kasbeheer-module staat uit."));
 }
 
-Json nullableText(const std::optional<QString>& text) {
+Json cashDrawerNullableText(const std::optional<QString>& text) {
     return text ? Json(*text) : Json(nullptr);
 }
 
 // Every audit event of these commands names who acted, also in its payload: the ledger rows cannot.
 void appendAudit(AuditRepository& audit, IdSource& ids, const CommandMetadata& metadata, const QString& type,
                  Json payload) {
-    payload["actorUserId"] = nullableText(metadata.actorUserId);
+    payload["actorUserId"] = cashDrawerNullableText(metadata.actorUserId);
     audit.append(AuditEvent{ids.newId(), type, metadata.createdAt, metadata.actorUserId, std::move(payload)});
 }
 
@@ -157,13 +157,13 @@ RecordCashDrawerManualMovementCommandExecutor::execute(const RecordCashDrawerMan
                      {"locationId", command.locationId},
                      {"transactionType", transactionType},
                      {"deltaCents", delta},
-                     {"note", nullableText(note)},
+                     {"note", cashDrawerNullableText(note)},
                      {"commandId", metadata.commandId}});
     _fiscalJournal.appendEventEntry(metadata.actorUserId, metadata.createdAt, command.deviceId,
                                     QStringLiteral("cash_drawer_movement"), command.locationId,
                                     Json{{"transactieType", transactionType},
                                          {"deltaCenten", delta},
-                                         {"omschrijving", nullableText(note)}},
+                                         {"omschrijving", cashDrawerNullableText(note)}},
                                     key, command.tenantId);
     return Result::success(key);
 }

@@ -10,7 +10,7 @@ namespace venquil {
 namespace {
 
 // An unreadable payload, or one that is not an object, counts as an empty object.
-Json payloadObject(const QString& payloadJson) {
+Json fiscalChainCheckPayloadObject(const QString& payloadJson) {
     const Json parsed = Json::parse(payloadJson.toStdString(), nullptr, false);
     return parsed.is_object() ? parsed : Json::object();
 }
@@ -57,7 +57,7 @@ FiscalKetenUitslag controleerFiscaleKeten(const std::vector<FiscalJournalEntry>&
                                    e.referenceId, e.sequenceNo, e.tenantId) != e.entryHash)
             found(FiscalKetenProbleem::regelhashOnjuist);
         if (e.entryType == QLatin1String("chain_continuation")) {
-            const Json payload = payloadObject(e.payloadRaw);
+            const Json payload = fiscalChainCheckPayloadObject(e.payloadRaw);
             if (previousHash && textAt(payload, "vorigeEntryHash") != previousHash)
                 found(FiscalKetenProbleem::onjuisteVerklaring);
             result.verklaringen.push_back({e.sequenceNo,

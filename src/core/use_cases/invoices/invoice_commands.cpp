@@ -34,7 +34,7 @@ CommandResult<QString> fail(const char* code, const QString& message) {
     return CommandResult<QString>::failure(CommandError{QString::fromLatin1(code), message});
 }
 
-bool isBlank(const std::optional<QString>& text) {
+bool invoiceIsBlank(const std::optional<QString>& text) {
     return !text || text->trimmed().isEmpty();
 }
 
@@ -51,8 +51,8 @@ Json invoicePayload(const QString& invoiceId, const CommandMetadata& metadata,
     return payload;
 }
 
-void appendAudit(AppDatabase& database, IdSource& ids, const char* type, const CommandMetadata& metadata,
-                 const std::optional<QString>& actor, Json payload) {
+void invoiceAppendAudit(AppDatabase& database, IdSource& ids, const char* type,
+                        const CommandMetadata& metadata, const std::optional<QString>& actor, Json payload) {
     AuditRepository(database).append(
         AuditEvent{ids.newId(), QString::fromLatin1(type), metadata.createdAt, actor, std::move(payload)});
 }
@@ -141,8 +141,8 @@ CommandResult<QString> CreateInvoiceDraftCommandExecutor::execute(const CreateIn
     invoice.updatedAt = now;
     InvoiceRepository(_database).create(invoice);
 
-    appendAudit(_database, _ids, "invoice.created", command.metadata, std::nullopt,
-                invoicePayload(command.invoiceId, command.metadata));
+    invoiceAppendAudit(_database, _ids, "invoice.created", command.metadata, std::nullopt,
+                       invoicePayload(command.invoiceId, command.metadata));
     return CommandResult<QString>::success(command.invoiceId);
 }
 
@@ -184,7 +184,7 @@ CommandResult<QString> AddSaleToInvoiceCommandExecutor::execute(const AddSaleToI
         return fail("validation.invalid_state",
                     QStringLiteral("Deze verkoop komt niet in aanmerking voor facturering (geen openstaande "
                                    "verkoop op rekening)."));
-    if (isBlank(sale->customerId) || sale->customerId->trimmed() != invoice->customerId.trimmed())
+    if (invoiceIsBlank(sale->customerId) || sale->customerId->trimmed() != invoice->customerId.trimmed())
         return fail("invoice.customer_mismatch",
                     QStringLiteral("Deze verkoop hoort bij een andere klant dan de factuur."));
     if (links.findBySaleId(sale->id))
@@ -230,8 +230,8 @@ CommandResult<QString> AddSaleToInvoiceCommandExecutor::execute(const AddSaleToI
 
     Json extra = Json::object();
     extra["saleId"] = sale->id;
-    appendAudit(_database, _ids, "invoice.sale_added", command.metadata, std::nullopt,
-                invoicePayload(invoice->id, command.metadata, extra));
+    invoiceAppendAudit(_database, _ids, "invoice.sale_added", command.metadata, std::nullopt,
+                       invoicePayload(invoice->id, command.metadata, extra));
     return CommandResult<QString>::success(invoice->id);
 }
 
@@ -255,8 +255,8 @@ CommandResult<QString> IssueInvoiceCommandExecutor::execute(const IssueInvoiceCo
     }
 
     invoices.updateStatus(invoice->id, number, kIssued, command.metadata.createdAt);
-    appendAudit(_database, _ids, "invoice.issued", command.metadata, std::nullopt,
-                invoicePayload(invoice->id, command.metadata));
+    invoiceAppendAudit(_database, _ids, "invoice.issued", command.metadata, std::nullopt,
+                       invoicePayload(invoice->id, command.metadata));
     return CommandResult<QString>::success(invoice->id);
 }
 
@@ -320,8 +320,8 @@ RegisterInvoicePaymentCommandExecutor::execute(const RegisterInvoicePaymentComma
     audit["paidVia"] = paidVia;
     audit["paidCentsTotaal"] = paidTotal;
     audit["commandId"] = metadata.commandId;
-    appendAudit(_database, _ids, "invoice.payment_received", metadata, metadata.actorUserId,
-                std::move(audit));
+    invoiceAppendAudit(_database, _ids, "invoice.payment_received", metadata, metadata.actorUserId,
+                       std::move(audit));
 
     Json fiscal = Json::object();
     fiscal["factuurId"] = invoice->id;
@@ -359,7 +359,7 @@ std::optional<CommandResult<QString>> invoiceAccountSale(AppDatabase& database, 
                                                          bool actorIsSystemOwner, const Clock& clock,
                                                          IdSource& ids) {
     const auto sale = SalesRepository(database).findById(saleId);
-    if (!sale || sale->settlementType != QLatin1String("account") || isBlank(sale->customerId) ||
+    if (!sale || sale->settlementType != QLatin1String("account") || invoiceIsBlank(sale->customerId) ||
         sale->invoiceId)
         return std::nullopt;
     const auto customer = CustomerRepository(database).findById(*sale->customerId);

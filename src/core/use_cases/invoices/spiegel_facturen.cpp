@@ -12,51 +12,51 @@ namespace venquil {
 
 namespace {
 
-const Json* member(const Json& map, std::string_view key) {
+const Json* spiegelFacturenMember(const Json& map, std::string_view key) {
     const auto it = map.find(key);
     if (it == map.end() || it->is_null())
         return nullptr;
     return &*it;
 }
 
-[[noreturn]] void wrongType(std::string_view key, const char* expected) {
+[[noreturn]] void spiegelFacturenWrongType(std::string_view key, const char* expected) {
     throw std::invalid_argument("invoice object key \"" + std::string(key) + "\" is not " + expected);
 }
 
-std::optional<QString> requiredText(const Json& map, std::string_view key) {
-    const Json* value = member(map, key);
+std::optional<QString> spiegelFacturenRequiredText(const Json& map, std::string_view key) {
+    const Json* value = spiegelFacturenMember(map, key);
     if (!value || !value->is_string())
         return std::nullopt;
     return value->get<QString>();
 }
 
-std::optional<QString> optionalText(const Json& map, std::string_view key) {
-    const Json* value = member(map, key);
+std::optional<QString> spiegelFacturenOptionalText(const Json& map, std::string_view key) {
+    const Json* value = spiegelFacturenMember(map, key);
     if (!value)
         return std::nullopt;
     if (!value->is_string())
-        wrongType(key, "a text");
+        spiegelFacturenWrongType(key, "a text");
     return value->get<QString>();
 }
 
 std::optional<qint64> requiredInteger(const Json& map, std::string_view key) {
-    const Json* value = member(map, key);
+    const Json* value = spiegelFacturenMember(map, key);
     if (!value || !value->is_number_integer())
         return std::nullopt;
     return value->get<qint64>();
 }
 
 qint64 integerOr(const Json& map, std::string_view key, qint64 fallback) {
-    const Json* value = member(map, key);
+    const Json* value = spiegelFacturenMember(map, key);
     if (!value)
         return fallback;
     if (!value->is_number_integer())
-        wrongType(key, "an integer");
+        spiegelFacturenWrongType(key, "an integer");
     return value->get<qint64>();
 }
 
 QString textOr(const Json& map, std::string_view key, const QString& fallback) {
-    return optionalText(map, key).value_or(fallback);
+    return spiegelFacturenOptionalText(map, key).value_or(fallback);
 }
 
 std::optional<QDateTime> dateOf(const Json& map, std::string_view key) {
@@ -80,8 +80,8 @@ std::optional<InvoiceEntry> factuurUitMap(const Json& map, const QString& locati
                                           const QString& tenantId) {
     if (!map.is_object())
         return std::nullopt;
-    const auto id = requiredText(map, "id");
-    const auto customerId = requiredText(map, "customerId");
+    const auto id = spiegelFacturenRequiredText(map, "id");
+    const auto customerId = spiegelFacturenRequiredText(map, "customerId");
     const auto invoiceDate = dateOf(map, "invoiceDate");
     const auto dueDate = dateOf(map, "dueDate");
     const auto total = requiredInteger(map, "totalCents");
@@ -94,7 +94,7 @@ std::optional<InvoiceEntry> factuurUitMap(const Json& map, const QString& locati
     if (!locationId.isEmpty())
         e.locationId = locationId;
     e.customerId = *customerId;
-    e.invoiceNumber = optionalText(map, "invoiceNumber");
+    e.invoiceNumber = spiegelFacturenOptionalText(map, "invoiceNumber");
     e.invoiceDate = *invoiceDate;
     e.dueDate = *dueDate;
     e.status = textOr(map, "status", QStringLiteral("issued"));
@@ -115,9 +115,9 @@ std::optional<InvoiceLineEntry> factuurregelUitMap(const Json& map, const QStrin
                                                    const QString& tenantId, const QDateTime& now) {
     if (!map.is_object())
         return std::nullopt;
-    const auto id = requiredText(map, "id");
-    const auto name = requiredText(map, "name");
-    const Json* quantity = member(map, "quantity");
+    const auto id = spiegelFacturenRequiredText(map, "id");
+    const auto name = spiegelFacturenRequiredText(map, "name");
+    const Json* quantity = spiegelFacturenMember(map, "quantity");
     if (!id || !name || !quantity || !quantity->is_number())
         return std::nullopt;
 
@@ -125,15 +125,15 @@ std::optional<InvoiceLineEntry> factuurregelUitMap(const Json& map, const QStrin
     l.id = *id;
     l.tenantId = tenantId;
     l.invoiceId = invoiceId;
-    l.sourceSaleLineId = optionalText(map, "sourceSaleLineId");
-    l.saleId = optionalText(map, "saleId");
-    l.productId = optionalText(map, "productId");
+    l.sourceSaleLineId = spiegelFacturenOptionalText(map, "sourceSaleLineId");
+    l.saleId = spiegelFacturenOptionalText(map, "saleId");
+    l.productId = spiegelFacturenOptionalText(map, "productId");
     l.name = *name;
     l.quantity = quantity->get<double>();
     l.unitPriceCents = integerOr(map, "unitPriceCents", 0);
     l.totalCents = integerOr(map, "totalCents", 0);
-    l.taxRateId = optionalText(map, "taxRateId");
-    l.revenueGroupId = optionalText(map, "revenueGroupId");
+    l.taxRateId = spiegelFacturenOptionalText(map, "taxRateId");
+    l.revenueGroupId = spiegelFacturenOptionalText(map, "revenueGroupId");
     l.createdAt = dateOf(map, "createdAt").value_or(now);
     return l;
 }
@@ -144,10 +144,10 @@ std::optional<InvoicePaymentEntry> ontvangstUitMap(const Json& map, const QStrin
                                                    const std::optional<QDateTime>& syncedAt) {
     if (!map.is_object())
         return std::nullopt;
-    const auto id = requiredText(map, "id");
-    const auto invoiceId = requiredText(map, "invoiceId");
-    const auto customerId = requiredText(map, "customerId");
-    const auto commandId = requiredText(map, "commandId");
+    const auto id = spiegelFacturenRequiredText(map, "id");
+    const auto invoiceId = spiegelFacturenRequiredText(map, "invoiceId");
+    const auto customerId = spiegelFacturenRequiredText(map, "customerId");
+    const auto commandId = spiegelFacturenRequiredText(map, "commandId");
     const auto amount = requiredInteger(map, "amountCents");
     const auto receivedAt = dateOf(map, "receivedAt");
     if (!id || !invoiceId || !customerId || !commandId || !amount || !receivedAt)
@@ -158,17 +158,17 @@ std::optional<InvoicePaymentEntry> ontvangstUitMap(const Json& map, const QStrin
     p.tenantId = tenantId;
     if (!locationId.isEmpty())
         p.locationId = locationId;
-    const auto mapDevice = optionalText(map, "deviceId");
+    const auto mapDevice = spiegelFacturenOptionalText(map, "deviceId");
     p.deviceId = deviceId ? deviceId : mapDevice;
     p.invoiceId = *invoiceId;
     p.customerId = *customerId;
     p.amountCents = *amount;
     p.paidVia = textOr(map, "paidVia", QStringLiteral("cash"));
-    p.paymentMethodId = optionalText(map, "paymentMethodId");
+    p.paymentMethodId = spiegelFacturenOptionalText(map, "paymentMethodId");
     p.receivedAt = *receivedAt;
-    p.actorUserId = optionalText(map, "actorUserId");
+    p.actorUserId = spiegelFacturenOptionalText(map, "actorUserId");
     p.commandId = *commandId;
-    p.note = optionalText(map, "note");
+    p.note = spiegelFacturenOptionalText(map, "note");
     p.createdAt = dateOf(map, "createdAt").value_or(*receivedAt);
     p.syncedAt = syncedAt;
     return p;

@@ -16,8 +16,8 @@ namespace venquil {
 namespace {
 
 const QString kCreated = QStringLiteral("created");
-const QString kInProgress = QStringLiteral("in_progress");
-const QString kCompleted = QStringLiteral("completed");
+const QString kPaymentAttemptInProgress = QStringLiteral("in_progress");
+const QString kPaymentAttemptCompleted = QStringLiteral("completed");
 const QString kFailed = QStringLiteral("failed");
 const QString kAttemptCancelled = QStringLiteral("cancelled");
 const QString kTimeout = QStringLiteral("timeout");
@@ -41,7 +41,7 @@ bool isKnownProvider(const QString& provider) {
     return isValidPaymentAttemptProvider(provider) || provider == QStringLiteral("multisafepay_qr");
 }
 
-Json optionalText(const std::optional<QString>& value) {
+Json paymentAttemptOptionalText(const std::optional<QString>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
@@ -94,12 +94,12 @@ CreatePaymentAttemptCommandExecutor::execute(const CreatePaymentAttemptCommand& 
     attempts.create(attempt);
 
     Json snapshot = Json::object();
-    snapshot["orderId"] = optionalText(attempt.orderId);
+    snapshot["orderId"] = paymentAttemptOptionalText(attempt.orderId);
     snapshot["saleId"] = nullptr;
     snapshot["amountCents"] = attempt.amountCents;
     snapshot["currency"] = attempt.currency;
     snapshot["method"] = attempt.method;
-    snapshot["paymentMethodId"] = optionalText(attempt.paymentMethodId);
+    snapshot["paymentMethodId"] = paymentAttemptOptionalText(attempt.paymentMethodId);
     snapshot["provider"] = attempt.provider;
     snapshot["status"] = attempt.status;
     snapshot["idempotencyKey"] = attempt.idempotencyKey;
@@ -114,10 +114,11 @@ MarkPaymentInProgressCommandExecutor::execute(const MarkPaymentInProgressCommand
     auto attempt = attempts.findById(command.attemptId);
     if (!attempt)
         return attemptNotFound();
-    if (auto issue = PaymentAttemptStateMachine::validateTransition(attempt->status, kInProgress))
+    if (auto issue =
+            PaymentAttemptStateMachine::validateTransition(attempt->status, kPaymentAttemptInProgress))
         return refused(*issue);
 
-    attempt->status = kInProgress;
+    attempt->status = kPaymentAttemptInProgress;
     if (command.externalReference)
         attempt->externalReference = command.externalReference;
     attempt->updatedAt = command.metadata.createdAt;
@@ -125,7 +126,7 @@ MarkPaymentInProgressCommandExecutor::execute(const MarkPaymentInProgressCommand
 
     Json snapshot = Json::object();
     snapshot["status"] = attempt->status;
-    snapshot["externalReference"] = optionalText(attempt->externalReference);
+    snapshot["externalReference"] = paymentAttemptOptionalText(attempt->externalReference);
     appendAttemptEvent(_database, _ids, command.metadata, QStringLiteral("payment.in_progress"), attempt->id,
                        std::move(snapshot));
     return CommandResult<QString>::success(attempt->id);
@@ -148,9 +149,9 @@ MarkPaymentCompletedCommandExecutor::resolveCompletedTotalExcluding(const Paymen
     PaymentAttemptRepository attempts(_database);
     std::vector<PaymentAttemptEntry> completed;
     if (attempt.saleId)
-        completed = attempts.listBySaleIdAndStatus(*attempt.saleId, kCompleted);
+        completed = attempts.listBySaleIdAndStatus(*attempt.saleId, kPaymentAttemptCompleted);
     else if (attempt.orderId)
-        completed = attempts.listByOrderIdAndStatus(*attempt.orderId, kCompleted);
+        completed = attempts.listByOrderIdAndStatus(*attempt.orderId, kPaymentAttemptCompleted);
     qint64 total = 0;
     for (const auto& other : completed) {
         if (other.id != attempt.id)
@@ -167,13 +168,14 @@ MarkPaymentCompletedCommandExecutor::execute(const MarkPaymentCompletedCommand& 
     auto attempt = attempts.findById(command.attemptId);
     if (!attempt)
         return attemptNotFound();
-    if (auto issue = PaymentAttemptStateMachine::validateTransition(attempt->status, kCompleted))
+    if (auto issue =
+            PaymentAttemptStateMachine::validateTransition(attempt->status, kPaymentAttemptCompleted))
         return refused(*issue);
 
     const qint64 expectedTotal = resolveExpectedTotal(*attempt);
     const qint64 completedTotal = attempt->amountCents + resolveCompletedTotalExcluding(*attempt);
 
-    attempt->status = kCompleted;
+    attempt->status = kPaymentAttemptCompleted;
     if (command.externalReference)
         attempt->externalReference = command.externalReference;
     attempt->updatedAt = command.metadata.createdAt;
@@ -184,7 +186,7 @@ MarkPaymentCompletedCommandExecutor::execute(const MarkPaymentCompletedCommand& 
     snapshot["amountCents"] = attempt->amountCents;
     snapshot["expectedTotalCents"] = expectedTotal;
     snapshot["completedTotalCents"] = completedTotal;
-    snapshot["externalReference"] = optionalText(attempt->externalReference);
+    snapshot["externalReference"] = paymentAttemptOptionalText(attempt->externalReference);
     appendAttemptEvent(_database, _ids, command.metadata, QStringLiteral("payment.completed"), attempt->id,
                        std::move(snapshot));
     return CommandResult<QString>::success(attempt->id);
@@ -236,7 +238,7 @@ CommandResult<QString>
 ReconcilePaymentAttemptCommandExecutor::execute(const ReconcilePaymentAttemptCommand& command) {
     const CommandMetadata& metadata = command.metadata;
     const QString& target = command.targetStatus;
-    if (target != kCompleted && target != kFailed && target != kRequiresReconciliation)
+    if (target != kPaymentAttemptCompleted && target != kFailed && target != kRequiresReconciliation)
         return refused("validation.invalid_value",
                        "Reconcile can only resolve to requires_reconciliation, completed or failed.");
 
@@ -252,7 +254,7 @@ ReconcilePaymentAttemptCommandExecutor::execute(const ReconcilePaymentAttemptCom
     }
     // The completion's own seller rule, checked before anything is written so a refusal leaves the attempt
     // as it was.
-    if (target == kCompleted) {
+    if (target == kPaymentAttemptCompleted) {
         if (auto issue = PosSaleMutationActorGuard::checkSellerActor(metadata))
             return refused(*issue);
     }
@@ -267,14 +269,14 @@ ReconcilePaymentAttemptCommandExecutor::execute(const ReconcilePaymentAttemptCom
                            attempt->id, std::nullopt);
     }
 
-    if (target == kCompleted) {
+    if (target == kPaymentAttemptCompleted) {
         const auto completed =
             _completion.execute(MarkPaymentCompletedCommand{metadata, attempt->id, std::nullopt});
         if (completed.isFailure())
             return CommandResult<QString>::failure(
                 CommandError{completed.error().code, completed.error().message});
         Json snapshot = Json::object();
-        snapshot["resolvedTo"] = kCompleted;
+        snapshot["resolvedTo"] = kPaymentAttemptCompleted;
         appendAttemptEvent(_database, _ids, metadata, QStringLiteral("payment.reconciled"), attempt->id,
                            std::move(snapshot));
     } else if (target == kFailed) {

@@ -16,7 +16,7 @@ namespace {
 const QString kDefaultArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
 const QString kDefaultHighlightStyle = QStringLiteral("geen");
 
-Json textOrNull(const std::optional<QString>& value) {
+Json orderTicketDocumentsTextOrNull(const std::optional<QString>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
@@ -45,8 +45,8 @@ QStringList distinctProductIds(const std::vector<OrderLineEntry>& lines) {
 Json lineObject(const OrderLineEntry& line, const CategoryByProductId& categories) {
     Json object = Json::object();
     object["id"] = line.id;
-    object["parentOrderLineId"] = textOrNull(line.parentOrderLineId);
-    object["productId"] = textOrNull(line.productId);
+    object["parentOrderLineId"] = orderTicketDocumentsTextOrNull(line.parentOrderLineId);
+    object["productId"] = orderTicketDocumentsTextOrNull(line.productId);
     object["name"] = line.name;
     object["lineType"] = line.lineType;
     object["quantity"] = line.quantity;
@@ -55,9 +55,9 @@ Json lineObject(const OrderLineEntry& line, const CategoryByProductId& categorie
     object["grossTotalCents"] = roundHalfAway(line.quantity * static_cast<double>(line.unitPriceCents));
     if (line.reasonText && !line.reasonText->isEmpty())
         object["reasonText"] = *line.reasonText;
-    object["revenueGroupId"] = textOrNull(line.revenueGroupId);
-    object["appliedProductPriceId"] = textOrNull(line.appliedProductPriceId);
-    object["appliedPriceType"] = textOrNull(line.appliedPriceType);
+    object["revenueGroupId"] = orderTicketDocumentsTextOrNull(line.revenueGroupId);
+    object["appliedProductPriceId"] = orderTicketDocumentsTextOrNull(line.appliedProductPriceId);
+    object["appliedPriceType"] = orderTicketDocumentsTextOrNull(line.appliedPriceType);
     object["isWeightLine"] = line.isWeightLine;
     if (isTopLevel(line) && line.productId) {
         const auto found = categories.find(*line.productId);
@@ -191,7 +191,7 @@ Json OrderTicketPrintDocumentService::buildTicketPayload(
     payload["orderId"] = order.id;
     if (options.saleId && !options.saleId->isEmpty())
         payload["saleId"] = *options.saleId;
-    payload["tableId"] = textOrNull(order.tableId);
+    payload["tableId"] = orderTicketDocumentsTextOrNull(order.tableId);
     if (tableNumber)
         payload["tableNumber"] = *tableNumber;
     if (orderNumber)

@@ -61,7 +61,7 @@ double qtyNum(const Json* value) {
     return 0.0;
 }
 
-std::optional<qint64> integerOf(const Json* value) {
+std::optional<qint64> orderTicketRendererIntegerOf(const Json* value) {
     if (!value || !value->is_number())
         return std::nullopt;
     if (value->is_number_integer())
@@ -170,8 +170,10 @@ std::vector<TicketEntry> consolidate(const std::vector<Json>& lines) {
         entry.category = str(line, "printCategoryName").value_or(QString());
         entry.remark = str(line, "reasonText");
         entry.quantity = qtyNum(ReceiptTextHelpers::member(line, "quantity"));
-        entry.cents = integerOf(ReceiptTextHelpers::member(line, "grossTotalCents"))
-                          .value_or(integerOf(ReceiptTextHelpers::member(line, "totalCents")).value_or(0));
+        entry.cents =
+            orderTicketRendererIntegerOf(ReceiptTextHelpers::member(line, "grossTotalCents"))
+                .value_or(
+                    orderTicketRendererIntegerOf(ReceiptTextHelpers::member(line, "totalCents")).value_or(0));
         const Json* isWeight = ReceiptTextHelpers::member(line, "isWeightLine");
         entry.weight = isWeight && isWeight->is_boolean() && isWeight->get<bool>();
         const QString id = ReceiptTextHelpers::valueText(ReceiptTextHelpers::member(line, "id"));

@@ -14,9 +14,9 @@ namespace venquil {
 
 namespace {
 
-const QString kTargetPrefix = QStringLiteral("vqnet_");
+const QString kPrinterSetupTargetPrefix = QStringLiteral("vqnet_");
 
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text) {
+std::optional<QString> printerSetupTrimmedOrNone(const std::optional<QString>& text) {
     if (!text)
         return std::nullopt;
     return text->trimmed();
@@ -151,7 +151,7 @@ std::vector<PrintTargetEntry> ApparaatPrintroutes::afleiden(const NetworkPrinter
 void ApparaatPrintroutes::schrijf(PrintTargetRepository& targets,
                                   const NetworkPrinterRoutingConfigV2& routing, const QDateTime& at) {
     for (const PrintTargetEntry& stored : targets.listAll())
-        if (stored.targetId.startsWith(kTargetPrefix))
+        if (stored.targetId.startsWith(kPrinterSetupTargetPrefix))
             targets.deleteById(stored.targetId);
     for (const PrintTargetEntry& target : afleiden(routing, at))
         targets.upsert(target);
@@ -170,7 +170,7 @@ bool ApparaatPrintroutes::herstelIndienNodig(PrintTargetRepository& targets,
     const std::vector<PrintTargetEntry> derived = lastPerId(afleiden(*routing, now));
     std::vector<PrintTargetEntry> stored;
     for (const PrintTargetEntry& target : targets.listAll())
-        if (target.targetId.startsWith(kTargetPrefix))
+        if (target.targetId.startsWith(kPrinterSetupTargetPrefix))
             stored.push_back(target);
     const bool matches =
         derived.size() == stored.size() &&
@@ -248,11 +248,11 @@ SaveNetworkPrinterRoutingCommandExecutor::normalisedRouting(const SaveNetworkPri
         slot.id = entered.id.trimmed();
         slot.label = entered.label.trimmed();
         slot.host = entered.host.trimmed();
-        slot.windowsPrinterName = trimmedOrNone(entered.windowsPrinterName);
-        slot.comPort = trimmedOrNone(entered.comPort);
-        slot.usbIdentifier = trimmedOrNone(entered.usbIdentifier);
-        slot.hubRoleKey = trimmedOrNone(entered.hubRoleKey);
-        slot.fallbackPrinterId = trimmedOrNone(entered.fallbackPrinterId);
+        slot.windowsPrinterName = printerSetupTrimmedOrNone(entered.windowsPrinterName);
+        slot.comPort = printerSetupTrimmedOrNone(entered.comPort);
+        slot.usbIdentifier = printerSetupTrimmedOrNone(entered.usbIdentifier);
+        slot.hubRoleKey = printerSetupTrimmedOrNone(entered.hubRoleKey);
+        slot.fallbackPrinterId = printerSetupTrimmedOrNone(entered.fallbackPrinterId);
         slot.transport = ApparaatPrintroutes::effectiveTransport(entered);
         routing.printers.push_back(std::move(slot));
     }

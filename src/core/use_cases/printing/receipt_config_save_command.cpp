@@ -9,7 +9,7 @@ namespace venquil {
 
 namespace {
 
-Json linesJson(const QStringList& lines) {
+Json receiptConfigSaveLinesJson(const QStringList& lines) {
     Json out = Json::array();
     for (const QString& line : lines)
         out.push_back(line);
@@ -22,8 +22,8 @@ Json configMap(const QString& locationId, const ReceiptConfig& config) {
                 {"tenantId", config.tenantId},
                 {"hasHeaderLogo", config.hasHeaderLogo()},
                 {"hasFooterLogo", config.hasFooterLogo()},
-                {"headerLines", linesJson(config.headerLines)},
-                {"footerLines", linesJson(config.footerLines)}};
+                {"headerLines", receiptConfigSaveLinesJson(config.headerLines)},
+                {"footerLines", receiptConfigSaveLinesJson(config.footerLines)}};
 }
 
 bool anyLongerThan(const QStringList& lines, int limit) {

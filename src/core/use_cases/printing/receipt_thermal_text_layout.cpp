@@ -25,7 +25,7 @@ QString dashLine(int width) {
     return H::fill(width, QLatin1Char('-'));
 }
 
-QString trimmedText(const Json& object, const char* key) {
+QString receiptThermalTextLayoutTrimmedText(const Json& object, const char* key) {
     return H::valueText(H::member(object, key)).trimmed();
 }
 
@@ -87,7 +87,7 @@ QString compactTaxRateLine(qint64 baseCents, qint64 basisPoints, qint64 taxCents
 }
 
 QString paymentMethodLabel(const Json& payment) {
-    const QString displayName = trimmedText(payment, "paymentMethodDisplayName");
+    const QString displayName = receiptThermalTextLayoutTrimmedText(payment, "paymentMethodDisplayName");
     if (!displayName.isEmpty())
         return displayName;
     const QString id = H::valueText(H::member(payment, "paymentMethodId"));
@@ -105,7 +105,7 @@ QString paymentMethodLabel(const Json& payment) {
 // Appends "label: value" when the trimmed value is not empty.
 void appendWhenNotBlank(QStringList& lines, const Json& reference, const QString& label, const char* key,
                         int width) {
-    const QString value = trimmedText(reference, key);
+    const QString value = receiptThermalTextLayoutTrimmedText(reference, key);
     if (!value.isEmpty())
         lines.append(H::labelValueLine(label, value, width));
 }
@@ -300,11 +300,11 @@ std::optional<QString> receiptKassierRegel(const Json& payload) {
     QStringList parts;
     const Json* cashier = H::member(payload, "cashier");
     if (cashier != nullptr && cashier->is_object()) {
-        const QString name = trimmedText(*cashier, "displayName");
+        const QString name = receiptThermalTextLayoutTrimmedText(*cashier, "displayName");
         if (!name.isEmpty())
             parts.append(name);
     }
-    const QString label = trimmedText(payload, "deviceLabel");
+    const QString label = receiptThermalTextLayoutTrimmedText(payload, "deviceLabel");
     if (!label.isEmpty())
         parts.append(label);
     if (parts.isEmpty())
@@ -340,7 +340,7 @@ QStringList buildReceiptThermalTextLines(const Json& payload) {
     if (header != nullptr && header->is_object()) {
         out.append(centeredHeaderBrandLines(H::member(*header, "brandLines"), width));
         for (const char* key : {"storeName", "locationName"}) {
-            const QString text = trimmedText(*header, key);
+            const QString text = receiptThermalTextLayoutTrimmedText(*header, key);
             if (!text.isEmpty())
                 out.append(H::wrapCenter(text, width));
         }
@@ -420,7 +420,8 @@ QStringList buildReceiptThermalTextLines(const Json& payload) {
                 continue;
             out.append(labelValue(paymentMethodLabel(payment) + QLatin1Char(':'),
                                   H::formatCurrency(H::asInt(H::member(payment, "amountCents")))));
-            const QString reference = trimmedText(payment, "providerExternalReferenceJson");
+            const QString reference =
+                receiptThermalTextLayoutTrimmedText(payment, "providerExternalReferenceJson");
             if (!reference.isEmpty())
                 out.append(providerReceiptLines(reference, width));
         }

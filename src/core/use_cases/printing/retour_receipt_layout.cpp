@@ -16,7 +16,7 @@ QString labelValue(const QString& label, const QString& value) {
     return H::labelValueLine(label, value, kWidth);
 }
 
-QString dashLine() {
+QString retourReceiptLayoutDashLine() {
     return H::fill(kWidth, QLatin1Char('-'));
 }
 
@@ -38,7 +38,7 @@ QStringList retourProviderLines(const QString& referenceText) {
     const Json reference = Json::parse(referenceText.toStdString(), nullptr, false);
     if (reference.is_discarded() || !reference.is_object())
         return lines;
-    lines.append(dashLine());
+    lines.append(retourReceiptLayoutDashLine());
     lines.append(H::padRight(QStringLiteral("PIN Retour (MultiSafepay)"), kWidth));
     const QString orderReference = retourTrimmedText(reference, "merchantOrderId");
     if (!orderReference.isEmpty())
@@ -96,7 +96,7 @@ QStringList buildRetourReceiptThermalTextLines(const Json& payload, const QStrin
     const QString reason = retourTrimmedText(payload, "retourReason");
     if (!reason.isEmpty())
         out.append(labelValue(QStringLiteral("Reden:"), reason));
-    out.append(dashLine());
+    out.append(retourReceiptLayoutDashLine());
 
     if (const Json* lines = H::member(payload, "lines"); lines != nullptr && lines->is_array()) {
         for (const Json& line : *lines) {
@@ -109,9 +109,9 @@ QStringList buildRetourReceiptThermalTextLines(const Json& payload, const QStrin
     }
 
     const QString total = H::formatCurrency(H::asInt(H::member(payload, "totalCents")));
-    out.append(dashLine());
+    out.append(retourReceiptLayoutDashLine());
     out.append(labelValue(QStringLiteral("Totaal retour:"), total));
-    out.append(dashLine());
+    out.append(retourReceiptLayoutDashLine());
     out.append(labelValue(refundLabel(H::valueText(H::member(payload, "paymentMethodId"))), total));
 
     const QString reference = retourTrimmedText(payload, "providerExternalReferenceJson");
@@ -126,7 +126,7 @@ QStringList buildRetourReceiptThermalTextLines(const Json& payload, const QStrin
     if (!saleReference.isEmpty()) {
         if (saleReference.size() > 8)
             saleReference.truncate(8);
-        out.append(dashLine());
+        out.append(retourReceiptLayoutDashLine());
         out.append(labelValue(QStringLiteral("Ref:"), saleReference));
     }
     return out;

@@ -37,25 +37,25 @@ Json brandLines(const QStringList& lines) {
     return out;
 }
 
-Json optionalText(const std::optional<QString>& value) {
+Json tableBillPrintOptionalText(const std::optional<QString>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
 Json billLineJson(const OrderLineEntry& line) {
     return Json{{"id", line.id},
-                {"parentOrderLineId", optionalText(line.parentOrderLineId)},
-                {"productId", optionalText(line.productId)},
+                {"parentOrderLineId", tableBillPrintOptionalText(line.parentOrderLineId)},
+                {"productId", tableBillPrintOptionalText(line.productId)},
                 {"lineType", line.lineType},
                 {"name", line.name},
                 {"quantity", line.quantity},
                 {"unitPriceCents", line.unitPriceCents},
                 {"totalCents", line.totalCents},
-                {"taxRateId", optionalText(line.taxRateId)},
+                {"taxRateId", tableBillPrintOptionalText(line.taxRateId)},
                 {"taxRatePercentBasisPoints",
                  line.taxRatePercentBasisPoints ? Json(*line.taxRatePercentBasisPoints) : Json(nullptr)},
-                {"revenueGroupId", optionalText(line.revenueGroupId)},
-                {"reasonCode", optionalText(line.reasonCode)},
-                {"reasonText", optionalText(line.reasonText)}};
+                {"revenueGroupId", tableBillPrintOptionalText(line.revenueGroupId)},
+                {"reasonCode", tableBillPrintOptionalText(line.reasonCode)},
+                {"reasonText", tableBillPrintOptionalText(line.reasonText)}};
 }
 
 // One group per VAT rate (none counts as 0), ascending by rate; every line counts.
@@ -147,7 +147,7 @@ CommandResult<QString> PrintTableBillCommandExecutor::execute(const PrintTableBi
     payload["createdAt"] = saleDocumentTime(metadata.createdAt);
     if (first.customerName && !first.customerName->isEmpty())
         payload["customerName"] = *first.customerName;
-    payload["cashier"] = Json{{"displayName", optionalText(command.cashierDisplayName)}};
+    payload["cashier"] = Json{{"displayName", tableBillPrintOptionalText(command.cashierDisplayName)}};
     if (command.deviceLabel)
         payload["deviceLabel"] = *command.deviceLabel;
     payload["table"] = Json{{"tableId", command.tableId}, {"name", command.tableName}};

@@ -10,7 +10,7 @@ namespace venquil {
 namespace {
 
 // The member's text form, or `fallback` when it is missing or null.
-QString textOr(const Json& payload, const char* key, const QString& fallback) {
+QString testPrintRendererTextOr(const Json& payload, const char* key, const QString& fallback) {
     const Json* value = ReceiptTextHelpers::member(payload, key);
     if (value == nullptr || value->is_null())
         return fallback;
@@ -28,8 +28,8 @@ PrintRenderPayload TestPrintRenderer::render(const PrintDocumentEntry& document,
     const Json payload = Json::parse(document.payloadJson.toStdString());
     if (!payload.is_object())
         throw PrintStateError(QStringLiteral("print.invalid_payload: test payload should be object."));
-    const QString message = textOr(payload, "message", QStringLiteral("Test print"));
-    const QString target = textOr(payload, "targetId", QStringLiteral("unknown"));
+    const QString message = testPrintRendererTextOr(payload, "message", QStringLiteral("Test print"));
+    const QString target = testPrintRendererTextOr(payload, "targetId", QStringLiteral("unknown"));
     const QString text = QStringLiteral("VENQUIL TEST PRINT\nTarget: ") + target + QLatin1Char('\n') +
                          message + QStringLiteral("\n\n");
     return {text.toUtf8(), QString::fromLatin1(kEscPosContentType)};

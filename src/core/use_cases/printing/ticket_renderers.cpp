@@ -34,29 +34,29 @@ Json decodeTicketObject(const QString& payloadJson, const char* ticket) {
     return payload;
 }
 
-[[noreturn]] void wrongType(const char* key, const char* expected) {
+[[noreturn]] void ticketRenderersWrongType(const char* key, const char* expected) {
     throw TicketPayloadTypeError(QStringLiteral("print.invalid_payload: Gift card key \"") +
                                  QString::fromLatin1(key) + QStringLiteral("\" must be ") +
                                  QString::fromLatin1(expected) + QStringLiteral("."));
 }
 
 // A text key; absent or null gives none, any other type fails.
-std::optional<QString> optionalText(const Json& payload, const char* key) {
+std::optional<QString> ticketRenderersOptionalText(const Json& payload, const char* key) {
     const Json* value = H::member(payload, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     if (!value->is_string())
-        wrongType(key, "a text");
+        ticketRenderersWrongType(key, "a text");
     return QString::fromStdString(value->get<std::string>());
 }
 
 // An integer key; absent or null gives none, any other type (a fraction included) fails.
-std::optional<qint64> optionalInteger(const Json& payload, const char* key) {
+std::optional<qint64> ticketRenderersOptionalInteger(const Json& payload, const char* key) {
     const Json* value = H::member(payload, key);
     if (value == nullptr || value->is_null())
         return std::nullopt;
     if (!value->is_number_integer())
-        wrongType(key, "an integer");
+        ticketRenderersWrongType(key, "an integer");
     return H::asInt(value);
 }
 
@@ -71,13 +71,13 @@ bool GiftCardEscPosRenderer::canRenderType(const QString& documentType) const {
 PrintRenderPayload GiftCardEscPosRenderer::render(const PrintDocumentEntry& document,
                                                   PrintTransport /*transport*/) const {
     const Json payload = decodeTicketObject(document.payloadJson, "Gift card");
-    const QString code = optionalText(payload, "code").value_or(QString());
-    const qint64 value = optionalInteger(payload, "initialValueCents").value_or(0);
-    const QString shop = optionalText(payload, "shopName").value_or(QString());
-    const qint64 charsPerLine =
-        std::min<qint64>(optionalInteger(payload, "charsPerLine").value_or(42), kGiftCardMaxCharsPerLine);
+    const QString code = ticketRenderersOptionalText(payload, "code").value_or(QString());
+    const qint64 value = ticketRenderersOptionalInteger(payload, "initialValueCents").value_or(0);
+    const QString shop = ticketRenderersOptionalText(payload, "shopName").value_or(QString());
+    const qint64 charsPerLine = std::min<qint64>(
+        ticketRenderersOptionalInteger(payload, "charsPerLine").value_or(42), kGiftCardMaxCharsPerLine);
     std::optional<QDateTime> expiry;
-    if (const auto expiresAt = optionalText(payload, "expiresAt")) {
+    if (const auto expiresAt = ticketRenderersOptionalText(payload, "expiresAt")) {
         const QDateTime parsed = QDateTime::fromString(expiresAt->trimmed(), Qt::ISODateWithMs);
         if (parsed.isValid())
             expiry = parsed;

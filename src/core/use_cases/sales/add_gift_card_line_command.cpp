@@ -15,7 +15,7 @@ namespace venquil {
 
 namespace {
 
-CommandResult<QString> invalidAmount(const QString& message) {
+CommandResult<QString> addGiftCardLineInvalidAmount(const QString& message) {
     return orderCommandFailure<QString>(
         ValidationIssue{QStringLiteral("validation.invalid_amount"), message});
 }
@@ -29,12 +29,12 @@ AddGiftCardLineToOrderCommandExecutor::execute(const AddGiftCardLineToOrderComma
         return orderCommandFailure<QString>(*refused);
     // A quantity that is not a finite number has no total: refused like a quantity of 0.
     if (!std::isfinite(command.quantity) || !(command.quantity > 0.0))
-        return invalidAmount(QStringLiteral("Quantity must be > 0."));
+        return addGiftCardLineInvalidAmount(QStringLiteral("Quantity must be > 0."));
     if (auto refused =
             ModifierPromptValidator::validateRequiredName(command.name, QStringLiteral("Gift card line")))
         return orderCommandFailure<QString>(*refused);
     if (command.valueCents < 1)
-        return invalidAmount(QStringLiteral("Kadobonwaarde moet groter dan 0 zijn."));
+        return addGiftCardLineInvalidAmount(QStringLiteral("Kadobonwaarde moet groter dan 0 zijn."));
 
     OrderFoundationRepository orders(_database);
     OpenOrderCheck openCheck = loadOpenOrder(orders, command.orderId, kOrderNotOpenForArticlesMessage);
@@ -49,7 +49,7 @@ AddGiftCardLineToOrderCommandExecutor::execute(const AddGiftCardLineToOrderComma
 
     const qint64 totalCents = roundedCents(static_cast<double>(command.valueCents) * command.quantity);
     if (totalCents < 0)
-        return invalidAmount(QStringLiteral("totalCents must be >= 0 in Stage 3A."));
+        return addGiftCardLineInvalidAmount(QStringLiteral("totalCents must be >= 0 in Stage 3A."));
 
     OrderLineEntry line = newOrderLine(command.lineId, order, metadata);
     line.productId = command.linkedProductId;

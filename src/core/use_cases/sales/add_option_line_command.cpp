@@ -33,7 +33,7 @@ void putOptionalNumber(Json& json, const char* key, const std::optional<qint64>&
         json[key] = nullptr;
 }
 
-Json nullableText(const std::optional<QString>& value) {
+Json addOptionLineNullableText(const std::optional<QString>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
@@ -167,9 +167,9 @@ CommandResult<QString> AddModifierToOrderCommandExecutor::execute(const AddModif
     snapshot["catalogUnitPriceCents"] = line.unitPriceCents;
     snapshot["taxPriceIncludesTax"] = rate->priceIncludesTax;
     putOptionalNumber(snapshot, "taxRatePercentBasisPoints", line.taxRatePercentBasisPoints);
-    snapshot["productId"] = nullableText(line.productId);
-    snapshot["appliedProductPriceId"] = nullableText(line.appliedProductPriceId);
-    snapshot["appliedPriceType"] = nullableText(line.appliedPriceType);
+    snapshot["productId"] = addOptionLineNullableText(line.productId);
+    snapshot["appliedProductPriceId"] = addOptionLineNullableText(line.appliedProductPriceId);
+    snapshot["appliedPriceType"] = addOptionLineNullableText(line.appliedPriceType);
     snapshot["priceDeltaCents"] = command.priceDeltaCents;
     snapshot["totalCents"] = totalCents;
     appendOrderLineAudit(audit, _ids, QStringLiteral("order_line.modifier_added"), metadata, line,

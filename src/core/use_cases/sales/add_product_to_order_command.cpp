@@ -19,12 +19,12 @@ namespace venquil {
 
 namespace {
 
-ValidationIssue issue(const char* code, const QString& message) {
+ValidationIssue addProductToOrderIssue(const char* code, const QString& message) {
     return ValidationIssue{QString::fromLatin1(code), message};
 }
 
 CommandResult<QString> refuseAddProduct(const char* code, const QString& message) {
-    return orderCommandFailure<QString>(issue(code, message));
+    return orderCommandFailure<QString>(addProductToOrderIssue(code, message));
 }
 
 // The fixed price of the sales channel, when the channel has one and the product sets it.

@@ -61,7 +61,7 @@ Result unexpected(const QString& code, const QString& detail) {
     return tableCommandFailure(code, closeTableUnexpectedStateMessage(detail));
 }
 
-std::optional<QString> optionalText(const QString& text) {
+std::optional<QString> closeTableOptionalText(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
@@ -268,15 +268,16 @@ CommandResult<QString> CloseTableCommandExecutor::execute(const CloseTableComman
             finalize.orderId = target.id;
             finalize.tableName = closeTableLabel(table->name, command.billNumber, selection.size(),
                                                  state->activeOrderIds.size());
-            finalize.cashierUserId = optionalText(command.cashierUserId);
-            finalize.cashierDisplayName = optionalText(command.cashierDisplayName);
-            finalize.deviceLabel = optionalText(command.deviceLabel);
-            finalize.settlementIntent = optionalText(command.settlementIntent);
+            finalize.cashierUserId = closeTableOptionalText(command.cashierUserId);
+            finalize.cashierDisplayName = closeTableOptionalText(command.cashierDisplayName);
+            finalize.deviceLabel = closeTableOptionalText(command.deviceLabel);
+            finalize.settlementIntent = closeTableOptionalText(command.settlementIntent);
             finalize.lockDeviceId = command.lockDeviceId;
             finalize.lockUserId = lockUser;
             finalize.allowTableOrder = true;
-            finalize.cashOverpaymentResolution = optionalText(command.cashOverpaymentResolution);
-            finalize.electronicOverpaymentResolution = optionalText(command.electronicOverpaymentResolution);
+            finalize.cashOverpaymentResolution = closeTableOptionalText(command.cashOverpaymentResolution);
+            finalize.electronicOverpaymentResolution =
+                closeTableOptionalText(command.electronicOverpaymentResolution);
             finalize.tipAllowed = _settlement.tipAllowed;
             finalize.cashbackAllowed = _settlement.cashbackAllowed;
             finalize.recordCashMovements = _settlement.recordCashMovements;

@@ -37,15 +37,15 @@ namespace venquil {
 
 namespace {
 
-const QString kOpen = QStringLiteral("open");
+const QString kFinalizeSaleOpen = QStringLiteral("open");
 const QString kFinalized = QStringLiteral("finalized");
 const QString kImmediate = QStringLiteral("immediate");
 const QString kAccount = QStringLiteral("account");
-const QString kCash = QStringLiteral("cash");
+const QString kFinalizeSaleCash = QStringLiteral("cash");
 const QString kCard = QStringLiteral("card");
 const QString kModifier = QStringLiteral("modifier");
 const QString kTableOrder = QStringLiteral("table");
-constexpr qint64 kSecondsPerDay = 86'400;
+constexpr qint64 kFinalizeSaleSecondsPerDay = 86'400;
 
 CommandResult<QString> fail(const char* code, const QString& message) {
     return orderCommandFailure<QString>(ValidationIssue{QString::fromLatin1(code), message});
@@ -209,7 +209,7 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
     if (loaded->deletedAt)
         return fail("validation.related_record_inactive",
                     QStringLiteral("Deze bon is verwijderd en kan niet afgerond worden."));
-    if (loaded->status != kOpen)
+    if (loaded->status != kFinalizeSaleOpen)
         return fail("validation.invalid_status_transition",
                     QStringLiteral("Deze bon is niet meer open en kan niet afgerond worden."));
     if (loaded->orderType == kTableOrder && !command.allowTableOrder)
@@ -300,7 +300,7 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
         PaymentSettlementOutcome outcome;
         if (run.totals.totalCents < 0) {
             for (const FinalizeSalePaymentInput& payment : run.payments) {
-                if (payment.method == kCash)
+                if (payment.method == kFinalizeSaleCash)
                     continue;
                 const auto method = run.paymentMethod(payment.paymentMethodId);
                 if (!method || !method->allowNegative)
@@ -336,7 +336,7 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
         if (!customer->allowAccountSales)
             return fail("validation.account_sale_not_allowed",
                         QStringLiteral("Customer does not allow account sales."));
-        run.dueDate = now.addSecs(customer->defaultPaymentTermDays.value_or(0) * kSecondsPerDay);
+        run.dueDate = now.addSecs(customer->defaultPaymentTermDays.value_or(0) * kFinalizeSaleSecondsPerDay);
         run.settlementType = kAccount;
         run.paymentStatus = QStringLiteral("unpaid");
         run.invoicePending = true;
@@ -514,7 +514,7 @@ void FinalizeSaleCommandExecutor::writeCashMovements(const FinalizeSaleCommand& 
     std::optional<QString> firstCardMethod;
     std::vector<CashDrawerElectronicTender> tenders;
     for (const FinalizeSalePaymentInput& payment : run.payments) {
-        if (payment.method == kCash) {
+        if (payment.method == kFinalizeSaleCash) {
             cashIn += payment.amountCents;
             if (!firstCashMethod)
                 firstCashMethod = payment.paymentMethodId;
@@ -530,7 +530,7 @@ void FinalizeSaleCommandExecutor::writeCashMovements(const FinalizeSaleCommand& 
                 it->amountCents += payment.amountCents;
         }
     }
-    const QString cashMethodId = firstCashMethod.value_or(kCash);
+    const QString cashMethodId = firstCashMethod.value_or(kFinalizeSaleCash);
     // The method whose drawer gives out money for `methodId`, else the cash method.
     const auto drawerMethodOf = [&](const QString& methodId) {
         const auto method = run.paymentMethods.contains(methodId) ? run.paymentMethod(methodId)

@@ -10,7 +10,7 @@ namespace venquil {
 
 namespace {
 
-qint64 saturatingAdd(qint64 a, qint64 b) {
+qint64 lineDiscountsSaturatingAdd(qint64 a, qint64 b) {
     qint64 sum = 0;
     if (__builtin_add_overflow(a, b, &sum))
         return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
@@ -39,7 +39,7 @@ qint64 remainingDiscountHeadroomGrossCents(const std::vector<OrderLineEntry>& or
                                            const OrderLineEntry& parent) {
     qint64 headroom = lineGrossPayableCents(parent);
     for (const OrderLineEntry& discount : discountLinesOf(orderLines, parent.id))
-        headroom = saturatingAdd(headroom, lineGrossPayableCents(discount));
+        headroom = lineDiscountsSaturatingAdd(headroom, lineGrossPayableCents(discount));
     return std::max<qint64>(headroom, 0);
 }
 

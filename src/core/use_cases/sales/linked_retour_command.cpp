@@ -31,7 +31,7 @@ namespace {
 const QString kFinalizedStatus = QStringLiteral("finalized");
 const QString kKassa = QStringLiteral("kassa");
 
-CommandResult<QString> fail(const QString& code, const QString& message) {
+CommandResult<QString> linkedRetourFail(const QString& code, const QString& message) {
     return CommandResult<QString>::failure(CommandError{code, message, Json::object()});
 }
 
@@ -160,16 +160,17 @@ ExecuteLinkedRetourCommandExecutor::execute(const ExecuteLinkedRetourCommand& co
         originFromCommand = true;
     }
     if (!origin)
-        return fail(QStringLiteral("retour.origin_sale_not_found"),
-                    QStringLiteral("Originele bon niet gevonden."));
+        return linkedRetourFail(QStringLiteral("retour.origin_sale_not_found"),
+                                QStringLiteral("Originele bon niet gevonden."));
     if (auto error = refusal(command, *origin, originFromCommand))
         return CommandResult<QString>::failure(std::move(*error));
 
     const std::optional<qint64> deviceNumber = _sequences.getDeviceNumber(command.locationId);
     if (!isGeldigKassanummer(deviceNumber))
-        return fail(QStringLiteral("receipt.device_number_not_configured"),
-                    QStringLiteral("Kassa-nummer (001–999) is niet geconfigureerd. Stel het in bij de "
-                                   "kassainstellingen."));
+        return linkedRetourFail(
+            QStringLiteral("receipt.device_number_not_configured"),
+            QStringLiteral("Kassa-nummer (001–999) is niet geconfigureerd. Stel het in bij de "
+                           "kassainstellingen."));
 
     Run run{command, *origin};
     run.deviceNumber = *deviceNumber;

@@ -18,7 +18,7 @@ std::optional<qint64> catalogueLineTotalCents(double quantity, qint64 unitPriceC
     return static_cast<qint64>(std::round(product));
 }
 
-qint64 saturatingAdd(qint64 a, qint64 b) {
+qint64 orderTotalsCalculatorSaturatingAdd(qint64 a, qint64 b) {
     qint64 sum = 0;
     if (__builtin_add_overflow(a, b, &sum))
         return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
@@ -43,10 +43,10 @@ OrderTotalsComputation OrderTotalsCalculator::calculate(const std::vector<OrderL
     for (const OrderLineEntry& line : lines) {
         if (line.deletedAt)
             continue;
-        totals.subtotalCents = saturatingAdd(totals.subtotalCents, line.totalCents);
-        totals.taxCents = saturatingAdd(totals.taxCents, orderLineTaxCents(line));
+        totals.subtotalCents = orderTotalsCalculatorSaturatingAdd(totals.subtotalCents, line.totalCents);
+        totals.taxCents = orderTotalsCalculatorSaturatingAdd(totals.taxCents, orderLineTaxCents(line));
     }
-    totals.totalCents = saturatingAdd(totals.subtotalCents, totals.taxCents);
+    totals.totalCents = orderTotalsCalculatorSaturatingAdd(totals.subtotalCents, totals.taxCents);
     return totals;
 }
 

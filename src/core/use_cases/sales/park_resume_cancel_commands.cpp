@@ -17,11 +17,11 @@ namespace venquil {
 
 namespace {
 
-const QString kOpen = QStringLiteral("open");
+const QString kParkResumeCancelOpen = QStringLiteral("open");
 const QString kParked = QStringLiteral("parked");
-const QString kCancelled = QStringLiteral("cancelled");
-const QString kTableOrder = QStringLiteral("table");
-const QString kActiveEdit = QString::fromLatin1(OrderLockRepository::kActiveEdit);
+const QString kParkResumeCancelCancelled = QStringLiteral("cancelled");
+const QString kParkResumeCancelTableOrder = QStringLiteral("table");
+const QString kParkResumeCancelActiveEdit = QString::fromLatin1(OrderLockRepository::kActiveEdit);
 
 using Result = CommandResult<QString>;
 
@@ -94,7 +94,7 @@ CommandResult<QString> ParkOrderCommandExecutor::execute(const ParkOrderCommand&
     if (gate.denial)
         return orderCommandFailure<QString>(*gate.denial);
     const OrderFoundationEntry& order = gate.order;
-    if (order.orderType == kTableOrder)
+    if (order.orderType == kParkResumeCancelTableOrder)
         return failure(QStringLiteral("table.order_cannot_be_parked"),
                        QStringLiteral("Table orders cannot be parked with the generic park flow."));
     if (std::optional<ValidationIssue> issue =
@@ -214,7 +214,8 @@ CommandResult<QString> ResumeOrderCommandExecutor::execute(const ResumeOrderComm
     } else if (heldPayload) {
         if (!loaded) {
             loaded = importAndReload(*heldPayload, command.orderId);
-        } else if (loaded->status == kOpen || loaded->status == QLatin1String("transferred")) {
+        } else if (loaded->status == kParkResumeCancelOpen ||
+                   loaded->status == QLatin1String("transferred")) {
             // A copy left behind when the order was parked on another register.
             loaded = orderWithStatus(*loaded, kParked, _clock.nowUtc());
             _orders.update(*loaded);
@@ -228,10 +229,11 @@ CommandResult<QString> ResumeOrderCommandExecutor::execute(const ResumeOrderComm
     if (gate.denial)
         return orderCommandFailure<QString>(*gate.denial);
     const OrderFoundationEntry& order = gate.order;
-    if (order.orderType == kTableOrder)
+    if (order.orderType == kParkResumeCancelTableOrder)
         return failure(QStringLiteral("table.order_resume_requires_table_flow"),
                        QStringLiteral("Table orders must be resumed through table runtime flow."));
-    if (std::optional<ValidationIssue> issue = OrderStatusTransitionValidator::validate(order.status, kOpen))
+    if (std::optional<ValidationIssue> issue =
+            OrderStatusTransitionValidator::validate(order.status, kParkResumeCancelOpen))
         return orderCommandFailure<QString>(*issue);
 
     const bool claimed = claimsAtHub(_claimGate, command.coordination);
@@ -240,15 +242,16 @@ CommandResult<QString> ResumeOrderCommandExecutor::execute(const ResumeOrderComm
             return orderCommandFailure<QString>(*issue);
     }
     const std::optional<QString> lockUser = userOrNone(command.lockUserId);
-    if (_locks.isLockedByOther(order.id, command.lockDeviceId, kActiveEdit, lockUser, metadata.createdAt)) {
+    if (_locks.isLockedByOther(order.id, command.lockDeviceId, kParkResumeCancelActiveEdit, lockUser,
+                               metadata.createdAt)) {
         // The claim was taken for this resume only; hand it back so other registers are not blocked.
         if (claimed)
             _claimGate->releaseOrder(order.id);
         return lockedByOther();
     }
     _locks.acquire(order.tenantId, order.locationId, order.id, command.lockDeviceId, lockUser,
-                   metadata.createdAt, kActiveEdit);
-    _orders.update(orderWithStatus(order, kOpen, metadata.createdAt));
+                   metadata.createdAt, kParkResumeCancelActiveEdit);
+    _orders.update(orderWithStatus(order, kParkResumeCancelOpen, metadata.createdAt));
 
     if (!hubCopyGone) {
         if (_removeParkedPayload)
@@ -263,7 +266,8 @@ CommandResult<QString> ResumeOrderCommandExecutor::execute(const ResumeOrderComm
         }
     }
     RuntimeCompletionAuditWriter(_audit, _ids)
-        .write(command, statusChangePayload(order.id, order.status, kOpen), QStringLiteral("order.resumed"));
+        .write(command, statusChangePayload(order.id, order.status, kParkResumeCancelOpen),
+               QStringLiteral("order.resumed"));
     return Result::success(order.id);
 }
 
@@ -287,27 +291,28 @@ CommandResult<QString> CancelOrderCommandExecutor::execute(const CancelOrderComm
     if (gate.denial)
         return orderCommandFailure<QString>(*gate.denial);
     const OrderFoundationEntry& order = gate.order;
-    if (order.orderType == kTableOrder)
+    if (order.orderType == kParkResumeCancelTableOrder)
         return failure(QStringLiteral("table.order_cancel_requires_table_flow"),
                        QStringLiteral("Table orders can only be cancelled through table-aware flow."));
     if (std::optional<ValidationIssue> issue =
-            OrderStatusTransitionValidator::validate(order.status, kCancelled))
+            OrderStatusTransitionValidator::validate(order.status, kParkResumeCancelCancelled))
         return orderCommandFailure<QString>(*issue);
     const std::optional<QString> lockUser = userOrNone(command.lockUserId);
-    if (_locks.isLockedByOther(order.id, command.lockDeviceId, kActiveEdit, lockUser, metadata.createdAt))
+    if (_locks.isLockedByOther(order.id, command.lockDeviceId, kParkResumeCancelActiveEdit, lockUser,
+                               metadata.createdAt))
         return lockedByOther();
 
-    _orders.update(orderWithStatus(order, kCancelled, metadata.createdAt));
+    _orders.update(orderWithStatus(order, kParkResumeCancelCancelled, metadata.createdAt));
     _locks.release(order.id, command.lockDeviceId, lockUser, metadata.createdAt);
     RuntimeCompletionAuditWriter(_audit, _ids)
-        .write(command, statusChangePayload(order.id, order.status, kCancelled),
+        .write(command, statusChangePayload(order.id, order.status, kParkResumeCancelCancelled),
                QStringLiteral("order.cancelled"));
 
     Json fiscal{{"orderId", order.id}, {"orderType", order.orderType}};
     if (order.tableId)
         fiscal["tableId"] = *order.tableId;
     fiscal["vanStatus"] = order.status;
-    fiscal["naarStatus"] = kCancelled;
+    fiscal["naarStatus"] = kParkResumeCancelCancelled;
     _fiscalJournal.appendEventEntry(lockUser, metadata.createdAt, metadata.sourceDeviceId,
                                     QStringLiteral("order_cancelled"), order.locationId, fiscal, order.id,
                                     order.tenantId);

@@ -12,7 +12,7 @@ namespace venquil {
 
 namespace {
 
-Json textOrNull(const std::optional<QString>& value) {
+Json parkedOrderPayloadTextOrNull(const std::optional<QString>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
@@ -28,7 +28,7 @@ QString keyName(const char* key) {
     return QString::fromLatin1(key);
 }
 
-const Json* member(const Json& object, const char* key) {
+const Json* parkedOrderPayloadMember(const Json& object, const char* key) {
     if (!object.is_object())
         return nullptr;
     auto it = object.find(key);
@@ -38,7 +38,7 @@ const Json* member(const Json& object, const char* key) {
 }
 
 bool optionalBool(const Json& object, const char* key, bool fallback) {
-    const Json* value = member(object, key);
+    const Json* value = parkedOrderPayloadMember(object, key);
     if (!value)
         return fallback;
     if (!value->is_boolean())
@@ -48,7 +48,7 @@ bool optionalBool(const Json& object, const char* key, bool fallback) {
 
 // A source by its exact name; anything else counts as local.
 MasterdataSource sourceOf(const Json& object) {
-    const Json* value = member(object, "source");
+    const Json* value = parkedOrderPayloadMember(object, "source");
     if (!value || !value->is_string())
         return MasterdataSource::local;
     return parseMasterdataSource(value->get<QString>()).value_or(MasterdataSource::local);
@@ -68,7 +68,7 @@ std::optional<QDateTime> ParkedOrderPayload::parseIsoDateTime(const QString& tex
 }
 
 std::optional<QString> ParkedOrderPayload::optionalText(const Json& object, const char* key) {
-    const Json* value = member(object, key);
+    const Json* value = parkedOrderPayloadMember(object, key);
     if (!value)
         return std::nullopt;
     if (!value->is_string())
@@ -102,7 +102,7 @@ QDateTime ParkedOrderPayload::requiredTime(const Json& object, const char* key) 
 }
 
 std::optional<qint64> ParkedOrderPayload::optionalWholeNumber(const Json& object, const char* key) {
-    const Json* value = member(object, key);
+    const Json* value = parkedOrderPayloadMember(object, key);
     if (!value)
         return std::nullopt;
     const QString outOfRange = keyName(key) + QStringLiteral(" is not a whole number within ±2^53");
@@ -129,7 +129,7 @@ std::optional<qint64> ParkedOrderPayload::optionalWholeNumber(const Json& object
 }
 
 std::optional<double> ParkedOrderPayload::optionalNumber(const Json& object, const char* key) {
-    const Json* value = member(object, key);
+    const Json* value = parkedOrderPayloadMember(object, key);
     if (!value)
         return std::nullopt;
     if (!value->is_number())
@@ -148,18 +148,18 @@ Json ParkedOrderPayload::foundationToMap(const OrderFoundationEntry& order) {
     map["orderType"] = order.orderType;
     map["salesChannel"] = order.salesChannel;
     map["status"] = order.status;
-    map["tableId"] = textOrNull(order.tableId);
-    map["customerId"] = textOrNull(order.customerId);
-    map["customerName"] = textOrNull(order.customerName);
+    map["tableId"] = parkedOrderPayloadTextOrNull(order.tableId);
+    map["customerId"] = parkedOrderPayloadTextOrNull(order.customerId);
+    map["customerName"] = parkedOrderPayloadTextOrNull(order.customerName);
     map["requestedAt"] = timeOrNull(order.requestedAt);
-    map["deliveryAddress"] = textOrNull(order.deliveryAddress);
+    map["deliveryAddress"] = parkedOrderPayloadTextOrNull(order.deliveryAddress);
     map["isExternal"] = order.isExternal;
-    map["externalOrderId"] = textOrNull(order.externalOrderId);
-    map["externalSource"] = textOrNull(order.externalSource);
+    map["externalOrderId"] = parkedOrderPayloadTextOrNull(order.externalOrderId);
+    map["externalSource"] = parkedOrderPayloadTextOrNull(order.externalSource);
     map["invoiceRequested"] = order.invoiceRequested;
-    map["invoiceNumber"] = textOrNull(order.invoiceNumber);
-    map["createdByUserId"] = textOrNull(order.createdByUserId);
-    map["ownerUserId"] = textOrNull(order.ownerUserId);
+    map["invoiceNumber"] = parkedOrderPayloadTextOrNull(order.invoiceNumber);
+    map["createdByUserId"] = parkedOrderPayloadTextOrNull(order.createdByUserId);
+    map["ownerUserId"] = parkedOrderPayloadTextOrNull(order.ownerUserId);
     if (order.tableBillNumber)
         map["tableBillNumber"] = *order.tableBillNumber;
     map["version"] = order.version;
@@ -176,21 +176,21 @@ Json ParkedOrderPayload::lineToMap(const OrderLineEntry& line) {
     map["tenantId"] = line.tenantId;
     map["locationId"] = line.locationId;
     map["orderId"] = line.orderId;
-    map["parentOrderLineId"] = textOrNull(line.parentOrderLineId);
-    map["productId"] = textOrNull(line.productId);
+    map["parentOrderLineId"] = parkedOrderPayloadTextOrNull(line.parentOrderLineId);
+    map["productId"] = parkedOrderPayloadTextOrNull(line.productId);
     map["lineType"] = line.lineType;
     map["name"] = line.name;
     map["quantity"] = line.quantity;
     map["unitPriceCents"] = line.unitPriceCents;
     map["priceDeltaCents"] = wholeOrNull(line.priceDeltaCents);
     map["totalCents"] = line.totalCents;
-    map["taxRateId"] = textOrNull(line.taxRateId);
+    map["taxRateId"] = parkedOrderPayloadTextOrNull(line.taxRateId);
     map["taxRatePercentBasisPoints"] = wholeOrNull(line.taxRatePercentBasisPoints);
-    map["revenueGroupId"] = textOrNull(line.revenueGroupId);
-    map["reasonCode"] = textOrNull(line.reasonCode);
-    map["reasonText"] = textOrNull(line.reasonText);
-    map["appliedProductPriceId"] = textOrNull(line.appliedProductPriceId);
-    map["appliedPriceType"] = textOrNull(line.appliedPriceType);
+    map["revenueGroupId"] = parkedOrderPayloadTextOrNull(line.revenueGroupId);
+    map["reasonCode"] = parkedOrderPayloadTextOrNull(line.reasonCode);
+    map["reasonText"] = parkedOrderPayloadTextOrNull(line.reasonText);
+    map["appliedProductPriceId"] = parkedOrderPayloadTextOrNull(line.appliedProductPriceId);
+    map["appliedPriceType"] = parkedOrderPayloadTextOrNull(line.appliedPriceType);
     if (line.stockBookedQty != 0)
         map["stockBookedQty"] = line.stockBookedQty;
     map["version"] = line.version;
@@ -220,13 +220,13 @@ Json ParkedOrderPayload::build(const OrderFoundationEntry& order, const std::vec
     }
     Json payload = Json::object();
     payload["orderId"] = order.id;
-    payload["customerName"] = textOrNull(header.customerName);
+    payload["customerName"] = parkedOrderPayloadTextOrNull(header.customerName);
     payload["articleUnits"] = parkedOrderArticleUnits(lines);
     payload["totalCents"] = OrderTotalsCalculator::instance().calculate(lines).totalCents;
     payload["createdAt"] = localIsoText(order.createdAt);
     payload["updatedAt"] = localIsoText(order.updatedAt);
-    payload["lockedByDeviceId"] = textOrNull(header.lockedByDeviceId);
-    payload["lockedByUserId"] = textOrNull(header.lockedByUserId);
+    payload["lockedByDeviceId"] = parkedOrderPayloadTextOrNull(header.lockedByDeviceId);
+    payload["lockedByUserId"] = parkedOrderPayloadTextOrNull(header.lockedByUserId);
     payload["sourceDeviceId"] = header.sourceDeviceId;
     payload["foundation"] = foundationToMap(order);
     payload["lines"] = std::move(lineMaps);

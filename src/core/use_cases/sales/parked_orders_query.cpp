@@ -18,7 +18,7 @@ namespace {
 const QString kParkedStatus = QStringLiteral("parked");
 const QString kTableOrderType = QStringLiteral("table");
 
-bool isOwnedBy(const OrderFoundationEntry& order, const std::optional<QString>& userId) {
+bool parkedOrdersIsOwnedBy(const OrderFoundationEntry& order, const std::optional<QString>& userId) {
     const std::optional<QString>& owner = order.ownerUserId ? order.ownerUserId : order.createdByUserId;
     return userId && owner && *owner == *userId;
 }
@@ -68,7 +68,7 @@ std::vector<ParkedOrderDto> ParkedOrdersQuery::localRows(const QString& deviceId
             row.isLockedByThisSession = local.lock->lockedByDeviceId == deviceId &&
                                         (!local.lock->lockedByUserId || local.lock->lockedByUserId == userId);
         }
-        row.isOwnedByCurrentUser = isOwnedBy(order, userId);
+        row.isOwnedByCurrentUser = parkedOrdersIsOwnedBy(order, userId);
         rows.push_back(std::move(row));
     }
     return rows;

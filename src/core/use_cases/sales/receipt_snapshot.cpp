@@ -30,7 +30,7 @@ Json textArray(const QStringList& lines) {
     return array;
 }
 
-Json lineJson(const OrderLineEntry& line) {
+Json receiptSnapshotLineJson(const OrderLineEntry& line) {
     Json json = Json::object();
     json["id"] = line.id;
     json["parentOrderLineId"] = saleTextOrNull(line.parentOrderLineId);
@@ -52,7 +52,8 @@ Json lineJson(const OrderLineEntry& line) {
     return json;
 }
 
-Json paymentJson(const FinalizeSalePaymentInput& payment, const QHash<QString, QString>& names) {
+Json receiptSnapshotPaymentJson(const FinalizeSalePaymentInput& payment,
+                                const QHash<QString, QString>& names) {
     Json json = Json::object();
     json["paymentMethodId"] = payment.paymentMethodId;
     if (const auto name = names.constFind(payment.paymentMethodId); name != names.constEnd())
@@ -127,7 +128,7 @@ Json buildReceiptSnapshot(const SaleDocumentInput& sale, const ReceiptSnapshotLa
     Json lines = Json::array();
     for (const OrderLineEntry& line : sale.lines) {
         if (!line.deletedAt)
-            lines.push_back(lineJson(line));
+            lines.push_back(receiptSnapshotLineJson(line));
     }
     snapshot["lines"] = lines;
     snapshot["totals"] = saleTotalsJson(sale.totals);
@@ -139,7 +140,7 @@ Json buildReceiptSnapshot(const SaleDocumentInput& sale, const ReceiptSnapshotLa
 
     Json payments = Json::array();
     for (const FinalizeSalePaymentInput& payment : sale.payments)
-        payments.push_back(paymentJson(payment, layout.paymentMethodNames));
+        payments.push_back(receiptSnapshotPaymentJson(payment, layout.paymentMethodNames));
     snapshot["payments"] = payments;
 
     snapshot["cashier"] = saleCashierJson(sale.cashierUserId, sale.cashierDisplayName);

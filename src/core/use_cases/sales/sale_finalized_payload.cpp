@@ -24,7 +24,7 @@ bool carriesSalesValue(const QString& lineType) {
            lineType == QLatin1String("waste");
 }
 
-Json lineJson(const OrderLineEntry& line, const SaleIngestMasterLabels& labels) {
+Json saleFinalizedPayloadLineJson(const OrderLineEntry& line, const SaleIngestMasterLabels& labels) {
     Json json = Json::object();
     json["lineKey"] = line.id;
     if (line.parentOrderLineId)
@@ -186,7 +186,7 @@ Json buildSaleFinalizedIngestPayload(const SaleDocumentInput& sale, const SaleIn
     Json lines = Json::array();
     for (const OrderLineEntry& line : sale.lines) {
         if (!line.deletedAt)
-            lines.push_back(lineJson(line, labels));
+            lines.push_back(saleFinalizedPayloadLineJson(line, labels));
     }
     payload["lines"] = lines;
     return payload;

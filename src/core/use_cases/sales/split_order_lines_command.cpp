@@ -22,14 +22,14 @@ namespace {
 using Result = CommandResult<QString>;
 
 const QString kOpenStatus = QStringLiteral("open");
-const QString kNotFound = QStringLiteral("validation.related_record_not_found");
+const QString kSplitOrderLinesNotFound = QStringLiteral("validation.related_record_not_found");
 
 // Carries a refusal out of the savepoint, which rolls back every move made before it.
 struct SplitRefusal {
     CommandError error;
 };
 
-Result refuse(const QString& code, const QString& message) {
+Result splitOrderLinesRefuse(const QString& code, const QString& message) {
     return Result::failure(CommandError{code, message});
 }
 
@@ -139,23 +139,24 @@ CommandResult<QString> SplitOrderLinesCommandExecutor::execute(const SplitOrderL
     const QDateTime& t = metadata.createdAt;
 
     if (command.selections.empty())
-        return refuse(QStringLiteral("split.no_lines_selected"),
-                      QStringLiteral("Er is niets geselecteerd om te splitsen."));
+        return splitOrderLinesRefuse(QStringLiteral("split.no_lines_selected"),
+                                     QStringLiteral("Er is niets geselecteerd om te splitsen."));
     if (command.sourceOrderId == command.targetOrderId)
-        return refuse(QStringLiteral("split.same_order"), QStringLiteral("Bron- en doelbon zijn gelijk."));
+        return splitOrderLinesRefuse(QStringLiteral("split.same_order"),
+                                     QStringLiteral("Bron- en doelbon zijn gelijk."));
     const std::optional<OrderFoundationEntry> source = _orders.findById(command.sourceOrderId);
     if (!source || source->deletedAt)
-        return refuse(kNotFound, QStringLiteral("Bronbon niet gevonden."));
+        return splitOrderLinesRefuse(kSplitOrderLinesNotFound, QStringLiteral("Bronbon niet gevonden."));
     const std::optional<OrderFoundationEntry> target = _orders.findById(command.targetOrderId);
     if (!target || target->deletedAt)
-        return refuse(kNotFound, QStringLiteral("Doelbon niet gevonden."));
+        return splitOrderLinesRefuse(kSplitOrderLinesNotFound, QStringLiteral("Doelbon niet gevonden."));
     if (source->status != kOpenStatus)
-        return refuse(QStringLiteral("split.source_not_open"),
-                      QStringLiteral("Er kan alleen gesplitst worden vanaf een open bon."));
+        return splitOrderLinesRefuse(QStringLiteral("split.source_not_open"),
+                                     QStringLiteral("Er kan alleen gesplitst worden vanaf een open bon."));
     // Lines moved onto a finalized, parked or cancelled order would be lost to every later step.
     if (target->status != kOpenStatus)
-        return refuse(QStringLiteral("split.target_not_open"),
-                      QStringLiteral("Er kan alleen gesplitst worden naar een open bon."));
+        return splitOrderLinesRefuse(QStringLiteral("split.target_not_open"),
+                                     QStringLiteral("Er kan alleen gesplitst worden naar een open bon."));
 
     try {
         return _database.connection().transaction([&]() -> Result {
@@ -165,8 +166,8 @@ CommandResult<QString> SplitOrderLinesCommandExecutor::execute(const SplitOrderL
 
             for (const SplitLineSelection& selection : command.selections) {
                 if (!lines.byId.contains(selection.orderLineId))
-                    abortSplit(kNotFound, QStringLiteral("Bonregel ") + selection.orderLineId +
-                                              QStringLiteral(" staat niet op deze bon."));
+                    abortSplit(kSplitOrderLinesNotFound, QStringLiteral("Bonregel ") + selection.orderLineId +
+                                                             QStringLiteral(" staat niet op deze bon."));
                 const OrderLineEntry line = lines.byId.value(selection.orderLineId);
                 if (line.parentOrderLineId)
                     abortSplit(

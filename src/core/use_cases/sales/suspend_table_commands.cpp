@@ -31,7 +31,7 @@ qint64 sumCents(const std::vector<PaymentAttemptEntry>& attempts) {
     return sum;
 }
 
-Json nullableText(const std::optional<QString>& text) {
+Json suspendTableNullableText(const std::optional<QString>& text) {
     return text ? Json(*text) : Json(nullptr);
 }
 
@@ -83,7 +83,7 @@ Json LegeBonBetalingen::auditSamenvatting() const {
         Json list = Json::array();
         for (const PaymentAttemptEntry& a : vervallen)
             list.push_back(Json{{"id", a.id},
-                                {"orderId", nullableText(a.orderId)},
+                                {"orderId", suspendTableNullableText(a.orderId)},
                                 {"method", a.method},
                                 {"amountCents", a.amountCents}});
         summary["vervallenBetalingen"] = std::move(list);
@@ -92,7 +92,7 @@ Json LegeBonBetalingen::auditSamenvatting() const {
         Json list = Json::array();
         for (const PaymentAttemptEntry& a : blokkerend)
             list.push_back(Json{{"id", a.id},
-                                {"orderId", nullableText(a.orderId)},
+                                {"orderId", suspendTableNullableText(a.orderId)},
                                 {"method", a.method},
                                 {"provider", a.provider},
                                 {"status", a.status},

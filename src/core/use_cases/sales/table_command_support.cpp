@@ -18,7 +18,7 @@ namespace venquil {
 
 namespace {
 
-std::optional<QString> nonEmpty(const QString& text) {
+std::optional<QString> tableCommandSupportNonEmpty(const QString& text) {
     if (text.isEmpty())
         return std::nullopt;
     return text;
@@ -53,7 +53,7 @@ CommandResult<QString> tableCommandFailure(const ValidationIssue& issue) {
 }
 
 std::optional<QString> tableLockUser(const QString& userId) {
-    return nonEmpty(userId);
+    return tableCommandSupportNonEmpty(userId);
 }
 
 qint64 tableBillNumberOf(const OrderFoundationEntry& order) {
@@ -175,9 +175,9 @@ QStringList createTableBookingTickets(AppDatabase& database, OrderTicketService&
                                       const OrderTicketPrintPolicy& policy, const CommandMetadata& metadata,
                                       const TableBookingTicket& ticket) {
     OrderTicketRequest request;
-    request.deviceLabel = nonEmpty(ticket.deviceLabel);
+    request.deviceLabel = tableCommandSupportNonEmpty(ticket.deviceLabel);
     request.metadata = metadata;
-    request.operatorDisplayName = nonEmpty(ticket.operatorDisplayName);
+    request.operatorDisplayName = tableCommandSupportNonEmpty(ticket.operatorDisplayName);
     request.order = ticket.order;
     if (ticket.orderNumber)
         request.orderNumber = QString::number(*ticket.orderNumber);

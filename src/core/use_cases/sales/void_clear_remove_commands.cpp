@@ -26,20 +26,21 @@ namespace {
 
 using Result = CommandResult<QString>;
 
-const QString kCancelled = QStringLiteral("cancelled");
+const QString kVoidClearRemoveCancelled = QStringLiteral("cancelled");
 const QString kOrderCancelledEntry = QStringLiteral("order_cancelled");
 
-Result refuse(const char* code, const QString& message) {
+Result voidClearRemoveRefuse(const char* code, const QString& message) {
     return orderCommandFailure<QString>(ValidationIssue{QString::fromLatin1(code), message});
 }
 
-Result orderNotFound() {
-    return refuse("validation.related_record_not_found", QStringLiteral("Order not found."));
+Result voidClearRemoveOrderNotFound() {
+    return voidClearRemoveRefuse("validation.related_record_not_found", QStringLiteral("Order not found."));
 }
 
 Result orderNotOpen() {
-    return refuse("validation.invalid_status_transition",
-                  QStringLiteral("Deze bon is niet meer open; regels kunnen niet meer worden gewijzigd."));
+    return voidClearRemoveRefuse(
+        "validation.invalid_status_transition",
+        QStringLiteral("Deze bon is niet meer open; regels kunnen niet meer worden gewijzigd."));
 }
 
 // The order after the ownership gate (which may claim it), or the refusal: missing, denied or not open.
@@ -49,7 +50,7 @@ std::variant<OrderFoundationEntry, Result> ownedOpenOrder(AppDatabase& database,
     OrderFoundationRepository orders(database);
     const std::optional<OrderFoundationEntry> loaded = orders.findById(orderId);
     if (!loaded)
-        return orderNotFound();
+        return voidClearRemoveOrderNotFound();
     AuditRepository audit(database);
     const OrderOwnershipGateResult gate =
         OrderOwnershipGate::prepareForMutation(audit, metadata, *loaded, orders, ids);
@@ -60,7 +61,7 @@ std::variant<OrderFoundationEntry, Result> ownedOpenOrder(AppDatabase& database,
     return gate.order;
 }
 
-Json textOrNull(const std::optional<QString>& value) {
+Json voidClearRemoveTextOrNull(const std::optional<QString>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
@@ -68,7 +69,7 @@ Json centsOrNull(const std::optional<qint64>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
-std::optional<QString> userOrNone(const QString& userId) {
+std::optional<QString> voidClearRemoveUserOrNone(const QString& userId) {
     if (userId.isEmpty())
         return std::nullopt;
     return userId;
@@ -99,20 +100,20 @@ Json vervallenBonRegelsSnapshot(const std::vector<OrderLineEntry>& lines) {
     for (const OrderLineEntry& line : lines) {
         Json item = Json::object();
         item["id"] = line.id;
-        item["parentOrderLineId"] = textOrNull(line.parentOrderLineId);
-        item["productId"] = textOrNull(line.productId);
+        item["parentOrderLineId"] = voidClearRemoveTextOrNull(line.parentOrderLineId);
+        item["productId"] = voidClearRemoveTextOrNull(line.productId);
         item["lineType"] = line.lineType;
         item["name"] = line.name;
         item["quantity"] = line.quantity;
         item["unitPriceCents"] = line.unitPriceCents;
         item["priceDeltaCents"] = centsOrNull(line.priceDeltaCents);
         item["totalCents"] = line.totalCents;
-        item["taxRateId"] = textOrNull(line.taxRateId);
-        item["revenueGroupId"] = textOrNull(line.revenueGroupId);
-        item["reasonCode"] = textOrNull(line.reasonCode);
-        item["reasonText"] = textOrNull(line.reasonText);
-        item["appliedProductPriceId"] = textOrNull(line.appliedProductPriceId);
-        item["appliedPriceType"] = textOrNull(line.appliedPriceType);
+        item["taxRateId"] = voidClearRemoveTextOrNull(line.taxRateId);
+        item["revenueGroupId"] = voidClearRemoveTextOrNull(line.revenueGroupId);
+        item["reasonCode"] = voidClearRemoveTextOrNull(line.reasonCode);
+        item["reasonText"] = voidClearRemoveTextOrNull(line.reasonText);
+        item["appliedProductPriceId"] = voidClearRemoveTextOrNull(line.appliedProductPriceId);
+        item["appliedPriceType"] = voidClearRemoveTextOrNull(line.appliedPriceType);
         items.push_back(std::move(item));
         totalCents += line.totalCents;
     }
@@ -130,11 +131,12 @@ Result VoidDirectSaleCommandExecutor::execute(const VoidDirectSaleCommand& comma
     OrderFoundationRepository orders(_database);
     const std::optional<OrderFoundationEntry> loaded = orders.findById(command.orderId);
     if (!loaded)
-        return orderNotFound();
+        return voidClearRemoveOrderNotFound();
     if (loaded->orderType == QLatin1String("table"))
-        return refuse("table.order_void_requires_table_flow",
-                      QStringLiteral("Table orders cannot be voided through the direct-sale void flow."));
-    if (loaded->status == kCancelled)
+        return voidClearRemoveRefuse(
+            "table.order_void_requires_table_flow",
+            QStringLiteral("Table orders cannot be voided through the direct-sale void flow."));
+    if (loaded->status == kVoidClearRemoveCancelled)
         return Result::success(loaded->id);
 
     AuditRepository audit(_database);
@@ -143,15 +145,16 @@ Result VoidDirectSaleCommandExecutor::execute(const VoidDirectSaleCommand& comma
     if (gate.denial)
         return orderCommandFailure<QString>(*gate.denial);
     const OrderFoundationEntry& order = gate.order;
-    if (const auto issue = OrderStatusTransitionValidator::validate(order.status, kCancelled))
+    if (const auto issue = OrderStatusTransitionValidator::validate(order.status, kVoidClearRemoveCancelled))
         return orderCommandFailure<QString>(*issue);
 
     OrderLockRepository locks(_database);
-    const std::optional<QString> lockUser = userOrNone(command.userId);
+    const std::optional<QString> lockUser = voidClearRemoveUserOrNone(command.userId);
     if (locks.isLockedByOther(order.id, command.deviceId,
                               QString::fromLatin1(OrderLockRepository::kActiveEdit), lockUser,
                               metadata.createdAt))
-        return refuse("order.locked_by_other", QStringLiteral("Order is locked by another session."));
+        return voidClearRemoveRefuse("order.locked_by_other",
+                                     QStringLiteral("Order is locked by another session."));
 
     OrderLineRepository lines(_database);
     const std::vector<OrderLineEntry> live = lines.listAllByOrder(order.id);
@@ -159,7 +162,7 @@ Result VoidDirectSaleCommandExecutor::execute(const VoidDirectSaleCommand& comma
     for (const OrderLineEntry& line : live)
         softDelete(lines, line, metadata.createdAt);
 
-    orders.update(orderWithStatus(order, kCancelled, metadata.createdAt));
+    orders.update(orderWithStatus(order, kVoidClearRemoveCancelled, metadata.createdAt));
     locks.release(order.id, command.deviceId, lockUser, metadata.createdAt);
 
     Json payload = Json::object();
@@ -240,7 +243,8 @@ Result RemoveOrderLineCommandExecutor::execute(const RemoveOrderLineCommand& com
         }
     }
     if (!selected)
-        return refuse("validation.related_record_not_found", QStringLiteral("Order line not found."));
+        return voidClearRemoveRefuse("validation.related_record_not_found",
+                                     QStringLiteral("Order line not found."));
 
     // The line and all its descendants, level by level, until a pass adds nothing.
     std::vector<const OrderLineEntry*> collected{selected};

@@ -10,7 +10,7 @@ namespace venquil {
 
 namespace {
 
-CommandResult<Nothing> fout(const char* code, const char* message) {
+CommandResult<Nothing> eerstePincodeFout(const char* code, const char* message) {
     return CommandResult<Nothing>::failure(
         CommandError{QString::fromLatin1(code), QString::fromUtf8(message)});
 }
@@ -43,18 +43,20 @@ CommandResult<Nothing>
 StelEerstePincodeInCommandExecutor::execute(const StelEerstePincodeInCommand& command) {
     const QString pin = command.pin.trimmed();
     if (pin.size() < kMinLength || pin.size() > kMaxLength || !isAsciiDigits(pin))
-        return fout("local_user.pin_invalid", "Kies een pincode van 4 tot 8 cijfers.");
+        return eerstePincodeFout("local_user.pin_invalid", "Kies een pincode van 4 tot 8 cijfers.");
     LocalUserRepository users(_database);
     const auto user = users.findById(command.userId);
     if (!user || !user->isActive)
-        return fout("local_user.not_found", "Gebruiker niet gevonden.");
+        return eerstePincodeFout("local_user.not_found", "Gebruiker niet gevonden.");
     if (isCashierUserRoleKey(user->role))
-        return fout("local_user.first_pin_not_for_cashier", "Een kassier heeft geen pincode nodig.");
+        return eerstePincodeFout("local_user.first_pin_not_for_cashier",
+                                 "Een kassier heeft geen pincode nodig.");
     if (!user->pinCode.trimmed().isEmpty())
-        return fout("local_user.pin_already_set",
-                    "Deze gebruiker heeft al een pincode. Wijzig hem via Gebruikers.");
+        return eerstePincodeFout("local_user.pin_already_set",
+                                 "Deze gebruiker heeft al een pincode. Wijzig hem via Gebruikers.");
     if (users.pinInUse(user->tenantId, pin, user->id))
-        return fout("local_user.pin_not_unique", "Deze pincode is al in gebruik. Kies een andere.");
+        return eerstePincodeFout("local_user.pin_not_unique",
+                                 "Deze pincode is al in gebruik. Kies een andere.");
 
     const CommandMetadata& metadata = command.metadata;
     schema::LocalUsersCompanion values;

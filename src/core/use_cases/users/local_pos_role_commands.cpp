@@ -13,7 +13,7 @@ namespace {
 
 using schema::LocalPosRole;
 
-template <typename R> CommandResult<R> failure(const char* code, const char* message) {
+template <typename R> CommandResult<R> localPosRoleFailure(const char* code, const char* message) {
     return CommandResult<R>::failure(CommandError{QString::fromLatin1(code), QString::fromUtf8(message)});
 }
 
@@ -59,12 +59,13 @@ CommandResult<QString> CreateLocalPosRoleCommandExecutor::execute(const CreateLo
 
     const QString name = command.name.trimmed();
     if (name.isEmpty())
-        return failure<QString>("local_role.name_required", "Voer een rolnaam in.");
+        return localPosRoleFailure<QString>("local_role.name_required", "Voer een rolnaam in.");
     if (name.size() > kMaxNameLength)
-        return failure<QString>("local_role.name_too_long", "Rolnaam is te lang (max. 80 tekens).");
+        return localPosRoleFailure<QString>("local_role.name_too_long",
+                                            "Rolnaam is te lang (max. 80 tekens).");
     LocalPosRoleRepository roles(_database);
     if (roles.findById(command.roleId))
-        return failure<QString>("local_role.id_conflict", "Rol bestaat al.");
+        return localPosRoleFailure<QString>("local_role.id_conflict", "Rol bestaat al.");
 
     schema::LocalPosRolesCompanion values;
     values.set(&LocalPosRole::id, command.roleId)
@@ -97,10 +98,10 @@ CommandResult<Nothing> UpdateLocalPosRoleCommandExecutor::execute(const UpdateLo
 
     LocalPosRoleRepository roles(_database);
     if (!roles.findById(command.roleId))
-        return failure<Nothing>("local_role.not_found", "Rol niet gevonden.");
+        return localPosRoleFailure<Nothing>("local_role.not_found", "Rol niet gevonden.");
     const QString name = command.name.trimmed();
     if (name.isEmpty())
-        return failure<Nothing>("local_role.name_required", "Voer een rolnaam in.");
+        return localPosRoleFailure<Nothing>("local_role.name_required", "Voer een rolnaam in.");
 
     schema::LocalPosRolesCompanion values;
     values.set(&LocalPosRole::name, name)
