@@ -145,10 +145,17 @@ template <typename Row> using ErasedMember = char Row::*;
 template <typename Row> struct Column : ColumnDef {
     using Member = ErasedMember<Row>;
     Member member = nullptr;
-    sql::SqlValue (*value)(const Row&, Member) = nullptr;
-    void (*read)(Row&, const sql::Statement&, int, Member) = nullptr;
-    Json (*toJson)(const Row&, Member) = nullptr;
-    QString (*toText)(const Row&, Member) = nullptr;
+    sql::SqlValue (*valueFn)(const Row&, Member) = nullptr;
+    void (*readFn)(Row&, const sql::Statement&, int, Member) = nullptr;
+    Json (*jsonFn)(const Row&, Member) = nullptr;
+    QString (*textFn)(const Row&, Member) = nullptr;
+
+    sql::SqlValue value(const Row& row) const { return valueFn(row, member); }
+    void read(Row& row, const sql::Statement& statement, int index) const {
+        readFn(row, statement, index, member);
+    }
+    Json toJson(const Row& row) const { return jsonFn(row, member); }
+    QString toText(const Row& row) const { return textFn(row, member); }
 };
 
 namespace detail {
@@ -183,10 +190,10 @@ Column<Row> col(const char* fieldName, T Row::*member, ColumnOptions options = {
     c.nullable = Traits::nullable;
     c.options = std::move(options);
     c.member = reinterpret_cast<ErasedMember<Row>>(member);
-    c.value = &detail::columnValue<Row, T>;
-    c.read = &detail::columnRead<Row, T>;
-    c.toJson = &detail::columnJson<Row, T>;
-    c.toText = &detail::columnText<Row, T>;
+    c.valueFn = &detail::columnValue<Row, T>;
+    c.readFn = &detail::columnRead<Row, T>;
+    c.jsonFn = &detail::columnJson<Row, T>;
+    c.textFn = &detail::columnText<Row, T>;
     return c;
 }
 
@@ -245,7 +252,7 @@ public:
     Row readRow(const sql::Statement& statement, int offset = 0) const {
         Row row{};
         for (std::size_t i = 0; i < _columns.size(); ++i)
-            _columns[i].read(row, statement, offset + static_cast<int>(i), _columns[i].member);
+            _columns[i].read(row, statement, offset + static_cast<int>(i));
         return row;
     }
 
@@ -331,7 +338,7 @@ public:
             if (i > 0)
                 text += QStringLiteral(", ");
             text += QString::fromStdString(_columns[i].fieldName) + QStringLiteral(": ") +
-                    _columns[i].toText(row, _columns[i].member);
+                    _columns[i].toText(row);
         }
         return text + QLatin1Char(')');
     }
@@ -340,7 +347,7 @@ public:
     Json toJson(const Row& row) const {
         Json json = Json::object();
         for (const auto& c : _columns)
-            json[c.fieldName] = c.toJson(row, c.member);
+            json[c.fieldName] = c.toJson(row);
         return json;
     }
 
@@ -385,7 +392,7 @@ private:
         auto st = db.prepareCached(verb + " INTO " + quotedName() + " (" + selectList() + ") VALUES (" +
                                    placeholders + ")" + tail);
         for (std::size_t i = 0; i < _columns.size(); ++i)
-            st->bind(static_cast<int>(i) + 1, _columns[i].value(row, _columns[i].member));
+            st->bind(static_cast<int>(i) + 1, _columns[i].value(row));
         st->execute();
         db.noteWrite(QString::fromStdString(sqlName()));
     }

@@ -86,10 +86,10 @@ namespace {
 // The socket code column: stored as given, but never shown in the row's text or JSON form.
 db::Column<KdsLocalSetting> socketCodeColumn() {
     auto column = col("icrSocketCode", &KdsLocalSetting::icrSocketCode);
-    column.toText = [](const KdsLocalSetting& row, db::ErasedMember<KdsLocalSetting>) {
+    column.textFn = [](const KdsLocalSetting& row, db::ErasedMember<KdsLocalSetting>) {
         return row.icrSocketCode ? QStringLiteral("***") : QStringLiteral("null");
     };
-    column.toJson = [](const KdsLocalSetting& row, db::ErasedMember<KdsLocalSetting>) {
+    column.jsonFn = [](const KdsLocalSetting& row, db::ErasedMember<KdsLocalSetting>) {
         return row.icrSocketCode ? Json("***") : Json();
     };
     return column;
