@@ -1,0 +1,74 @@
+#include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
+
+#include "core/domain/journal_entries.h"
+#include "core/json/qt_json.h"
+#include "core/repositories/fiscal_journal_repository.h"
+#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/runtime/id_source.h"
+#include "core/use_cases/fiscal/fiscal_chain.h"
+
+#include <exception>
+
+namespace venquil {
+
+FiscalJournalCloudShipper::FiscalJournalCloudShipper(AppDatabase& database)
+    : FiscalJournalCloudShipper(database, UuidIdSource::instance()) {}
+
+QString FiscalJournalCloudShipper::idempotencyKey(const QString& tenantId, const QString& locationId,
+                                                  const QString& deviceId, const QString& chainId,
+                                                  qint64 sequenceNo) {
+    return QStringLiteral("fiscal-journal:") + tenantId + QLatin1Char(':') + locationId + QLatin1Char(':') +
+           deviceId + QLatin1Char(':') + chainId + QLatin1Char(':') + QString::number(sequenceNo);
+}
+
+int FiscalJournalCloudShipper::shipPendingEntries(const QString& deviceId, const QString& locationId,
+                                                  const QString& tenantId) {
+    FiscalJournalRepository journal(_database);
+    const std::vector<FiscalJournalEntry> chain = journal.listForDevice(deviceId, locationId, tenantId);
+    if (chain.empty())
+        return 0;
+    SyncEventOutboxRepository outbox(_database);
+    const std::set<QString> known = outbox.listIdempotencyKeysForType(QString::fromLatin1(kEventType));
+    int queued = 0;
+    for (const FiscalJournalEntry& entry : chain) {
+        const QString key =
+            idempotencyKey(entry.tenantId, entry.locationId, entry.deviceId, entry.chainId, entry.sequenceNo);
+        if (known.count(key))
+            continue;
+        Json payloadValue;
+        try {
+            payloadValue = Json::parse(entry.payloadRaw.toStdString());
+        } catch (const std::exception&) {
+            payloadValue = nullptr;
+        }
+        Json payload = Json::object();
+        payload["entryId"] = entry.entryId;
+        payload["chainId"] = entry.chainId;
+        payload["sequenceNo"] = entry.sequenceNo;
+        payload["entryType"] = entry.entryType;
+        payload["referenceId"] = entry.referenceId;
+        payload["payload"] = std::move(payloadValue);
+        payload["payloadRaw"] = entry.payloadRaw;
+        payload["payloadHash"] = entry.payloadHash;
+        payload["previousHash"] = entry.previousHash ? Json(*entry.previousHash) : Json(nullptr);
+        payload["entryHash"] = entry.entryHash;
+        payload["createdAt"] = fiscalTijdstipTekst(entry.createdAt);
+
+        SyncEventOutboxInsert insert;
+        insert.id = _ids.newId();
+        insert.eventId = _ids.newId();
+        insert.idempotencyKey = key;
+        insert.tenantId = entry.tenantId;
+        insert.locationId = entry.locationId;
+        insert.deviceId = entry.deviceId;
+        insert.eventType = QString::fromLatin1(kEventType);
+        insert.eventVersion = kEventVersion;
+        insert.payloadJson = jsonText(payload);
+        insert.occurredAt = entry.createdAt;
+        outbox.insertPending(insert);
+        ++queued;
+    }
+    return queued;
+}
+
+} // namespace venquil

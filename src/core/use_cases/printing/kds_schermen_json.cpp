@@ -1,0 +1,67 @@
+#include "core/use_cases/printing/kds_schermen_json.h"
+
+#include "core/repositories/local_pos_presentation_prefs_repository.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <exception>
+
+namespace venquil {
+
+std::optional<KdsScherm> kdsSchermUitMap(const Json& value) {
+    if (!value.is_object())
+        return std::nullopt;
+    const auto text = [&](const char* name) -> QString {
+        if (!value.contains(name) || !value[name].is_string())
+            return QString();
+        return value[name].get<QString>().trimmed();
+    };
+    KdsScherm screen;
+    screen.key = text("key");
+    if (screen.key.isEmpty())
+        return std::nullopt;
+    screen.viaHub = value.contains("viaHub") && value["viaHub"].is_boolean() && value["viaHub"].get<bool>();
+    screen.host = text("host");
+    if (!screen.viaHub && screen.host.isEmpty())
+        return std::nullopt;
+    const QString name = text("name");
+    screen.name = name.isEmpty() ? screen.key : name;
+    screen.port = 9100;
+    if (value.contains("port") && value["port"].is_number()) {
+        const double port = value["port"].get<double>();
+        if (std::isfinite(port))
+            screen.port = static_cast<qint64>(std::trunc(port));
+    }
+    return screen;
+}
+
+std::vector<KdsScherm> leesKdsSchermen(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return {};
+    try {
+        const Json decoded = Json::parse(text.toStdString());
+        if (!decoded.is_array())
+            return {};
+        std::vector<KdsScherm> screens;
+        for (const Json& element : decoded) {
+            if (std::optional<KdsScherm> screen = kdsSchermUitMap(element))
+                screens.push_back(*screen);
+        }
+        return screens;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+KdsForwardConfig loadKdsForwardConfig(AppDatabase& database, const QString& locationId) {
+    const KdsForwardValues stored = LocalPosPresentationPrefsRepository(database).readKdsForward(locationId);
+    KdsForwardConfig config;
+    config.enabled = stored.enabled;
+    config.host = stored.host;
+    config.port = stored.port;
+    config.schermen = leesKdsSchermen(stored.schermenJson);
+    return config;
+}
+
+} // namespace venquil

@@ -1,0 +1,102 @@
+#include "services/customer_api/customer_api_client.h"
+
+#include "services/customer_api/customer_api_http.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+
+namespace venquil {
+
+namespace customer_api_client_detail {
+
+std::optional<Json> objectOf(const QByteArray& body) {
+    try {
+        Json value = Json::parse(body.toStdString());
+        if (value.is_object())
+            return value;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+} // namespace customer_api_client_detail
+
+CustomerApiClient::CustomerApiClient(const QString& baseUrl, QString deviceId, QString tenantId)
+    : _baseUrl(baseUrl.endsWith(QLatin1Char('/')) ? baseUrl.chopped(1) : baseUrl),
+      _deviceId(std::move(deviceId)), _tenantId(std::move(tenantId)),
+      _network(std::make_unique<QNetworkAccessManager>()) {}
+
+CustomerApiClient::~CustomerApiClient() = default;
+
+bool CustomerApiClient::heeftCloudTenant() const {
+    return venquil::heeftCloudTenant(_tenantId);
+}
+
+QCoro::Task<std::optional<CustomerApiJsonAnswer>>
+CustomerApiClient::send(QByteArray verbArgument, QString pathArgument, std::optional<Json> bodyArgument,
+                        CustomerApiHeaders headersArgument) {
+    // Arguments are copied into locals first, and every awaited task is named: GCC 12 may destroy
+    // class-type coroutine parameters and temporaries of an awaited expression twice or early.
+    const QByteArray verb = verbArgument;
+    const QString path = pathArgument;
+    const std::optional<Json> body = bodyArgument;
+    const CustomerApiHeaders extraHeaders = headersArgument;
+    if (!heeftCloudTenant())
+        co_return std::nullopt;
+    try {
+        QNetworkRequest request{QUrl(_baseUrl + path)};
+        request.setRawHeader("Content-Type", "application/json");
+        request.setRawHeader("Accept", "application/json");
+        request.setRawHeader("x-tenant-id", _tenantId.toUtf8());
+        request.setRawHeader("x-customer-actor-id", "pos-device");
+        request.setRawHeader("x-device-id", _deviceId.toUtf8());
+        for (auto it = extraHeaders.cbegin(); it != extraHeaders.cend(); ++it)
+            request.setRawHeader(it.key(), it.value());
+        request.setTransferTimeout(kTimeoutMs);
+        const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
+        auto sending = customerApiSend(*_network, verb, request, payload);
+        const CustomerApiAnswer answer = co_await sending;
+        co_return CustomerApiJsonAnswer{customer_api_client_detail::objectOf(answer.body), answer.status};
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<Json>> CustomerApiClient::get(QString path, CustomerApiHeaders extraHeaders) {
+    auto sending = send("GET", path, std::nullopt, extraHeaders);
+    const auto answer = co_await sending;
+    if (!answer || answer->statusCode < 200 || answer->statusCode > 299)
+        co_return std::nullopt;
+    co_return answer->body;
+}
+
+QCoro::Task<std::optional<CustomerApiJsonAnswer>>
+CustomerApiClient::getJson(QString path, CustomerApiHeaders extraHeaders) {
+    auto sending = send("GET", path, std::nullopt, extraHeaders);
+    co_return co_await sending;
+}
+
+QCoro::Task<bool> CustomerApiClient::post(QString path, Json body, CustomerApiHeaders extraHeaders) {
+    auto sending = send("POST", path, body, extraHeaders);
+    const auto answer = co_await sending;
+    co_return answer && answer->statusCode >= 200 && answer->statusCode <= 299;
+}
+
+QCoro::Task<std::optional<CustomerApiJsonAnswer>>
+CustomerApiClient::postJson(QString path, Json body, CustomerApiHeaders extraHeaders) {
+    auto sending = send("POST", path, body, extraHeaders);
+    co_return co_await sending;
+}
+
+QCoro::Task<bool> CustomerApiClient::put(QString path, Json body, CustomerApiHeaders extraHeaders) {
+    auto sending = send("PUT", path, body, extraHeaders);
+    const auto answer = co_await sending;
+    co_return answer && answer->statusCode >= 200 && answer->statusCode <= 299;
+}
+
+} // namespace venquil

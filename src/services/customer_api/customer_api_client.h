@@ -1,0 +1,69 @@
+#pragma once
+
+// The small JSON client through which the portal services talk to the cloud customer API (paths under
+// "/customer/v1"). Every request carries the identity headers, is bounded by 10 seconds and never throws:
+// failures come back as plain values. Without a cloud tenant (a tenant id that is no UUID) no request is
+// made at all. Runs on the event loop; owns its HTTP client.
+
+#include "core/json/qt_json.h"
+#include "core/settings/location_email_settings.h" // heeftCloudTenant
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace venquil {
+
+using CustomerApiHeaders = QMap<QByteArray, QByteArray>;
+
+// The answer of getJson and postJson: the decoded JSON object (none when the body is not an object) and
+// the status.
+struct CustomerApiJsonAnswer {
+    std::optional<Json> body;
+    int statusCode = 0;
+};
+
+class CustomerApiClient {
+public:
+    static constexpr int kTimeoutMs = 10'000;
+
+    // One trailing "/" of the base address is removed.
+    CustomerApiClient(const QString& baseUrl, QString deviceId, QString tenantId);
+    ~CustomerApiClient();
+    CustomerApiClient(const CustomerApiClient&) = delete;
+    CustomerApiClient& operator=(const CustomerApiClient&) = delete;
+
+    const QString& baseUrl() const { return _baseUrl; }
+    const QString& deviceId() const { return _deviceId; }
+    const QString& tenantId() const { return _tenantId; }
+    bool heeftCloudTenant() const;
+
+    // The JSON object of a 2xx answer; none for another status, a body that is no object, an error, a
+    // time-out or without a cloud tenant.
+    QCoro::Task<std::optional<Json>> get(QString path, CustomerApiHeaders extraHeaders = {});
+    // The body (when an object) and the status of any answer; none only without a cloud tenant or when
+    // no answer came.
+    QCoro::Task<std::optional<CustomerApiJsonAnswer>> getJson(QString path,
+                                                              CustomerApiHeaders extraHeaders = {});
+    // True exactly for a 2xx answer.
+    QCoro::Task<bool> post(QString path, Json body, CustomerApiHeaders extraHeaders = {});
+    QCoro::Task<std::optional<CustomerApiJsonAnswer>> postJson(QString path, Json body,
+                                                               CustomerApiHeaders extraHeaders = {});
+    QCoro::Task<bool> put(QString path, Json body, CustomerApiHeaders extraHeaders = {});
+
+private:
+    QCoro::Task<std::optional<CustomerApiJsonAnswer>>
+    send(QByteArray verb, QString path, std::optional<Json> body, CustomerApiHeaders extraHeaders);
+
+    QString _baseUrl;
+    QString _deviceId;
+    QString _tenantId;
+    std::unique_ptr<QNetworkAccessManager> _network;
+};
+
+} // namespace venquil

@@ -1,0 +1,74 @@
+#include "services/sync/sale_finalized_outbox_scheduler.h"
+
+#include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
+#include "services/sync/sync_event_outbox_processor.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+
+#include <exception>
+
+namespace venquil {
+
+SaleFinalizedOutboxBackgroundScheduler::SaleFinalizedOutboxBackgroundScheduler(
+    AppDatabase& database, SyncEventOutboxProcessor& processor, FiscalJournalCloudShipper& shipper,
+    QString tenantId, QString locationId, QString deviceId, std::chrono::milliseconds interval,
+    QObject* parent)
+    : QObject(parent), _database(database), _processor(processor), _shipper(shipper),
+      _tenantId(std::move(tenantId)), _locationId(std::move(locationId)), _deviceId(std::move(deviceId)) {
+    _timer.setInterval(interval);
+    connect(&_timer, &QTimer::timeout, this, [this] { [[maybe_unused]] auto ticking = tick(false, false); });
+}
+
+void SaleFinalizedOutboxBackgroundScheduler::ensureStarted() {
+    if (_started)
+        return;
+    _started = true;
+    [[maybe_unused]] auto first = tick(false, false);
+    _timer.start();
+}
+
+QCoro::Task<void> SaleFinalizedOutboxBackgroundScheduler::nu(bool negeerWachttijd) {
+    auto ticking = tick(true, negeerWachttijd);
+    co_await ticking;
+}
+
+QCoro::Task<void> SaleFinalizedOutboxBackgroundScheduler::tick(bool metJournaal, bool negeerWachttijd) {
+    if (_busy)
+        co_return;
+    const QPointer<SaleFinalizedOutboxBackgroundScheduler> self(this);
+    _busy = true;
+    const bool gather = metJournaal || _tickCount % 5 == 0;
+    ++_tickCount;
+    if (gather) {
+        try {
+            FiscalJournalCloudShipper* shipper = &_shipper;
+            const QString deviceId = _deviceId;
+            const QString locationId = _locationId;
+            const QString tenantId = _tenantId;
+            // Awaited tasks are named first: GCC 12 may free temporaries of an awaited expression early.
+            auto gathering = _database.run([shipper, deviceId, locationId, tenantId](AppDatabase&) {
+                return shipper->shipPendingEntries(deviceId, locationId, tenantId);
+            });
+            co_await gathering;
+        } catch (const std::exception&) {
+            // A failed gathering does not stop the shipping.
+        }
+        if (!self)
+            co_return;
+    }
+    try {
+        auto shipping = _processor.runOnce(negeerWachttijd);
+        co_await shipping;
+    } catch (const std::exception& error) {
+        vlog(QStringLiteral("[SaleFinalizedOutboxBackgroundScheduler] run failed: ") +
+             QString::fromUtf8(error.what()));
+    }
+    if (!self)
+        co_return;
+    _busy = false;
+}
+
+} // namespace venquil

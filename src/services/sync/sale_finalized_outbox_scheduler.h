@@ -1,0 +1,57 @@
+#pragma once
+
+// Keeps the sync outbox moving: once started, a tick at once and then every 5 seconds runs the outbox
+// processor; the first tick and every fifth after it (and every tick asked for with nu()) first queue this
+// register's fiscal journal entries that are not yet in the outbox. Ticks never overlap: one that finds a
+// tick running is skipped. Started by the session start, not by the composition root; runs on the event
+// loop for the whole process.
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+
+namespace venquil {
+
+class AppDatabase;
+class FiscalJournalCloudShipper;
+class SyncEventOutboxProcessor;
+
+class SaleFinalizedOutboxBackgroundScheduler : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kDefaultInterval{5'000};
+
+    SaleFinalizedOutboxBackgroundScheduler(AppDatabase& database, SyncEventOutboxProcessor& processor,
+                                           FiscalJournalCloudShipper& shipper, QString tenantId,
+                                           QString locationId, QString deviceId,
+                                           std::chrono::milliseconds interval = kDefaultInterval,
+                                           QObject* parent = nullptr);
+
+    // The first call runs a tick at once and starts the timer; later calls do nothing.
+    void ensureStarted();
+    bool isStarted() const { return _started; }
+    // One tick with the fiscal journal gathering; returns at once while a tick runs.
+    QCoro::Task<void> nu(bool negeerWachttijd = false);
+
+    bool isBusy() const { return _busy; }
+    int tickCount() const { return _tickCount; }
+
+private:
+    QCoro::Task<void> tick(bool metJournaal, bool negeerWachttijd);
+
+    AppDatabase& _database;
+    SyncEventOutboxProcessor& _processor;
+    FiscalJournalCloudShipper& _shipper;
+    QString _tenantId;
+    QString _locationId;
+    QString _deviceId;
+    QTimer _timer;
+    bool _started = false;
+    bool _busy = false;
+    int _tickCount = 0;
+};
+
+} // namespace venquil

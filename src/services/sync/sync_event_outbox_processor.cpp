@@ -1,0 +1,290 @@
+#include "services/sync/sync_event_outbox_processor.h"
+
+#include "core/database/app_database.h"
+#include "core/runtime/clock.h"
+#include "services/customer_api/customer_api_http.h"
+
+#include <QCoroFuture>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace venquil {
+
+namespace sync_event_outbox_processor_detail {
+
+const QRegularExpression& localUuidPattern() {
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[1-5][0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}$"));
+    return pattern;
+}
+
+QString cutError(const QString& text) {
+    if (text.size() <= SyncEventOutboxProcessor::kMaxErrorLength)
+        return text;
+    return text.left(SyncEventOutboxProcessor::kMaxErrorLength - 3) + QStringLiteral("…");
+}
+
+QString withoutTrailingSlashes(QString text) {
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
+Json requestBody(const SyncEventOutboxData& row) {
+    Json payload = Json::object();
+    try {
+        Json decoded = Json::parse(row.payloadJson.toStdString());
+        if (decoded.is_object())
+            payload = std::move(decoded);
+    } catch (const std::exception&) {
+    }
+    Json body = Json::object();
+    body["tenantId"] = row.tenantId;
+    body["locationId"] = row.locationId;
+    body["deviceId"] = row.deviceId;
+    body["eventId"] = row.eventId;
+    body["idempotencyKey"] = row.idempotencyKey;
+    body["eventType"] = row.eventType;
+    body["eventVersion"] = row.eventVersion;
+    body["occurredAt"] = row.occurredAt.toUTC().toString(Qt::ISODateWithMs);
+    body["payload"] = std::move(payload);
+    return body;
+}
+
+std::optional<QString> errorCodeOf(const QByteArray& body) {
+    try {
+        const Json decoded = Json::parse(body.toStdString());
+        if (decoded.is_object() && decoded.contains("errorCode") && decoded["errorCode"].is_string())
+            return decoded["errorCode"].get<QString>();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+} // namespace sync_event_outbox_processor_detail
+
+SyncEventOutboxProcessor::SyncEventOutboxProcessor(AppDatabase& database, QNetworkAccessManager& network,
+                                                   DiagnosticsReceiver diagnostics,
+                                                   std::optional<QString> customerApiBaseUrl,
+                                                   const Clock& clock)
+    : _database(database), _network(network), _diagnostics(std::move(diagnostics)),
+      _customerApiBaseUrl(std::move(customerApiBaseUrl)), _clock(clock) {}
+
+std::optional<QString> SyncEventOutboxProcessor::geenHoofdkassaFout(const QString& eventType) {
+    if (eventType == QLatin1String("gift_card.issued.satellite"))
+        return QStringLiteral("kadobon.geen_hoofdkassa");
+    if (eventType == QLatin1String("customer.upserted.satellite") ||
+        eventType == QLatin1String("invoice.issued.satellite") ||
+        eventType == QLatin1String("invoice.payment.satellite"))
+        return QStringLiteral("klant_factuur.geen_hoofdkassa");
+    if (eventType == QLatin1String("stock.availability.counted") ||
+        eventType == QLatin1String("stock.availability.reported") ||
+        eventType == QLatin1String("stock.availability.reset"))
+        return QStringLiteral("voorraad.geen_hoofdkassa");
+    return std::nullopt;
+}
+
+bool SyncEventOutboxProcessor::isLocalUuid(const QString& text) {
+    return sync_event_outbox_processor_detail::localUuidPattern().match(text.trimmed()).hasMatch();
+}
+
+// Coroutine arguments are copied into locals first and every awaited task is named: GCC 12 may destroy
+// class-type coroutine parameters and temporaries of an awaited expression twice or early.
+
+QCoro::Task<void> SyncEventOutboxProcessor::publishDiagnostics() {
+    auto reading =
+        _database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
+    const SyncOutboxDiagnosticsSnapshot snapshot = co_await reading;
+    if (_diagnostics)
+        _diagnostics(snapshot);
+}
+
+QCoro::Task<void> SyncEventOutboxProcessor::runOnce(bool negeerWachttijd) {
+    using namespace sync_event_outbox_processor_detail;
+    const QDateTime moment = _clock.nowUtc().toUTC();
+    QString hubAddress;
+    if (_hubResolver) {
+        if (const std::optional<QString> resolved = _hubResolver())
+            hubAddress = withoutTrailingSlashes(*resolved);
+    }
+    const bool hubPaused = _hubPausedUntil && !(moment > *_hubPausedUntil);
+    Route route;
+    route.viaHub = !hubAddress.isEmpty() && !hubPaused;
+    if (route.viaHub) {
+        route.endpoint = hubAddress + QStringLiteral("/hub/v1/sync/events");
+    } else {
+        if (!_customerApiBaseUrl || _customerApiBaseUrl->trimmed().isEmpty()) {
+            auto publishing = publishDiagnostics();
+            co_await publishing;
+            co_return;
+        }
+        route.endpoint =
+            withoutTrailingSlashes(*_customerApiBaseUrl) + QStringLiteral("/customer/v1/sync/events");
+    }
+
+    const Clock* clock = &_clock;
+    for (int batchNumber = 0; batchNumber < kMaxBatches; ++batchNumber) {
+        auto listing = _database.run([negeerWachttijd, clock](AppDatabase& d) {
+            return SyncEventOutboxRepository(d, *clock).listPendingEligible(negeerWachttijd);
+        });
+        const std::vector<SyncEventOutboxData> batch = co_await listing;
+        if (batch.empty())
+            break;
+        int handled = 0;
+        for (std::size_t start = 0; start < batch.size(); start += kGroupSize) {
+            std::vector<QCoro::Task<bool>> group;
+            for (std::size_t i = start; i < batch.size() && i < start + kGroupSize; ++i)
+                group.push_back(processRow(batch[i], route, moment, negeerWachttijd));
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                const bool wasHandled = co_await group[i];
+                if (wasHandled)
+                    ++handled;
+            }
+        }
+        auto publishing = publishDiagnostics();
+        co_await publishing;
+        if (handled == 0 ||
+            batch.size() < static_cast<std::size_t>(SyncEventOutboxRepository::kPendingBatchSize))
+            break;
+    }
+    auto publishing = publishDiagnostics();
+    co_await publishing;
+}
+
+QCoro::Task<void> SyncEventOutboxProcessor::bumpTransient(SyncEventOutboxData rowArgument,
+                                                          QString errorArgument, QDateTime momentArgument) {
+    SyncEventOutboxData row = rowArgument;
+    const QString error = errorArgument;
+    const QDateTime moment = momentArgument;
+    row.syncStatus = SyncEventOutboxRepository::kPending;
+    row.retryCount = std::clamp<qint64>(row.retryCount + 1, 0, 14);
+    row.lastAttemptAt = moment;
+    row.lastError = sync_event_outbox_processor_detail::cutError(error);
+    auto writing = _database.run([row](AppDatabase& d) { SyncEventOutboxRepository(d).persist(row); });
+    co_await writing;
+}
+
+QCoro::Task<void> SyncEventOutboxProcessor::deadLetter(SyncEventOutboxData rowArgument, QString errorArgument,
+                                                       QDateTime momentArgument) {
+    SyncEventOutboxData row = rowArgument;
+    row.syncStatus = SyncEventOutboxRepository::kDeadLetter;
+    row.lastAttemptAt = momentArgument;
+    row.lastError = errorArgument;
+    auto writing = _database.run([row](AppDatabase& d) { SyncEventOutboxRepository(d).persist(row); });
+    co_await writing;
+}
+
+QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowArgument, Route routeArgument,
+                                                       QDateTime momentArgument, bool negeerWachttijd) {
+    using namespace sync_event_outbox_processor_detail;
+    SyncEventOutboxData row = rowArgument;
+    const Route route = routeArgument;
+    const QDateTime moment = momentArgument;
+
+    // What happens to the row: one write at the end of each path.
+    enum class Outcome { untouched, synced, retry, deadLetter };
+    Outcome outcome = Outcome::untouched;
+    QString error;
+
+    if (!isLocalUuid(row.tenantId) || !isLocalUuid(row.locationId) || !isLocalUuid(row.deviceId)) {
+        outcome = Outcome::deadLetter;
+        error = QStringLiteral("sync.invalid_local_uuid_ids");
+    } else if (const std::optional<QString> noHub = geenHoofdkassaFout(row.eventType);
+               noHub && !route.viaHub) {
+        if (!_hubResolver) {
+            outcome = Outcome::deadLetter;
+            error = *noHub;
+        }
+    } else if (negeerWachttijd || !row.lastAttemptAt ||
+               !(moment < row.lastAttemptAt->toUTC().addSecs(backoffDelaySeconds(row.retryCount)))) {
+        QNetworkRequest request{QUrl(route.endpoint)};
+        request.setRawHeader("content-type", "application/json; charset=utf-8");
+        request.setRawHeader("x-customer-actor-id", "pos-device");
+        request.setRawHeader("x-tenant-id", row.tenantId.toUtf8());
+        request.setRawHeader("x-location-id", row.locationId.toUtf8());
+        if (route.viaHub)
+            request.setRawHeader("x-device-id", row.deviceId.toUtf8());
+        request.setTransferTimeout(kRequestTimeoutMs);
+        const QByteArray body = QByteArray::fromStdString(requestBody(row).dump());
+
+        std::optional<CustomerApiAnswer> answer;
+        try {
+            auto posting = customerApiSend(_network, "POST", request, body);
+            answer = co_await posting;
+        } catch (const std::exception&) {
+            answer.reset();
+        }
+        if (!answer) {
+            outcome = Outcome::retry;
+            error = QStringLiteral("sync.transport:TransportError");
+        } else {
+            const int status = answer->status;
+            const std::optional<QString> errorCode = errorCodeOf(answer->body);
+            const QString httpText = QStringLiteral("sync.http_") + QString::number(status);
+            if (status >= 200 && status <= 299) {
+                outcome = Outcome::synced;
+            } else if (route.viaHub && status == 404) {
+                _hubPausedUntil = moment.addSecs(kHubPauseSeconds);
+                outcome = Outcome::retry;
+                error = QStringLiteral("sync.hub_zonder_sync_route");
+            } else if (route.viaHub && status == 503) {
+                outcome = Outcome::retry;
+                error = QStringLiteral("sync.hub_niet_gereed");
+            } else if (status == 409 || errorCode == QStringLiteral("idempotency_conflict")) {
+                outcome = Outcome::deadLetter;
+                error = QStringLiteral("sync.idempotency_conflict");
+            } else if (status != 400 && status != 404) {
+                outcome = Outcome::retry;
+                error = httpText;
+            } else if (status == 404 || errorCode == QStringLiteral("customer_device_unknown")) {
+                outcome = Outcome::retry;
+                error = errorCode ? httpText + QLatin1Char(':') + *errorCode : httpText;
+            } else {
+                error = httpText + QLatin1Char(':') + errorCode.value_or(QStringLiteral("validation"));
+                // A sale is never set aside for a refusal: it stays visible and is retried.
+                outcome =
+                    row.eventType == QLatin1String("sale.finalized") ? Outcome::retry : Outcome::deadLetter;
+            }
+        }
+    }
+
+    bool written = true;
+    try {
+        if (outcome == Outcome::synced) {
+            row.syncStatus = SyncEventOutboxRepository::kSynced;
+            row.lastAttemptAt = moment;
+            row.lastError.reset();
+            auto writing =
+                _database.run([row](AppDatabase& d) { SyncEventOutboxRepository(d).persist(row); });
+            co_await writing;
+        } else if (outcome == Outcome::retry) {
+            auto writing = bumpTransient(row, error, moment);
+            co_await writing;
+        } else if (outcome == Outcome::deadLetter) {
+            auto writing = deadLetter(row, error, moment);
+            co_await writing;
+        }
+    } catch (const std::exception&) {
+        written = false;
+    }
+    if (!written) {
+        // Writing the outcome failed: count it as a transport failure.
+        try {
+            auto writing = bumpTransient(row, QStringLiteral("sync.transport:TransportError"), moment);
+            co_await writing;
+        } catch (const std::exception&) {
+        }
+        co_return false;
+    }
+    co_return outcome == Outcome::synced || outcome == Outcome::deadLetter;
+}
+
+} // namespace venquil

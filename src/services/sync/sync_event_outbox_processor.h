@@ -1,0 +1,79 @@
+#pragma once
+
+// Ships the pending rows of the sync outbox, one event per request: on an extra register to its main
+// register's hub ("/hub/v1/sync/events"), otherwise to the cloud customer API ("/customer/v1/sync/events").
+// Each row ends synced, stays pending with a growing retry delay, or is set aside as a dead letter; the
+// outbox figures go to the diagnostics receiver after every batch and at the end of each run. Runs on the
+// event loop and reaches the database through jobs. Nothing of a failed request is thrown.
+
+#include "core/repositories/sync_event_outbox_repository.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace venquil {
+
+class AppDatabase;
+class Clock;
+
+class SyncEventOutboxProcessor {
+public:
+    static constexpr int kMaxBatches = 40;
+    static constexpr int kGroupSize = 4;
+    static constexpr int kRequestTimeoutMs = 25'000;
+    static constexpr qint64 kHubPauseSeconds = 600;
+    static constexpr int kMaxErrorLength = 400;
+
+    using DiagnosticsReceiver = std::function<void(const SyncOutboxDiagnosticsSnapshot&)>;
+    // The hub's base address while this register is an extra register with a hub client; none otherwise.
+    using HubEndpointResolver = std::function<std::optional<QString>()>;
+
+    // `customerApiBaseUrl` is the configured customer API address (none: the cloud is not reachable).
+    SyncEventOutboxProcessor(AppDatabase& database, QNetworkAccessManager& network,
+                             DiagnosticsReceiver diagnostics, std::optional<QString> customerApiBaseUrl,
+                             const Clock& clock);
+
+    // Set by the LAN runtime on an extra register; an empty resolver means this register has no hub.
+    void setHubEndpointResolver(HubEndpointResolver resolver) { _hubResolver = std::move(resolver); }
+
+    // One shipping run; `negeerWachttijd` also sends rows whose retry delay has not passed. Errors of the
+    // outbox while reading a batch end the run and reach the caller.
+    QCoro::Task<void> runOnce(bool negeerWachttijd = false);
+
+    // 2^n seconds for the retry count n clamped to 0..14, at most 180 seconds.
+    static qint64 backoffDelaySeconds(qint64 retryCount) {
+        return SyncEventOutboxRepository::backoffDelaySeconds(retryCount);
+    }
+    // The last error a main-register-only event gets where no main register exists; none for other types.
+    static std::optional<QString> geenHoofdkassaFout(const QString& eventType);
+    // A UUID text of version 1 to 5 with the RFC variant, after trimming.
+    static bool isLocalUuid(const QString& text);
+    std::optional<QDateTime> hubPausedUntil() const { return _hubPausedUntil; }
+
+private:
+    struct Route {
+        QString endpoint;
+        bool viaHub = false;
+    };
+    QCoro::Task<bool> processRow(SyncEventOutboxData row, Route route, QDateTime moment,
+                                 bool negeerWachttijd);
+    QCoro::Task<void> bumpTransient(SyncEventOutboxData row, QString error, QDateTime moment);
+    QCoro::Task<void> deadLetter(SyncEventOutboxData row, QString error, QDateTime moment);
+    QCoro::Task<void> publishDiagnostics();
+
+    AppDatabase& _database;
+    QNetworkAccessManager& _network;
+    DiagnosticsReceiver _diagnostics;
+    std::optional<QString> _customerApiBaseUrl;
+    const Clock& _clock;
+    HubEndpointResolver _hubResolver;
+    std::optional<QDateTime> _hubPausedUntil;
+};
+
+} // namespace venquil

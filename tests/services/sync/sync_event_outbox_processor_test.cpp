@@ -1,0 +1,198 @@
+// Shipping the sync outbox against a fake customer API and a fake main register on loopback: what each
+// answer does to a row, which events need a main register, and the hub pause after a 404.
+
+#include "core/database/app_database.h"
+#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/runtime/clock.h"
+#include "services/sync/sync_event_outbox_processor.h"
+#include "support/fake_customer_api.h"
+#include "support/temp_database.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace sync_event_outbox_processor_test {
+
+using venquil::testing::FakeCustomerApi;
+using venquil::testing::TempAppDatabase;
+
+namespace {
+
+const QString kOutboxTenant = QStringLiteral("3f2b8c1e-5a4d-4e7f-9b6a-1c2d3e4f5a6b");
+const QString kOutboxLocation = QStringLiteral("7a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d");
+const QString kOutboxDevice = QStringLiteral("0c9d8e7f-6a5b-4c3d-a2e1-f0a9b8c7d6e5");
+const QString kOutboxCloudPath = QStringLiteral("/customer/v1/sync/events");
+
+QDateTime outboxNow() {
+    return QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+}
+
+struct OutboxRig {
+    TempAppDatabase db;
+    QNetworkAccessManager network;
+    FixedClock clock{outboxNow()};
+    std::vector<SyncOutboxDiagnosticsSnapshot> diagnostics;
+
+    std::unique_ptr<SyncEventOutboxProcessor> processor(const std::optional<QString>& cloud) {
+        return std::make_unique<SyncEventOutboxProcessor>(
+            db.database(), network,
+            [this](const SyncOutboxDiagnosticsSnapshot& s) { diagnostics.push_back(s); }, cloud, clock);
+    }
+    void insert(const QString& id, const QString& eventType, const QString& tenant = kOutboxTenant,
+                const QString& payload = QStringLiteral(R"({"saleId":"s-1","totalCents":1250})")) {
+        db.run([=](AppDatabase& d) {
+            SyncEventOutboxRepository(d).insertPending({id, "ev-" + id, "key-" + id, tenant, kOutboxLocation,
+                                                        kOutboxDevice, eventType, 2, payload,
+                                                        outboxNow().addSecs(-60)});
+        });
+    }
+    SyncEventOutboxData row(const QString& id) {
+        return db.run([=](AppDatabase& d) {
+            for (const auto& r : SyncEventOutboxRepository(d).listPendingEligible(true))
+                if (r.id == id)
+                    return r;
+            // Not pending any more: read it back whatever its status.
+            auto rows = schema::syncEventOutboxTable().select(d.connection(), "WHERE id = ?", id);
+            return rows.at(0);
+        });
+    }
+};
+
+void runOutbox(SyncEventOutboxProcessor& processor, bool negeerWachttijd = false) {
+    auto running = processor.runOnce(negeerWachttijd);
+    QCoro::waitFor(running);
+}
+
+} // namespace
+
+TEST(SyncEventOutboxProcessor, EachCloudAnswerEndsTheRowAsSyncedRetriedOrSetAside) {
+    struct Case {
+        const char* name;
+        QString eventType;
+        QString tenant;
+        int status;
+        QByteArray body;
+        QString syncStatus;
+        std::optional<QString> lastError;
+        qint64 retryCount;
+        bool requested;
+    };
+    const std::vector<Case> cases = {
+        {"accepted", "sale.finalized", kOutboxTenant, 200, "{}", "synced", std::nullopt, 0, true},
+        {"conflict", "sale.finalized", kOutboxTenant, 409, "{}", "dead_letter", "sync.idempotency_conflict",
+         0, true},
+        {"refused fiscal entry", "fiscal.journal.appended", kOutboxTenant, 400, R"({"errorCode":"bad_hash"})",
+         "dead_letter", "sync.http_400:bad_hash", 0, true},
+        {"refused sale stays", "sale.finalized", kOutboxTenant, 400, R"({"errorCode":"bad_hash"})", "pending",
+         "sync.http_400:bad_hash", 1, true},
+        {"refused without code", "fiscal.journal.appended", kOutboxTenant, 400, "niet json", "dead_letter",
+         "sync.http_400:validation", 0, true},
+        {"server error", "sale.finalized", kOutboxTenant, 500, "", "pending", "sync.http_500", 1, true},
+        {"unknown route", "sale.finalized", kOutboxTenant, 404, "", "pending", "sync.http_404", 1, true},
+        {"local ids", "sale.finalized", "tenant-1", 200, "{}", "dead_letter", "sync.invalid_local_uuid_ids",
+         0, false},
+        {"gift card without main register", "gift_card.issued.satellite", kOutboxTenant, 200, "{}",
+         "dead_letter", "kadobon.geen_hoofdkassa", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutboxRig rig;
+        FakeCustomerApi cloud;
+        cloud.respond("POST", kOutboxCloudPath, {c.status, c.body});
+        rig.insert("r1", c.eventType, c.tenant);
+        auto processor = rig.processor(cloud.baseUrl() + "/");
+        runOutbox(*processor);
+
+        const SyncEventOutboxData row = rig.row("r1");
+        EXPECT_EQ(row.syncStatus, c.syncStatus);
+        EXPECT_EQ(row.lastError, c.lastError);
+        EXPECT_EQ(row.retryCount, c.retryCount);
+        EXPECT_EQ(row.lastAttemptAt, std::optional<QDateTime>(outboxNow()));
+        EXPECT_EQ(cloud.requests().size(), c.requested ? 1u : 0u);
+        ASSERT_FALSE(rig.diagnostics.empty());
+    }
+}
+
+TEST(SyncEventOutboxProcessor, PostsOneEnvelopePerEventWithTheCloudHeaders) {
+    OutboxRig rig;
+    FakeCustomerApi cloud;
+    cloud.respond("POST", kOutboxCloudPath, {200, "{}"});
+    rig.insert("r1", "sale.finalized", kOutboxTenant, R"({"saleId":"s-1","lines":[{"qty":2}]})");
+    rig.insert("r2", "fiscal.journal.appended", kOutboxTenant, R"(["geen object"])");
+    auto processor = rig.processor(cloud.baseUrl());
+    runOutbox(*processor);
+
+    ASSERT_EQ(cloud.requests().size(), 2u);
+    const auto& request = cloud.requests().front();
+    EXPECT_EQ(request.header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(request.header("x-customer-actor-id"), "pos-device");
+    EXPECT_EQ(request.header("x-tenant-id"), kOutboxTenant);
+    EXPECT_EQ(request.header("x-location-id"), kOutboxLocation);
+    EXPECT_FALSE(request.headers.contains("x-device-id"));
+    const Json body = Json::parse(request.body.toStdString());
+    EXPECT_EQ(body.dump(),
+              Json::parse(R"({"tenantId":")" + kOutboxTenant.toStdString() + R"(","locationId":")" +
+                          kOutboxLocation.toStdString() + R"(","deviceId":")" + kOutboxDevice.toStdString() +
+                          R"(","eventId":"ev-r1","idempotencyKey":"key-r1","eventType":"sale.finalized",)"
+                          R"("eventVersion":2,"occurredAt":"2027-01-15T07:59:00.000Z",)"
+                          R"("payload":{"saleId":"s-1","lines":[{"qty":2}]}})")
+                  .dump());
+    // A payload that is no object travels as an empty one.
+    const Json second = Json::parse(cloud.requests().back().body.toStdString());
+    EXPECT_EQ(second["payload"], Json::object());
+    ASSERT_FALSE(rig.diagnostics.empty());
+    EXPECT_EQ(rig.diagnostics.back().pendingCount, 0);
+}
+
+TEST(SyncEventOutboxProcessor, AHubWithoutSyncRouteIsPausedAndOrdinaryEventsGoToTheCloudMeanwhile) {
+    OutboxRig rig;
+    FakeCustomerApi hub;
+    FakeCustomerApi cloud;
+    // Both events of the first run find no route; the hub has one when it is asked again.
+    hub.respond("POST", "/hub/v1/sync/events", {404, ""});
+    hub.respond("POST", "/hub/v1/sync/events", {404, ""});
+    hub.respond("POST", "/hub/v1/sync/events", {200, "{}"});
+    cloud.respond("POST", kOutboxCloudPath, {200, "{}"});
+    rig.insert("sale", "sale.finalized");
+    rig.insert("stock", "stock.availability.counted");
+    auto processor = rig.processor(cloud.baseUrl());
+    processor->setHubEndpointResolver([&] { return std::optional<QString>(hub.baseUrl() + "/"); });
+
+    runOutbox(*processor);
+    ASSERT_EQ(hub.requests().size(), 2u);
+    EXPECT_EQ(hub.requests().front().header("x-device-id"), kOutboxDevice);
+    EXPECT_EQ(rig.row("sale").lastError, std::optional<QString>("sync.hub_zonder_sync_route"));
+    EXPECT_EQ(processor->hubPausedUntil(), std::optional<QDateTime>(outboxNow().addSecs(600)));
+
+    // While paused the sale goes to the cloud; the stock event waits for the main register.
+    runOutbox(*processor, true);
+    EXPECT_EQ(hub.requests().size(), 2u);
+    ASSERT_EQ(cloud.requests().size(), 1u);
+    EXPECT_EQ(rig.row("sale").syncStatus, "synced");
+    EXPECT_EQ(rig.row("stock").syncStatus, "pending");
+    EXPECT_EQ(rig.row("stock").retryCount, 1);
+
+    // After the pause the hub is used again.
+    rig.clock.advanceSeconds(601);
+    runOutbox(*processor, true);
+    EXPECT_EQ(rig.row("stock").syncStatus, "synced");
+}
+
+TEST(SyncEventOutboxProcessor, WithoutAnyDestinationOnlyTheFiguresArePublished) {
+    OutboxRig rig;
+    rig.insert("r1", "sale.finalized");
+    auto processor = rig.processor(std::nullopt);
+    runOutbox(*processor);
+    EXPECT_EQ(rig.row("r1").syncStatus, "pending");
+    EXPECT_EQ(rig.row("r1").lastAttemptAt, std::nullopt);
+    ASSERT_EQ(rig.diagnostics.size(), 1u);
+    EXPECT_EQ(rig.diagnostics.front().pendingCount, 1);
+}
+
+} // namespace sync_event_outbox_processor_test
