@@ -1,0 +1,156 @@
+#include "app/pos_shell/pos_shell_dependencies.h"
+
+#include "core/audit/audit_repository.h"
+#include "core/commands/command_idempotency_repository.h"
+#include "core/commands/runtime_command_handler.h"
+#include "core/commands/runtime_transaction_repository.h"
+#include "core/integrations/payments/payment_provider_registry.h"
+#include "core/masterdata/masterdata_apply_targets.h"
+#include "core/masterdata/masterdata_change_hook.h"
+#include "core/printing/print_targets.h"
+#include "core/repositories/cash_drawer_ledger_repository.h"
+#include "core/repositories/customer_repository.h"
+#include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/email_delivery_journal_repository.h"
+#include "core/repositories/fiscal_journal_repository.h"
+#include "core/repositories/floor_table_repository.h"
+#include "core/repositories/gift_card_repository.h"
+#include "core/repositories/hub_receipt_outbox_repository.h"
+#include "core/repositories/invoice_payment_repository.h"
+#include "core/repositories/invoice_repository.h"
+#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/local_pos_role_repository.h"
+#include "core/repositories/local_receipt_config_repository.h"
+#include "core/repositories/local_user_repository.h"
+#include "core/repositories/open_table_state_repository.h"
+#include "core/repositories/order_line_repository.h"
+#include "core/repositories/order_lock_repository.h"
+#include "core/repositories/order_repository.h"
+#include "core/repositories/order_totals_repository.h"
+#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/payment_method_repository.h"
+#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/pos_product_grid_apply_repository.h"
+#include "core/repositories/pos_product_grid_layout_repository.h"
+#include "core/repositories/print_category_repository.h"
+#include "core/repositories/print_document_repository.h"
+#include "core/repositories/print_journal_repository.h"
+#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/print_target_repository.h"
+#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/product_barcode_repository.h"
+#include "core/repositories/product_modifier_link_repository.h"
+#include "core/repositories/product_price_repository.h"
+#include "core/repositories/product_print_routing_repository.h"
+#include "core/repositories/product_prompt_group_repository.h"
+#include "core/repositories/product_prompt_link_repository.h"
+#include "core/repositories/product_prompt_option_repository.h"
+#include "core/repositories/product_repository.h"
+#include "core/repositories/report_journal_repository.h"
+#include "core/repositories/revenue_group_repository.h"
+#include "core/repositories/sales_repository.h"
+#include "core/repositories/screen_category_repository.h"
+#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/tax_rate_repository.h"
+#include "core/services/kds/kds_hub_buffer.h"
+#include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
+#include "core/use_cases/fiscal/fiscal_journal_service.h"
+#include "core/use_cases/fiscal/satellite_id_translation.h"
+#include "core/use_cases/gift_cards/gift_card_service.h"
+#include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
+#include "core/use_cases/printing/print_management_query.h"
+#include "core/use_cases/sales/parked_orders_query.h"
+#include "core/use_cases/sales/product_customization_query.h"
+#include "core/use_cases/sales/tables_overview_query.h"
+#include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
+#include "platform/raw_printer_spooler.h"
+#include "services/customer_api/customer_api_client.h"
+#include "services/customer_api/customer_ar_cloud_push.h"
+#include "services/customer_api/customer_ar_cloud_push_slot.h"
+#include "services/email/api_core_email_delivery_provider.h"
+#include "services/kds/buffered_kds_hub_postbus.h"
+#include "services/masterdata/runtime_masterdata_authority_guard.h"
+#include "services/network/hub_client/hub_http_client.h"
+#include "services/network/local_invalidation_hub.h"
+#include "services/payments/ccv_its_payment_provider.h"
+#include "services/payments/ccv_its_startup_recovery_service.h"
+#include "services/payments/payment_execution_service.h"
+#include "services/portal_sync/portal_sync_service.h"
+#include "services/printing/cash_drawer_kick_service.h"
+#include "services/printing/hub_print_relay_service.h"
+#include "services/printing/kds_ticket_sender.h"
+#include "services/printing/print_adapter.h"
+#include "services/printing/print_event_publisher.h"
+#include "services/printing/print_orchestrator.h"
+#include "services/printing/print_retry_pump.h"
+#include "services/sync/sale_finalized_outbox_scheduler.h"
+#include "services/sync/sync_event_outbox_processor.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QThread>
+
+namespace venquil {
+
+QCoro::Task<void> HubPrintRelayBinding::stuurNaarHoofdkassa(QByteArray bytes, QString documentId,
+                                                            QString documentType, QString roleKey) {
+    std::shared_ptr<HubHttpClient> client = hubClient ? hubClient() : nullptr;
+    if (!client)
+        throw PrintStateError(QString::fromUtf8(kNoConnectionMessage));
+    // Named before it is awaited: GCC 12 may free temporaries of an awaited expression early.
+    auto sending = client->stuurPrintNaarHoofdkassa(bytes, documentId, documentType, roleKey);
+    co_await sending;
+}
+
+PosShellDependencies::PosShellDependencies(AppDatabase& database_, PrintEventPublisher& printEvents_)
+    : database(database_), printEvents(printEvents_) {}
+
+namespace pos_shell_dependencies_detail {
+
+// Serves the event loop until `done` holds or the time is up; only where an event loop can run.
+void serveEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done() || !QCoreApplication::instance() ||
+        QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace pos_shell_dependencies_detail
+
+PosShellDependencies::~PosShellDependencies() {
+    // Work still running holds on to the objects below; let it end first.
+    pos_shell_dependencies_detail::serveEventsUntil(
+        [this] {
+            for (const QFuture<void>& job : startupJobs)
+                if (!job.isFinished())
+                    return false;
+            return !portalSync || !portalSync->isCycleRunning();
+        },
+        15'000);
+    // The process-wide slots must not outlive what they point into.
+    if (customerArCloudPush && processCustomerArCloudPush() == customerArCloudPush)
+        setProcessCustomerArCloudPush(nullptr);
+    if (portalSync)
+        setMasterdataChangeHook({});
+    if (posShellDependenciesProvider().isProvided() && &posShellDependenciesProvider().read() == this)
+        posShellDependenciesProvider().provide(nullptr);
+}
+
+PosShellDependenciesNotProvidedError::PosShellDependenciesNotProvidedError()
+    : std::logic_error(PosShellDependenciesProvider::kNotProvidedMessage) {}
+
+PosShellDependencies& PosShellDependenciesProvider::read() const {
+    if (!_holder)
+        throw PosShellDependenciesNotProvidedError();
+    return *_holder;
+}
+
+PosShellDependenciesProvider& posShellDependenciesProvider() {
+    static PosShellDependenciesProvider provider;
+    return provider;
+}
+
+} // namespace venquil
