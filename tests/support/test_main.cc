@@ -1,15 +1,23 @@
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 
+#ifdef VENQUIL_TEST_GUI
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
 int main(int argc, char** argv) {
     // Registers run in this zone; local-time reads and day bounds depend on it.
     setenv("TZ", "Europe/Amsterdam", 1);
     tzset();
-    QCoreApplication app(argc, argv);
+    // Screens render offscreen unless a test run asks for another platform (also when listing the tests).
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

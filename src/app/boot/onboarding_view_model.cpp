@@ -1,0 +1,273 @@
+#include "app/boot/onboarding_view_model.h"
+
+#include "app/boot/device_registration.h"
+#include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace venquil {
+
+namespace onboarding_detail {
+
+QString failureText(const std::exception& error) {
+    return QString::fromUtf8(error.what()).trimmed();
+}
+
+// A registration as far as it is stored, with what a local register still needs filled in.
+DeviceRegistration localRegistration(DeviceRegistration base, const QString& installCode) {
+    if (!base.tenantId || base.tenantId->trimmed().isEmpty())
+        base.tenantId = OnboardingViewModel::localTenantId(installCode);
+    if (!base.locationId || base.locationId->trimmed().isEmpty())
+        base.locationId = OnboardingViewModel::localLocationId(installCode);
+    if (!base.deviceCode || base.deviceCode->trimmed().isEmpty())
+        base.deviceCode = installCode;
+    if (!base.deviceId || base.deviceId->trimmed().isEmpty())
+        base.deviceId = installCode;
+    return base;
+}
+
+} // namespace onboarding_detail
+
+OnboardingViewModel::OnboardingViewModel(AppDatabase& database, DeviceRegistrationStore& registrations,
+                                         DemoDataProvisioner provisioner, QObject* parent)
+    : QObject(parent), _database(database), _registrations(registrations),
+      _provisioner(std::move(provisioner)) {}
+
+OnboardingViewModel::~OnboardingViewModel() = default;
+
+void OnboardingViewModel::setCompletionHandler(std::function<QCoro::Task<void>()> handler) {
+    _completion = std::move(handler);
+}
+
+void OnboardingViewModel::setBusinessName(const QString& value) {
+    if (value == _businessName)
+        return;
+    _businessName = value;
+    Q_EMIT businessNameChanged();
+    if (_showValidation)
+        Q_EMIT validationChanged();
+}
+
+void OnboardingViewModel::setLocationName(const QString& value) {
+    if (value == _locationName)
+        return;
+    _locationName = value;
+    Q_EMIT locationNameChanged();
+    if (_showValidation)
+        Q_EMIT validationChanged();
+}
+
+void OnboardingViewModel::setRegisterNumber(const QString& value) {
+    if (value == _registerNumber)
+        return;
+    _registerNumber = value;
+    Q_EMIT registerNumberChanged();
+    if (_showValidation)
+        Q_EMIT validationChanged();
+}
+
+QString OnboardingViewModel::businessNameError() const {
+    return _showValidation ? validateBusinessName(_businessName) : QString();
+}
+
+QString OnboardingViewModel::locationNameError() const {
+    return _showValidation ? validateLocationName(_locationName) : QString();
+}
+
+QString OnboardingViewModel::registerNumberError() const {
+    return _showValidation ? validateRegisterNumber(_registerNumber) : QString();
+}
+
+QString OnboardingViewModel::title() {
+    return QStringLiteral("Kassa instellen");
+}
+QString OnboardingViewModel::introText() {
+    return QStringLiteral("Vul de gegevens van je zaak in om deze kassa in gebruik te nemen.");
+}
+QString OnboardingViewModel::businessNameLabel() {
+    return QStringLiteral("Bedrijfsnaam");
+}
+QString OnboardingViewModel::locationNameLabel() {
+    return QStringLiteral("Vestiging");
+}
+QString OnboardingViewModel::registerNumberLabel() {
+    return QStringLiteral("Kassanummer");
+}
+QString OnboardingViewModel::registerButtonText() {
+    return QStringLiteral("Kassa registreren");
+}
+QString OnboardingViewModel::demonstrationButtonText() {
+    return QStringLiteral("Demonstratiekassa");
+}
+QString OnboardingViewModel::demonstrationText() {
+    return QStringLiteral(
+        "Wil je de kassa eerst uitproberen? Start een demonstratiekassa met voorbeeldartikelen, "
+        "tafels en medewerkers.");
+}
+QString OnboardingViewModel::busyText() {
+    return QStringLiteral("Bezig met instellen…");
+}
+
+QString OnboardingViewModel::validateBusinessName(const QString& value) {
+    return value.trimmed().isEmpty() ? QStringLiteral("Vul de naam van je bedrijf in.") : QString();
+}
+
+QString OnboardingViewModel::validateLocationName(const QString& value) {
+    return value.trimmed().isEmpty() ? QStringLiteral("Vul de naam van de vestiging in.") : QString();
+}
+
+QString OnboardingViewModel::validateRegisterNumber(const QString& value) {
+    if (value.trimmed().isEmpty())
+        return QStringLiteral("Vul het kassanummer in.");
+    if (!parseRegisterNumber(value))
+        return QStringLiteral("Het kassanummer moet een heel getal van 1 tot en met %1 zijn.")
+            .arg(kMaxRegisterNumber);
+    return {};
+}
+
+std::optional<int> OnboardingViewModel::parseRegisterNumber(const QString& value) {
+    const QString text = value.trimmed();
+    if (text.isEmpty() || text.size() > 9)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const int number = text.toInt();
+    if (number < 1 || number > kMaxRegisterNumber)
+        return std::nullopt;
+    return number;
+}
+
+QString OnboardingViewModel::localTenantId(const QString& installCode) {
+    return QStringLiteral("lokaal-") + installCode.trimmed();
+}
+
+QString OnboardingViewModel::localLocationId(const QString& installCode) {
+    return QStringLiteral("lokaal-") + installCode.trimmed() + QStringLiteral("-vestiging-1");
+}
+
+void OnboardingViewModel::registerDevice() {
+    [[maybe_unused]] auto running = submitRegistration();
+}
+
+void OnboardingViewModel::startDemonstration() {
+    [[maybe_unused]] auto running = submitDemonstration();
+}
+
+QCoro::Task<bool> OnboardingViewModel::submitRegistration() {
+    if (_busy)
+        co_return false;
+    if (!_showValidation) {
+        _showValidation = true;
+        Q_EMIT validationChanged();
+    }
+    const auto number = parseRegisterNumber(_registerNumber);
+    if (!validateBusinessName(_businessName).isEmpty() || !validateLocationName(_locationName).isEmpty() ||
+        !number)
+        co_return false;
+
+    setBusy(true);
+    setErrorText({});
+    DeviceRegistration registration;
+    try {
+        const QString installCode = ensureDeviceInstallCode(_registrations);
+        registration = onboarding_detail::localRegistration(_registrations.load(), installCode);
+    } catch (const std::exception& error) {
+        vlog(QStringLiteral("[boot] registratie voorbereiden mislukt: ") +
+             onboarding_detail::failureText(error));
+        setErrorText(QStringLiteral("De kassa kon niet worden geregistreerd. Probeer het opnieuw."));
+        setBusy(false);
+        co_return false;
+    }
+    registration.companyName = _businessName.trimmed();
+    registration.locationName = _locationName.trimmed();
+    registration.kassanummer = *number;
+    registration.deviceLabel = QStringLiteral("Kassa %1").arg(*number);
+    co_return co_await complete(std::move(registration), false);
+}
+
+QCoro::Task<bool> OnboardingViewModel::submitDemonstration() {
+    if (_busy)
+        co_return false;
+    QPointer<OnboardingViewModel> self(this);
+    setBusy(true);
+    setErrorText({});
+    DeviceRegistration registration;
+    try {
+        const QString installCode = ensureDeviceInstallCode(_registrations);
+        registration = onboarding_detail::localRegistration(_registrations.load(), installCode);
+        auto provisioning =
+            _provisioner(_database, *registration.tenantId, *registration.locationId, *registration.deviceId);
+        co_await provisioning;
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return false;
+        const QString reason = onboarding_detail::failureText(error);
+        vlog(QStringLiteral("[boot] demonstratiekassa starten mislukt: ") + reason);
+        setErrorText(QStringLiteral("De demonstratiekassa kon niet worden gestart. ") +
+                     (reason.isEmpty() ? QStringLiteral("Probeer het opnieuw.") : reason));
+        setBusy(false);
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    registration.companyName = QString::fromUtf8(kDemoBusinessName);
+    registration.locationName = QString::fromUtf8(kDemoLocationName);
+    registration.kassanummer = kDemoRegisterNumber;
+    registration.deviceLabel = QStringLiteral("Kassa %1").arg(kDemoRegisterNumber);
+    co_return co_await complete(std::move(registration), true);
+}
+
+QCoro::Task<bool> OnboardingViewModel::complete(DeviceRegistration registration, bool demonstration) {
+    QPointer<OnboardingViewModel> self(this);
+    registration.onboardingCompleted = true;
+    try {
+        _registrations.save(registration);
+    } catch (const std::exception& error) {
+        vlog(QStringLiteral("[boot] registratie opslaan mislukt: ") + onboarding_detail::failureText(error));
+        setErrorText(QStringLiteral("De registratie kon niet worden opgeslagen. Probeer het opnieuw."));
+        setBusy(false);
+        co_return false;
+    }
+    vlog(QStringLiteral("[boot] eerste start voltooid") +
+         (demonstration ? QStringLiteral(" als demonstratiekassa") : QString()));
+    if (_completion) {
+        try {
+            auto completing = _completion();
+            co_await completing;
+        } catch (const std::exception& error) {
+            if (!self)
+                co_return false;
+            vlog(QStringLiteral("[boot] eerste start afronden mislukt: ") +
+                 onboarding_detail::failureText(error));
+            setErrorText(QStringLiteral("De kassa kon niet worden gestart. Probeer het opnieuw."));
+            setBusy(false);
+            co_return false;
+        }
+        if (!self)
+            co_return true;
+    }
+    setBusy(false);
+    Q_EMIT completed();
+    co_return true;
+}
+
+void OnboardingViewModel::setBusy(bool value) {
+    if (value == _busy)
+        return;
+    _busy = value;
+    Q_EMIT busyChanged();
+}
+
+void OnboardingViewModel::setErrorText(const QString& value) {
+    if (value == _errorText)
+        return;
+    _errorText = value;
+    Q_EMIT errorTextChanged();
+}
+
+} // namespace venquil

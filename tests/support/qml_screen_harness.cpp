@@ -1,0 +1,190 @@
+#include "support/qml_screen_harness.h"
+
+#include "app/app_qml_modules.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickView>
+#include <QtQuick/QQuickWindow>
+
+namespace venquil::testing {
+
+namespace qml_screen_harness_detail {
+
+QQuickItem* findItem(QQuickItem* item, const QString& objectName) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace qml_screen_harness_detail
+
+QmlScreenHarness::QmlScreenHarness(QSize size) : _size(size) {
+    // The software renderer draws the same pixels on every machine, with or without a GPU.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    registerAppQmlModules();
+    if (guiAvailable()) {
+        _view = std::make_unique<QQuickView>();
+        _view->setResizeMode(QQuickView::SizeRootObjectToView);
+        _view->resize(_size);
+        QObject::connect(_view->engine(), &QQmlEngine::warnings, _view.get(),
+                         [this](const QList<QQmlError>& warnings) {
+                             for (const QQmlError& warning : warnings)
+                                 _errors << warning.toString();
+                         });
+    }
+}
+
+QmlScreenHarness::~QmlScreenHarness() = default;
+
+bool QmlScreenHarness::guiAvailable() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool QmlScreenHarness::load(const QUrl& url, const QVariantMap& initialProperties) {
+    if (!_view) {
+        _errors << QStringLiteral("no QGuiApplication");
+        return false;
+    }
+    _view->setInitialProperties(initialProperties);
+    _view->setSource(url);
+    for (const QQmlError& error : _view->errors())
+        _errors << error.toString();
+    if (_view->status() != QQuickView::Ready || !_view->rootObject())
+        return false;
+    _view->show();
+    if (!QTest::qWaitForWindowExposed(_view.get()))
+        return false;
+    settle();
+    return true;
+}
+
+bool QmlScreenHarness::loadInline(const QByteArray& source, const QVariantMap& initialProperties) {
+    _inlineDir = std::make_unique<QTemporaryDir>();
+    const QString path = _inlineDir->filePath(QStringLiteral("InlineScreen.qml"));
+    QFile file(path);
+    if (!_inlineDir->isValid() || !file.open(QIODevice::WriteOnly) || file.write(source) != source.size()) {
+        _errors << QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    file.close();
+    return load(QUrl::fromLocalFile(path), initialProperties);
+}
+
+QString QmlScreenHarness::errors() const {
+    return _errors.join(QLatin1Char('\n'));
+}
+
+QQuickView& QmlScreenHarness::view() {
+    return *_view;
+}
+
+QQuickItem* QmlScreenHarness::root() const {
+    return _view ? _view->rootObject() : nullptr;
+}
+
+QQuickItem* QmlScreenHarness::find(const QString& objectName) const {
+    if (!_view)
+        return nullptr;
+    return qml_screen_harness_detail::findItem(_view->contentItem(), objectName);
+}
+
+QObject* QmlScreenHarness::findObject(const QString& objectName) const {
+    if (QQuickItem* item = find(objectName))
+        return item;
+    QQuickItem* rootItem = root();
+    return rootItem ? rootItem->findChild<QObject*>(objectName) : nullptr;
+}
+
+bool QmlScreenHarness::isShown(const QString& objectName) const {
+    const QQuickItem* item = find(objectName);
+    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
+}
+
+bool QmlScreenHarness::click(const QString& objectName) {
+    settle();
+    QQuickItem* item = find(objectName);
+    if (!item || !item->isVisible() || !item->isEnabled())
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    settle();
+    return true;
+}
+
+bool QmlScreenHarness::typeText(const QString& objectName, const QString& text) {
+    if (!click(objectName))
+        return false;
+    QQuickItem* item = find(objectName);
+    if (!item || !item->hasActiveFocus())
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(_view.get(), static_cast<char>(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, _view.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    settle();
+    return true;
+}
+
+bool QmlScreenHarness::waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool QmlScreenHarness::waitForProperty(const QString& objectName, const char* name, const QVariant& value,
+                                       int timeoutMs) {
+    return waitFor([&] { return property(objectName, name) == value; }, timeoutMs);
+}
+
+QVariant QmlScreenHarness::property(const QString& objectName, const char* name) const {
+    const QObject* item = findObject(objectName);
+    return item ? item->property(name) : QVariant();
+}
+
+void QmlScreenHarness::settle() {
+    if (!_view)
+        return;
+    QCoreApplication::processEvents();
+    if (_view->isExposed()) {
+        QSignalSpy frames(_view.get(), &QQuickWindow::frameSwapped);
+        _view->update();
+        frames.wait(500);
+    }
+    QCoreApplication::processEvents();
+}
+
+QString QmlScreenHarness::saveScreenshot(const QString& name) {
+    const QString folder = qEnvironmentVariable("VENQUIL_SCREENSHOTS");
+    if (folder.isEmpty() || !_view)
+        return {};
+    settle();
+    if (!QDir().mkpath(folder)) {
+        qWarning("screenshot folder %s cannot be made", qPrintable(folder));
+        return {};
+    }
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (!_view->grabWindow().save(path)) {
+        qWarning("screenshot %s cannot be written", qPrintable(path));
+        return {};
+    }
+    return path;
+}
+
+} // namespace venquil::testing

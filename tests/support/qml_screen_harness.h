@@ -1,0 +1,81 @@
+#pragma once
+
+// Drives a real QML screen offscreen for screen tests: loads it in a QQuickView of a fixed size with initial
+// properties, finds items by objectName, clicks and types like an operator, waits for properties, and saves
+// a screenshot into $VENQUIL_SCREENSHOTS (when set) for review.
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QQuickItem;
+class QTemporaryDir;
+class QQuickView;
+
+namespace venquil::testing {
+
+class QmlScreenHarness {
+public:
+    // The register's window size.
+    static constexpr QSize kDefaultSize{1280, 720};
+
+    explicit QmlScreenHarness(QSize size = kDefaultSize);
+    ~QmlScreenHarness();
+    QmlScreenHarness(const QmlScreenHarness&) = delete;
+    QmlScreenHarness& operator=(const QmlScreenHarness&) = delete;
+
+    // Screens need a QGuiApplication; a test binary without one skips its screen tests.
+    static bool guiAvailable();
+
+    // Loads the screen and shows it; false when it did not load (see errors()).
+    bool load(const QUrl& url, const QVariantMap& initialProperties = {});
+    // Loads QML source text (a small test wrapper around a component) from a temporary file.
+    bool loadInline(const QByteArray& source, const QVariantMap& initialProperties = {});
+    // The QML errors and warnings of the load, one per line.
+    QString errors() const;
+
+    QQuickView& view();
+    QQuickItem* root() const;
+
+    // The first item (depth first) with this objectName, or null.
+    QQuickItem* find(const QString& objectName) const;
+    // An item, or any other object below the root (popups, dialogs), by objectName; null when none.
+    QObject* findObject(const QString& objectName) const;
+    // Whether the item exists and is visible (itself and all its ancestors).
+    bool isShown(const QString& objectName) const;
+
+    // A left click in the item's centre; false when it is missing, hidden or disabled.
+    bool click(const QString& objectName);
+    // Clicks the item to focus it, then types the text key by key.
+    bool typeText(const QString& objectName, const QString& text);
+
+    // Runs the event loop until the condition holds (at most `timeoutMs`).
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+    // Waits until the item's property equals the value.
+    bool waitForProperty(const QString& objectName, const char* property, const QVariant& value,
+                         int timeoutMs = 5000);
+    // A property of an item by objectName (invalid when the item is missing).
+    QVariant property(const QString& objectName, const char* property) const;
+
+    // Lets pending bindings, layouts and a frame complete.
+    void settle();
+
+    // Saves the window as <name>.png in $VENQUIL_SCREENSHOTS; returns the path, or "" when the variable is
+    // not set. A failure to write is returned as "" too, with a warning.
+    QString saveScreenshot(const QString& name);
+
+private:
+    std::unique_ptr<QTemporaryDir> _inlineDir;
+    std::unique_ptr<QQuickView> _view;
+    QStringList _errors;
+    QSize _size;
+};
+
+} // namespace venquil::testing
