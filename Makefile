@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= ci
 
-.PHONY: deps configure build test bench asan format clean
+.PHONY: deps configure build test run bench asan format clean
 
 deps:
 	./scripts/install-deps.sh
@@ -15,6 +15,13 @@ build: configure
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# The register in a window on this computer's display (under no display: `xvfb-run make run`). Its data lives
+# in the user's documents folder, or in VENQUIL_DOCUMENTS_DIR when that is set.
+run: deps
+	cmake --preset dev
+	cmake --build --preset dev --target venquil -j $(JOBS)
+	./build/dev/src/runner/venquil --windowed
 
 bench: deps
 	cmake --preset bench

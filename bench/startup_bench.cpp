@@ -1,0 +1,185 @@
+// Start-up of the register: from the program entry to the shell phase's first frame on a register whose first
+// start is complete and which holds the example data (offscreen window, prepared documents folder). And the
+// opening of that register database: the first job after constructing `AppDatabase`, against a bare
+// sqlite3_open of the same file plus one query.
+
+#include "app/app_qml_modules.h"
+#include "app/boot/device_registration.h"
+#include "app/entry/app_entry.h"
+#include "app/entry/klantendisplay_channel.h"
+#include "core/commands/runtime_command_handler.h"
+#include "core/database/app_database.h"
+#include "core/use_cases/example_data/provision_demo_data_command.h"
+#include "platform/secure_key_store.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace venquil;
+
+namespace {
+
+const QString kBenchTenant = QStringLiteral("tenant-1");
+const QString kBenchLocation = QStringLiteral("loc-1");
+
+// A documents folder and a data home (for the registration) that live for the whole bench run.
+struct PreparedRegister {
+    QTemporaryDir home;
+    QString documents;
+
+    PreparedRegister() {
+        if (!home.isValid())
+            throw std::runtime_error("no temporary folder");
+        documents = home.filePath(QStringLiteral("documents"));
+        // Database and registration both stay inside the temporary folder.
+        qputenv("VENQUIL_DOCUMENTS_DIR", documents.toUtf8());
+
+        AppDatabase database([this] { return documents; });
+        const bool seeded = database
+                                .run([](AppDatabase& db) {
+                                    RuntimeTransactionRepository transactions(db);
+                                    CommandIdempotencyRepository idempotency(db);
+                                    RuntimeCommandHandler handler(transactions, idempotency);
+                                    ProvisionDemoDataCommandExecutor executor(db);
+                                    ProvisionDemoDataCommand command;
+                                    command.metadata =
+                                        CommandMetadata{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                        QStringLiteral("device-main"),
+                                                        QDateTime::currentDateTimeUtc(),
+                                                        {},
+                                                        false};
+                                    command.tenantId = kBenchTenant;
+                                    command.locationId = kBenchLocation;
+                                    return handler.run(command, executor, RunOptions{true, true}).isSuccess();
+                                })
+                                .result();
+        if (!seeded)
+            throw std::runtime_error("example data not provisioned");
+
+        // A register with a documents folder of its own keeps its registration in that folder.
+        platform::FileSecureKeyStore keys(QDir(documents).filePath(QStringLiteral(".venquil_secure_store")));
+        SecureDeviceRegistrationStore registrations(keys);
+        DeviceRegistration registration;
+        registration.tenantId = kBenchTenant;
+        registration.locationId = kBenchLocation;
+        registration.deviceId = QStringLiteral("device-main");
+        registration.kassanummer = 1;
+        registration.companyName = QStringLiteral("Demo Café");
+        registration.locationName = QStringLiteral("Hoofdvestiging");
+        registration.onboardingCompleted = true;
+        registrations.save(registration);
+    }
+
+    QString databaseFile() const {
+        return QDir(documents).filePath(QString::fromLatin1(AppDatabase::kFileName));
+    }
+};
+
+QGuiApplication& guiApplication() {
+    static int argc = 1;
+    static char name[] = "venquil_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(argc, argv);
+    static const bool registered = (registerAppQmlModules(), true);
+    (void)registered;
+    return application;
+}
+
+PreparedRegister& preparedRegister() {
+    guiApplication();
+    static PreparedRegister prepared;
+    return prepared;
+}
+
+QString bootPhase(QQuickView& view) {
+    QObject* root = view.rootObject();
+    QObject* bootstrap = root ? root->property("bootstrap").value<QObject*>() : nullptr;
+    return bootstrap ? bootstrap->property("phase").toString() : QString();
+}
+
+void BM_StartupToShellFirstFrame(benchmark::State& state) {
+    preparedRegister();
+    QGuiApplication& application = guiApplication();
+    double firstMs = -1;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 720);
+        KlantendisplayChannel channel;
+        std::unique_ptr<app::AppInstance> instance = app::main(*view, {}, channel);
+        if (!instance) {
+            state.SkipWithError("the program entry did not start");
+            break;
+        }
+        bool framed = false;
+        QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&] {
+            if (bootPhase(*view) == QLatin1String("shell"))
+                framed = true;
+        });
+        view->show();
+        while (!framed && timer.elapsed() < 60000) {
+            application.processEvents(QEventLoop::AllEvents, 5);
+            if (!framed && bootPhase(*view) == QLatin1String("shell"))
+                view->update();
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        if (firstMs < 0)
+            firstMs = static_cast<double>(timer.nsecsElapsed()) / 1e6; // the process's first start-up
+        if (!framed) {
+            state.SkipWithError("no shell phase within 60 s");
+            break;
+        }
+        state.PauseTiming();
+        view->setSource(QUrl());
+        instance.reset();
+        view.reset();
+        application.processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["first_ms"] = firstMs;
+}
+BENCHMARK(BM_StartupToShellFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_OpenExampleRegisterDatabase(benchmark::State& state) {
+    PreparedRegister& prepared = preparedRegister();
+    for (auto _ : state) {
+        AppDatabase database([&] { return prepared.documents; });
+        database.run([](AppDatabase&) {}).waitForFinished();
+    }
+}
+BENCHMARK(BM_OpenExampleRegisterDatabase)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_OpenExampleRegisterDatabaseBare(benchmark::State& state) {
+    const QByteArray path = preparedRegister().databaseFile().toUtf8();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.constData(), &db);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM products;", -1, &statement, nullptr);
+        sqlite3_step(statement);
+        benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+}
+BENCHMARK(BM_OpenExampleRegisterDatabaseBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
