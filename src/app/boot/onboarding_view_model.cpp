@@ -42,31 +42,26 @@ void OnboardingViewModel::setCompletionHandler(std::function<QCoro::Task<void>()
     _completion = std::move(handler);
 }
 
-void OnboardingViewModel::setBusinessName(const QString& value) {
-    if (value == _businessName)
+void OnboardingViewModel::setField(QString& field, const QString& value,
+                                   void (OnboardingViewModel::*changed)()) {
+    if (value == field)
         return;
-    _businessName = value;
-    Q_EMIT businessNameChanged();
+    field = value;
+    Q_EMIT(this->*changed)();
     if (_showValidation)
         Q_EMIT validationChanged();
+}
+
+void OnboardingViewModel::setBusinessName(const QString& value) {
+    setField(_businessName, value, &OnboardingViewModel::businessNameChanged);
 }
 
 void OnboardingViewModel::setLocationName(const QString& value) {
-    if (value == _locationName)
-        return;
-    _locationName = value;
-    Q_EMIT locationNameChanged();
-    if (_showValidation)
-        Q_EMIT validationChanged();
+    setField(_locationName, value, &OnboardingViewModel::locationNameChanged);
 }
 
 void OnboardingViewModel::setRegisterNumber(const QString& value) {
-    if (value == _registerNumber)
-        return;
-    _registerNumber = value;
-    Q_EMIT registerNumberChanged();
-    if (_showValidation)
-        Q_EMIT validationChanged();
+    setField(_registerNumber, value, &OnboardingViewModel::registerNumberChanged);
 }
 
 QString OnboardingViewModel::businessNameError() const {

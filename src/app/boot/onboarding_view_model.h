@@ -127,6 +127,7 @@ Q_SIGNALS:
     void completed();
 
 private:
+    void setField(QString& field, const QString& value, void (OnboardingViewModel::*changed)());
     QCoro::Task<bool> complete(DeviceRegistration registration, bool demonstration);
     void setBusy(bool value);
     void setErrorText(const QString& value);

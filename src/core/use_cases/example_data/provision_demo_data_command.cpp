@@ -214,6 +214,16 @@ std::optional<CommandError> checkPins(AppDatabase& database, const ProvisionDemo
     return std::nullopt;
 }
 
+// Creates the row, or updates it keeping its first creation time.
+template <typename Store, typename Entry>
+void createOrUpdate(Store& store, Entry& entry, const std::optional<Entry>& existing, const QDateTime& now) {
+    entry.createdAt = existing ? existing->createdAt : now;
+    if (existing)
+        store.update(entry);
+    else
+        store.create(entry);
+}
+
 class Seeder {
 public:
     Seeder(AppDatabase& database, const ProvisionDemoDataCommand& command)
@@ -260,12 +270,7 @@ public:
             entry.version = 1;
             entry.updatedAt = _now;
             entry.source = MasterdataSource::system;
-            const auto existing = taxRates.findById(entry.id);
-            entry.createdAt = existing ? existing->createdAt : _now;
-            if (existing)
-                taxRates.update(entry);
-            else
-                taxRates.create(entry);
+            createOrUpdate(taxRates, entry, taxRates.findById(entry.id), _now);
         }
 
         RevenueGroupRepository groups(_database);
@@ -279,12 +284,7 @@ public:
             entry.version = 1;
             entry.updatedAt = _now;
             entry.source = MasterdataSource::system;
-            const auto existing = groups.findById(entry.id);
-            entry.createdAt = existing ? existing->createdAt : _now;
-            if (existing)
-                groups.update(entry);
-            else
-                groups.create(entry);
+            createOrUpdate(groups, entry, groups.findById(entry.id), _now);
         }
 
         PaymentMethodRepository methods(_database);
@@ -303,12 +303,7 @@ public:
             entry.version = 1;
             entry.updatedAt = _now;
             entry.source = MasterdataSource::system;
-            const auto existing = methods.findById(entry.id);
-            entry.createdAt = existing ? existing->createdAt : _now;
-            if (existing)
-                methods.update(entry);
-            else
-                methods.create(entry);
+            createOrUpdate(methods, entry, methods.findById(entry.id), _now);
         }
     }
 
@@ -357,11 +352,7 @@ public:
             product.accentColorArgb = existing && existing->accentColorArgb
                                           ? existing->accentColorArgb
                                           : std::optional<qint64>(categoryColour(seed.screenCategoryId));
-            product.createdAt = existing ? existing->createdAt : _now;
-            if (existing)
-                products.update(product);
-            else
-                products.create(product);
+            createOrUpdate(products, product, existing, _now);
 
             ProductPriceEntry price;
             price.id = QStringLiteral("price-") + id;
@@ -408,12 +399,7 @@ public:
             table.version = 1;
             table.source = MasterdataSource::system;
             table.updatedAt = _now;
-            const auto existing = tables.findById(table.id);
-            table.createdAt = existing ? existing->createdAt : _now;
-            if (existing)
-                tables.update(table);
-            else
-                tables.create(table);
+            createOrUpdate(tables, table, tables.findById(table.id), _now);
         }
     }
 
