@@ -4,10 +4,14 @@
 
 namespace venquil::platform {
 
-QString applicationDocumentsFolder() {
-    // A separate folder for a second register on one machine, demonstrations and screen tests.
+QString documentsFolderOverride() {
     const QString overridden = qEnvironmentVariable("VENQUIL_DOCUMENTS_DIR");
-    if (!overridden.trimmed().isEmpty())
+    return overridden.trimmed().isEmpty() ? QString() : overridden;
+}
+
+QString applicationDocumentsFolder() {
+    const QString overridden = documentsFolderOverride();
+    if (!overridden.isEmpty())
         return overridden;
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }

@@ -24,8 +24,8 @@ constexpr const char* kKlantendisplayView = "qrc:/qt/qml/Venquil/Boot/Klantendis
 // With a documents folder of its own (VENQUIL_DOCUMENTS_DIR) a register also keeps its own registration,
 // so a fresh folder is a fresh register; otherwise the per-user store.
 QString secureStoreFolder() {
-    const QString overridden = qEnvironmentVariable("VENQUIL_DOCUMENTS_DIR");
-    if (!overridden.trimmed().isEmpty())
+    const QString overridden = platform::documentsFolderOverride();
+    if (!overridden.isEmpty())
         return QDir(overridden).filePath(QStringLiteral(".venquil_secure_store"));
     return platform::FileSecureKeyStore::defaultFolder();
 }
