@@ -6,13 +6,19 @@ namespace venquil {
 
 namespace {
 
-// The channels that are written, in their written order.
-constexpr std::array<SalesChannel, 3> writtenChannels{SalesChannel::pos, SalesChannel::kiosk,
-                                                      SalesChannel::webshop};
+// The channels that are written, in their written order. Handheld comes last, after the three that every
+// reader has always known; it is written too, so that a set holding only handheld does not come back as the
+// empty text, which reads as every channel.
+constexpr std::array<SalesChannel, 4> kanaalPrijsWriteOrder{SalesChannel::pos, SalesChannel::kiosk,
+                                                            SalesChannel::webshop, SalesChannel::handheld};
 
-QStringList writtenNames(const SalesChannelSet& channels) {
+// The channels whose presence together means "every channel" to normaliseerKanalen.
+constexpr std::array<SalesChannel, 3> kanaalPrijsEveryChannelMarks{SalesChannel::pos, SalesChannel::kiosk,
+                                                                   SalesChannel::webshop};
+
+QStringList kanaalPrijsWrittenNames(const SalesChannelSet& channels) {
     QStringList names;
-    for (const SalesChannel channel : writtenChannels) {
+    for (const SalesChannel channel : kanaalPrijsWriteOrder) {
         if (channels.contains(channel))
             names.append(toString(channel));
     }
@@ -48,23 +54,22 @@ std::optional<SalesChannelSet> kanalenUitLijst(const Json& value) {
 std::optional<QString> kanalenNaarTekst(const std::optional<SalesChannelSet>& channels) {
     if (!channels || channels->empty())
         return std::nullopt;
-    return writtenNames(*channels).join(QLatin1Char(','));
+    return kanaalPrijsWrittenNames(*channels).join(QLatin1Char(','));
 }
 
 std::optional<QStringList> kanalenNaarLijst(const std::optional<SalesChannelSet>& channels) {
     if (!channels || channels->empty())
         return std::nullopt;
-    // Built from the names themselves: a set of only handheld gives an empty list, not a list holding "".
-    return writtenNames(*channels);
+    return kanaalPrijsWrittenNames(*channels);
 }
 
 std::optional<SalesChannelSet> normaliseerKanalen(const std::optional<SalesChannelSet>& channels) {
     if (!channels || channels->empty())
         return std::nullopt;
-    bool allWritten = true;
-    for (const SalesChannel channel : writtenChannels)
-        allWritten = allWritten && channels->contains(channel);
-    if (allWritten)
+    bool holdsAll = true;
+    for (const SalesChannel channel : kanaalPrijsEveryChannelMarks)
+        holdsAll = holdsAll && channels->contains(channel);
+    if (holdsAll)
         return std::nullopt;
     return channels;
 }

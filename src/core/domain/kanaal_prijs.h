@@ -23,8 +23,9 @@ std::optional<SalesChannelSet> kanalenUitTekst(const std::optional<QString>& tex
 // kanalenUitTekst of the text items of a JSON list joined with ","; none for anything but a list.
 std::optional<SalesChannelSet> kanalenUitLijst(const Json& value);
 
-// The stored text: pos, kiosk and webshop in that order, those in the set, joined with ","; handheld is never
-// written. None for no set or an empty set.
+// The stored text: the names of the set in the order pos, kiosk, webshop, handheld, joined with ",". None for
+// no set or an empty set. kanalenUitTekst of the text gives the same set back, so a restriction never widens:
+// a set of only handheld is written "handheld", not the empty text that would read as every channel.
 std::optional<QString> kanalenNaarTekst(const std::optional<SalesChannelSet>& channels);
 
 // The names of kanalenNaarTekst as a list; none when that text is none.

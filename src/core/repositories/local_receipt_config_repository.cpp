@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace venquil {
@@ -15,15 +14,16 @@ namespace {
 
 using LocalReceiptConfigRow = schema::LocalReceiptConfigData;
 
-bool isSafeFileComponent(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    return pattern.match(text).hasMatch();
-}
-
-// The first bytes of every PNG file: the signature, then the length and type of the IHDR chunk.
-bool looksLikePng(const QByteArray& bytes) {
-    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    return bytes.size() >= 24 && bytes.startsWith(signature) && bytes.mid(12, 4) == "IHDR";
+// A location id that names one file inside the branding folder: no path separator of any platform and no
+// control character, so that an id received from another machine cannot point the file elsewhere.
+bool isReceiptLogoFileComponent(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
 }
 
 QStringList parseLines(const std::optional<QString>& text) {
@@ -196,7 +196,7 @@ void ReceiptConfigRepository::upsertFromSnapshot(const Json& snapshot) {
 
 std::optional<QString> ReceiptConfigRepository::logoFilePath(const QString& locationId,
                                                              const QString& kind) const {
-    if (!isSafeFileComponent(locationId))
+    if (!isReceiptLogoFileComponent(locationId))
         return std::nullopt;
     const QDir branding(QDir(_documentsFolder).filePath(QString::fromLatin1(kBrandingFolder)));
     return QDir::toNativeSeparators(
@@ -213,12 +213,9 @@ std::optional<QString> ReceiptConfigRepository::resolveLogoPath(const Json* logo
             throw std::invalid_argument("receipt_config snapshot: logo data is geen tekst");
         data = QString::fromStdString(logoData->get<std::string>());
     }
-    if (data && !data->isEmpty()) {
-        // A logo that cannot be decoded or written keeps the one stored before.
-        if (auto written = saveLogoBinary(*data, locationId, kind))
-            return written;
-        return storedPath;
-    }
+    // A logo that cannot be decoded or written is stored as no logo; the file of an earlier one stays.
+    if (data && !data->isEmpty())
+        return saveLogoBinary(*data, locationId, kind);
     if (hasLogo)
         return storedPath;
     deleteCachedLogo(storedPath, locationId, kind);
@@ -235,7 +232,8 @@ std::optional<QString> ReceiptConfigRepository::saveLogoBinary(const QString& ba
     encoded.replace('\n', QByteArray()).replace('\r', QByteArray()).replace(' ', QByteArray());
     const auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::Base64Encoding |
                                                                      QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || !looksLikePng(*decoded))
+    // The bytes are stored as received, whatever image format (if any) they hold.
+    if (!decoded)
         return std::nullopt;
     if (!QDir().mkpath(QFileInfo(*path).absolutePath()))
         return std::nullopt;

@@ -72,13 +72,15 @@ public:
     ReceiptConfig load(const QString& locationId, const QString& tenantId);
     // Writes every column as the record holds it; touches no file.
     void save(const ReceiptConfig& config);
-    // Applies a received "receipt_config" snapshot: writes logo files it carries, deletes those it no
-    // longer has, and writes the row with source "hub" and sync status "synced".
+    // Applies a received "receipt_config" snapshot: writes the logo bytes it carries exactly as received,
+    // deletes those it no longer has, and writes the row with source "hub" and sync status "synced". Logo
+    // data that does not decode, or cannot be written, stores no path for that logo (an earlier file stays).
     // Throws ReceiptConfigSnapshotError without an id, std::invalid_argument on a value of the wrong type.
     void upsertFromSnapshot(const Json& snapshot);
 
-    // Where a location's logo of one kind ("header", "footer") is kept; absent for a location id that is not
-    // a safe file name (letters, digits, "-" and "_" only).
+    // Where a location's logo of one kind ("header", "footer") is kept: "<location id>_<kind>_logo.png" in
+    // the branding folder. Absent for a location id that cannot be one file name there (empty, or holding a
+    // path separator or a control character).
     std::optional<QString> logoFilePath(const QString& locationId, const QString& kind) const;
 
 private:

@@ -5,19 +5,11 @@
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/repositories/product_prompt_option_repository.h"
 
-#include <QStringList>
-
-#include <array>
-
 namespace venquil {
 
 namespace {
 
 using schema::ProductPromptLink;
-
-// Writing order. Handheld is written too, so that a set of only handheld does not become "every channel".
-constexpr std::array<SalesChannel, 4> kWriteOrder{SalesChannel::pos, SalesChannel::kiosk,
-                                                  SalesChannel::webshop, SalesChannel::handheld};
 
 ProductPromptLinkEntry productPromptLinkToEntry(const ProductPromptLink& row) {
     return {row.id,
@@ -41,13 +33,7 @@ std::vector<ProductPromptLinkEntry> productPromptLinkToEntries(const std::vector
 
 std::optional<QString>
 ProductPromptLinkRepository::channelsText(const std::optional<SalesChannelSet>& channels) {
-    if (!channels || channels->empty())
-        return std::nullopt;
-    QStringList names;
-    for (const SalesChannel channel : kWriteOrder)
-        if (channels->count(channel))
-            names.append(toString(channel));
-    return names.join(u',');
+    return kanalenNaarTekst(channels);
 }
 
 void ProductPromptLinkRepository::create(const ProductPromptLinkEntry& link) {

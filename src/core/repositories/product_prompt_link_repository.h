@@ -22,10 +22,9 @@ public:
     explicit ProductPromptLinkRepository(AppDatabase& database, const Clock& clock = SystemClock::instance())
         : _database(database), _clock(clock) {}
 
-    // The stored text of a link's channel set: the names it holds in the order pos, kiosk, webshop and
-    // handheld, joined by ","; none for no set or an empty one (every channel). Unlike kanalenNaarTekst it
-    // writes handheld, so a set of only handheld does not read back as every channel. Reading stays
-    // kanalenUitTekst, which accepts both forms.
+    // The stored text of a link's channel set (kanalenNaarTekst): the names it holds in the order pos, kiosk,
+    // webshop and handheld, joined by ","; none for no set or an empty one (every channel). Reading is
+    // kanalenUitTekst, which gives the same set back.
     static std::optional<QString> channelsText(const std::optional<SalesChannelSet>& channels);
 
     // Plain insert with updated_at = now and no deletion.

@@ -169,17 +169,56 @@ TEST_F(ReceiptConfigStore, SnapshotLogoFlagsDecideKeepOrDelete) {
     EXPECT_FALSE(row("loc-2")->headerLogoPath);
 }
 
-TEST_F(ReceiptConfigStore, UndecodableLogoKeepsThePreviousOne) {
+// Whatever bytes a snapshot carries are the file, byte for byte, under the location id exactly as sent.
+TEST_F(ReceiptConfigStore, SnapshotLogoBytesAreStoredExactlyAsReceived) {
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(static_cast<char>(b));
+    struct Case {
+        const char* locationId;
+        QByteArray header;
+        QByteArray footer;
+    };
+    const std::vector<Case> cases = {
+        {"loc-1", QByteArray::fromBase64(kPngA), QByteArray::fromBase64(kPngB)},
+        {"loc-2", QByteArray("hello world"), QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11)},
+        {"Vestiging Centrum.2", everyByte, QByteArray(1, '\0')},
+        {"7f0c9a4e-51d2-4c41-9a8e-2f6d1c3b5a70", QByteArray(70000, '\x7f'), QByteArray("BM")},
+        {"café", QByteArray("GIF89a"), QByteArray::fromBase64(kPngA)},
+    };
+    for (const Case& c : cases) {
+        const QString id = QString::fromUtf8(c.locationId);
+        auto snapshot = base(c.locationId);
+        snapshot["hasHeaderLogo"] = true;
+        snapshot["hasFooterLogo"] = true;
+        snapshot["headerLogoData"] = QString::fromLatin1(c.header.toBase64());
+        snapshot["footerLogoData"] = QString::fromLatin1(c.footer.toBase64());
+        apply(snapshot);
+
+        const auto stored = row(id);
+        ASSERT_TRUE(stored) << c.locationId;
+        EXPECT_EQ(stored->headerLogoPath, logoPath("header", id)) << c.locationId;
+        EXPECT_EQ(stored->footerLogoPath, logoPath("footer", id)) << c.locationId;
+        EXPECT_EQ(fileBytes(logoPath("header", id)), c.header) << c.locationId;
+        EXPECT_EQ(fileBytes(logoPath("footer", id)), c.footer) << c.locationId;
+        const ReceiptConfig loaded = load(id);
+        EXPECT_TRUE(loaded.hasHeaderLogo()) << c.locationId;
+        EXPECT_TRUE(loaded.hasFooterLogo()) << c.locationId;
+    }
+}
+
+TEST_F(ReceiptConfigStore, UndecodableLogoStoresNoPathAndLeavesTheOldFile) {
     auto snapshot = base();
     snapshot["hasHeaderLogo"] = true;
     snapshot["headerLogoData"] = kPngA;
     apply(snapshot);
-    for (const char* bad : {"!!! geen base64 !!!", "aGVsbG8gd29ybGQ=" /* valid Base64, not an image */}) {
-        snapshot["headerLogoData"] = bad;
-        apply(snapshot);
-        EXPECT_EQ(row()->headerLogoPath, logoPath("header")) << bad;
-        EXPECT_EQ(fileBytes(logoPath("header")), QByteArray::fromBase64(kPngA)) << bad;
-    }
+    ASSERT_EQ(row()->headerLogoPath, logoPath("header"));
+
+    snapshot["headerLogoData"] = "!!! geen base64 !!!";
+    apply(snapshot);
+    EXPECT_FALSE(row()->headerLogoPath);
+    EXPECT_FALSE(load().hasHeaderLogo());
+    EXPECT_EQ(fileBytes(logoPath("header")), QByteArray::fromBase64(kPngA));
 }
 
 TEST_F(ReceiptConfigStore, UnsafeLocationIdNeverReachesTheFileSystem) {

@@ -65,14 +65,37 @@ TEST(KanaalPrijsTest, StoredForms) {
         {SalesChannelSet{C::webshop, C::pos}, QStringLiteral("pos,webshop"), QStringList{"pos", "webshop"}},
         {SalesChannelSet{C::webshop, C::kiosk, C::pos}, QStringLiteral("pos,kiosk,webshop"),
          QStringList{"pos", "kiosk", "webshop"}},
-        {SalesChannelSet{C::handheld, C::kiosk}, QStringLiteral("kiosk"), QStringList{"kiosk"}},
-        {SalesChannelSet{C::handheld}, QString(), QStringList{}},
+        {SalesChannelSet{C::handheld, C::kiosk}, QStringLiteral("kiosk,handheld"),
+         QStringList{"kiosk", "handheld"}},
+        {SalesChannelSet{C::handheld}, QStringLiteral("handheld"), QStringList{"handheld"}},
+        {SalesChannelSet{C::handheld, C::webshop, C::kiosk, C::pos},
+         QStringLiteral("pos,kiosk,webshop,handheld"), QStringList{"pos", "kiosk", "webshop", "handheld"}},
         {SalesChannelSet{}, std::nullopt, std::nullopt},
         {std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kanalenNaarTekst(c.channels), c.text) << describe(c.channels);
         EXPECT_EQ(kanalenNaarLijst(c.channels), c.list) << describe(c.channels);
+    }
+}
+
+// Every restriction reads back as itself, from the stored text and from the list a peer receives; none of
+// them comes back as "every channel".
+TEST(KanaalPrijsTest, EveryRestrictionSurvivesARoundTrip) {
+    const std::vector<C> all = {C::pos, C::webshop, C::kiosk, C::handheld};
+    for (unsigned mask = 1; mask < (1u << all.size()); ++mask) {
+        SalesChannelSet channels;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (mask & (1u << i))
+                channels.insert(all[i]);
+        const std::optional<QString> text = kanalenNaarTekst(channels);
+        ASSERT_TRUE(text) << describe(channels);
+        EXPECT_EQ(describe(kanalenUitTekst(text)), describe(channels)) << text->toStdString();
+
+        Json list = Json::array();
+        for (const QString& name : kanalenNaarLijst(channels).value_or(QStringList{}))
+            list.push_back(name);
+        EXPECT_EQ(describe(kanalenUitLijst(list)), describe(channels)) << list.dump();
     }
 }
 

@@ -175,11 +175,19 @@ CommandResult<QString> SplitOrderLinesCommandExecutor::execute(const SplitOrderL
                         QStringLiteral("Een keuze of opmerking gaat mee met zijn artikel en wordt niet "
                                        "apart gesplitst."));
                 const double q = selection.quantity;
-                if (!(q > 0) || q > line.quantity)
+                // A stored quantity that is not a finite number (data from another register) cannot be
+                // divided: every share of it would be written as NULL or infinity.
+                if (!std::isfinite(line.quantity) || !(q > 0) || q > line.quantity)
                     abortSplit(QStringLiteral("split.invalid_quantity"),
                                QStringLiteral("Aantal ") + splitQuantityText(q) +
                                    QStringLiteral(" past niet op een regel van ") +
                                    splitQuantityText(line.quantity) + QStringLiteral("."));
+
+                const QStringList descendants = lines.descendantsOf(line.id);
+                for (const QString& childId : descendants)
+                    if (!std::isfinite(lines.byId.value(childId).quantity))
+                        abortSplit(QStringLiteral("split.invalid_quantity"),
+                                   QStringLiteral("Ongeldige hoeveelheid op de bon."));
 
                 const bool full = q == line.quantity;
                 const double r = q / line.quantity;
@@ -196,7 +204,6 @@ CommandResult<QString> SplitOrderLinesCommandExecutor::execute(const SplitOrderL
                 }
 
                 // Everything under the line goes with it, each copy under the copy of its parent.
-                const QStringList descendants = lines.descendantsOf(line.id);
                 QHash<QString, QString> newIds{{line.id, newId}};
                 struct ChildMove {
                     QString id;
