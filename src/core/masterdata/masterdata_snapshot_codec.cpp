@@ -41,10 +41,51 @@ QString typeName(const Json& value) {
     }
 }
 
+// A list or map from another machine may be nested arbitrarily deep or be very large: its text in an error
+// message shows a few levels and a few hundred characters, the rest as "…". A full dump would recurse once
+// per level and could overflow the stack.
+constexpr int kMasterdataValueTextDepth = 8;
+constexpr std::size_t kMasterdataValueTextLength = 300;
+
+void appendValueText(const Json& value, int depth, std::string& out) {
+    if (out.size() >= kMasterdataValueTextLength) {
+        out += "\u2026";
+        return;
+    }
+    if (!value.is_structured()) {
+        out += value.dump();
+        return;
+    }
+    const bool isObject = value.is_object();
+    if (depth >= kMasterdataValueTextDepth && !value.empty()) {
+        out += isObject ? "{\u2026}" : "[\u2026]";
+        return;
+    }
+    out += isObject ? '{' : '[';
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first)
+            out += ',';
+        first = false;
+        if (out.size() >= kMasterdataValueTextLength) {
+            out += "\u2026";
+            break;
+        }
+        if (isObject) {
+            out += Json(it.key()).dump();
+            out += ':';
+        }
+        appendValueText(*it, depth + 1, out);
+    }
+    out += isObject ? '}' : ']';
+}
+
 QString valueText(const Json& value) {
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
+    std::string out;
+    appendValueText(value, 0, out);
+    return QString::fromStdString(out);
 }
 
 // A JSON number's integer part; nothing for a value that is no number or lies outside 64 bits.

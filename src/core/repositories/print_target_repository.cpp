@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/print_tables.h"
+#include "core/json/peer_json.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 
 namespace venquil {
@@ -23,13 +24,16 @@ std::vector<PrintTargetEntry> printTargetFromRows(const std::vector<PrintTarget>
     return out;
 }
 
-// A port is a whole number; a fraction is refused rather than cut off.
+// A port is a whole number of a TCP port (0 to 65535); a fraction is refused rather than cut off, and a
+// number out of range rather than wrapped around.
 qint64 portField(const Json& snapshot) {
     const auto found = snapshot.find("port");
     const Json* value = found == snapshot.end() || found->is_null() ? nullptr : &*found;
-    if (!value || !value->is_number_integer())
+    const auto port =
+        value && value->is_number_integer() ? peerJsonIntInRange(*value, 0, 65535) : std::nullopt;
+    if (!port)
         throw MasterdataSnapshotCodec::missing("port", value, QStringLiteral("int"));
-    return value->get<qint64>();
+    return *port;
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/floor_tables.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/json/peer_json.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace venquil {
 
@@ -11,14 +15,28 @@ namespace {
 
 using schema::RemoteOrderSnapshot;
 
-// "orderNumber" must be a whole JSON number when present; a text or a fraction is a type error.
+// "orderNumber" must be a whole JSON number within 64 bits when present; a text, a fraction or a number
+// out of range is a type error (never a wrapped-around value).
 std::optional<qint64> orderNumberOf(const Json& snapshot) {
     const auto it = snapshot.find("orderNumber");
     if (it == snapshot.end() || it->is_null())
         return std::nullopt;
-    if (!it->is_number_integer())
+    const auto number = it->is_number_float() ? std::nullopt : peerJsonInt64(*it);
+    if (!number)
         throw MasterdataSnapshotCodec::missing("orderNumber", &*it, QStringLiteral("int?"));
-    return it->get<qint64>();
+    return number;
+}
+
+// The snapshot as stored text; refuses one nested or sized beyond what a table order can be, before
+// anything walks it recursively.
+QString remoteSnapshotText(const QString& orderId, const Json& snapshot) {
+    if (!peerJsonWithinDepth(snapshot, PeerJsonLimits{}.maxDepth))
+        throw std::invalid_argument("remote order snapshot " + orderId.toStdString() +
+                                    " is nested too deeply");
+    std::string text = snapshot.dump();
+    if (text.size() > RemoteOrderSnapshotRepository::kMaxSnapshotBytes)
+        throw std::invalid_argument("remote order snapshot " + orderId.toStdString() + " is too large");
+    return QString::fromStdString(text);
 }
 
 } // namespace
@@ -34,7 +52,7 @@ void RemoteOrderSnapshotRepository::upsertSnapshot(const QString& locationId, co
     row.locationId = locationId;
     row.sourceDeviceId = sourceDeviceId;
     row.orderNumber = orderNumber;
-    row.payloadJson = QString::fromStdString(snapshot.dump());
+    row.payloadJson = remoteSnapshotText(orderId, snapshot);
     row.updatedAt = _clock.nowUtc();
     schema::remoteOrderSnapshotsTable().upsert(_database.connection(), row);
 }
@@ -68,15 +86,16 @@ std::vector<Json> RemoteOrderSnapshotRepository::listTableOrders(const QString& 
     std::vector<Json> snapshots;
     snapshots.reserve(rows.size());
     for (const auto& row : rows) {
-        try {
-            Json decoded = Json::parse(row.payloadJson.toStdString());
-            if (!decoded.is_object())
-                throw std::invalid_argument("payload is not a JSON object");
-            snapshots.push_back(std::move(decoded));
-        } catch (const std::exception& error) {
+        PeerJsonError error = PeerJsonError::None;
+        Json decoded = parsePeerJson(row.payloadJson, &error);
+        if (error == PeerJsonError::None && !decoded.is_object())
+            error = PeerJsonError::Malformed;
+        if (error != PeerJsonError::None) {
             vlog(QStringLiteral("remote_order_snapshots: skipped unreadable row %1: %2")
-                     .arg(row.orderId, QString::fromUtf8(error.what())));
+                     .arg(row.orderId, peerJsonErrorText(error)));
+            continue;
         }
+        snapshots.push_back(std::move(decoded));
     }
     return snapshots;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -20,7 +21,9 @@ public:
                                            const Clock& clock = SystemClock::instance())
         : _database(database), _clock(clock) {}
 
-    // Inserts the order's row or overwrites all of its columns; updated_at is this register's clock.
+    // Inserts the order's row or overwrites all of its columns; updated_at is this register's clock. A
+    // snapshot nested deeper than a peer's JSON may be, or larger than kMaxSnapshotBytes as text, throws
+    // std::invalid_argument and writes nothing.
     void upsertSnapshot(const QString& locationId, const QString& orderId, std::optional<qint64> orderNumber,
                         const Json& snapshot, const QString& snapshotType, const QString& sourceDeviceId,
                         const std::optional<QString>& tableId);
@@ -35,6 +38,8 @@ public:
     std::vector<Json> listTableOrders(const QString& locationId);
 
     static constexpr const char* kTableOrderType = "table_order";
+    // A table order packs at most a few hundred lines; far below this.
+    static constexpr std::size_t kMaxSnapshotBytes = 4 * 1024 * 1024;
 
 private:
     AppDatabase& _database;

@@ -1,5 +1,10 @@
 #include "services/payments/cloud_payment_reference.h"
 
+#include "core/json/peer_json.h"
+
+#include <stdexcept>
+#include <string_view>
+
 namespace venquil {
 
 Json readExternalReferenceMap(const std::optional<QString>& reference) {
@@ -28,7 +33,15 @@ QString referenceJsonText(const Json& reference) {
 }
 
 Json parseAnswerBody(const QByteArray& body) {
-    return Json::parse(body.toStdString());
+    // Nesting and size are checked before any value is built; text that is merely not JSON gets the
+    // library's own parse error, as before.
+    PeerJsonError error = PeerJsonError::None;
+    Json value = parsePeerJson(std::string_view(body.constData(), std::size_t(body.size())), &error);
+    if (error == PeerJsonError::TooDeep || error == PeerJsonError::TooLarge)
+        throw std::runtime_error(peerJsonErrorText(error).toStdString());
+    if (error == PeerJsonError::Malformed)
+        return Json::parse(body.toStdString());
+    return value;
 }
 
 const Json* answerData(const Json& answer) {

@@ -1,5 +1,6 @@
 #include "services/payments/msp_event_stream_client.h"
 
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 
 #include <QHostAddress>
@@ -197,6 +198,8 @@ void MspEventStreamClient::openSocket(const QUrl& url, const QString& token) {
         _socket = new QTcpSocket(this);
         connect(_socket, &QTcpSocket::connected, this, &MspEventStreamClient::onConnected);
     }
+    // Bytes are handed over in bounded portions, so the caps on what this side holds can take effect.
+    _socket->setReadBufferSize(kMaxHeaderBytes);
     connect(_socket, &QAbstractSocket::errorOccurred, this, &MspEventStreamClient::onSocketError);
     connect(_socket, &QAbstractSocket::readyRead, this, &MspEventStreamClient::onReadyRead);
     connect(_socket, &QAbstractSocket::disconnected, this, [this] {
@@ -263,8 +266,15 @@ void MspEventStreamClient::onData(const QByteArray& bytes) {
     _headerBytes += bytes;
     const QString text = QString::fromLatin1(_headerBytes);
     const qsizetype end = text.indexOf(QStringLiteral("\r\n\r\n"));
-    if (end < 0)
+    if (end < 0) {
+        if (_headerBytes.size() > kMaxHeaderBytes)
+            finish(MspEventOutcome::unknown(), kStreamError);
         return;
+    }
+    if (end > kMaxHeaderBytes) {
+        finish(MspEventOutcome::unknown(), kStreamError);
+        return;
+    }
     _headersDone = true;
     const QString headerText = text.left(end);
     const QStringList words =
@@ -298,6 +308,10 @@ void MspEventStreamClient::processBodyBytes(const QByteArray& bytes) {
             if (c == '\r')
                 break;
             if (c != '\n') {
+                if (_sizeLine.size() >= kMaxSizeLineChars) {
+                    finish(MspEventOutcome::unknown(), kStreamError);
+                    return;
+                }
                 _sizeLine += QChar::fromLatin1(c);
                 break;
             }
@@ -323,6 +337,8 @@ void MspEventStreamClient::processBodyBytes(const QByteArray& bytes) {
             if (_chunkRemaining == 0) {
                 _chunkState = ChunkState::dataCrlf;
                 drainSse();
+            } else if (_eventText.size() > kMaxEventTextChars) {
+                drainSse(); // a huge chunk: split what is complete, or end the wait
             }
             break;
         }
@@ -340,8 +356,15 @@ void MspEventStreamClient::processBodyBytes(const QByteArray& bytes) {
 void MspEventStreamClient::drainSse() {
     while (waiting()) {
         const qsizetype end = _eventText.indexOf(QStringLiteral("\n\n"));
-        if (end < 0)
+        if (end < 0) {
+            if (_eventText.size() > kMaxEventTextChars)
+                finish(MspEventOutcome::unknown(), kStreamError);
             return;
+        }
+        if (end > kMaxEventTextChars) {
+            finish(MspEventOutcome::unknown(), kStreamError);
+            return;
+        }
         const QString block = _eventText.left(end);
         _eventText.remove(0, end + 2);
         parseSseBlock(block);
@@ -362,7 +385,8 @@ void MspEventStreamClient::parseSseBlock(const QString& block) {
     }
     if (dataLines.isEmpty())
         return;
-    const Json payload = Json::parse(dataLines.join(QString()).toStdString(), nullptr, false);
+    // Bounded in size by kMaxEventTextChars; the nesting limit keeps a hostile event from costing more.
+    const Json payload = parsePeerJson(dataLines.join(QString()));
     if (payload.is_discarded() || !payload.is_object())
         return;
     if (eventName && *eventName != QStringLiteral("session.order"))

@@ -40,6 +40,11 @@ public:
     using FallbackCallback = std::function<void(const QString& reason)>;
 
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10000};
+    // What the stream may hold unfinished: the status line and headers, one chunk-size line, and body
+    // text not yet ended by a blank line. A server that sends more ends the wait with "stream_error".
+    static constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+    static constexpr qsizetype kMaxSizeLineChars = 1024;
+    static constexpr qsizetype kMaxEventTextChars = 1024 * 1024;
 
     explicit MspEventStreamClient(FallbackCallback onFallback,
                                   std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout,

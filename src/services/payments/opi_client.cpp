@@ -73,6 +73,8 @@ class PaymentChannel : public QObject {
 public:
     explicit PaymentChannel(const CcvItsOpiTimings& timings)
         : _timings(timings), _socket(new QTcpSocket(this)), _completion(this) {
+        // The socket hands over at most one frame's worth at a time, so what this side holds stays bounded.
+        _socket->setReadBufferSize(OpiFrameReader::kMaxFrameBytes + 4);
         _limit.setSingleShot(true);
         _t2.setSingleShot(true);
         connect(_socket, &QTcpSocket::connected, this, [this] {
@@ -182,7 +184,13 @@ private:
     }
 
     void consume(const QByteArray& bytes) {
-        _reader.append(bytes);
+        if (!_reader.append(bytes)) {
+            if (_phase == Phase::reading)
+                fail(CcvItsConnectionException(
+                    kChannelErrorMessage,
+                    QStringLiteral("more than %1 bytes unread").arg(OpiFrameReader::kMaxBufferedBytes)));
+            return;
+        }
         while (_phase == Phase::reading) {
             if (_reader.oversized()) {
                 fail(CcvItsConnectionException(
@@ -308,10 +316,10 @@ public:
 private:
     void serve(QTcpSocket* socket) {
         socket->setParent(this);
+        socket->setReadBufferSize(OpiFrameReader::kMaxFrameBytes + 4);
         auto reader = std::make_shared<OpiFrameReader>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, reader] {
-            reader->append(socket->readAll());
-            if (reader->oversized()) {
+            if (!reader->append(socket->readAll()) || reader->oversized()) {
                 drop(socket);
                 return;
             }

@@ -10,6 +10,13 @@ std::optional<quint32> OpiFrameReader::frontLength() const {
     return qFromBigEndian<quint32>(_buffer.constData());
 }
 
+bool OpiFrameReader::append(const QByteArray& bytes) {
+    if (bytes.size() > kMaxBufferedBytes - _buffer.size())
+        return false;
+    _buffer.append(bytes);
+    return true;
+}
+
 bool OpiFrameReader::oversized() const {
     const auto length = frontLength();
     return length && *length > kMaxFrameBytes;

@@ -16,7 +16,12 @@ public:
     // up to 4 GiB for it would exhaust memory.
     static constexpr quint32 kMaxFrameBytes = 1024 * 1024;
 
-    void append(const QByteArray& bytes) { _buffer.append(bytes); }
+    // What one connection may hold unread: a frame in progress and the start of the next one.
+    static constexpr qsizetype kMaxBufferedBytes = 2 * (4 + qsizetype(kMaxFrameBytes));
+
+    // Adds received bytes; false, adding nothing, when the buffer would grow beyond kMaxBufferedBytes (a
+    // peer that sends faster than frames can be taken off is broken or hostile).
+    bool append(const QByteArray& bytes);
     // The next complete frame's text bytes off the front of the buffer; none while it is incomplete or
     // oversized.
     std::optional<QByteArray> takeFrame();

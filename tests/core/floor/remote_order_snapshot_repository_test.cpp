@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+
 using namespace venquil;
 
 namespace remote_order_snapshot_repository_test {
@@ -138,6 +142,11 @@ TEST(FloorRemoteOrderSnapshotStoreTest, ReplaceAllWithAWrongTypeRollsBackEveryth
             {"numeric sourceDeviceId", Json{{"orderId", "x"}, {"sourceDeviceId", 1}}},
             {"text orderNumber", Json{{"orderId", "x"}, {"orderNumber", "7"}}},
             {"fraction orderNumber", Json{{"orderId", "x"}, {"orderNumber", 7.5}}},
+            {"orderNumber with all 64 bits set",
+             Json{{"orderId", "x"}, {"orderNumber", 18446744073709551615ULL}}},
+            {"orderNumber beyond 64 bits",
+             Json{{"orderId", "x"}, {"orderNumber", Json::parse("123456789012345678901234567890")}}},
+            {"orderNumber as a list", Json{{"orderId", "x"}, {"orderNumber", Json::array({1})}}},
         };
         for (const auto& c : cases) {
             EXPECT_THROW(repo.replaceAll("L1", {Json{{"orderId", "new"}}, c.bad}),
@@ -159,6 +168,47 @@ TEST(FloorRemoteOrderSnapshotStoreTest, UnreadablePayloadsAreSkippedInTheList) {
         d.connection().execute(
             "UPDATE remote_order_snapshots SET payload_json = '[1]' WHERE order_id = 'arr'");
         EXPECT_EQ(repo.listTableOrders("L1"), (std::vector<Json>{Json{{"orderId", "good"}}}));
+    });
+}
+
+// Snapshots from another register nested or sized beyond any table order are refused before anything walks
+// them (storing dumps the snapshot, which recursed once per level and overflowed the stack).
+TEST(FloorRemoteOrderSnapshotStoreTest, HostileSnapshotsAreRefusedAndNothingChanges) {
+    const auto deepLines = [] {
+        Json snapshot{{"orderId", "deep"}, {"tableId", "T1"}};
+        snapshot["lines"] = Json::parse(std::string(100000, '[') + std::string(100000, ']'));
+        return snapshot;
+    };
+    const auto hugeLines = [] {
+        Json snapshot{{"orderId", "huge"}, {"tableId", "T1"}};
+        snapshot["lines"] = Json::array({std::string(RemoteOrderSnapshotRepository::kMaxSnapshotBytes, 'x')});
+        return snapshot;
+    };
+    struct Case {
+        const char* what;
+        std::function<Json()> snapshot;
+    };
+    const std::vector<Case> cases = {{"100 000 nested lines", deepLines}, {"oversized lines", hugeLines}};
+    TempAppDatabase temp;
+    temp.run([&](AppDatabase& d) {
+        RemoteOrderSnapshotRepository repo(d);
+        repo.replaceAll("L1", {Json{{"orderId", "keep"}}});
+        const auto before = storedRows(d);
+        for (const auto& c : cases) {
+            std::vector<Json> list;
+            list.push_back(Json{{"orderId", "new"}});
+            list.push_back(c.snapshot());
+            EXPECT_THROW(repo.replaceAll("L1", list), std::invalid_argument) << c.what;
+            EXPECT_THROW(
+                repo.upsertSnapshot("L1", "other", 3, c.snapshot(), "table_order", "dev-2", QString("T1")),
+                std::invalid_argument)
+                << c.what;
+            EXPECT_EQ(storedRows(d), before) << c.what;
+        }
+        // A stored payload too deep to read back is left out of the list like any unreadable one.
+        d.connection().execute("UPDATE remote_order_snapshots SET payload_json = ? WHERE order_id = 'keep'",
+                               QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']')));
+        EXPECT_TRUE(repo.listTableOrders("L1").empty());
     });
 }
 

@@ -389,4 +389,42 @@ TEST(OpiMessagesTest, TextThatIsNotXmlIsRefused) {
     }
 }
 
+// A terminal message nested beyond what OPI uses is refused as unreadable while it is read: 100 000 levels
+// used to overflow the stack, and 2 000 levels around 450 KB of text copied that text into every level.
+TEST(OpiMessagesTest, HostileNestingIsRefusedAsNotXml) {
+    const auto nested = [](int depth, const QString& inner) {
+        return QStringLiteral("<DeviceRequest RequestID=\"7\">") + QStringLiteral("<a>").repeated(depth) +
+               inner + QStringLiteral("</a>").repeated(depth) + QStringLiteral("</DeviceRequest>");
+    };
+    struct Case {
+        const char* name;
+        QString xml;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"100 000 nested elements", nested(100000, QString()), true},
+        {"100 000 unclosed elements", QStringLiteral("<a>").repeated(100000), true},
+        {"2 000 nested elements around 450 KB of text", nested(2000, QString(450 * 1024, QLatin1Char('x'))),
+         true},
+        {"nesting within the limit", nested(30, QStringLiteral("tekst")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const OpiMessage message = CcvItsOpiMessages::parseMessage(c.xml);
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(std::get<OpiDeviceRequest>(message).requestId, QStringLiteral("7"));
+        } catch (const OpiFormatException& e) {
+            EXPECT_TRUE(c.refused);
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("OPI XML parse error: ")));
+        }
+    }
+    // The text of an element with mixed content is still its whole text, in document order.
+    const OpiMessage printer = CcvItsOpiMessages::parseMessage(QStringLiteral(
+        "<DeviceRequest RequestID=\"8\"><Output OutDeviceTarget=\"Printer\">"
+        "<TextLine>a<b>b<i>c</i></b>d</TextLine>x<TextLine> e </TextLine></Output></DeviceRequest>"));
+    EXPECT_EQ(std::get<OpiDeviceRequest>(printer).printLines,
+              (QStringList{QStringLiteral("abcd"), QStringLiteral(" e ")}));
+}
+
 } // namespace opi_messages_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using namespace venquil;
 
@@ -98,6 +99,57 @@ TEST(MasterdataSnapshotCodecTest, ReadersReturnValuesAndDefaults) {
     EXPECT_TRUE(Codec::boolFieldOr(kMap, "absent", true));
     EXPECT_FALSE(Codec::boolFieldOr(kMap, "n", false));
     EXPECT_FALSE(Codec::boolFieldOr(kMap, "fl", true));
+}
+
+// Values from another machine that no reader can use: the error names them briefly and never walks a deep
+// value recursively (a full dump of 100 000 nested lists overflowed the stack).
+TEST(MasterdataSnapshotCodecTest, HostileValuesEndInAShortStateError) {
+    // One key per map: growing an ordered map copies its values, and copying recurses too.
+    const auto single = [](const char* key, Json value) {
+        Json map = Json::object();
+        map[key] = std::move(value);
+        return map;
+    };
+    std::string deepObject;
+    for (int i = 0; i < 100000; ++i)
+        deepObject += "{\"a\":";
+    Json wide = Json::array();
+    for (int i = 0; i < 100000; ++i)
+        wide.push_back(i);
+    const Json deepList =
+        single("deepList", Json::parse(std::string(100000, '[') + std::string(100000, ']')));
+    const Json deepMap = single("deepMap", Json::parse(deepObject + "1" + std::string(100000, '}')));
+    const Json wideList = single("wideList", std::move(wide));
+    const Json numbers =
+        Json::parse(R"({"allBits":18446744073709551615,"huge":123456789012345678901234567890})");
+    struct Case {
+        const char* name;
+        std::function<void()> read;
+        const char* messageStart;
+    };
+    const std::vector<Case> cases = {
+        {"deep list as text", [&] { Codec::stringField(deepList, "deepList"); },
+         "masterdata snapshot field \"deepList\" expected String, got List ([[[[[[[[[\u2026]]]]]]]]])"},
+        {"deep map as time", [&] { Codec::dateTimeField(deepMap, "deepMap"); },
+         "masterdata snapshot field \"deepMap\" expected ISO 8601 String, got Map ({\"a\":{\"a\":"},
+        {"deep list as number", [&] { Codec::intFieldOr(deepList, "deepList", 0); },
+         "masterdata snapshot field \"deepList\" expected int, got List ("},
+        {"wide list as flag", [&] { Codec::boolField(wideList, "wideList"); },
+         "masterdata snapshot field \"wideList\" expected bool, got List ([0,1,2,"},
+        {"all 64 bits set", [&] { Codec::intField(numbers, "allBits"); },
+         "masterdata snapshot field \"allBits\" expected int, got int (18446744073709551615)"},
+        {"beyond 64 bits", [&] { Codec::intFieldOrNull(numbers, "huge"); },
+         "masterdata snapshot field \"huge\" expected int?, got double (1.2345678901234568e+29)"},
+    };
+    for (const auto& c : cases) {
+        const QString message = errorOf(c.read);
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.messageStart)))
+            << c.name << ": " << message.toStdString();
+        EXPECT_LT(message.size(), 500) << c.name;
+    }
+    // An oversized text where a time belongs is a format error, as any unreadable time.
+    const Json longText{{"at", std::string(1 << 20, '9')}};
+    EXPECT_THROW(Codec::dateTimeField(longText, "at"), MasterdataSnapshotFormatError);
 }
 
 TEST(MasterdataSnapshotCodecTest, SourceNameFallsBackForUnknownNames) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <QTimeZone>
 
 using namespace venquil;
@@ -105,6 +107,12 @@ TEST(PrintStoreTargetTest, SnapshotOfTheWrongShapeWritesNothing) {
         {"missing host", "host", nullptr, false},
         {"port as text", "port", "9100", false},
         {"port with a fraction", "port", 9100.5, false},
+        {"port with all 64 bits set", "port", 18446744073709551615ULL, false},
+        {"port beyond 64 bits", "port", Json::parse("123456789012345678901234567890"), false},
+        {"port beyond the TCP range", "port", 70000, false},
+        {"negative port", "port", -1, false},
+        {"port as a list", "port", Json::array({9100}), false},
+        {"time as an object", "updatedAt", Json{{"at", "2027-01-15T10:30:00Z"}}, false},
         {"missing port", "port", nullptr, false},
         {"spooler name as number", "windowsPrinterName", 1, false},
         {"time as number", "updatedAt", 1700000000, false},
@@ -128,6 +136,17 @@ TEST(PrintStoreTargetTest, SnapshotOfTheWrongShapeWritesNothing) {
         EXPECT_TRUE(db.run([](AppDatabase& d) { return PrintTargetRepository(d).listAll(); }).empty())
             << c.name;
     }
+}
+
+// A value nested 100 000 levels deep where a text belongs is refused like any other wrong kind.
+TEST(PrintStoreTargetTest, DeeplyNestedSnapshotValueIsRefused) {
+    Json snapshot = Json::parse(R"({"targetId":"t1","documentType":"receipt","port":9100,
+        "updatedAt":"2027-01-15T10:30:00Z"})");
+    snapshot["host"] = Json::parse(std::string(100000, '[') + std::string(100000, ']'));
+    TempAppDatabase db;
+    EXPECT_THROW(db.run([&](AppDatabase& d) { PrintTargetRepository(d).upsertFromSnapshot(snapshot); }),
+                 MasterdataSnapshotStateError);
+    EXPECT_TRUE(db.run([](AppDatabase& d) { return PrintTargetRepository(d).listAll(); }).empty());
 }
 
 } // namespace print_target_store_test

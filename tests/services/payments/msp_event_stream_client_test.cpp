@@ -164,6 +164,54 @@ TEST(MspEventStreamClientTest, StreamOutcomes) {
     }
 }
 
+// A server that never finishes what it started, or sends events no reader can use: the client holds a
+// bounded amount, ends with "stream_error" past it, and ignores unusable events without crashing.
+TEST(MspEventStreamClientTest, HostileStreamsAreCappedOrIgnored) {
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> pieces;
+        MspEventOutcome outcome;
+        QStringList fallbacks;
+    };
+    const QByteArray completed = FakeEventStream::event("session.order", orderEvent("completed"));
+    const QByteArray deepData =
+        QByteArray("{\"order_id\":") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    const std::vector<Case> cases = {
+        {"headers without end",
+         {"HTTP/1.1 200 OK\r\nX-Pad: " + QByteArray(MspEventStreamClient::kMaxHeaderBytes + 10, 'a')},
+         MspEventOutcome::unknown(),
+         {"stream_error"}},
+        {"a chunk-size line without end",
+         {FakeEventStream::headers(200, true), QByteArray(MspEventStreamClient::kMaxSizeLineChars + 10, '0')},
+         MspEventOutcome::unknown(),
+         {"stream_error"}},
+        {"body text without a blank line",
+         {FakeEventStream::headers(), "data: " + QByteArray(MspEventStreamClient::kMaxEventTextChars, 'x')},
+         MspEventOutcome::unknown(),
+         {"stream_error"}},
+        {"one endless chunk",
+         {FakeEventStream::headers(200, true),
+          "7fffffff\r\ndata: " + QByteArray(MspEventStreamClient::kMaxEventTextChars + 10, 'x')},
+         MspEventOutcome::unknown(),
+         {"stream_error"}},
+        {"100 000 nested lists, a list as order id and an unreadable number are ignored",
+         {FakeEventStream::headers(), FakeEventStream::event("session.order", deepData),
+          FakeEventStream::event("session.order", R"({"order_id":["x"],"financial_status":"completed"})"),
+          FakeEventStream::event("session.order", R"({"order_id":1e400,"financial_status":"completed"})"),
+          completed},
+         settled(MspEventOutcomeKind::completed, "completed"),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEventStream stream;
+        stream.setScript(FakeEventStreamScript{c.pieces, 40, false});
+        const Wait wait = runWait(QUrl(stream.url()), 3s);
+        EXPECT_EQ(wait.outcome, c.outcome);
+        EXPECT_EQ(wait.fallbacks, c.fallbacks);
+    }
+}
+
 TEST(MspEventStreamClientTest, SendsOneGetWithTheTrimmedToken) {
     FakeEventStream stream;
     stream.setScript({{FakeEventStream::headers(204)}});

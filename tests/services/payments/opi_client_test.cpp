@@ -122,6 +122,12 @@ QByteArray channelZeroDeviceRequest() {
         .toUtf8();
 }
 
+// A device request wrapped in `depth` levels of elements around `text`.
+QByteArray deeplyNested(int depth, const QByteArray& text = QByteArray()) {
+    return "<DeviceRequest RequestID=\"9\">" + QByteArray("<a>").repeated(depth) + text +
+           QByteArray("</a>").repeated(depth) + "</DeviceRequest>";
+}
+
 bool portIsFree(quint16 port) {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, port);
@@ -274,6 +280,10 @@ TEST_F(OpiClientTest, ResponseFramingOverTheWire) {
         {"invalid UTF-8 is replaced, not fatal",
          FakeOpiScript::Delivery::separate,
          {QByteArray("\xff\xfe<x")}},
+        {"100 000 nested elements are dropped", FakeOpiScript::Delivery::separate, {deeplyNested(100000)}},
+        {"2 000 nested elements around 450 KB of text are dropped",
+         FakeOpiScript::Delivery::coalesced,
+         {deeplyNested(2000, QByteArray(450 * 1024, 'x'))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,6 +332,14 @@ TEST(OpiFrameReaderTest, AssemblesFramesFromChunks) {
     EXPECT_TRUE(hostile.oversized());
     EXPECT_FALSE(hostile.takeFrame().has_value());
     EXPECT_EQ(OpiFrameReader::encode(QStringLiteral("é")), QByteArray::fromHex("00000002c3a9"));
+
+    // What a connection may hold unread is capped: bytes beyond it are refused, not buffered.
+    OpiFrameReader flooded;
+    EXPECT_TRUE(
+        flooded.append(FakeOpiTerminal::frame(QByteArray(OpiFrameReader::kMaxFrameBytes, ' ')).left(100)));
+    EXPECT_FALSE(flooded.append(QByteArray(OpiFrameReader::kMaxBufferedBytes, ' ')));
+    EXPECT_EQ(flooded.bufferedBytes(), 100);
+    EXPECT_TRUE(flooded.append(QByteArray(OpiFrameReader::kMaxBufferedBytes - 100, ' ')));
 }
 
 TEST_F(OpiClientTest, TicketReprintCollectsPrinterLinesInArrivalOrder) {
@@ -409,6 +427,7 @@ TEST_F(OpiClientTest, ListenerAnswersOddFramesOrClosesWithoutAnswer) {
         {"a card service response", "<CardServiceResponse RequestID=\"9\" OverallResult=\"Success\"/>",
          emptyAnswer},
         {"not XML", "kapot <", std::nullopt},
+        {"100 000 nested elements", deeplyNested(100000), std::nullopt},
         {"blank text", "   ", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -13,12 +13,22 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
 
-// A parsed element: local name, attributes by local name, direct children and its whole text content.
+// Terminal messages nest a handful of levels. A deeper document is refused while it is read, before the
+// tree grows, so neither building, walking nor freeing the tree can exhaust the stack.
+constexpr std::size_t kOpiMaxElementDepth = 32;
+
+// A parsed element: local name, attributes by local name, direct children and its whole text content. The
+// character data of the whole document is kept once, in document order; an element's text is the stretch of
+// it between its start and end tag, so nested elements cost no copies of their text.
 struct XmlNode {
     QString name;
     QXmlStreamAttributes attributes;
     std::vector<std::unique_ptr<XmlNode>> children;
-    QString text;
+    const QString* characters = nullptr;
+    qsizetype textBegin = 0;
+    qsizetype textEnd = 0;
+
+    QString text() const { return characters->mid(textBegin, textEnd - textBegin); }
 
     std::optional<QString> attribute(const QString& attributeName) const {
         for (const auto& a : attributes) {
@@ -39,7 +49,7 @@ struct XmlNode {
     }
     QString childText(const QString& childName) const {
         const XmlNode* c = child(childName);
-        return c ? c->text.trimmed() : QString();
+        return c ? c->text().trimmed() : QString();
     }
     // The first element of that name below this one, in document order.
     const XmlNode* firstBelow(const QString& elementName) const {
@@ -60,37 +70,50 @@ struct XmlNode {
     }
 };
 
-std::unique_ptr<XmlNode> parseTree(const QString& xml) {
-    QXmlStreamReader reader(xml);
+struct OpiXmlDocument {
+    QString characters;
     std::unique_ptr<XmlNode> root;
+};
+
+OpiFormatException opiParseError(const QString& error, const QString& xml) {
+    return OpiFormatException(QStringLiteral("OPI XML parse error: ") + error + QStringLiteral("\n---\n") +
+                              xml);
+}
+
+std::unique_ptr<OpiXmlDocument> parseTree(const QString& xml) {
+    QXmlStreamReader reader(xml);
+    auto document = std::make_unique<OpiXmlDocument>();
     std::vector<XmlNode*> open;
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement()) {
+            if (open.size() >= kOpiMaxElementDepth)
+                throw opiParseError(
+                    QStringLiteral("elements nested deeper than %1 levels").arg(kOpiMaxElementDepth), xml);
             auto node = std::make_unique<XmlNode>();
             node->name = reader.name().toString();
             node->attributes = reader.attributes();
+            node->characters = &document->characters;
+            node->textBegin = node->textEnd = document->characters.size();
             XmlNode* raw = node.get();
             if (open.empty())
-                root = std::move(node);
+                document->root = std::move(node);
             else
                 open.back()->children.push_back(std::move(node));
             open.push_back(raw);
         } else if (reader.isEndElement()) {
-            if (!open.empty())
+            if (!open.empty()) {
+                open.back()->textEnd = document->characters.size();
                 open.pop_back();
+            }
         } else if (reader.isCharacters() && !open.empty()) {
-            const QString text = reader.text().toString();
-            for (XmlNode* node : open)
-                node->text += text;
+            document->characters += reader.text();
         }
     }
-    if (reader.hasError() || !root) {
-        const QString error = reader.hasError() ? reader.errorString() : QStringLiteral("no root element");
-        throw OpiFormatException(QStringLiteral("OPI XML parse error: ") + error + QStringLiteral("\n---\n") +
-                                 xml);
-    }
-    return root;
+    if (reader.hasError() || !document->root)
+        throw opiParseError(reader.hasError() ? reader.errorString() : QStringLiteral("no root element"),
+                            xml);
+    return document;
 }
 
 QString indent(int level) {
@@ -173,7 +196,7 @@ OpiReceiptData parseReceiptData(const XmlNode& root) {
         QStringList& lines = merchant ? data.merchantReceiptLines : data.customerReceiptLines;
         for (const auto& child : printData.children) {
             if (child->name == QStringLiteral("PrintLine"))
-                lines.append(child->text);
+                lines.append(child->text());
         }
     });
     return data;
@@ -256,7 +279,7 @@ OpiDeviceRequest parseDeviceRequest(const XmlNode& root) {
         QStringList lines;
         for (const auto& child : output->children) {
             if (child->name == QStringLiteral("TextLine"))
-                lines.append(child->text);
+                lines.append(child->text());
         }
         return lines;
     };
@@ -422,11 +445,12 @@ QString CcvItsOpiMessages::buildDeviceResponse(const QString& target, const QStr
 }
 
 OpiMessage CcvItsOpiMessages::parseMessage(const QString& xml) {
-    const std::unique_ptr<XmlNode> root = parseTree(xml);
-    if (root->name == QStringLiteral("DeviceRequest"))
-        return parseDeviceRequest(*root);
-    if (root->name == QStringLiteral("CardServiceResponse"))
-        return parseCardServiceResponse(*root);
+    const std::unique_ptr<OpiXmlDocument> document = parseTree(xml);
+    const XmlNode& root = *document->root;
+    if (root.name == QStringLiteral("DeviceRequest"))
+        return parseDeviceRequest(root);
+    if (root.name == QStringLiteral("CardServiceResponse"))
+        return parseCardServiceResponse(root);
     return OpiDeviceRequest{};
 }
 

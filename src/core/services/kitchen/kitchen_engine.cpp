@@ -5,12 +5,28 @@
 #include "core/domain/kitchen/kitchen_json.h"
 #include "core/domain/kitchen/kitchen_order_codec.h"
 #include "core/domain/kitchen/kitchen_transitions.h"
+#include "core/json/peer_json.h"
 #include "core/services/kitchen/kitchen_order_source.h"
 #include "core/services/kitchen/kitchen_status_publisher.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace venquil {
+
+namespace kitchen_engine_detail {
+
+// A payload from a register, read with the nesting and size limits for peer data; an unreadable one
+// throws like a parse error.
+Json kitchenPeerPayload(const QString& text) {
+    PeerJsonError error = PeerJsonError::None;
+    Json payload = parsePeerJson(text, &error);
+    if (error != PeerJsonError::None)
+        throw std::invalid_argument(peerJsonErrorText(error).toStdString());
+    return payload;
+}
+
+} // namespace kitchen_engine_detail
 
 using T = KitchenTransitions;
 using E = KitchenEventType;
@@ -315,7 +331,7 @@ void KitchenEngine::reduceOrderReceived(const KitchenEvent& event) {
     bool bijboeking = false;
     bool retour = false;
     try {
-        const Json payload = Json::parse(event.payload.toStdString());
+        const Json payload = kitchen_engine_detail::kitchenPeerPayload(event.payload);
         if (const Json* map = kitchen_json::member(payload, "kitchen_order"))
             ticket = KitchenOrderCodec::fromMap(*map, event.occurredAt);
         bijboeking = payload.value("bijboeking", Json()) == Json(true);
@@ -389,7 +405,7 @@ void KitchenEngine::reduceOrderReceived(const KitchenEvent& event) {
 
 void KitchenEngine::annuleerVanuitPayload(const QString& payloadText) {
     try {
-        const Json payload = Json::parse(payloadText.toStdString());
+        const Json payload = kitchen_engine_detail::kitchenPeerPayload(payloadText);
         const Json* entries = kitchen_json::member(payload, "annulering");
         if (!entries)
             return;

@@ -346,6 +346,14 @@ void ParkedOrderPayload::importFromHubPayload(const Json& payload, OrderLineRepo
             if (line.orderId != order.id)
                 throw ParkedOrderPayloadError(QStringLiteral("line ") + line.id +
                                               QStringLiteral(" belongs to another order: ") + line.orderId);
+            // Nor may another register slip in a line of another tenant or location.
+            if (line.tenantId != order.tenantId)
+                throw ParkedOrderPayloadError(QStringLiteral("line ") + line.id +
+                                              QStringLiteral(" belongs to another tenant: ") + line.tenantId);
+            if (line.locationId != order.locationId)
+                throw ParkedOrderPayloadError(QStringLiteral("line ") + line.id +
+                                              QStringLiteral(" belongs to another location: ") +
+                                              line.locationId);
             newLines.push_back(std::move(line));
         }
     }

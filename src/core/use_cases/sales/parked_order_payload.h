@@ -62,8 +62,9 @@ public:
 
     // Stores a received payload. Without "foundation" nothing happens. An unknown order is created with every
     // line of the payload; a known one only gets a missing customer name filled in (version + 1, change time
-    // now). Every error (ParkedOrderPayloadError, a store's error such as a duplicate line id) reaches the
-    // caller; writes made before it stay unless the caller's transaction rolls back.
+    // now). A line of another order, tenant or location is refused. Every error (ParkedOrderPayloadError, a
+    // store's error such as a duplicate line id) reaches the caller; writes made before it stay unless the
+    // caller's transaction rolls back.
     static void importFromHubPayload(const Json& payload, OrderLineRepository& lines,
                                      OrderFoundationRepository& orders, const Clock& clock);
 

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 using namespace venquil;
 
@@ -332,6 +333,21 @@ TEST(ParkedOrderPayloadTest, BadValuesFromAnotherRegisterAreRefusedBeforeAnythin
         {"unreadable time", [](Json& p) { p["foundation"]["updatedAt"] = "gisteren"; }, "updatedAt"},
         {"missing tenant", [](Json& p) { p["foundation"].erase("tenantId"); }, "tenantId"},
         {"line of another order", [](Json& p) { p["lines"][1]["orderId"] = "o2"; }, "another order"},
+        {"line of another tenant", [](Json& p) { p["lines"][1]["tenantId"] = "tenant-2"; }, "another tenant"},
+        {"line of another location", [](Json& p) { p["lines"][0]["locationId"] = "loc-2"; },
+         "another location"},
+        {"100 000 nested lists as a line name",
+         [](Json& p) {
+             p["lines"][0]["name"] = Json::parse(std::string(100000, '[') + std::string(100000, ']'));
+         },
+         "name"},
+        {"object as a time",
+         [](Json& p) {
+             p["foundation"]["createdAt"] = Json{{"at", "2026-03-01"}};
+         },
+         "createdAt"},
+        {"cents with all 64 bits set", [](Json& p) { p["lines"][0]["totalCents"] = 18446744073709551615ULL; },
+         "totalCents"},
         {"lines not a list", [](Json& p) { p["lines"] = "geen"; }, "lines"},
         {"flag as text", [](Json& p) { p["foundation"]["isExternal"] = "ja"; }, "isExternal"},
     };
