@@ -325,6 +325,11 @@ TEST(KitchenEngineIntakeTest, UnreadablePayloadIsLoggedAndStaysProcessed) {
          true},
         {"no order", QStringLiteral(R"({"kitchen_order":null})"), false},
         {"not an object", QStringLiteral(R"([1,2])"), true},
+        // Nested deep before another key: building it would copy the nested value recursively.
+        {"100 000 nested lists",
+         QStringLiteral(R"({"kitchen_order":)") + QString(100000, QLatin1Char('[')) +
+             QString(100000, QLatin1Char(']')) + QStringLiteral(R"(,"bijboeking":true})"),
+         true},
     };
     for (const auto& c : cases) {
         EngineHarness h;
