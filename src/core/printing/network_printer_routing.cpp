@@ -1,5 +1,6 @@
 #include "core/printing/network_printer_routing.h"
 
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 
 #include <array>
@@ -9,19 +10,24 @@ namespace venquil {
 
 namespace {
 
-const QString kTargetPrefix = QStringLiteral("vqnet__");
+// Constant-initialised: other files' code may build target ids during static start-up.
+constexpr QLatin1String kTargetPrefix("vqnet__");
 
 // Suffixes in the order they are tested against a target id ("__ord" before "__ord_num" on purpose:
 // an order-number ticket target parses to the same printer as its order target).
-const std::array<QString, 6> kRoleSuffixes = {
-    QStringLiteral("__rcpt"),  QStringLiteral("__ord"),   QStringLiteral("__pos_rpt"),
-    QStringLiteral("__x_rpt"), QStringLiteral("__z_rpt"), QStringLiteral("__ord_num"),
+constexpr std::array<QLatin1String, 6> kRoleSuffixes = {
+    QLatin1String("__rcpt"),  QLatin1String("__ord"),   QLatin1String("__pos_rpt"),
+    QLatin1String("__x_rpt"), QLatin1String("__z_rpt"), QLatin1String("__ord_num"),
 };
+
+// A TCP port is 16 bits; 0 is what printers without a network address carry.
+constexpr qint64 kMaxRoutingPort = 65535;
 
 std::optional<Json> parseObject(const QString& text) {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    Json value = Json::parse(text.toStdString(), nullptr, false);
+    // The routing also arrives from the portal: parsed with the nesting and size limits of peer data.
+    Json value = parsePeerJson(text);
     if (value.is_discarded() || !value.is_object())
         return std::nullopt;
     return value;
@@ -40,10 +46,10 @@ std::optional<qint64> parseInteger(const QString& text) {
     return ok ? std::optional<qint64>(parsed) : std::nullopt;
 }
 
-// Integers as they are, other numbers truncated.
+// Integers as they are, other numbers truncated; none for a number that does not fit in 64 bits.
 std::optional<qint64> numberAsInteger(const Json& value) {
     if (value.is_number_integer())
-        return value.get<qint64>();
+        return peerJsonInt64(value);
     if (value.is_number_float()) {
         const double d = value.get<double>();
         if (!std::isfinite(d) || std::fabs(d) > 9.0e18)
@@ -53,13 +59,13 @@ std::optional<qint64> numberAsInteger(const Json& value) {
     return std::nullopt;
 }
 
-int versionOf(const Json& object) {
+qint64 versionOf(const Json& object) {
     const auto it = object.find("v");
     if (it == object.end())
         return 0;
     if (it->is_number_integer())
-        return static_cast<int>(it->get<qint64>());
-    return static_cast<int>(parseInteger(textForm(*it)).value_or(0));
+        return peerJsonInt64(*it).value_or(0);
+    return parseInteger(textForm(*it)).value_or(0);
 }
 
 std::optional<QString> trimmedText(const Json& object, const char* key) {
@@ -96,8 +102,9 @@ std::optional<NetworkPrinterSlotV1> decodePrinter(const Json& element, bool full
     const auto port = element.find("port");
     if (port == element.end())
         return std::nullopt;
+    // A port that does not parse, or lies outside what a TCP port can be, skips the printer.
     const auto portValue = port->is_number() ? numberAsInteger(*port) : parseInteger(textForm(*port));
-    if (!portValue)
+    if (!portValue || *portValue < 0 || *portValue > kMaxRoutingPort)
         return std::nullopt;
     slot.port = *portValue;
     if (!fullSlot)
@@ -140,7 +147,7 @@ void putTrimmedIfPresent(Json& object, const char* key, const std::optional<QStr
         object[key] = trimmed;
 }
 
-QString targetId(const QString& printerId, const QString& suffix) {
+QString targetId(const QString& printerId, QLatin1String suffix) {
     return kTargetPrefix + NetworkPrinterMaterializer::slug(printerId) + suffix;
 }
 
@@ -262,27 +269,27 @@ const NetworkPrinterSlotV1* NetworkPrinterRoutingConfigV2::printerById(const QSt
 }
 
 QString NetworkPrinterMaterializer::receiptTargetId(const QString& printerId) {
-    return targetId(printerId, QStringLiteral("__rcpt"));
+    return targetId(printerId, QLatin1String("__rcpt"));
 }
 
 QString NetworkPrinterMaterializer::orderTargetId(const QString& printerId) {
-    return targetId(printerId, QStringLiteral("__ord"));
+    return targetId(printerId, QLatin1String("__ord"));
 }
 
 QString NetworkPrinterMaterializer::orderNumberTicketTargetId(const QString& printerId) {
-    return targetId(printerId, QStringLiteral("__ord_num"));
+    return targetId(printerId, QLatin1String("__ord_num"));
 }
 
 QString NetworkPrinterMaterializer::reportPosTargetId(const QString& printerId) {
-    return targetId(printerId, QStringLiteral("__pos_rpt"));
+    return targetId(printerId, QLatin1String("__pos_rpt"));
 }
 
 QString NetworkPrinterMaterializer::reportXTargetId(const QString& printerId) {
-    return targetId(printerId, QStringLiteral("__x_rpt"));
+    return targetId(printerId, QLatin1String("__x_rpt"));
 }
 
 QString NetworkPrinterMaterializer::reportZTargetId(const QString& printerId) {
-    return targetId(printerId, QStringLiteral("__z_rpt"));
+    return targetId(printerId, QLatin1String("__z_rpt"));
 }
 
 QString NetworkPrinterMaterializer::slug(const QString& printerId) {

@@ -24,6 +24,29 @@ TEST(LeesKdsSchermen, KeepsTheReadableScreensInOrder) {
     EXPECT_EQ(leesKdsSchermen(stored), expected);
 }
 
+TEST(LeesKdsSchermen, APortThatIsNoTcpPortIsNeverSentTo) {
+    struct Case {
+        const char* port;
+        qint64 stored;
+    };
+    const std::vector<Case> cases = {
+        {"9101", 9101}, {"65535.5", 65535}, {"65536", 0}, {"0", 0}, {"-3", 0}, {"18446744073709551615", 0},
+        {"1e300", 0},   {"\"9100\"", 9100}, // no number: the default
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        const auto screens = leesKdsSchermen(
+            QStringLiteral(R"([{"key":"k1","host":"10.0.0.3","port":%1}])").arg(QString::fromLatin1(c.port)));
+        ASSERT_EQ(screens.size(), 1u);
+        EXPECT_EQ(screens[0].port, c.stored);
+        EXPECT_EQ(screens[0].isBruikbaar(), c.stored > 0);
+    }
+    // Deep nesting gives no screens instead of a crash.
+    const QString deep = QStringLiteral(R"([{"key":"k1","host":)") + QString(100000, QLatin1Char('[')) +
+                         QString(100000, QLatin1Char(']')) + QStringLiteral("}]");
+    EXPECT_TRUE(leesKdsSchermen(deep).empty());
+}
+
 TEST(LeesKdsSchermen, UnreadableTextGivesNoScreens) {
     for (const char* text : {"", "   ", "{kapot", R"({"key":"k1","host":"a"})", "\"k1\""})
         EXPECT_TRUE(leesKdsSchermen(QString::fromLatin1(text)).empty()) << text;

@@ -76,6 +76,56 @@ TEST(NetworkPrinterRoutingTest, DecodeAnyAcceptsOnlyWellFormedDocuments) {
     EXPECT_EQ(NetworkPrinterRoutingConfigV2::decodeAny(std::optional<QString>()), std::nullopt);
 }
 
+TEST(NetworkPrinterRoutingTest, NumbersAreRangeCheckedBeforeTheyAreConverted) {
+    // One printer with the given "port" (and "baudRate"): kept with that port, or skipped.
+    struct Case {
+        const char* port;
+        std::optional<qint64> kept;
+    };
+    const std::vector<Case> cases = {
+        {"9100", 9100},
+        {"0", 0},
+        {"65535", 65535},
+        {"65536", std::nullopt},
+        {"-1", std::nullopt},
+        {"18446744073709551615", std::nullopt}, // 2^64 - 1 once became -1
+        {"9223372036854775808", std::nullopt},
+        {"1e30", std::nullopt},
+        {"\"99999999999999999999\"", std::nullopt},
+        {"\"70000\"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        const QString text =
+            QStringLiteral(R"({"v":2,"printers":[{"id":"p","label":"L","host":"h","port":%1}]})")
+                .arg(QString::fromLatin1(c.port));
+        const auto routing = NetworkPrinterRoutingConfigV2::decode(text);
+        ASSERT_TRUE(routing);
+        if (c.kept) {
+            ASSERT_EQ(routing->printers.size(), 1u);
+            EXPECT_EQ(routing->printers[0].port, *c.kept);
+        } else {
+            EXPECT_TRUE(routing->printers.empty());
+        }
+    }
+
+    const auto baud = NetworkPrinterRoutingConfigV2::decode(QStringLiteral(
+        R"({"v":2,"printers":[{"id":"p","label":"L","host":"","port":0,"transport":"serial","comPort":"COM1",)"
+        R"("baudRate":18446744073709551615}]})"));
+    ASSERT_TRUE(baud);
+    ASSERT_EQ(baud->printers.size(), 1u);
+    EXPECT_EQ(baud->printers[0].baudRate, std::nullopt);
+
+    // A version that only matches after it is cut to 32 bits is no version 2.
+    EXPECT_FALSE(NetworkPrinterRoutingConfigV2::decode(QStringLiteral(R"({"v":4294967298,"printers":[]})")));
+
+    // Deep nesting where a text is expected ends in "no routing", not in a crash.
+    const QString deep = QStringLiteral(R"({"v":2,"printers":[{"id":"p","label":)") +
+                         QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']')) +
+                         QStringLiteral(R"(,"host":"h","port":9100}]})");
+    EXPECT_FALSE(NetworkPrinterRoutingConfigV2::decodeAny(deep));
+}
+
 TEST(NetworkPrinterRoutingTest, VersionOneConvertsWithNetworkPrinters) {
     const auto routing = NetworkPrinterRoutingConfigV2::decodeAny(QStringLiteral(
         R"({"v":1,"printers":[{"id":"p","label":"L","host":"h","port":9100,"transport":"serial","comPort":"COM1"}],

@@ -1,5 +1,6 @@
 #include "core/use_cases/printing/kds_schermen_json.h"
 
+#include "core/json/peer_json.h"
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 
 #include <nlohmann/json.hpp>
@@ -29,9 +30,16 @@ std::optional<KdsScherm> kdsSchermUitMap(const Json& value) {
     screen.name = name.isEmpty() ? screen.key : name;
     screen.port = 9100;
     if (value.contains("port") && value["port"].is_number()) {
-        const double port = value["port"].get<double>();
-        if (std::isfinite(port))
-            screen.port = static_cast<qint64>(std::trunc(port));
+        // Range-checked before it is converted: a port that is no TCP port (1 to 65535) becomes 0, which
+        // keeps the screen in the list under its name but never sends to it.
+        const Json& port = value["port"];
+        std::optional<double> number;
+        if (port.is_number_float())
+            number = port.get<double>();
+        else if (const auto whole = peerJsonInt64(port))
+            number = static_cast<double>(*whole);
+        const double cut = number && std::isfinite(*number) ? std::trunc(*number) : 0.0;
+        screen.port = cut >= 1.0 && cut <= 65535.0 ? static_cast<qint64>(cut) : 0;
     }
     return screen;
 }
@@ -40,7 +48,8 @@ std::vector<KdsScherm> leesKdsSchermen(const QString& text) {
     if (text.trimmed().isEmpty())
         return {};
     try {
-        const Json decoded = Json::parse(text.toStdString());
+        // The list may come from the portal: parsed with the nesting and size limits of peer data.
+        const Json decoded = parsePeerJson(text);
         if (!decoded.is_array())
             return {};
         std::vector<KdsScherm> screens;

@@ -16,7 +16,7 @@ class AppDatabase;
 
 // One screen from one decoded value: needs a non-empty trimmed "key" and, unless "viaHub" is the boolean
 // true, a non-empty trimmed "host"; a blank name becomes the key; the port is cut to a whole number, 9100
-// when missing.
+// when missing, 0 (never sent to) when it is no TCP port from 1 to 65535.
 std::optional<KdsScherm> kdsSchermUitMap(const Json& value);
 
 // The screens of the stored JSON list, in order, leaving out entries that are no screen. Blank text, text

@@ -148,9 +148,19 @@ struct TicketEntry {
     double quantity = 0.0;
     qint64 cents = 0;
     std::vector<Json> children;
+    // The signature of each child, in the order of children, as the first line had them.
+    QStringList childSignatures;
     std::optional<QString> remark;
     bool weight = false;
 };
+
+QString orderTicketChildSignature(const Json& child) {
+    using H = ReceiptTextHelpers;
+    return H::valueText(H::member(child, "lineType")) + QLatin1Char('|') +
+           H::valueText(H::member(child, "name")) + QLatin1Char('|') +
+           H::valueText(H::member(child, "reasonText")) + QLatin1Char('|') +
+           QString::number(qtyNum(H::member(child, "quantity")), 'g', 17);
+}
 
 std::vector<TicketEntry> consolidate(const std::vector<Json>& lines) {
     QHash<QString, std::vector<Json>> childrenByParent;
@@ -179,15 +189,9 @@ std::vector<TicketEntry> consolidate(const std::vector<Json>& lines) {
         const QString id = ReceiptTextHelpers::valueText(ReceiptTextHelpers::member(line, "id"));
         entry.children = childrenByParent.value(id);
 
-        QStringList signatures;
         for (const Json& child : entry.children)
-            signatures << ReceiptTextHelpers::valueText(ReceiptTextHelpers::member(child, "lineType")) +
-                              QLatin1Char('|') +
-                              ReceiptTextHelpers::valueText(ReceiptTextHelpers::member(child, "name")) +
-                              QLatin1Char('|') +
-                              ReceiptTextHelpers::valueText(ReceiptTextHelpers::member(child, "reasonText")) +
-                              QLatin1Char('|') +
-                              QString::number(qtyNum(ReceiptTextHelpers::member(child, "quantity")), 'g', 17);
+            entry.childSignatures << orderTicketChildSignature(child);
+        QStringList signatures = entry.childSignatures;
         signatures.sort();
         const QChar unit(0x01);
         const QString key = (entry.quantity < 0 ? QStringLiteral("-") : QString()) + entry.category + unit +
@@ -195,8 +199,24 @@ std::vector<TicketEntry> consolidate(const std::vector<Json>& lines) {
                             signatures.join(QChar(0x02));
         const auto found = entryByKey.constFind(key);
         if (found != entryByKey.constEnd()) {
-            entries[*found].quantity += entry.quantity;
-            entries[*found].cents += entry.cents;
+            TicketEntry& merged = entries[*found];
+            merged.quantity += entry.quantity;
+            merged.cents += entry.cents;
+            // The merged article carries its child lines summed: equal keys mean children of equal
+            // signatures, each paired with one child of the entry.
+            std::vector<bool> paired(merged.children.size(), false);
+            for (std::size_t c = 0; c < entry.children.size(); ++c) {
+                const QString& signature = entry.childSignatures.at(static_cast<qsizetype>(c));
+                for (std::size_t m = 0; m < merged.children.size(); ++m) {
+                    if (paired[m] || merged.childSignatures.at(static_cast<qsizetype>(m)) != signature)
+                        continue;
+                    paired[m] = true;
+                    Json& target = merged.children[m];
+                    target["quantity"] = qtyNum(ReceiptTextHelpers::member(target, "quantity")) +
+                                         qtyNum(ReceiptTextHelpers::member(entry.children[c], "quantity"));
+                    break;
+                }
+            }
             continue;
         }
         entryByKey.insert(key, entries.size());

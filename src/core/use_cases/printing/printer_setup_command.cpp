@@ -5,6 +5,7 @@
 #include "core/repositories/print_routing_settings_repository.h"
 #include "core/repositories/print_target_repository.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -14,7 +15,7 @@ namespace venquil {
 
 namespace {
 
-const QString kPrinterSetupTargetPrefix = QStringLiteral("vqnet_");
+constexpr QLatin1String kPrinterSetupTargetPrefix("vqnet_");
 
 std::optional<QString> printerSetupTrimmedOrNone(const std::optional<QString>& text) {
     if (!text)
@@ -94,8 +95,8 @@ ValidationIssue issue(const char* code, const QString& message) {
     return ValidationIssue{QString::fromLatin1(code), message};
 }
 
-const char* kRequired = "validation.required_field";
-const char* kInvalid = "validation.invalid_value";
+constexpr const char* kRequired = "validation.required_field";
+constexpr const char* kInvalid = "validation.invalid_value";
 
 } // namespace
 
@@ -196,6 +197,7 @@ SaveNetworkPrinterRoutingCommandExecutor::validate(const SaveNetworkPrinterRouti
     static const QRegularExpression idPattern(
         QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9_-]{1,48}")));
     QSet<QString> seen;
+    QHash<QString, QString> idBySlug;
     for (std::size_t index = 0; index < printers.size(); ++index) {
         const NetworkPrinterSlotV1& slot = printers[index];
         const QString number = QString::number(index + 1);
@@ -224,7 +226,15 @@ SaveNetworkPrinterRoutingCommandExecutor::validate(const SaveNetworkPrinterRouti
             return issue(kInvalid, name + QStringLiteral(": poort moet tussen 1 en 65535 liggen."));
         if (seen.contains(id))
             return issue(kInvalid, QStringLiteral("Dubbele printer-id: ") + slot.id + QStringLiteral("."));
+        // Ids that differ only in "-" against "_" give the same target ids: the later printer would
+        // silently take over the earlier one's targets.
+        const QString slug = NetworkPrinterMaterializer::slug(id);
+        if (const auto earlier = idBySlug.constFind(slug); earlier != idBySlug.cend())
+            return issue(kInvalid,
+                         QStringLiteral("Printer-id's \"") + *earlier + QStringLiteral("\" en \"") + id +
+                             QStringLiteral("\" verschillen alleen in - en _; kies een andere id."));
         seen.insert(id);
+        idBySlug.insert(slug, id);
     }
 
     const auto refersToUnknown = [&](const std::optional<QString>& printerId) {

@@ -185,6 +185,22 @@ QString attachedLineSignature(const Json& line) {
     return parts.join(QLatin1Char('|'));
 }
 
+// A copy of the first line whose "quantity" and "totalCents" are the sums over all of them.
+Json receiptLayoutSummedLine(const std::vector<const Json*>& members) {
+    Json merged = *members.front();
+    if (members.size() == 1)
+        return merged;
+    double quantity = 0.0;
+    qint64 total = 0;
+    for (const Json* line : members) {
+        quantity += H::asDoubleQuantity(H::member(*line, "quantity"));
+        total = saturatingAdd(total, H::asInt(H::member(*line, "totalCents")));
+    }
+    merged["quantity"] = quantity;
+    merged["totalCents"] = total;
+    return merged;
+}
+
 // Lines that agree on everything but quantity, own total and weight flag merge into one printed line.
 QString receiptLineConsolidationKey(const Json& line, const std::vector<const Json*>& attached) {
     const QString productId = H::valueText(H::member(line, "productId"));
@@ -257,21 +273,36 @@ QStringList saleLines(const Json& lines, int width) {
         if (group.size() == 1) {
             result.append(H::productLines(first, width));
         } else {
-            Json merged = first;
-            double quantity = 0.0;
-            qint64 total = 0;
-            for (const Json* line : group) {
-                quantity += H::asDoubleQuantity(H::member(*line, "quantity"));
-                total = saturatingAdd(total, H::asInt(H::member(*line, "totalCents")));
-            }
-            merged["quantity"] = quantity;
-            merged["totalCents"] = total;
-            result.append(H::productLines(merged, width));
+            result.append(H::productLines(receiptLayoutSummedLine(group), width));
         }
         const Json* id = H::member(first, "id");
-        if (id != nullptr && id->is_string() && !id->get<std::string>().empty()) {
-            for (const Json* child : attachedOf(first))
+        if (id == nullptr || !id->is_string() || id->get<std::string>().empty())
+            continue;
+        const std::vector<const Json*>& firstAttached = attachedOf(first);
+        if (group.size() == 1) {
+            for (const Json* child : firstAttached)
                 result.append(H::attachedReceiptLineLines(*child, width));
+            continue;
+        }
+        // A merged line carries its attached lines summed over the group, so the printed amounts add up to
+        // the total. Equal keys mean every line of the group has attached lines of the same signatures; each
+        // attached line of the first line is paired with one of the same signature on every other line.
+        std::vector<std::vector<const Json*>> unpaired;
+        for (std::size_t i = 1; i < group.size(); ++i)
+            unpaired.push_back(attachedOf(*group[i]));
+        for (const Json* child : firstAttached) {
+            const QString signature = attachedLineSignature(*child);
+            std::vector<const Json*> members = {child};
+            for (auto& others : unpaired) {
+                const auto match = std::find_if(others.begin(), others.end(), [&](const Json* other) {
+                    return attachedLineSignature(*other) == signature;
+                });
+                if (match != others.end()) {
+                    members.push_back(*match);
+                    others.erase(match);
+                }
+            }
+            result.append(H::attachedReceiptLineLines(receiptLayoutSummedLine(members), width));
         }
     }
     return result;

@@ -26,6 +26,29 @@ const QByteArray kCode128("\x1D\x6B\x49", 3);
 // GS k 73 carries its length in one byte.
 constexpr qsizetype kMaxBarcodeBytes = 255;
 
+// The CODE128 data of a gift-card code: the code-set selector "{B", then the code without its dashes, each
+// "{" doubled (the printer reads a single "{" as the start of a function code). None when nothing is left
+// of the code, when it holds a character that code set B cannot encode (outside printable ASCII), or when
+// the data does not fit the length byte; the code is then printed as text only.
+std::optional<QByteArray> giftCardCode128Data(const QString& code) {
+    const QString compact = QString(code).remove(QLatin1Char('-'));
+    if (compact.isEmpty())
+        return std::nullopt;
+    QByteArray data("{B");
+    for (const QChar c : compact) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7E)
+            return std::nullopt;
+        if (u == u'{')
+            data += "{{";
+        else
+            data += static_cast<char>(u);
+    }
+    if (data.size() > kMaxBarcodeBytes)
+        return std::nullopt;
+    return data;
+}
+
 Json decodeTicketObject(const QString& payloadJson, const char* ticket) {
     Json payload = Json::parse(payloadJson.toStdString());
     if (!payload.is_object())
@@ -92,12 +115,10 @@ PrintRenderPayload GiftCardEscPosRenderer::render(const PrintDocumentEntry& docu
     bytes += dashLine;
     bytes += kAlignCentre + kDoubleWidthAndHeight + kBoldOn + printerLine(code) + kNormalSize + kBoldOff;
 
-    const QByteArray barcode = QString(code).remove(QLatin1Char('-')).toUtf8();
-    // A longer code cannot be expressed in the one length byte; the code stays readable as text above.
-    if (!barcode.isEmpty() && barcode.size() <= kMaxBarcodeBytes) {
+    if (const std::optional<QByteArray> barcode = giftCardCode128Data(code)) {
         bytes += kBarcodeTextBelow + kBarcodeHeight80 + kBarcodeModuleWidth2 + kCode128;
-        bytes += static_cast<char>(static_cast<unsigned char>(barcode.size()));
-        bytes += barcode + kLineFeed;
+        bytes += static_cast<char>(static_cast<unsigned char>(barcode->size()));
+        bytes += *barcode + kLineFeed;
     }
     bytes += kAlignLeft + dashLine;
     bytes += printerLine(QStringLiteral("Waarde:     € ") + H::formatCurrency(value));

@@ -133,6 +133,9 @@ TEST_F(PrinterSetupTest, RefusalsCarryTheirCodeAndMessageAndChangeNothing) {
         {"duplicate trimmed id",
          command({networkSlot(" bar ", "Bar", "h"), networkSlot("bar", "Bar 2", "h")}), invalid,
          "Dubbele printer-id: bar."},
+        {"ids that give the same target ids",
+         command({networkSlot("Bar-1", "Bar", "eerste"), networkSlot(" Bar_1 ", "Bar 2", "tweede")}), invalid,
+         "Printer-id's \"Bar-1\" en \"Bar_1\" verschillen alleen in - en _; kies een andere id."},
         {"unknown receipt printer", command({bar}, "kassa"), invalid,
          "Bonprinter verwijst naar onbekende printer."},
         {"unknown report printer", command({bar}, " bar ", "kassa"), invalid,
@@ -237,9 +240,19 @@ TEST_F(PrinterSetupTest, EightPrintersWithAReportPrinterAreAccepted) {
     EXPECT_FALSE(row->printerRoutingMode);
 }
 
-TEST_F(PrinterSetupTest, PrintersWhoseIdsShareASlugStoreTheLaterOne) {
-    ASSERT_TRUE(save(command({networkSlot("bar-1", "Bar", "eerste"), networkSlot("bar_1", "Bar", "tweede")}))
-                    .isSuccess());
+TEST_F(PrinterSetupTest, StoredPrintersWhoseIdsShareASlugKeepTheLaterOnesTargets) {
+    // The set-up refuses such a list, but a routing from the portal is stored as it came.
+    NetworkPrinterRoutingConfigV2 routing;
+    routing.printers = {networkSlot("bar-1", "Bar", "eerste"), networkSlot("bar_1", "Bar", "tweede")};
+    db.run([&](AppDatabase& d) {
+        PrintRoutingSettingEntry row;
+        row.id = PrintRoutingSettingsRepository::kDefaultId;
+        row.updatedAt = kSaveTime;
+        row.extendedRoutingJson = routing.encode();
+        PrintRoutingSettingsRepository(d).upsert(row);
+        PrintTargetRepository targets(d);
+        ApparaatPrintroutes::schrijf(targets, routing, kSaveTime);
+    });
     for (const PrintTargetEntry& t : targets())
         EXPECT_EQ(t.host, "tweede") << t.targetId.toStdString();
     EXPECT_EQ(targets().size(), 2u);

@@ -60,11 +60,11 @@ TEST(TicketRenderersTest, RendersGiftCardTickets) {
         R"({"code":"ABCD-EFGH-JKLM","initialValueCents":2500,"shopName":"Café Één","expiresAt":"2027-12-31T22:30:00Z","targetId":"t"})";
     const std::vector<Case> cases = {
         {"full ticket at UTC", full, utc,
-         giftCard("Cafe Een", "ABCD-EFGH-JKLM", "ABCDEFGHJKLM", 42, "25,00", "Geldig t/m: 31-12-2027")},
+         giftCard("Cafe Een", "ABCD-EFGH-JKLM", "{BABCDEFGHJKLM", 42, "25,00", "Geldig t/m: 31-12-2027")},
         {"expiry three hours ahead of UTC falls on the next day", full, threeAhead,
-         giftCard("Cafe Een", "ABCD-EFGH-JKLM", "ABCDEFGHJKLM", 42, "25,00", "Geldig t/m: 01-01-2028")},
+         giftCard("Cafe Een", "ABCD-EFGH-JKLM", "{BABCDEFGHJKLM", 42, "25,00", "Geldig t/m: 01-01-2028")},
         {"expiry in the device's own zone", full, QTimeZone::systemTimeZone(),
-         giftCard("Cafe Een", "ABCD-EFGH-JKLM", "ABCDEFGHJKLM", 42, "25,00", "Geldig t/m: 31-12-2027")},
+         giftCard("Cafe Een", "ABCD-EFGH-JKLM", "{BABCDEFGHJKLM", 42, "25,00", "Geldig t/m: 31-12-2027")},
         {"empty payload", "{}", utc, giftCard("", "", "", 42, "0,00", "Geldigheid: onbeperkt")},
         {"nulls count as absent",
          R"({"code":null,"initialValueCents":null,"shopName":null,"expiresAt":null,"charsPerLine":null})",
@@ -72,6 +72,15 @@ TEST(TicketRenderersTest, RendersGiftCardTickets) {
         {"narrow paper, unparseable expiry, code of dashes only",
          R"({"code":"--","initialValueCents":123456,"charsPerLine":32,"expiresAt":"eind 2027"})", utc,
          giftCard("", "--", "", 32, "1234,56", "Geldigheid: onbeperkt")},
+        {"a code outside printable ASCII is printed as printer text, without a barcode",
+         R"({"code":"ÄBCD-€ÉF-ß12"})", utc,
+         giftCard("", "ABCD-EF-ss12", "", 42, "0,00", "Geldigheid: onbeperkt")},
+        {"a code with a character beyond the BMP", R"({"code":"AB😀C"})", utc,
+         giftCard("", "AB?C", "", 42, "0,00", "Geldigheid: onbeperkt")},
+        {"a control character leaves the barcode out", "{\"code\":\"AB\\tCD\"}", utc,
+         giftCard("", "AB\tCD", "", 42, "0,00", "Geldigheid: onbeperkt")},
+        {"a brace in the code is doubled in the barcode data", R"({"code":"A{B} ~"})", utc,
+         giftCard("", "A{B} ~", "{BA{{B} ~", 42, "0,00", "Geldigheid: onbeperkt")},
         {"absurd width is bounded", R"({"charsPerLine":100000000})", utc,
          giftCard("", "", "", kGiftCardMaxCharsPerLine, "0,00", "Geldigheid: onbeperkt")},
     };
@@ -87,15 +96,16 @@ TEST(TicketRenderersTest, RendersGiftCardTickets) {
 
 TEST(TicketRenderersTest, BarcodeLengthFitsItsLengthByte) {
     const GiftCardEscPosRenderer renderer(QTimeZone(QByteArrayLiteral("UTC")));
-    const QByteArray longest(255, 'A');
-    const QByteArray tooLong(256, 'A');
+    // The selector "{B" counts in the length.
+    const QByteArray longest(253, 'A');
+    const QByteArray tooLong(254, 'A');
     const auto render = [&](const QByteArray& code) {
         const QByteArray payload = "{\"code\":\"" + code + "\"}";
         return renderer
             .render(document(QStringLiteral("gift_card"), payload.constData()), PrintTransport::network)
             .bytes;
     };
-    EXPECT_EQ(render(longest), giftCard("", longest, longest, 42, "0,00", "Geldigheid: onbeperkt"));
+    EXPECT_EQ(render(longest), giftCard("", longest, "{B" + longest, 42, "0,00", "Geldigheid: onbeperkt"));
     EXPECT_EQ(render(tooLong), giftCard("", tooLong, "", 42, "0,00", "Geldigheid: onbeperkt"));
 }
 
