@@ -1,0 +1,94 @@
+#include "core/hub/hub_schema_migration.h"
+
+#include "core/database/migration/schema_zelfherstel.h"
+#include "core/database/sql/connection.h"
+#include "core/database/table.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_tables.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace venquil {
+
+namespace hub_schema_migration_detail {
+
+void createIfMissing(sql::Connection& connection, const db::TableDef& table) {
+    connection.exec(table.createTableSql());
+}
+
+const db::ColumnDef& columnOf(const db::TableDef& table, const std::string& sqlName) {
+    for (const db::ColumnDef* column : table.columnDefs()) {
+        if (column->sqlName == sqlName)
+            return *column;
+    }
+    throw std::logic_error("hub table " + table.sqlName() + " has no column " + sqlName);
+}
+
+void addIfMissing(sql::Connection& connection, const db::TableDef& table, const std::string& column) {
+    voegKolomToeIndienNodig(connection, table, columnOf(table, column));
+}
+
+} // namespace hub_schema_migration_detail
+
+void runHubUpgradeLadder(sql::Connection& connection, int from) {
+    using namespace hub_schema_migration_detail;
+    if (from < 2) {
+        createIfMissing(connection, schema::hubNetworkTableSessionsTable());
+        createIfMissing(connection, schema::hubNetworkDevicePresenceTable());
+        createIfMissing(connection, schema::hubActivePairingRowsTable());
+        const db::TableDef& devices = schema::hubRegisteredDeviceRowsTable();
+        for (const char* column :
+             {"device_role", "last_known_ip", "protocol_version", "emergency_mode_active"})
+            addIfMissing(connection, devices, column);
+    }
+    if (from < 3)
+        createIfMissing(connection, schema::hubOrderSnapshotRowsTable());
+    if (from < 4)
+        createIfMissing(connection, schema::hubSaleReceiptRowsTable());
+    if (from < 5)
+        addIfMissing(connection, schema::hubSaleReceiptRowsTable(), "closed_at");
+    if (from < 6)
+        addIfMissing(connection, schema::hubSaleReceiptRowsTable(), "cloud_relayed_at");
+}
+
+void createHubIndexes(sql::Connection& connection) {
+    static const char* const statements[] = {
+        "CREATE INDEX IF NOT EXISTS idx_hub_sale_receipt_rows_created_at ON hub_sale_receipt_rows "
+        "(created_at)",
+        "CREATE INDEX IF NOT EXISTS idx_hub_sale_receipt_rows_cloud_relayed_at ON hub_sale_receipt_rows "
+        "(cloud_relayed_at)",
+    };
+    for (const char* statement : statements) {
+        try {
+            connection.exec(statement);
+        } catch (const std::exception& error) {
+            vlog(QStringLiteral("[schema] hub-index niet aan te maken: ") + QString::fromUtf8(error.what()));
+        }
+    }
+}
+
+void openHubSchema(sql::Connection& connection, const std::vector<const db::TableDef*>& tables,
+                   int schemaVersion) {
+    const qint64 stored = connection.queryScalar<qint64>("PRAGMA user_version;").value_or(0);
+    if (stored == 0) {
+        connection.transaction([&] {
+            for (const db::TableDef* table : tables)
+                connection.exec(table->createTableSql());
+        });
+    } else if (stored < schemaVersion) {
+        connection.transaction([&] { runHubUpgradeLadder(connection, static_cast<int>(stored)); });
+    } else if (stored > schemaVersion) {
+        vlog(QStringLiteral(
+                 "[schema] hubdatabase versie %1 is nieuwer dan deze versie (%2): geen upgradestappen")
+                 .arg(stored)
+                 .arg(schemaVersion));
+    }
+    vulOntbrekendeKolommenAan(connection, tables);
+    createHubIndexes(connection);
+    if (stored < schemaVersion)
+        connection.exec("PRAGMA user_version = " + std::to_string(schemaVersion) + ";");
+}
+
+} // namespace venquil
