@@ -6,8 +6,12 @@
 
 #include <QTemporaryDir>
 
+#include "raw_insert.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <memory>
 
 using namespace venquil;
 
@@ -33,13 +37,16 @@ void BM_OpenBareConnection(benchmark::State& state) {
         AppDatabase first([&] { return dir.path(); });
         first.run([](AppDatabase&) {}).waitForFinished();
     }
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA user_version;", nullptr,
-                     nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    venquil::bench::runOrSkip(state, [&] {
+        for (auto _ : state) {
+            sqlite3* db = venquil::bench::openChecked(path.toStdString());
+            std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
+            venquil::bench::execChecked(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+            venquil::bench::RawStatement version(db, "PRAGMA user_version;");
+            if (version.run() != 1)
+                throw venquil::bench::RawSqliteError("no user_version");
+        }
+    });
 }
 BENCHMARK(BM_OpenBareConnection)->Unit(benchmark::kMicrosecond);
 

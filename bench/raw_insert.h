@@ -1,61 +1,334 @@
 #pragma once
 
-// The raw sqlite3 side of the benchmarks: an INSERT of every column of a registered table, bound with a
-// plausible value of each column's type, so the raw path writes the same columns as the stores.
+// The raw sqlite3 side of the benchmarks. Every call checks its return code: a failed step throws
+// RawSqliteError with SQLite's message, and the benchmark stops with that message (runOrSkip), so a
+// baseline can never look fast by writing nothing.
+//
+// A baseline writes the rows a real command wrote: RowTemplates holds the rows one real run inserted
+// (every column as stored, so the same sizes and the same indexes), and writes them again with fresh
+// values in every primary-key and unique-index text column.
 
-#include "core/database/table.h"
-
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace venquil::bench {
 
-struct RawInsert {
-    sqlite3_stmt* statement = nullptr;
-    std::vector<const db::ColumnDef*> columns;
+class RawSqliteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
-inline RawInsert prepareInsert(sqlite3* db, const db::TableDef& table) {
-    RawInsert insert;
-    insert.columns = table.columnDefs();
-    std::string names;
-    std::string marks;
-    for (const auto* c : insert.columns) {
-        names += (names.empty() ? "" : ", ") + c->quotedName();
-        marks += marks.empty() ? "?" : ", ?";
-    }
-    const std::string sql = "INSERT INTO " + table.quotedName() + " (" + names + ") VALUES (" + marks + ")";
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &insert.statement, nullptr);
-    return insert;
+inline void check(sqlite3* db, int rc, const std::string& what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw RawSqliteError(what + ": " + sqlite3_errstr(rc) + " (" + (db ? sqlite3_errmsg(db) : "") + ")");
 }
 
-// The first column gets `id`, every other text column `otherText`; numbers get a fixed value.
-inline void runInsert(RawInsert& insert, const std::string& id, const std::string& otherText) {
-    for (std::size_t i = 0; i < insert.columns.size(); ++i) {
-        const int index = static_cast<int>(i) + 1;
-        switch (insert.columns[i]->type) {
-        case db::ColumnType::Text: {
-            const std::string& text = i == 0 ? id : otherText;
-            sqlite3_bind_text(insert.statement, index, text.c_str(), -1, SQLITE_TRANSIENT);
-            break;
-        }
-        case db::ColumnType::Real:
-            sqlite3_bind_double(insert.statement, index, 1.0);
-            break;
-        default:
-            sqlite3_bind_int64(insert.statement, index, 1765790527);
-            break;
-        }
+inline sqlite3* openChecked(const std::string& path) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open(path.c_str(), &db);
+    if (rc != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        throw RawSqliteError("open " + path + ": " + message);
     }
-    sqlite3_step(insert.statement);
-    sqlite3_reset(insert.statement);
+    return db;
 }
 
-// Every text column gets the row's id, so unique keys differ from row to row as in a real sale.
-inline void runInsert(RawInsert& insert, const std::string& id) {
-    runInsert(insert, id, id);
+inline void execChecked(sqlite3* db, const std::string& sql) {
+    check(db, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), sql);
+}
+
+// One prepared statement; binding and stepping check every code.
+class RawStatement {
+public:
+    RawStatement(sqlite3* db, const std::string& sql) : _db(db), _sql(sql) {
+        check(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &_statement, nullptr), "prepare " + sql);
+    }
+    ~RawStatement() { sqlite3_finalize(_statement); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    RawStatement& bind(int index, const std::string& text) {
+        check(_db,
+              sqlite3_bind_text(_statement, index, text.c_str(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT),
+              "bind " + _sql);
+        return *this;
+    }
+    RawStatement& bind(int index, std::int64_t value) {
+        check(_db, sqlite3_bind_int64(_statement, index, value), "bind " + _sql);
+        return *this;
+    }
+    RawStatement& bindValue(int index, sqlite3_value* value) {
+        check(_db, sqlite3_bind_value(_statement, index, value), "bind " + _sql);
+        return *this;
+    }
+
+    // Steps to the end; returns the rows seen, every column of each read as SQLite stores it.
+    int run() {
+        int rows = 0;
+        for (;;) {
+            const int rc = sqlite3_step(_statement);
+            if (rc == SQLITE_DONE)
+                break;
+            check(_db, rc, "step " + _sql);
+            ++rows;
+            for (int c = 0; c < sqlite3_column_count(_statement); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_bytes(_statement, c));
+        }
+        check(_db, sqlite3_reset(_statement), "reset " + _sql);
+        check(_db, sqlite3_clear_bindings(_statement), "clear " + _sql);
+        return rows;
+    }
+
+    // Runs a write and checks how many rows it changed.
+    void runChanging(int expectedChanges) {
+        run();
+        const int changes = sqlite3_changes(_db);
+        if (changes != expectedChanges)
+            throw RawSqliteError(_sql + ": changed " + std::to_string(changes) + " rows, expected " +
+                                 std::to_string(expectedChanges));
+    }
+
+    sqlite3_stmt* handle() const { return _statement; }
+
+private:
+    sqlite3* _db;
+    std::string _sql;
+    sqlite3_stmt* _statement = nullptr;
+};
+
+// Row counts of every table of the file.
+inline std::map<std::string, std::int64_t> rowCounts(sqlite3* db) {
+    std::vector<std::string> tables;
+    {
+        RawStatement list(db,
+                          "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+        for (;;) {
+            const int rc = sqlite3_step(list.handle());
+            if (rc == SQLITE_DONE)
+                break;
+            check(db, rc, "list tables");
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.handle(), 0)));
+        }
+    }
+    std::map<std::string, std::int64_t> counts;
+    for (const auto& table : tables) {
+        RawStatement count(db, "SELECT count(*) FROM \"" + table + "\"");
+        check(db, sqlite3_step(count.handle()), "count " + table);
+        counts[table] = sqlite3_column_int64(count.handle(), 0);
+    }
+    return counts;
+}
+
+// Per table, how many rows `after` holds beyond `before` (tables without a change left out).
+inline std::map<std::string, std::int64_t> rowGrowth(const std::map<std::string, std::int64_t>& before,
+                                                     const std::map<std::string, std::int64_t>& after) {
+    std::map<std::string, std::int64_t> growth;
+    for (const auto& [table, count] : after) {
+        const auto it = before.find(table);
+        const std::int64_t delta = count - (it == before.end() ? 0 : it->second);
+        if (delta != 0)
+            growth[table] = delta;
+    }
+    return growth;
+}
+
+inline std::map<std::string, std::int64_t> scaled(const std::map<std::string, std::int64_t>& perRun,
+                                                  std::int64_t runs) {
+    std::map<std::string, std::int64_t> out;
+    for (const auto& [table, count] : perRun)
+        out[table] = count * runs;
+    return out;
+}
+
+inline std::string describe(const std::map<std::string, std::int64_t>& growth) {
+    std::string text;
+    for (const auto& [table, count] : growth)
+        text += (text.empty() ? "" : ", ") + table + " +" + std::to_string(count);
+    return text.empty() ? "nothing" : text;
+}
+
+// Throws unless the two paths grew the same tables by the same rows.
+inline void expectSameGrowth(const std::map<std::string, std::int64_t>& expected,
+                             const std::map<std::string, std::int64_t>& actual, const std::string& what) {
+    if (expected != actual)
+        throw RawSqliteError(what + " wrote " + describe(actual) + " instead of " + describe(expected));
+}
+
+// The highest rowid of every table, to find the rows a run adds.
+inline std::map<std::string, std::int64_t> maxRowIds(sqlite3* db) {
+    std::map<std::string, std::int64_t> ids;
+    for (const auto& [table, count] : rowCounts(db)) {
+        (void)count;
+        RawStatement max(db, "SELECT coalesce(max(rowid), 0) FROM \"" + table + "\"");
+        check(db, sqlite3_step(max.handle()), "max rowid " + table);
+        ids[table] = sqlite3_column_int64(max.handle(), 0);
+    }
+    return ids;
+}
+
+// The rows one real run inserted, table by table, to be inserted again by the raw baseline.
+class RowTemplates {
+public:
+    // Reads every row above `before` (from maxRowIds) with all its columns.
+    RowTemplates(sqlite3* db, const std::map<std::string, std::int64_t>& before) : _db(db) {
+        for (const auto& [table, maxRowId] : before) {
+            const std::set<std::string> keys = keyColumns(table);
+            RawStatement rows(db, "SELECT * FROM \"" + table + "\" WHERE rowid > ? ORDER BY rowid");
+            rows.bind(1, maxRowId);
+            std::vector<std::string> names;
+            for (;;) {
+                const int rc = sqlite3_step(rows.handle());
+                if (rc == SQLITE_DONE)
+                    break;
+                check(db, rc, "read rows of " + table);
+                const int columns = sqlite3_column_count(rows.handle());
+                if (names.empty()) {
+                    for (int c = 0; c < columns; ++c)
+                        names.emplace_back(sqlite3_column_name(rows.handle(), c));
+                }
+                Row row;
+                for (int c = 0; c < columns; ++c) {
+                    sqlite3_value* value = sqlite3_value_dup(sqlite3_column_value(rows.handle(), c));
+                    if (!value)
+                        throw RawSqliteError("out of memory copying a row of " + table);
+                    row.values.push_back(value);
+                    Fill fill = Fill::Keep;
+                    if (keys.count(names[c]) && sqlite3_value_type(value) == SQLITE_TEXT)
+                        fill = Fill::Suffix;
+                    else if (keys.count(names[c]) && sqlite3_value_type(value) == SQLITE_INTEGER)
+                        fill = Fill::Offset;
+                    row.fill.push_back(fill);
+                }
+                _tables[table].rows.push_back(std::move(row));
+            }
+            if (_tables.count(table)) {
+                std::string list;
+                std::string marks;
+                for (const auto& name : names) {
+                    list += (list.empty() ? "\"" : ", \"") + name + "\"";
+                    marks += marks.empty() ? "?" : ", ?";
+                }
+                _tables[table].insertSql =
+                    "INSERT INTO \"" + table + "\" (" + list + ") VALUES (" + marks + ")";
+            }
+        }
+    }
+    ~RowTemplates() {
+        for (auto& [table, rows] : _tables) {
+            for (auto& row : rows.rows) {
+                for (sqlite3_value* value : row.values)
+                    sqlite3_value_free(value);
+            }
+        }
+    }
+    RowTemplates(const RowTemplates&) = delete;
+    RowTemplates& operator=(const RowTemplates&) = delete;
+
+    // Rows per table, as rowGrowth reports them.
+    std::map<std::string, std::int64_t> growth() const {
+        std::map<std::string, std::int64_t> out;
+        for (const auto& [table, rows] : _tables)
+            out[table] = static_cast<std::int64_t>(rows.rows.size());
+        return out;
+    }
+
+    // Prepares the inserts on `db` (the file the baseline writes).
+    void prepare(sqlite3* db) {
+        _db = db;
+        for (auto& [table, rows] : _tables)
+            rows.insert = std::make_unique<RawStatement>(db, rows.insertSql);
+    }
+
+    // Inserts every template row once for run `run` (from 1): key texts get "-raw<run>" appended and key
+    // numbers are moved up by run * 10^9, so they stay unique.
+    void insertAll(std::int64_t run) {
+        const std::string suffix = "-raw" + std::to_string(run);
+        for (auto& [table, rows] : _tables) {
+            for (const Row& row : rows.rows) {
+                for (std::size_t c = 0; c < row.values.size(); ++c) {
+                    const int index = static_cast<int>(c) + 1;
+                    switch (row.fill[c]) {
+                    case Fill::Suffix: {
+                        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(row.values[c]));
+                        rows.insert->bind(index, std::string(text ? text : "") + suffix);
+                        break;
+                    }
+                    case Fill::Offset:
+                        rows.insert->bind(index, sqlite3_value_int64(row.values[c]) + run * 1000000000LL);
+                        break;
+                    case Fill::Keep:
+                        rows.insert->bindValue(index, row.values[c]);
+                        break;
+                    }
+                }
+                rows.insert->runChanging(1);
+            }
+        }
+    }
+
+private:
+    enum class Fill { Keep, Suffix, Offset };
+    struct Row {
+        std::vector<sqlite3_value*> values;
+        std::vector<Fill> fill;
+    };
+    struct TableRows {
+        std::vector<Row> rows;
+        std::string insertSql;
+        std::unique_ptr<RawStatement> insert;
+    };
+
+    // Columns of the primary key and of every unique index: they must differ from row to row.
+    std::set<std::string> keyColumns(const std::string& table) const {
+        std::set<std::string> keys;
+        {
+            RawStatement info(_db, "SELECT name FROM pragma_table_info(?) WHERE pk > 0");
+            info.bind(1, table);
+            for (;;) {
+                const int rc = sqlite3_step(info.handle());
+                if (rc == SQLITE_DONE)
+                    break;
+                check(_db, rc, "primary key of " + table);
+                keys.emplace(reinterpret_cast<const char*>(sqlite3_column_text(info.handle(), 0)));
+            }
+        }
+        RawStatement unique(_db,
+                            "SELECT i.name FROM pragma_index_list(?) AS l, pragma_index_info(l.name) AS i "
+                            "WHERE l.\"unique\" = 1 AND i.name IS NOT NULL");
+        unique.bind(1, table);
+        for (;;) {
+            const int rc = sqlite3_step(unique.handle());
+            if (rc == SQLITE_DONE)
+                break;
+            check(_db, rc, "unique columns of " + table);
+            keys.emplace(reinterpret_cast<const char*>(sqlite3_column_text(unique.handle(), 0)));
+        }
+        return keys;
+    }
+
+    sqlite3* _db;
+    std::map<std::string, TableRows> _tables;
+};
+
+// Runs a benchmark body; a raw step that fails stops the benchmark with its message.
+template <typename Body> void runOrSkip(benchmark::State& state, Body&& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
 }
 
 } // namespace venquil::bench

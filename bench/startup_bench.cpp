@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "raw_insert.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -169,16 +171,15 @@ BENCHMARK(BM_OpenExampleRegisterDatabase)->Unit(benchmark::kMicrosecond)->UseRea
 
 void BM_OpenExampleRegisterDatabaseBare(benchmark::State& state) {
     const QByteArray path = preparedRegister().databaseFile().toUtf8();
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open(path.constData(), &db);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM products;", -1, &statement, nullptr);
-        sqlite3_step(statement);
-        benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-    }
+    venquil::bench::runOrSkip(state, [&] {
+        for (auto _ : state) {
+            sqlite3* db = venquil::bench::openChecked(path.toStdString());
+            std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
+            venquil::bench::RawStatement count(db, "SELECT COUNT(*) FROM products;");
+            venquil::bench::check(db, sqlite3_step(count.handle()), "count products");
+            benchmark::DoNotOptimize(sqlite3_column_int64(count.handle(), 0));
+        }
+    });
 }
 BENCHMARK(BM_OpenExampleRegisterDatabaseBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

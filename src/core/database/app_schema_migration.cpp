@@ -31,6 +31,7 @@ void AppSchemaMigration::onUpgrade(int from, int to) {
 
 void AppSchemaMigration::beforeOpen() {
     vulOntbrekendeKolommenAan(_connection, _tables);
+    createHotPathIndexes(_connection, _tables);
     legHoogsteSchemaversieVast(_connection, _schemaVersion);
 }
 

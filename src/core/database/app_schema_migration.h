@@ -19,7 +19,8 @@ public:
     // (the larger of `from` and the recorded highest version), then the indexes. A newer file keeps
     // its layout.
     void onUpgrade(int from, int to);
-    // Every opening, after create or upgrade: the self-repair and the record of the highest version.
+    // Every opening, after create or upgrade: the self-repair, the lookup indexes of the paths that run
+    // often and the record of the highest version.
     void beforeOpen();
 
 private:

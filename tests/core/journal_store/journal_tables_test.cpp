@@ -68,7 +68,9 @@ TEST(JournalTablesTest, IndexesAreCreatedAndOnlyTheZPeriodIndexIsUnique) {
             out << QStringLiteral("%1 %2 %3").arg(st.readText(0), st.readText(1), st.readText(2));
         return out;
     });
+    // The period lookup index comes with every opening of the file.
     EXPECT_EQ(indexes, (QStringList{QStringLiteral("idx_fiscal_journal_chain_position 0 0"),
+                                    QStringLiteral("idx_fiscal_journal_location_created 0 0"),
                                     QStringLiteral("idx_report_journal_z_period_unique 1 1")}));
 }
 

@@ -62,6 +62,39 @@ bool registered(const std::vector<const db::TableDef*>& registry, const std::str
 
 } // namespace
 
+const std::vector<HotPathIndex>& hotPathIndexes() {
+    // No index on sales(tenant_id, location_id, created_at): it draws the receipt-number search away
+    // from idx_sales_receipt_number into a scan of every sale of the location.
+    static const std::vector<HotPathIndex> indexes = {
+        {"idx_print_journal_status_created", "print_journal", "status, created_at"},
+        {"idx_print_journal_created", "print_journal", "created_at"},
+        {"idx_orders_status_updated", "orders", "tenant_id, location_id, status, updated_at"},
+        {"idx_sale_lines_sale_id", "sale_lines", "sale_id"},
+        {"idx_sale_payments_sale_id", "sale_payments", "sale_id"},
+        {"idx_payment_attempts_sale_id", "payment_attempts", "sale_id"},
+        {"idx_cash_drawer_tx_session", "cash_drawer_transactions", "session_id"},
+        {"idx_sales_created_at", "sales", "created_at"},
+        {"idx_print_documents_reference", "print_documents", "reference_id, type"},
+        {"idx_fiscal_journal_location_created", "fiscal_journal_entries",
+         "tenant_id, location_id, created_at"},
+    };
+    return indexes;
+}
+
+void createHotPathIndexes(sql::Connection& connection, const std::vector<const db::TableDef*>& registry) {
+    for (const HotPathIndex& index : hotPathIndexes()) {
+        if (!registered(registry, index.table))
+            continue;
+        try {
+            connection.exec(std::string("create index if not exists ") + index.name + " on " + index.table +
+                            "(" + index.columns + ")");
+        } catch (const sql::SqlError& error) {
+            vlog(QStringLiteral("[schema] index %1 niet aan te maken: %2")
+                     .arg(QString::fromLatin1(index.name), QString::fromUtf8(error.what())));
+        }
+    }
+}
+
 void createIndexes(sql::Connection& connection, const std::vector<const db::TableDef*>& registry) {
     for (const auto& group : indexGroups()) {
         const bool complete =

@@ -17,6 +17,20 @@ class TableDef;
 // gift-card code index.
 void createIndexes(sql::Connection& connection, const std::vector<const db::TableDef*>& registry);
 
+// Plain lookup indexes of the paths that run often (print retries, parked orders, a sale's lines and
+// payments, a drawer session's movements, the latest sales and documents). Made at every opening with
+// "if not exists", so files written before they were added get them too. A failure is logged; the
+// lookups then work without the index, only slower.
+void createHotPathIndexes(sql::Connection& connection, const std::vector<const db::TableDef*>& registry);
+
+// The names of those indexes with their tables, in creation order.
+struct HotPathIndex {
+    const char* name;
+    const char* table;
+    const char* columns;
+};
+const std::vector<HotPathIndex>& hotPathIndexes();
+
 // The unique gift-card code index; when old rows share a code within one tenant the index is left
 // out and the reason is logged.
 void createGiftCardCodeIndex(sql::Connection& connection);

@@ -1,0 +1,43 @@
+#pragma once
+
+// A register file for the benchmarks: a register set up for cash and card sales, and earlier sales made
+// by real finalizations (lines, payments, drawer movements, print documents with their journal rows,
+// fiscal entries, audit and outbox rows), as a register holds them after months of use.
+
+#include <QDateTime>
+#include <QString>
+
+class QTemporaryDir;
+
+namespace venquil {
+class AppDatabase;
+}
+
+namespace venquil::bench {
+
+inline constexpr int kOrderLines = 10;
+extern const QString kBenchTenant;
+extern const QString kBenchLocation;
+extern const QString kBenchDevice;
+extern const QString kBenchUser;
+// The time of the benchmarks' own sales; the earlier sales lie before it, one a minute.
+extern const QDateTime kBenchTime;
+
+// An open order of 10 priced lines, locked by this device, with a card and a cash payment of 12,50.
+void seedOpenOrder(AppDatabase& database, const QString& orderId, const QDateTime& at);
+
+// Finalizes the order through the command bus with the real finalize command (fakes only for the
+// network peers); command `n` gets its own ids.
+bool finalizeOrder(AppDatabase& database, const QString& orderId, qint64 n, const QDateTime& at);
+
+// How many finalizations the earlier-sales file holds.
+int earlierFinalizations();
+
+// The earlier-sales file: built once (the first call in a process, when no cached copy of this layout
+// is left in the temporary folder), then reused. Never written by the benchmarks: they work on copies.
+const QString& earlierSalesFile();
+
+// Copies the earlier-sales file into `into` as the register's database file; returns its path.
+QString copyOfEarlierSalesFile(QTemporaryDir& into);
+
+} // namespace venquil::bench

@@ -1,0 +1,235 @@
+// The lookup indexes of the paths that run often: older files get them at opening, and the queries of
+// those paths use them (read from the statements the stores really run, through EXPLAIN QUERY PLAN).
+
+#include "schema_files.h"
+
+#include "core/database/migration/schema_indexes.h"
+#include "core/database/sql/connection.h"
+#include "core/repositories/cash_drawer_ledger_repository.h"
+#include "core/repositories/fiscal_journal_repository.h"
+#include "core/repositories/order_repository.h"
+#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/print_document_repository.h"
+#include "core/repositories/print_journal_repository.h"
+#include "core/repositories/sales_repository.h"
+#include "core/use_cases/cash_drawer/cash_drawer_management_query.h"
+#include "support/temp_database.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace venquil;
+
+namespace hot_path_index_test {
+
+using namespace venquil::testing;
+
+// Collects the SQL text of every statement the connection starts while it lives.
+class StatementCapture {
+public:
+    explicit StatementCapture(sql::Connection& connection) : _handle(connection.handle()) {
+        sqlite3_trace_v2(_handle, SQLITE_TRACE_STMT, &StatementCapture::onStatement, this);
+    }
+    ~StatementCapture() { sqlite3_trace_v2(_handle, 0, nullptr, nullptr); }
+    StatementCapture(const StatementCapture&) = delete;
+    StatementCapture& operator=(const StatementCapture&) = delete;
+
+    const std::vector<std::string>& statements() const { return _statements; }
+
+private:
+    static int onStatement(unsigned, void* self, void* statement, void*) {
+        if (const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))
+            static_cast<StatementCapture*>(self)->_statements.emplace_back(text);
+        return 0;
+    }
+    sqlite3* _handle;
+    std::vector<std::string> _statements;
+};
+
+// The plan's detail lines, each followed by " ; ", so an index name in it is always followed by a space.
+std::string queryPlan(sql::Connection& connection, const std::string& statement) {
+    auto plan = connection.prepare("EXPLAIN QUERY PLAN " + statement);
+    std::string text;
+    while (plan.step())
+        text += plan.read<QString>(3).toStdString() + " ; ";
+    return text;
+}
+
+bool mentionsTable(const std::string& statement, const std::string& table) {
+    for (const std::string& form : {" " + table + " ", " \"" + table + "\" ", " " + table + "\n"}) {
+        if ((statement + "\n").find(form) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Statements that look rows up (the inserts of a path are not planned).
+bool reads(const std::string& statement) {
+    const std::string head = QString::fromStdString(statement).trimmed().left(6).toLower().toStdString();
+    return head == "select" || head == "update" || head == "delete";
+}
+
+const QDateTime kIndexTestTime = QDateTime::fromSecsSinceEpoch(1765790527, Qt::UTC);
+
+TEST(HotPathIndexes, AnOlderFileWithoutThemGetsThemAtOpening) {
+    TempAppDatabase temp;
+    temp.run([](AppDatabase& d) {
+        for (const HotPathIndex& index : hotPathIndexes())
+            d.connection().exec(std::string("DROP INDEX ") + index.name);
+        EXPECT_EQ(
+            d.connection().queryScalar<qint64>(
+                "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'idx_sales_created_at'"),
+            0);
+    });
+    temp.reopen();
+    temp.run([](AppDatabase& d) {
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"idx_print_journal_status_created", "print_journal"},
+            {"idx_print_journal_created", "print_journal"},
+            {"idx_orders_status_updated", "orders"},
+            {"idx_sale_lines_sale_id", "sale_lines"},
+            {"idx_sale_payments_sale_id", "sale_payments"},
+            {"idx_payment_attempts_sale_id", "payment_attempts"},
+            {"idx_cash_drawer_tx_session", "cash_drawer_transactions"},
+            {"idx_sales_created_at", "sales"},
+            {"idx_print_documents_reference", "print_documents"},
+            {"idx_fiscal_journal_location_created", "fiscal_journal_entries"},
+        };
+        for (const auto& [index, table] : expected) {
+            EXPECT_EQ(d.connection()
+                          .queryScalar<QString>(
+                              "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?",
+                              QString::fromStdString(index))
+                          .value_or(QString())
+                          .toStdString(),
+                      table)
+                << index;
+        }
+        // The receipt-number search must keep its own index: no sales index that leads with the location
+        // and orders by time.
+        EXPECT_EQ(d.connection().queryScalar<qint64>(
+                      "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'sales' AND "
+                      "sql LIKE '%tenant_id, location_id, created_at%'"),
+                  0);
+    });
+}
+
+TEST(HotPathIndexes, AFailingIndexIsLoggedAndTheFileStillOpens) {
+    TempAppDatabase temp;
+    temp.run([](AppDatabase& d) {
+        d.connection().exec("DROP INDEX idx_print_documents_reference");
+        // A name taken by another kind of object makes the statement fail.
+        d.connection().exec("CREATE TABLE idx_print_documents_reference (x INTEGER)");
+    });
+    temp.reopen();
+    PilotDiag::clearForTests();
+    temp.run([](AppDatabase& d) {
+        EXPECT_EQ(d.connection().queryScalar<qint64>("PRAGMA user_version;"), 140);
+        EXPECT_EQ(d.connection().queryScalar<qint64>(
+                      "SELECT count(*) FROM sqlite_master WHERE name = 'idx_sales_created_at'"),
+                  1);
+    });
+    EXPECT_TRUE(logHas(QStringLiteral("[schema] index idx_print_documents_reference niet aan te maken: ")));
+}
+
+// Each path's statements on its table, as the store runs them, search through the index named.
+TEST(HotPathIndexes, TheQueriesOfThePathsThatRunOftenUseTheirIndex) {
+    struct Case {
+        const char* path;
+        std::string table;
+        std::string marker; // a piece of the statement's own text that picks it among the path's statements
+        std::string index;
+        std::function<void(AppDatabase&)> call;
+    };
+    const QString t = QStringLiteral("tenant-1");
+    const QString l = QStringLiteral("loc-1");
+    const std::vector<Case> cases = {
+        {"print retries", "print_journal", "status IN", "idx_print_journal_status_created",
+         [](AppDatabase& d) { PrintJournalRepository(d).listUnprinted(); }},
+        {"print retries of some document types", "print_journal", "status IN",
+         "idx_print_journal_status_created",
+         [](AppDatabase& d) {
+             PrintJournalRepository(d).listUnprintedOfTypes({QStringLiteral("receipt")}, 20);
+         }},
+        {"interrupted tickets", "print_journal", "status IN", "idx_print_journal_status_created",
+         [](AppDatabase& d) {
+             PrintJournalRepository(d).listPrintingOfTypes({QStringLiteral("order_ticket")});
+         }},
+        {"print management", "print_journal", "ORDER BY created_at DESC", "idx_print_journal_created",
+         [](AppDatabase& d) { PrintJournalRepository(d).listLatest(50); }},
+        {"parked orders", "orders", "status = ?", "idx_orders_status_updated",
+         [&](AppDatabase& d) {
+             OrderFoundationRepository(d).listByStatus(t, l, QStringLiteral("parked"), 50);
+         }},
+        {"sale lines", "sale_lines", "sale_id", "idx_sale_lines_sale_id",
+         [](AppDatabase& d) { SalesRepository(d).listSaleLines(QStringLiteral("s1")); }},
+        {"sale payments", "sale_payments", "sale_id", "idx_sale_payments_sale_id",
+         [](AppDatabase& d) { SalesRepository(d).listSalePayments(QStringLiteral("s1")); }},
+        {"attempts of a sale", "payment_attempts", "sale_id = ?", "idx_payment_attempts_sale_id",
+         [](AppDatabase& d) {
+             PaymentAttemptRepository(d).listBySaleIdAndStatus(QStringLiteral("s1"),
+                                                               QStringLiteral("completed"));
+         }},
+        {"attempts of an order get their sale", "payment_attempts", "order_id = ?",
+         "idx_payment_attempts_order_id",
+         [](AppDatabase& d) {
+             PaymentAttemptRepository(d).assignSaleIdForOrder(QStringLiteral("o1"), QStringLiteral("s1"),
+                                                              kIndexTestTime);
+         }},
+        {"drawer session movements", "cash_drawer_transactions", "session_id IN",
+         "idx_cash_drawer_tx_session",
+         [&](AppDatabase& d) {
+             CashDrawerLedgerRepository(d).startCashDrawerSession(QStringLiteral("c1"), t, l, std::nullopt,
+                                                                  kIndexTestTime, 1000);
+             CashDrawerManagementQuery(d).load(l, t);
+         }},
+        {"latest sales", "sales", "\"location_id\" = ? ORDER BY", "idx_sales_created_at",
+         [&](AppDatabase& d) { SalesRepository(d).listRecentSales(t, l, 20); }},
+        {"receipt-number search", "sales", "receipt_number\" = ?", "idx_sales_receipt_number",
+         [&](AppDatabase& d) { SalesRepository(d).listByReceiptNumber(t, l, 42); }},
+        {"latest document of a sale", "print_documents", "reference_id = ?", "idx_print_documents_reference",
+         [](AppDatabase& d) {
+             PrintDocumentRepository(d).findLatestByReferenceIdAndType(QStringLiteral("receipt"),
+                                                                       QStringLiteral("s1"));
+         }},
+        {"fiscal entries of a period", "fiscal_journal_entries", "created_at <= ?",
+         "idx_fiscal_journal_location_created",
+         [&](AppDatabase& d) {
+             FiscalJournalRepository(d).listVoorLocatie(l, t, kIndexTestTime, kIndexTestTime.addDays(-1));
+         }},
+        {"fiscal chain head", "fiscal_journal_entries", "ORDER BY sequence_no DESC",
+         "idx_fiscal_journal_chain_position",
+         [&](AppDatabase& d) { FiscalJournalRepository(d).findLatest(QStringLiteral("device-1"), l, t); }},
+    };
+    TempAppDatabase temp;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path);
+        temp.run([&](AppDatabase& d) {
+            std::vector<std::string> statements;
+            {
+                StatementCapture capture(d.connection());
+                k.call(d);
+                statements = capture.statements();
+            }
+            int checked = 0;
+            for (const std::string& statement : statements) {
+                if (!reads(statement) || !mentionsTable(statement, k.table) ||
+                    statement.find(k.marker) == std::string::npos)
+                    continue;
+                const std::string plan = queryPlan(d.connection(), statement);
+                EXPECT_NE(plan.find("INDEX " + k.index + " "), std::string::npos) << statement << "\n"
+                                                                                  << plan;
+                ++checked;
+            }
+            EXPECT_GT(checked, 0) << "no statement on " << k.table;
+        });
+    }
+}
+
+} // namespace hot_path_index_test
