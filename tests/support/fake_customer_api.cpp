@@ -58,6 +58,10 @@ void FakeCustomerApi::respond(const QString& method, const QString& path, Canned
     _routes[routeKey(method, path)].push_back(std::move(response));
 }
 
+void FakeCustomerApi::respondWith(const QString& method, const QString& path, Handler handler) {
+    _handlers.insert(routeKey(method, path), std::move(handler));
+}
+
 void FakeCustomerApi::onNewConnection() {
     while (QTcpSocket* socket = _server.nextPendingConnection()) {
         socket->setParent(this);
@@ -116,7 +120,10 @@ void FakeCustomerApi::processBuffer(QTcpSocket* socket) {
 }
 
 CannedResponse FakeCustomerApi::responseFor(const RecordedRequest& request) {
-    auto it = _routes.find(routeKey(request.method, request.path));
+    const QString key = routeKey(request.method, request.path);
+    if (const auto handler = _handlers.constFind(key); handler != _handlers.constEnd())
+        return (*handler)(request);
+    auto it = _routes.find(key);
     if (it == _routes.end() || it->isEmpty())
         return CannedResponse{404, QByteArray()};
     if (it->size() > 1)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     void respondJson(const QString& method, const QString& path, int status, const QByteArray& json) {
         respond(method, path, CannedResponse{status, json});
     }
+    // Answers every request with this method and path through `handler`, which sees the request (a
+    // receiver that checks what it gets). Takes precedence over canned responses of the same route.
+    using Handler = std::function<CannedResponse(const RecordedRequest&)>;
+    void respondWith(const QString& method, const QString& path, Handler handler);
 
     const std::vector<RecordedRequest>& requests() const { return _requests; }
     void clearRequests() { _requests.clear(); }
@@ -66,6 +71,7 @@ private:
 
     QTcpServer _server;
     QMap<QString, QList<CannedResponse>> _routes;
+    QMap<QString, Handler> _handlers;
     std::vector<RecordedRequest> _requests;
     QMap<QTcpSocket*, QByteArray> _buffers;
 };

@@ -75,7 +75,7 @@ bool SyncEventOutboxRepository::hasUuidForm(const QString& text) {
     return pattern.match(text).hasMatch();
 }
 
-void SyncEventOutboxRepository::insertPending(const SyncEventOutboxInsert& insert) {
+bool SyncEventOutboxRepository::insertPending(const SyncEventOutboxInsert& insert) {
     requireValidTimes(insert.occurredAt, std::nullopt);
     auto& c = connection();
     // DO NOTHING on any uniqueness conflict: the primary key and the idempotency index alike.
@@ -87,6 +87,7 @@ void SyncEventOutboxRepository::insertPending(const SyncEventOutboxInsert& inser
         insert.eventType, insert.eventVersion, insert.payloadJson, insert.occurredAt, kPending);
     if (changed > 0)
         c.noteWrite(QStringLiteral("sync_event_outbox"));
+    return changed > 0;
 }
 
 bool SyncEventOutboxRepository::existsForIdempotencyKey(const QString& key) {

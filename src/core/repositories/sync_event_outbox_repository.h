@@ -65,9 +65,10 @@ public:
     explicit SyncEventOutboxRepository(AppDatabase& database, const Clock& clock = SystemClock::instance())
         : _database(database), _clock(clock) {}
 
-    // Stores the event as "pending" with retry count 0; an event whose id or idempotency key is already
-    // stored is ignored without error. An invalid time throws std::invalid_argument before any SQL runs.
-    void insertPending(const SyncEventOutboxInsert& insert);
+    // Stores the event as "pending" with retry count 0 and returns true; an event whose id or idempotency
+    // key is already stored is ignored without error (false). An invalid time throws
+    // std::invalid_argument before any SQL runs.
+    bool insertPending(const SyncEventOutboxInsert& insert);
 
     // True when a row with this key exists, whatever its status.
     bool existsForIdempotencyKey(const QString& key);

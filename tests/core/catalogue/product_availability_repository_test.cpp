@@ -269,6 +269,9 @@ private:
 
 TEST_F(ProductAvailabilityRepositoryTest, WatchEmitsOnEveryChangeOfTheTable) {
     set(QStringLiteral("p1"), Status::low);
+    // The worker publishes a job's changed tables after its result: let it finish before the watch starts,
+    // or the watch sees the first write's notice as a change of its own.
+    db.run([](AppDatabase&) {});
     Emissions emissions;
     ProductAvailabilityRepository repository(db.database(), ids, clock);
     auto watch =

@@ -3,6 +3,8 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
+#include "core/repositories/fiscal_journal_repository.h"
+#include "core/repositories/sync_event_outbox_repository.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_chain.h"
 #include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
@@ -67,6 +69,36 @@ TEST(FiscalJournalCloudShipper, QueuesEveryEntryOnceWithAVerifiableEnvelope) {
         EXPECT_EQ(keys, (std::vector<std::string>{"entryId", "chainId", "sequenceNo", "entryType",
                                                   "referenceId", "payload", "payloadRaw", "payloadHash",
                                                   "previousHash", "entryHash", "createdAt"}));
+    });
+}
+
+TEST(FiscalJournalCloudShipper, CountsOnlyTheEventsItReallyQueues) {
+    TempAppDatabase db;
+    const QDateTime moment = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);
+    db.run([&](AppDatabase& d) {
+        FiscalJournalService journal(d);
+        const FiscalJournalEntry first = journal.appendSaleFinalizedEntry(
+            moment, "dev-1", "loc-1", Json{{"journalFormat", 2}}, "sale-1", "tenant-1");
+        const FiscalJournalEntry second = journal.appendSaleFinalizedEntry(
+            moment, "dev-1", "loc-1", Json{{"journalFormat", 2}}, "sale-2", "tenant-1");
+        // A second stored row with the same chain and sequence number (the table allows it, e.g. a
+        // satellite entry received twice under another id) is not queued again.
+        FiscalJournalEntry copy = second;
+        copy.entryId = QStringLiteral("copy-of-2");
+        FiscalJournalRepository(d).append(copy);
+        // The first entry was queued earlier, under another row and event id.
+        SyncEventOutboxRepository(d).insertPending(
+            {QStringLiteral("row-x"), QStringLiteral("event-x"),
+             FiscalJournalCloudShipper::idempotencyKey("tenant-1", "loc-1", "dev-1", first.chainId, 1),
+             "tenant-1", "loc-1", "dev-1", "fiscal.journal.appended", 2, QStringLiteral("{}"), moment});
+
+        EXPECT_EQ(FiscalJournalCloudShipper(d).shipPendingEntries("dev-1", "loc-1", "tenant-1"), 1);
+        const auto rows = schema::syncEventOutboxTable().select(d.connection(), "ORDER BY rowid");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].id, "row-x");
+        EXPECT_EQ(Json::parse(rows[1].payloadJson.toStdString())["sequenceNo"], 2);
+        // Nothing of another device, and nothing at all for a device without entries.
+        EXPECT_EQ(FiscalJournalCloudShipper(d).shipPendingEntries("dev-2", "loc-1", "tenant-1"), 0);
     });
 }
 

@@ -7,7 +7,7 @@
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_chain.h"
 
-#include <exception>
+#include <set>
 
 namespace venquil {
 
@@ -28,19 +28,20 @@ int FiscalJournalCloudShipper::shipPendingEntries(const QString& deviceId, const
     if (chain.empty())
         return 0;
     SyncEventOutboxRepository outbox(_database);
-    const std::set<QString> known = outbox.listIdempotencyKeysForType(QString::fromLatin1(kEventType));
+    std::set<QString> known = outbox.listIdempotencyKeysForType(QString::fromLatin1(kEventType));
     int queued = 0;
     for (const FiscalJournalEntry& entry : chain) {
         const QString key =
             idempotencyKey(entry.tenantId, entry.locationId, entry.deviceId, entry.chainId, entry.sequenceNo);
-        if (known.count(key))
+        // Also skips a second stored entry with the same chain and sequence number (the table does not
+        // forbid one): the first one shipped is the one the receiver gets.
+        if (!known.insert(key).second)
             continue;
-        Json payloadValue;
-        try {
-            payloadValue = Json::parse(entry.payloadRaw.toStdString());
-        } catch (const std::exception&) {
+        // A stored text that is no JSON (only possible for a damaged row) travels as null beside its raw
+        // text, which the receiver checks against the hash.
+        Json payloadValue = Json::parse(entry.payloadRaw.toStdString(), nullptr, false);
+        if (payloadValue.is_discarded())
             payloadValue = nullptr;
-        }
         Json payload = Json::object();
         payload["entryId"] = entry.entryId;
         payload["chainId"] = entry.chainId;
@@ -65,8 +66,9 @@ int FiscalJournalCloudShipper::shipPendingEntries(const QString& deviceId, const
         insert.eventVersion = kEventVersion;
         insert.payloadJson = jsonText(payload);
         insert.occurredAt = entry.createdAt;
-        outbox.insertPending(insert);
-        ++queued;
+        // Only what was really stored counts: a row written meanwhile under the same key stays as it is.
+        if (outbox.insertPending(insert))
+            ++queued;
     }
     return queued;
 }
