@@ -1,4 +1,5 @@
 #include "core/domain/factuurgegevens.h"
+#include "core/json/peer_json.h"
 
 namespace venquil {
 
@@ -19,7 +20,7 @@ std::optional<QString> textField(const Json& object, const char* key) {
 std::optional<Factuurgegevens> Factuurgegevens::uitJson(const std::optional<QString>& text) {
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
-    const Json parsed = Json::parse(text->toStdString(), nullptr, false);
+    const Json parsed = parsePeerJson(*text);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
     Factuurgegevens details;

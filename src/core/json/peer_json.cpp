@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,31 @@ Json parsePeerJson(const QString& text, PeerJsonError* error, const PeerJsonLimi
     const QByteArray utf8 = text.toUtf8();
     return parsePeerJson(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), error,
                          limits);
+}
+
+Json parsePeerJson(const QByteArray& text, PeerJsonError* error, const PeerJsonLimits& limits) {
+    return parsePeerJson(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), error,
+                         limits);
+}
+
+Json parsePeerJsonOrThrow(std::string_view text, const PeerJsonLimits& limits) {
+    const PeerJsonError checked = peer_json_detail::checkText(text, limits);
+    if (checked == PeerJsonError::TooLarge || checked == PeerJsonError::TooDeep)
+        throw std::invalid_argument(peerJsonErrorText(checked).toStdString());
+    return Json::parse(text.begin(), text.end());
+}
+
+Json parsePeerJsonOrThrow(const QString& text, const PeerJsonLimits& limits) {
+    if (static_cast<std::size_t>(text.size()) > limits.maxBytes)
+        throw std::invalid_argument(peerJsonErrorText(PeerJsonError::TooLarge).toStdString());
+    const QByteArray utf8 = text.toUtf8();
+    return parsePeerJsonOrThrow(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                                limits);
+}
+
+Json parsePeerJsonOrThrow(const QByteArray& text, const PeerJsonLimits& limits) {
+    return parsePeerJsonOrThrow(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                                limits);
 }
 
 QString peerJsonErrorText(PeerJsonError error) {

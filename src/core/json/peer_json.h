@@ -4,6 +4,7 @@
 // The size and the nesting depth are checked before any value is built, so hostile input ends in a
 // clear refusal instead of a crash or a memory blow-up; numbers are range-checked before conversion.
 
+#include <QByteArray>
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
@@ -28,6 +29,13 @@ enum class PeerJsonError { None, TooLarge, TooDeep, Malformed };
 // when given, says why. Never throws.
 Json parsePeerJson(std::string_view text, PeerJsonError* error = nullptr, const PeerJsonLimits& limits = {});
 Json parsePeerJson(const QString& text, PeerJsonError* error = nullptr, const PeerJsonLimits& limits = {});
+Json parsePeerJson(const QByteArray& text, PeerJsonError* error = nullptr, const PeerJsonLimits& limits = {});
+
+// For readers that expect a parse to throw: text that is too large or too deep throws std::invalid_argument
+// with the Dutch text; malformed text throws the parser's own error, as an unchecked parse would.
+Json parsePeerJsonOrThrow(std::string_view text, const PeerJsonLimits& limits = {});
+Json parsePeerJsonOrThrow(const QString& text, const PeerJsonLimits& limits = {});
+Json parsePeerJsonOrThrow(const QByteArray& text, const PeerJsonLimits& limits = {});
 
 // Dutch operator text for a refusal ("" for None).
 QString peerJsonErrorText(PeerJsonError error);

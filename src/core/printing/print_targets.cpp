@@ -1,5 +1,6 @@
 #include "core/printing/print_targets.h"
 
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/printing/network_printer_routing.h"
 #include "core/repositories/print_routing_settings_repository.h"
@@ -16,7 +17,7 @@ const QString kHubPrefix = QStringLiteral("hub:");
 
 // The members of a payload that is a JSON object; anything else has none.
 Json payloadObject(const QString& payloadJson) {
-    const Json parsed = Json::parse(payloadJson.toStdString(), nullptr, false);
+    const Json parsed = parsePeerJson(payloadJson);
     if (parsed.is_discarded() || !parsed.is_object())
         return Json::object();
     return parsed;

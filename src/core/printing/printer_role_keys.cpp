@@ -1,5 +1,6 @@
 #include "core/printing/printer_role_keys.h"
 
+#include "core/json/peer_json.h"
 #include "core/printing/network_printer_routing.h"
 
 namespace venquil {
@@ -22,7 +23,7 @@ QStringList keysOfText(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return {};
-    const Json decoded = Json::parse(trimmed.toStdString(), nullptr, /*allow_exceptions=*/false);
+    const Json decoded = parsePeerJson(trimmed);
     if (!decoded.is_array())
         return {}; // also a text that is not JSON: parse gives a discarded value
     return textElements(decoded);

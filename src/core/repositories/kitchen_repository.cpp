@@ -4,6 +4,7 @@
 #include "core/domain/kitchen/kitchen_bewaren.h"
 #include "core/domain/kitchen/kitchen_order_codec.h"
 #include "core/domain/kitchen/kitchen_transitions.h"
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 
 #include <QHash>
@@ -48,7 +49,7 @@ QString modifiersText(const QStringList& modifiers) {
 
 // A JSON array of strings; anything else gives no modifiers.
 QStringList modifiersFromText(const QString& text) {
-    const Json list = Json::parse(text.toStdString(), nullptr, false);
+    const Json list = parsePeerJson(text);
     if (list.is_discarded() || !list.is_array())
         return {};
     QStringList modifiers;

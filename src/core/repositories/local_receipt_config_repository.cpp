@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/device_local_stores_tables.h"
+#include "core/json/peer_json.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ bool isReceiptLogoFileComponent(const QString& text) {
 QStringList parseLines(const std::optional<QString>& text) {
     if (!text || text->trimmed().isEmpty())
         return {};
-    const Json json = Json::parse(text->toStdString(), nullptr, false);
+    const Json json = parsePeerJson(*text);
     QStringList lines;
     if (!json.is_array())
         return lines;

@@ -4,6 +4,7 @@
 #include "core/database/schema/floor_tables.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/foundation_enums.h"
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 
 #include <stdexcept>
@@ -15,7 +16,7 @@ namespace {
 using schema::OpenTableState;
 
 QStringList decodeOrderIds(const OpenTableState& row) {
-    const Json decoded = Json::parse(row.activeOrderIdsJson.toStdString());
+    const Json decoded = parsePeerJsonOrThrow(row.activeOrderIdsJson);
     if (!decoded.is_array())
         throw std::invalid_argument(
             QStringLiteral("open_table_states %1: active_order_ids_json is not an array")

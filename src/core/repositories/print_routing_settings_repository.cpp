@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/print_tables.h"
+#include "core/json/peer_json.h"
 
 namespace venquil {
 
@@ -26,7 +27,7 @@ PrintRoutingSettingEntry printRoutingSettingsFromRow(const PrintRoutingSetting& 
     e.id = row.id;
     e.printOrderTicketsOnParkedOrders = row.printOrderTicketsOnParkedOrders;
     e.printOrderTicketsOnTableBooking = row.printOrderTicketsOnTableBooking;
-    e.revenueGroupTargetMapping = textEntries(Json::parse(row.revenueGroupTargetMappingJson.toStdString()));
+    e.revenueGroupTargetMapping = textEntries(parsePeerJsonOrThrow(row.revenueGroupTargetMappingJson));
     e.updatedAt = row.updatedAt;
     e.extendedRoutingJson = row.extendedRoutingJson;
     e.printerRoutingMode = row.printerRoutingMode;

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
 #include "core/database/store_indexes.h"
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 
 #include <QRegularExpression>
@@ -46,7 +47,7 @@ void requireValidTimes(const QDateTime& occurredAt, const std::optional<QDateTim
 // The payload with "locationId" moved from `from` to `to`; unchanged when it is no JSON object or names
 // another location. Only a parse failure is absorbed.
 QString payloadWithLocation(const QString& payloadJson, const QString& from, const QString& to) {
-    Json payload = Json::parse(payloadJson.toStdString(), nullptr, false);
+    Json payload = parsePeerJson(payloadJson);
     if (payload.is_discarded() || !payload.is_object())
         return payloadJson;
     const auto it = payload.find("locationId");

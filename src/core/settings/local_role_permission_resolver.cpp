@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/local_pos_role_repository.h"
 #include "core/settings/builtin_roles.h"
@@ -73,7 +74,7 @@ std::optional<QString> LocalRolePermissionResolver::rolNaam(const QString& roleK
 }
 
 std::optional<std::set<QString>> LocalRolePermissionResolver::parsePermissions(const QString& json) {
-    const Json decoded = Json::parse(json.toStdString(), nullptr, false);
+    const Json decoded = parsePeerJson(json);
     if (decoded.is_discarded() || !decoded.is_array())
         return std::nullopt;
     std::set<QString> codes;

@@ -1,6 +1,7 @@
 #include "core/settings/venquil_pin_integration_prefs.h"
 
 #include "core/domain/record_copy.h"
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ std::optional<ProviderOverrideMap>
 VenquilPinIntegrationPrefs::parseProviderMapJson(const std::optional<QString>& text) {
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
-    const Json decoded = Json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+    const Json decoded = parsePeerJson(*text);
     if (!decoded.is_object())
         return std::nullopt;
     ProviderOverrideMap map;

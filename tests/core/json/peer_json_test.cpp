@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 using namespace venquil;
@@ -56,6 +57,18 @@ TEST(PeerJsonTest, ParsesWhatIsSoundAndRefusesTheRestBeforeBuildingIt) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(value.is_discarded(), c.error != PeerJsonError::None);
         EXPECT_EQ(peerJsonErrorText(error).isEmpty(), c.error == PeerJsonError::None);
+        // The throwing form refuses the same texts: limits with the Dutch text, malformed text with the
+        // parser's own error.
+        switch (c.error) {
+        case PeerJsonError::None:
+            EXPECT_EQ(parsePeerJsonOrThrow(std::string_view(c.text), c.limits), value);
+            break;
+        case PeerJsonError::Malformed:
+            EXPECT_THROW(parsePeerJsonOrThrow(std::string_view(c.text), c.limits), Json::exception);
+            break;
+        default:
+            EXPECT_THROW(parsePeerJsonOrThrow(std::string_view(c.text), c.limits), std::invalid_argument);
+        }
     }
     // The text form checks its size before converting.
     PeerJsonError error = PeerJsonError::None;

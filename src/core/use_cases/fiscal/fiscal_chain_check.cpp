@@ -1,5 +1,6 @@
 #include "core/use_cases/fiscal/fiscal_chain_check.h"
 
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/use_cases/fiscal/fiscal_chain.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 // An unreadable payload, or one that is not an object, counts as an empty object.
 Json fiscalChainCheckPayloadObject(const QString& payloadJson) {
-    const Json parsed = Json::parse(payloadJson.toStdString(), nullptr, false);
+    const Json parsed = parsePeerJson(payloadJson);
     return parsed.is_object() ? parsed : Json::object();
 }
 

@@ -1,6 +1,7 @@
 #include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
 
 #include "core/domain/journal_entries.h"
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/fiscal_journal_repository.h"
 #include "core/repositories/sync_event_outbox_repository.h"
@@ -39,7 +40,7 @@ int FiscalJournalCloudShipper::shipPendingEntries(const QString& deviceId, const
             continue;
         // A stored text that is no JSON (only possible for a damaged row) travels as null beside its raw
         // text, which the receiver checks against the hash.
-        Json payloadValue = Json::parse(entry.payloadRaw.toStdString(), nullptr, false);
+        Json payloadValue = parsePeerJson(entry.payloadRaw);
         if (payloadValue.is_discarded())
             payloadValue = nullptr;
         Json payload = Json::object();

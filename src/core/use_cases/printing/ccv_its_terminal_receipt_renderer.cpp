@@ -1,5 +1,6 @@
 #include "core/use_cases/printing/ccv_its_terminal_receipt_renderer.h"
 
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/printing/print_document_types.h"
 
@@ -11,7 +12,7 @@ bool CcvItsTerminalReceiptRenderer::canRenderType(const QString& documentType) c
 
 PrintRenderPayload CcvItsTerminalReceiptRenderer::render(const PrintDocumentEntry& document,
                                                          PrintTransport) const {
-    const Json payload = Json::parse(document.payloadJson.toStdString());
+    const Json payload = parsePeerJsonOrThrow(document.payloadJson);
     QStringList lines;
     if (payload.is_object()) {
         const auto found = payload.find("lines");

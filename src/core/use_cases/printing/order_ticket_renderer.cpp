@@ -1,5 +1,6 @@
 #include "core/use_cases/printing/order_ticket_renderer.h"
 
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/printing/escpos_commands.h"
 #include "core/printing/print_targets.h"
@@ -291,7 +292,7 @@ void writeOnlineHeader(TicketWriter& w, const Json& online) {
 } // namespace
 
 QByteArray renderOrderTicket(const QString& payloadJson) {
-    const Json payload = Json::parse(payloadJson.toStdString(), nullptr, false);
+    const Json payload = parsePeerJson(payloadJson);
     if (!payload.is_object())
         throw PrintStateError(
             QStringLiteral("print.invalid_payload: Order ticket payload must be an object."));

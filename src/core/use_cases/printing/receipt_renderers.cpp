@@ -1,5 +1,6 @@
 #include "core/use_cases/printing/receipt_renderers.h"
 
+#include "core/json/peer_json.h"
 #include "core/printing/escpos_commands.h"
 #include "core/printing/escpos_raster.h"
 #include "core/printing/thermal_text.h"
@@ -15,7 +16,7 @@ using H = ReceiptTextHelpers;
 using namespace escpos;
 
 Json decodeObject(const QString& payloadJson, const char* notAnObjectMessage) {
-    Json payload = Json::parse(payloadJson.toStdString());
+    Json payload = parsePeerJsonOrThrow(payloadJson);
     if (!payload.is_object())
         throw ReceiptPayloadStateError(QString::fromUtf8(notAnObjectMessage));
     return payload;

@@ -1,6 +1,7 @@
 #include "core/use_cases/printing/receipt_thermal_text_layout.h"
 
 #include "core/domain/bonnummer.h"
+#include "core/json/peer_json.h"
 #include "core/use_cases/printing/receipt_thermal_text_layout_helpers.h"
 
 #include <QHash>
@@ -112,7 +113,7 @@ void appendWhenNotBlank(QStringList& lines, const Json& reference, const QString
 
 QStringList providerReceiptLines(const QString& referenceText, int width) {
     QStringList lines;
-    const Json reference = Json::parse(referenceText.toStdString(), nullptr, false);
+    const Json reference = parsePeerJson(referenceText);
     if (reference.is_discarded() || !reference.is_object())
         return lines;
     const QString provider = H::valueText(H::member(reference, "provider"));

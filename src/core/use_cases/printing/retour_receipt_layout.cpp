@@ -1,6 +1,7 @@
 #include "core/use_cases/printing/retour_receipt_layout.h"
 
 #include "core/domain/bonnummer.h"
+#include "core/json/peer_json.h"
 #include "core/use_cases/printing/receipt_thermal_text_layout.h"
 #include "core/use_cases/printing/receipt_thermal_text_layout_helpers.h"
 
@@ -35,7 +36,7 @@ std::optional<qint64> optionalInt(const Json& payload, const char* key) {
 // The refund's references of a MultiSafepay refund; nothing when the reference is no JSON object.
 QStringList retourProviderLines(const QString& referenceText) {
     QStringList lines;
-    const Json reference = Json::parse(referenceText.toStdString(), nullptr, false);
+    const Json reference = parsePeerJson(referenceText);
     if (reference.is_discarded() || !reference.is_object())
         return lines;
     lines.append(retourReceiptLayoutDashLine());

@@ -1,5 +1,6 @@
 #include "core/use_cases/printing/test_print_renderer.h"
 
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/printing/print_document_types.h"
 #include "core/printing/print_targets.h"
@@ -25,7 +26,7 @@ bool TestPrintRenderer::canRenderType(const QString& documentType) const {
 
 PrintRenderPayload TestPrintRenderer::render(const PrintDocumentEntry& document,
                                              PrintTransport /*transport*/) const {
-    const Json payload = Json::parse(document.payloadJson.toStdString());
+    const Json payload = parsePeerJsonOrThrow(document.payloadJson);
     if (!payload.is_object())
         throw PrintStateError(QStringLiteral("print.invalid_payload: test payload should be object."));
     const QString message = testPrintRendererTextOr(payload, "message", QStringLiteral("Test print"));

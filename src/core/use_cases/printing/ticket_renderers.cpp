@@ -1,5 +1,6 @@
 #include "core/use_cases/printing/ticket_renderers.h"
 
+#include "core/json/peer_json.h"
 #include "core/printing/escpos_commands.h"
 #include "core/printing/thermal_text.h"
 #include "core/use_cases/printing/receipt_thermal_text_layout_helpers.h"
@@ -50,7 +51,7 @@ std::optional<QByteArray> giftCardCode128Data(const QString& code) {
 }
 
 Json decodeTicketObject(const QString& payloadJson, const char* ticket) {
-    Json payload = Json::parse(payloadJson.toStdString());
+    Json payload = parsePeerJsonOrThrow(payloadJson);
     if (!payload.is_object())
         throw TicketPayloadTypeError(QStringLiteral("print.invalid_payload: ") + QString::fromLatin1(ticket) +
                                      QStringLiteral(" payload must be an object."));

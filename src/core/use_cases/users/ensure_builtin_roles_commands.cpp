@@ -4,6 +4,7 @@
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/json/peer_json.h"
 #include "core/repositories/local_pos_role_repository.h"
 #include "core/repositories/local_user_repository.h"
 #include "core/repositories/pos_local_kv_repository.h"
@@ -34,7 +35,7 @@ Json commandPayload(const QString& tenantId, const QString& locationId, const Co
 } // namespace
 
 std::set<QString> EnsureBuiltinRolesCommandExecutor::parseCodes(const QString& json) {
-    const Json decoded = Json::parse(json.toStdString(), nullptr, false);
+    const Json decoded = parsePeerJson(json);
     std::set<QString> codes;
     if (decoded.is_discarded() || !decoded.is_array())
         return codes;
