@@ -3,6 +3,8 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
+#include "core/use_cases/fiscal/satellite_id_translation.h"
+#include "services/runtime/task_outcome.h"
 #include "services/sync/sync_event_outbox_processor.h"
 
 #include <QCoroFuture>
@@ -43,29 +45,30 @@ QCoro::Task<void> SaleFinalizedOutboxBackgroundScheduler::tick(bool metJournaal,
     const bool gather = metJournaal || _tickCount % 5 == 0;
     ++_tickCount;
     if (gather) {
-        try {
+        // A failed gathering does not stop the shipping.
+        auto gathering = asOutcome<std::exception>([&] {
             FiscalJournalCloudShipper* shipper = &_shipper;
             const QString deviceId = _deviceId;
-            const QString locationId = _locationId;
-            const QString tenantId = _tenantId;
-            // Awaited tasks are named first: GCC 12 may free temporaries of an awaited expression early.
-            auto gathering = _database.run([shipper, deviceId, locationId, tenantId](AppDatabase&) {
+            // The entries are booked under the translated ids; while the translation has not loaded
+            // the ids stay as given.
+            TranslatedIds ids{_tenantId, _locationId};
+            if (_translation && _translation->isLoaded())
+                ids = _translation->vertaal(_tenantId, _locationId);
+            const QString locationId = ids.locationId;
+            const QString tenantId = ids.tenantId;
+            return _database.run([shipper, deviceId, locationId, tenantId](AppDatabase&) {
                 return shipper->shipPendingEntries(deviceId, locationId, tenantId);
             });
-            co_await gathering;
-        } catch (const std::exception&) {
-            // A failed gathering does not stop the shipping.
-        }
+        });
+        co_await gathering;
         if (!self)
             co_return;
     }
-    try {
-        auto shipping = _processor.runOnce(negeerWachttijd);
-        co_await shipping;
-    } catch (const std::exception& error) {
+    auto shipping = asOutcome<std::exception>(_processor.runOnce(negeerWachttijd));
+    const TaskOutcome<void> shipped = co_await shipping;
+    if (!shipped)
         vlog(QStringLiteral("[SaleFinalizedOutboxBackgroundScheduler] run failed: ") +
-             QString::fromUtf8(error.what()));
-    }
+             shipped.errorMessage());
     if (!self)
         co_return;
     _busy = false;

@@ -4,7 +4,8 @@
 // processor; the first tick and every fifth after it (and every tick asked for with nu()) first queue this
 // register's fiscal journal entries that are not yet in the outbox. Ticks never overlap: one that finds a
 // tick running is skipped. Started by the session start, not by the composition root; runs on the event
-// loop for the whole process.
+// loop for the whole process. With a satellite id translation the journal is looked up under the ids the
+// fiscal journal books its entries under (the business's tenant and location once they are loaded).
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,6 +18,7 @@ namespace venquil {
 
 class AppDatabase;
 class FiscalJournalCloudShipper;
+class SatelliteIdTranslation;
 class SyncEventOutboxProcessor;
 
 class SaleFinalizedOutboxBackgroundScheduler : public QObject {
@@ -29,6 +31,10 @@ public:
                                            QString locationId, QString deviceId,
                                            std::chrono::milliseconds interval = kDefaultInterval,
                                            QObject* parent = nullptr);
+
+    // The translation the fiscal journal service books under (none: the register's own ids); it must
+    // outlive the scheduler. Asked on the event loop at every gathering.
+    void setIdTranslation(const SatelliteIdTranslation* translation) { _translation = translation; }
 
     // The first call runs a tick at once and starts the timer; later calls do nothing.
     void ensureStarted();
@@ -45,6 +51,7 @@ private:
     AppDatabase& _database;
     SyncEventOutboxProcessor& _processor;
     FiscalJournalCloudShipper& _shipper;
+    const SatelliteIdTranslation* _translation = nullptr;
     QString _tenantId;
     QString _locationId;
     QString _deviceId;
