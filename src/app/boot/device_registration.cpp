@@ -1,6 +1,7 @@
 #include "app/boot/device_registration.h"
 
 #include "core/diagnostics/pilot_diag.h"
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "platform/secure_key_store.h"
 
@@ -49,7 +50,7 @@ QString deviceRegistrationToJson(const DeviceRegistration& r) {
 
 std::optional<DeviceRegistration> deviceRegistrationFromJson(const QString& text) {
     using device_registration_detail::readText;
-    const Json json = Json::parse(text.toStdString(), nullptr, false);
+    const Json json = parsePeerJson(text);
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
     DeviceRegistration r;

@@ -7,6 +7,7 @@
 #include "core/runtime/id_source.h"
 #include "core/use_cases/users/eerste_pincode_command.h"
 #include "services/runtime/command_dispatcher.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 
@@ -15,10 +16,6 @@
 namespace venquil {
 
 namespace eerste_start_detail {
-
-QString textOf(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
 
 // Whether the set-up steps stop before doing anything on this device.
 struct Apparaat {
@@ -97,37 +94,61 @@ QCoro::Task<void> vraagEerstePincodeNaKoppelen(EersteStartOmgeving omgeving, Eer
     using namespace eerste_start_detail;
     if (skip || !omgeving.database)
         co_return;
-    try {
-        auto reading = leesApparaat(omgeving);
-        const Apparaat apparaat = co_await reading;
-        if (apparaat.satelliet || apparaat.kds)
-            co_return;
-        auto finding = omgeving.database->run(
-            [tenantId = omgeving.tenantId](AppDatabase& d) { return zoekManagerZonderPincode(d, tenantId); });
-        const auto manager = co_await finding;
-        if (!manager || (omgeving.pageShown && !omgeving.pageShown()))
-            co_return;
+    const auto mislukt = [](const QString& message) {
+        vlog(QStringLiteral("[gebruikers] eerste pincode na koppelen mislukt: ") + message);
+    };
+    auto reading = asOutcome<std::exception>(leesApparaat(omgeving));
+    const TaskOutcome<Apparaat> apparaat = co_await reading;
+    if (!apparaat) {
+        mislukt(apparaat.errorMessage());
+        co_return;
+    }
+    if (apparaat->satelliet || apparaat->kds)
+        co_return;
+    auto finding = asOutcome<std::exception>(omgeving.database->run(
+        [tenantId = omgeving.tenantId](AppDatabase& d) { return zoekManagerZonderPincode(d, tenantId); }));
+    const auto manager = co_await finding;
+    if (!manager) {
+        mislukt(manager.errorMessage());
+        co_return;
+    }
+    const auto paginaWeg =
+        outcomeOf<std::exception>([&] { return omgeving.pageShown && !omgeving.pageShown(); });
+    if (!paginaWeg) {
+        mislukt(paginaWeg.errorMessage());
+        co_return;
+    }
+    if (!manager.value() || paginaWeg.value())
+        co_return;
 
-        AppDatabase* database = omgeving.database;
-        const QString deviceId = omgeving.deviceId;
-        const QString userId = manager->id;
-        auto asking = dialoog.toon(manager->displayName, [database, deviceId, userId](QString pin) {
+    AppDatabase* database = omgeving.database;
+    const QString deviceId = omgeving.deviceId;
+    const QString userId = manager.value()->id;
+    auto asking = asOutcome<std::exception>([&] {
+        return dialoog.toon(manager.value()->displayName, [database, deviceId, userId](QString pin) {
             return slaPincodeOp(database, deviceId, userId, std::move(pin));
         });
-        const bool opgeslagen = co_await asking;
-        if (!opgeslagen)
-            co_return;
-
-        bool naarPortal = false;
-        if (omgeving.pushUsersToPortal) {
-            auto pushing = omgeving.pushUsersToPortal();
-            naarPortal = co_await pushing;
-        }
-        vlog(QStringLiteral("[gebruikers] eerste pincode Manager gezet, naar portal: ") +
-             (naarPortal ? QStringLiteral("true") : QStringLiteral("false")));
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[gebruikers] eerste pincode na koppelen mislukt: ") + textOf(error));
+    });
+    const TaskOutcome<bool> opgeslagen = co_await asking;
+    if (!opgeslagen) {
+        mislukt(opgeslagen.errorMessage());
+        co_return;
     }
+    if (!opgeslagen.value())
+        co_return;
+
+    bool naarPortal = false;
+    if (omgeving.pushUsersToPortal) {
+        auto pushing = asOutcome<std::exception>(omgeving.pushUsersToPortal);
+        const TaskOutcome<bool> gepusht = co_await pushing;
+        if (!gepusht) {
+            mislukt(gepusht.errorMessage());
+            co_return;
+        }
+        naarPortal = gepusht.value();
+    }
+    vlog(QStringLiteral("[gebruikers] eerste pincode Manager gezet, naar portal: ") +
+         (naarPortal ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
 QCoro::Task<std::optional<IngebouwdeBonprinterUitkomst>>
@@ -136,20 +157,32 @@ stelIngebouwdeBonprinterInNaKoppelen(EersteStartOmgeving omgeving, const SunmiIn
     using namespace eerste_start_detail;
     if (skip || !omgeving.database)
         co_return std::nullopt;
-    try {
-        auto reading = leesApparaat(omgeving);
-        const Apparaat apparaat = co_await reading;
-        if (apparaat.satelliet || apparaat.kds)
-            co_return std::nullopt;
-        IngebouwdeBonprinterEersteStart eersteStart(*omgeving.database, printer);
-        auto running = eersteStart.voerUit(freshMetadata(omgeving.deviceId));
-        const IngebouwdeBonprinterUitkomst uitkomst = co_await running;
-        vlog(QStringLiteral("[print] ingebouwde bonprinter na koppelen: ") + toString(uitkomst));
-        co_return uitkomst;
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[print] ingebouwde bonprinter na koppelen mislukt: ") + textOf(error));
+    const auto mislukt = [](const QString& message) {
+        vlog(QStringLiteral("[print] ingebouwde bonprinter na koppelen mislukt: ") + message);
+    };
+    auto reading = asOutcome<std::exception>(leesApparaat(omgeving));
+    const TaskOutcome<Apparaat> apparaat = co_await reading;
+    if (!apparaat) {
+        mislukt(apparaat.errorMessage());
         co_return std::nullopt;
     }
+    if (apparaat->satelliet || apparaat->kds)
+        co_return std::nullopt;
+    IngebouwdeBonprinterEersteStart eersteStart(*omgeving.database, printer);
+    auto running =
+        asOutcome<std::exception>([&] { return eersteStart.voerUit(freshMetadata(omgeving.deviceId)); });
+    const TaskOutcome<IngebouwdeBonprinterUitkomst> uitkomst = co_await running;
+    if (!uitkomst) {
+        mislukt(uitkomst.errorMessage());
+        co_return std::nullopt;
+    }
+    const auto tekst = outcomeOf<std::exception>([&] { return toString(uitkomst.value()); });
+    if (!tekst) {
+        mislukt(tekst.errorMessage());
+        co_return std::nullopt;
+    }
+    vlog(QStringLiteral("[print] ingebouwde bonprinter na koppelen: ") + tekst.value());
+    co_return uitkomst.value();
 }
 
 } // namespace venquil

@@ -3,6 +3,7 @@
 #include "app/boot/device_registration.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QPointer>
 
@@ -12,8 +13,8 @@ namespace venquil {
 
 namespace onboarding_detail {
 
-QString failureText(const std::exception& error) {
-    return QString::fromUtf8(error.what()).trimmed();
+template <typename T> QString failureText(const TaskOutcome<T>& failed) {
+    return failed.errorMessage().trimmed();
 }
 
 // A registration as far as it is stored, with what a local register still needs filled in.
@@ -167,22 +168,24 @@ QCoro::Task<bool> OnboardingViewModel::submitRegistration() {
 
     setBusy(true);
     setErrorText({});
-    DeviceRegistration registration;
-    try {
+    auto prepared = outcomeOf<std::exception>([this] {
         const QString installCode = ensureDeviceInstallCode(_registrations);
-        registration = onboarding_detail::localRegistration(_registrations.load(), installCode);
-    } catch (const std::exception& error) {
+        return onboarding_detail::localRegistration(_registrations.load(), installCode);
+    });
+    if (!prepared) {
         vlog(QStringLiteral("[boot] registratie voorbereiden mislukt: ") +
-             onboarding_detail::failureText(error));
+             onboarding_detail::failureText(prepared));
         setErrorText(QStringLiteral("De kassa kon niet worden geregistreerd. Probeer het opnieuw."));
         setBusy(false);
         co_return false;
     }
+    DeviceRegistration registration = std::move(prepared).value();
     registration.companyName = _businessName.trimmed();
     registration.locationName = _locationName.trimmed();
     registration.kassanummer = *number;
     registration.deviceLabel = QStringLiteral("Kassa %1").arg(*number);
-    co_return co_await complete(std::move(registration), false);
+    auto completing = complete(std::move(registration), false);
+    co_return co_await completing;
 }
 
 QCoro::Task<bool> OnboardingViewModel::submitDemonstration() {
@@ -192,38 +195,37 @@ QCoro::Task<bool> OnboardingViewModel::submitDemonstration() {
     setBusy(true);
     setErrorText({});
     DeviceRegistration registration;
-    try {
+    auto provisioning = asOutcome<std::exception>([&] {
         const QString installCode = ensureDeviceInstallCode(_registrations);
         registration = onboarding_detail::localRegistration(_registrations.load(), installCode);
-        auto provisioning =
-            _provisioner(_database, *registration.tenantId, *registration.locationId, *registration.deviceId);
-        co_await provisioning;
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return false;
-        const QString reason = onboarding_detail::failureText(error);
+        return _provisioner(_database, *registration.tenantId, *registration.locationId,
+                            *registration.deviceId);
+    });
+    const TaskOutcome<void> provisioned = co_await provisioning;
+    if (!self)
+        co_return false;
+    if (!provisioned) {
+        const QString reason = onboarding_detail::failureText(provisioned);
         vlog(QStringLiteral("[boot] demonstratiekassa starten mislukt: ") + reason);
         setErrorText(QStringLiteral("De demonstratiekassa kon niet worden gestart. ") +
                      (reason.isEmpty() ? QStringLiteral("Probeer het opnieuw.") : reason));
         setBusy(false);
         co_return false;
     }
-    if (!self)
-        co_return false;
     registration.companyName = QString::fromUtf8(kDemoBusinessName);
     registration.locationName = QString::fromUtf8(kDemoLocationName);
     registration.kassanummer = kDemoRegisterNumber;
     registration.deviceLabel = QStringLiteral("Kassa %1").arg(kDemoRegisterNumber);
-    co_return co_await complete(std::move(registration), true);
+    auto completing = complete(std::move(registration), true);
+    co_return co_await completing;
 }
 
 QCoro::Task<bool> OnboardingViewModel::complete(DeviceRegistration registration, bool demonstration) {
     QPointer<OnboardingViewModel> self(this);
     registration.onboardingCompleted = true;
-    try {
-        _registrations.save(registration);
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[boot] registratie opslaan mislukt: ") + onboarding_detail::failureText(error));
+    const TaskOutcome<void> saved = outcomeOf<std::exception>([&] { _registrations.save(registration); });
+    if (!saved) {
+        vlog(QStringLiteral("[boot] registratie opslaan mislukt: ") + onboarding_detail::failureText(saved));
         setErrorText(QStringLiteral("De registratie kon niet worden opgeslagen. Probeer het opnieuw."));
         setBusy(false);
         co_return false;
@@ -231,14 +233,13 @@ QCoro::Task<bool> OnboardingViewModel::complete(DeviceRegistration registration,
     vlog(QStringLiteral("[boot] eerste start voltooid") +
          (demonstration ? QStringLiteral(" als demonstratiekassa") : QString()));
     if (_completion) {
-        try {
-            auto completing = _completion();
-            co_await completing;
-        } catch (const std::exception& error) {
+        auto completing = asOutcome<std::exception>(_completion);
+        const TaskOutcome<void> finished = co_await completing;
+        if (!finished) {
             if (!self)
                 co_return false;
             vlog(QStringLiteral("[boot] eerste start afronden mislukt: ") +
-                 onboarding_detail::failureText(error));
+                 onboarding_detail::failureText(finished));
             setErrorText(QStringLiteral("De kassa kon niet worden gestart. Probeer het opnieuw."));
             setBusy(false);
             co_return false;

@@ -4,6 +4,7 @@
 #include "core/database/sql/connection.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/local_user_repository.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -65,19 +66,18 @@ void ShellPlaceholderViewModel::refresh() {
 
 QCoro::Task<void> ShellPlaceholderViewModel::load() {
     QPointer<ShellPlaceholderViewModel> self(this);
-    auto reading = _database.run([tenantId = _tenantId, locationId = _locationId](AppDatabase& d) {
-        return readShellPlaceholderCounts(d, tenantId, locationId);
-    });
-    try {
-        const ShellPlaceholderCounts counts = co_await reading;
-        if (!self)
-            co_return;
-        _counts = counts;
+    auto reading = asOutcome<std::exception>(
+        _database.run([tenantId = _tenantId, locationId = _locationId](AppDatabase& d) {
+            return readShellPlaceholderCounts(d, tenantId, locationId);
+        }));
+    const TaskOutcome<ShellPlaceholderCounts> counts = co_await reading;
+    if (!self)
+        co_return;
+    if (counts) {
+        _counts = counts.value();
         _errorText.clear();
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        vlog(QStringLiteral("[boot] aantallen lezen mislukt: ") + QString::fromUtf8(error.what()));
+    } else {
+        vlog(QStringLiteral("[boot] aantallen lezen mislukt: ") + counts.errorMessage());
         _errorText = QStringLiteral("Medewerkers en artikelen konden niet worden gelezen.");
     }
     _loading = false;

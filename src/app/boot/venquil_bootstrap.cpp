@@ -6,6 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/environment/venquil_environment.h"
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/device_receipt_sequence_repository.h"
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
@@ -15,6 +16,7 @@
 #include "core/settings/presentation_modes_merge.h"
 #include "core/use_cases/printing/printer_setup_command.h"
 #include "services/customer_api/customer_api_http.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 #include <QNetworkAccessManager>
@@ -247,16 +249,13 @@ QCoro::Task<void> VenquilBootstrap::bootstrap() {
         co_return; // one run at a time; the shell is final
     QPointer<VenquilBootstrap> self(this);
     _running = true;
+    auto running = asOutcome(runBoot());
+    const TaskOutcome<void> ran = co_await running;
     QString failure;
-    try {
-        auto running = runBoot();
-        co_await running;
-    } catch (const std::exception& error) {
-        failure = bootstrap_detail::textOf(error);
+    if (!ran) {
+        failure = ran.errorMessage();
         if (failure.isEmpty())
             failure = QStringLiteral("onbekende fout");
-    } catch (...) {
-        failure = QStringLiteral("onbekende fout");
     }
     if (!self)
         co_return;
@@ -294,15 +293,15 @@ QCoro::Task<void> VenquilBootstrap::runBoot() {
     const QString installCode = ensureDeviceInstallCode(_registrations);
     DeviceRegistration registration = _registrations.load();
     if (!registration.deviceCode || registration.deviceCode->isEmpty()) {
-        try {
+        const TaskOutcome<void> saved = outcomeOf<std::exception>([&] {
             DeviceRegistration withCode = registration;
             withCode.deviceCode = installCode;
             _registrations.save(withCode);
             registration = _registrations.load();
-        } catch (const std::exception& error) {
+        });
+        if (!saved)
             vlog(QStringLiteral("[boot] installatiecode niet in registratie opgeslagen: ") +
-                 bootstrap_detail::textOf(error));
-        }
+                 saved.errorMessage());
     }
 
     if (!registration.onboardingCompleted) {
@@ -397,38 +396,35 @@ QCoro::Task<void> VenquilBootstrap::transitionToShell(std::unique_ptr<BootShellH
 }
 
 QCoro::Task<void> VenquilBootstrap::herstelPrintroutes() {
-    try {
-        auto repairing = _database.run([](AppDatabase& d) {
-            PrintTargetRepository targets(d);
-            PrintRoutingSettingsRepository settings(d);
-            return ApparaatPrintroutes::herstelIndienNodig(targets, settings);
-        });
-        const bool repaired = co_await repairing;
-        if (repaired)
-            vlog(QStringLiteral("[print] printroutes hersteld uit eigen printerlijst"));
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[print] printroutes herstellen mislukt: ") + bootstrap_detail::textOf(error));
-    }
+    auto repairing = asOutcome<std::exception>(_database.run([](AppDatabase& d) {
+        PrintTargetRepository targets(d);
+        PrintRoutingSettingsRepository settings(d);
+        return ApparaatPrintroutes::herstelIndienNodig(targets, settings);
+    }));
+    const TaskOutcome<bool> repaired = co_await repairing;
+    if (!repaired)
+        vlog(QStringLiteral("[print] printroutes herstellen mislukt: ") + repaired.errorMessage());
+    else if (repaired.value())
+        vlog(QStringLiteral("[print] printroutes hersteld uit eigen printerlijst"));
 }
 
 QCoro::Task<void> VenquilBootstrap::restorePrinterConfigBackupIfAny() {
     QPointer<VenquilBootstrap> self(this);
-    try {
-        if (!_holder)
-            co_return;
-        auto fetching = _holder->fetchPrinterConfigBackup();
-        const std::optional<QString> backup = co_await fetching;
-        if (!self || !backup || backup->trimmed().isEmpty())
-            co_return;
-        auto storing = _database.run(
-            [backup = *backup](AppDatabase& d) { return bootstrap_detail::storePrinterBackup(d, backup); });
-        const bool stored = co_await storing;
-        if (!self || !stored)
-            co_return;
-        co_await herstelPrintroutes();
-    } catch (...) {
-        // The restore stays silent; the device can still be set up by hand.
-    }
+    // The restore stays silent on failures; the device can still be set up by hand.
+    if (!_holder)
+        co_return;
+    auto fetching = asOutcome([&] { return _holder->fetchPrinterConfigBackup(); });
+    const TaskOutcome<std::optional<QString>> backup = co_await fetching;
+    if (!backup || !self || !backup.value() || backup.value()->trimmed().isEmpty())
+        co_return;
+    auto storing = asOutcome(_database.run([backup = *backup.value()](AppDatabase& d) {
+        return bootstrap_detail::storePrinterBackup(d, backup);
+    }));
+    const TaskOutcome<bool> stored = co_await storing;
+    if (!stored || !self || !stored.value())
+        co_return;
+    auto repairing = asOutcome(herstelPrintroutes());
+    co_await repairing;
 }
 
 QCoro::Task<void> VenquilBootstrap::syncCloudSettingsInBackground() {
@@ -442,31 +438,35 @@ QCoro::Task<void> VenquilBootstrap::syncCloudSettingsInBackground() {
         co_return;
     const QString locationId = _holder->locationId();
     const QString deviceId = _holder->deviceId();
-    try {
+    // Silent on failures: nothing is retried until the next start.
+    auto sending = asOutcome([&] {
         const QUrl url = customerApiUrl(baseUrl, QStringLiteral("/customer/v1/pos/location-settings"));
         QNetworkRequest request = customerApiRequest(url, PosDeviceIdentity{tenantId, locationId, deviceId},
                                                      _options.locationSettingsTimeoutMs);
         if (!deviceId.isEmpty())
             request.setRawHeader("x-device-id", deviceId.toUtf8());
-        auto sending = customerApiSend(*_network, "GET", request);
-        const CustomerApiAnswer answer = co_await sending;
-        if (!self || answer.status != 200)
-            co_return;
-        const Json body = Json::parse(answer.body.toStdString());
-        if (!body.is_object())
-            co_return;
-        auto applying = _database.run(
-            [locationId, body](AppDatabase& d) { return applyLocationSettings(d, locationId, body); });
-        const ReceivedNames names = co_await applying;
-        if (!self || _phase != QLatin1String("shell"))
-            co_return;
+        return customerApiSend(*_network, "GET", request);
+    });
+    const TaskOutcome<CustomerApiAnswer> answer = co_await sending;
+    if (!answer || !self || answer->status != 200)
+        co_return;
+    const auto parsed = outcomeOf([&answer] { return parsePeerJsonOrThrow(answer->body); });
+    if (!parsed || !parsed->is_object())
+        co_return;
+    auto applying = asOutcome(_database.run([locationId, body = parsed.value()](AppDatabase& d) {
+        return applyLocationSettings(d, locationId, body);
+    }));
+    const TaskOutcome<ReceivedNames> names = co_await applying;
+    if (!names || !self || _phase != QLatin1String("shell"))
+        co_return;
+    outcomeOf([&] {
         bool changed = false;
-        if (names.companyName && !_companyName) {
-            _companyName = names.companyName;
+        if (names->companyName && !_companyName) {
+            _companyName = names->companyName;
             changed = true;
         }
-        if (names.locationName && !_locationName) {
-            _locationName = names.locationName;
+        if (names->locationName && !_locationName) {
+            _locationName = names->locationName;
             changed = true;
         }
         if (changed) {
@@ -476,9 +476,7 @@ QCoro::Task<void> VenquilBootstrap::syncCloudSettingsInBackground() {
                 _shellPage->setNames(companyName(), locationName());
             Q_EMIT namesChanged();
         }
-    } catch (...) {
-        // Silent: nothing is retried until the next start.
-    }
+    });
 }
 
 void VenquilBootstrap::setPhase(const QString& phase) {

@@ -103,6 +103,7 @@
 #include "services/printing/serial_print_adapter.h"
 #include "services/printing/windows_spooler_print_adapter.h"
 #include "services/runtime/task_future.h"
+#include "services/runtime/task_outcome.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 #include "services/sync/sync_event_outbox_processor.h"
 
@@ -119,27 +120,23 @@ namespace create_pos_shell_dependencies_detail {
 
 // Terminal payments a stop of the program interrupted are settled once, in the background.
 QCoro::Task<void> recoverTerminalPayments(CcvItsStartupRecoveryService* recovery) {
-    try {
-        auto recovering = recovery->recover();
-        const std::vector<CcvItsRecoveryResult> results = co_await recovering;
-        if (!results.empty())
-            vlog(QStringLiteral("[CcvItsStartupRecovery] ") + QString::number(results.size()) +
-                 QStringLiteral(" onderbroken pinbetaling(en) afgehandeld"));
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[CcvItsStartupRecovery] herstel mislukt: ") + QString::fromUtf8(error.what()));
-    }
+    auto recovering = asOutcome<std::exception>([recovery] { return recovery->recover(); });
+    const TaskOutcome<std::vector<CcvItsRecoveryResult>> results = co_await recovering;
+    if (!results)
+        vlog(QStringLiteral("[CcvItsStartupRecovery] herstel mislukt: ") + results.errorMessage());
+    else if (!results->empty())
+        vlog(QStringLiteral("[CcvItsStartupRecovery] ") + QString::number(results->size()) +
+             QStringLiteral(" onderbroken pinbetaling(en) afgehandeld"));
 }
 
 // Tickets an ended process left "printing" become "failed" first, so the pump prints them again; the pump
 // starts whatever that step gives.
 QCoro::Task<void> startRetryPump(QPointer<PrintRetryPump> pump) {
-    try {
-        auto recovering = pump->recoverInterruptedTickets();
-        co_await recovering;
-    } catch (const std::exception& error) {
+    auto recovering = asOutcome<std::exception>([&pump] { return pump->recoverInterruptedTickets(); });
+    const TaskOutcome<int> recovered = co_await recovering;
+    if (!recovered)
         vlog(QStringLiteral("[PrintRetryPump] herstel van onderbroken bonnen mislukt: ") +
-             QString::fromUtf8(error.what()));
-    }
+             recovered.errorMessage());
     if (pump)
         pump->start();
 }

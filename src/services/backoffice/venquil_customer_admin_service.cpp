@@ -11,6 +11,7 @@
 #include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"
 #include "services/backoffice/masterdata_change_ports.h"
 #include "services/customer_api/customer_ar_cloud_push.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 
@@ -107,18 +108,16 @@ QCoro::Task<CommandResult<QString>> VenquilCustomerAdminService::deleteCustomer(
 QCoro::Task<void> VenquilCustomerAdminService::geefDoor(CustomerEntry customer) {
     // Passing on runs after the commit and never undoes it; a failure here is only logged.
     if (_context.hoofdkassaRoute) {
-        try {
-            auto reporting = _database.run([customer, tenantId = _context.tenantId,
-                                            locationId = _context.locationId, deviceId = _context.deviceId,
-                                            clock = _context.clock, ids = _context.ids](AppDatabase& d) {
-                KlantFactuurNaarHoofdkassa(d, tenantId, locationId, deviceId, *clock, *ids)
-                    .meldKlant(customer);
-            });
-            co_await reporting;
-        } catch (const std::exception& error) {
-            vlog(QStringLiteral("[klanten] melden aan hoofdkassa mislukt: %1")
-                     .arg(QString::fromUtf8(error.what())));
-        }
+        auto reporting = asOutcome<std::exception>(_database.run([customer, tenantId = _context.tenantId,
+                                                                  locationId = _context.locationId,
+                                                                  deviceId = _context.deviceId,
+                                                                  clock = _context.clock,
+                                                                  ids = _context.ids](AppDatabase& d) {
+            KlantFactuurNaarHoofdkassa(d, tenantId, locationId, deviceId, *clock, *ids).meldKlant(customer);
+        }));
+        const TaskOutcome<void> reported = co_await reporting;
+        if (!reported)
+            vlog(QStringLiteral("[klanten] melden aan hoofdkassa mislukt: %1").arg(reported.errorMessage()));
         co_return;
     }
     if (_context.portal) {
@@ -132,15 +131,14 @@ QCoro::Task<void> VenquilCustomerAdminService::geefDoor(CustomerEntry customer) 
 QCoro::Task<void> VenquilCustomerAdminService::emitLanChange(CustomerEntry customer) {
     if (!_authority || !_distribution || !_authority->canWrite())
         co_return;
-    try {
-        auto recording = _distribution->recordHubChange(
+    auto recording = asOutcome<std::exception>([&] {
+        return _distribution->recordHubChange(
             customer.id, QStringLiteral("customer"), customer.locationId, customerSnapshot(customer),
             _context.deviceId, customer.tenantId, customer.version, MasterdataChangeSource::hub);
-        co_await recording;
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[klanten] LAN-wijziging niet vastgelegd: %1")
-                 .arg(QString::fromUtf8(error.what())));
-    }
+    });
+    const TaskOutcome<void> recorded = co_await recording;
+    if (!recorded)
+        vlog(QStringLiteral("[klanten] LAN-wijziging niet vastgelegd: %1").arg(recorded.errorMessage()));
 }
 
 } // namespace venquil

@@ -12,6 +12,7 @@
 #include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"
 #include "core/use_cases/invoices/spiegel_facturen.h"
 #include "services/customer_api/customer_ar_cloud_push.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 #include <QHash>
@@ -72,28 +73,27 @@ QCoro::Task<bool> VenquilInvoiceAdminService::spiegelVanHoofdkassa(bool alleenOp
     HoofdkassaFactuurClient* client = _context.hoofdkassaRoute();
     if (!client)
         co_return false;
-    std::optional<Json> invoices;
-    try {
-        auto asking =
-            client->facturenOpvragen(alleenOpen, std::nullopt, HoofdkassaFactuurClient::kDefaultWachttijd);
-        invoices = co_await asking;
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[facturen] hoofdkassa gaf geen lijst: %1").arg(QString::fromUtf8(error.what())));
+    auto asking = asOutcome<std::exception>([&] {
+        return client->facturenOpvragen(alleenOpen, std::nullopt, HoofdkassaFactuurClient::kDefaultWachttijd);
+    });
+    TaskOutcome<std::optional<Json>> invoices = co_await asking;
+    if (!invoices) {
+        vlog(QStringLiteral("[facturen] hoofdkassa gaf geen lijst: %1").arg(invoices.errorMessage()));
         co_return false;
     }
-    if (!invoices || !invoices->is_array())
+    if (!invoices.value() || !invoices.value()->is_array())
         co_return false;
-    try {
-        auto copying = _database.run([list = std::move(*invoices), tenantId = _context.tenantId,
-                                      locationId = _context.locationId, clock = _context.clock,
-                                      ids = _context.ids](AppDatabase& d) {
+    auto copying = asOutcome<std::exception>([&] {
+        return _database.run([list = std::move(*invoices.value()), tenantId = _context.tenantId,
+                              locationId = _context.locationId, clock = _context.clock,
+                              ids = _context.ids](AppDatabase& d) {
             return spiegelFacturen(d, list, locationId, tenantId, *clock, *ids);
         });
-        co_await copying;
-    } catch (const std::exception& error) {
+    });
+    const auto copied = co_await copying;
+    if (!copied) {
         // The local copy stays as it was; the list shows it.
-        vlog(QStringLiteral("[facturen] kopie van hoofdkassa mislukt: %1")
-                 .arg(QString::fromUtf8(error.what())));
+        vlog(QStringLiteral("[facturen] kopie van hoofdkassa mislukt: %1").arg(copied.errorMessage()));
         co_return false;
     }
     co_return true;
@@ -136,22 +136,30 @@ QCoro::Task<bool> VenquilInvoiceAdminService::mailHerinnering(QString invoiceId)
 QCoro::Task<bool> VenquilInvoiceAdminService::mail(QString invoiceId, bool herinnering) {
     if (!mayManage())
         co_return false;
-    try {
-        if (_context.hoofdkassaRoute) {
-            HoofdkassaFactuurClient* client = _context.hoofdkassaRoute();
-            if (!client)
-                co_return false;
-            auto asking = client->factuurMailen(std::move(invoiceId), herinnering);
-            co_return co_await asking;
-        }
-        if (!_context.portal)
-            co_return false;
-        auto sending = herinnering ? _context.portal->sendInvoiceReminder(std::move(invoiceId))
-                                   : _context.portal->sendInvoiceEmail(std::move(invoiceId));
-        co_return co_await sending;
-    } catch (const std::exception&) {
+    const auto routing = outcomeOf<std::exception>([this]() -> std::optional<HoofdkassaFactuurClient*> {
+        if (!_context.hoofdkassaRoute)
+            return std::nullopt;
+        return _context.hoofdkassaRoute();
+    });
+    if (!routing)
         co_return false;
+    if (routing.value()) {
+        HoofdkassaFactuurClient* client = *routing.value();
+        if (!client)
+            co_return false;
+        auto asking = asOutcome<std::exception>(
+            [&] { return client->factuurMailen(std::move(invoiceId), herinnering); });
+        const TaskOutcome<bool> mailed = co_await asking;
+        co_return mailed&& mailed.value();
     }
+    if (!_context.portal)
+        co_return false;
+    auto sending = asOutcome<std::exception>([&] {
+        return herinnering ? _context.portal->sendInvoiceReminder(std::move(invoiceId))
+                           : _context.portal->sendInvoiceEmail(std::move(invoiceId));
+    });
+    const TaskOutcome<bool> sent = co_await sending;
+    co_return sent&& sent.value();
 }
 
 QCoro::Task<std::optional<QString>>
@@ -212,10 +220,9 @@ QCoro::Task<CommandResult<QString>> VenquilInvoiceAdminService::boekOntvangst(qi
 }
 
 QCoro::Task<void> VenquilInvoiceAdminService::meldAanHoofdkassa(QString invoiceId, QString commandId) {
-    try {
-        auto reporting = _database.run([invoiceId, commandId, tenantId = _context.tenantId,
-                                        locationId = _context.locationId, deviceId = _context.deviceId,
-                                        clock = _context.clock, ids = _context.ids](AppDatabase& d) {
+    auto reporting = asOutcome<std::exception>(_database.run(
+        [invoiceId, commandId, tenantId = _context.tenantId, locationId = _context.locationId,
+         deviceId = _context.deviceId, clock = _context.clock, ids = _context.ids](AppDatabase& d) {
             d.connection().transaction([&] {
                 InvoicePaymentRepository payments(d);
                 for (const auto& payment : payments.listByInvoice(invoiceId)) {
@@ -227,46 +234,63 @@ QCoro::Task<void> VenquilInvoiceAdminService::meldAanHoofdkassa(QString invoiceI
                     break;
                 }
             });
-        });
-        co_await reporting;
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[facturen] ontvangst niet gemeld: %1").arg(QString::fromUtf8(error.what())));
-    }
+        }));
+    const TaskOutcome<void> reported = co_await reporting;
+    if (!reported)
+        vlog(QStringLiteral("[facturen] ontvangst niet gemeld: %1").arg(reported.errorMessage()));
 }
 
 QCoro::Task<void> VenquilInvoiceAdminService::duwNaarCloud() {
     if (!_context.portal)
         co_return;
-    try {
-        auto listing = _database.run([tenantId = _context.tenantId](AppDatabase& d) {
-            return InvoicePaymentRepository(d).listNietGesynct(tenantId);
-        });
-        const std::vector<InvoicePaymentEntry> unsent = co_await listing;
-        if (unsent.empty())
-            co_return;
-        std::vector<Json> payments;
-        payments.reserve(unsent.size());
-        for (const auto& payment : unsent)
-            payments.push_back(invoicePaymentArJson(payment));
-        auto pushing = _context.portal->pushInvoicePayments(std::move(payments));
-        const QSet<QString> accepted = co_await pushing;
-        if (accepted.isEmpty())
-            co_return;
-        QStringList ids;
-        for (const auto& payment : unsent) {
-            if (accepted.contains(payment.id))
-                ids << payment.id;
-        }
-        if (ids.isEmpty())
-            co_return;
-        auto marking = _database.run([ids, at = _context.clock->nowUtc()](AppDatabase& d) {
+    const auto notSent = [](const QString& message) {
+        vlog(QStringLiteral("[facturen] ontvangsten niet naar portaal: %1").arg(message));
+    };
+    auto listing = asOutcome<std::exception>(_database.run([tenantId = _context.tenantId](AppDatabase& d) {
+        return InvoicePaymentRepository(d).listNietGesynct(tenantId);
+    }));
+    const TaskOutcome<std::vector<InvoicePaymentEntry>> unsent = co_await listing;
+    if (!unsent) {
+        notSent(unsent.errorMessage());
+        co_return;
+    }
+    if (unsent->empty())
+        co_return;
+    auto payments = outcomeOf<std::exception>([&unsent] {
+        std::vector<Json> list;
+        list.reserve(unsent->size());
+        for (const auto& payment : unsent.value())
+            list.push_back(invoicePaymentArJson(payment));
+        return list;
+    });
+    if (!payments) {
+        notSent(payments.errorMessage());
+        co_return;
+    }
+    auto pushing =
+        asOutcome<std::exception>(_context.portal->pushInvoicePayments(std::move(payments).value()));
+    const TaskOutcome<QSet<QString>> accepted = co_await pushing;
+    if (!accepted) {
+        notSent(accepted.errorMessage());
+        co_return;
+    }
+    if (accepted->isEmpty())
+        co_return;
+    QStringList ids;
+    for (const auto& payment : unsent.value()) {
+        if (accepted->contains(payment.id))
+            ids << payment.id;
+    }
+    if (ids.isEmpty())
+        co_return;
+    auto marking = asOutcome<std::exception>([&] {
+        return _database.run([ids, at = _context.clock->nowUtc()](AppDatabase& d) {
             InvoicePaymentRepository(d).markeerGesynct(ids, at);
         });
-        co_await marking;
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[facturen] ontvangsten niet naar portaal: %1")
-                 .arg(QString::fromUtf8(error.what())));
-    }
+    });
+    const TaskOutcome<void> marked = co_await marking;
+    if (!marked)
+        notSent(marked.errorMessage());
 }
 
 } // namespace venquil

@@ -1,6 +1,8 @@
 #include "services/customer_api/customer_api_client.h"
 
+#include "core/json/peer_json.h"
 #include "services/customer_api/customer_api_http.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -16,7 +18,7 @@ namespace customer_api_client_detail {
 
 std::optional<Json> objectOf(const QByteArray& body) {
     try {
-        Json value = Json::parse(body.toStdString());
+        Json value = parsePeerJsonOrThrow(body);
         if (value.is_object())
             return value;
     } catch (const std::exception&) {
@@ -48,7 +50,7 @@ CustomerApiClient::send(QByteArray verbArgument, QString pathArgument, std::opti
     const CustomerApiHeaders extraHeaders = headersArgument;
     if (!heeftCloudTenant())
         co_return std::nullopt;
-    try {
+    auto sending = asOutcome<std::exception>([&] {
         QNetworkRequest request{QUrl(_baseUrl + path)};
         request.setRawHeader("Content-Type", "application/json");
         request.setRawHeader("Accept", "application/json");
@@ -59,12 +61,12 @@ CustomerApiClient::send(QByteArray verbArgument, QString pathArgument, std::opti
             request.setRawHeader(it.key(), it.value());
         request.setTransferTimeout(kTimeoutMs);
         const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
-        auto sending = customerApiSend(*_network, verb, request, payload);
-        const CustomerApiAnswer answer = co_await sending;
-        co_return CustomerApiJsonAnswer{customer_api_client_detail::objectOf(answer.body), answer.status};
-    } catch (const std::exception&) {
+        return customerApiSend(*_network, verb, request, payload);
+    });
+    const TaskOutcome<CustomerApiAnswer> answer = co_await sending;
+    if (!answer)
         co_return std::nullopt;
-    }
+    co_return CustomerApiJsonAnswer{customer_api_client_detail::objectOf(answer->body), answer->status};
 }
 
 QCoro::Task<std::optional<Json>> CustomerApiClient::get(QString path, CustomerApiHeaders extraHeaders) {

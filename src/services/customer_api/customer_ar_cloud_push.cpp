@@ -1,5 +1,8 @@
 #include "services/customer_api/customer_ar_cloud_push.h"
 
+#include "core/json/peer_json.h"
+#include "services/runtime/task_outcome.h"
+
 #include <exception>
 
 namespace venquil {
@@ -16,53 +19,57 @@ QCoro::Task<CustomerApiAnswer> CustomerArCloudPush::post(QString path, Json body
 QCoro::Task<void> CustomerArCloudPush::pushCustomer(Json customer) const {
     Json body = Json::object();
     body["customers"] = Json::array({std::move(customer)});
-    try {
-        auto posting = post(QStringLiteral("/customer/v1/ar/customers/upsert"), std::move(body));
-        co_await posting;
-    } catch (const std::exception&) {
-        // The next change or the portal sync sends the customer again.
-    }
+    // A failure is left alone: the next change or the portal sync sends the customer again.
+    auto posting =
+        asOutcome<std::exception>(post(QStringLiteral("/customer/v1/ar/customers/upsert"), std::move(body)));
+    co_await posting;
 }
 
-QCoro::Task<QSet<QString>> CustomerArCloudPush::pushInvoicePayments(std::vector<Json> payments) const {
+namespace customer_ar_cloud_push_detail {
+
+// The payment ids the cloud answered as accepted.
+QSet<QString> acceptedPaymentIds(const QByteArray& answerBody) {
     QSet<QString> accepted;
+    const Json json = parsePeerJson(answerBody);
+    if (!json.is_object())
+        return accepted;
+    const auto list = json.find("accepted");
+    if (list == json.end() || !list->is_array())
+        return accepted;
+    for (const auto& id : *list) {
+        if (id.is_string())
+            accepted.insert(QString::fromStdString(id.get<std::string>()));
+    }
+    return accepted;
+}
+
+} // namespace customer_ar_cloud_push_detail
+
+QCoro::Task<QSet<QString>> CustomerArCloudPush::pushInvoicePayments(std::vector<Json> payments) const {
     if (payments.empty())
-        co_return accepted;
+        co_return QSet<QString>();
     Json body = Json::object();
     body["payments"] = Json::array();
     for (auto& payment : payments)
         body["payments"].push_back(std::move(payment));
-    try {
-        auto posting = post(QStringLiteral("/customer/v1/ar/device/invoice-payments"), std::move(body));
-        const CustomerApiAnswer answer = co_await posting;
-        if (!answer.isSuccess())
-            co_return accepted;
-        const Json json = Json::parse(answer.body.toStdString(), nullptr, false);
-        if (!json.is_object())
-            co_return accepted;
-        const auto list = json.find("accepted");
-        if (list == json.end() || !list->is_array())
-            co_return accepted;
-        for (const auto& id : *list) {
-            if (id.is_string())
-                accepted.insert(QString::fromStdString(id.get<std::string>()));
-        }
-    } catch (const std::exception&) {
-        accepted.clear();
-    }
-    co_return accepted;
+    auto posting = asOutcome<std::exception>(
+        post(QStringLiteral("/customer/v1/ar/device/invoice-payments"), std::move(body)));
+    const TaskOutcome<CustomerApiAnswer> answer = co_await posting;
+    if (!answer || !answer->isSuccess())
+        co_return QSet<QString>();
+    const auto accepted = outcomeOf<std::exception>(
+        [&answer] { return customer_ar_cloud_push_detail::acceptedPaymentIds(answer->body); });
+    co_return accepted ? accepted.value() : QSet<QString>();
 }
 
 QCoro::Task<bool> CustomerArCloudPush::postInvoiceAction(QString invoiceId, QString action) const {
-    try {
-        auto posting = post(QStringLiteral("/customer/v1/ar/invoices/") + customerApiEncoded(invoiceId) +
-                                QLatin1Char('/') + action,
-                            Json::object());
-        const CustomerApiAnswer answer = co_await posting;
-        co_return answer.isSuccess();
-    } catch (const std::exception&) {
-        co_return false;
-    }
+    auto posting = asOutcome<std::exception>([&] {
+        return post(QStringLiteral("/customer/v1/ar/invoices/") + customerApiEncoded(invoiceId) +
+                        QLatin1Char('/') + action,
+                    Json::object());
+    });
+    const TaskOutcome<CustomerApiAnswer> answer = co_await posting;
+    co_return answer && answer->isSuccess();
 }
 
 QCoro::Task<bool> CustomerArCloudPush::sendInvoiceEmail(QString invoiceId) const {

@@ -1,7 +1,9 @@
 #include "services/email/api_core_email_delivery_provider.h"
 
+#include "core/json/peer_json.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/customer_api/customer_api_http.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QNetworkRequest>
 #include <QUrl>
@@ -24,6 +26,17 @@ QString channelPath(EmailChannel channel) {
         return QStringLiteral("report");
     }
     return QStringLiteral("receipt");
+}
+
+// The answer's JSON object, when it is one.
+std::optional<Json> answerObject(const QByteArray& body) {
+    try {
+        Json decoded = parsePeerJsonOrThrow(body);
+        if (decoded.is_object())
+            return decoded;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
 }
 
 EmailSendResult failure(const QString& code, const QString& message) {
@@ -70,22 +83,15 @@ QCoro::Task<EmailSendResult> ApiCoreEmailDeliveryProvider::submitQueuedEmail(
     request.setRawHeader("x-tenant-id", tenantId.toUtf8());
     request.setRawHeader("x-location-id", locationId.toUtf8());
 
-    CustomerApiAnswer answer;
-    try {
-        // Named before it is awaited: GCC 12 may free temporaries of an awaited expression early.
-        auto sending = customerApiSend(_network, "POST", request, QByteArray::fromStdString(body.dump()));
-        answer = co_await sending;
-    } catch (const std::exception& error) {
-        co_return failure(QStringLiteral("email.transport_error"), QString::fromUtf8(error.what()));
-    }
+    // Named before it is awaited: GCC 12 may free temporaries of an awaited expression early.
+    auto sending = asOutcome<std::exception>(
+        [&] { return customerApiSend(_network, "POST", request, QByteArray::fromStdString(body.dump())); });
+    const TaskOutcome<CustomerApiAnswer> sent = co_await sending;
+    if (!sent)
+        co_return failure(QStringLiteral("email.transport_error"), sent.errorMessage());
+    const CustomerApiAnswer& answer = sent.value();
 
-    std::optional<Json> object;
-    try {
-        Json decoded = Json::parse(answer.body.toStdString());
-        if (decoded.is_object())
-            object = std::move(decoded);
-    } catch (const std::exception&) {
-    }
+    const std::optional<Json> object = answerObject(answer.body);
     const auto textOf = [&](const char* key) -> std::optional<QString> {
         if (object && object->contains(key) && (*object)[key].is_string())
             return (*object)[key].get<QString>();

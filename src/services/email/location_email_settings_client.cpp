@@ -1,6 +1,8 @@
 #include "services/email/location_email_settings_client.h"
 
 #include "core/environment/venquil_environment.h"
+#include "core/json/peer_json.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QUrl>
 
@@ -17,20 +19,19 @@ bool configured(const std::optional<QString>& baseUrl) {
 QCoro::Task<LocationEmailSettings> LocationEmailSettingsClient::fetch(PosDeviceIdentity identity) const {
     if (!configured(_baseUrl) || !heeftCloudTenant(identity.tenantId))
         co_return LocationEmailSettings::empty();
-    try {
+    auto answering = asOutcome<std::exception>([&] {
         const QUrl url = customerApiUrl(_baseUrl, QString::fromLatin1(kPath) + QStringLiteral("?deviceId=") +
                                                       customerApiEncoded(identity.deviceId));
-        auto answering = customerApiSend(_network, "GET", customerApiRequest(url, identity, _timeoutMs));
-        const CustomerApiAnswer answer = co_await answering;
-        if (!answer.isSuccess())
-            co_return LocationEmailSettings::empty();
-        const Json json = Json::parse(answer.body.toStdString());
-        if (!json.is_object())
-            co_return LocationEmailSettings::empty();
-        co_return LocationEmailSettings::fromJson(json);
-    } catch (const std::exception&) {
+        return customerApiSend(_network, "GET", customerApiRequest(url, identity, _timeoutMs));
+    });
+    const TaskOutcome<CustomerApiAnswer> answer = co_await answering;
+    if (!answer || !answer->isSuccess())
         co_return LocationEmailSettings::empty();
-    }
+    const auto settings = outcomeOf<std::exception>([&answer] {
+        const Json json = parsePeerJsonOrThrow(answer->body);
+        return json.is_object() ? LocationEmailSettings::fromJson(json) : LocationEmailSettings::empty();
+    });
+    co_return settings ? settings.value() : LocationEmailSettings::empty();
 }
 
 QCoro::Task<void> LocationEmailSettingsClient::save(PosDeviceIdentity identity,
@@ -58,7 +59,7 @@ QCoro::Task<void> LocationEmailSettingsClient::save(PosDeviceIdentity identity,
     if (answer.isSuccess())
         co_return;
 
-    const Json error = Json::parse(answer.body.toStdString());
+    const Json error = parsePeerJsonOrThrow(answer.body);
     QString message;
     if (error.is_object()) {
         const auto it = error.find("message");

@@ -2,7 +2,9 @@
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/json/peer_json.h"
 #include "core/services/kds/kds_hub_buffer.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 #include <QMetaObject>
@@ -19,7 +21,7 @@ namespace buffered_kds_hub_postbus_detail {
 // The stored ticket; an object in every case but text that is no JSON at all (none: the row is dropped).
 std::optional<Json> readTicketText(const QString& text) {
     try {
-        Json ticket = Json::parse(text.toStdString());
+        Json ticket = parsePeerJsonOrThrow(text);
         if (!ticket.is_object())
             ticket = Json::object();
         return ticket;
@@ -88,18 +90,14 @@ void BufferedKdsHubPostbus::setWachtend(int count) {
 QCoro::Task<void> BufferedKdsHubPostbus::herstel() {
     // The postbus may end while a job runs (only outside production, where it lives for the process).
     const QPointer<BufferedKdsHubPostbus> self(this);
-    qint64 count = 0;
-    try {
-        // Awaited tasks are named first: GCC 12 may free temporaries of an awaited expression early.
-        auto counting = _database.run([buffer = &_buffer](AppDatabase&) { return buffer->aantal(); });
-        count = co_await counting;
-    } catch (const std::exception&) {
+    // Awaited tasks are named first: GCC 12 may free temporaries of an awaited expression early.
+    auto counting = asOutcome<std::exception>(
+        _database.run([buffer = &_buffer](AppDatabase&) { return buffer->aantal(); }));
+    const TaskOutcome<qint64> count = co_await counting;
+    if (!count || !self)
         co_return;
-    }
-    if (!self)
-        co_return;
-    setWachtend(static_cast<int>(count));
-    if (count > 0 && _bezorger) {
+    setWachtend(static_cast<int>(count.value()));
+    if (count.value() > 0 && _bezorger) {
         auto retrying = probeerOpnieuw();
         co_await retrying;
     }
@@ -110,45 +108,54 @@ QCoro::Task<void> BufferedKdsHubPostbus::probeerOpnieuw() {
         co_return;
     const QPointer<BufferedKdsHubPostbus> self(this);
     _busy = true;
-    try {
-        auto listing = _database.run([buffer = &_buffer](AppDatabase&) { return buffer->lijst(); });
-        const std::vector<KdsBewaardeBon> stored = co_await listing;
-        if (!self)
-            co_return;
-        for (std::size_t i = 0; i < stored.size(); ++i) {
-            const KdsBewaardeBon bon = stored[i];
-            std::optional<Json> ticket = buffered_kds_hub_postbus_detail::readTicketText(bon.ticketJson);
-            if (ticket) {
-                Bezorger bezorger = _bezorger;
-                bool delivered = false;
-                if (bezorger) {
-                    try {
-                        auto delivering = bezorger(bon.schermKey, bon.documentId, *ticket);
-                        delivered = co_await delivering;
-                    } catch (const std::exception&) {
-                        delivered = false;
-                    }
-                }
-                if (!self)
-                    co_return;
-                if (!delivered)
-                    break;
+    // The text of the step that failed; the remaining tickets wait for the next try.
+    std::optional<QString> failure;
+    auto listing = asOutcome<std::exception>(
+        _database.run([buffer = &_buffer](AppDatabase&) { return buffer->lijst(); }));
+    const TaskOutcome<std::vector<KdsBewaardeBon>> stored = co_await listing;
+    if (stored && !self)
+        co_return;
+    if (!stored)
+        failure = stored.errorMessage();
+    for (std::size_t i = 0; !failure && i < stored->size(); ++i) {
+        const KdsBewaardeBon bon = stored.value()[i];
+        std::optional<Json> ticket = buffered_kds_hub_postbus_detail::readTicketText(bon.ticketJson);
+        if (ticket) {
+            Bezorger bezorger = _bezorger;
+            bool delivered = false;
+            if (bezorger) {
+                auto delivering = asOutcome<std::exception>(
+                    [&] { return bezorger(bon.schermKey, bon.documentId, *ticket); });
+                const TaskOutcome<bool> answer = co_await delivering;
+                delivered = answer && answer.value();
             }
-            auto removing = _database.run([buffer = &_buffer, documentId = bon.documentId](AppDatabase&) {
-                buffer->verwijder(documentId);
-            });
-            co_await removing;
             if (!self)
                 co_return;
+            if (!delivered)
+                break;
         }
-        auto counting = _database.run([buffer = &_buffer](AppDatabase&) { return buffer->aantal(); });
-        const qint64 count = co_await counting;
-        if (!self)
+        auto removing =
+            asOutcome<std::exception>(_database.run([buffer = &_buffer, documentId = bon.documentId](
+                                                        AppDatabase&) { buffer->verwijder(documentId); }));
+        const TaskOutcome<void> removed = co_await removing;
+        if (removed && !self)
             co_return;
-        setWachtend(static_cast<int>(count));
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[KdsHubPostbus] opnieuw proberen mislukt: ") + QString::fromUtf8(error.what()));
+        if (!removed)
+            failure = removed.errorMessage();
     }
+    if (!failure) {
+        auto counting = asOutcome<std::exception>(
+            _database.run([buffer = &_buffer](AppDatabase&) { return buffer->aantal(); }));
+        const TaskOutcome<qint64> count = co_await counting;
+        if (count && !self)
+            co_return;
+        if (count)
+            setWachtend(static_cast<int>(count.value()));
+        else
+            failure = count.errorMessage();
+    }
+    if (failure)
+        vlog(QStringLiteral("[KdsHubPostbus] opnieuw proberen mislukt: ") + *failure);
     if (!self)
         co_return;
     _busy = false;

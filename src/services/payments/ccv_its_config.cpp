@@ -1,4 +1,5 @@
 #include "services/payments/ccv_its_config.h"
+#include "core/json/peer_json.h"
 
 namespace venquil {
 
@@ -54,7 +55,7 @@ CcvItsConfig CcvItsConfig::fromJson(const Json& json) {
 std::optional<CcvItsConfig> CcvItsConfig::tryParseJsonString(const std::optional<QString>& text) {
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
-    const Json json = Json::parse(text->toStdString(), nullptr, false);
+    const Json json = parsePeerJson(*text);
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
     try {

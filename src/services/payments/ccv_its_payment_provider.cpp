@@ -7,6 +7,7 @@
 #include "core/use_cases/printing/ccv_its_terminal_receipt_renderer.h"
 #include "services/printing/local_tcp_print_adapter.h"
 #include "services/runtime/task_future.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 
@@ -181,32 +182,35 @@ QCoro::Task<> CcvItsPaymentProvider::runExchange(std::shared_ptr<Exchange> excha
             exchange->merchantLines += device.eJournalLines;
     };
     CcvItsOpiClient client(std::move(config), std::move(options));
-    try {
-        auto sending = client.sendCardServiceRequest(std::move(request), onDeviceRequest);
-        OpiCardServiceResponse response = co_await sending;
+    auto sending =
+        asOutcome([&] { return client.sendCardServiceRequest(std::move(request), onDeviceRequest); });
+    TaskOutcome<OpiCardServiceResponse> sent = co_await sending;
+    const TaskOutcome<void> handled = outcomeOf([&] {
+        sent.rethrow();
         exchange->response =
-            withCollectedLines(std::move(response), exchange->customerLines, exchange->merchantLines);
-    } catch (const std::exception& error) {
-        exchange->error = QString::fromUtf8(error.what());
-    } catch (...) {
-        exchange->error = QStringLiteral("unknown error");
-    }
+            withCollectedLines(std::move(sent).value(), exchange->customerLines, exchange->merchantLines);
+    });
+    if (!handled)
+        exchange->error =
+            handled.holds<std::exception>() ? handled.errorMessage() : QStringLiteral("unknown error");
     exchange->finished = true;
 }
 
 QCoro::Task<> CcvItsPaymentProvider::cancel(PaymentAttemptEntry attempt) {
-    try {
-        auto loading = loadConfig();
-        const std::optional<CcvItsConfig> config = co_await loading;
-        if (!config)
-            co_return;
-        CcvItsOpiClient client(*config, _clientOptions);
-        // The abort carries the payment's own RequestID.
-        auto aborting = client.sendAbortRequest(attempt.idempotencyKey, config->workStationId);
-        co_await aborting;
-    } catch (...) {
-        // Best effort: the payment's own connection reports how it ended.
-    }
+    // Best effort: a failure is left alone, the payment's own connection reports how it ended.
+    auto loading = asOutcome(loadConfig());
+    const TaskOutcome<std::optional<CcvItsConfig>> config = co_await loading;
+    if (!config || !config.value())
+        co_return;
+    const auto connecting =
+        outcomeOf([&] { return std::make_unique<CcvItsOpiClient>(*config.value(), _clientOptions); });
+    if (!connecting)
+        co_return;
+    // The abort carries the payment's own RequestID.
+    auto aborting = asOutcome([&] {
+        return connecting.value()->sendAbortRequest(attempt.idempotencyKey, config.value()->workStationId);
+    });
+    co_await aborting;
 }
 
 QCoro::Task<QStringList> CcvItsPaymentProvider::reprint() {
@@ -223,25 +227,30 @@ QCoro::Task<QStringList> CcvItsPaymentProvider::reprint() {
 }
 
 QCoro::Task<> CcvItsPaymentProvider::print(QStringList lines) {
-    try {
-        auto loading = _database.run([](AppDatabase& d) {
-            return PrintTargetRepository(d).listByDocumentType(PrintDocumentTypes::receipt);
-        });
-        const std::vector<PrintTargetEntry> targets = co_await loading;
-        if (targets.empty())
-            co_return;
+    // A terminal ticket that cannot be printed is not printed; the sale and payment stand.
+    auto loading = asOutcome(_database.run([](AppDatabase& d) {
+        return PrintTargetRepository(d).listByDocumentType(PrintDocumentTypes::receipt);
+    }));
+    const TaskOutcome<std::vector<PrintTargetEntry>> targets = co_await loading;
+    if (!targets || targets->empty())
+        co_return;
+    const auto choosing = outcomeOf([&]() -> std::optional<PrintTargetConfig> {
         // The store lists them by target id.
-        PrintTargetConfig target = PrintTargetConfig::fromEntry(targets.front());
+        PrintTargetConfig target = PrintTargetConfig::fromEntry(targets->front());
         target.host = target.host.trimmed();
         if (target.host.isEmpty())
-            co_return;
+            return std::nullopt;
         target.timeout = _receiptConnectTimeout;
-        auto sending = LocalTcpEscPosPrintAdapter::sendOnceWithoutRetry(
+        return target;
+    });
+    if (!choosing || !choosing.value())
+        co_return;
+    const PrintTargetConfig& target = *choosing.value();
+    auto sending = asOutcome([&] {
+        return LocalTcpEscPosPrintAdapter::sendOnceWithoutRetry(
             target, CcvItsTerminalReceiptRenderer::buildEscPosBytes(lines));
-        co_await sending;
-    } catch (...) {
-        // A terminal ticket that cannot be printed is not printed; the sale and payment stand.
-    }
+    });
+    co_await sending;
 }
 
 } // namespace venquil

@@ -4,6 +4,7 @@
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/payment_attempt_repository.h"
 #include "services/payments/payment_execution_service.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 
@@ -69,12 +70,16 @@ QCoro::Task<std::vector<CcvItsRecoveryResult>> CcvItsStartupRecoveryService::rec
 QCoro::Task<CcvItsRecoveryResult> CcvItsStartupRecoveryService::recoverAttempt(PaymentAttemptEntry attempt,
                                                                                CcvItsConfig config) {
     std::optional<OpiCardServiceResponse> answer;
-    try {
-        CcvItsOpiClient client(std::move(config), _opiOptions);
-        auto asking = client.repeatLastMessage();
-        answer = co_await asking;
-    } catch (...) {
-        answer.reset();
+    {
+        // The client lives until its answer is in.
+        auto connecting =
+            outcomeOf([&] { return std::make_unique<CcvItsOpiClient>(std::move(config), _opiOptions); });
+        if (connecting) {
+            auto asking = asOutcome([&] { return connecting.value()->repeatLastMessage(); });
+            const TaskOutcome<std::optional<OpiCardServiceResponse>> asked = co_await asking;
+            if (asked)
+                answer = asked.value();
+        }
     }
 
     // Only the attempt's own RequestID tells its outcome; a later transaction on the terminal hides it.
@@ -86,24 +91,19 @@ QCoro::Task<CcvItsRecoveryResult> CcvItsStartupRecoveryService::recoverAttempt(P
     }
 
     const bool approved = answer->overallResult == OpiOverallResult::success;
-    std::optional<CommandResult<QString>> recorded;
-    try {
+    auto recording = asOutcome([&] {
         if (approved) {
             std::optional<QString> reference;
             if (answer->receiptData)
                 reference = answer->receiptData->toJsonString();
-            auto recording = _payments.recoverFromKnownResult(
-                attempt.id, meta(attempt, kStepRecovery), PaymentProviderStatusKind::completed, reference);
-            recorded = co_await recording;
-        } else {
-            auto recording = _payments.recoverFromKnownResult(attempt.id, meta(attempt, kStepRecovery),
-                                                              PaymentProviderStatusKind::failed, std::nullopt,
-                                                              payment_provider_codes::kDeclined);
-            recorded = co_await recording;
+            return _payments.recoverFromKnownResult(attempt.id, meta(attempt, kStepRecovery),
+                                                    PaymentProviderStatusKind::completed, reference);
         }
-    } catch (...) {
-        recorded.reset();
-    }
+        return _payments.recoverFromKnownResult(attempt.id, meta(attempt, kStepRecovery),
+                                                PaymentProviderStatusKind::failed, std::nullopt,
+                                                payment_provider_codes::kDeclined);
+    });
+    const TaskOutcome<CommandResult<QString>> recorded = co_await recording;
     if (!recorded || recorded->isFailure()) {
         auto reconciling = reconcile(attempt);
         co_return co_await reconciling;
@@ -114,13 +114,13 @@ QCoro::Task<CcvItsRecoveryResult> CcvItsStartupRecoveryService::recoverAttempt(P
 }
 
 QCoro::Task<CcvItsRecoveryResult> CcvItsStartupRecoveryService::reconcile(PaymentAttemptEntry attempt) {
-    try {
-        auto reconciling = _payments.recoverFromKnownResult(attempt.id, meta(attempt, kStepReconcile),
-                                                            PaymentProviderStatusKind::unknown);
-        co_await reconciling;
-    } catch (...) {
-        // Reported as handed over all the same; an attempt left "in_progress" is tried again next start.
-    }
+    // A failure is reported as handed over all the same; an attempt left "in_progress" is tried again
+    // next start.
+    auto reconciling = asOutcome([&] {
+        return _payments.recoverFromKnownResult(attempt.id, meta(attempt, kStepReconcile),
+                                                PaymentProviderStatusKind::unknown);
+    });
+    co_await reconciling;
     co_return CcvItsRecoveryReconciled{std::move(attempt)};
 }
 

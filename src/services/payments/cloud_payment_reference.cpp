@@ -10,7 +10,7 @@ namespace venquil {
 Json readExternalReferenceMap(const std::optional<QString>& reference) {
     if (!reference)
         return Json::object();
-    Json parsed = Json::parse(reference->toStdString(), nullptr, false);
+    Json parsed = parsePeerJson(*reference);
     if (parsed.is_discarded() || !parsed.is_object())
         return Json::object();
     return parsed;

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 #include "services/runtime/task_future.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 
@@ -17,15 +18,12 @@ namespace {
 // Completes `pending` with the app's answer or the call's error, unless it has completed already.
 QCoro::Task<void> settle(std::shared_ptr<MspApp2AppPaymentProvider::Pending> pending,
                          QFuture<MspApp2AppAnswer> answering) {
-    std::exception_ptr error;
-    try {
-        QFuture<void> finished(answering);
-        co_await finished;
-        if (answering.resultCount() == 0)
-            throw std::runtime_error("msp_app2app.no_answer: de betaalapp gaf geen antwoord.");
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto waiting = asOutcome(QFuture<void>(answering));
+    const TaskOutcome<void> finished = co_await waiting;
+    std::exception_ptr error = finished.error();
+    if (!error && answering.resultCount() == 0)
+        error = std::make_exception_ptr(
+            std::runtime_error("msp_app2app.no_answer: de betaalapp gaf geen antwoord."));
     if (pending->done)
         co_return;
     pending->done = true;
@@ -107,28 +105,26 @@ QCoro::Task<PaymentProviderResult> MspApp2AppPaymentProvider::start(PaymentAttem
     auto pending = std::make_shared<Pending>();
     _pending.insert(attempt.id, pending);
 
-    QString package;
-    try {
-        auto loading = _database.run([locationId = _locationId](AppDatabase& d) {
-            return LocalPosPresentationPrefsRepository(d).loadForLocation(locationId).pinMspApp2AppPackage;
-        });
-        const std::optional<QString> stored = co_await loading;
-        package =
-            stored && !stored->trimmed().isEmpty() ? stored->trimmed() : QString::fromLatin1(kDefaultPackage);
-    } catch (...) {
+    auto loading = asOutcome(_database.run([locationId = _locationId](AppDatabase& d) {
+        return LocalPosPresentationPrefsRepository(d).loadForLocation(locationId).pinMspApp2AppPackage;
+    }));
+    const TaskOutcome<std::optional<QString>> stored = co_await loading;
+    if (!stored) {
         if (_pending.value(attempt.id) == pending)
             _pending.remove(attempt.id);
-        throw;
+        stored.rethrow();
     }
+    const QString package = stored.value() && !stored.value()->trimmed().isEmpty()
+                                ? stored.value()->trimmed()
+                                : QString::fromLatin1(kDefaultPackage);
 
     const QString description =
         attempt.orderId ? QStringLiteral("Bestelling ") + *attempt.orderId : QStringLiteral("Bestelling");
-    QFuture<MspApp2AppAnswer> answering;
-    try {
-        answering = _channel->startPayment(attempt.amountCents, description, attempt.idempotencyKey, package);
-    } catch (...) {
-        answering = QtFuture::makeExceptionalFuture<MspApp2AppAnswer>(std::current_exception());
-    }
+    const auto starting = outcomeOf([&] {
+        return _channel->startPayment(attempt.amountCents, description, attempt.idempotencyKey, package);
+    });
+    QFuture<MspApp2AppAnswer> answering =
+        starting ? starting.value() : QtFuture::makeExceptionalFuture<MspApp2AppAnswer>(starting.error());
     // Not awaited: the app's answer arrives later and is read back by getStatus.
     [[maybe_unused]] auto settling = settle(pending, std::move(answering));
     co_return started;

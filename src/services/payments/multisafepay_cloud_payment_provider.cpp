@@ -1,9 +1,11 @@
 #include "services/payments/multisafepay_cloud_payment_provider.h"
 
 #include "core/database/app_database.h"
+#include "core/json/peer_json.h"
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 #include "services/payments/cloud_payment_reference.h"
 #include "services/runtime/task_future.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 #include <QStringList>
@@ -39,7 +41,7 @@ QString merchantOrderIdOf(const PaymentAttemptEntry& attempt, const Json& refere
 
 // The cloud's explanation of a refused refund, from the top level of the answer.
 std::optional<QString> refusalDetail(const QByteArray& body) {
-    const Json json = Json::parse(body.toStdString(), nullptr, false);
+    const Json json = parsePeerJson(body);
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
     const auto usable = [](const QString& text) { return !text.isEmpty() && text != QStringLiteral("null"); };
@@ -63,7 +65,8 @@ std::optional<QString> refusalDetail(const QByteArray& body) {
 QCoro::Task<void> reportSseFallback(QNetworkAccessManager* network, std::optional<QString> baseUrl,
                                     PosDeviceIdentity identity, int timeoutMs, QString merchantOrderId,
                                     QString reason, std::optional<QString> terminalId) {
-    try {
+    // A diagnostic only: a failure is left alone.
+    auto sending = asOutcome([&] {
         const QUrl url = customerApiUrl(baseUrl, kEventsDiagRoute);
         Json body = Json::object();
         body["reason"] = reason;
@@ -71,14 +74,12 @@ QCoro::Task<void> reportSseFallback(QNetworkAccessManager* network, std::optiona
             body["merchantOrderId"] = merchantOrderId;
         if (terminalId && !terminalId->isEmpty())
             body["terminalId"] = *terminalId;
-        auto sending = customerApiSend(
+        return customerApiSend(
             *network, "POST",
             customerApiRequest(url, identity, timeoutMs, QByteArray(kCustomerApiJsonContentType)),
             QByteArray::fromStdString(body.dump()));
-        co_await sending;
-    } catch (...) {
-        // A diagnostic only.
-    }
+    });
+    co_await sending;
 }
 
 // A request's answer, or the text of the error that kept it from coming.
@@ -87,17 +88,18 @@ struct Sent {
     QString error;
 };
 
-// The try block stays in a coroutine of its own: nothing else is thrown there, so an error raised later
-// by the caller (an answer that is no JSON) cannot be taken for a transport error.
+// Only a transport error becomes `error`; an error raised later by the caller (an answer that is no
+// JSON) cannot be taken for one.
 QCoro::Task<Sent> sendCatching(QNetworkAccessManager& network, QByteArray verb, QNetworkRequest request,
                                QByteArray body = {}) {
+    auto sending =
+        asOutcome<CustomerApiTransportError>([&] { return customerApiSend(network, verb, request, body); });
+    const TaskOutcome<CustomerApiAnswer> answer = co_await sending;
     Sent sent;
-    try {
-        auto sending = customerApiSend(network, verb, request, body);
-        sent.answer = co_await sending;
-    } catch (const CustomerApiTransportError& error) {
-        sent.error = QString::fromUtf8(error.what());
-    }
+    if (answer)
+        sent.answer = answer.value();
+    else
+        sent.error = answer.errorMessage();
     co_return sent;
 }
 
@@ -342,7 +344,7 @@ QCoro::Task<MspRefundResult> MultisafepayCloudPaymentProvider::startRefund(qint6
     const CustomerApiAnswer answer = co_await sending;
 
     if (answer.isSuccess()) {
-        const Json json = Json::parse(answer.body.toStdString(), nullptr, false);
+        const Json json = parsePeerJson(answer.body);
         const Json* data = json.is_discarded() ? nullptr : answerData(json);
         if (!data)
             co_return MspRefundResult{};

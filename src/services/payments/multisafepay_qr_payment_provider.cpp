@@ -3,6 +3,7 @@
 #include "core/json/qt_json.h"
 #include "services/payments/cloud_payment_reference.h"
 #include "services/runtime/task_future.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QStringList>
 
@@ -60,12 +61,11 @@ QFuture<void> MultisafepayQrPaymentProvider::cancelPayment(const PaymentAttemptE
 }
 
 QCoro::Task<PaymentProviderResult> MultisafepayQrPaymentProvider::start(PaymentAttemptEntry attempt) {
-    QUrl url;
-    try {
-        url = customerApiUrl(_baseUrl, kQrOrderRoute);
-    } catch (const CustomerApiMissingError&) {
+    const auto addressing =
+        outcomeOf<CustomerApiMissingError>([this] { return customerApiUrl(_baseUrl, kQrOrderRoute); });
+    if (!addressing)
         co_return immediateStartFailure(payment_provider_codes::kUnreachable);
-    }
+    const QUrl url = addressing.value();
 
     const QString merchantOrderId = merchantOrderIdFor(attempt);
     Json body = Json::object();
@@ -104,14 +104,14 @@ QCoro::Task<PaymentProviderResult> MultisafepayQrPaymentProvider::start(PaymentA
 QCoro::Task<PaymentProviderStatus> MultisafepayQrPaymentProvider::status(PaymentAttemptEntry attempt) {
     const PaymentProviderStatus unknown{PaymentProviderStatusKind::unknown, std::nullopt, std::nullopt};
     const QString merchantOrderId = storedMerchantOrderId(attempt);
-    QUrl url;
-    try {
-        url = customerApiUrl(_baseUrl, kOrderRoute + customerApiEncoded(merchantOrderId) +
-                                           QStringLiteral("/status?deviceId=") +
-                                           customerApiEncoded(_identity.deviceId));
-    } catch (const CustomerApiMissingError&) {
+    const auto addressing = outcomeOf<CustomerApiMissingError>([&] {
+        return customerApiUrl(_baseUrl, kOrderRoute + customerApiEncoded(merchantOrderId) +
+                                            QStringLiteral("/status?deviceId=") +
+                                            customerApiEncoded(_identity.deviceId));
+    });
+    if (!addressing)
         co_return unknown;
-    }
+    const QUrl url = addressing.value();
 
     auto sending = customerApiSend(
         _network, "GET",
@@ -141,20 +141,19 @@ QCoro::Task<PaymentProviderStatus> MultisafepayQrPaymentProvider::status(Payment
 }
 
 QCoro::Task<void> MultisafepayQrPaymentProvider::cancel(PaymentAttemptEntry attempt) {
-    try {
+    // Best effort: a failure is left alone, an unpaid QR order expires by itself.
+    auto sending = asOutcome([&] {
         const QUrl url =
             customerApiUrl(_baseUrl, kOrderRoute + customerApiEncoded(storedMerchantOrderId(attempt)) +
                                          QStringLiteral("/cancel"));
         Json body = Json::object();
         body["deviceId"] = _identity.deviceId;
-        auto sending = customerApiSend(
+        return customerApiSend(
             _network, "POST",
             customerApiRequest(url, _identity, kCancelTimeoutMs, QByteArray(kCustomerApiJsonContentType)),
             QByteArray::fromStdString(body.dump()));
-        co_await sending;
-    } catch (...) {
-        // Best effort: an unpaid QR order expires by itself.
-    }
+    });
+    co_await sending;
 }
 
 } // namespace venquil

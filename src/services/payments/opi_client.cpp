@@ -1,6 +1,7 @@
 #include "services/payments/opi_client.h"
 
 #include "services/payments/opi_framing.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QMetaObject>
 #include <QTcpServer>
@@ -404,45 +405,81 @@ CcvItsConnectionException CcvItsOpiClient::communicationError(const QString& cau
 
 QCoro::Task<OpiCardServiceResponse>
 CcvItsOpiClient::sendCardServiceRequest(OpiCardServiceRequest request, DeviceRequestHandler onDeviceRequest) {
-    // Locals close listener and connection on every way out, also when failing.
-    std::optional<CcvItsConnectionException> failure;
-    try {
-        DeviceListener listener(_config.workStationId, std::move(onDeviceRequest));
-        if (const auto error = listener.open(_options.listenAddress, _config.posListenPort))
+    // Locals close listener and connection on every way out, also when failing. Every failure leaves as
+    // a connection exception: one that is one already as it is, any other with its text.
+    const auto connectionFailure = [this](const auto& failed) {
+        if (failed.template holds<CcvItsConnectionException>())
+            failed.rethrow();
+        return communicationError(failed.errorMessage());
+    };
+    auto opening = outcomeOf<std::exception>([&] {
+        auto listener = std::make_unique<DeviceListener>(_config.workStationId, std::move(onDeviceRequest));
+        if (const auto error = listener->open(_options.listenAddress, _config.posListenPort))
             throw communicationError(*error);
-        Q_EMIT listenerOpened(listener.port());
-        auto channel = openChannel(_options.timings);
-        co_await channel->connectTo(_config.terminalIp.trimmed(), _config.payPort);
-        channel->send(CcvItsOpiMessages::buildCardServiceRequest(request));
-        co_return co_await channel->readResponse(_options.timings.payment, kPaymentLimitMessage);
-    } catch (const CcvItsConnectionException& error) {
-        failure = error;
-    } catch (const std::exception& error) {
-        failure = communicationError(QString::fromUtf8(error.what()));
-    }
-    throw *failure;
+        Q_EMIT listenerOpened(listener->port());
+        return std::make_pair(std::move(listener), openChannel(_options.timings));
+    });
+    if (!opening)
+        throw connectionFailure(opening);
+    const PaymentChannelPtr& channel = opening.value().second;
+    auto connecting = asOutcome<std::exception>(
+        [&] { return channel->connectTo(_config.terminalIp.trimmed(), _config.payPort); });
+    const TaskOutcome<void> connected = co_await connecting;
+    if (!connected)
+        throw connectionFailure(connected);
+    const TaskOutcome<void> sent = outcomeOf<std::exception>(
+        [&] { channel->send(CcvItsOpiMessages::buildCardServiceRequest(request)); });
+    if (!sent)
+        throw connectionFailure(sent);
+    auto reading = asOutcome<std::exception>(
+        [&] { return channel->readResponse(_options.timings.payment, kPaymentLimitMessage); });
+    TaskOutcome<OpiCardServiceResponse> response = co_await reading;
+    if (!response)
+        throw connectionFailure(response);
+    co_return std::move(response).value();
 }
 
 QCoro::Task<> CcvItsOpiClient::sendAbortRequest(QString requestId, QString workStationId) {
-    try {
-        auto channel = openChannel(_options.timings);
-        co_await channel->connectTo(_config.terminalIp.trimmed(), _config.payPort);
-        channel->send(CcvItsOpiMessages::buildAbortRequest(requestId, workStationId));
-        co_await channel->readResponse(_options.timings.abort, kPaymentLimitMessage);
-    } catch (const std::exception&) {
-        // The payment's own connection reports how the payment ended.
-    }
+    // A failure is left alone: the payment's own connection reports how the payment ended.
+    auto opening = outcomeOf<std::exception>([&] { return openChannel(_options.timings); });
+    if (!opening)
+        co_return;
+    const PaymentChannelPtr& channel = opening.value();
+    auto connecting = asOutcome<std::exception>(
+        [&] { return channel->connectTo(_config.terminalIp.trimmed(), _config.payPort); });
+    const TaskOutcome<void> connected = co_await connecting;
+    if (!connected)
+        co_return;
+    const TaskOutcome<void> sent = outcomeOf<std::exception>(
+        [&] { channel->send(CcvItsOpiMessages::buildAbortRequest(requestId, workStationId)); });
+    if (!sent)
+        co_return;
+    auto reading = asOutcome<std::exception>(
+        [&] { return channel->readResponse(_options.timings.abort, kPaymentLimitMessage); });
+    co_await reading;
 }
 
 QCoro::Task<std::optional<OpiCardServiceResponse>> CcvItsOpiClient::repeatLastMessage() {
-    try {
-        auto channel = openChannel(_options.timings);
-        co_await channel->connectTo(_config.terminalIp.trimmed(), _config.payPort);
-        channel->send(CcvItsOpiMessages::buildRepeatLastMessage(_config.workStationId));
-        co_return co_await channel->readResponse(_options.timings.repeatLastMessage, kPaymentLimitMessage);
-    } catch (const std::exception&) {
-    }
-    co_return std::nullopt;
+    // Any failure means no answer.
+    auto opening = outcomeOf<std::exception>([&] { return openChannel(_options.timings); });
+    if (!opening)
+        co_return std::nullopt;
+    const PaymentChannelPtr& channel = opening.value();
+    auto connecting = asOutcome<std::exception>(
+        [&] { return channel->connectTo(_config.terminalIp.trimmed(), _config.payPort); });
+    const TaskOutcome<void> connected = co_await connecting;
+    if (!connected)
+        co_return std::nullopt;
+    const TaskOutcome<void> sent = outcomeOf<std::exception>(
+        [&] { channel->send(CcvItsOpiMessages::buildRepeatLastMessage(_config.workStationId)); });
+    if (!sent)
+        co_return std::nullopt;
+    auto reading = asOutcome<std::exception>(
+        [&] { return channel->readResponse(_options.timings.repeatLastMessage, kPaymentLimitMessage); });
+    TaskOutcome<OpiCardServiceResponse> response = co_await reading;
+    if (!response)
+        co_return std::nullopt;
+    co_return std::move(response).value();
 }
 
 QCoro::Task<QStringList> CcvItsOpiClient::sendTicketReprint(QString requestId) {
@@ -455,13 +492,14 @@ QCoro::Task<QStringList> CcvItsOpiClient::sendTicketReprint(QString requestId) {
         throw communicationError(*error);
     Q_EMIT listenerOpened(listener.port());
     auto channel = openChannel(_options.timings);
-    co_await channel->connectTo(_config.terminalIp.trimmed(), _config.payPort);
+    // Awaited tasks are named first: GCC 12 may free temporaries of an awaited expression early.
+    auto connecting = channel->connectTo(_config.terminalIp.trimmed(), _config.payPort);
+    co_await connecting;
     channel->send(CcvItsOpiMessages::buildTicketReprint(requestId, _config.workStationId));
-    try {
-        co_await channel->readResponse(_options.timings.reprint, kPaymentLimitMessage);
-    } catch (const CcvItsConnectionException&) {
-        // The lines that came in so far are the result.
-    }
+    // A connection failure while reading is left alone: the lines that came in so far are the result.
+    auto reading = asOutcome<CcvItsConnectionException>(
+        [&] { return channel->readResponse(_options.timings.reprint, kPaymentLimitMessage); });
+    co_await reading;
     co_return lines;
 }
 

@@ -7,6 +7,7 @@
 #include "core/integrations/payments/payment_provider_registry.h"
 #include "core/repositories/payment_attempt_repository.h"
 #include "core/use_cases/payments/payment_attempt_commands.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -177,14 +178,11 @@ QCoro::Task<CommandResult<QString>> PaymentExecutionService::start(QString attem
         co_return CommandResult<QString>::failure(providerNotRegistered(attempt->provider));
     }
 
-    std::optional<PaymentProviderResult> result;
-    try {
+    auto answering = asOutcome([&] {
         auto starting = provider->startPayment(*attempt);
-        auto answering = providerAnswer(std::move(starting));
-        result = co_await answering;
-    } catch (...) {
-        result.reset();
-    }
+        return providerAnswer(std::move(starting));
+    });
+    const TaskOutcome<PaymentProviderResult> result = co_await answering;
     if (!result) {
         auto recording = runFailed(attempt->id, payment_provider_codes::kUnreachable,
                                    childMeta(metadata, kStepFailedError, attempt->id));
@@ -264,14 +262,9 @@ QCoro::Task<PaymentStatusProbe> PaymentExecutionService::probeStatus(QString att
     if (!provider)
         co_return PaymentStatusProbe{};
 
-    std::optional<PaymentStatusProbe> probe;
-    try {
-        auto probing = probeWithProvider(provider, *attempt, metadata);
-        probe = co_await probing;
-    } catch (...) {
-        probe.reset();
-    }
-    co_return probe.value_or(PaymentStatusProbe{});
+    auto probing = asOutcome([&] { return probeWithProvider(provider, *attempt, metadata); });
+    const TaskOutcome<PaymentStatusProbe> probe = co_await probing;
+    co_return probe ? probe.value() : PaymentStatusProbe{};
 }
 
 QCoro::Task<CommandResult<QString>> PaymentExecutionService::checkStatus(QString attemptId,
@@ -308,16 +301,16 @@ QCoro::Task<CommandResult<QString>> PaymentExecutionService::recoverFromKnownRes
 }
 
 QCoro::Task<> PaymentExecutionService::cancelElectronicPaymentAttempt(QString attemptId) {
-    try {
-        auto finding = findAttempt(attemptId);
-        const std::optional<PaymentAttemptEntry> attempt = co_await finding;
-        PaymentProvider* provider = attempt ? _registry.resolve(attempt->provider) : nullptr;
-        if (provider) {
-            auto cancelling = provider->cancelPayment(*attempt);
-            co_await cancelling;
-        }
-    } catch (...) {
-        // Best effort: the next probe reports how the payment ended.
+    // Best effort: a failure is left alone, the next probe reports how the payment ended.
+    auto finding = asOutcome(findAttempt(attemptId));
+    const TaskOutcome<std::optional<PaymentAttemptEntry>> attempt = co_await finding;
+    const auto resolving = outcomeOf([&]() -> PaymentProvider* {
+        return attempt && attempt.value() ? _registry.resolve(attempt.value()->provider) : nullptr;
+    });
+    PaymentProvider* provider = resolving ? resolving.value() : nullptr;
+    if (provider) {
+        auto cancelling = asOutcome([&] { return provider->cancelPayment(*attempt.value()); });
+        co_await cancelling;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 #include "services/payments/cloud_payment_reference.h"
 #include "services/runtime/task_future.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 
@@ -64,12 +65,11 @@ QCoro::Task<PaymentProviderResult> VivaCloudPaymentProvider::start(PaymentAttemp
     const std::optional<QString> terminalId = co_await resolving;
     if (!terminalId)
         co_return immediateStartFailure(payment_provider_codes::kDeclined);
-    QUrl url;
-    try {
-        url = customerApiUrl(_baseUrl, kSaleRoute);
-    } catch (const CustomerApiMissingError&) {
+    const auto addressing =
+        outcomeOf<CustomerApiMissingError>([this] { return customerApiUrl(_baseUrl, kSaleRoute); });
+    if (!addressing)
         co_return immediateStartFailure(payment_provider_codes::kUnreachable);
-    }
+    const QUrl url = addressing.value();
 
     const QString sessionId = attempt.id;
     Json body = Json::object();
@@ -87,17 +87,16 @@ QCoro::Task<PaymentProviderResult> VivaCloudPaymentProvider::start(PaymentAttemp
     pending["startOutcome"] = "uncertain";
     const QString pendingReference = referenceJsonText(pending);
 
-    CustomerApiAnswer answer;
-    try {
-        auto sending = customerApiSend(
+    auto sending = asOutcome<CustomerApiTransportError>([&] {
+        return customerApiSend(
             _network, "POST",
             customerApiRequest(url, _identity, kStartTimeoutMs, QByteArray(kCustomerApiJsonContentType)),
             QByteArray::fromStdString(body.dump()));
-        answer = co_await sending;
-    } catch (const CustomerApiTransportError& error) {
-        co_return uncertainStartFailure(QString::fromUtf8(error.what()), pendingReference);
-    }
-    if (auto refusal = cloudTerminalStartRefusal(answer, pendingReference))
+    });
+    const TaskOutcome<CustomerApiAnswer> sent = co_await sending;
+    if (!sent)
+        co_return uncertainStartFailure(sent.errorMessage(), pendingReference);
+    if (auto refusal = cloudTerminalStartRefusal(sent.value(), pendingReference))
         co_return *refusal;
     // The terminal's outcome only follows from the session status, so the start stays uncertain.
     co_return PaymentProviderResult{PaymentProviderStartStatus::started, pendingReference, std::nullopt};
@@ -106,22 +105,20 @@ QCoro::Task<PaymentProviderResult> VivaCloudPaymentProvider::start(PaymentAttemp
 QCoro::Task<PaymentProviderStatus> VivaCloudPaymentProvider::status(PaymentAttemptEntry attempt) {
     const PaymentProviderStatus unknown{PaymentProviderStatusKind::unknown, std::nullopt, std::nullopt};
     const QString sessionId = sessionIdFor(attempt);
-    QUrl url;
-    try {
-        url = sessionUrl(sessionId);
-    } catch (const CustomerApiMissingError&) {
+    const auto addressing = outcomeOf<CustomerApiMissingError>([&] { return sessionUrl(sessionId); });
+    if (!addressing)
         co_return unknown;
-    }
+    const QUrl url = addressing.value();
 
-    CustomerApiAnswer answer;
-    try {
-        auto sending = customerApiSend(
+    auto sending = asOutcome<CustomerApiTransportError>([&] {
+        return customerApiSend(
             _network, "GET",
             customerApiRequest(url, _identity, kStatusTimeoutMs, QByteArray(kCustomerApiJsonContentType)));
-        answer = co_await sending;
-    } catch (const CustomerApiTransportError&) {
+    });
+    const TaskOutcome<CustomerApiAnswer> sent = co_await sending;
+    if (!sent)
         co_return unknown; // the next poll asks again
-    }
+    const CustomerApiAnswer& answer = sent.value();
     if (answer.status == 202)
         co_return PaymentProviderStatus{PaymentProviderStatusKind::in_progress, std::nullopt, std::nullopt};
     if (!answer.isSuccess())
@@ -151,15 +148,14 @@ QCoro::Task<PaymentProviderStatus> VivaCloudPaymentProvider::status(PaymentAttem
 }
 
 QCoro::Task<void> VivaCloudPaymentProvider::cancel(PaymentAttemptEntry attempt) {
-    try {
+    // Best effort: the terminal or the cloud ends the session by itself.
+    auto sending = asOutcome([&] {
         const QUrl url = sessionUrl(sessionIdFor(attempt));
-        auto sending = customerApiSend(
+        return customerApiSend(
             _network, "DELETE",
             customerApiRequest(url, _identity, kCancelTimeoutMs, QByteArray(kCustomerApiJsonContentType)));
-        co_await sending;
-    } catch (...) {
-        // Best effort: the terminal or the cloud ends the session by itself.
-    }
+    });
+    co_await sending;
 }
 
 } // namespace venquil

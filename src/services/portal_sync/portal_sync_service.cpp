@@ -5,6 +5,7 @@
 #include "core/repositories/gift_card_repository.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/runtime/task_future.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroSignal>
 #include <QFutureWatcher>
@@ -123,18 +124,16 @@ QCoro::Task<void> PortalSyncService::runCycle() {
     // The service lives for the process; outside production it may end while a request runs.
     const QPointer<PortalSyncService> self(this);
     _cycleRunning = true;
-    try {
-        // Every awaited task is named first: GCC 12 may free temporaries of an awaited expression early.
-        auto contacting = checkAndExecutePendingImports();
-        co_await contacting;
-        for (std::size_t i = 0; self && i < _steps.size(); ++i) {
-            CycleStep step = _steps[i];
-            auto stepping = step();
-            co_await stepping;
-        }
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[portal_sync] cyclus afgebroken: ") + QString::fromUtf8(error.what()));
+    // Every awaited task is named first: GCC 12 may free temporaries of an awaited expression early.
+    auto contacting = asOutcome<std::exception>(checkAndExecutePendingImports());
+    TaskOutcome<void> cycle = co_await contacting;
+    for (std::size_t i = 0; cycle && self && i < _steps.size(); ++i) {
+        CycleStep step = _steps[i];
+        auto stepping = asOutcome<std::exception>(step);
+        cycle = co_await stepping;
     }
+    if (!cycle)
+        vlog(QStringLiteral("[portal_sync] cyclus afgebroken: ") + cycle.errorMessage());
     if (!self)
         co_return;
     _cycleRunning = false;
@@ -179,36 +178,40 @@ QCoro::Task<void> PortalSyncService::checkAndExecutePendingImports() {
         co_return;
     _lastPortalContactAt = QDateTime::currentDateTimeUtc();
     Q_EMIT portalContact(*_lastPortalContactAt);
-    try {
+    // The sections the portal asks for; nothing when it asks for none.
+    const auto reading = outcomeOf<std::exception>([this, &answer]() -> std::optional<std::set<QString>> {
         if (answer->contains("settingsHash") && (*answer)["settingsHash"].is_string())
             _settingsHash = (*answer)["settingsHash"].get<QString>();
         if (answer->contains("locationSettings") && (*answer)["locationSettings"].is_object())
             Q_EMIT locationSettingsReceived((*answer)["locationSettings"]);
         if (!answer->contains("pendingImports") || !(*answer)["pendingImports"].is_array())
-            co_return;
-        std::set<QString> asked;
+            return std::nullopt;
+        std::set<QString> sections;
         for (const Json& item : (*answer)["pendingImports"]) {
             if (item.is_object() && item.contains("section") && item["section"].is_string())
-                asked.insert(item["section"].get<QString>());
+                sections.insert(item["section"].get<QString>());
         }
-        for (const QString& section : pushOrder()) {
-            if (!asked.count(section))
-                continue;
-            const auto push = _pushes.find(section);
-            if (push == _pushes.end())
-                continue;
-            SectionPush routine = push->second;
-            try {
-                auto pushing = routine();
-                co_await pushing;
-            } catch (const std::exception&) {
-                // The portal lists the section again in a later cycle.
-            }
-            if (!self)
-                co_return;
-        }
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("portal_sync.pending_imports failed: ") + QString::fromUtf8(error.what()));
+        return sections;
+    });
+    if (!reading) {
+        vlog(QStringLiteral("portal_sync.pending_imports failed: ") + reading.errorMessage());
+        co_return;
+    }
+    if (!reading.value())
+        co_return;
+    const std::set<QString>& asked = *reading.value();
+    for (const QString& section : pushOrder()) {
+        if (!asked.count(section))
+            continue;
+        const auto push = _pushes.find(section);
+        if (push == _pushes.end())
+            continue;
+        SectionPush routine = push->second;
+        // A failed push is left alone: the portal lists the section again in a later cycle.
+        auto pushing = asOutcome<std::exception>(routine);
+        co_await pushing;
+        if (!self)
+            co_return;
     }
 }
 
@@ -256,12 +259,8 @@ QCoro::Task<bool> PortalSyncService::pushSectionForEntityNu(QString entityTypeAr
                 co_return false;
         }
     }
-    try {
-        running.waitForFinished();
-    } catch (...) {
-        co_return false;
-    }
-    co_return true;
+    const TaskOutcome<void> finished = outcomeOf([&running] { running.waitForFinished(); });
+    co_return finished.ok();
 }
 
 QCoro::Task<std::optional<QString>> PortalSyncService::fetchPrinterConfigBackup() {

@@ -11,6 +11,7 @@
 #include "services/printing/internal_printer_print_adapter.h"
 #include "services/printing/local_tcp_print_adapter.h"
 #include "services/printing/serial_print_adapter.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 #include <QMetaObject>
@@ -112,18 +113,23 @@ QCoro::Task<void> sendKick(KickTransports transports, NetworkPrinterSlotV1 print
 }
 
 QCoro::Task<void> runKick(AppDatabase& database, KickTransports transports, QString locationId) {
-    try {
-        auto loading = database.run([locationId](AppDatabase& d) { return drawerPrinterOf(d, locationId); });
-        const std::optional<NetworkPrinterSlotV1> printer = co_await loading;
-        if (!printer)
-            co_return;
-        auto sending = sendKick(std::move(transports), *printer);
-        co_await sending;
-    } catch (const std::exception& e) {
-        vlog(kLogPrefix + QString::fromUtf8(e.what()));
-    } catch (...) {
-        vlog(kLogPrefix + QStringLiteral("unknown error"));
+    const auto logFailure = [](const auto& failed) {
+        vlog(kLogPrefix + (failed.template holds<std::exception>() ? failed.errorMessage()
+                                                                   : QStringLiteral("unknown error")));
+    };
+    auto loading =
+        asOutcome(database.run([locationId](AppDatabase& d) { return drawerPrinterOf(d, locationId); }));
+    const TaskOutcome<std::optional<NetworkPrinterSlotV1>> printer = co_await loading;
+    if (!printer) {
+        logFailure(printer);
+        co_return;
     }
+    if (!printer.value())
+        co_return;
+    auto sending = asOutcome([&] { return sendKick(std::move(transports), *printer.value()); });
+    const TaskOutcome<void> sent = co_await sending;
+    if (!sent)
+        logFailure(sent);
 }
 
 } // namespace

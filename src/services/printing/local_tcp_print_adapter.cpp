@@ -1,6 +1,7 @@
 #include "services/printing/local_tcp_print_adapter.h"
 
 #include "core/printing/print_document_types.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -86,14 +87,9 @@ bool LocalTcpEscPosPrintAdapter::canHandleTarget(const PrintTargetConfig& target
 
 QCoro::Task<void> LocalTcpEscPosPrintAdapter::send(PrintDocumentEntry, PrintRenderPayload payload,
                                                    PrintTargetConfig target) {
-    bool firstFailed = false;
-    try {
-        auto first = sendOnce(target, payload.bytes);
-        co_await first;
-    } catch (...) {
-        firstFailed = true;
-    }
-    if (!firstFailed)
+    auto first = asOutcome(sendOnce(target, payload.bytes));
+    const TaskOutcome<void> firstSent = co_await first;
+    if (firstSent)
         co_return;
     QTimer pause;
     pause.setTimerType(Qt::PreciseTimer);
@@ -121,7 +117,9 @@ QCoro::Task<void> LocalTcpEscPosPrintAdapter::sendOnce(const PrintTargetConfig& 
     while (socket.state() == QAbstractSocket::HostLookupState ||
            socket.state() == QAbstractSocket::ConnectingState) {
         auto waiting = socketActivity(socket, remainingOf(connectDeadline));
-        if (!co_await waiting || connectDeadline.hasExpired()) {
+        // Awaited into a local, never inside a condition (see services/runtime/task_outcome.h).
+        const bool active = co_await waiting;
+        if (!active || connectDeadline.hasExpired()) {
             if (socket.state() == QAbstractSocket::ConnectedState)
                 break;
             socket.abort();
@@ -153,7 +151,8 @@ QCoro::Task<void> LocalTcpEscPosPrintAdapter::sendOnce(const PrintTargetConfig& 
     socket.disconnectFromHost();
     while (socket.state() != QAbstractSocket::UnconnectedState) {
         auto closing = socketActivity(socket, target.timeout);
-        if (!co_await closing) {
+        const bool active = co_await closing;
+        if (!active) {
             socket.abort();
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/pilot_diag.h"
 #include "services/printing/print_orchestrator.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroTask>
 
@@ -13,14 +14,12 @@ namespace {
 
 QCoro::Task<void> printAndComplete(PrintOrchestrator& orchestrator, PrintEventPublisher& publisher,
                                    QString documentId, bool isJournalCopy) {
-    try {
-        auto printing = orchestrator.handlePrintDocument(documentId, isJournalCopy);
-        co_await printing;
-    } catch (const std::exception& e) {
-        vlog(QStringLiteral("[print] %1: %2").arg(documentId, QString::fromUtf8(e.what())));
-    } catch (...) {
+    auto printing = asOutcome(orchestrator.handlePrintDocument(documentId, isJournalCopy));
+    const TaskOutcome<PrintOrchestratorResult> printed = co_await printing;
+    if (!printed && printed.holds<std::exception>())
+        vlog(QStringLiteral("[print] %1: %2").arg(documentId, printed.errorMessage()));
+    else if (!printed)
         vlog(QStringLiteral("[print] %1: unknown error").arg(documentId));
-    }
     publisher.emitPrintCompleted();
 }
 

@@ -1,11 +1,13 @@
 #include "services/printing/print_orchestrator.h"
 
 #include "core/database/app_database.h"
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/printing/print_document_types.h"
 #include "core/repositories/print_document_enqueue.h"
 #include "core/repositories/print_document_repository.h"
 #include "core/repositories/print_journal_repository.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 #include <QPromise>
@@ -31,7 +33,7 @@ QString errorText(const std::exception_ptr& error) {
 
 int charsPerLineOf(const PrintDocumentEntry& document) {
     constexpr int kDefault = 40;
-    const Json payload = Json::parse(document.payloadJson.toStdString(), nullptr, false);
+    const Json payload = parsePeerJson(document.payloadJson);
     if (payload.is_discarded() || !payload.is_object())
         return kDefault;
     const auto format = payload.find("format");
@@ -68,13 +70,12 @@ private:
 
 QCoro::Task<void> settleDirectPrint(PrintOrchestrator& orchestrator, QString documentId, bool isJournalCopy,
                                     std::shared_ptr<QPromise<QString>> promise) {
-    try {
-        auto printing = orchestrator.handlePrintDocument(documentId, isJournalCopy);
-        const PrintOrchestratorResult result = co_await printing;
-        promise->addResult(result.status);
-    } catch (...) {
-        promise->setException(std::current_exception());
-    }
+    auto printing = asOutcome(orchestrator.handlePrintDocument(documentId, isJournalCopy));
+    const TaskOutcome<PrintOrchestratorResult> result = co_await printing;
+    if (result)
+        promise->addResult(result->status);
+    else
+        promise->setException(result.error());
     promise->finish();
 }
 
@@ -206,67 +207,86 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
     PrintTargetConfig target;
     std::shared_ptr<PrintAdapter> adapter;
     PrintRenderPayload payload;
-    try {
+    // Every step hands its error back as a value (no try/catch around co_await in a coroutine).
+    const TaskOutcome<void> renderable = outcomeOf([&] {
         if (!rendererFor(document.type))
             throw PrintStateError(QStringLiteral("print.renderer_not_found: No renderer for ") +
                                   document.type + QStringLiteral("."));
-        auto resolving = _database.run(
-            [document](AppDatabase& d) { return RepositoryPrintTargetResolver(d).resolveTarget(document); });
-        target = co_await resolving;
-        adapter = adapterFor(document.type, target);
-        if (!adapter)
-            throw PrintStateError(QStringLiteral("print.adapter_not_found: No adapter for ") + document.type +
-                                  QStringLiteral("."));
-        if (document.type != PrintDocumentTypes::test &&
-            target.documentType != PrintDocumentTypes::doelTypeVoor(document.type))
-            throw PrintStateError(QStringLiteral("print.target_mismatch: Target ") + target.targetId +
-                                  QStringLiteral(" does not support ") + document.type + QStringLiteral("."));
-        payload = render(document, target, isJournalCopy);
-    } catch (...) {
-        failure = errorText(std::current_exception());
+    });
+    if (!renderable)
+        failure = errorText(renderable.error());
+    if (!failure) {
+        auto resolving = asOutcome(_database.run(
+            [document](AppDatabase& d) { return RepositoryPrintTargetResolver(d).resolveTarget(document); }));
+        const TaskOutcome<PrintTargetConfig> resolved = co_await resolving;
+        if (!resolved) {
+            failure = errorText(resolved.error());
+        } else {
+            target = resolved.value();
+            const TaskOutcome<void> rendered = outcomeOf([&] {
+                adapter = adapterFor(document.type, target);
+                if (!adapter)
+                    throw PrintStateError(QStringLiteral("print.adapter_not_found: No adapter for ") +
+                                          document.type + QStringLiteral("."));
+                if (document.type != PrintDocumentTypes::test &&
+                    target.documentType != PrintDocumentTypes::doelTypeVoor(document.type))
+                    throw PrintStateError(QStringLiteral("print.target_mismatch: Target ") + target.targetId +
+                                          QStringLiteral(" does not support ") + document.type +
+                                          QStringLiteral("."));
+                payload = render(document, target, isJournalCopy);
+            });
+            if (!rendered)
+                failure = errorText(rendered.error());
+        }
     }
 
     if (!failure) {
         std::optional<QString> sendError;
-        try {
-            auto sending = adapter->send(document, payload, target);
-            co_await sending;
-        } catch (...) {
-            sendError = errorText(std::current_exception());
-        }
+        auto sending = asOutcome([&] { return adapter->send(document, payload, target); });
+        const TaskOutcome<void> sent = co_await sending;
+        if (!sent)
+            sendError = errorText(sent.error());
 
         if (!sendError) {
             row.status = PrintJournalStatuses::printed;
             row.lastError = std::nullopt;
-            try {
-                auto writing = writeRow(row);
-                co_await writing;
+            auto writing = asOutcome(writeRow(row));
+            const TaskOutcome<void> written = co_await writing;
+            if (written)
                 co_return PrintOrchestratorResult{PrintJournalStatuses::printed};
-            } catch (...) {
-                failure = errorText(std::current_exception());
-            }
+            failure = errorText(written.error());
         } else {
             // One fallback printer: the routed printer's backup for the same role, without the target-type
             // check and without consulting the backup's own fallback.
             std::optional<PrintTargetConfig> fallback;
-            try {
-                auto resolvingFallback = _database.run([target](AppDatabase& d) {
-                    return RepositoryPrintTargetResolver(d).resolveFallbackTarget(target);
-                });
-                fallback = co_await resolvingFallback;
-                if (fallback) {
-                    const auto fallbackAdapter = adapterFor(document.type, *fallback);
+            auto resolvingFallback = asOutcome(_database.run([target](AppDatabase& d) {
+                return RepositoryPrintTargetResolver(d).resolveFallbackTarget(target);
+            }));
+            const TaskOutcome<std::optional<PrintTargetConfig>> resolvedFallback = co_await resolvingFallback;
+            if (!resolvedFallback) {
+                failure = errorText(resolvedFallback.error());
+            } else if (!resolvedFallback.value()) {
+                failure = sendError;
+            } else {
+                fallback = resolvedFallback.value();
+                std::shared_ptr<PrintAdapter> fallbackAdapter;
+                PrintRenderPayload fallbackPayload;
+                const TaskOutcome<void> renderedFallback = outcomeOf([&] {
+                    fallbackAdapter = adapterFor(document.type, *fallback);
                     if (!fallbackAdapter)
                         throw PrintStateError(QStringLiteral("print.adapter_not_found: No adapter for ") +
                                               document.type + QStringLiteral("."));
-                    const PrintRenderPayload fallbackPayload = render(document, *fallback, isJournalCopy);
-                    auto sendingFallback = fallbackAdapter->send(document, fallbackPayload, *fallback);
-                    co_await sendingFallback;
+                    fallbackPayload = render(document, *fallback, isJournalCopy);
+                });
+                if (!renderedFallback) {
+                    failure = errorText(renderedFallback.error());
                 } else {
-                    failure = sendError;
+                    auto sendingFallback = asOutcome(
+                        [&] { return fallbackAdapter->send(document, fallbackPayload, *fallback); });
+                    const TaskOutcome<void> sentFallback = co_await sendingFallback;
+                    if (!sentFallback)
+                        failure = errorText(sentFallback.error());
                 }
-            } catch (...) {
-                failure = errorText(std::current_exception());
             }
             if (!failure) {
                 row.status = PrintJournalStatuses::printed;
@@ -274,13 +294,11 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
                                 QStringLiteral(" faalde (") + *sendError +
                                 QStringLiteral("), afgedrukt op back-up ") + fallback->targetId +
                                 QStringLiteral(".");
-                try {
-                    auto writing = writeRow(row);
-                    co_await writing;
+                auto writing = asOutcome(writeRow(row));
+                const TaskOutcome<void> written = co_await writing;
+                if (written)
                     co_return PrintOrchestratorResult{PrintJournalStatuses::printed};
-                } catch (...) {
-                    failure = errorText(std::current_exception());
-                }
+                failure = errorText(written.error());
             }
         }
     }

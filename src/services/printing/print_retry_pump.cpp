@@ -5,6 +5,7 @@
 #include "core/printing/print_document_types.h"
 #include "core/repositories/print_journal_repository.h"
 #include "services/printing/print_orchestrator.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 
@@ -33,14 +34,12 @@ QCoro::Task<void> PrintRetryPump::tick() {
     if (_busy)
         co_return;
     _busy = true;
-    try {
-        auto pass = runPass();
-        co_await pass;
-    } catch (const std::exception& e) {
-        vlog(QStringLiteral("[print] retry pass stopped: ") + QString::fromUtf8(e.what()));
-    } catch (...) {
+    auto pass = asOutcome(runPass());
+    const TaskOutcome<void> passed = co_await pass;
+    if (!passed && passed.holds<std::exception>())
+        vlog(QStringLiteral("[print] retry pass stopped: ") + passed.errorMessage());
+    else if (!passed)
         vlog(QStringLiteral("[print] retry pass stopped"));
-    }
     _busy = false;
 }
 
@@ -52,12 +51,10 @@ QCoro::Task<void> PrintRetryPump::runPass() {
     // The query joined each row with its document and kept only the retried types, so the rows go
     // straight to the orchestrator, which loads the document itself.
     for (const PrintJournalEntry& row : rows) {
-        try {
-            auto printing = _orchestrator.handlePrintDocument(row.documentId, false);
-            co_await printing;
-        } catch (...) {
-            // The next ticket follows; the journal row tells what went wrong where it could.
-        }
+        // A failed ticket is left alone: the next one follows; the journal row tells what went wrong
+        // where it could.
+        auto printing = asOutcome(_orchestrator.handlePrintDocument(row.documentId, false));
+        co_await printing;
     }
 }
 

@@ -3,6 +3,8 @@
 // Hands the outcome of a coroutine to a QFuture, for interfaces that answer through futures (the payment
 // providers). The coroutine runs on by itself; the future finishes with its value or its exception.
 
+#include "services/runtime/task_outcome.h"
+
 #include <QCoroTask>
 #include <QFuture>
 #include <QPromise>
@@ -17,15 +19,13 @@ namespace detail {
 
 template <typename T>
 QCoro::Task<void> settlePromise(QCoro::Task<T> task, std::shared_ptr<QPromise<T>> promise) {
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-        } else {
-            T value = co_await task;
-            promise->addResult(std::move(value));
-        }
-    } catch (...) {
-        promise->setException(std::current_exception());
+    auto settling = asOutcome(std::move(task));
+    TaskOutcome<T> outcome = co_await settling;
+    if (!outcome) {
+        promise->setException(outcome.error());
+    } else {
+        if constexpr (!std::is_void_v<T>)
+            promise->addResult(std::move(outcome).value());
     }
     promise->finish();
 }

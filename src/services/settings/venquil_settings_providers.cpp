@@ -1,5 +1,7 @@
 #include "services/settings/venquil_settings_providers.h"
 
+#include "services/runtime/task_outcome.h"
+
 #include <QPointer>
 
 namespace venquil {
@@ -98,12 +100,11 @@ QCoro::Task<void> VenquilSettingsProviders::fetchPermissions(quint64 generation,
                                                              std::shared_ptr<RolePermissionSource> roles,
                                                              VenquilUserContext context) {
     QPointer<VenquilSettingsProviders> self(this);
-    PermissionSettings result = PermissionSettings::basicCashier();
-    try {
-        result = co_await roles->resolveSettings(std::move(context));
-    } catch (...) {
-        // A failed fetch fails closed: the basic cashier set stays.
-    }
+    // Named before it is awaited: GCC 12 may free temporaries of an awaited expression early.
+    auto resolving = asOutcome([&] { return roles->resolveSettings(std::move(context)); });
+    const TaskOutcome<PermissionSettings> resolved = co_await resolving;
+    // A failed fetch fails closed: the basic cashier set stays.
+    const PermissionSettings result = resolved ? resolved.value() : PermissionSettings::basicCashier();
     if (!self || generation != self->_roleGeneration)
         co_return;
     self->_permissionOverride = result;
@@ -114,12 +115,9 @@ QCoro::Task<void> VenquilSettingsProviders::fetchRolNaam(quint64 generation,
                                                          std::shared_ptr<RolePermissionSource> roles,
                                                          QString roleKey) {
     QPointer<VenquilSettingsProviders> self(this);
-    std::optional<QString> result;
-    try {
-        result = co_await roles->rolNaam(std::move(roleKey));
-    } catch (...) {
-        result.reset();
-    }
+    auto naming = asOutcome([&] { return roles->rolNaam(std::move(roleKey)); });
+    const TaskOutcome<std::optional<QString>> named = co_await naming;
+    const std::optional<QString> result = named ? named.value() : std::nullopt;
     if (!self || generation != self->_roleGeneration)
         co_return;
     self->_rolNaam = result;

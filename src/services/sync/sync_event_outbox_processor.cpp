@@ -1,8 +1,10 @@
 #include "services/sync/sync_event_outbox_processor.h"
 
 #include "core/database/app_database.h"
+#include "core/json/peer_json.h"
 #include "core/runtime/clock.h"
 #include "services/customer_api/customer_api_http.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 #include <QNetworkRequest>
@@ -41,7 +43,7 @@ QString withoutTrailingSlashes(QString text) {
 Json requestBody(const SyncEventOutboxData& row) {
     Json payload = Json::object();
     try {
-        Json decoded = Json::parse(row.payloadJson.toStdString());
+        Json decoded = parsePeerJsonOrThrow(row.payloadJson);
         if (decoded.is_object())
             payload = std::move(decoded);
     } catch (const std::exception&) {
@@ -61,7 +63,7 @@ Json requestBody(const SyncEventOutboxData& row) {
 
 std::optional<QString> errorCodeOf(const QByteArray& body) {
     try {
-        const Json decoded = Json::parse(body.toStdString());
+        const Json decoded = parsePeerJsonOrThrow(body);
         if (decoded.is_object() && decoded.contains("errorCode") && decoded["errorCode"].is_string())
             return decoded["errorCode"].get<QString>();
     } catch (const std::exception&) {
@@ -215,13 +217,9 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
         request.setTransferTimeout(kRequestTimeoutMs);
         const QByteArray body = QByteArray::fromStdString(requestBody(row).dump());
 
-        std::optional<CustomerApiAnswer> answer;
-        try {
-            auto posting = customerApiSend(_network, "POST", request, body);
-            answer = co_await posting;
-        } catch (const std::exception&) {
-            answer.reset();
-        }
+        auto posting =
+            asOutcome<std::exception>([&] { return customerApiSend(_network, "POST", request, body); });
+        const TaskOutcome<CustomerApiAnswer> answer = co_await posting;
         if (!answer) {
             outcome = Outcome::retry;
             error = QStringLiteral("sync.transport:TransportError");
@@ -256,32 +254,27 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
         }
     }
 
-    bool written = true;
-    try {
-        if (outcome == Outcome::synced) {
-            row.syncStatus = SyncEventOutboxRepository::kSynced;
-            row.lastAttemptAt = moment;
-            row.lastError.reset();
-            auto writing =
-                _database.run([row](AppDatabase& d) { SyncEventOutboxRepository(d).persist(row); });
-            co_await writing;
-        } else if (outcome == Outcome::retry) {
-            auto writing = bumpTransient(row, error, moment);
-            co_await writing;
-        } else if (outcome == Outcome::deadLetter) {
-            auto writing = deadLetter(row, error, moment);
-            co_await writing;
-        }
-    } catch (const std::exception&) {
-        written = false;
+    TaskOutcome<void> written = TaskOutcome<void>::success();
+    if (outcome == Outcome::synced) {
+        row.syncStatus = SyncEventOutboxRepository::kSynced;
+        row.lastAttemptAt = moment;
+        row.lastError.reset();
+        auto writing = asOutcome<std::exception>(
+            _database.run([row](AppDatabase& d) { SyncEventOutboxRepository(d).persist(row); }));
+        written = co_await writing;
+    } else if (outcome == Outcome::retry) {
+        auto writing = asOutcome<std::exception>(bumpTransient(row, error, moment));
+        written = co_await writing;
+    } else if (outcome == Outcome::deadLetter) {
+        auto writing = asOutcome<std::exception>(deadLetter(row, error, moment));
+        written = co_await writing;
     }
     if (!written) {
-        // Writing the outcome failed: count it as a transport failure.
-        try {
-            auto writing = bumpTransient(row, QStringLiteral("sync.transport:TransportError"), moment);
-            co_await writing;
-        } catch (const std::exception&) {
-        }
+        // Writing the outcome failed: count it as a transport failure; a failure of that write is left
+        // for the next run.
+        auto writing = asOutcome<std::exception>(
+            bumpTransient(row, QStringLiteral("sync.transport:TransportError"), moment));
+        co_await writing;
         co_return false;
     }
     co_return outcome == Outcome::synced || outcome == Outcome::deadLetter;
