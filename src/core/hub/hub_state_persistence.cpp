@@ -1,0 +1,409 @@
+#include "core/hub/hub_state_persistence.h"
+
+#include "core/hub/hub_claim_records.h"
+#include "core/hub/hub_database.h"
+#include "core/runtime/clock.h"
+
+#include <stdexcept>
+
+namespace venquil {
+
+namespace hub_state_persistence_detail {
+
+std::optional<Json> parseStoredJson(const QString& text) {
+    Json value = Json::parse(text.toStdString(), nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+Json storedObjectOrThrow(const QString& text, const char* what) {
+    auto value = parseStoredJson(text);
+    if (!value || !value->is_object())
+        throw std::runtime_error(std::string("hub.stored_json_invalid: ") + what + " is geen JSON-object");
+    return *value;
+}
+
+std::optional<qint64> parseWholeNumber(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QDateTime utc(const QDateTime& time) {
+    return time.toUTC();
+}
+
+std::optional<QDateTime> utc(const std::optional<QDateTime>& time) {
+    return time ? std::optional<QDateTime>(time->toUTC()) : std::nullopt;
+}
+
+std::string idPlaceholders(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += i == 0 ? "?" : ", ?";
+    return text;
+}
+
+// One UPDATE of a time column over a list of sale ids.
+void stampSaleReceipts(sql::Connection& c, const char* column, const std::vector<QString>& saleIds,
+                       const QDateTime& time) {
+    if (saleIds.empty())
+        return;
+    auto st = c.prepare("UPDATE \"hub_sale_receipt_rows\" SET \"" + std::string(column) +
+                        "\" = ? WHERE \"sale_id\" IN (" + idPlaceholders(saleIds.size()) + ")");
+    st.bind(1, time.toUTC());
+    int index = 2;
+    for (const auto& id : saleIds)
+        st.bind(index++, id);
+    st.execute();
+    c.noteWrite(QStringLiteral("hub_sale_receipt_rows"));
+}
+
+} // namespace hub_state_persistence_detail
+
+HubStatePersistence::HubStatePersistence(HubDatabase& database)
+    : HubStatePersistence(database, SystemClock::instance()) {}
+
+HubStatePersistence::HubStatePersistence(HubDatabase& database, const Clock& clock)
+    : _database(database), _clock(clock) {}
+
+sql::Connection& HubStatePersistence::connection() {
+    return _database.connection();
+}
+
+QDateTime HubStatePersistence::now() const {
+    return _clock.nowUtc();
+}
+
+void HubStatePersistence::saveSnapshot(const HubStateSnapshot& snapshot) {
+    sql::Connection& c = connection();
+    const QDateTime at = now();
+    c.transaction([&] {
+        for (const db::TableDef* table : std::initializer_list<const db::TableDef*>{
+                 &schema::hubNetworkOrderLocksTable(), &schema::hubNetworkTableSessionsTable(),
+                 &schema::hubLocationUserSessionsTable(), &schema::hubRegisteredDeviceRowsTable(),
+                 &schema::hubNetworkDevicePresenceTable(), &schema::hubActivePairingRowsTable()}) {
+            c.execute("DELETE FROM " + table->quotedName());
+            c.noteWrite(QString::fromStdString(table->sqlName()));
+        }
+        for (const auto& lock : snapshot.locks) {
+            schema::hubNetworkOrderLocksTable().insert(
+                c, schema::HubNetworkOrderLock{lock.key(), lock.id, lock.resourceType, lock.resourceId,
+                                               lock.lockedByDeviceId, lock.lockedByUserId, lock.lockedAt,
+                                               lock.expiresAt, lock.commandId});
+        }
+        for (const auto& session : snapshot.tableSessions) {
+            schema::hubNetworkTableSessionsTable().insert(
+                c, schema::HubNetworkTableSession{session.tableId, session.status, session.assignedDeviceId,
+                                                  session.assignedUserId, session.updatedAt});
+        }
+        for (const auto& session : snapshot.userSessions) {
+            schema::hubLocationUserSessionsTable().insert(
+                c, schema::HubLocationUserSession{session.userId, session.sessionId, session.deviceId,
+                                                  session.displayName, session.startedAt});
+        }
+        for (const auto& device : snapshot.registeredDevices) {
+            auto lookup = [&](const std::map<QString, QDateTime>& times) -> std::optional<QDateTime> {
+                auto it = times.find(device.deviceId);
+                return it == times.end() ? std::nullopt : std::optional<QDateTime>(it->second);
+            };
+            const auto seen = lookup(snapshot.lastSeenAt);
+            const QDateTime lastSeen = seen ? *seen : device.lastSeenAt;
+            const auto command = lookup(snapshot.lastCommandAt);
+            const auto ping = lookup(snapshot.lastSsePingAt);
+            auto status = snapshot.connectionStatus.find(device.deviceId);
+            schema::HubRegisteredDeviceRow row;
+            row.deviceId = device.deviceId;
+            row.displayName = device.displayName;
+            row.deviceRole = device.deviceRole;
+            row.isHub = device.isHub;
+            row.pairedAt = device.pairedAt;
+            row.lastSeenAt = lastSeen;
+            row.connectionStatus = hubDeviceConnectionStatusWireName(status == snapshot.connectionStatus.end()
+                                                                         ? HubDeviceConnectionStatus::offline
+                                                                         : status->second);
+            row.lastCommandAt = command;
+            row.lastSsePingAt = ping;
+            row.lastKnownIp = device.lastKnownIp;
+            row.protocolVersion = device.protocolVersion;
+            row.emergencyModeActive = device.emergencyModeActive;
+            row.markedDefectiveAt = device.markedDefectiveAt;
+            schema::hubRegisteredDeviceRowsTable().insert(c, row);
+            schema::hubNetworkDevicePresenceTable().insert(
+                c,
+                schema::HubNetworkDevicePresenceData{device.deviceId, lastSeen, command, ping, std::nullopt});
+        }
+        if (snapshot.pairingOffer && !snapshot.pairingOffer->isExpired(at)) {
+            const auto& offer = *snapshot.pairingOffer;
+            schema::hubActivePairingRowsTable().insert(
+                c, schema::HubActivePairingRow{QStringLiteral("active"), offer.code, offer.expiresAt,
+                                               offer.hubDeviceId, offer.hubDeviceLabel, offer.locationLabel});
+        }
+        using namespace hub_metadata_keys;
+        schema::putHubMetadata(c, QLatin1String(kHubInstanceId), snapshot.hubInstanceId, at);
+        schema::putHubMetadata(c, QLatin1String(kHubDeviceLabel), snapshot.hubDeviceLabel, at);
+        schema::putHubMetadata(c, QLatin1String(kLocationLabel), snapshot.locationLabel, at);
+        schema::putHubMetadata(c, QLatin1String(kPublicBaseUrl), snapshot.publicBaseUrl, at);
+        schema::putHubMetadata(c, QLatin1String(kEventSequence), QString::number(snapshot.eventSequence), at);
+        for (const auto& [key, value] : snapshot.orderSequences)
+            schema::putHubMetadata(c, QLatin1String(kOrderSequencePrefix) + key, QString::number(value), at);
+        for (const auto& [key, value] : snapshot.receiptSequences)
+            schema::putHubMetadata(c, QLatin1String(kReceiptSequencePrefix) + key, QString::number(value),
+                                   at);
+        Json pending = Json::array();
+        for (const auto& mark : snapshot.pendingCloseouts)
+            pending.push_back(mark.toJson());
+        schema::putHubMetadata(c, QLatin1String(kPendingCloseouts), jsonText(pending), at);
+    });
+}
+
+HubStateSnapshot HubStatePersistence::loadSnapshot() {
+    sql::Connection& c = connection();
+    HubStateSnapshot snapshot;
+    for (const auto& row : schema::hubNetworkOrderLocksTable().select(c)) {
+        snapshot.locks.push_back(
+            HubNetworkLock{row.id, row.resourceType, row.resourceId, row.lockedByDeviceId, row.lockedByUserId,
+                           hub_state_persistence_detail::utc(row.lockedAt),
+                           hub_state_persistence_detail::utc(row.expiresAt), row.commandId});
+    }
+    for (const auto& row : schema::hubNetworkTableSessionsTable().select(c)) {
+        snapshot.tableSessions.push_back(HubTableSession{row.tableId, row.status, row.assignedDeviceId,
+                                                         row.assignedUserId,
+                                                         hub_state_persistence_detail::utc(row.updatedAt)});
+    }
+    for (const auto& row : schema::hubLocationUserSessionsTable().select(c)) {
+        snapshot.userSessions.push_back(HubLocationSession{row.sessionId, row.userId, row.sourceDeviceId,
+                                                           row.displayName,
+                                                           hub_state_persistence_detail::utc(row.startedAt)});
+    }
+    for (const auto& row : schema::hubRegisteredDeviceRowsTable().select(c)) {
+        HubRegisteredDevice device;
+        device.deviceId = row.deviceId;
+        device.displayName = row.displayName;
+        device.deviceRole = row.deviceRole;
+        device.isHub = row.isHub;
+        device.pairedAt = hub_state_persistence_detail::utc(row.pairedAt);
+        device.lastSeenAt = hub_state_persistence_detail::utc(row.lastSeenAt);
+        device.connectionStatus = hubDeviceConnectionStatusFromWire(row.connectionStatus);
+        device.lastCommandAt = hub_state_persistence_detail::utc(row.lastCommandAt);
+        device.lastSsePingAt = hub_state_persistence_detail::utc(row.lastSsePingAt);
+        device.lastKnownIp = row.lastKnownIp;
+        device.protocolVersion = row.protocolVersion;
+        device.emergencyModeActive = row.emergencyModeActive;
+        device.markedDefectiveAt = hub_state_persistence_detail::utc(row.markedDefectiveAt);
+        snapshot.connectionStatus[device.deviceId] = device.connectionStatus;
+        snapshot.lastSeenAt[device.deviceId] = device.lastSeenAt;
+        if (device.lastCommandAt)
+            snapshot.lastCommandAt[device.deviceId] = *device.lastCommandAt;
+        if (device.lastSsePingAt)
+            snapshot.lastSsePingAt[device.deviceId] = *device.lastSsePingAt;
+        snapshot.registeredDevices.push_back(std::move(device));
+    }
+    const auto pairing = schema::hubActivePairingRowsTable().select(c);
+    if (!pairing.empty()) {
+        const auto& row = pairing.front();
+        snapshot.pairingOffer = HubPairingOffer{row.code, hub_state_persistence_detail::utc(row.expiresAt),
+                                                row.hubDeviceId, row.hubDeviceLabel, row.locationLabel};
+    }
+
+    std::map<QString, QString> metadata;
+    for (const auto& row : schema::hubRuntimeMetadataRowsTable().select(c))
+        metadata[row.key] = row.value;
+    using namespace hub_metadata_keys;
+    const QString orderPrefix = QLatin1String(kOrderSequencePrefix);
+    const QString receiptPrefix = QLatin1String(kReceiptSequencePrefix);
+    for (const auto& [key, value] : metadata) {
+        if (key.startsWith(orderPrefix)) {
+            if (auto number = hub_state_persistence_detail::parseWholeNumber(value))
+                snapshot.orderSequences[key.mid(orderPrefix.size())] = *number;
+        } else if (key.startsWith(receiptPrefix)) {
+            if (auto number = hub_state_persistence_detail::parseWholeNumber(value))
+                snapshot.receiptSequences[key.mid(receiptPrefix.size())] = *number;
+        }
+    }
+    auto text = [&](const char* key) -> std::optional<QString> {
+        auto it = metadata.find(QLatin1String(key));
+        return it == metadata.end() ? std::nullopt : std::optional<QString>(it->second);
+    };
+    snapshot.hubInstanceId = text(kHubInstanceId).value_or(QString());
+    snapshot.hubDeviceLabel = text(kHubDeviceLabel).value_or(QStringLiteral("Hoofdkassa"));
+    snapshot.locationLabel = text(kLocationLabel).value_or(QStringLiteral("Vestiging"));
+    snapshot.publicBaseUrl = text(kPublicBaseUrl).value_or(QString());
+    snapshot.eventSequence =
+        hub_state_persistence_detail::parseWholeNumber(text(kEventSequence).value_or(QString())).value_or(0);
+
+    const QString pendingText = text(kPendingCloseouts).value_or(QString()).trimmed();
+    if (!pendingText.isEmpty()) {
+        auto pending = hub_state_persistence_detail::parseStoredJson(pendingText);
+        if (pending && pending->is_array()) {
+            const QDateTime at = now();
+            for (const auto& element : *pending) {
+                if (!element.is_object())
+                    continue;
+                try {
+                    snapshot.pendingCloseouts.push_back(HubPendingCloseoutZ::fromJson(element, at));
+                } catch (const HubProtocolError&) {
+                    break;
+                }
+            }
+        }
+    }
+    return snapshot;
+}
+
+void HubStatePersistence::storeOrderSequence(const QString& key, qint64 value) {
+    sql::Connection& c = connection();
+    c.transaction([&] {
+        schema::putHubMetadata(c, QLatin1String(hub_metadata_keys::kOrderSequencePrefix) + key,
+                               QString::number(value), now());
+    });
+}
+
+void HubStatePersistence::storeReceiptSequence(const QString& key, qint64 value) {
+    sql::Connection& c = connection();
+    c.transaction([&] {
+        schema::putHubMetadata(c, QLatin1String(hub_metadata_keys::kReceiptSequencePrefix) + key,
+                               QString::number(value), now());
+    });
+}
+
+std::map<QString, QDateTime> HubStatePersistence::loadFinalizedParkedOrders() {
+    sql::Connection& c = connection();
+    std::map<QString, QDateTime> marks;
+    const auto row = schema::hubRuntimeMetadataRowsTable().selectOne(
+        c, "WHERE \"key\" = ?", QString::fromLatin1(hub_metadata_keys::kFinalizedParkedOrders));
+    if (!row)
+        return marks;
+    const auto stored = hub_state_persistence_detail::parseStoredJson(row->value);
+    if (!stored || !stored->is_object())
+        return marks;
+    for (const auto& [orderId, time] : stored->items()) {
+        if (!time.is_string())
+            continue;
+        const QDateTime at =
+            QDateTime::fromString(QString::fromStdString(time.get<std::string>()), Qt::ISODateWithMs);
+        if (at.isValid())
+            marks[QString::fromStdString(orderId)] = at.toUTC();
+    }
+    return marks;
+}
+
+void HubStatePersistence::storeParkedOrderFinalized(const QString& orderId,
+                                                    const std::map<QString, QDateTime>& marks,
+                                                    bool deleteRow) {
+    sql::Connection& c = connection();
+    Json value = Json::object();
+    for (const auto& [id, at] : marks)
+        value[id.toStdString()] = jsonUtcTime(at);
+    c.transaction([&] {
+        schema::putHubMetadata(c, QLatin1String(hub_metadata_keys::kFinalizedParkedOrders), jsonText(value),
+                               now());
+        if (deleteRow)
+            schema::hubOrderSnapshotRowsTable().deleteWhere(c, "\"order_id\" = ?", orderId);
+    });
+}
+
+std::vector<schema::HubOrderSnapshotRow> HubStatePersistence::loadOrderSnapshots() {
+    return schema::hubOrderSnapshotRowsTable().select(connection());
+}
+
+void HubStatePersistence::upsertOrderSnapshot(const QString& locationId, const QString& orderId,
+                                              const Json& payload, const QString& snapshotType,
+                                              const QString& sourceDeviceId,
+                                              const std::optional<QString>& tableId,
+                                              const std::optional<qint64>& orderNumber) {
+    schema::hubOrderSnapshotRowsTable().upsert(
+        connection(), schema::HubOrderSnapshotRow{orderId, snapshotType, tableId, locationId, sourceDeviceId,
+                                                  orderNumber, jsonText(payload), now()});
+}
+
+void HubStatePersistence::removeOrderSnapshot(const QString& orderId) {
+    schema::hubOrderSnapshotRowsTable().deleteWhere(connection(), "\"order_id\" = ?", orderId);
+}
+
+void HubStatePersistence::upsertSaleReceipt(const QString& saleId, const QString& locationId,
+                                            const QString& sourceDeviceId, qint64 totalCents,
+                                            const QDateTime& createdAt, const Json& summary,
+                                            const QString& receiptPayloadJson) {
+    schema::HubSaleReceiptRow row;
+    row.saleId = saleId;
+    row.locationId = locationId;
+    row.sourceDeviceId = sourceDeviceId;
+    row.totalCents = totalCents;
+    row.createdAt = createdAt.toUTC();
+    row.summaryJson = jsonText(summary);
+    row.receiptPayloadJson = receiptPayloadJson;
+    schema::upsertHubSaleReceipt(connection(), row);
+}
+
+std::vector<Json> HubStatePersistence::listSaleReceipts(int limit) {
+    sql::Connection& c = connection();
+    auto st = c.prepareCached(
+        "SELECT \"summary_json\" FROM \"hub_sale_receipt_rows\" ORDER BY \"created_at\" DESC LIMIT ?");
+    st->bindAll(static_cast<qint64>(limit));
+    std::vector<Json> summaries;
+    while (st->step())
+        summaries.push_back(
+            hub_state_persistence_detail::storedObjectOrThrow(st->readText(0), "summary_json"));
+    return summaries;
+}
+
+std::optional<Json> HubStatePersistence::findSaleReceipt(const QString& saleId) {
+    const auto row =
+        schema::hubSaleReceiptRowsTable().selectOne(connection(), "WHERE \"sale_id\" = ?", saleId);
+    if (!row)
+        return std::nullopt;
+    Json summary = hub_state_persistence_detail::storedObjectOrThrow(row->summaryJson, "summary_json");
+    summary["receiptPayloadJson"] = row->receiptPayloadJson;
+    return summary;
+}
+
+std::vector<HubUnrelayedSaleReceipt> HubStatePersistence::listUnrelayedSaleReceipts() {
+    std::vector<HubUnrelayedSaleReceipt> receipts;
+    for (const auto& row : schema::hubSaleReceiptRowsTable().select(
+             connection(), "WHERE \"cloud_relayed_at\" IS NULL ORDER BY \"created_at\" ASC LIMIT 200")) {
+        receipts.push_back(HubUnrelayedSaleReceipt{row.saleId, row.locationId, row.sourceDeviceId,
+                                                   hub_state_persistence_detail::utc(row.createdAt),
+                                                   row.receiptPayloadJson});
+    }
+    return receipts;
+}
+
+void HubStatePersistence::markSaleReceiptsRelayed(const std::vector<QString>& saleIds,
+                                                  const QDateTime& time) {
+    if (saleIds.empty())
+        return;
+    hub_state_persistence_detail::stampSaleReceipts(connection(), "cloud_relayed_at", saleIds, time);
+}
+
+std::vector<Json> HubStatePersistence::listOpenSaleReceipts() {
+    std::vector<Json> receipts;
+    for (const auto& row : schema::hubSaleReceiptRowsTable().select(
+             connection(), "WHERE \"closed_at\" IS NULL ORDER BY \"created_at\" ASC")) {
+        Json entry = Json::object();
+        entry["saleId"] = row.saleId;
+        entry["locationId"] = row.locationId;
+        entry["sourceDeviceId"] = row.sourceDeviceId;
+        entry["totalCents"] = row.totalCents;
+        entry["createdAt"] = jsonUtcTime(row.createdAt);
+        const auto summary = hub_state_persistence_detail::parseStoredJson(row.summaryJson);
+        entry["deviceLabel"] = summary && summary->is_object() && summary->contains("deviceLabel")
+                                   ? (*summary)["deviceLabel"]
+                                   : Json(nullptr);
+        const auto payload = row.receiptPayloadJson.trimmed().isEmpty()
+                                 ? std::nullopt
+                                 : hub_state_persistence_detail::parseStoredJson(row.receiptPayloadJson);
+        entry["receiptPayload"] = payload && payload->is_object() ? *payload : Json(nullptr);
+        receipts.push_back(std::move(entry));
+    }
+    return receipts;
+}
+
+void HubStatePersistence::markSaleReceiptsClosed(const std::vector<QString>& saleIds, const QDateTime& time) {
+    if (saleIds.empty())
+        return;
+    hub_state_persistence_detail::stampSaleReceipts(connection(), "closed_at", saleIds, time);
+}
+
+} // namespace venquil

@@ -1,0 +1,92 @@
+#pragma once
+
+// The one writer and reader of the hub database for the hub state store. The whole savable state is
+// rewritten in one transaction per save; table-order snapshots, parked orders and sale receipts have
+// rows of their own, written when they change. Counters and the finalized marks of parked orders are
+// written at once, each change in its own transaction, before the store hands anything out.
+//
+// Every operation runs on the hub database's worker (inside a job) and throws database errors to its
+// caller.
+
+#include "core/hub/hub_state_records.h"
+#include "core/hub/hub_tables.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace venquil {
+
+class Clock;
+class HubDatabase;
+
+namespace hub_metadata_keys {
+inline constexpr const char* kHubInstanceId = "hubInstanceId";
+inline constexpr const char* kHubDeviceLabel = "hubDeviceLabel";
+inline constexpr const char* kLocationLabel = "locationLabel";
+inline constexpr const char* kPublicBaseUrl = "publicBaseUrl";
+inline constexpr const char* kEventSequence = "eventSequence";
+inline constexpr const char* kOrderSequencePrefix = "seq:order:";
+inline constexpr const char* kReceiptSequencePrefix = "seq:bon:";
+inline constexpr const char* kPendingCloseouts = "closeoutz:pending";
+// JSON object of order id to the ISO 8601 UTC time it was finalized.
+inline constexpr const char* kFinalizedParkedOrders = "parked:finalized";
+} // namespace hub_metadata_keys
+
+class HubStatePersistence {
+public:
+    explicit HubStatePersistence(HubDatabase& database);
+    HubStatePersistence(HubDatabase& database, const Clock& clock);
+
+    HubDatabase& database() { return _database; }
+
+    // Rewrites locks, table sessions, user sessions, devices with presence, the pairing offer (only when
+    // it has not expired) and the metadata in one transaction; a failure leaves the previous save.
+    void saveSnapshot(const HubStateSnapshot& snapshot);
+    // Reads back what a save wrote; damaged values fall back as the loader's defaults say.
+    HubStateSnapshot loadSnapshot();
+
+    // One counter step, durable before it returns: "seq:order:<key>" or "seq:bon:<key>".
+    void storeOrderSequence(const QString& key, qint64 value);
+    void storeReceiptSequence(const QString& key, qint64 value);
+
+    // Finalized parked orders: the marks as stored (unfiltered), and one finalization written with its
+    // marks in one transaction; the order's row is deleted too when `deleteRow`.
+    std::map<QString, QDateTime> loadFinalizedParkedOrders();
+    void storeParkedOrderFinalized(const QString& orderId, const std::map<QString, QDateTime>& marks,
+                                   bool deleteRow);
+
+    std::vector<schema::HubOrderSnapshotRow> loadOrderSnapshots();
+    void upsertOrderSnapshot(const QString& locationId, const QString& orderId, const Json& payload,
+                             const QString& snapshotType, const QString& sourceDeviceId,
+                             const std::optional<QString>& tableId, const std::optional<qint64>& orderNumber);
+    void removeOrderSnapshot(const QString& orderId);
+
+    void upsertSaleReceipt(const QString& saleId, const QString& locationId, const QString& sourceDeviceId,
+                           qint64 totalCents, const QDateTime& createdAt, const Json& summary,
+                           const QString& receiptPayloadJson);
+    // Decoded summaries, newest `created_at` first, at most `limit`. A summary that is no JSON object
+    // throws.
+    std::vector<Json> listSaleReceipts(int limit);
+    // The summary with "receiptPayloadJson" set to the stored document text, or none.
+    std::optional<Json> findSaleReceipt(const QString& saleId);
+    // Up to 200 receipts not yet relayed, oldest first.
+    std::vector<HubUnrelayedSaleReceipt> listUnrelayedSaleReceipts();
+    void markSaleReceiptsRelayed(const std::vector<QString>& saleIds, const QDateTime& time);
+    // Receipts without a close mark, oldest first, as {"saleId", "locationId", "sourceDeviceId",
+    // "totalCents", "createdAt", "deviceLabel", "receiptPayload"}.
+    std::vector<Json> listOpenSaleReceipts();
+    void markSaleReceiptsClosed(const std::vector<QString>& saleIds, const QDateTime& time);
+
+private:
+    sql::Connection& connection();
+    QDateTime now() const;
+
+    HubDatabase& _database;
+    const Clock& _clock;
+};
+
+} // namespace venquil

@@ -1,0 +1,233 @@
+#pragma once
+
+// The main register's shared LAN state while it runs the hub role: registered devices and their presence,
+// the pairing offer, the hub's presentation, locks, table and user sessions, order and receipt counters,
+// table-order snapshots, parked orders, sale receipts and the location Z closeout marks.
+//
+// The store is synchronous and lives on the hub database's worker: every call runs inside a hub database
+// job (the services layer wraps route handlers in `HubDatabase::run`). Counter steps and finalized marks
+// are written before the call returns. The rest of the savable state is written as one whole snapshot by
+// a queued save: while a save is queued further changes join it, and presence marks alone start at most
+// one save per 5 s. The save queue runs through a `HubSaveScheduler` that the services layer implements
+// with a timer posting back to the worker.
+
+#include "core/hub/hub_state_records.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace venquil {
+
+class Clock;
+class HubStatePersistence;
+
+// Runs a queued save later, on the hub database's worker.
+class HubSaveScheduler {
+public:
+    virtual ~HubSaveScheduler() = default;
+    // `delay` 0 means as soon as the running job has ended. A task may be run after the store is gone;
+    // the store's tasks then do nothing.
+    virtual void runAfter(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+};
+
+// An HTTP status with a JSON object, as some hooks answer.
+struct HubHookAnswer {
+    int status = 200;
+    Json body = Json::object();
+};
+
+class HubStateStore {
+public:
+    static constexpr qint64 kPairingOfferSeconds = 600;
+    static constexpr qint64 kFinalizedMarkSeconds = 7200;
+    static constexpr qint64 kReconnectingSeconds = 120;
+    static constexpr std::chrono::seconds kPresenceSaveInterval{5};
+    static constexpr int kMaxRegisterNameLength = 80;
+
+    HubStateStore(HubStatePersistence& persistence, HubSaveScheduler& scheduler);
+    HubStateStore(HubStatePersistence& persistence, HubSaveScheduler& scheduler, const Clock& clock);
+    ~HubStateStore();
+    HubStateStore(const HubStateStore&) = delete;
+    HubStateStore& operator=(const HubStateStore&) = delete;
+
+    // Durations.
+    std::chrono::seconds lockTtl{300};
+    std::chrono::seconds presenceTimeout{90};
+    std::chrono::seconds staleTimeout{300};
+
+    // Presentation.
+    QString hubDeviceLabel = QStringLiteral("Hoofdkassa");
+    QString locationLabel = QStringLiteral("Vestiging");
+    QString publicBaseUrl;
+    QString hubInstanceId;
+    std::optional<QString> hubDeviceId;
+
+    // Hooks, set from outside after construction; an empty hook is skipped.
+    std::function<void(const HubCloseoutZDeviceResult&)> onCloseoutZResult;
+    std::function<int(const Json& body)> satellietSyncHandler;
+    std::function<std::optional<bool>()> bestelwijzeVoorExtraKassas;
+    std::function<std::optional<QString>()> bestelwijzenLijst;
+    std::function<std::vector<Json>()> voorraadStandenLader;
+    std::function<std::optional<bool>()> uitverkochtTochVerkopenLader;
+    std::function<Json(const QString& code)> kadobonOpzoekHandler;
+    std::function<Json(const QString& code, qint64 requestedCents, const QString& saleId,
+                       const QString& sleutel)>
+        kadobonInwisselHandler;
+    std::function<std::vector<Json>(const QString& nummer, const QString& kassanummer)> retourBonnenHandler;
+    std::function<Json(const Json& body)> retourClaimHandler;
+    std::function<void(const QString& returnSaleId)> retourVrijgeefHandler;
+    std::function<HubHookAnswer(const QString& methode, const QString& pad, const std::optional<Json>& body)>
+        onlineDoorgeefHandler;
+    std::function<std::vector<Json>(const std::optional<QString>& customerId, bool alleenOpen, int limiet)>
+        facturenHandler;
+    std::function<bool(const QString& invoiceId, bool herinnering)> factuurMailHandler;
+    std::function<HubHookAnswer(const QDateTime& from, const QDateTime& to)> locatieOverzichtHandler;
+    std::function<void(const HubPendingCloseoutZ&)> onPendingCloseoutZDelivered;
+    std::function<void()> onSaleReceiptStored;
+    std::function<void(const HubEventEnvelope&)> onEventBroadcast;
+
+    // --- presentation, pairing offer, presence ---
+    // Stores the presentation and (re)registers the main register itself, then marks it seen.
+    void configureHubPresentation(const QString& hubDeviceId, const QString& hubInstanceId,
+                                  const QString& locationLabel, const QString& baseUrl);
+    // A new six-digit code from the system's cryptographic random source, valid 600 s; replaces the
+    // previous offer. Saved with the next save.
+    HubPairingOffer refreshPairingCode(const QString& hubDeviceId,
+                                       std::optional<QDateTime> now = std::nullopt);
+    // The offer while it has not expired at `now`.
+    std::optional<HubPairingOffer> currentPairingOffer(const QDateTime& now) const;
+    const std::optional<HubPairingOffer>& pairingOffer() const { return _pairingOffer; }
+    void markDeviceOnline(const QString& deviceId, const QDateTime& time);
+    void recordDeviceCommand(const QString& deviceId, const QDateTime& time);
+    // Takes over a satellite's own name (trimmed, 1 to 80 characters).
+    void werkKassanaamBij(const QString& deviceId, const QString& name);
+    HubDeviceConnectionStatus resolveConnectionStatus(const QString& deviceId, const QDateTime& now) const;
+    // Registered devices in registry order with fresh presence fields.
+    std::vector<HubRegisteredDevice> listRegisteredDevices(const QDateTime& now) const;
+    std::vector<HubDeviceOpenLockSummary> locksForDevice(const QString& deviceId, const QDateTime& now) const;
+    // Devices seen within the presence timeout (registered or not).
+    int connectedDeviceCount(const QDateTime& now) const;
+
+    // --- counters ---
+    // The next number of the key, stored durably before it is returned; a database failure throws and
+    // hands out nothing.
+    qint64 nextOrderSequence(const QString& key, qint64 startValue);
+    qint64 nextReceiptSequence(const QString& key);
+    void resetOrderSequence(const QString& key, qint64 startValue);
+    void resetReceiptSequence(const QString& key);
+    std::optional<qint64> orderSequence(const QString& key) const;
+    std::optional<qint64> receiptSequence(const QString& key) const;
+
+    // --- table-order snapshots ---
+    // False (nothing changes) when the stored snapshot names another owner device.
+    bool upsertTableOrderSnapshot(const QString& orderId, const Json& snapshot);
+    std::optional<QString> tableOrderOwner(const QString& orderId) const;
+    void removeTableOrderSnapshot(const QString& orderId, const QString& deviceId);
+    std::vector<Json> listTableOrderSnapshots() const;
+
+    // --- parked orders ---
+    void upsertParkedOrder(const QString& orderId, const Json& parkedOrder);
+    std::optional<Json> getParkedOrder(const QString& orderId) const;
+    std::vector<Json> listParkedOrders() const;
+    bool isParkedOrderFinalized(const QString& orderId) const;
+    // Drops the parked order and stores its finalized mark (durable before it returns).
+    void markParkedOrderFinalized(const QString& orderId, const QString& deviceId);
+    // Whether the order was held; sets no finalized mark.
+    bool removeParkedOrder(const QString& orderId, const QString& deviceId);
+
+    // --- sale receipts (hub database only) ---
+    // Throws HubProtocolError without a non-empty text "saleId" or for a field of the wrong type.
+    void upsertSaleReceipt(const Json& receipt);
+    std::optional<Json> findSaleReceipt(const QString& saleId);
+    std::vector<Json> listSaleReceipts(int limit);
+    std::vector<HubUnrelayedSaleReceipt> listUnrelayedSaleReceipts();
+    void markSaleReceiptsRelayed(const std::vector<QString>& saleIds, const QDateTime& time);
+    std::vector<Json> listOpenSaleReceipts();
+    void markSaleReceiptsClosed(const std::vector<QString>& saleIds, const QDateTime& time);
+
+    // --- location Z closeout ---
+    void markPendingCloseoutZ(const QString& commandId, const std::vector<QString>& deviceIds);
+    void recordCloseoutZResult(const HubCloseoutZDeviceResult& result);
+    void clearPendingCloseoutZ(const QString& deviceId);
+    std::optional<HubPendingCloseoutZ> pendingCloseoutZ(const QString& deviceId) const;
+    std::optional<HubCloseoutZDeviceResult> closeoutZResult(const QString& commandId,
+                                                            const QString& deviceId) const;
+
+    // --- events ---
+    // "hub-evt-" followed by the next event number.
+    QString nextEventId();
+    qint64 eventSequence() const { return _eventSequence; }
+    void broadcastEvent(const HubEventEnvelope& envelope);
+
+    // --- whole state, restore, clean-up ---
+    HubStateSnapshot exportSnapshot() const;
+    // Replaces the saved part of the state; schedules no save.
+    void importSnapshot(const HubStateSnapshot& snapshot);
+    // Loads the saved state, the stored order snapshots and the finalized marks younger than 2 hours.
+    // Throws on a database error or a stored payload that is no JSON object.
+    void restoreFromPersistence();
+    // Runs a queued save now (if any), then saves the whole state once more. Throws when that save fails.
+    void flushPersistence();
+    bool hasQueuedSave() const { return _queuedSaveDueAt.has_value(); }
+    // Purges expired locks and finalized marks older than 2 hours, and drops the user sessions of devices
+    // silent for more than the presence timeout; gives the number of sessions dropped.
+    int cleanupStaleRuntimeState(const QDateTime& now);
+    void purgeExpiredLocks(const QDateTime& now);
+    void purgeExpiredParkedTombstones(const QDateTime& now);
+
+    // Read access for the routes and for tests.
+    const HubInsertionMap<HubNetworkLock>& locks() const { return _locks; }
+    const HubInsertionMap<HubLocationSession>& userSessions() const { return _userSessions; }
+    const HubInsertionMap<HubRegisteredDevice>& devices() const { return _devices; }
+    const std::map<QString, QDateTime>& lastSeenAt() const { return _lastSeenAt; }
+    const std::map<QString, QDateTime>& finalizedParkedOrders() const { return _finalizedParkedOrders; }
+
+private:
+    enum class SaveCause { stateChange, presence };
+    void schedulePersist(SaveCause cause = SaveCause::stateChange);
+    void runQueuedSave(quint64 ticket);
+    void saveNow();
+    QDateTime now() const;
+    std::optional<QString> activeUserIdForDevice(const QString& deviceId) const;
+    std::optional<QString> activeUserDisplayNameForDevice(const QString& deviceId) const;
+    void broadcastStoreEvent(const QString& eventType, const QString& sourceDeviceId, Json payload);
+
+    HubStatePersistence& _persistence;
+    HubSaveScheduler& _scheduler;
+    const Clock& _clock;
+
+    HubInsertionMap<HubNetworkLock> _locks;
+    HubInsertionMap<HubLocationSession> _userSessions;
+    std::map<QString, QDateTime> _lastSeenAt;
+    std::map<QString, QDateTime> _lastCommandAt;
+    std::map<QString, QDateTime> _lastSsePingAt;
+    std::map<QString, QDateTime> _markedDefectiveAt;
+    HubInsertionMap<HubRegisteredDevice> _devices;
+    HubInsertionMap<HubTableSession> _tableSessions;
+    std::map<QString, qint64> _orderSequences;
+    std::map<QString, qint64> _receiptSequences;
+    HubInsertionMap<Json> _parkedOrders;
+    HubInsertionMap<Json> _tableOrderSnapshots;
+    std::map<QString, QDateTime> _finalizedParkedOrders;
+    std::set<QString> _externallyClaimedParkedOrders;
+    std::map<QString, HubCloseoutZDeviceResult> _closeoutZResults;
+    HubInsertionMap<HubPendingCloseoutZ> _pendingCloseoutZ;
+    std::optional<HubPairingOffer> _pairingOffer;
+    qint64 _eventSequence = 0;
+
+    // The save queue: when the queued save is due, which ticket it carries, when the last save started.
+    std::optional<QDateTime> _queuedSaveDueAt;
+    quint64 _saveTicket = 0;
+    std::optional<QDateTime> _lastSaveStartedAt;
+    std::shared_ptr<HubStateStore*> _alive;
+};
+
+} // namespace venquil
