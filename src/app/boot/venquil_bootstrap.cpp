@@ -106,7 +106,7 @@ bool storePrinterBackup(AppDatabase& database, const QString& backup) {
     if (row) {
         entry = *row;
     } else {
-        entry.id = PrintRoutingSettingsRepository::kDefaultId;
+        entry.id = PrintRoutingSettingsRepository::kDefaultId();
         entry.printOrderTicketsOnParkedOrders = false;
         entry.printOrderTicketsOnTableBooking = true;
         entry.revenueGroupTargetMapping = Json::object();

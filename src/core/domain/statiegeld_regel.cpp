@@ -4,7 +4,10 @@ namespace venquil {
 
 namespace {
 
-const QString deposit = QStringLiteral("deposit");
+const QString& deposit() {
+    static const QString value = QStringLiteral("deposit");
+    return value;
+}
 
 bool hasValue(const Json& row, const char* key) {
     const auto it = row.find(key);
@@ -26,11 +29,11 @@ bool isNonZeroAmount(const Json& row, const char* key) {
 } // namespace
 
 bool isStatiegeldArtikelType(const std::optional<QString>& articleType) {
-    return articleType && *articleType == deposit;
+    return articleType && *articleType == deposit();
 }
 
 bool isStatiegeldRegel(const QString& lineType) {
-    return lineType == deposit;
+    return lineType == deposit();
 }
 
 bool isVolgregel(const QString& lineType, const std::optional<QString>& parentLineId) {

@@ -19,12 +19,12 @@ QString LanHubResourceLockGate::reasonCodeFor(const std::optional<QString>& conf
 
 std::optional<ValidationIssue> LanHubResourceLockGate::acquireTable(const std::optional<QString>& actorUserId,
                                                                     const QString& tableId) {
-    return acquire(actorUserId, kTableInUseText, tableId, QStringLiteral("table"));
+    return acquire(actorUserId, kTableInUseText(), tableId, QStringLiteral("table"));
 }
 
 std::optional<ValidationIssue> LanHubResourceLockGate::acquireOrder(const std::optional<QString>& actorUserId,
                                                                     const QString& orderId) {
-    return acquire(actorUserId, kOrderInUseText, orderId, QStringLiteral("order"));
+    return acquire(actorUserId, kOrderInUseText(), orderId, QStringLiteral("order"));
 }
 
 std::optional<ValidationIssue> LanHubResourceLockGate::acquire(const std::optional<QString>& actorUserId,
@@ -47,7 +47,7 @@ std::optional<ValidationIssue> LanHubResourceLockGate::acquire(const std::option
         return std::nullopt;
     }
     if (_client == nullptr)
-        return ValidationIssue{QStringLiteral("network.hub_unavailable"), kHubUnavailableText};
+        return ValidationIssue{QStringLiteral("network.hub_unavailable"), kHubUnavailableText()};
     const HubOrderClaimResponse answer = isTable ? _client->claimTable(actorUserId, commandId, resourceId)
                                                  : _client->claimOrder(actorUserId, commandId, resourceId);
     if (!answer.granted) {

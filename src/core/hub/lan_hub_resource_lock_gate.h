@@ -20,11 +20,18 @@ class IdSource;
 
 class LanHubResourceLockGate final : public HubResourceLockGate, public HubOrderClaimGate {
 public:
-    static inline const QString kTableInUseText =
-        QStringLiteral("Deze tafel is in gebruik op een andere kassa.");
-    static inline const QString kOrderInUseText =
-        QStringLiteral("Deze bon is in gebruik op een andere kassa.");
-    static inline const QString kHubUnavailableText = QStringLiteral("Hoofdkassa niet bereikbaar");
+    static const QString& kTableInUseText() {
+        static const QString value = QStringLiteral("Deze tafel is in gebruik op een andere kassa.");
+        return value;
+    }
+    static const QString& kOrderInUseText() {
+        static const QString value = QStringLiteral("Deze bon is in gebruik op een andere kassa.");
+        return value;
+    }
+    static const QString& kHubUnavailableText() {
+        static const QString value = QStringLiteral("Hoofdkassa niet bereikbaar");
+        return value;
+    }
 
     // `client` and `store` may be null and must outlive the gate; `ids` makes each claim's command id.
     LanHubResourceLockGate(VenquilDeviceRole role, QString deviceId, HubLockClient* client,

@@ -3,15 +3,16 @@
 namespace venquil {
 
 QString PrintDocumentTypes::doelTypeVoor(const QString& documentType) {
-    if (documentType == receipt || documentType == giftCard || documentType == retourReceipt ||
-        documentType == bill || documentType == onlineOrderTicket)
-        return receipt;
+    if (documentType == receipt() || documentType == giftCard() || documentType == retourReceipt() ||
+        documentType == bill() || documentType == onlineOrderTicket())
+        return receipt();
     return documentType;
 }
 
 bool PrintDocumentTypes::isThermalEscPos(const QString& documentType) {
-    for (const QString* type : {&receipt, &retourReceipt, &orderTicket, &posReport, &xReport, &zReport,
-                                &giftCard, &onlineOrderTicket, &bill, &orderNumberTicket, &test}) {
+    for (const QString* type :
+         {&receipt(), &retourReceipt(), &orderTicket(), &posReport(), &xReport(), &zReport(), &giftCard(),
+          &onlineOrderTicket(), &bill(), &orderNumberTicket(), &test()}) {
         if (documentType == *type)
             return true;
     }
@@ -21,10 +22,10 @@ bool PrintDocumentTypes::isThermalEscPos(const QString& documentType) {
 QString thermalReportDocumentTypeForJournalReportType(const QString& reportType) {
     const QString type = reportType.trimmed().toLower();
     if (type == QStringLiteral("x"))
-        return PrintDocumentTypes::xReport;
+        return PrintDocumentTypes::xReport();
     if (type == QStringLiteral("z"))
-        return PrintDocumentTypes::zReport;
-    return PrintDocumentTypes::posReport;
+        return PrintDocumentTypes::zReport();
+    return PrintDocumentTypes::posReport();
 }
 
 } // namespace venquil

@@ -10,10 +10,22 @@ namespace venquil {
 
 namespace {
 
-const QString kSunmiPrefix = QStringLiteral("sunmi_internal:");
-const QString kSerialPrefix = QStringLiteral("serial:");
-const QString kUsbPrefix = QStringLiteral("usb:");
-const QString kHubPrefix = QStringLiteral("hub:");
+const QString& kSunmiPrefix() {
+    static const QString value = QStringLiteral("sunmi_internal:");
+    return value;
+}
+const QString& kSerialPrefix() {
+    static const QString value = QStringLiteral("serial:");
+    return value;
+}
+const QString& kUsbPrefix() {
+    static const QString value = QStringLiteral("usb:");
+    return value;
+}
+const QString& kHubPrefix() {
+    static const QString value = QStringLiteral("hub:");
+    return value;
+}
 
 // The members of a payload that is a JSON object; anything else has none.
 Json payloadObject(const QString& payloadJson) {
@@ -57,20 +69,20 @@ PrintTransport printTransportOf(const PrintTargetConfig& target) {
     if (target.windowsPrinterName && !target.windowsPrinterName->trimmed().isEmpty())
         return PrintTransport::windows;
     const QString host = target.host.trimmed();
-    if (host.startsWith(kSunmiPrefix))
+    if (host.startsWith(kSunmiPrefix()))
         return PrintTransport::sunmiInternal;
-    if (host.startsWith(kSerialPrefix))
+    if (host.startsWith(kSerialPrefix()))
         return PrintTransport::serial;
-    if (host.startsWith(kUsbPrefix))
+    if (host.startsWith(kUsbPrefix()))
         return PrintTransport::usb;
-    if (host.startsWith(kHubPrefix))
+    if (host.startsWith(kHubPrefix()))
         return PrintTransport::hub;
     return PrintTransport::network;
 }
 
 QString stripHostScheme(const QString& host) {
     const QString trimmed = host.trimmed();
-    for (const QString* prefix : {&kSunmiPrefix, &kSerialPrefix, &kUsbPrefix, &kHubPrefix}) {
+    for (const QString* prefix : {&kSunmiPrefix(), &kSerialPrefix(), &kUsbPrefix(), &kHubPrefix()}) {
         if (trimmed.startsWith(*prefix))
             return trimmed.mid(prefix->size());
     }

@@ -13,9 +13,18 @@ using schema::CashDrawerTransaction;
 
 namespace {
 
-const QString kOpen = QStringLiteral("open");
-const QString kClosed = QStringLiteral("closed");
-const QString kElectronicReceivedIn = QStringLiteral("electronic_received_in");
+const QString& kOpen() {
+    static const QString value = QStringLiteral("open");
+    return value;
+}
+const QString& kClosed() {
+    static const QString value = QStringLiteral("closed");
+    return value;
+}
+const QString& kElectronicReceivedIn() {
+    static const QString value = QStringLiteral("electronic_received_in");
+    return value;
+}
 
 // "?, ?, ?" for n bound values.
 std::string placeholders(qsizetype n) {
@@ -58,7 +67,7 @@ std::optional<CashDrawerSession> CashDrawerLedgerRepository::openSession(const Q
         st.bind(index++, id);
     for (const auto& id : locations)
         st.bind(index++, id);
-    st.bind(index, kOpen);
+    st.bind(index, kOpen());
     std::vector<CashDrawerSession> open;
     while (st.step())
         open.push_back(sessions.readRow(st));
@@ -75,7 +84,7 @@ std::optional<CashDrawerSession> CashDrawerLedgerRepository::openSession(const Q
         sessions.update(db,
                         schema::CashDrawerSessionsCompanion()
                             .set(&CashDrawerSession::closedAt, std::optional<QDateTime>(_clock.nowUtc()))
-                            .set(&CashDrawerSession::status, kClosed),
+                            .set(&CashDrawerSession::status, kClosed()),
                         "id = ?", younger.id);
         mergedOpening += younger.openingBalanceCents;
     }
@@ -99,7 +108,7 @@ QString CashDrawerLedgerRepository::insertSession(const QString& tenantId, const
     row.deviceId = deviceId;
     row.openedAt = time;
     row.openingBalanceCents = 0;
-    row.status = kOpen;
+    row.status = kOpen();
     row.createdAt = time;
     schema::cashDrawerSessionsTable().insert(_database.connection(), row);
     return row.id;
@@ -124,7 +133,7 @@ qint64 CashDrawerLedgerRepository::sumDeltaForSession(const QString& sessionId) 
     return _database.connection()
         .queryScalar<qint64>("select coalesce(sum(delta_cents), 0) as net from cash_drawer_transactions "
                              "where session_id = ? and transaction_type != ?",
-                             sessionId, kElectronicReceivedIn)
+                             sessionId, kElectronicReceivedIn())
         .value_or(0);
 }
 
@@ -201,7 +210,7 @@ void CashDrawerLedgerRepository::recordSaleCashMovements(
                      keyPrefix + QStringLiteral(":sale_cash_in"));
         for (const auto& tender : electronicTenders) {
             if (tender.amountCents > 0)
-                bookSale(kElectronicReceivedIn, tender.amountCents, tender.paymentMethodId,
+                bookSale(kElectronicReceivedIn(), tender.amountCents, tender.paymentMethodId,
                          keyPrefix + QStringLiteral(":electronic_received_in:") + tender.paymentMethodId);
         }
         if (changeCents > 0)
@@ -252,7 +261,7 @@ CashDrawerZCloseLedgerSnapshot CashDrawerLedgerRepository::applyZReportCashClose
                 .set(&CashDrawerSession::closingCountedBalanceCents, std::optional<qint64>(countedCents))
                 .set(&CashDrawerSession::expectedClosingBalanceCents, std::optional<qint64>(expected))
                 .set(&CashDrawerSession::carryOverOutCents, std::optional<qint64>(retainedCents))
-                .set(&CashDrawerSession::status, kClosed),
+                .set(&CashDrawerSession::status, kClosed()),
             "id = ?", closedId);
 
         const QString nextId = insertSession(tenantId, locationId, deviceId, time);

@@ -62,7 +62,10 @@ std::vector<FiscalJournalEntry> fromRows(const std::vector<FiscalJournalEntryRow
     return entries;
 }
 
-const std::string kChainWhere = "WHERE tenant_id = ? AND location_id = ? AND device_id = ?";
+const std::string& kChainWhere() {
+    static const std::string value = "WHERE tenant_id = ? AND location_id = ? AND device_id = ?";
+    return value;
+}
 
 } // namespace
 
@@ -100,7 +103,7 @@ std::optional<FiscalJournalEntry> FiscalJournalRepository::findLatest(const QStr
                                                                       const QString& tenantId) {
     ensureIndexes();
     const auto row = schema::fiscalJournalEntriesTable().selectOne(
-        _database.connection(), kChainWhere + " ORDER BY sequence_no DESC", tenantId, locationId, deviceId);
+        _database.connection(), kChainWhere() + " ORDER BY sequence_no DESC", tenantId, locationId, deviceId);
     if (!row)
         return std::nullopt;
     return fromRow(*row);
@@ -111,7 +114,7 @@ std::vector<FiscalJournalEntry> FiscalJournalRepository::listForDevice(const QSt
                                                                        const QString& tenantId) {
     ensureIndexes();
     return fromRows(schema::fiscalJournalEntriesTable().select(
-        _database.connection(), kChainWhere + " ORDER BY sequence_no ASC", tenantId, locationId, deviceId));
+        _database.connection(), kChainWhere() + " ORDER BY sequence_no ASC", tenantId, locationId, deviceId));
 }
 
 std::vector<FiscalJournalEntry> FiscalJournalRepository::listVoorLocatie(const QString& locationId,

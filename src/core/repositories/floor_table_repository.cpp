@@ -80,7 +80,10 @@ schema::FloorTablesCompanion editableValuesOf(const TableFoundationEntry& t) {
     return v;
 }
 
-const std::string kListOrder = " ORDER BY \"sort_order\" ASC, \"name\" ASC";
+const std::string& kListOrder() {
+    static const std::string value = " ORDER BY \"sort_order\" ASC, \"name\" ASC";
+    return value;
+}
 
 } // namespace
 
@@ -148,7 +151,7 @@ std::vector<TableFoundationEntry> TableRepository::listActive(const QString& ten
     return mapReadable(schema::floorTablesTable().select(
         _database.connection(),
         "WHERE \"tenant_id\" = ? AND \"location_id\" = ? AND \"is_active\" = 1 AND \"deleted_at\" IS NULL" +
-            kListOrder + " LIMIT ?",
+            kListOrder() + " LIMIT ?",
         tenantId, locationId, static_cast<qint64>(kActiveListLimit)));
 }
 
@@ -156,7 +159,7 @@ std::vector<TableFoundationEntry> TableRepository::listForManagement(const QStri
                                                                      const QString& locationId) {
     return mapReadable(schema::floorTablesTable().select(
         _database.connection(),
-        "WHERE \"tenant_id\" = ? AND \"location_id\" = ? AND \"deleted_at\" IS NULL" + kListOrder, tenantId,
+        "WHERE \"tenant_id\" = ? AND \"location_id\" = ? AND \"deleted_at\" IS NULL" + kListOrder(), tenantId,
         locationId));
 }
 

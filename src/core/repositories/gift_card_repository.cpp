@@ -13,14 +13,17 @@ using schema::GiftCardTransaction;
 
 namespace {
 
-const QString kLocal = QStringLiteral("local");
+const QString& kLocal() {
+    static const QString value = QStringLiteral("local");
+    return value;
+}
 
 std::optional<QString> nullableText(const QString& text) {
     return text.isNull() ? std::nullopt : std::optional<QString>(text);
 }
 
 QString sourceOrLocal(const QString& source) {
-    return source.isEmpty() ? kLocal : source;
+    return source.isEmpty() ? kLocal() : source;
 }
 
 GiftCardEntry giftCardFromRow(const GiftCard& row) {
@@ -189,7 +192,7 @@ void GiftCardRepository::createTransaction(const GiftCardTransactionEntry& m) {
 std::vector<GiftCardEntry> GiftCardRepository::listPendingSync(const QString& tenantId) {
     std::vector<GiftCardEntry> out;
     for (const auto& row :
-         readableCards(_database.connection(), "WHERE tenant_id = ? AND source = ?", tenantId, kLocal))
+         readableCards(_database.connection(), "WHERE tenant_id = ? AND source = ?", tenantId, kLocal()))
         out.push_back(giftCardFromRow(row));
     return out;
 }

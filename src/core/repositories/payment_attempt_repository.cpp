@@ -54,8 +54,14 @@ std::vector<PaymentAttemptEntry> paymentAttemptToEntries(const std::vector<Payme
     return out;
 }
 
-const QString kCompleted = QStringLiteral("completed");
-const QString kInProgress = QStringLiteral("in_progress");
+const QString& kCompleted() {
+    static const QString value = QStringLiteral("completed");
+    return value;
+}
+const QString& kInProgress() {
+    static const QString value = QStringLiteral("in_progress");
+    return value;
+}
 
 } // namespace
 
@@ -141,14 +147,14 @@ std::vector<PaymentAttemptEntry> PaymentAttemptRepository::findCompletedByOrderI
     ensureIndexes();
     return paymentAttemptToEntries(schema::paymentAttemptsTable().select(
         _database.connection(), "WHERE order_id = ? AND status = ? AND provider = ? ORDER BY created_at ASC",
-        orderId, kCompleted, provider));
+        orderId, kCompleted(), provider));
 }
 
 std::vector<PaymentAttemptEntry> PaymentAttemptRepository::listInProgressByProvider(const QString& provider) {
     ensureIndexes();
     return paymentAttemptToEntries(schema::paymentAttemptsTable().select(
         _database.connection(), "WHERE provider = ? AND status = ? ORDER BY created_at ASC", provider,
-        kInProgress));
+        kInProgress()));
 }
 
 } // namespace venquil

@@ -41,7 +41,7 @@ PrintRoutingSettingEntry printRoutingSettingsFromRow(const PrintRoutingSetting& 
 }
 
 PrintRoutingSetting printRoutingSettingsToRow(const PrintRoutingSettingEntry& e) {
-    return PrintRoutingSetting{PrintRoutingSettingsRepository::kDefaultId,
+    return PrintRoutingSetting{PrintRoutingSettingsRepository::kDefaultId(),
                                e.printOrderTicketsOnParkedOrders,
                                e.printOrderTicketsOnTableBooking,
                                QString::fromStdString(textEntries(e.revenueGroupTargetMapping).dump()),
@@ -60,7 +60,7 @@ PrintRoutingSetting printRoutingSettingsToRow(const PrintRoutingSettingEntry& e)
 
 std::optional<PrintRoutingSettingEntry> PrintRoutingSettingsRepository::load() {
     const auto row =
-        schema::printRoutingSettingsTable().selectOne(_database.connection(), "WHERE id = ?", kDefaultId);
+        schema::printRoutingSettingsTable().selectOne(_database.connection(), "WHERE id = ?", kDefaultId());
     return row ? std::optional(printRoutingSettingsFromRow(*row)) : std::nullopt;
 }
 
@@ -81,7 +81,7 @@ void PrintRoutingSettingsRepository::updatePortalRoutingSettings(const PortalRou
             e.orderTicketHighlightStyle = u.orderTicketHighlightStyle.value_or(e.orderTicketHighlightStyle);
             e.werkbonToonPrijzen = u.werkbonToonPrijzen.value_or(e.werkbonToonPrijzen);
         } else {
-            e.id = kDefaultId;
+            e.id = kDefaultId();
             e.printOrderTicketsOnParkedOrders = false;
             e.printOrderTicketsOnTableBooking = true;
             e.revenueGroupTargetMapping = Json::object();

@@ -31,7 +31,10 @@ class PrintRoutingSettingsRepository {
 public:
     explicit PrintRoutingSettingsRepository(AppDatabase& database) : _database(database) {}
 
-    static inline const QString kDefaultId = QStringLiteral("default");
+    static const QString& kDefaultId() {
+        static const QString value = QStringLiteral("default");
+        return value;
+    }
 
     // The "default" row, or none. Only the text values of the stored revenue group map are kept; JSON
     // that is no object gives an empty map, text that is not JSON throws the JSON decoder's error.

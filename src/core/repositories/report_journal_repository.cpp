@@ -43,8 +43,11 @@ ReportJournalData reportJournalToCheckedRow(const ReportJournalEntry& e) {
                              e.periodEnd, e.periodKey, e.payloadJson, e.payloadHash, e.createdAt};
 }
 
-const std::string kLatestZ =
-    "WHERE tenant_id = ? AND location_id = ? AND report_type = 'z' ORDER BY created_at DESC";
+const std::string& kLatestZ() {
+    static const std::string value =
+        "WHERE tenant_id = ? AND location_id = ? AND report_type = 'z' ORDER BY created_at DESC";
+    return value;
+}
 
 } // namespace
 
@@ -70,7 +73,7 @@ std::optional<ReportJournalEntry> ReportJournalRepository::findLatestZReport(con
                                                                              const QString& tenantId) {
     ensureIndexes();
     const auto row =
-        schema::reportJournalTable().selectOne(_database.connection(), kLatestZ, tenantId, locationId);
+        schema::reportJournalTable().selectOne(_database.connection(), kLatestZ(), tenantId, locationId);
     if (!row)
         return std::nullopt;
     return reportJournalFromRow(*row);

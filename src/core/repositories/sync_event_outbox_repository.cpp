@@ -17,21 +17,36 @@ using schema::syncEventOutboxTable;
 
 namespace {
 
-const QString kSaleFinalized = QStringLiteral("sale.finalized");
-const QString kFiscalJournalAppended = QStringLiteral("fiscal.journal.appended");
-const QString kInvalidLocalUuidIds = QStringLiteral("sync.invalid_local_uuid_ids");
+const QString& kSaleFinalized() {
+    static const QString value = QStringLiteral("sale.finalized");
+    return value;
+}
+const QString& kFiscalJournalAppended() {
+    static const QString value = QStringLiteral("fiscal.journal.appended");
+    return value;
+}
+const QString& kInvalidLocalUuidIds() {
+    static const QString value = QStringLiteral("sync.invalid_local_uuid_ids");
+    return value;
+}
 
 constexpr qint64 kMaxBackoffExponent = 14;
 constexpr qint64 kMaxBackoffSeconds = 180;
 
 // The same wait as backoffDelaySeconds, over the row's own columns.
-const std::string kWaitOverSql = "(last_attempt_at IS NULL OR last_attempt_at + min(" +
-                                 std::to_string(kMaxBackoffSeconds) + ", 1 << min(max(retry_count, 0), " +
-                                 std::to_string(kMaxBackoffExponent) + ")) <= ?)";
+const std::string& kWaitOverSql() {
+    static const std::string value = "(last_attempt_at IS NULL OR last_attempt_at + min(" +
+                                     std::to_string(kMaxBackoffSeconds) + ", 1 << min(max(retry_count, 0), " +
+                                     std::to_string(kMaxBackoffExponent) + ")) <= ?)";
+    return value;
+}
 
 // Latest attempt first, rows never attempted last.
-const std::string kLatestAttemptFirst =
-    "ORDER BY last_attempt_at IS NULL, last_attempt_at DESC, occurred_at DESC, id DESC";
+const std::string& kLatestAttemptFirst() {
+    static const std::string value =
+        "ORDER BY last_attempt_at IS NULL, last_attempt_at DESC, occurred_at DESC, id DESC";
+    return value;
+}
 
 void requireValidTimes(const QDateTime& occurredAt, const std::optional<QDateTime>& lastAttemptAt) {
     QStringList invalid;
@@ -85,7 +100,7 @@ bool SyncEventOutboxRepository::insertPending(const SyncEventOutboxInsert& inser
         "event_type, event_version, payload_json, occurred_at, sync_status, retry_count) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0) ON CONFLICT DO NOTHING",
         insert.id, insert.eventId, insert.idempotencyKey, insert.tenantId, insert.locationId, insert.deviceId,
-        insert.eventType, insert.eventVersion, insert.payloadJson, insert.occurredAt, kPending);
+        insert.eventType, insert.eventVersion, insert.payloadJson, insert.occurredAt, kPending());
     if (changed > 0)
         c.noteWrite(QStringLiteral("sync_event_outbox"));
     return changed > 0;
@@ -112,8 +127,8 @@ std::vector<SyncEventOutboxData> SyncEventOutboxRepository::listPendingEligible(
     std::string order = " ORDER BY occurred_at, id LIMIT ";
     order += std::to_string(kPendingBatchSize);
     if (ignoreBackoff)
-        return syncEventOutboxTable().select(c, "WHERE sync_status = ?" + order, kPending);
-    return syncEventOutboxTable().select(c, "WHERE sync_status = ? AND " + kWaitOverSql + order, kPending,
+        return syncEventOutboxTable().select(c, "WHERE sync_status = ?" + order, kPending());
+    return syncEventOutboxTable().select(c, "WHERE sync_status = ? AND " + kWaitOverSql() + order, kPending(),
                                          _clock.nowUtc());
 }
 
@@ -141,16 +156,16 @@ SyncOutboxDiagnosticsSnapshot SyncEventOutboxRepository::readDiagnostics() {
     auto& c = connection();
     SyncOutboxDiagnosticsSnapshot snapshot;
     snapshot.pendingCount =
-        c.queryScalar<qint64>("select count(*) as c from sync_event_outbox where sync_status = ?", kPending)
+        c.queryScalar<qint64>("select count(*) as c from sync_event_outbox where sync_status = ?", kPending())
             .value_or(0);
     snapshot.lastErrorSummary = c.queryScalar<QString>("SELECT last_error FROM sync_event_outbox "
                                                        "WHERE sync_status = ? AND last_error IS NOT NULL " +
-                                                           kLatestAttemptFirst + " LIMIT 1",
-                                                       kPending);
+                                                           kLatestAttemptFirst() + " LIMIT 1",
+                                                       kPending());
     if (const auto seconds = c.queryScalar<qint64>(
             "SELECT coalesce(last_attempt_at, occurred_at) FROM sync_event_outbox WHERE sync_status = ? " +
-                kLatestAttemptFirst + " LIMIT 1",
-            kSynced))
+                kLatestAttemptFirst() + " LIMIT 1",
+            kSynced()))
         snapshot.lastSuccessAt = sql::fromUnixSeconds(*seconds);
     return snapshot;
 }
@@ -158,14 +173,14 @@ SyncOutboxDiagnosticsSnapshot SyncEventOutboxRepository::readDiagnostics() {
 SyncOutboxSoortStand SyncEventOutboxRepository::readStandVoorSoort() {
     auto st = connection().prepareCached("SELECT sync_status, last_error FROM sync_event_outbox WHERE "
                                          "event_type = ? ORDER BY occurred_at, id");
-    st->bindAll(kFiscalJournalAppended);
+    st->bindAll(kFiscalJournalAppended());
     SyncOutboxSoortStand stand;
     bool errorTaken = false;
     while (st->step()) {
         const QString status = st->readText(0);
-        if (status == kPending) {
+        if (status == kPending()) {
             ++stand.pendingCount;
-        } else if (status == kDeadLetter) {
+        } else if (status == kDeadLetter()) {
             ++stand.deadLetterCount;
             if (!errorTaken) {
                 stand.firstDeadLetterError = st->read<std::optional<QString>>(1);
@@ -184,14 +199,14 @@ int SyncEventOutboxRepository::herstelVerkopenZonderLocatie(const QString& locat
         syncEventOutboxTable().select(connection(),
                                       "WHERE sync_status = ? AND last_error = ? AND event_type = ? AND "
                                       "tenant_id = ? ORDER BY occurred_at, id",
-                                      kDeadLetter, kInvalidLocalUuidIds, kSaleFinalized, tenantId);
+                                      kDeadLetter(), kInvalidLocalUuidIds(), kSaleFinalized(), tenantId);
     int repaired = 0;
     for (SyncEventOutboxData row : rows) {
         if (hasUuidForm(row.locationId))
             continue;
         row.payloadJson = payloadWithLocation(row.payloadJson, row.locationId, locationId);
         row.locationId = locationId;
-        row.syncStatus = kPending;
+        row.syncStatus = kPending();
         row.retryCount = 0;
         row.lastAttemptAt.reset();
         row.lastError.reset();

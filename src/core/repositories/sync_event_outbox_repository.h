@@ -57,9 +57,18 @@ struct SyncOutboxSoortStand {
 // Synchronous; call inside a database job. Database errors (sql::SqlError) reach the caller.
 class SyncEventOutboxRepository {
 public:
-    static inline const QString kPending = QStringLiteral("pending");
-    static inline const QString kSynced = QStringLiteral("synced");
-    static inline const QString kDeadLetter = QStringLiteral("dead_letter");
+    static const QString& kPending() {
+        static const QString value = QStringLiteral("pending");
+        return value;
+    }
+    static const QString& kSynced() {
+        static const QString value = QStringLiteral("synced");
+        return value;
+    }
+    static const QString& kDeadLetter() {
+        static const QString value = QStringLiteral("dead_letter");
+        return value;
+    }
     static constexpr int kPendingBatchSize = 25;
 
     explicit SyncEventOutboxRepository(AppDatabase& database, const Clock& clock = SystemClock::instance())

@@ -52,7 +52,7 @@ QCoro::Task<CommandResult<QString>> VenquilCustomerAdminService::run(Command com
 QCoro::Task<CommandResult<QString>> VenquilCustomerAdminService::createCustomer(CustomerCreateFields fields) {
     const BackofficeUser user = BackofficeAccess::currentUser(_context);
     if (!BackofficeAccess::mayManage(user))
-        co_return CommandResult<QString>::failure(BackofficeAccess::denied(kDeniedFamily));
+        co_return CommandResult<QString>::failure(BackofficeAccess::denied(kDeniedFamily()));
 
     const QDateTime now = _context.clock->nowUtc();
     auto numbering = _database.run([tenantId = _context.tenantId](AppDatabase& d) {
@@ -76,7 +76,7 @@ QCoro::Task<CommandResult<QString>> VenquilCustomerAdminService::updateCustomer(
                                                                                 CustomerUpdateFields fields) {
     const BackofficeUser user = BackofficeAccess::currentUser(_context);
     if (!BackofficeAccess::mayManage(user))
-        co_return CommandResult<QString>::failure(BackofficeAccess::denied(kDeniedFamily));
+        co_return CommandResult<QString>::failure(BackofficeAccess::denied(kDeniedFamily()));
 
     const CustomerEntry changed = updatedCustomerFrom(customer, fields, _context.clock->nowUtc());
     auto running = run<UpdateCustomerFoundationCommand, UpdateCustomerFoundationCommandExecutor>(
@@ -92,7 +92,7 @@ QCoro::Task<CommandResult<QString>> VenquilCustomerAdminService::updateCustomer(
 QCoro::Task<CommandResult<QString>> VenquilCustomerAdminService::deleteCustomer(CustomerEntry customer) {
     const BackofficeUser user = BackofficeAccess::currentUser(_context);
     if (!BackofficeAccess::mayManage(user))
-        co_return CommandResult<QString>::failure(BackofficeAccess::denied(kDeniedFamily));
+        co_return CommandResult<QString>::failure(BackofficeAccess::denied(kDeniedFamily()));
 
     const CustomerEntry deleted = deletedCustomerFrom(customer, _context.clock->nowUtc());
     auto running = run<SoftDeleteCustomerFoundationCommand, SoftDeleteCustomerFoundationCommandExecutor>(

@@ -25,7 +25,10 @@ class MasterdataDistributionService;
 
 class VenquilCustomerAdminService {
 public:
-    static inline const QString kDeniedFamily = QStringLiteral("customer");
+    static const QString& kDeniedFamily() {
+        static const QString value = QStringLiteral("customer");
+        return value;
+    }
 
     // `authority` and `distribution` may be null (no LAN master data on this register).
     VenquilCustomerAdminService(AppDatabase& database, BackofficeServiceContext context,

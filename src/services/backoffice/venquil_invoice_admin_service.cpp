@@ -40,8 +40,9 @@ std::vector<FactuurRegel> factuurRegelsVoor(
         auto known = names.constFind(invoice.customerId);
         if (known == names.constEnd()) {
             const auto customer = findCustomer(invoice.customerId);
-            known = names.insert(invoice.customerId, customer ? customer->displayName()
-                                                              : VenquilInvoiceAdminService::kOnbekendeKlant);
+            known =
+                names.insert(invoice.customerId, customer ? customer->displayName()
+                                                          : VenquilInvoiceAdminService::kOnbekendeKlant());
         }
         rows.push_back(FactuurRegel{invoice, *known});
     }
@@ -178,7 +179,7 @@ QCoro::Task<CommandResult<QString>> VenquilInvoiceAdminService::boekOntvangst(qi
                                                                               QString invoiceId) {
     const BackofficeUser user = BackofficeAccess::currentUser(_context);
     if (!BackofficeAccess::mayManage(user))
-        co_return CommandResult<QString>::failure(BackofficeAccess::denied(kDeniedFamily));
+        co_return CommandResult<QString>::failure(BackofficeAccess::denied(kDeniedFamily()));
 
     auto finding = betaalwijzeIdVoor(betaalwijze);
     const std::optional<QString> paymentMethodId = co_await finding;

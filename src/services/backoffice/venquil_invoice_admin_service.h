@@ -49,8 +49,14 @@ factuurRegelsVoor(const std::vector<InvoiceEntry>& invoices,
 
 class VenquilInvoiceAdminService {
 public:
-    static inline const QString kDeniedFamily = QStringLiteral("invoice");
-    static inline const QString kOnbekendeKlant = QStringLiteral("Onbekende klant");
+    static const QString& kDeniedFamily() {
+        static const QString value = QStringLiteral("invoice");
+        return value;
+    }
+    static const QString& kOnbekendeKlant() {
+        static const QString value = QStringLiteral("Onbekende klant");
+        return value;
+    }
 
     // `fiscalTranslation` and `drawerIds` are what the payment command books the fiscal entry and the
     // drawer movement under (none and empty on registers that do not translate ids).

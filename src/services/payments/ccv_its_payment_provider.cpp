@@ -51,11 +51,11 @@ PaymentProviderStatus statusFor(const OpiCardServiceResponse& response) {
                                      : std::nullopt,
                 std::nullopt};
     case OpiOverallResult::deviceUnavailable:
-        return {PaymentProviderStatusKind::failed, std::nullopt, CcvItsPaymentProvider::kDeviceUnavailable};
+        return {PaymentProviderStatusKind::failed, std::nullopt, CcvItsPaymentProvider::kDeviceUnavailable()};
     case OpiOverallResult::printLastTicket:
-        return {PaymentProviderStatusKind::failed, std::nullopt, CcvItsPaymentProvider::kPrintLastTicket};
+        return {PaymentProviderStatusKind::failed, std::nullopt, CcvItsPaymentProvider::kPrintLastTicket()};
     default:
-        return {PaymentProviderStatusKind::failed, std::nullopt, payment_provider_codes::kDeclined};
+        return {PaymentProviderStatusKind::failed, std::nullopt, payment_provider_codes::kDeclined()};
     }
 }
 
@@ -103,7 +103,7 @@ QFuture<PaymentProviderStatus> CcvItsPaymentProvider::getStatus(const PaymentAtt
     const auto found = _pending.find(attempt.id);
     if (found == _pending.end())
         return QtFuture::makeReadyFuture(
-            PaymentProviderStatus{PaymentProviderStatusKind::unknown, std::nullopt, kNoPendingRequest});
+            PaymentProviderStatus{PaymentProviderStatusKind::unknown, std::nullopt, kNoPendingRequest()});
     if (!(*found)->finished)
         return QtFuture::makeReadyFuture(
             PaymentProviderStatus{PaymentProviderStatusKind::in_progress, std::nullopt, std::nullopt});
@@ -113,7 +113,7 @@ QFuture<PaymentProviderStatus> CcvItsPaymentProvider::getStatus(const PaymentAtt
     exchange->stream->close();
     if (!exchange->response)
         return QtFuture::makeReadyFuture(PaymentProviderStatus{
-            PaymentProviderStatusKind::unknown, std::nullopt, payment_provider_codes::kUnreachable});
+            PaymentProviderStatusKind::unknown, std::nullopt, payment_provider_codes::kUnreachable()});
     return QtFuture::makeReadyFuture(statusFor(*exchange->response));
 }
 
@@ -155,7 +155,7 @@ QCoro::Task<PaymentProviderResult> CcvItsPaymentProvider::start(PaymentAttemptEn
         co_return started;
     if (!config)
         co_return PaymentProviderResult{PaymentProviderStartStatus::immediate_failure, std::nullopt,
-                                        kNotConfigured};
+                                        kNotConfigured()};
 
     auto exchange = std::make_shared<Exchange>();
     _pending.insert(attempt.id, exchange);
@@ -229,7 +229,7 @@ QCoro::Task<QStringList> CcvItsPaymentProvider::reprint() {
 QCoro::Task<> CcvItsPaymentProvider::print(QStringList lines) {
     // A terminal ticket that cannot be printed is not printed; the sale and payment stand.
     auto loading = asOutcome(_database.run([](AppDatabase& d) {
-        return PrintTargetRepository(d).listByDocumentType(PrintDocumentTypes::receipt);
+        return PrintTargetRepository(d).listByDocumentType(PrintDocumentTypes::receipt());
     }));
     const TaskOutcome<std::vector<PrintTargetEntry>> targets = co_await loading;
     if (!targets || targets->empty())

@@ -45,11 +45,26 @@ private:
 
 class CcvItsPaymentProvider : public PaymentProvider {
 public:
-    static inline const QString kProviderId = QStringLiteral("ccv_its");
-    static inline const QString kNotConfigured = QStringLiteral("ccv_its.not_configured");
-    static inline const QString kNoPendingRequest = QStringLiteral("ccv_its.no_pending_request");
-    static inline const QString kDeviceUnavailable = QStringLiteral("ccv_its.device_unavailable");
-    static inline const QString kPrintLastTicket = QStringLiteral("ccv_its.print_last_ticket");
+    static const QString& kProviderId() {
+        static const QString value = QStringLiteral("ccv_its");
+        return value;
+    }
+    static const QString& kNotConfigured() {
+        static const QString value = QStringLiteral("ccv_its.not_configured");
+        return value;
+    }
+    static const QString& kNoPendingRequest() {
+        static const QString value = QStringLiteral("ccv_its.no_pending_request");
+        return value;
+    }
+    static const QString& kDeviceUnavailable() {
+        static const QString value = QStringLiteral("ccv_its.device_unavailable");
+        return value;
+    }
+    static const QString& kPrintLastTicket() {
+        static const QString value = QStringLiteral("ccv_its.print_last_ticket");
+        return value;
+    }
 
     // `clientOptions` carry the terminal time limits and the listen address of every exchange; the clock
     // dates the ticket reprint requests; `receiptConnectTimeout` limits the connect to the receipt printer.
@@ -59,7 +74,7 @@ public:
                           std::chrono::milliseconds receiptConnectTimeout = std::chrono::seconds(3));
     ~CcvItsPaymentProvider() override;
 
-    QString providerId() const override { return kProviderId; }
+    QString providerId() const override { return kProviderId(); }
     // started (also for an attempt whose exchange is still pending, without sending anything), or
     // immediate_failure "ccv_its.not_configured".
     QFuture<PaymentProviderResult> startPayment(const PaymentAttemptEntry& attempt) override;

@@ -15,9 +15,18 @@ namespace venquil {
 
 namespace {
 
-const QString kProviderCcvIts = QStringLiteral("ccv_its");
-const QString kStepRecovery = QStringLiteral("recovery");
-const QString kStepReconcile = QStringLiteral("reconcile");
+const QString& kProviderCcvIts() {
+    static const QString value = QStringLiteral("ccv_its");
+    return value;
+}
+const QString& kStepRecovery() {
+    static const QString value = QStringLiteral("recovery");
+    return value;
+}
+const QString& kStepReconcile() {
+    static const QString value = QStringLiteral("reconcile");
+    return value;
+}
 
 } // namespace
 
@@ -35,14 +44,15 @@ CcvItsStartupRecoveryService::CcvItsStartupRecoveryService(AppDatabase& database
 
 CommandMetadata CcvItsStartupRecoveryService::meta(const PaymentAttemptEntry& attempt,
                                                    const QString& step) const {
-    return CommandMetadata{kProviderCcvIts + QLatin1Char('.') + step + QLatin1Char('.') + attempt.id +
+    return CommandMetadata{kProviderCcvIts() + QLatin1Char('.') + step + QLatin1Char('.') + attempt.id +
                                QLatin1Char('.') + _ids.newId(),
                            _deviceId, _clock.nowUtc().toUTC(), std::nullopt, true};
 }
 
 QCoro::Task<std::vector<CcvItsRecoveryResult>> CcvItsStartupRecoveryService::recover() {
-    auto listing = _database.run(
-        [](AppDatabase& d) { return PaymentAttemptRepository(d).listInProgressByProvider(kProviderCcvIts); });
+    auto listing = _database.run([](AppDatabase& d) {
+        return PaymentAttemptRepository(d).listInProgressByProvider(kProviderCcvIts());
+    });
     const std::vector<PaymentAttemptEntry> attempts = co_await listing;
     std::vector<CcvItsRecoveryResult> results;
     if (attempts.empty())
@@ -96,12 +106,12 @@ QCoro::Task<CcvItsRecoveryResult> CcvItsStartupRecoveryService::recoverAttempt(P
             std::optional<QString> reference;
             if (answer->receiptData)
                 reference = answer->receiptData->toJsonString();
-            return _payments.recoverFromKnownResult(attempt.id, meta(attempt, kStepRecovery),
+            return _payments.recoverFromKnownResult(attempt.id, meta(attempt, kStepRecovery()),
                                                     PaymentProviderStatusKind::completed, reference);
         }
-        return _payments.recoverFromKnownResult(attempt.id, meta(attempt, kStepRecovery),
+        return _payments.recoverFromKnownResult(attempt.id, meta(attempt, kStepRecovery()),
                                                 PaymentProviderStatusKind::failed, std::nullopt,
-                                                payment_provider_codes::kDeclined);
+                                                payment_provider_codes::kDeclined());
     });
     const TaskOutcome<CommandResult<QString>> recorded = co_await recording;
     if (!recorded || recorded->isFailure()) {
@@ -117,7 +127,7 @@ QCoro::Task<CcvItsRecoveryResult> CcvItsStartupRecoveryService::reconcile(Paymen
     // A failure is reported as handed over all the same; an attempt left "in_progress" is tried again
     // next start.
     auto reconciling = asOutcome([&] {
-        return _payments.recoverFromKnownResult(attempt.id, meta(attempt, kStepReconcile),
+        return _payments.recoverFromKnownResult(attempt.id, meta(attempt, kStepReconcile()),
                                                 PaymentProviderStatusKind::unknown);
     });
     co_await reconciling;

@@ -72,7 +72,7 @@ PaymentProviderResult immediateStartFailure(QString code, std::optional<QString>
 }
 
 PaymentProviderResult uncertainStartFailure(const QString& errorText, const QString& pendingReference) {
-    return immediateStartFailure(payment_provider_codes::kUncertainPrefix + QLatin1Char(':') +
+    return immediateStartFailure(payment_provider_codes::kUncertainPrefix() + QLatin1Char(':') +
                                      customerApiErrorSnippet(errorText),
                                  pendingReference);
 }
@@ -82,16 +82,16 @@ std::optional<PaymentProviderResult> cloudTerminalStartRefusal(const CustomerApi
     const QString snippet = customerApiResponseSnippet(answer.body);
     const QString statusText = QString::number(answer.status);
     if (answer.status == 501)
-        return immediateStartFailure(payment_provider_codes::kUnreachable + QStringLiteral(":501 ") +
+        return immediateStartFailure(payment_provider_codes::kUnreachable() + QStringLiteral(":501 ") +
                                      snippet);
     if (answer.status == 422)
         return immediateStartFailure(QStringLiteral("provider.rejected:") + snippet);
     if (answer.status >= 500)
-        return immediateStartFailure(payment_provider_codes::kUncertainPrefix + QLatin1Char(':') +
+        return immediateStartFailure(payment_provider_codes::kUncertainPrefix() + QLatin1Char(':') +
                                          statusText + QLatin1Char(' ') + snippet,
                                      pendingReference);
     if (!answer.isSuccess())
-        return immediateStartFailure(payment_provider_codes::kUnreachable + QLatin1Char(':') + statusText +
+        return immediateStartFailure(payment_provider_codes::kUnreachable() + QLatin1Char(':') + statusText +
                                      QLatin1Char(' ') + snippet);
     return std::nullopt;
 }

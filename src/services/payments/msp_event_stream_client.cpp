@@ -17,11 +17,26 @@ namespace venquil {
 
 namespace {
 
-const QString kAborted = QStringLiteral("aborted");
-const QString kConnectFailed = QStringLiteral("connect_failed");
-const QString kStreamDone = QStringLiteral("stream_done");
-const QString kStreamError = QStringLiteral("stream_error");
-const QString kOverallTimeout = QStringLiteral("overall_timeout");
+const QString& kAborted() {
+    static const QString value = QStringLiteral("aborted");
+    return value;
+}
+const QString& kConnectFailed() {
+    static const QString value = QStringLiteral("connect_failed");
+    return value;
+}
+const QString& kStreamDone() {
+    static const QString value = QStringLiteral("stream_done");
+    return value;
+}
+const QString& kStreamError() {
+    static const QString value = QStringLiteral("stream_error");
+    return value;
+}
+const QString& kOverallTimeout() {
+    static const QString value = QStringLiteral("overall_timeout");
+    return value;
+}
 
 bool isLoopbackHost(const QString& host) {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
@@ -107,16 +122,16 @@ MspEventStreamClient::MspEventStreamClient(FallbackCallback onFallback,
     _overallTimer.setSingleShot(true);
     _connectTimer.setSingleShot(true);
     connect(&_overallTimer, &QTimer::timeout, this,
-            [this] { finish(MspEventOutcome::unknown(), kOverallTimeout); });
+            [this] { finish(MspEventOutcome::unknown(), kOverallTimeout()); });
     connect(&_connectTimer, &QTimer::timeout, this, [this] {
         if (!_connected)
-            finish(MspEventOutcome::unknown(), kConnectFailed);
+            finish(MspEventOutcome::unknown(), kConnectFailed());
     });
 }
 
 MspEventStreamClient::~MspEventStreamClient() {
     // A wait still open ends quietly, as an abort does.
-    finish(MspEventOutcome::unknown(), kAborted);
+    finish(MspEventOutcome::unknown(), kAborted());
 }
 
 std::optional<MspEventOutcomeKind> MspEventStreamClient::classificeer(const QString& financialStatus) {
@@ -156,7 +171,7 @@ QCoro::Task<MspEventOutcome> MspEventStreamClient::awaitOutcome(QString eventsTo
 }
 
 void MspEventStreamClient::abort() {
-    finish(MspEventOutcome::unknown(), kAborted);
+    finish(MspEventOutcome::unknown(), kAborted());
 }
 
 bool MspEventStreamClient::waiting() const {
@@ -167,7 +182,7 @@ void MspEventStreamClient::openSocket(const QUrl& url, const QString& token) {
     const bool tls = url.scheme().toLower() == QStringLiteral("https");
     const int port = url.port(tls ? 443 : 80);
     if (port < 1 || port > 65535 || (tls && !QSslSocket::supportsSsl())) {
-        finish(MspEventOutcome::unknown(), kConnectFailed);
+        finish(MspEventOutcome::unknown(), kConnectFailed());
         return;
     }
 
@@ -208,7 +223,7 @@ void MspEventStreamClient::openSocket(const QUrl& url, const QString& token) {
         const QByteArray rest = _socket->readAll();
         if (!rest.isEmpty())
             onData(rest);
-        finish(MspEventOutcome::unknown(), _connected ? kStreamDone : kConnectFailed);
+        finish(MspEventOutcome::unknown(), _connected ? kStreamDone() : kConnectFailed());
     });
 
     _connectTimer.start(_connectTimeout);
@@ -225,7 +240,7 @@ void MspEventStreamClient::onConnected() {
     _connectTimer.stop();
     _socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (_socket->write(_request) != _request.size()) {
-        finish(MspEventOutcome::unknown(), kConnectFailed);
+        finish(MspEventOutcome::unknown(), kConnectFailed());
         return;
     }
     _socket->flush();
@@ -242,7 +257,7 @@ void MspEventStreamClient::onSocketError() {
     if (!_socket)
         return;
     if (!_connected) {
-        finish(MspEventOutcome::unknown(), kConnectFailed);
+        finish(MspEventOutcome::unknown(), kConnectFailed());
         return;
     }
     if (_socket->error() == QAbstractSocket::RemoteHostClosedError) {
@@ -250,10 +265,10 @@ void MspEventStreamClient::onSocketError() {
         const QByteArray rest = _socket->readAll();
         if (!rest.isEmpty())
             onData(rest);
-        finish(MspEventOutcome::unknown(), kStreamDone);
+        finish(MspEventOutcome::unknown(), kStreamDone());
         return;
     }
-    finish(MspEventOutcome::unknown(), kStreamError);
+    finish(MspEventOutcome::unknown(), kStreamError());
 }
 
 void MspEventStreamClient::onData(const QByteArray& bytes) {
@@ -268,11 +283,11 @@ void MspEventStreamClient::onData(const QByteArray& bytes) {
     const qsizetype end = text.indexOf(QStringLiteral("\r\n\r\n"));
     if (end < 0) {
         if (_headerBytes.size() > kMaxHeaderBytes)
-            finish(MspEventOutcome::unknown(), kStreamError);
+            finish(MspEventOutcome::unknown(), kStreamError());
         return;
     }
     if (end > kMaxHeaderBytes) {
-        finish(MspEventOutcome::unknown(), kStreamError);
+        finish(MspEventOutcome::unknown(), kStreamError());
         return;
     }
     _headersDone = true;
@@ -309,7 +324,7 @@ void MspEventStreamClient::processBodyBytes(const QByteArray& bytes) {
                 break;
             if (c != '\n') {
                 if (_sizeLine.size() >= kMaxSizeLineChars) {
-                    finish(MspEventOutcome::unknown(), kStreamError);
+                    finish(MspEventOutcome::unknown(), kStreamError());
                     return;
                 }
                 _sizeLine += QChar::fromLatin1(c);
@@ -358,11 +373,11 @@ void MspEventStreamClient::drainSse() {
         const qsizetype end = _eventText.indexOf(QStringLiteral("\n\n"));
         if (end < 0) {
             if (_eventText.size() > kMaxEventTextChars)
-                finish(MspEventOutcome::unknown(), kStreamError);
+                finish(MspEventOutcome::unknown(), kStreamError());
             return;
         }
         if (end > kMaxEventTextChars) {
-            finish(MspEventOutcome::unknown(), kStreamError);
+            finish(MspEventOutcome::unknown(), kStreamError());
             return;
         }
         const QString block = _eventText.left(end);
@@ -423,7 +438,7 @@ void MspEventStreamClient::finish(const MspEventOutcome& outcome, const QString&
     closeSocket();
     if (!waiter || waiter->done)
         return;
-    if (outcome.kind == MspEventOutcomeKind::unknown && reason != kAborted && _onFallback) {
+    if (outcome.kind == MspEventOutcomeKind::unknown && reason != kAborted() && _onFallback) {
         try {
             _onFallback(reason);
         } catch (...) {

@@ -18,13 +18,28 @@ namespace venquil {
 namespace {
 
 const char* const kProvider = MultisafepayCloudPaymentProvider::kProviderId;
-const QString kPosOrdersRoute = QStringLiteral("/customer/v1/integrations/multisafepay/pos-orders");
-const QString kOrdersRoute = QStringLiteral("/customer/v1/integrations/multisafepay/orders/");
-const QString kEventsDiagRoute = QStringLiteral("/customer/v1/integrations/multisafepay/events-diag");
-const QString kDescription = QStringLiteral("Venquil pinbetaling");
+const QString& kPosOrdersRoute() {
+    static const QString value = QStringLiteral("/customer/v1/integrations/multisafepay/pos-orders");
+    return value;
+}
+const QString& kOrdersRoute() {
+    static const QString value = QStringLiteral("/customer/v1/integrations/multisafepay/orders/");
+    return value;
+}
+const QString& kEventsDiagRoute() {
+    static const QString value = QStringLiteral("/customer/v1/integrations/multisafepay/events-diag");
+    return value;
+}
+const QString& kDescription() {
+    static const QString value = QStringLiteral("Venquil pinbetaling");
+    return value;
+}
 constexpr int kMerchantOrderIdLength = 50;
 
-const PaymentProviderStatus kUnknown{PaymentProviderStatusKind::unknown, std::nullopt, std::nullopt};
+const PaymentProviderStatus& kUnknown() {
+    static const PaymentProviderStatus value{PaymentProviderStatusKind::unknown, std::nullopt, std::nullopt};
+    return value;
+}
 
 // The cloud's "multisafepay" object as it sent it, null without one.
 Json multisafepayObject(const Json& data) {
@@ -67,7 +82,7 @@ QCoro::Task<void> reportSseFallback(QNetworkAccessManager* network, std::optiona
                                     QString reason, std::optional<QString> terminalId) {
     // A diagnostic only: a failure is left alone.
     auto sending = asOutcome([&] {
-        const QUrl url = customerApiUrl(baseUrl, kEventsDiagRoute);
+        const QUrl url = customerApiUrl(baseUrl, kEventsDiagRoute());
         Json body = Json::object();
         body["reason"] = reason;
         if (!merchantOrderId.isEmpty())
@@ -168,10 +183,10 @@ QCoro::Task<PaymentProviderResult> MultisafepayCloudPaymentProvider::start(Payme
     auto resolving = resolveTerminalId();
     const std::optional<QString> terminalId = co_await resolving;
     if (!terminalId)
-        co_return immediateStartFailure(payment_provider_codes::kDeclined);
-    const std::optional<QNetworkRequest> startRequest = request(kPosOrdersRoute, _timeouts.startMs);
+        co_return immediateStartFailure(payment_provider_codes::kDeclined());
+    const std::optional<QNetworkRequest> startRequest = request(kPosOrdersRoute(), _timeouts.startMs);
     if (!startRequest)
-        co_return immediateStartFailure(payment_provider_codes::kUnreachable);
+        co_return immediateStartFailure(payment_provider_codes::kUnreachable());
 
     const QString merchantOrderId = merchantOrderIdFor(attempt);
     Json body = Json::object();
@@ -180,7 +195,7 @@ QCoro::Task<PaymentProviderResult> MultisafepayCloudPaymentProvider::start(Payme
     body["orderId"] = merchantOrderId;
     body["amountCents"] = attempt.amountCents;
     body["currency"] = attempt.currency;
-    body["description"] = kDescription;
+    body["description"] = kDescription();
 
     Json pending = Json::object();
     pending["provider"] = kProvider;
@@ -221,22 +236,22 @@ QCoro::Task<PaymentProviderStatus> MultisafepayCloudPaymentProvider::status(Paym
     const QString merchantOrderId =
         merchantOrderIdOf(attempt, readExternalReferenceMap(attempt.externalReference));
     const std::optional<QNetworkRequest> statusRequest =
-        request(kOrdersRoute + customerApiEncoded(merchantOrderId) + QStringLiteral("/status?deviceId=") +
+        request(kOrdersRoute() + customerApiEncoded(merchantOrderId) + QStringLiteral("/status?deviceId=") +
                     customerApiEncoded(_identity.deviceId),
                 _timeouts.statusMs);
     if (!statusRequest)
-        co_return kUnknown;
+        co_return kUnknown();
 
     auto sending = sendCatching(_network, "GET", *statusRequest);
     const Sent sent = co_await sending;
     if (!sent.answer || !sent.answer->isSuccess())
-        co_return kUnknown; // the next poll asks again
+        co_return kUnknown(); // the next poll asks again
     const CustomerApiAnswer& answer = *sent.answer;
 
     const Json json = parseAnswerBody(answer.body);
     const Json* data = answerData(json);
     if (!data)
-        co_return kUnknown;
+        co_return kUnknown();
 
     const QString status = jsonValueText(*data, "status").trimmed().toLower();
     Json reference = Json::object();
@@ -248,7 +263,7 @@ QCoro::Task<PaymentProviderStatus> MultisafepayCloudPaymentProvider::status(Paym
     const QString referenceText = referenceJsonText(reference);
 
     if (status.isEmpty())
-        co_return kUnknown;
+        co_return kUnknown();
     if (status == QStringLiteral("completed"))
         co_return PaymentProviderStatus{PaymentProviderStatusKind::completed, referenceText, std::nullopt};
     if (status == QStringLiteral("declined"))
@@ -257,7 +272,7 @@ QCoro::Task<PaymentProviderStatus> MultisafepayCloudPaymentProvider::status(Paym
         status == QStringLiteral("canceled") || status == QStringLiteral("failed") ||
         status == QStringLiteral("expired"))
         co_return PaymentProviderStatus{PaymentProviderStatusKind::failed, referenceText,
-                                        payment_provider_codes::kDeclined};
+                                        payment_provider_codes::kDeclined()};
     co_return PaymentProviderStatus{PaymentProviderStatusKind::in_progress, referenceText, std::nullopt};
 }
 
@@ -267,7 +282,7 @@ QCoro::Task<void> MultisafepayCloudPaymentProvider::cancel(PaymentAttemptEntry a
     const QString merchantOrderId =
         merchantOrderIdOf(attempt, readExternalReferenceMap(attempt.externalReference));
     const std::optional<QNetworkRequest> cancelRequest = request(
-        kOrdersRoute + customerApiEncoded(merchantOrderId) + QStringLiteral("/cancel"), _timeouts.cancelMs);
+        kOrdersRoute() + customerApiEncoded(merchantOrderId) + QStringLiteral("/cancel"), _timeouts.cancelMs);
     if (!cancelRequest)
         co_return;
     Json body = Json::object();
@@ -316,7 +331,7 @@ MultisafepayCloudPaymentProvider::awaitStatusViaEvents(PaymentAttemptEntry attem
         co_return PaymentProviderStatus{PaymentProviderStatusKind::completed, referenceText, std::nullopt};
     if (outcome.kind == MspEventOutcomeKind::failed)
         co_return PaymentProviderStatus{PaymentProviderStatusKind::failed, referenceText,
-                                        payment_provider_codes::kDeclined};
+                                        payment_provider_codes::kDeclined()};
     co_return std::nullopt;
 }
 
@@ -329,10 +344,10 @@ QCoro::Task<MspRefundResult> MultisafepayCloudPaymentProvider::startRefund(qint6
                                                                            QString description,
                                                                            QString multisafepayOrderId) {
     const std::optional<QNetworkRequest> refundRequest =
-        request(kOrdersRoute + customerApiEncoded(multisafepayOrderId) + QStringLiteral("/refunds"),
+        request(kOrdersRoute() + customerApiEncoded(multisafepayOrderId) + QStringLiteral("/refunds"),
                 _timeouts.refundMs);
     if (!refundRequest)
-        co_return MspRefundResult{std::nullopt, payment_provider_codes::kUnreachable, std::nullopt};
+        co_return MspRefundResult{std::nullopt, payment_provider_codes::kUnreachable(), std::nullopt};
     Json body = Json::object();
     body["deviceId"] = _identity.deviceId;
     body["amountCents"] = amountCents;
@@ -358,7 +373,7 @@ QCoro::Task<MspRefundResult> MultisafepayCloudPaymentProvider::startRefund(qint6
         co_return MspRefundResult{std::nullopt, QStringLiteral("provider.refund_rejected"),
                                   refusalDetail(answer.body)};
     if (answer.status == 501)
-        co_return MspRefundResult{std::nullopt, payment_provider_codes::kUnreachable, std::nullopt};
+        co_return MspRefundResult{std::nullopt, payment_provider_codes::kUnreachable(), std::nullopt};
     co_return MspRefundResult{std::nullopt, QStringLiteral("provider.upstream_error"),
                               refusalDetail(answer.body)};
 }

@@ -13,8 +13,14 @@ namespace {
 
 const char* const kQrProvider = "multisafepay_qr";
 constexpr qsizetype kQrMerchantOrderIdLength = 50;
-const QString kQrOrderRoute = QStringLiteral("/customer/v1/integrations/multisafepay/qr-orders");
-const QString kOrderRoute = QStringLiteral("/customer/v1/integrations/multisafepay/orders/");
+const QString& kQrOrderRoute() {
+    static const QString value = QStringLiteral("/customer/v1/integrations/multisafepay/qr-orders");
+    return value;
+}
+const QString& kOrderRoute() {
+    static const QString value = QStringLiteral("/customer/v1/integrations/multisafepay/orders/");
+    return value;
+}
 
 // The merchant order id stored in the attempt's reference, else the one computed from the attempt.
 QString storedMerchantOrderId(const PaymentAttemptEntry& attempt) {
@@ -62,9 +68,9 @@ QFuture<void> MultisafepayQrPaymentProvider::cancelPayment(const PaymentAttemptE
 
 QCoro::Task<PaymentProviderResult> MultisafepayQrPaymentProvider::start(PaymentAttemptEntry attempt) {
     const auto addressing =
-        outcomeOf<CustomerApiMissingError>([this] { return customerApiUrl(_baseUrl, kQrOrderRoute); });
+        outcomeOf<CustomerApiMissingError>([this] { return customerApiUrl(_baseUrl, kQrOrderRoute()); });
     if (!addressing)
-        co_return immediateStartFailure(payment_provider_codes::kUnreachable);
+        co_return immediateStartFailure(payment_provider_codes::kUnreachable());
     const QUrl url = addressing.value();
 
     const QString merchantOrderId = merchantOrderIdFor(attempt);
@@ -95,9 +101,9 @@ QCoro::Task<PaymentProviderResult> MultisafepayQrPaymentProvider::start(PaymentA
     }
     const QString snippet = customerApiResponseSnippet(answer.body);
     if (answer.status == 501)
-        co_return immediateStartFailure(payment_provider_codes::kUnreachable + QStringLiteral(":501 ") +
+        co_return immediateStartFailure(payment_provider_codes::kUnreachable() + QStringLiteral(":501 ") +
                                         snippet);
-    co_return immediateStartFailure(payment_provider_codes::kUnreachable + QLatin1Char(':') +
+    co_return immediateStartFailure(payment_provider_codes::kUnreachable() + QLatin1Char(':') +
                                     QString::number(answer.status) + QLatin1Char(' ') + snippet);
 }
 
@@ -105,7 +111,7 @@ QCoro::Task<PaymentProviderStatus> MultisafepayQrPaymentProvider::status(Payment
     const PaymentProviderStatus unknown{PaymentProviderStatusKind::unknown, std::nullopt, std::nullopt};
     const QString merchantOrderId = storedMerchantOrderId(attempt);
     const auto addressing = outcomeOf<CustomerApiMissingError>([&] {
-        return customerApiUrl(_baseUrl, kOrderRoute + customerApiEncoded(merchantOrderId) +
+        return customerApiUrl(_baseUrl, kOrderRoute() + customerApiEncoded(merchantOrderId) +
                                             QStringLiteral("/status?deviceId=") +
                                             customerApiEncoded(_identity.deviceId));
     });
@@ -136,7 +142,7 @@ QCoro::Task<PaymentProviderStatus> MultisafepayQrPaymentProvider::status(Payment
         co_return PaymentProviderStatus{PaymentProviderStatusKind::completed, statusReference, std::nullopt};
     if (isFailedStatus(status))
         co_return PaymentProviderStatus{PaymentProviderStatusKind::failed, statusReference,
-                                        payment_provider_codes::kDeclined};
+                                        payment_provider_codes::kDeclined()};
     co_return PaymentProviderStatus{PaymentProviderStatusKind::in_progress, statusReference, std::nullopt};
 }
 
@@ -144,7 +150,7 @@ QCoro::Task<void> MultisafepayQrPaymentProvider::cancel(PaymentAttemptEntry atte
     // Best effort: a failure is left alone, an unpaid QR order expires by itself.
     auto sending = asOutcome([&] {
         const QUrl url =
-            customerApiUrl(_baseUrl, kOrderRoute + customerApiEncoded(storedMerchantOrderId(attempt)) +
+            customerApiUrl(_baseUrl, kOrderRoute() + customerApiEncoded(storedMerchantOrderId(attempt)) +
                                          QStringLiteral("/cancel"));
         Json body = Json::object();
         body["deviceId"] = _identity.deviceId;

@@ -26,12 +26,27 @@ namespace venquil {
 
 namespace {
 
-const QString kT2FirstMessage =
-    QStringLiteral("T2 timeout (50s): geen bericht van terminal — resultaat onbekend");
-const QString kT2AfterDeviceRequestMessage = QStringLiteral("T2 timeout na DeviceRequest op Channel 0");
-const QString kPaymentLimitMessage = QStringLiteral("Timeout: geen respons van terminal binnen 300 seconden");
-const QString kClosedMessage = QStringLiteral("Terminal sloot de verbinding zonder CardServiceResponse");
-const QString kChannelErrorMessage = QStringLiteral("Verbindingsfout op Channel 0");
+const QString& kT2FirstMessage() {
+    static const QString value =
+        QStringLiteral("T2 timeout (50s): geen bericht van terminal — resultaat onbekend");
+    return value;
+}
+const QString& kT2AfterDeviceRequestMessage() {
+    static const QString value = QStringLiteral("T2 timeout na DeviceRequest op Channel 0");
+    return value;
+}
+const QString& kPaymentLimitMessage() {
+    static const QString value = QStringLiteral("Timeout: geen respons van terminal binnen 300 seconden");
+    return value;
+}
+const QString& kClosedMessage() {
+    static const QString value = QStringLiteral("Terminal sloot de verbinding zonder CardServiceResponse");
+    return value;
+}
+const QString& kChannelErrorMessage() {
+    static const QString value = QStringLiteral("Verbindingsfout op Channel 0");
+    return value;
+}
 
 QString unreachableMessage(const QString& host, qint64 port) {
     return QStringLiteral("Kan terminal niet bereiken op %1:%2").arg(host).arg(port);
@@ -88,7 +103,7 @@ public:
             else if (_phase == Phase::reading && error == QAbstractSocket::RemoteHostClosedError)
                 closedByTerminal();
             else if (_phase == Phase::reading)
-                fail(CcvItsConnectionException(kChannelErrorMessage, _socket->errorString()));
+                fail(CcvItsConnectionException(kChannelErrorMessage(), _socket->errorString()));
         });
         connect(_socket, &QTcpSocket::disconnected, this, [this] {
             if (_phase == Phase::reading)
@@ -144,7 +159,7 @@ public:
     QCoro::Task<OpiCardServiceResponse> readResponse(std::chrono::milliseconds limit, QString limitMessage) {
         begin(Phase::reading);
         _limitMessage = limitMessage;
-        _t2Message = kT2FirstMessage;
+        _t2Message = kT2FirstMessage();
         _t2.start(_timings.t2);
         _limit.start(limit);
         // Bytes that came in before the wait began, and a close that happened meanwhile.
@@ -181,21 +196,21 @@ private:
     void closedByTerminal() {
         consume(_socket->readAll());
         if (_phase == Phase::reading)
-            fail(CcvItsConnectionException(kClosedMessage));
+            fail(CcvItsConnectionException(kClosedMessage()));
     }
 
     void consume(const QByteArray& bytes) {
         if (!_reader.append(bytes)) {
             if (_phase == Phase::reading)
                 fail(CcvItsConnectionException(
-                    kChannelErrorMessage,
+                    kChannelErrorMessage(),
                     QStringLiteral("more than %1 bytes unread").arg(OpiFrameReader::kMaxBufferedBytes)));
             return;
         }
         while (_phase == Phase::reading) {
             if (_reader.oversized()) {
                 fail(CcvItsConnectionException(
-                    kChannelErrorMessage,
+                    kChannelErrorMessage(),
                     QStringLiteral("frame longer than %1 bytes").arg(OpiFrameReader::kMaxFrameBytes)));
                 return;
             }
@@ -218,7 +233,7 @@ private:
             }
             // A device request on this channel (or an unknown message) is not answered, but it shows the
             // terminal is alive.
-            _t2Message = kT2AfterDeviceRequestMessage;
+            _t2Message = kT2AfterDeviceRequestMessage();
             _t2.start(_timings.t2);
         }
     }
@@ -432,7 +447,7 @@ CcvItsOpiClient::sendCardServiceRequest(OpiCardServiceRequest request, DeviceReq
     if (!sent)
         throw connectionFailure(sent);
     auto reading = asOutcome<std::exception>(
-        [&] { return channel->readResponse(_options.timings.payment, kPaymentLimitMessage); });
+        [&] { return channel->readResponse(_options.timings.payment, kPaymentLimitMessage()); });
     TaskOutcome<OpiCardServiceResponse> response = co_await reading;
     if (!response)
         throw connectionFailure(response);
@@ -455,7 +470,7 @@ QCoro::Task<> CcvItsOpiClient::sendAbortRequest(QString requestId, QString workS
     if (!sent)
         co_return;
     auto reading = asOutcome<std::exception>(
-        [&] { return channel->readResponse(_options.timings.abort, kPaymentLimitMessage); });
+        [&] { return channel->readResponse(_options.timings.abort, kPaymentLimitMessage()); });
     co_await reading;
 }
 
@@ -475,7 +490,7 @@ QCoro::Task<std::optional<OpiCardServiceResponse>> CcvItsOpiClient::repeatLastMe
     if (!sent)
         co_return std::nullopt;
     auto reading = asOutcome<std::exception>(
-        [&] { return channel->readResponse(_options.timings.repeatLastMessage, kPaymentLimitMessage); });
+        [&] { return channel->readResponse(_options.timings.repeatLastMessage, kPaymentLimitMessage()); });
     TaskOutcome<OpiCardServiceResponse> response = co_await reading;
     if (!response)
         co_return std::nullopt;
@@ -498,7 +513,7 @@ QCoro::Task<QStringList> CcvItsOpiClient::sendTicketReprint(QString requestId) {
     channel->send(CcvItsOpiMessages::buildTicketReprint(requestId, _config.workStationId));
     // A connection failure while reading is left alone: the lines that came in so far are the result.
     auto reading = asOutcome<CcvItsConnectionException>(
-        [&] { return channel->readResponse(_options.timings.reprint, kPaymentLimitMessage); });
+        [&] { return channel->readResponse(_options.timings.reprint, kPaymentLimitMessage()); });
     co_await reading;
     co_return lines;
 }

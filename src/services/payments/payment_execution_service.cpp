@@ -19,25 +19,79 @@ namespace venquil {
 
 namespace {
 
-const QString kStepInProgress = QStringLiteral("in_progress");
-const QString kStepComplete = QStringLiteral("complete");
-const QString kStepStartUncertain = QStringLiteral("start_uncertain");
-const QString kStepFailed = QStringLiteral("failed");
-const QString kStepFailedError = QStringLiteral("failed_error");
-const QString kStepStatusComplete = QStringLiteral("status_complete");
-const QString kStepStatusFailed = QStringLiteral("status_failed");
-const QString kStepStatusInProgress = QStringLiteral("status_in_progress");
-const QString kStepStatusUnknown = QStringLiteral("status_unknown");
-const QString kStepRecoveryComplete = QStringLiteral("recovery_complete");
-const QString kStepRecoveryFailed = QStringLiteral("recovery_failed");
-const QString kStepRecoveryReconcile = QStringLiteral("recovery_reconcile");
+const QString& kStepInProgress() {
+    static const QString value = QStringLiteral("in_progress");
+    return value;
+}
+const QString& kStepComplete() {
+    static const QString value = QStringLiteral("complete");
+    return value;
+}
+const QString& kStepStartUncertain() {
+    static const QString value = QStringLiteral("start_uncertain");
+    return value;
+}
+const QString& kStepFailed() {
+    static const QString value = QStringLiteral("failed");
+    return value;
+}
+const QString& kStepFailedError() {
+    static const QString value = QStringLiteral("failed_error");
+    return value;
+}
+const QString& kStepStatusComplete() {
+    static const QString value = QStringLiteral("status_complete");
+    return value;
+}
+const QString& kStepStatusFailed() {
+    static const QString value = QStringLiteral("status_failed");
+    return value;
+}
+const QString& kStepStatusInProgress() {
+    static const QString value = QStringLiteral("status_in_progress");
+    return value;
+}
+const QString& kStepStatusUnknown() {
+    static const QString value = QStringLiteral("status_unknown");
+    return value;
+}
+const QString& kStepRecoveryComplete() {
+    static const QString value = QStringLiteral("recovery_complete");
+    return value;
+}
+const QString& kStepRecoveryFailed() {
+    static const QString value = QStringLiteral("recovery_failed");
+    return value;
+}
+const QString& kStepRecoveryReconcile() {
+    static const QString value = QStringLiteral("recovery_reconcile");
+    return value;
+}
 
-const QString kStatusCreated = QStringLiteral("created");
-const QString kStatusInProgress = QStringLiteral("in_progress");
-const QString kStatusCompleted = QStringLiteral("completed");
-const QString kStatusCancelled = QStringLiteral("cancelled");
-const QString kStatusFailed = QStringLiteral("failed");
-const QString kRequiresReconciliation = QStringLiteral("requires_reconciliation");
+const QString& kStatusCreated() {
+    static const QString value = QStringLiteral("created");
+    return value;
+}
+const QString& kStatusInProgress() {
+    static const QString value = QStringLiteral("in_progress");
+    return value;
+}
+const QString& kStatusCompleted() {
+    static const QString value = QStringLiteral("completed");
+    return value;
+}
+const QString& kStatusCancelled() {
+    static const QString value = QStringLiteral("cancelled");
+    return value;
+}
+const QString& kStatusFailed() {
+    static const QString value = QStringLiteral("failed");
+    return value;
+}
+const QString& kRequiresReconciliation() {
+    static const QString value = QStringLiteral("requires_reconciliation");
+    return value;
+}
 
 CommandError attemptNotFound() {
     return {QStringLiteral("payment.attempt_not_found"), QStringLiteral("Betaalpoging niet gevonden.")};
@@ -48,7 +102,7 @@ CommandError startNotAllowed(const QString& message) {
 }
 
 CommandError providerNotRegistered(const QString& providerId) {
-    return {payment_provider_codes::kNotRegistered,
+    return {payment_provider_codes::kNotRegistered(),
             QStringLiteral("Betaalmethode \"%1\" is op deze kassa niet beschikbaar.").arg(providerId)};
 }
 
@@ -139,7 +193,7 @@ PaymentExecutionService::runReconcileRequired(QString attemptId, CommandMetadata
     IdSource* ids = &_ids;
     auto running = runOnBus(_database,
                             ReconcilePaymentAttemptCommand{std::move(metadata), attemptId,
-                                                           kRequiresReconciliation, externalReference},
+                                                           kRequiresReconciliation(), externalReference},
                             [ids](AppDatabase& d, RuntimeCommandHandler& bus, const auto& command) {
                                 MarkPaymentCompletedCommandExecutor completion(d, *ids);
                                 ReconcilePaymentAttemptCommandExecutor executor(d, completion, *ids);
@@ -156,24 +210,24 @@ QCoro::Task<CommandResult<QString>> PaymentExecutionService::start(QString attem
         co_return CommandResult<QString>::failure(attemptNotFound());
 
     const QString& status = attempt->status;
-    if (status == kStatusCompleted || status == kStatusCancelled || status == kStatusFailed) {
+    if (status == kStatusCompleted() || status == kStatusCancelled() || status == kStatusFailed()) {
         co_return CommandResult<QString>::failure(startNotAllowed(
             QStringLiteral("Deze betaalpoging staat al op \"%1\" en kan niet opnieuw gestart worden.")
                 .arg(status)));
     }
-    if (status != kStatusCreated && status != kStatusInProgress) {
+    if (status != kStatusCreated() && status != kStatusInProgress()) {
         co_return CommandResult<QString>::failure(startNotAllowed(
             QStringLiteral("Deze betaalpoging kan nu niet gestart worden (onverwachte status).")));
     }
     // Already running with the provider's reference: starting again would risk a second payment.
-    if (status == kStatusInProgress && attempt->externalReference &&
+    if (status == kStatusInProgress() && attempt->externalReference &&
         !attempt->externalReference->trimmed().isEmpty())
         co_return CommandResult<QString>::success(attempt->id);
 
     PaymentProvider* provider = _registry.resolve(attempt->provider);
     if (!provider) {
-        auto recording = runFailed(attempt->id, payment_provider_codes::kNotRegistered,
-                                   childMeta(metadata, kStepFailed, attempt->id));
+        auto recording = runFailed(attempt->id, payment_provider_codes::kNotRegistered(),
+                                   childMeta(metadata, kStepFailed(), attempt->id));
         co_await recording;
         co_return CommandResult<QString>::failure(providerNotRegistered(attempt->provider));
     }
@@ -184,33 +238,33 @@ QCoro::Task<CommandResult<QString>> PaymentExecutionService::start(QString attem
     });
     const TaskOutcome<PaymentProviderResult> result = co_await answering;
     if (!result) {
-        auto recording = runFailed(attempt->id, payment_provider_codes::kUnreachable,
-                                   childMeta(metadata, kStepFailedError, attempt->id));
+        auto recording = runFailed(attempt->id, payment_provider_codes::kUnreachable(),
+                                   childMeta(metadata, kStepFailedError(), attempt->id));
         co_return co_await recording;
     }
 
     switch (result->status) {
     case PaymentProviderStartStatus::started: {
         auto recording = runInProgress(attempt->id, result->externalReference,
-                                       childMeta(metadata, kStepInProgress, attempt->id));
+                                       childMeta(metadata, kStepInProgress(), attempt->id));
         co_return co_await recording;
     }
     case PaymentProviderStartStatus::immediate_success: {
         auto recording = runComplete(attempt->id, result->externalReference,
-                                     childMeta(metadata, kStepComplete, attempt->id));
+                                     childMeta(metadata, kStepComplete(), attempt->id));
         co_return co_await recording;
     }
     case PaymentProviderStartStatus::immediate_failure:
         break;
     }
-    const QString code = result->errorCode.value_or(payment_provider_codes::kDeclined);
-    if (code.startsWith(payment_provider_codes::kUncertainPrefix)) {
+    const QString code = result->errorCode.value_or(payment_provider_codes::kDeclined());
+    if (code.startsWith(payment_provider_codes::kUncertainPrefix())) {
         auto recording = runReconcileRequired(
-            attempt->id, childMeta(metadata, kStepStartUncertain, attempt->id), result->externalReference);
+            attempt->id, childMeta(metadata, kStepStartUncertain(), attempt->id), result->externalReference);
         co_return co_await recording;
     }
-    auto recording = runFailed(attempt->id, code, childMeta(metadata, kStepFailed, attempt->id),
-                               code == payment_provider_codes::kTimeout);
+    auto recording = runFailed(attempt->id, code, childMeta(metadata, kStepFailed(), attempt->id),
+                               code == payment_provider_codes::kTimeout());
     co_return co_await recording;
 }
 
@@ -224,14 +278,14 @@ QCoro::Task<PaymentStatusProbe> PaymentExecutionService::probeWithProvider(Payme
     switch (status.kind) {
     case PaymentProviderStatusKind::completed: {
         auto recording = runComplete(attempt.id, status.externalReference,
-                                     childMeta(metadata, kStepStatusComplete, attempt.id));
+                                     childMeta(metadata, kStepStatusComplete(), attempt.id));
         CommandResult<QString> recorded = co_await recording;
         co_return PaymentStatusProbe{status.kind, std::move(recorded)};
     }
     case PaymentProviderStatusKind::failed: {
         auto recording =
-            runFailed(attempt.id, status.failureReason.value_or(payment_provider_codes::kDeclined),
-                      childMeta(metadata, kStepStatusFailed, attempt.id));
+            runFailed(attempt.id, status.failureReason.value_or(payment_provider_codes::kDeclined()),
+                      childMeta(metadata, kStepStatusFailed(), attempt.id));
         CommandResult<QString> recorded = co_await recording;
         co_return PaymentStatusProbe{status.kind, std::move(recorded)};
     }
@@ -240,9 +294,9 @@ QCoro::Task<PaymentStatusProbe> PaymentExecutionService::probeWithProvider(Payme
     case PaymentProviderStatusKind::in_progress:
         break;
     }
-    if (attempt.status == kStatusCreated) {
+    if (attempt.status == kStatusCreated()) {
         auto recording = runInProgress(attempt.id, status.externalReference,
-                                       childMeta(metadata, kStepStatusInProgress, attempt.id));
+                                       childMeta(metadata, kStepStatusInProgress(), attempt.id));
         CommandResult<QString> recorded = co_await recording;
         co_return PaymentStatusProbe{status.kind, std::move(recorded)};
     }
@@ -273,7 +327,7 @@ QCoro::Task<CommandResult<QString>> PaymentExecutionService::checkStatus(QString
     const PaymentStatusProbe probe = co_await probing;
     if (probe.result)
         co_return *probe.result;
-    auto reconciling = runReconcileRequired(attemptId, childMeta(metadata, kStepStatusUnknown, attemptId));
+    auto reconciling = runReconcileRequired(attemptId, childMeta(metadata, kStepStatusUnknown(), attemptId));
     co_return co_await reconciling;
 }
 
@@ -282,13 +336,13 @@ QCoro::Task<CommandResult<QString>> PaymentExecutionService::recoverFromKnownRes
     std::optional<QString> externalReference, std::optional<QString> failureReason) {
     switch (kind) {
     case PaymentProviderStatusKind::completed: {
-        auto recording =
-            runComplete(attemptId, externalReference, childMeta(metadata, kStepRecoveryComplete, attemptId));
+        auto recording = runComplete(attemptId, externalReference,
+                                     childMeta(metadata, kStepRecoveryComplete(), attemptId));
         co_return co_await recording;
     }
     case PaymentProviderStatusKind::failed: {
-        auto recording = runFailed(attemptId, failureReason.value_or(payment_provider_codes::kDeclined),
-                                   childMeta(metadata, kStepRecoveryFailed, attemptId));
+        auto recording = runFailed(attemptId, failureReason.value_or(payment_provider_codes::kDeclined()),
+                                   childMeta(metadata, kStepRecoveryFailed(), attemptId));
         co_return co_await recording;
     }
     case PaymentProviderStatusKind::in_progress:
@@ -296,7 +350,7 @@ QCoro::Task<CommandResult<QString>> PaymentExecutionService::recoverFromKnownRes
         break;
     }
     auto reconciling =
-        runReconcileRequired(attemptId, childMeta(metadata, kStepRecoveryReconcile, attemptId));
+        runReconcileRequired(attemptId, childMeta(metadata, kStepRecoveryReconcile(), attemptId));
     co_return co_await reconciling;
 }
 

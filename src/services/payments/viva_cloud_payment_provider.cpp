@@ -14,8 +14,14 @@ namespace venquil {
 namespace {
 
 const char* const kVivaCloudPaymentProviderProvider = "viva";
-const QString kSaleRoute = QStringLiteral("/customer/v1/integrations/viva/sale");
-const QString kSessionRoute = QStringLiteral("/customer/v1/integrations/viva/sessions/");
+const QString& kSaleRoute() {
+    static const QString value = QStringLiteral("/customer/v1/integrations/viva/sale");
+    return value;
+}
+const QString& kSessionRoute() {
+    static const QString value = QStringLiteral("/customer/v1/integrations/viva/sessions/");
+    return value;
+}
 
 // The session named by the attempt's reference, else the attempt's own id.
 QString sessionIdFor(const PaymentAttemptEntry& attempt) {
@@ -27,7 +33,7 @@ QString sessionIdFor(const PaymentAttemptEntry& attempt) {
 QString declineReason(const Json& data) {
     const QString eventId =
         hasJsonValue(data, "eventId") ? jsonValueText(data, "eventId") : QStringLiteral("unknown");
-    return payment_provider_codes::kDeclined + QLatin1Char(':') + eventId;
+    return payment_provider_codes::kDeclined() + QLatin1Char(':') + eventId;
 }
 
 } // namespace
@@ -55,7 +61,7 @@ QCoro::Task<std::optional<QString>> VivaCloudPaymentProvider::resolveTerminalId(
 }
 
 QUrl VivaCloudPaymentProvider::sessionUrl(const QString& sessionId) const {
-    return customerApiUrl(_baseUrl, kSessionRoute + customerApiEncoded(sessionId) +
+    return customerApiUrl(_baseUrl, kSessionRoute() + customerApiEncoded(sessionId) +
                                         QStringLiteral("?deviceId=") +
                                         customerApiEncoded(_identity.deviceId));
 }
@@ -64,11 +70,11 @@ QCoro::Task<PaymentProviderResult> VivaCloudPaymentProvider::start(PaymentAttemp
     auto resolving = resolveTerminalId();
     const std::optional<QString> terminalId = co_await resolving;
     if (!terminalId)
-        co_return immediateStartFailure(payment_provider_codes::kDeclined);
+        co_return immediateStartFailure(payment_provider_codes::kDeclined());
     const auto addressing =
-        outcomeOf<CustomerApiMissingError>([this] { return customerApiUrl(_baseUrl, kSaleRoute); });
+        outcomeOf<CustomerApiMissingError>([this] { return customerApiUrl(_baseUrl, kSaleRoute()); });
     if (!addressing)
-        co_return immediateStartFailure(payment_provider_codes::kUnreachable);
+        co_return immediateStartFailure(payment_provider_codes::kUnreachable());
     const QUrl url = addressing.value();
 
     const QString sessionId = attempt.id;

@@ -24,7 +24,10 @@ namespace venquil {
 
 namespace {
 
-const QString kLogPrefix = QStringLiteral("[CashDrawerKickService] kick silently failed: ");
+const QString& kLogPrefix() {
+    static const QString value = QStringLiteral("[CashDrawerKickService] kick silently failed: ");
+    return value;
+}
 
 class DrawerKickError : public std::runtime_error {
 public:
@@ -67,7 +70,7 @@ int usbIdPart(const QString& text) {
 }
 
 QCoro::Task<void> sendKick(KickTransports transports, NetworkPrinterSlotV1 printer) {
-    const QByteArray& pulse = CashDrawerKickService::kDrawerPulse;
+    const QByteArray& pulse = CashDrawerKickService::kDrawerPulse();
     switch (kickTransportSoortVan(printer)) {
     case PrinterTransportSoort::netwerk: {
         PrintTargetConfig target;
@@ -114,8 +117,8 @@ QCoro::Task<void> sendKick(KickTransports transports, NetworkPrinterSlotV1 print
 
 QCoro::Task<void> runKick(AppDatabase& database, KickTransports transports, QString locationId) {
     const auto logFailure = [](const auto& failed) {
-        vlog(kLogPrefix + (failed.template holds<std::exception>() ? failed.errorMessage()
-                                                                   : QStringLiteral("unknown error")));
+        vlog(kLogPrefix() + (failed.template holds<std::exception>() ? failed.errorMessage()
+                                                                     : QStringLiteral("unknown error")));
     };
     auto loading =
         asOutcome(database.run([locationId](AppDatabase& d) { return drawerPrinterOf(d, locationId); }));

@@ -29,7 +29,10 @@ class RawPrinterSpooler;
 class CashDrawerKickService : public QObject {
 public:
     // ESC p 0 50 50: drawer pin 2, 100 ms on, 100 ms off. The same bytes go over every transport.
-    static inline const QByteArray kDrawerPulse = QByteArray("\x1B\x70\x00\x32\x32", 5);
+    static const QByteArray& kDrawerPulse() {
+        static const QByteArray value = QByteArray("\x1B\x70\x00\x32\x32", 5);
+        return value;
+    }
     // Network drawer printers get one connection attempt within this time, no retry.
     static constexpr std::chrono::milliseconds kConnectTimeout{2000};
     static constexpr int kDefaultBaudRate = 9600;

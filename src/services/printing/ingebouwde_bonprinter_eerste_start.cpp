@@ -19,9 +19,18 @@ namespace venquil {
 
 namespace {
 
-const QString kAlIngesteld = QStringLiteral("al_ingesteld");
-const QString kGeenIngebouwdePrinter = QStringLiteral("geen_ingebouwde_printer");
-const QString kIngesteld = QStringLiteral("ingesteld");
+const QString& kAlIngesteld() {
+    static const QString value = QStringLiteral("al_ingesteld");
+    return value;
+}
+const QString& kGeenIngebouwdePrinter() {
+    static const QString value = QStringLiteral("geen_ingebouwde_printer");
+    return value;
+}
+const QString& kIngesteld() {
+    static const QString value = QStringLiteral("ingesteld");
+    return value;
+}
 
 QString beoordeeldKey() {
     return QString::fromLatin1(IngebouwdeBonprinterEersteStart::kBeoordeeldKey);
@@ -37,10 +46,10 @@ std::optional<IngebouwdeBonprinterUitkomst> eerdereOfBestaandeInstelling(AppData
         settings && NetworkPrinterRoutingConfigV2::decodeAny(settings->extendedRoutingJson).has_value();
     const auto targets = PrintTargetRepository(database).listAll();
     const bool receiptTarget = std::any_of(targets.begin(), targets.end(), [](const PrintTargetEntry& t) {
-        return t.documentType == PrintDocumentTypes::receipt;
+        return t.documentType == PrintDocumentTypes::receipt();
     });
     if (routingDecoded || receiptTarget) {
-        kv.setString(beoordeeldKey(), kAlIngesteld);
+        kv.setString(beoordeeldKey(), kAlIngesteld());
         return IngebouwdeBonprinterUitkomst::printersAlIngesteld;
     }
     return std::nullopt;
@@ -69,7 +78,7 @@ IngebouwdeBonprinterUitkomst slaIngebouwdePrinterOp(AppDatabase& database, const
     SaveNetworkPrinterRoutingCommandExecutor executor(database);
     if (bus.run(command, executor, {.runInTransaction = true}).isFailure())
         return IngebouwdeBonprinterUitkomst::opslaanMislukt;
-    PosLocalKvRepository(database).setString(beoordeeldKey(), kIngesteld);
+    PosLocalKvRepository(database).setString(beoordeeldKey(), kIngesteld());
     return IngebouwdeBonprinterUitkomst::ingesteld;
 }
 
@@ -103,7 +112,7 @@ QCoro::Task<IngebouwdeBonprinterUitkomst> IngebouwdeBonprinterEersteStart::voerU
 
     if (!_printer.isAvailable()) {
         auto remembering = _database.run([](AppDatabase& d) {
-            PosLocalKvRepository(d).setString(beoordeeldKey(), kGeenIngebouwdePrinter);
+            PosLocalKvRepository(d).setString(beoordeeldKey(), kGeenIngebouwdePrinter());
         });
         co_await remembering;
         co_return IngebouwdeBonprinterUitkomst::geenIngebouwdePrinter;

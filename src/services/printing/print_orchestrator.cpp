@@ -159,7 +159,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::handlePrintDocument(QStr
                                                                             bool isJournalCopy) {
     // The task starts at once, so the check and the mark happen before this call returns.
     if (_inFlight.contains(documentId))
-        co_return PrintOrchestratorResult{PrintJournalStatuses::printing};
+        co_return PrintOrchestratorResult{PrintJournalStatuses::printing()};
     const InFlightMark mark(_inFlight, documentId);
     auto printing = printUnguarded(documentId, isJournalCopy);
     co_return co_await printing;
@@ -180,7 +180,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
             row = PrintJournalEntry{QStringLiteral("journal-") + documentId,
                                     documentId,
                                     hash,
-                                    PrintJournalStatuses::pending,
+                                    PrintJournalStatuses::pending(),
                                     0,
                                     std::nullopt,
                                     document->createdAt};
@@ -188,9 +188,9 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
         }
         if (row->hash != hash)
             throw PrintStateError(QStringLiteral("print.hash_mismatch: Print journal hash mismatch."));
-        if (row->status == PrintJournalStatuses::printed)
+        if (row->status == PrintJournalStatuses::printed())
             return PreparedPrint{*document, *row, true};
-        row->status = PrintJournalStatuses::printing;
+        row->status = PrintJournalStatuses::printing();
         row->attempts += 1;
         row->lastError = std::nullopt;
         journal.upsert(*row);
@@ -198,7 +198,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
     });
     const PreparedPrint prepared = co_await preparing;
     if (prepared.alreadyPrinted)
-        co_return PrintOrchestratorResult{PrintJournalStatuses::printed};
+        co_return PrintOrchestratorResult{PrintJournalStatuses::printed()};
 
     const PrintDocumentEntry& document = prepared.document;
     PrintJournalEntry row = prepared.row;
@@ -228,7 +228,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
                 if (!adapter)
                     throw PrintStateError(QStringLiteral("print.adapter_not_found: No adapter for ") +
                                           document.type + QStringLiteral("."));
-                if (document.type != PrintDocumentTypes::test &&
+                if (document.type != PrintDocumentTypes::test() &&
                     target.documentType != PrintDocumentTypes::doelTypeVoor(document.type))
                     throw PrintStateError(QStringLiteral("print.target_mismatch: Target ") + target.targetId +
                                           QStringLiteral(" does not support ") + document.type +
@@ -248,12 +248,12 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
             sendError = errorText(sent.error());
 
         if (!sendError) {
-            row.status = PrintJournalStatuses::printed;
+            row.status = PrintJournalStatuses::printed();
             row.lastError = std::nullopt;
             auto writing = asOutcome(writeRow(row));
             const TaskOutcome<void> written = co_await writing;
             if (written)
-                co_return PrintOrchestratorResult{PrintJournalStatuses::printed};
+                co_return PrintOrchestratorResult{PrintJournalStatuses::printed()};
             failure = errorText(written.error());
         } else {
             // One fallback printer: the routed printer's backup for the same role, without the target-type
@@ -289,7 +289,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
                 }
             }
             if (!failure) {
-                row.status = PrintJournalStatuses::printed;
+                row.status = PrintJournalStatuses::printed();
                 row.lastError = QStringLiteral("print.fallback_used: primaire printer ") + target.targetId +
                                 QStringLiteral(" faalde (") + *sendError +
                                 QStringLiteral("), afgedrukt op back-up ") + fallback->targetId +
@@ -297,17 +297,17 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
                 auto writing = asOutcome(writeRow(row));
                 const TaskOutcome<void> written = co_await writing;
                 if (written)
-                    co_return PrintOrchestratorResult{PrintJournalStatuses::printed};
+                    co_return PrintOrchestratorResult{PrintJournalStatuses::printed()};
                 failure = errorText(written.error());
             }
         }
     }
 
-    row.status = PrintJournalStatuses::failed;
+    row.status = PrintJournalStatuses::failed();
     row.lastError = failure;
     auto writing = writeRow(row);
     co_await writing;
-    co_return PrintOrchestratorResult{PrintJournalStatuses::failed};
+    co_return PrintOrchestratorResult{PrintJournalStatuses::failed()};
 }
 
 } // namespace venquil

@@ -14,8 +14,8 @@
 namespace venquil {
 
 QStringList PrintRetryPump::retriedTypes() {
-    return {PrintDocumentTypes::orderTicket, PrintDocumentTypes::onlineOrderTicket,
-            PrintDocumentTypes::orderNumberTicket};
+    return {PrintDocumentTypes::orderTicket(), PrintDocumentTypes::onlineOrderTicket(),
+            PrintDocumentTypes::orderNumberTicket()};
 }
 
 PrintRetryPump::PrintRetryPump(AppDatabase& database, PrintOrchestrator& orchestrator,
@@ -68,7 +68,7 @@ QCoro::Task<int> PrintRetryPump::recoverInterruptedTickets() {
         for (PrintJournalEntry row : journal.listPrintingOfTypes(types)) {
             if (inFlight.contains(row.documentId))
                 continue;
-            row.status = PrintJournalStatuses::failed;
+            row.status = PrintJournalStatuses::failed();
             journal.upsert(row);
             ++changed;
         }

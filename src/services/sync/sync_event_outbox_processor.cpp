@@ -166,7 +166,7 @@ QCoro::Task<void> SyncEventOutboxProcessor::bumpTransient(SyncEventOutboxData ro
     SyncEventOutboxData row = rowArgument;
     const QString error = errorArgument;
     const QDateTime moment = momentArgument;
-    row.syncStatus = SyncEventOutboxRepository::kPending;
+    row.syncStatus = SyncEventOutboxRepository::kPending();
     row.retryCount = std::clamp<qint64>(row.retryCount + 1, 0, 14);
     row.lastAttemptAt = moment;
     row.lastError = sync_event_outbox_processor_detail::cutError(error);
@@ -177,7 +177,7 @@ QCoro::Task<void> SyncEventOutboxProcessor::bumpTransient(SyncEventOutboxData ro
 QCoro::Task<void> SyncEventOutboxProcessor::deadLetter(SyncEventOutboxData rowArgument, QString errorArgument,
                                                        QDateTime momentArgument) {
     SyncEventOutboxData row = rowArgument;
-    row.syncStatus = SyncEventOutboxRepository::kDeadLetter;
+    row.syncStatus = SyncEventOutboxRepository::kDeadLetter();
     row.lastAttemptAt = momentArgument;
     row.lastError = errorArgument;
     auto writing = _database.run([row](AppDatabase& d) { SyncEventOutboxRepository(d).persist(row); });
@@ -256,7 +256,7 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
 
     TaskOutcome<void> written = TaskOutcome<void>::success();
     if (outcome == Outcome::synced) {
-        row.syncStatus = SyncEventOutboxRepository::kSynced;
+        row.syncStatus = SyncEventOutboxRepository::kSynced();
         row.lastAttemptAt = moment;
         row.lastError.reset();
         auto writing = asOutcome<std::exception>(

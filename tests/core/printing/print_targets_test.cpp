@@ -159,7 +159,7 @@ TEST(PrintTargetsTest, FallbackTargetOnlyForSameRoleOfRoutedFallbackPrinter) {
 
     db.run([routing](AppDatabase& d) {
         PrintRoutingSettingEntry settings;
-        settings.id = PrintRoutingSettingsRepository::kDefaultId;
+        settings.id = PrintRoutingSettingsRepository::kDefaultId();
         settings.updatedAt = at(0);
         settings.extendedRoutingJson = routing.encode();
         PrintRoutingSettingsRepository(d).upsert(settings);

@@ -116,7 +116,7 @@ void configureDrawer(TempAppDatabase& db, const std::optional<QString>& slotId,
         if (!withRouting)
             return;
         PrintRoutingSettingEntry settings;
-        settings.id = PrintRoutingSettingsRepository::kDefaultId;
+        settings.id = PrintRoutingSettingsRepository::kDefaultId();
         settings.updatedAt = QDateTime::fromSecsSinceEpoch(1'800'000'000);
         settings.extendedRoutingJson = routing.encode();
         PrintRoutingSettingsRepository(d).upsert(settings);

@@ -42,7 +42,7 @@ protected:
         }
         db.run([&](AppDatabase& d) {
             PrintRoutingSettingEntry settings;
-            settings.id = PrintRoutingSettingsRepository::kDefaultId;
+            settings.id = PrintRoutingSettingsRepository::kDefaultId();
             settings.updatedAt = relayTime();
             settings.extendedRoutingJson = routing.encode();
             PrintRoutingSettingsRepository(d).upsert(settings);

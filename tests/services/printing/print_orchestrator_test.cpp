@@ -205,7 +205,7 @@ TEST_F(PrintOrchestratorTest, PrinterDownUsesTheFallbackPrinterOnce) {
     routing.printers = {a, b};
     db.run([routing](AppDatabase& d) {
         PrintRoutingSettingEntry settings;
-        settings.id = PrintRoutingSettingsRepository::kDefaultId;
+        settings.id = PrintRoutingSettingsRepository::kDefaultId();
         settings.updatedAt = at(0);
         settings.extendedRoutingJson = routing.encode();
         PrintRoutingSettingsRepository(d).upsert(settings);

@@ -91,7 +91,7 @@ QString KdsRoutingConfig::resolveStation(const std::optional<QString>& category,
     const auto* rule = matchCategory(category);
     if (rule && rule->stationId && stationById(rule->stationId))
         return *rule->stationId;
-    return kDefaultStation;
+    return kDefaultStation();
 }
 
 std::optional<qint64> KdsRoutingConfig::ruleColor(const KdsRoutingRuleView* rule) const {

@@ -14,7 +14,10 @@ namespace venquil {
 
 class KdsRoutingConfig {
 public:
-    static inline const QString kDefaultStation = QStringLiteral("default");
+    static const QString& kDefaultStation() {
+        static const QString value = QStringLiteral("default");
+        return value;
+    }
     // The order key when no rule applies; it sorts after every real position.
     static constexpr int kNoOrder = 0x100000;
 

@@ -4,7 +4,10 @@ namespace venquil {
 
 namespace {
 
-const QString kOnlinePrefix = QStringLiteral("online_");
+const QString& kOnlinePrefix() {
+    static const QString value = QStringLiteral("online_");
+    return value;
+}
 
 template <typename T>
 std::optional<T> applyChange(const std::optional<T>& old, const std::optional<T>& given, bool clear) {
@@ -58,14 +61,14 @@ KitchenOrder KitchenOrder::copyWith(const KitchenOrderChanges& c) const {
 }
 
 bool KitchenOrder::isOnlineChannel() const {
-    return serviceMode && serviceMode->startsWith(kOnlinePrefix);
+    return serviceMode && serviceMode->startsWith(kOnlinePrefix());
 }
 
 std::optional<QString> KitchenOrder::fulfilmentMode() const {
     if (!serviceMode)
         return std::nullopt;
-    if (serviceMode->startsWith(kOnlinePrefix))
-        return serviceMode->mid(kOnlinePrefix.size());
+    if (serviceMode->startsWith(kOnlinePrefix()))
+        return serviceMode->mid(kOnlinePrefix().size());
     return serviceMode;
 }
 

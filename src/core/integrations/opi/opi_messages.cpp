@@ -10,8 +10,14 @@ namespace venquil {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+const QString& kCrLf() {
+    static const QString value = QStringLiteral("\r\n");
+    return value;
+}
+const QString& kDeclaration() {
+    static const QString value = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    return value;
+}
 
 // Terminal messages nest a handful of levels. A deeper document is refused while it is read, before the
 // tree grows, so neither building, walking nor freeing the tree can exhaust the stack.
@@ -122,7 +128,7 @@ QString indent(int level) {
 
 QString leaf(int level, const QString& name, const QString& text) {
     return indent(level) + QLatin1Char('<') + name + QLatin1Char('>') + text + QStringLiteral("</") + name +
-           QLatin1Char('>') + kCrLf;
+           QLatin1Char('>') + kCrLf();
 }
 
 QString attr(const QString& name, const QString& value) {
@@ -131,10 +137,10 @@ QString attr(const QString& name, const QString& value) {
 
 // Opening line of a card service request root.
 QString requestRoot(const QString& workstationId, const QString& requestId, const QString& requestType) {
-    return kDeclaration + kCrLf + QStringLiteral("<CardServiceRequest") +
+    return kDeclaration() + kCrLf() + QStringLiteral("<CardServiceRequest") +
            attr(QStringLiteral("WorkstationID"), CcvItsOpiMessages::escape(workstationId)) +
            attr(QStringLiteral("RequestID"), requestId) + attr(QStringLiteral("RequestType"), requestType) +
-           attr(QStringLiteral("xmlns"), CcvItsOpiMessages::kNamespace) + QLatin1Char('>') + kCrLf;
+           attr(QStringLiteral("xmlns"), CcvItsOpiMessages::kNamespace()) + QLatin1Char('>') + kCrLf();
 }
 
 QString posData(const QDateTime& now, bool withTransactionInformation) {
@@ -142,18 +148,21 @@ QString posData(const QDateTime& now, bool withTransactionInformation) {
         indent(1) + QStringLiteral("<POSdata") + attr(QStringLiteral("LanguageCode"), QStringLiteral("nl"));
     if (withTransactionInformation)
         out += attr(QStringLiteral("RequestTransactionInformation"), QStringLiteral("true"));
-    out += QLatin1Char('>') + kCrLf;
+    out += QLatin1Char('>') + kCrLf();
     out += leaf(2, QStringLiteral("POSTimeStamp"), CcvItsOpiMessages::isoTimestamp(now));
     out += leaf(2, QStringLiteral("ShiftNumber"), QStringLiteral("0"));
     out += leaf(2, QStringLiteral("PrinterStatus"), QStringLiteral("Available"));
     out += leaf(2, QStringLiteral("E-JournalStatus"), QStringLiteral("Available"));
     if (withTransactionInformation)
         out += leaf(2, QStringLiteral("JournalPrinterStatus"), QStringLiteral("Available"));
-    out += indent(1) + QStringLiteral("</POSdata>") + kCrLf;
+    out += indent(1) + QStringLiteral("</POSdata>") + kCrLf();
     return out;
 }
 
-const QString kRequestClose = QStringLiteral("</CardServiceRequest>");
+const QString& kRequestClose() {
+    static const QString value = QStringLiteral("</CardServiceRequest>");
+    return value;
+}
 
 OpiReceiptData parseReceiptData(const XmlNode& root) {
     OpiReceiptData data;
@@ -401,29 +410,29 @@ QString CcvItsOpiMessages::buildCardServiceRequest(const OpiCardServiceRequest& 
     out += posData(clock.nowUtc(), false);
     out += indent(1) + QStringLiteral("<TotalAmount") +
            attr(QStringLiteral("Currency"), QStringLiteral("EUR")) + QLatin1Char('>') +
-           formatAmount(request.amountCents) + QStringLiteral("</TotalAmount>") + kCrLf;
-    out += indent(1) + QStringLiteral("<CardCircuitCollection>") + kCrLf;
-    out += indent(1) + QStringLiteral("</CardCircuitCollection>") + kCrLf;
-    return out + kRequestClose;
+           formatAmount(request.amountCents) + QStringLiteral("</TotalAmount>") + kCrLf();
+    out += indent(1) + QStringLiteral("<CardCircuitCollection>") + kCrLf();
+    out += indent(1) + QStringLiteral("</CardCircuitCollection>") + kCrLf();
+    return out + kRequestClose();
 }
 
 QString CcvItsOpiMessages::buildAbortRequest(const QString& requestId, const QString& workstationId,
                                              const Clock& clock) {
     return requestRoot(workstationId, toNumericRequestId(requestId), QStringLiteral("AbortRequest")) +
-           posData(clock.nowUtc(), false) + kRequestClose;
+           posData(clock.nowUtc(), false) + kRequestClose();
 }
 
 QString CcvItsOpiMessages::buildTicketReprint(const QString& requestId, const QString& workstationId,
                                               const Clock& clock) {
     // The caller passes a numeric id; escaping keeps any other text from breaking the message.
     return requestRoot(workstationId, escape(requestId), QStringLiteral("TicketReprint")) +
-           posData(clock.nowUtc(), true) + kRequestClose;
+           posData(clock.nowUtc(), true) + kRequestClose();
 }
 
 QString CcvItsOpiMessages::buildRepeatLastMessage(const QString& workstationId) {
     return QStringLiteral("<RepeatLastMessage") +
            attr(QStringLiteral("WorkstationID"), escape(workstationId)) +
-           attr(QStringLiteral("xmlns"), kNamespace) + QStringLiteral("/>");
+           attr(QStringLiteral("xmlns"), kNamespace()) + QStringLiteral("/>");
 }
 
 QString CcvItsOpiMessages::buildDeviceResponse(const QString& target, const QString& requestId,
@@ -433,7 +442,7 @@ QString CcvItsOpiMessages::buildDeviceResponse(const QString& target, const QStr
                   attr(QStringLiteral("RequestID"), escape(requestId)) +
                   attr(QStringLiteral("RequestType"), QStringLiteral("Output")) +
                   attr(QStringLiteral("OverallResult"), QStringLiteral("Success")) +
-                  attr(QStringLiteral("xmlns"), kNamespace);
+                  attr(QStringLiteral("xmlns"), kNamespace());
     const bool withOutput = target == QStringLiteral("Printer") ||
                             target == QStringLiteral("JournalPrinter") ||
                             target == QStringLiteral("E-Journal");

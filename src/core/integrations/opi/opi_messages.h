@@ -102,7 +102,10 @@ private:
 
 class CcvItsOpiMessages {
 public:
-    static inline const QString kNamespace = QStringLiteral("http://www.nrf-arts.org/IXRetail/namespace");
+    static const QString& kNamespace() {
+        static const QString value = QStringLiteral("http://www.nrf-arts.org/IXRetail/namespace");
+        return value;
+    }
 
     // A stable RequestID of 1 to 8 digits for any text: the same key always gives the same id.
     static QString toNumericRequestId(const QString& text);

@@ -8,9 +8,12 @@ namespace venquil {
 // stand-alone terminal, gift-card redemptions. Always done at once; keeps no state.
 class ManualPaymentProvider final : public PaymentProvider {
 public:
-    static inline const QString kProviderId = QStringLiteral("manual");
+    static const QString& kProviderId() {
+        static const QString value = QStringLiteral("manual");
+        return value;
+    }
 
-    QString providerId() const override { return kProviderId; }
+    QString providerId() const override { return kProviderId(); }
     // immediate_success with the attempt's own reference, else "manual-" and the attempt id.
     QFuture<PaymentProviderResult> startPayment(const PaymentAttemptEntry& attempt) override;
     // completed with the same reference.

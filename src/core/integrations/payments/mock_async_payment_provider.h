@@ -13,9 +13,12 @@ namespace venquil {
 // with empty scripts; tests of the payment flow fill them.
 class MockAsyncPaymentProvider final : public PaymentProvider {
 public:
-    static inline const QString kProviderId = QStringLiteral("future_provider");
+    static const QString& kProviderId() {
+        static const QString value = QStringLiteral("future_provider");
+        return value;
+    }
 
-    QString providerId() const override { return kProviderId; }
+    QString providerId() const override { return kProviderId(); }
     // Counts the call, then the scripted result of the attempt, or started without reference or code.
     QFuture<PaymentProviderResult> startPayment(const PaymentAttemptEntry& attempt) override;
     // Counts the call, then takes the next scripted status; the last one repeats. Without a script unknown.

@@ -52,12 +52,27 @@ struct PaymentProviderStatus {
 
 // Failure codes the payment execution interprets; providers add their own, prefixed with their id.
 namespace payment_provider_codes {
-inline const QString kDeclined = QStringLiteral("provider.declined");
-inline const QString kUncertainPrefix = QStringLiteral("provider.uncertain");
-inline const QString kTimeout = QStringLiteral("provider.timeout");
-inline const QString kUnreachable = QStringLiteral("provider.unreachable");
+inline const QString& kDeclined() {
+    static const QString value = QStringLiteral("provider.declined");
+    return value;
+}
+inline const QString& kUncertainPrefix() {
+    static const QString value = QStringLiteral("provider.uncertain");
+    return value;
+}
+inline const QString& kTimeout() {
+    static const QString value = QStringLiteral("provider.timeout");
+    return value;
+}
+inline const QString& kUnreachable() {
+    static const QString value = QStringLiteral("provider.unreachable");
+    return value;
+}
 // The attempt names a provider this register has not registered.
-inline const QString kNotRegistered = QStringLiteral("provider.not_registered");
+inline const QString& kNotRegistered() {
+    static const QString value = QStringLiteral("provider.not_registered");
+    return value;
+}
 } // namespace payment_provider_codes
 
 // A provider that carries out payment attempts. Every operation is called on the event loop and answers

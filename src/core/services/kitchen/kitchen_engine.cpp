@@ -34,7 +34,10 @@ using S = KitchenLineStatus;
 
 namespace {
 
-const QString kLogPrefix = QStringLiteral("[KitchenEngine] ");
+const QString& kLogPrefix() {
+    static const QString value = QStringLiteral("[KitchenEngine] ");
+    return value;
+}
 
 bool isOpen(const KitchenOrder& order) {
     return order.status != KitchenOrderStatus::served && order.status != KitchenOrderStatus::cancelled;
@@ -113,9 +116,9 @@ void logFailure(QFuture<void> future, std::shared_ptr<const KitchenEngine::LogFu
                 const QString& prefix) {
     future
         .onFailed([log, prefix](const std::exception& e) {
-            (*log)(kLogPrefix + prefix + QString::fromUtf8(e.what()));
+            (*log)(kLogPrefix() + prefix + QString::fromUtf8(e.what()));
         })
-        .onFailed([log, prefix] { (*log)(kLogPrefix + prefix + QStringLiteral("onbekende fout")); });
+        .onFailed([log, prefix] { (*log)(kLogPrefix() + prefix + QStringLiteral("onbekende fout")); });
 }
 
 } // namespace
@@ -134,7 +137,7 @@ QDateTime KitchenEngine::now() const {
 }
 
 void KitchenEngine::log(const QString& message) const {
-    (*_log)(kLogPrefix + message);
+    (*_log)(kLogPrefix() + message);
 }
 
 // ---- life cycle ----------------------------------------------------------------------------------------

@@ -12,8 +12,14 @@ namespace {
 
 using Result = CommandResult<QString>;
 
-const QString kInvalidAmount = QStringLiteral("validation.invalid_amount");
-const QString kSessionAlreadyActive = QStringLiteral("cash_drawer.session_already_active");
+const QString& kInvalidAmount() {
+    static const QString value = QStringLiteral("validation.invalid_amount");
+    return value;
+}
+const QString& kSessionAlreadyActive() {
+    static const QString value = QStringLiteral("cash_drawer.session_already_active");
+    return value;
+}
 
 Result cashFailure(const QString& code, const QString& message) {
     return Result::failure(CommandError{code, message, Json::object()});
@@ -69,7 +75,7 @@ Result StartCashDrawerSessionCommandExecutor::execute(const StartCashDrawerSessi
     if (!command.cashDrawerManagementEnabled)
         return moduleDisabled();
     if (command.openingFloatCents < 0)
-        return cashFailure(kInvalidAmount, QStringLiteral("Openingsbedrag mag niet negatief zijn."));
+        return cashFailure(kInvalidAmount(), QStringLiteral("Openingsbedrag mag niet negatief zijn."));
 
     const CommandMetadata& metadata = command.metadata;
     QString sessionId;
@@ -78,9 +84,9 @@ Result StartCashDrawerSessionCommandExecutor::execute(const StartCashDrawerSessi
             _ledger.startCashDrawerSession(metadata.commandId, command.tenantId, command.locationId,
                                            command.deviceId, metadata.createdAt, command.openingFloatCents);
     } catch (const CashDrawerStateError& error) {
-        if (QString::fromUtf8(error.what()) != kSessionAlreadyActive)
+        if (QString::fromUtf8(error.what()) != kSessionAlreadyActive())
             throw;
-        return cashFailure(kSessionAlreadyActive,
+        return cashFailure(kSessionAlreadyActive(),
                            QStringLiteral("Er is al een actieve kasperiode met bewegingen."));
     }
 
@@ -131,7 +137,7 @@ RecordCashDrawerManualMovementCommandExecutor::execute(const RecordCashDrawerMan
     if (!command.cashDrawerManagementEnabled)
         return moduleDisabled();
     if (command.amountCents < 1)
-        return cashFailure(kInvalidAmount, QStringLiteral("Bedrag moet groter dan nul zijn."));
+        return cashFailure(kInvalidAmount(), QStringLiteral("Bedrag moet groter dan nul zijn."));
 
     std::optional<QString> note;
     if (command.note) {

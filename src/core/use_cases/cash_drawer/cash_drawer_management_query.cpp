@@ -9,8 +9,14 @@ namespace venquil {
 
 namespace {
 
-const QString kCashDrawerManagementOpen = QStringLiteral("open");
-const QString kCashDrawerManagementElectronicReceivedIn = QStringLiteral("electronic_received_in");
+const QString& kCashDrawerManagementOpen() {
+    static const QString value = QStringLiteral("open");
+    return value;
+}
+const QString& kCashDrawerManagementElectronicReceivedIn() {
+    static const QString value = QStringLiteral("electronic_received_in");
+    return value;
+}
 
 // The ids as one bound JSON array, read in SQL through json_each: any number of ids, one parameter.
 QString jsonIdList(const QStringList& ids) {
@@ -44,7 +50,7 @@ CashDrawerManagementSnapshot CashDrawerManagementQuery::load(const QString& loca
         auto st = db.prepare("SELECT " + sessions.selectList() + " FROM " + sessions.quotedName() +
                              " WHERE tenant_id" + kInIds + " AND location_id" + kInIds +
                              " AND status = ? ORDER BY opened_at ASC, id ASC");
-        st.bindAll(jsonIdList(idSet(tenantId)), jsonIdList(idSet(locationId)), kCashDrawerManagementOpen);
+        st.bindAll(jsonIdList(idSet(tenantId)), jsonIdList(idSet(locationId)), kCashDrawerManagementOpen());
         while (st.step())
             open.push_back(sessions.readRow(st));
     }
@@ -68,7 +74,7 @@ CashDrawerManagementSnapshot CashDrawerManagementQuery::load(const QString& loca
         db.queryScalar<qint64>(std::string("SELECT coalesce(sum(delta_cents), 0) AS net FROM "
                                            "cash_drawer_transactions WHERE session_id") +
                                    kInIds + " AND transaction_type != ?",
-                               sessionList, kCashDrawerManagementElectronicReceivedIn)
+                               sessionList, kCashDrawerManagementElectronicReceivedIn())
             .value_or(0);
     snapshot.expectedBalanceCents = physical + openingBalances;
 

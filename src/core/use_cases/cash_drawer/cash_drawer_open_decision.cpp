@@ -9,7 +9,10 @@ namespace venquil {
 
 namespace {
 
-const QString kCash = QStringLiteral("cash");
+const QString& kCash() {
+    static const QString value = QStringLiteral("cash");
+    return value;
+}
 
 bool paymentOpensDrawer(const PaymentSummary& payment, const std::vector<PaymentMethodEntry>& methods) {
     const QString methodId = payment.paymentMethodId.value_or(QString()).trimmed();
@@ -18,7 +21,7 @@ bool paymentOpensDrawer(const PaymentSummary& payment, const std::vector<Payment
                                         [&](const PaymentMethodEntry& m) { return m.id == methodId; });
         if (found != methods.end())
             return found->opensCashDrawer;
-        return methodId == kCash;
+        return methodId == kCash();
     }
 
     const QString method = payment.method.trimmed();
@@ -32,7 +35,7 @@ bool paymentOpensDrawer(const PaymentSummary& payment, const std::vector<Payment
             return true;
         behaviourKnown = true;
     }
-    return !behaviourKnown && method == kCash;
+    return !behaviourKnown && method == kCash();
 }
 
 } // namespace

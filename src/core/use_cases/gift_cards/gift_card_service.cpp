@@ -15,8 +15,14 @@ constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 constexpr quint32 kAlphabetSize = sizeof(kAlphabet) - 1;
 constexpr qint64 kSecondsPerDay = 24 * 60 * 60;
 
-const QString kActive = QStringLiteral("active");
-const QString kRedeemed = QStringLiteral("redeemed");
+const QString& kActive() {
+    static const QString value = QStringLiteral("active");
+    return value;
+}
+const QString& kRedeemed() {
+    static const QString value = QStringLiteral("redeemed");
+    return value;
+}
 
 constexpr const char* kInvalidCardText = "gift_card.invalid: Kadobon niet geldig of niet gevonden.";
 
@@ -78,7 +84,7 @@ GiftCardEntry GiftCardService::createGiftCard(const std::optional<QString>& link
         card.initialValueCents = valueCents;
         card.remainingValueCents = valueCents;
         card.currencyCode = QStringLiteral("EUR");
-        card.status = kActive;
+        card.status = kActive();
         if (validityDays)
             card.expiresAt = now.addSecs(static_cast<qint64>(*validityDays) * kSecondsPerDay);
         card.issuedBySaleId = saleId;
@@ -105,7 +111,7 @@ GiftCardValidationResult GiftCardService::validate(const QString& code, const QS
     const auto card = lookUp(code, tenantId);
     if (!card)
         return refuse("gift_card.not_found");
-    if (card->status == kRedeemed)
+    if (card->status == kRedeemed())
         return refuse("gift_card.already_redeemed");
     if (card->status == QLatin1String("cancelled"))
         return refuse("gift_card.cancelled");
@@ -131,7 +137,7 @@ qint64 GiftCardService::redeem(const QString& code, const QDateTime& now, qint64
         const qint64 left = card->remainingValueCents - taken;
 
         GiftCardRepository cards(_database);
-        cards.update(card->copyWith(left, left > 0 ? kActive : kRedeemed, now, card->version + 1));
+        cards.update(card->copyWith(left, left > 0 ? kActive() : kRedeemed(), now, card->version + 1));
         cards.createTransaction(GiftCardTransactionEntry{_ids.newId(), card->id, tenantId,
                                                          QStringLiteral("redeemed"), -taken, left, saleId,
                                                          std::nullopt, now});

@@ -21,11 +21,26 @@ namespace venquil {
 
 namespace {
 
-const QString kDraft = QStringLiteral("draft");
-const QString kIssued = QStringLiteral("issued");
-const QString kPaid = QStringLiteral("paid");
-const QString kPartiallyPaid = QStringLiteral("partially_paid");
-const QString kCancelled = QStringLiteral("cancelled");
+const QString& kDraft() {
+    static const QString value = QStringLiteral("draft");
+    return value;
+}
+const QString& kIssued() {
+    static const QString value = QStringLiteral("issued");
+    return value;
+}
+const QString& kPaid() {
+    static const QString value = QStringLiteral("paid");
+    return value;
+}
+const QString& kPartiallyPaid() {
+    static const QString value = QStringLiteral("partially_paid");
+    return value;
+}
+const QString& kCancelled() {
+    static const QString value = QStringLiteral("cancelled");
+    return value;
+}
 
 constexpr qint64 kDefaultPaymentDays = 14;
 constexpr qint64 kInvoiceSecondsPerDay = 24 * 60 * 60;
@@ -133,7 +148,7 @@ CommandResult<QString> CreateInvoiceDraftCommandExecutor::execute(const CreateIn
     invoice.customerId = command.customerId;
     invoice.invoiceDate = command.invoiceDate;
     invoice.dueDate = command.dueDate;
-    invoice.status = kDraft;
+    invoice.status = kDraft();
     invoice.currencyCode = QStringLiteral("EUR");
     invoice.version = 1;
     invoice.source = MasterdataSource::local;
@@ -154,12 +169,12 @@ CommandResult<QString> AddSaleToInvoiceCommandExecutor::execute(const AddSaleToI
     const auto invoice = invoices.findById(command.invoiceId);
     if (!invoice)
         return fail("validation.related_record_not_found", QStringLiteral("Factuur niet gevonden."));
-    if (invoice->status == kCancelled)
+    if (invoice->status == kCancelled())
         return fail("validation.invalid_state",
                     QStringLiteral(
                         "Deze factuur is geannuleerd; er kunnen geen verkopen meer aan toegevoegd worden."));
     // A paid invoice is settled: a sale added now would leave its new open amount unpayable.
-    if (invoice->status == kPaid)
+    if (invoice->status == kPaid())
         return fail("invoice.already_paid",
                     QStringLiteral("Deze factuur is al volledig betaald; er kunnen geen verkopen meer aan "
                                    "toegevoegd worden."));
@@ -240,7 +255,7 @@ CommandResult<QString> IssueInvoiceCommandExecutor::execute(const IssueInvoiceCo
     const auto invoice = invoices.findById(command.invoiceId);
     if (!invoice)
         return fail("validation.related_record_not_found", QStringLiteral("Factuur niet gevonden."));
-    if (invoice->status != kDraft)
+    if (invoice->status != kDraft())
         return fail("validation.invalid_state",
                     QStringLiteral("Alleen een conceptfactuur kan uitgegeven worden."));
 
@@ -254,7 +269,7 @@ CommandResult<QString> IssueInvoiceCommandExecutor::execute(const IssueInvoiceCo
         number = invoiceNumberFor(_ids.newId());
     }
 
-    invoices.updateStatus(invoice->id, number, kIssued, command.metadata.createdAt);
+    invoices.updateStatus(invoice->id, number, kIssued(), command.metadata.createdAt);
     invoiceAppendAudit(_database, _ids, "invoice.issued", command.metadata, std::nullopt,
                        invoicePayload(invoice->id, command.metadata));
     return CommandResult<QString>::success(invoice->id);
@@ -306,7 +321,7 @@ RegisterInvoicePaymentCommandExecutor::execute(const RegisterInvoicePaymentComma
 
     const qint64 paidTotal = invoice->paidCents + command.amountCents;
     invoices.updatePaymentStatus(invoice->id, paidTotal,
-                                 paidTotal >= invoice->totalCents ? kPaid : kPartiallyPaid, now);
+                                 paidTotal >= invoice->totalCents ? kPaid() : kPartiallyPaid(), now);
 
     boekInDeKas(command);
 

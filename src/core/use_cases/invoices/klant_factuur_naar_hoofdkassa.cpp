@@ -27,12 +27,12 @@ Json ontvangstNaarMap(const InvoicePaymentEntry& p) {
 }
 
 void KlantFactuurNaarHoofdkassa::meldKlant(const CustomerEntry& customer) {
-    zet(kCustomerEvent, QStringLiteral("klant:%1:v%2").arg(customer.id).arg(customer.version),
+    zet(kCustomerEvent(), QStringLiteral("klant:%1:v%2").arg(customer.id).arg(customer.version),
         customerSnapshot(customer));
 }
 
 void KlantFactuurNaarHoofdkassa::meldOntvangst(const InvoicePaymentEntry& payment) {
-    zet(kPaymentEvent, QStringLiteral("ontvangst:") + payment.commandId, ontvangstNaarMap(payment));
+    zet(kPaymentEvent(), QStringLiteral("ontvangst:") + payment.commandId, ontvangstNaarMap(payment));
 }
 
 void KlantFactuurNaarHoofdkassa::zet(const QString& eventType, const QString& idempotencyKey,

@@ -24,8 +24,14 @@ Json ontvangstNaarMap(const InvoicePaymentEntry& payment);
 // Synchronous; call inside a database job. The events carry the given tenant, location and device ids.
 class KlantFactuurNaarHoofdkassa {
 public:
-    static inline const QString kCustomerEvent = QStringLiteral("customer.upserted.satellite");
-    static inline const QString kPaymentEvent = QStringLiteral("invoice.payment.satellite");
+    static const QString& kCustomerEvent() {
+        static const QString value = QStringLiteral("customer.upserted.satellite");
+        return value;
+    }
+    static const QString& kPaymentEvent() {
+        static const QString value = QStringLiteral("invoice.payment.satellite");
+        return value;
+    }
 
     KlantFactuurNaarHoofdkassa(AppDatabase& database, QString tenantId, QString locationId, QString deviceId,
                                const Clock& clock = SystemClock::instance(),

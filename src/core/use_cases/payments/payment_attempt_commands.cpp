@@ -15,14 +15,38 @@ namespace venquil {
 
 namespace {
 
-const QString kCreated = QStringLiteral("created");
-const QString kPaymentAttemptInProgress = QStringLiteral("in_progress");
-const QString kPaymentAttemptCompleted = QStringLiteral("completed");
-const QString kFailed = QStringLiteral("failed");
-const QString kAttemptCancelled = QStringLiteral("cancelled");
-const QString kTimeout = QStringLiteral("timeout");
-const QString kRequiresReconciliation = QStringLiteral("requires_reconciliation");
-const QString kReconciledFailed = QStringLiteral("reconciled_failed");
+const QString& kCreated() {
+    static const QString value = QStringLiteral("created");
+    return value;
+}
+const QString& kPaymentAttemptInProgress() {
+    static const QString value = QStringLiteral("in_progress");
+    return value;
+}
+const QString& kPaymentAttemptCompleted() {
+    static const QString value = QStringLiteral("completed");
+    return value;
+}
+const QString& kFailed() {
+    static const QString value = QStringLiteral("failed");
+    return value;
+}
+const QString& kAttemptCancelled() {
+    static const QString value = QStringLiteral("cancelled");
+    return value;
+}
+const QString& kTimeout() {
+    static const QString value = QStringLiteral("timeout");
+    return value;
+}
+const QString& kRequiresReconciliation() {
+    static const QString value = QStringLiteral("requires_reconciliation");
+    return value;
+}
+const QString& kReconciledFailed() {
+    static const QString value = QStringLiteral("reconciled_failed");
+    return value;
+}
 
 CommandResult<QString> refused(const ValidationIssue& issue) {
     return CommandResult<QString>::failure(CommandError::fromIssue(issue));
@@ -87,7 +111,7 @@ CreatePaymentAttemptCommandExecutor::execute(const CreatePaymentAttemptCommand& 
     attempt.method = command.method;
     attempt.paymentMethodId = command.paymentMethodId;
     attempt.provider = command.provider;
-    attempt.status = kCreated;
+    attempt.status = kCreated();
     attempt.idempotencyKey = command.idempotencyKey;
     attempt.createdAt = metadata.createdAt;
     attempt.updatedAt = metadata.createdAt;
@@ -115,10 +139,10 @@ MarkPaymentInProgressCommandExecutor::execute(const MarkPaymentInProgressCommand
     if (!attempt)
         return attemptNotFound();
     if (auto issue =
-            PaymentAttemptStateMachine::validateTransition(attempt->status, kPaymentAttemptInProgress))
+            PaymentAttemptStateMachine::validateTransition(attempt->status, kPaymentAttemptInProgress()))
         return refused(*issue);
 
-    attempt->status = kPaymentAttemptInProgress;
+    attempt->status = kPaymentAttemptInProgress();
     if (command.externalReference)
         attempt->externalReference = command.externalReference;
     attempt->updatedAt = command.metadata.createdAt;
@@ -149,9 +173,9 @@ MarkPaymentCompletedCommandExecutor::resolveCompletedTotalExcluding(const Paymen
     PaymentAttemptRepository attempts(_database);
     std::vector<PaymentAttemptEntry> completed;
     if (attempt.saleId)
-        completed = attempts.listBySaleIdAndStatus(*attempt.saleId, kPaymentAttemptCompleted);
+        completed = attempts.listBySaleIdAndStatus(*attempt.saleId, kPaymentAttemptCompleted());
     else if (attempt.orderId)
-        completed = attempts.listByOrderIdAndStatus(*attempt.orderId, kPaymentAttemptCompleted);
+        completed = attempts.listByOrderIdAndStatus(*attempt.orderId, kPaymentAttemptCompleted());
     qint64 total = 0;
     for (const auto& other : completed) {
         if (other.id != attempt.id)
@@ -169,13 +193,13 @@ MarkPaymentCompletedCommandExecutor::execute(const MarkPaymentCompletedCommand& 
     if (!attempt)
         return attemptNotFound();
     if (auto issue =
-            PaymentAttemptStateMachine::validateTransition(attempt->status, kPaymentAttemptCompleted))
+            PaymentAttemptStateMachine::validateTransition(attempt->status, kPaymentAttemptCompleted()))
         return refused(*issue);
 
     const qint64 expectedTotal = resolveExpectedTotal(*attempt);
     const qint64 completedTotal = attempt->amountCents + resolveCompletedTotalExcluding(*attempt);
 
-    attempt->status = kPaymentAttemptCompleted;
+    attempt->status = kPaymentAttemptCompleted();
     if (command.externalReference)
         attempt->externalReference = command.externalReference;
     attempt->updatedAt = command.metadata.createdAt;
@@ -197,7 +221,7 @@ CommandResult<QString> MarkPaymentFailedCommandExecutor::execute(const MarkPayme
     auto attempt = attempts.findById(command.attemptId);
     if (!attempt)
         return attemptNotFound();
-    const QString target = command.markAsTimeout ? kTimeout : kFailed;
+    const QString target = command.markAsTimeout ? kTimeout() : kFailed();
     if (auto issue = PaymentAttemptStateMachine::validateTransition(attempt->status, target))
         return refused(*issue);
 
@@ -220,10 +244,10 @@ CancelPaymentAttemptCommandExecutor::execute(const CancelPaymentAttemptCommand& 
     auto attempt = attempts.findById(command.attemptId);
     if (!attempt)
         return attemptNotFound();
-    if (auto issue = PaymentAttemptStateMachine::validateTransition(attempt->status, kAttemptCancelled))
+    if (auto issue = PaymentAttemptStateMachine::validateTransition(attempt->status, kAttemptCancelled()))
         return refused(*issue);
 
-    attempt->status = kAttemptCancelled;
+    attempt->status = kAttemptCancelled();
     attempt->updatedAt = command.metadata.createdAt;
     attempts.update(*attempt);
 
@@ -238,7 +262,7 @@ CommandResult<QString>
 ReconcilePaymentAttemptCommandExecutor::execute(const ReconcilePaymentAttemptCommand& command) {
     const CommandMetadata& metadata = command.metadata;
     const QString& target = command.targetStatus;
-    if (target != kPaymentAttemptCompleted && target != kFailed && target != kRequiresReconciliation)
+    if (target != kPaymentAttemptCompleted() && target != kFailed() && target != kRequiresReconciliation())
         return refused("validation.invalid_value",
                        "Reconcile can only resolve to requires_reconciliation, completed or failed.");
 
@@ -246,21 +270,21 @@ ReconcilePaymentAttemptCommandExecutor::execute(const ReconcilePaymentAttemptCom
     auto attempt = attempts.findById(command.attemptId);
     if (!attempt)
         return attemptNotFound();
-    const bool needsMove = attempt->status != kRequiresReconciliation;
+    const bool needsMove = attempt->status != kRequiresReconciliation();
     if (needsMove) {
         if (auto issue =
-                PaymentAttemptStateMachine::validateTransition(attempt->status, kRequiresReconciliation))
+                PaymentAttemptStateMachine::validateTransition(attempt->status, kRequiresReconciliation()))
             return refused(*issue);
     }
     // The completion's own seller rule, checked before anything is written so a refusal leaves the attempt
     // as it was.
-    if (target == kPaymentAttemptCompleted) {
+    if (target == kPaymentAttemptCompleted()) {
         if (auto issue = PosSaleMutationActorGuard::checkSellerActor(metadata))
             return refused(*issue);
     }
 
     if (needsMove) {
-        attempt->status = kRequiresReconciliation;
+        attempt->status = kRequiresReconciliation();
         if (command.externalReference)
             attempt->externalReference = command.externalReference;
         attempt->updatedAt = metadata.createdAt;
@@ -269,27 +293,27 @@ ReconcilePaymentAttemptCommandExecutor::execute(const ReconcilePaymentAttemptCom
                            attempt->id, std::nullopt);
     }
 
-    if (target == kPaymentAttemptCompleted) {
+    if (target == kPaymentAttemptCompleted()) {
         const auto completed =
             _completion.execute(MarkPaymentCompletedCommand{metadata, attempt->id, std::nullopt});
         if (completed.isFailure())
             return CommandResult<QString>::failure(
                 CommandError{completed.error().code, completed.error().message});
         Json snapshot = Json::object();
-        snapshot["resolvedTo"] = kPaymentAttemptCompleted;
+        snapshot["resolvedTo"] = kPaymentAttemptCompleted();
         appendAttemptEvent(_database, _ids, metadata, QStringLiteral("payment.reconciled"), attempt->id,
                            std::move(snapshot));
-    } else if (target == kFailed) {
+    } else if (target == kFailed()) {
         PaymentAttemptEntry current = attempts.findById(attempt->id).value_or(*attempt);
-        if (auto issue = PaymentAttemptStateMachine::validateTransition(current.status, kFailed))
+        if (auto issue = PaymentAttemptStateMachine::validateTransition(current.status, kFailed()))
             return refused(*issue);
-        current.status = kFailed;
-        current.failureReason = kReconciledFailed;
+        current.status = kFailed();
+        current.failureReason = kReconciledFailed();
         current.updatedAt = metadata.createdAt;
         attempts.update(current);
         Json snapshot = Json::object();
-        snapshot["resolvedTo"] = kFailed;
-        snapshot["failureReason"] = kReconciledFailed;
+        snapshot["resolvedTo"] = kFailed();
+        snapshot["failureReason"] = kReconciledFailed();
         appendAttemptEvent(_database, _ids, metadata, QStringLiteral("payment.reconciled"), attempt->id,
                            std::move(snapshot));
     }

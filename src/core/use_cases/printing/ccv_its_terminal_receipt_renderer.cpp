@@ -7,7 +7,7 @@
 namespace venquil {
 
 bool CcvItsTerminalReceiptRenderer::canRenderType(const QString& documentType) const {
-    return documentType == PrintDocumentTypes::ccvItsTerminalReceipt;
+    return documentType == PrintDocumentTypes::ccvItsTerminalReceipt();
 }
 
 PrintRenderPayload CcvItsTerminalReceiptRenderer::render(const PrintDocumentEntry& document,

@@ -13,8 +13,14 @@ namespace venquil {
 
 namespace {
 
-const QString kDefaultArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
-const QString kDefaultHighlightStyle = QStringLiteral("geen");
+const QString& kDefaultArticleStyle() {
+    static const QString value = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
+    return value;
+}
+const QString& kDefaultHighlightStyle() {
+    static const QString value = QStringLiteral("geen");
+    return value;
+}
 
 Json orderTicketDocumentsTextOrNull(const std::optional<QString>& value) {
     return value ? Json(*value) : Json(nullptr);
@@ -184,9 +190,9 @@ Json OrderTicketPrintDocumentService::buildTicketPayload(
     Json payload = Json::object();
     if (options.topMarginLines > 0)
         payload["topMarginLines"] = options.topMarginLines;
-    if (options.articleStyle != kDefaultArticleStyle)
+    if (options.articleStyle != kDefaultArticleStyle())
         payload["articleStyle"] = options.articleStyle;
-    if (options.highlightStyle != kDefaultHighlightStyle)
+    if (options.highlightStyle != kDefaultHighlightStyle())
         payload["highlightStyle"] = options.highlightStyle;
     payload["orderId"] = order.id;
     if (options.saleId && !options.saleId->isEmpty())

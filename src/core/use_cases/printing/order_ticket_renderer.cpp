@@ -24,7 +24,10 @@ using namespace escpos;
 
 constexpr int kTicketWidth = 42;
 constexpr int kLargeWidth = 21;
-const QString kRendererDefaultArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
+const QString& kRendererDefaultArticleStyle() {
+    static const QString value = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
+    return value;
+}
 
 QByteArray bytes(std::initializer_list<int> values) {
     QByteArray out;
@@ -33,13 +36,34 @@ QByteArray bytes(std::initializer_list<int> values) {
     return out;
 }
 
-const QByteArray kInit = bytes({27, 64});
-const QByteArray kInvertOn = bytes({29, 66, 1});
-const QByteArray kInvertOff = bytes({29, 66, 0});
-const QByteArray kSizeNormal = bytes({29, 33, 0});
-const QByteArray kSizeDoubleHeight = bytes({29, 33, 1});
-const QByteArray kSizeDoubleWidth = bytes({29, 33, 16});
-const QByteArray kSizeDouble = bytes({29, 33, 17});
+const QByteArray& kInit() {
+    static const QByteArray value = bytes({27, 64});
+    return value;
+}
+const QByteArray& kInvertOn() {
+    static const QByteArray value = bytes({29, 66, 1});
+    return value;
+}
+const QByteArray& kInvertOff() {
+    static const QByteArray value = bytes({29, 66, 0});
+    return value;
+}
+const QByteArray& kSizeNormal() {
+    static const QByteArray value = bytes({29, 33, 0});
+    return value;
+}
+const QByteArray& kSizeDoubleHeight() {
+    static const QByteArray value = bytes({29, 33, 1});
+    return value;
+}
+const QByteArray& kSizeDoubleWidth() {
+    static const QByteArray value = bytes({29, 33, 16});
+    return value;
+}
+const QByteArray& kSizeDouble() {
+    static const QByteArray value = bytes({29, 33, 17});
+    return value;
+}
 
 // The value as trimmed text; none when absent or blank.
 std::optional<QString> str(const Json& object, const char* key) {
@@ -238,17 +262,17 @@ public:
         feed();
     }
     void bigLine(const QString& t) {
-        raw(kSizeDouble);
-        raw(kBoldOn);
+        raw(kSizeDouble());
+        raw(kBoldOn());
         normalLine(t);
-        raw(kBoldOff);
-        raw(kSizeNormal);
+        raw(kBoldOff());
+        raw(kSizeNormal());
     }
     void rule(QChar c) { normalLine(QString(kTicketWidth, c)); }
     void invertedBigLine(const QString& t) {
-        raw(kInvertOn);
+        raw(kInvertOn());
         bigLine(t);
-        raw(kInvertOff);
+        raw(kInvertOff());
     }
 };
 
@@ -271,12 +295,12 @@ void writeOnlineHeader(TicketWriter& w, const Json& online) {
     if (const auto label = str(online, "label"))
         w.bigLine(QStringLiteral("BON ") + *label);
     const auto emphasised = [&w](const QString& value) {
-        w.raw(kSizeDoubleHeight);
-        w.raw(kBoldOn);
+        w.raw(kSizeDoubleHeight());
+        w.raw(kBoldOn());
         for (const QString& piece : wrap(value, kTicketWidth))
             w.normalLine(piece);
-        w.raw(kBoldOff);
-        w.raw(kSizeNormal);
+        w.raw(kBoldOff());
+        w.raw(kSizeNormal());
     };
     for (const char* key : {"naam", "adres", "postcodePlaats"})
         if (const auto value = str(online, key))
@@ -311,7 +335,7 @@ QByteArray renderOrderTicket(const QString& payloadJson) {
     const auto deviceLabel = str(payload, "deviceLabel");
     const auto serviceModeChosen = str(payload, "serviceModeChosen");
     const auto trigger = str(payload, "trigger");
-    const QString articleStyle = str(payload, "articleStyle").value_or(kRendererDefaultArticleStyle);
+    const QString articleStyle = str(payload, "articleStyle").value_or(kRendererDefaultArticleStyle());
     const QString highlightStyle = str(payload, "highlightStyle").value_or(QStringLiteral("geen"));
     std::optional<QString> saleRef = str(payload, "saleId");
     if (saleRef && saleRef->size() > 8)
@@ -323,17 +347,17 @@ QByteArray renderOrderTicket(const QString& payloadJson) {
     const Json* showPricesValue = ReceiptTextHelpers::member(payload, "showPrices");
     const bool showPrices = showPricesValue && showPricesValue->is_boolean() && showPricesValue->get<bool>();
     const bool large = articleStyle != QStringLiteral("normaal");
-    const QByteArray articleSize = articleStyle == QStringLiteral("normaal")            ? kSizeNormal
-                                   : articleStyle == QStringLiteral("dubbel_breed_vet") ? kSizeDoubleWidth
-                                                                                        : kSizeDouble;
+    const QByteArray articleSize = articleStyle == QStringLiteral("normaal")            ? kSizeNormal()
+                                   : articleStyle == QStringLiteral("dubbel_breed_vet") ? kSizeDoubleWidth()
+                                                                                        : kSizeDouble();
     QByteArray highlightOn;
     QByteArray highlightOff;
     if (highlightStyle == QStringLiteral("rood")) {
         highlightOn = bytes({27, 114, 1});
         highlightOff = bytes({27, 114, 0});
     } else if (highlightStyle == QStringLiteral("inverted")) {
-        highlightOn = kInvertOn;
-        highlightOff = kInvertOff;
+        highlightOn = kInvertOn();
+        highlightOff = kInvertOff();
     }
     const QString createdAt = formatDateTime(ReceiptTextHelpers::member(payload, "createdAt"));
     const std::vector<TicketEntry> entries = consolidate(lineObjects);
@@ -341,10 +365,10 @@ QByteArray renderOrderTicket(const QString& payloadJson) {
     const bool online = onlineValue && onlineValue->is_object();
 
     TicketWriter w;
-    w.raw(kInit);
+    w.raw(kInit());
     for (int i = 0; i < topMargin; ++i)
         w.feed();
-    w.raw(kAlignLeft);
+    w.raw(kAlignLeft());
 
     if (trigger == QStringLiteral("annulering"))
         w.invertedBigLine(QStringLiteral(" GEANNULEERD "));
@@ -394,16 +418,16 @@ QByteArray renderOrderTicket(const QString& payloadJson) {
     for (const TicketEntry& entry : entries) {
         if (!previousCategory || *previousCategory != entry.category) {
             if (!entry.category.isEmpty()) {
-                w.raw(kAlignCentre);
-                w.raw(kBoldOn);
+                w.raw(kAlignCentre());
+                w.raw(kBoldOn());
                 w.normalLine(entry.category.toUpper());
-                w.raw(kBoldOff);
-                w.raw(kAlignLeft);
+                w.raw(kBoldOff());
+                w.raw(kAlignLeft());
             }
             previousCategory = entry.category;
         }
         w.raw(articleSize);
-        w.raw(kBoldOn);
+        w.raw(kBoldOn());
         const QString prefix = qtyLabel(entry.quantity, entry.weight) + QStringLiteral(" x ");
         const int prefixLength = static_cast<int>(prefix.size());
         QStringList pieces = wrap(entry.name, std::max(6, width - prefixLength));
@@ -418,7 +442,7 @@ QByteArray renderOrderTicket(const QString& payloadJson) {
             w.normalLine(QString(prefixLength, QLatin1Char(' ')) + pieces[i]);
         if (price && !priceFits)
             w.normalLine(price->size() >= width ? *price : price->rightJustified(width));
-        w.raw(kBoldOff);
+        w.raw(kBoldOff());
         if (entry.remark) {
             w.raw(articleSize);
             w.raw(highlightOn);
@@ -426,7 +450,7 @@ QByteArray renderOrderTicket(const QString& payloadJson) {
             w.raw(highlightOff);
         }
         for (const Json& child : entry.children) {
-            w.raw(kSizeDouble);
+            w.raw(kSizeDouble());
             w.raw(highlightOn);
             const QString name = ReceiptTextHelpers::valueText(ReceiptTextHelpers::member(child, "name"));
             const QString reasonText =
@@ -441,27 +465,27 @@ QByteArray renderOrderTicket(const QString& payloadJson) {
                              QStringLiteral(" x ") + name + reason);
             w.raw(highlightOff);
         }
-        w.raw(kSizeNormal);
+        w.raw(kSizeNormal());
     }
 
     if (online) {
         if (const auto remark = str(*onlineValue, "opmerking")) {
-            w.raw(kSizeNormal);
+            w.raw(kSizeNormal());
             w.rule(QLatin1Char('-'));
-            w.raw(kBoldOn);
+            w.raw(kBoldOn());
             w.normalLine(QStringLiteral("OPMERKING KLANT:"));
-            w.raw(kSizeDoubleHeight);
+            w.raw(kSizeDoubleHeight());
             for (const QString& piece : wrap(*remark, kTicketWidth))
                 w.normalLine(piece);
-            w.raw(kSizeNormal);
-            w.raw(kBoldOff);
+            w.raw(kSizeNormal());
+            w.raw(kBoldOff());
         }
     }
-    w.raw(kSizeNormal);
+    w.raw(kSizeNormal());
     w.rule(QLatin1Char('='));
     w.feed();
-    w.raw(kInit);
-    w.raw(kFeedAndCut);
+    w.raw(kInit());
+    w.raw(kFeedAndCut());
     return w.out;
 }
 

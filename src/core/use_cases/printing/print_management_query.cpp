@@ -61,9 +61,9 @@ std::vector<PrintJournalView> PrintManagementQuery::listJournal(const std::optio
 std::vector<PrintJournalView> PrintManagementQuery::listThermalReportJournal() {
     return journalWith(_database, kThermalReportJournalLimit,
                        [](const PrintJournalEntry&, const PrintDocumentEntry& document) {
-                           return document.type == PrintDocumentTypes::posReport ||
-                                  document.type == PrintDocumentTypes::xReport ||
-                                  document.type == PrintDocumentTypes::zReport;
+                           return document.type == PrintDocumentTypes::posReport() ||
+                                  document.type == PrintDocumentTypes::xReport() ||
+                                  document.type == PrintDocumentTypes::zReport();
                        });
 }
 

@@ -285,7 +285,7 @@ SaveNetworkPrinterRoutingCommandExecutor::execute(const SaveNetworkPrinterRoutin
     PrintRoutingSettingsRepository settings(_database);
     const auto current = settings.load();
     PrintRoutingSettingEntry row;
-    row.id = PrintRoutingSettingsRepository::kDefaultId;
+    row.id = PrintRoutingSettingsRepository::kDefaultId();
     if (current) {
         row.printerRoutingMode = current->printerRoutingMode;
         row.revenueGroupPrintCategoryJson = current->revenueGroupPrintCategoryJson;

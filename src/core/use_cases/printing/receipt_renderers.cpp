@@ -28,13 +28,13 @@ std::optional<QByteArray> markerBytes(const QString& element) {
         return std::nullopt;
     switch (element.at(0).unicode()) {
     case kReceiptMarkerSmallOn:
-        return kSmallFontOn;
+        return kSmallFontOn();
     case kReceiptMarkerSmallOff:
-        return kSmallFontOff;
+        return kSmallFontOff();
     case kReceiptMarkerLargeOn:
-        return kDoubleHeight + kBoldOn;
+        return kDoubleHeight() + kBoldOn();
     case kReceiptMarkerLargeOff:
-        return kNormalSize + kBoldOff;
+        return kNormalSize() + kBoldOff();
     default:
         return std::nullopt;
     }
@@ -83,9 +83,9 @@ PrintRenderPayload ReceiptEscPosRenderer::render(const PrintDocumentEntry& docum
     const std::optional<QByteArray> headerRaster = logoRaster(payload, "header", dots);
     const std::optional<QByteArray> footerRaster = logoRaster(payload, "footer", dots);
 
-    QByteArray bytes = kInitialise;
+    QByteArray bytes = kInitialise();
     if (headerRaster)
-        bytes += kAlignCentre + *headerRaster + kAlignLeft + kLineFeed;
+        bytes += kAlignCentre() + *headerRaster + kAlignLeft() + kLineFeed();
     for (const QString& element : lines) {
         if (const auto commands = markerBytes(element))
             bytes += *commands;
@@ -93,14 +93,14 @@ PrintRenderPayload ReceiptEscPosRenderer::render(const PrintDocumentEntry& docum
             bytes += printerLine(element);
     }
     if (footerRaster)
-        bytes += kLineFeed + kAlignCentre + *footerRaster + kAlignLeft;
+        bytes += kLineFeed() + kAlignCentre() + *footerRaster + kAlignLeft();
     const QStringList trailer = buildReceiptReferenceTrailerLines(payload, document.referenceId);
     if (!trailer.isEmpty()) {
-        bytes += kLineFeed;
+        bytes += kLineFeed();
         for (const QString& line : trailer)
             bytes += printerLine(line);
     }
-    bytes += kFeedAndCut;
+    bytes += kFeedAndCut();
     return {bytes, QString::fromLatin1(kEscPosContentType)};
 }
 
@@ -114,14 +114,14 @@ PrintRenderPayload RetourReceiptEscPosRenderer::render(const PrintDocumentEntry&
         decodeObject(document.payloadJson, "print.invalid_payload: Retour-bon payload moet een object zijn.");
     const QStringList lines = buildRetourReceiptThermalTextLines(payload, document.referenceId);
 
-    QByteArray bytes = kInitialise;
+    QByteArray bytes = kInitialise();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i < 3)
-            bytes += kDoubleHeight + printerLine(lines.at(i)) + kNormalSize;
+            bytes += kDoubleHeight() + printerLine(lines.at(i)) + kNormalSize();
         else
             bytes += printerLine(lines.at(i));
     }
-    bytes += kLineFeed + kFeedAndCut;
+    bytes += kLineFeed() + kFeedAndCut();
     return {bytes, QString::fromLatin1(kEscPosContentType)};
 }
 

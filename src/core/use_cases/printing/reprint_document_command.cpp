@@ -32,7 +32,7 @@ CommandResult<QString> ReprintDocumentCommandExecutor::execute(const ReprintDocu
                          QStringLiteral("Stored print payload hash does not match current snapshot.")});
 
     journal.upsert(PrintJournalEntry{existing ? existing->id : _ids.newId(), document->id, hash,
-                                     PrintJournalStatuses::pending, existing ? existing->attempts : 0,
+                                     PrintJournalStatuses::pending(), existing ? existing->attempts : 0,
                                      std::nullopt,
                                      existing ? existing->createdAt : command.metadata.createdAt});
     _pending = std::pair(document->id, command.metadata.createdAt);

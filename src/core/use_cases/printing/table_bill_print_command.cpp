@@ -21,7 +21,10 @@ namespace venquil {
 
 namespace {
 
-const QString kProformaBanner = QStringLiteral("REKENING - GEEN BETAALBEWIJS");
+const QString& kProformaBanner() {
+    static const QString value = QStringLiteral("REKENING - GEEN BETAALBEWIJS");
+    return value;
+}
 
 // The receipt printer's target of this device; none without a readable routing or receipt printer.
 // Trailing white space removed, empty lines dropped.
@@ -123,7 +126,7 @@ CommandResult<QString> PrintTableBillCommandExecutor::execute(const PrintTableBi
     payload["orderIds"] = Json::array();
     for (const QString& id : command.orderIds)
         payload["orderIds"].push_back(id);
-    payload["proformaBanner"] = kProformaBanner;
+    payload["proformaBanner"] = kProformaBanner();
 
     const Json headerLines = brandLines(config.headerLines);
     Json header{{"storeName", nullptr}, {"locationName", nullptr}};

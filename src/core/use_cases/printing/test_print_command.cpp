@@ -28,7 +28,7 @@ CommandResult<QString> TestPrintCommandExecutor::execute(const TestPrintCommand&
     payload["createdAt"] = command.metadata.createdAt.toUTC().toString(Qt::ISODateWithMs);
     const QString documentId =
         enqueuePrintDocument(_database, _ids,
-                             {PrintDocumentTypes::test, command.targetId,
+                             {PrintDocumentTypes::test(), command.targetId,
                               QString::fromStdString(payload.dump()), command.metadata.createdAt});
     _pending = std::pair(documentId, command.metadata.createdAt);
     return CommandResult<QString>::success(documentId);

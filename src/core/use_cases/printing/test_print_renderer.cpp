@@ -21,7 +21,7 @@ QString testPrintRendererTextOr(const Json& payload, const char* key, const QStr
 } // namespace
 
 bool TestPrintRenderer::canRenderType(const QString& documentType) const {
-    return documentType == PrintDocumentTypes::test;
+    return documentType == PrintDocumentTypes::test();
 }
 
 PrintRenderPayload TestPrintRenderer::render(const PrintDocumentEntry& document,

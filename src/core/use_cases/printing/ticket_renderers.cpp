@@ -17,12 +17,30 @@ namespace {
 using H = ReceiptTextHelpers;
 using namespace escpos;
 
-const QByteArray kDoubleWidthAndHeight("\x1D\x21\x11", 3);
-const QByteArray kEightTimesSize("\x1D\x21\x77", 3);
-const QByteArray kBarcodeTextBelow("\x1D\x48\x02", 3);
-const QByteArray kBarcodeHeight80("\x1D\x68\x50", 3);
-const QByteArray kBarcodeModuleWidth2("\x1D\x77\x02", 3);
-const QByteArray kCode128("\x1D\x6B\x49", 3);
+const QByteArray& kDoubleWidthAndHeight() {
+    static const QByteArray value("\x1D\x21\x11", 3);
+    return value;
+}
+const QByteArray& kEightTimesSize() {
+    static const QByteArray value("\x1D\x21\x77", 3);
+    return value;
+}
+const QByteArray& kBarcodeTextBelow() {
+    static const QByteArray value("\x1D\x48\x02", 3);
+    return value;
+}
+const QByteArray& kBarcodeHeight80() {
+    static const QByteArray value("\x1D\x68\x50", 3);
+    return value;
+}
+const QByteArray& kBarcodeModuleWidth2() {
+    static const QByteArray value("\x1D\x77\x02", 3);
+    return value;
+}
+const QByteArray& kCode128() {
+    static const QByteArray value("\x1D\x6B\x49", 3);
+    return value;
+}
 
 // GS k 73 carries its length in one byte.
 constexpr qsizetype kMaxBarcodeBytes = 255;
@@ -108,20 +126,21 @@ PrintRenderPayload GiftCardEscPosRenderer::render(const PrintDocumentEntry& docu
     }
     const QByteArray dashLine = printerLine(H::fill(static_cast<int>(charsPerLine), QLatin1Char('-')));
 
-    QByteArray bytes = kInitialise + kAlignCentre;
+    QByteArray bytes = kInitialise() + kAlignCentre();
     if (!shop.isEmpty())
         bytes += printerLine(shop);
-    bytes += kDoubleHeight + kBoldOn + printerLine(QStringLiteral("KADOBON")) + kNormalSize + kBoldOff +
-             kAlignLeft;
+    bytes += kDoubleHeight() + kBoldOn() + printerLine(QStringLiteral("KADOBON")) + kNormalSize() +
+             kBoldOff() + kAlignLeft();
     bytes += dashLine;
-    bytes += kAlignCentre + kDoubleWidthAndHeight + kBoldOn + printerLine(code) + kNormalSize + kBoldOff;
+    bytes +=
+        kAlignCentre() + kDoubleWidthAndHeight() + kBoldOn() + printerLine(code) + kNormalSize() + kBoldOff();
 
     if (const std::optional<QByteArray> barcode = giftCardCode128Data(code)) {
-        bytes += kBarcodeTextBelow + kBarcodeHeight80 + kBarcodeModuleWidth2 + kCode128;
+        bytes += kBarcodeTextBelow() + kBarcodeHeight80() + kBarcodeModuleWidth2() + kCode128();
         bytes += static_cast<char>(static_cast<unsigned char>(barcode->size()));
-        bytes += *barcode + kLineFeed;
+        bytes += *barcode + kLineFeed();
     }
-    bytes += kAlignLeft + dashLine;
+    bytes += kAlignLeft() + dashLine;
     bytes += printerLine(QStringLiteral("Waarde:     € ") + H::formatCurrency(value));
     if (expiry)
         bytes += printerLine(QStringLiteral("Geldig t/m: ") +
@@ -129,9 +148,9 @@ PrintRenderPayload GiftCardEscPosRenderer::render(const PrintDocumentEntry& docu
     else
         bytes += printerLine(QStringLiteral("Geldigheid: onbeperkt"));
     bytes += dashLine;
-    bytes += kAlignCentre + printerLine(QStringLiteral("Bewaar dit ticket als bewijs"));
-    bytes += kSmallFontOn + printerLine(QStringLiteral("Inwisselbaar bij de kassa")) + kSmallFontOff;
-    bytes += QByteArray(4, '\x0A') + kCut;
+    bytes += kAlignCentre() + printerLine(QStringLiteral("Bewaar dit ticket als bewijs"));
+    bytes += kSmallFontOn() + printerLine(QStringLiteral("Inwisselbaar bij de kassa")) + kSmallFontOff();
+    bytes += QByteArray(4, '\x0A') + kCut();
     return {bytes, QString::fromLatin1(kEscPosTicketContentType)};
 }
 
@@ -144,11 +163,12 @@ PrintRenderPayload OrderNumberTicketEscPosRenderer::render(const PrintDocumentEn
     const Json payload = decodeTicketObject(document.payloadJson, "Order number ticket");
     const QString number = H::valueText(H::member(payload, "orderNumber"));
 
-    QByteArray bytes = kInitialise + kAlignCentre + kBoldOn + printerLine(QStringLiteral("ORDERNUMMER")) +
-                       kBoldOff + kLineFeed + kEightTimesSize + kBoldOn;
+    QByteArray bytes = kInitialise() + kAlignCentre() + kBoldOn() +
+                       printerLine(QStringLiteral("ORDERNUMMER")) + kBoldOff() + kLineFeed() +
+                       kEightTimesSize() + kBoldOn();
     if (!number.isEmpty())
         bytes += printerLine(number);
-    bytes += kNormalSize + kBoldOff + kAlignLeft + QByteArray(3, '\x0A') + kCut;
+    bytes += kNormalSize() + kBoldOff() + kAlignLeft() + QByteArray(3, '\x0A') + kCut();
     return {bytes, QString::fromLatin1(kEscPosTicketContentType)};
 }
 

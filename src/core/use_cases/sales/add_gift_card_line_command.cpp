@@ -37,7 +37,7 @@ AddGiftCardLineToOrderCommandExecutor::execute(const AddGiftCardLineToOrderComma
         return addGiftCardLineInvalidAmount(QStringLiteral("Kadobonwaarde moet groter dan 0 zijn."));
 
     OrderFoundationRepository orders(_database);
-    OpenOrderCheck openCheck = loadOpenOrder(orders, command.orderId, kOrderNotOpenForArticlesMessage);
+    OpenOrderCheck openCheck = loadOpenOrder(orders, command.orderId, kOrderNotOpenForArticlesMessage());
     if (const auto* refused = std::get_if<ValidationIssue>(&openCheck))
         return orderCommandFailure<QString>(*refused);
     AuditRepository audit(_database);

@@ -58,7 +58,7 @@ CommandResult<QString> AddProductToOrderCommandExecutor::execute(const AddProduc
         return orderCommandFailure<QString>(*refused);
 
     OrderFoundationRepository orders(_database);
-    OpenOrderCheck openCheck = loadOpenOrder(orders, command.orderId, kOrderNotOpenForArticlesMessage);
+    OpenOrderCheck openCheck = loadOpenOrder(orders, command.orderId, kOrderNotOpenForArticlesMessage());
     if (const auto* refused = std::get_if<ValidationIssue>(&openCheck))
         return orderCommandFailure<QString>(*refused);
 

@@ -23,10 +23,22 @@ namespace {
 
 using Result = CommandResult<QString>;
 
-const QString kActiveEdit = QString::fromLatin1(OrderLockRepository::kActiveEdit);
-const QString kInvalidOrderState = QStringLiteral("table.close_invalid_order_state");
-const QString kInconsistentState = QStringLiteral("table.close_inconsistent_state");
-const QString kTransferred = QStringLiteral("transferred");
+const QString& kActiveEdit() {
+    static const QString value = QString::fromLatin1(OrderLockRepository::kActiveEdit);
+    return value;
+}
+const QString& kInvalidOrderState() {
+    static const QString value = QStringLiteral("table.close_invalid_order_state");
+    return value;
+}
+const QString& kInconsistentState() {
+    static const QString value = QStringLiteral("table.close_inconsistent_state");
+    return value;
+}
+const QString& kTransferred() {
+    static const QString value = QStringLiteral("transferred");
+    return value;
+}
 
 // Carries a failure out of the savepoint, which rolls back everything the close wrote before it.
 struct CloseRefusal {
@@ -128,7 +140,7 @@ CommandResult<QString> CloseTableCommandExecutor::execute(const CloseTableComman
         return tableCommandFailure(QStringLiteral("validation.related_record_not_found"),
                                    QStringLiteral("Tafel niet gevonden."));
     const std::optional<OpenTableStateEntry> state = _states.findByTableId(command.tableId);
-    if (!state || state->status != table_status::kOccupied)
+    if (!state || state->status != table_status::kOccupied())
         return noActiveState();
     if (state->activeOrderIds.isEmpty())
         return noActiveOrders();
@@ -154,20 +166,20 @@ CommandResult<QString> CloseTableCommandExecutor::execute(const CloseTableComman
     for (const QString& id : selection) {
         const std::optional<OrderFoundationEntry> order = _orders.findById(id);
         if (!order)
-            return unexpected(kInvalidOrderState, QStringLiteral("order not found"));
+            return unexpected(kInvalidOrderState(), QStringLiteral("order not found"));
         if (order->deletedAt)
-            return unexpected(kInvalidOrderState, QStringLiteral("order is deleted"));
-        if (order->orderType != table_status::kTableOrderType)
-            return unexpected(kInvalidOrderState, QStringLiteral("orderType is not table"));
-        if (order->status != table_status::kOpen)
-            return unexpected(kInvalidOrderState,
+            return unexpected(kInvalidOrderState(), QStringLiteral("order is deleted"));
+        if (order->orderType != table_status::kTableOrderType())
+            return unexpected(kInvalidOrderState(), QStringLiteral("orderType is not table"));
+        if (order->status != table_status::kOpen())
+            return unexpected(kInvalidOrderState(),
                               QStringLiteral("status must be open, got ") + order->status);
         if (order->tenantId != table->tenantId || order->locationId != table->locationId ||
             order->tableId != table->id)
-            return unexpected(kInconsistentState, QStringLiteral("order ") + id +
-                                                      QStringLiteral(" does not match table "
-                                                                     "tenant/location/table linkage"));
-        if (_locks.isLockedByOther(id, command.lockDeviceId, kActiveEdit, lockUser, now))
+            return unexpected(kInconsistentState(), QStringLiteral("order ") + id +
+                                                        QStringLiteral(" does not match table "
+                                                                       "tenant/location/table linkage"));
+        if (_locks.isLockedByOther(id, command.lockDeviceId, kActiveEdit(), lockUser, now))
             return tableCommandFailure(QStringLiteral("order.locked_by_other"),
                                        QStringLiteral("Order is locked by another session."));
         std::vector<OrderLineEntry> lines = _lines.listAllByOrder(id);
@@ -203,7 +215,7 @@ CommandResult<QString> CloseTableCommandExecutor::execute(const CloseTableComman
                 _voorraadBoeking.stemAf(QStringList{merged.order.id}, true);
 
                 OrderFoundationEntry transferred = merged.order;
-                transferred.status = kTransferred;
+                transferred.status = kTransferred();
                 transferred.version += 1;
                 transferred.updatedAt = now;
                 _orders.update(transferred);
@@ -225,22 +237,22 @@ CommandResult<QString> CloseTableCommandExecutor::execute(const CloseTableComman
 
             // Another command may have changed the table meanwhile.
             const std::optional<OpenTableStateEntry> reread = _states.findByTableId(command.tableId);
-            if (!reread || reread->status != table_status::kOccupied)
+            if (!reread || reread->status != table_status::kOccupied())
                 throw CloseRefusal{noActiveState().error()};
             if (reread->activeOrderIds.size() != state->activeOrderIds.size())
-                abortClose(kInconsistentState, closeTableUnexpectedStateMessage(QStringLiteral(
-                                                   "active order count changed during close")));
+                abortClose(kInconsistentState(), closeTableUnexpectedStateMessage(QStringLiteral(
+                                                     "active order count changed during close")));
             for (const QString& id : selection) {
                 if (!reread->activeOrderIds.contains(id))
-                    abortClose(kInconsistentState, closeTableUnexpectedStateMessage(QStringLiteral(
-                                                       "active order set changed during close operation")));
+                    abortClose(kInconsistentState(), closeTableUnexpectedStateMessage(QStringLiteral(
+                                                         "active order set changed during close operation")));
             }
             const std::vector<OrderLineEntry> mergedLines = _lines.listAllByOrder(target.id);
             if (mergedLines.empty())
                 abortClose(QStringLiteral("table.close_empty_order"), emptyOrderMessage());
             const OrderTotalsComputation merged = OrderTotalsCalculator::instance().calculate(mergedLines);
             if (merged.totalCents != expectedTotal || merged.taxCents != expectedTax)
-                abortClose(kInconsistentState,
+                abortClose(kInconsistentState(),
                            closeTableUnexpectedStateMessage(
                                QStringLiteral("merged totals mismatch expected totals: merged=") +
                                totalsText(merged.totalCents, merged.taxCents) + QStringLiteral(" expected=") +
@@ -291,10 +303,10 @@ CommandResult<QString> CloseTableCommandExecutor::execute(const CloseTableComman
 
             const std::optional<SaleEntry> sale = _sales.findById(command.saleId);
             if (!sale)
-                abortClose(kInconsistentState, closeTableUnexpectedStateMessage(QStringLiteral(
-                                                   "sale not found after successful finalize result")));
+                abortClose(kInconsistentState(), closeTableUnexpectedStateMessage(QStringLiteral(
+                                                     "sale not found after successful finalize result")));
             if (sale->totalCents != expectedTotal || sale->taxCents != expectedTax)
-                abortClose(kInconsistentState,
+                abortClose(kInconsistentState(),
                            closeTableUnexpectedStateMessage(
                                QStringLiteral("sale totals mismatch expected totals: sale=") +
                                totalsText(sale->totalCents, sale->taxCents) + QStringLiteral(" expected=") +
@@ -309,8 +321,8 @@ CommandResult<QString> CloseTableCommandExecutor::execute(const CloseTableComman
                                                 Json{{"orderId", order.id},
                                                      {"orderType", order.orderType},
                                                      {"tableId", table->id},
-                                                     {"vanStatus", table_status::kOpen},
-                                                     {"naarStatus", table_status::kCancelled}},
+                                                     {"vanStatus", table_status::kOpen()},
+                                                     {"naarStatus", table_status::kCancelled()}},
                                                 order.id, order.tenantId);
                 emptyIds.append(order.id);
             }

@@ -37,14 +37,38 @@ namespace venquil {
 
 namespace {
 
-const QString kFinalizeSaleOpen = QStringLiteral("open");
-const QString kFinalized = QStringLiteral("finalized");
-const QString kImmediate = QStringLiteral("immediate");
-const QString kAccount = QStringLiteral("account");
-const QString kFinalizeSaleCash = QStringLiteral("cash");
-const QString kCard = QStringLiteral("card");
-const QString kModifier = QStringLiteral("modifier");
-const QString kTableOrder = QStringLiteral("table");
+const QString& kFinalizeSaleOpen() {
+    static const QString value = QStringLiteral("open");
+    return value;
+}
+const QString& kFinalized() {
+    static const QString value = QStringLiteral("finalized");
+    return value;
+}
+const QString& kImmediate() {
+    static const QString value = QStringLiteral("immediate");
+    return value;
+}
+const QString& kAccount() {
+    static const QString value = QStringLiteral("account");
+    return value;
+}
+const QString& kFinalizeSaleCash() {
+    static const QString value = QStringLiteral("cash");
+    return value;
+}
+const QString& kCard() {
+    static const QString value = QStringLiteral("card");
+    return value;
+}
+const QString& kModifier() {
+    static const QString value = QStringLiteral("modifier");
+    return value;
+}
+const QString& kTableOrder() {
+    static const QString value = QStringLiteral("table");
+    return value;
+}
 constexpr qint64 kFinalizeSaleSecondsPerDay = 86'400;
 
 CommandResult<QString> fail(const char* code, const QString& message) {
@@ -209,10 +233,10 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
     if (loaded->deletedAt)
         return fail("validation.related_record_inactive",
                     QStringLiteral("Deze bon is verwijderd en kan niet afgerond worden."));
-    if (loaded->status != kFinalizeSaleOpen)
+    if (loaded->status != kFinalizeSaleOpen())
         return fail("validation.invalid_status_transition",
                     QStringLiteral("Deze bon is niet meer open en kan niet afgerond worden."));
-    if (loaded->orderType == kTableOrder && !command.allowTableOrder)
+    if (loaded->orderType == kTableOrder() && !command.allowTableOrder)
         return fail("table.close_required",
                     QStringLiteral("Table orders must be finalized through CloseTableCommand."));
 
@@ -244,7 +268,7 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
     for (const OrderLineEntry& line : run.lines)
         lineById.insert(line.id, &line);
     for (const OrderLineEntry& line : run.lines) {
-        if (line.lineType != kModifier)
+        if (line.lineType != kModifier())
             continue;
         if (isBlank(line.parentOrderLineId))
             return fail("validation.invalid_state",
@@ -278,10 +302,10 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
         return orderCommandFailure<QString>(*issue);
     QString intent = isBlank(command.settlementIntent) ? QString() : command.settlementIntent->trimmed();
     if (intent.isEmpty())
-        intent =
-            (order.orderType == QLatin1String("invoice") || order.invoiceRequested) ? kAccount : kImmediate;
+        intent = (order.orderType == QLatin1String("invoice") || order.invoiceRequested) ? kAccount()
+                                                                                         : kImmediate();
 
-    if (intent == kAccount) {
+    if (intent == kAccount()) {
         if (paidSum != 0)
             return fail("validation.invalid_state",
                         QStringLiteral("Op rekening verkopen kan geen betaling hebben bij het afronden."));
@@ -300,7 +324,7 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
         PaymentSettlementOutcome outcome;
         if (run.totals.totalCents < 0) {
             for (const FinalizeSalePaymentInput& payment : run.payments) {
-                if (payment.method == kFinalizeSaleCash)
+                if (payment.method == kFinalizeSaleCash())
                     continue;
                 const auto method = run.paymentMethod(payment.paymentMethodId);
                 if (!method || !method->allowNegative)
@@ -324,7 +348,7 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
         run.settlement = *outcome.snapshot;
     }
 
-    if (intent == kAccount) {
+    if (intent == kAccount()) {
         if (isBlank(order.customerId))
             return fail("validation.required",
                         QStringLiteral("Op rekening verkopen moet een klant gekoppeld zijn aan de bon."));
@@ -337,11 +361,11 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
             return fail("validation.account_sale_not_allowed",
                         QStringLiteral("Customer does not allow account sales."));
         run.dueDate = now.addSecs(customer->defaultPaymentTermDays.value_or(0) * kFinalizeSaleSecondsPerDay);
-        run.settlementType = kAccount;
+        run.settlementType = kAccount();
         run.paymentStatus = QStringLiteral("unpaid");
         run.invoicePending = true;
     } else {
-        run.settlementType = kImmediate;
+        run.settlementType = kImmediate();
         run.paymentStatus = QStringLiteral("paid");
         run.invoicePending = false;
     }
@@ -382,7 +406,7 @@ void FinalizeSaleCommandExecutor::writeSale(const FinalizeSaleCommand& command, 
     sale.receiptNumber = run.receiptNumber();
     sale.receiptSeries = run.receiptSeries();
     sale.saleType = SaleType::normal;
-    sale.status = kFinalized;
+    sale.status = kFinalized();
     sale.settlementType = run.settlementType;
     sale.paymentStatus = run.paymentStatus;
     sale.dueDate = run.dueDate;
@@ -431,7 +455,7 @@ void FinalizeSaleCommandExecutor::writeSale(const FinalizeSaleCommand& command, 
         _sales.createSaleLine(saleLine);
     }
 
-    if (run.settlementType != kAccount) {
+    if (run.settlementType != kAccount()) {
         for (const FinalizeSalePaymentInput& payment : run.payments)
             _sales.createSalePayment({_ids.newId(), command.saleId, payment.paymentMethodId,
                                       payment.amountCents, payment.currencyCode, QStringLiteral("recorded"),
@@ -440,7 +464,7 @@ void FinalizeSaleCommandExecutor::writeSale(const FinalizeSaleCommand& command, 
 
     _attempts.assignSaleIdForOrder(command.orderId, command.saleId, now);
 
-    if (run.settlementType != kAccount && command.recordCashMovements)
+    if (run.settlementType != kAccount() && command.recordCashMovements)
         writeCashMovements(command, run);
 
     SaleDocumentInput& document = run.document;
@@ -474,7 +498,7 @@ void FinalizeSaleCommandExecutor::writeSale(const FinalizeSaleCommand& command, 
         vlog(QStringLiteral("[afrekenen] bestelnummerbon niet opgeslagen: %1").arg(*error));
     }
 
-    if (_orderTickets.service && order.orderType != kTableOrder && !onlineBestellingIdVan(order)) {
+    if (_orderTickets.service && order.orderType != kTableOrder() && !onlineBestellingIdVan(order)) {
         if (const auto error = runSideStep([&] { storeOrderTickets(command, run); })) {
             _pendingOrderTicketDocumentIds.clear();
             appendFailureAudit(
@@ -486,7 +510,7 @@ void FinalizeSaleCommandExecutor::writeSale(const FinalizeSaleCommand& command, 
 
     // The order keeps its number, bill time and table bill number: they belong to the finalized bill.
     OrderFoundationEntry finalized = order;
-    finalized.status = kFinalized;
+    finalized.status = kFinalized();
     finalized.version = order.version + 1;
     finalized.updatedAt = now;
     _orders.update(finalized);
@@ -514,11 +538,11 @@ void FinalizeSaleCommandExecutor::writeCashMovements(const FinalizeSaleCommand& 
     std::optional<QString> firstCardMethod;
     std::vector<CashDrawerElectronicTender> tenders;
     for (const FinalizeSalePaymentInput& payment : run.payments) {
-        if (payment.method == kFinalizeSaleCash) {
+        if (payment.method == kFinalizeSaleCash()) {
             cashIn += payment.amountCents;
             if (!firstCashMethod)
                 firstCashMethod = payment.paymentMethodId;
-        } else if (payment.method == kCard) {
+        } else if (payment.method == kCard()) {
             if (!firstCardMethod)
                 firstCardMethod = payment.paymentMethodId;
             auto it = std::find_if(tenders.begin(), tenders.end(), [&](const CashDrawerElectronicTender& t) {
@@ -530,7 +554,7 @@ void FinalizeSaleCommandExecutor::writeCashMovements(const FinalizeSaleCommand& 
                 it->amountCents += payment.amountCents;
         }
     }
-    const QString cashMethodId = firstCashMethod.value_or(kFinalizeSaleCash);
+    const QString cashMethodId = firstCashMethod.value_or(kFinalizeSaleCash());
     // The method whose drawer gives out money for `methodId`, else the cash method.
     const auto drawerMethodOf = [&](const QString& methodId) {
         const auto method = run.paymentMethods.contains(methodId) ? run.paymentMethod(methodId)
@@ -567,7 +591,7 @@ void FinalizeSaleCommandExecutor::storeReceipt(const FinalizeSaleCommand& comman
     } catch (const std::exception& error) {
         vlog(QStringLiteral("[afrekenen] bonopmaak niet geladen: %1").arg(QString::fromUtf8(error.what())));
     }
-    if (run.settlementType == kAccount) {
+    if (run.settlementType == kAccount()) {
         try {
             layout.invoiceDetails =
                 Factuurgegevens::uitJson(_presentationPrefs.loadFactuurgegevensJson(order.locationId));

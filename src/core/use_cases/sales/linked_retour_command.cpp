@@ -28,8 +28,14 @@ namespace venquil {
 
 namespace {
 
-const QString kFinalizedStatus = QStringLiteral("finalized");
-const QString kKassa = QStringLiteral("kassa");
+const QString& kFinalizedStatus() {
+    static const QString value = QStringLiteral("finalized");
+    return value;
+}
+const QString& kKassa() {
+    static const QString value = QStringLiteral("kassa");
+    return value;
+}
 
 CommandResult<QString> linkedRetourFail(const QString& code, const QString& message) {
     return CommandResult<QString>::failure(CommandError{code, message, Json::object()});
@@ -74,11 +80,11 @@ void putRetourReceiptKeys(Json& json, const ExecuteLinkedRetourCommand& command,
     json["retourSaleId"] = command.retourSaleId;
     json["retourReceiptNumber"] = bonnummer.nummer;
     if (isKassaReeks(bonnummer.reeks))
-        json["retourReceiptSeries"] = kKassa;
+        json["retourReceiptSeries"] = kKassa();
     json["originSaleId"] = command.originSaleId;
     json["originReceiptNumber"] = command.originReceiptNumber;
     if (isKassaReeks(command.originReceiptSeries))
-        json["originReceiptSeries"] = kKassa;
+        json["originReceiptSeries"] = kKassa();
     if (command.originDeviceNumber)
         json["originDeviceNumber"] = *command.originDeviceNumber;
     json["amountCents"] = totals.totalCents;
@@ -120,7 +126,7 @@ ExecuteLinkedRetourCommandExecutor::ExecuteLinkedRetourCommandExecutor(
 std::optional<CommandError>
 ExecuteLinkedRetourCommandExecutor::refusal(const ExecuteLinkedRetourCommand& command,
                                             const SaleEntry& origin, bool originFromCommand) {
-    if (origin.status != kFinalizedStatus)
+    if (origin.status != kFinalizedStatus())
         return errorOf("retour.origin_sale_not_finalized", "Originele bon is niet gefinaliseerd.");
     if (origin.saleType == SaleType::linked_retour)
         return errorOf("retour.origin_is_retour", "Een retourbon kan niet opnieuw worden teruggeboekt.");
@@ -193,7 +199,7 @@ ExecuteLinkedRetourCommandExecutor::execute(const ExecuteLinkedRetourCommand& co
     sale.receiptSeries = run.bonnummer.reeks;
     sale.saleType = SaleType::linked_retour;
     sale.correctionOriginSaleId = command.originSaleId;
-    sale.status = kFinalizedStatus;
+    sale.status = kFinalizedStatus();
     sale.settlementType = QStringLiteral("immediate");
     sale.paymentStatus = QStringLiteral("paid");
     sale.subtotalCents = run.totals.subtotalCents;
@@ -350,11 +356,11 @@ void ExecuteLinkedRetourCommandExecutor::tryEnqueuePrint(const Run& run) {
         payload["saleId"] = command.retourSaleId;
         payload["retourReceiptNumber"] = run.bonnummer.nummer;
         if (isKassaReeks(run.bonnummer.reeks))
-            payload["retourReceiptSeries"] = kKassa;
+            payload["retourReceiptSeries"] = kKassa();
         payload["deviceNumber"] = run.deviceNumber;
         payload["originReceiptNumber"] = command.originReceiptNumber;
         if (isKassaReeks(command.originReceiptSeries))
-            payload["originReceiptSeries"] = kKassa;
+            payload["originReceiptSeries"] = kKassa();
         if (command.originDeviceNumber)
             payload["originDeviceNumber"] = *command.originDeviceNumber;
         payload["createdAt"] = saleDocumentTime(command.metadata.createdAt);

@@ -13,9 +13,18 @@ namespace {
 
 using Result = CommandResult<QString>;
 
-const QString kOpenTableActiveEdit = QString::fromLatin1(OrderLockRepository::kActiveEdit);
-const QString kNotFound = QStringLiteral("validation.related_record_not_found");
-const QString kInvalidTransition = QStringLiteral("validation.invalid_status_transition");
+const QString& kOpenTableActiveEdit() {
+    static const QString value = QString::fromLatin1(OrderLockRepository::kActiveEdit);
+    return value;
+}
+const QString& kNotFound() {
+    static const QString value = QStringLiteral("validation.related_record_not_found");
+    return value;
+}
+const QString& kInvalidTransition() {
+    static const QString value = QStringLiteral("validation.invalid_status_transition");
+    return value;
+}
 
 // A new open bill of the table, as opening and adding a bill create it.
 OrderFoundationEntry newTableOrder(const QString& id, const TableFoundationEntry& table,
@@ -25,9 +34,9 @@ OrderFoundationEntry newTableOrder(const QString& id, const TableFoundationEntry
     order.id = id;
     order.tenantId = table.tenantId;
     order.locationId = table.locationId;
-    order.orderType = table_status::kTableOrderType;
+    order.orderType = table_status::kTableOrderType();
     order.salesChannel = QStringLiteral("pos");
-    order.status = table_status::kOpen;
+    order.status = table_status::kOpen();
     order.tableId = table.id;
     order.isExternal = false;
     order.invoiceRequested = false;
@@ -62,14 +71,14 @@ CommandResult<QString> OpenTableCommandExecutor::execute(const OpenTableCommand&
 
     const std::optional<TableFoundationEntry> table = _tables.findById(command.tableId);
     if (!table)
-        return tableCommandFailure(kNotFound, QStringLiteral("Tafel niet gevonden."));
+        return tableCommandFailure(kNotFound(), QStringLiteral("Tafel niet gevonden."));
     if (isInactiveTable(*table))
         return tableCommandFailure(QStringLiteral("validation.related_record_inactive"),
                                    QStringLiteral("Deze tafel is niet meer actief."));
     const std::optional<OpenTableStateEntry> state = _states.findByTableId(table->id);
-    if (state && state->status == table_status::kOccupied)
+    if (state && state->status == table_status::kOccupied())
         return tableCommandFailure(
-            kInvalidTransition,
+            kInvalidTransition(),
             QStringLiteral("Deze tafel is al in gebruik — mogelijk net geopend op een ander apparaat."));
     if (claimsAtMainRegister(_lockGate, command.coordination)) {
         if (std::optional<ValidationIssue> issue = _lockGate->acquireTable(metadata.actorUserId, table->id))
@@ -92,12 +101,13 @@ CommandResult<QString> OpenTableCommandExecutor::execute(const OpenTableCommand&
     }
 
     _orders.create(order);
-    _states.upsert(OpenTableStateEntry{table->id, table->tenantId, table->locationId, table_status::kOccupied,
-                                       QStringList{orderId}, metadata.createdAt, metadata.createdAt});
+    _states.upsert(OpenTableStateEntry{table->id, table->tenantId, table->locationId,
+                                       table_status::kOccupied(), QStringList{orderId}, metadata.createdAt,
+                                       metadata.createdAt});
     _locks.acquire(table->tenantId, table->locationId, orderId, command.lockDeviceId,
-                   tableLockUser(command.lockUserId), metadata.createdAt, kOpenTableActiveEdit);
+                   tableLockUser(command.lockUserId), metadata.createdAt, kOpenTableActiveEdit());
     writeTableAudit(_audit, _ids, metadata, QStringLiteral("table.opened"), QStringLiteral("table"),
-                    table->id, Json{{"orderId", orderId}, {"status", table_status::kOccupied}});
+                    table->id, Json{{"orderId", orderId}, {"status", table_status::kOccupied()}});
     _fiscalJournal.appendEventEntry(
         metadata.actorUserId, metadata.createdAt, metadata.sourceDeviceId, QStringLiteral("table_opened"),
         table->locationId, Json{{"tableId", table->id}, {"tafelnaam", table->name}, {"orderId", orderId}},
@@ -125,13 +135,14 @@ CommandResult<QString> AddOrderToTableCommandExecutor::execute(const AddOrderToT
 
     const std::optional<TableFoundationEntry> table = _tables.findById(command.tableId);
     if (!table)
-        return tableCommandFailure(kNotFound, QStringLiteral("Tafel niet gevonden."));
+        return tableCommandFailure(kNotFound(), QStringLiteral("Tafel niet gevonden."));
     std::optional<OpenTableStateEntry> state = _states.findByTableId(table->id);
-    if (!state || state->status != table_status::kOccupied)
-        return tableCommandFailure(kInvalidTransition, QStringLiteral("Deze tafel staat niet (meer) open."));
+    if (!state || state->status != table_status::kOccupied())
+        return tableCommandFailure(kInvalidTransition(),
+                                   QStringLiteral("Deze tafel staat niet (meer) open."));
     const std::optional<QString> lockUser = tableLockUser(command.lockUserId);
     for (const QString& id : state->activeOrderIds) {
-        if (_locks.isLockedByOther(id, command.lockDeviceId, kOpenTableActiveEdit, lockUser,
+        if (_locks.isLockedByOther(id, command.lockDeviceId, kOpenTableActiveEdit(), lockUser,
                                    metadata.createdAt))
             return tableCommandFailure(QStringLiteral("order.locked_by_other"),
                                        QStringLiteral("Order is locked by another session."));
@@ -158,7 +169,7 @@ CommandResult<QString> AddOrderToTableCommandExecutor::execute(const AddOrderToT
     state->updatedAt = metadata.createdAt;
     _states.upsert(*state);
     _locks.acquire(table->tenantId, table->locationId, orderId, command.lockDeviceId, lockUser,
-                   metadata.createdAt, kOpenTableActiveEdit);
+                   metadata.createdAt, kOpenTableActiveEdit());
     writeTableAudit(_audit, _ids, metadata, QStringLiteral("table.order_added"), QStringLiteral("table"),
                     table->id,
                     Json{{"orderId", orderId},
@@ -192,14 +203,14 @@ CommandResult<QString> AssignToTableCommandExecutor::execute(const AssignToTable
 
     const std::optional<OrderFoundationEntry> order = _orders.findById(command.orderId);
     if (!order || order->deletedAt)
-        return tableCommandFailure(kNotFound, QStringLiteral("Order not found."));
-    if (order->status != table_status::kOpen)
+        return tableCommandFailure(kNotFound(), QStringLiteral("Order not found."));
+    if (order->status != table_status::kOpen())
         return tableCommandFailure(QStringLiteral("table.assign_invalid_order_state"),
                                    QStringLiteral("Order is not open (status=") + order->status +
                                        QStringLiteral("); cannot assign to table."));
     const std::optional<TableFoundationEntry> table = _tables.findById(command.tableId);
     if (!table || isInactiveTable(*table))
-        return tableCommandFailure(kNotFound, QStringLiteral("Table not found or inactive."));
+        return tableCommandFailure(kNotFound(), QStringLiteral("Table not found or inactive."));
 
     const std::optional<qint64> orderNumber =
         order->orderNumber ? order->orderNumber : drawTableOrderNumber(_orderNumbers, order->locationId);
@@ -208,7 +219,7 @@ CommandResult<QString> AssignToTableCommandExecutor::execute(const AssignToTable
         _orders, targetState ? targetState->activeOrderIds : QStringList{}, command.nieuw, command.bij);
 
     OrderFoundationEntry changed = *order;
-    changed.orderType = table_status::kTableOrderType;
+    changed.orderType = table_status::kTableOrderType();
     changed.tableId = table->id;
     changed.orderNumber = orderNumber;
     changed.tableBillNumber = billNumber;
@@ -253,14 +264,14 @@ CommandResult<QString> TransferTableCommandExecutor::execute(const TransferTable
 
     const std::optional<OrderFoundationEntry> order = _orders.findById(command.orderId);
     if (!order || order->deletedAt)
-        return tableCommandFailure(kNotFound, QStringLiteral("Table order not found."));
-    if (order->orderType != table_status::kTableOrderType || order->tableId != command.fromTableId)
+        return tableCommandFailure(kNotFound(), QStringLiteral("Table order not found."));
+    if (order->orderType != table_status::kTableOrderType() || order->tableId != command.fromTableId)
         return tableCommandFailure(
             QStringLiteral("table.transfer_invalid_order"),
             QStringLiteral("Deze bon hoort niet bij de tafel waar je vanaf verhuist."));
     const std::optional<TableFoundationEntry> target = _tables.findById(command.toTableId);
     if (!target || isInactiveTable(*target))
-        return tableCommandFailure(kNotFound, QStringLiteral("Target table not found or inactive."));
+        return tableCommandFailure(kNotFound(), QStringLiteral("Target table not found or inactive."));
     if (command.fromTableId == command.toTableId)
         return tableCommandFailure(QStringLiteral("table.transfer_same_table"),
                                    QStringLiteral("Verhuizen naar dezelfde tafel kan niet."));

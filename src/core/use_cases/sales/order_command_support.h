@@ -26,8 +26,11 @@ template <typename R> CommandResult<R> orderCommandFailure(const ValidationIssue
 }
 
 // Message of the open-order check when products or gift cards are added to an order that is not open.
-inline const QString kOrderNotOpenForArticlesMessage =
-    QStringLiteral("Deze bon is niet meer open; er kunnen geen artikelen meer bij.");
+inline const QString& kOrderNotOpenForArticlesMessage() {
+    static const QString value =
+        QStringLiteral("Deze bon is niet meer open; er kunnen geen artikelen meer bij.");
+    return value;
+}
 
 // The order, or why it takes no changes.
 using OpenOrderCheck = std::variant<OrderFoundationEntry, ValidationIssue>;

@@ -17,11 +17,26 @@ namespace venquil {
 
 namespace {
 
-const QString kParkResumeCancelOpen = QStringLiteral("open");
-const QString kParked = QStringLiteral("parked");
-const QString kParkResumeCancelCancelled = QStringLiteral("cancelled");
-const QString kParkResumeCancelTableOrder = QStringLiteral("table");
-const QString kParkResumeCancelActiveEdit = QString::fromLatin1(OrderLockRepository::kActiveEdit);
+const QString& kParkResumeCancelOpen() {
+    static const QString value = QStringLiteral("open");
+    return value;
+}
+const QString& kParked() {
+    static const QString value = QStringLiteral("parked");
+    return value;
+}
+const QString& kParkResumeCancelCancelled() {
+    static const QString value = QStringLiteral("cancelled");
+    return value;
+}
+const QString& kParkResumeCancelTableOrder() {
+    static const QString value = QStringLiteral("table");
+    return value;
+}
+const QString& kParkResumeCancelActiveEdit() {
+    static const QString value = QString::fromLatin1(OrderLockRepository::kActiveEdit);
+    return value;
+}
 
 using Result = CommandResult<QString>;
 
@@ -94,11 +109,11 @@ CommandResult<QString> ParkOrderCommandExecutor::execute(const ParkOrderCommand&
     if (gate.denial)
         return orderCommandFailure<QString>(*gate.denial);
     const OrderFoundationEntry& order = gate.order;
-    if (order.orderType == kParkResumeCancelTableOrder)
+    if (order.orderType == kParkResumeCancelTableOrder())
         return failure(QStringLiteral("table.order_cannot_be_parked"),
                        QStringLiteral("Table orders cannot be parked with the generic park flow."));
     if (std::optional<ValidationIssue> issue =
-            OrderStatusTransitionValidator::validate(order.status, kParked))
+            OrderStatusTransitionValidator::validate(order.status, kParked()))
         return orderCommandFailure<QString>(*issue);
 
     const bool claimed = claimsAtHub(_claimGate, command.coordination);
@@ -107,7 +122,7 @@ CommandResult<QString> ParkOrderCommandExecutor::execute(const ParkOrderCommand&
             return orderCommandFailure<QString>(*issue);
     }
     try {
-        _orders.update(orderWithStatus(order, kParked, metadata.createdAt));
+        _orders.update(orderWithStatus(order, kParked(), metadata.createdAt));
         _locks.release(order.id, command.lockDeviceId, userOrNone(command.lockUserId), metadata.createdAt);
     } catch (...) {
         // The claim is only held for the park itself.
@@ -118,7 +133,8 @@ CommandResult<QString> ParkOrderCommandExecutor::execute(const ParkOrderCommand&
     if (claimed)
         _claimGate->releaseOrder(order.id);
     RuntimeCompletionAuditWriter(_audit, _ids)
-        .write(command, statusChangePayload(order.id, order.status, kParked), QStringLiteral("order.parked"));
+        .write(command, statusChangePayload(order.id, order.status, kParked()),
+               QStringLiteral("order.parked"));
     return Result::success(order.id);
 }
 
@@ -206,7 +222,7 @@ CommandResult<QString> ResumeOrderCommandExecutor::execute(const ResumeOrderComm
                 loaded = importAndReload(*fetched, command.orderId);
                 hubCopyGone = true;
             }
-        } else if (loaded->status == kParked) {
+        } else if (loaded->status == kParked()) {
             if (_hubClient->deleteParkedOrder(command.orderId) == std::optional<bool>(false))
                 return alreadyResumed();
             hubCopyGone = true;
@@ -214,10 +230,10 @@ CommandResult<QString> ResumeOrderCommandExecutor::execute(const ResumeOrderComm
     } else if (heldPayload) {
         if (!loaded) {
             loaded = importAndReload(*heldPayload, command.orderId);
-        } else if (loaded->status == kParkResumeCancelOpen ||
+        } else if (loaded->status == kParkResumeCancelOpen() ||
                    loaded->status == QLatin1String("transferred")) {
             // A copy left behind when the order was parked on another register.
-            loaded = orderWithStatus(*loaded, kParked, _clock.nowUtc());
+            loaded = orderWithStatus(*loaded, kParked(), _clock.nowUtc());
             _orders.update(*loaded);
         }
     }
@@ -229,11 +245,11 @@ CommandResult<QString> ResumeOrderCommandExecutor::execute(const ResumeOrderComm
     if (gate.denial)
         return orderCommandFailure<QString>(*gate.denial);
     const OrderFoundationEntry& order = gate.order;
-    if (order.orderType == kParkResumeCancelTableOrder)
+    if (order.orderType == kParkResumeCancelTableOrder())
         return failure(QStringLiteral("table.order_resume_requires_table_flow"),
                        QStringLiteral("Table orders must be resumed through table runtime flow."));
     if (std::optional<ValidationIssue> issue =
-            OrderStatusTransitionValidator::validate(order.status, kParkResumeCancelOpen))
+            OrderStatusTransitionValidator::validate(order.status, kParkResumeCancelOpen()))
         return orderCommandFailure<QString>(*issue);
 
     const bool claimed = claimsAtHub(_claimGate, command.coordination);
@@ -242,7 +258,7 @@ CommandResult<QString> ResumeOrderCommandExecutor::execute(const ResumeOrderComm
             return orderCommandFailure<QString>(*issue);
     }
     const std::optional<QString> lockUser = userOrNone(command.lockUserId);
-    if (_locks.isLockedByOther(order.id, command.lockDeviceId, kParkResumeCancelActiveEdit, lockUser,
+    if (_locks.isLockedByOther(order.id, command.lockDeviceId, kParkResumeCancelActiveEdit(), lockUser,
                                metadata.createdAt)) {
         // The claim was taken for this resume only; hand it back so other registers are not blocked.
         if (claimed)
@@ -250,8 +266,8 @@ CommandResult<QString> ResumeOrderCommandExecutor::execute(const ResumeOrderComm
         return lockedByOther();
     }
     _locks.acquire(order.tenantId, order.locationId, order.id, command.lockDeviceId, lockUser,
-                   metadata.createdAt, kParkResumeCancelActiveEdit);
-    _orders.update(orderWithStatus(order, kParkResumeCancelOpen, metadata.createdAt));
+                   metadata.createdAt, kParkResumeCancelActiveEdit());
+    _orders.update(orderWithStatus(order, kParkResumeCancelOpen(), metadata.createdAt));
 
     if (!hubCopyGone) {
         if (_removeParkedPayload)
@@ -266,7 +282,7 @@ CommandResult<QString> ResumeOrderCommandExecutor::execute(const ResumeOrderComm
         }
     }
     RuntimeCompletionAuditWriter(_audit, _ids)
-        .write(command, statusChangePayload(order.id, order.status, kParkResumeCancelOpen),
+        .write(command, statusChangePayload(order.id, order.status, kParkResumeCancelOpen()),
                QStringLiteral("order.resumed"));
     return Result::success(order.id);
 }
@@ -285,34 +301,34 @@ CommandResult<QString> CancelOrderCommandExecutor::execute(const CancelOrderComm
     if (!loaded)
         return orderNotFound();
     OrderOwnershipGateResult gate =
-        loaded->status == kParked
+        loaded->status == kParked()
             ? OrderOwnershipGate::prepareForCrossUserResume(_audit, metadata, *loaded, _orders, _ids)
             : OrderOwnershipGate::prepareForMutation(_audit, metadata, *loaded, _orders, _ids);
     if (gate.denial)
         return orderCommandFailure<QString>(*gate.denial);
     const OrderFoundationEntry& order = gate.order;
-    if (order.orderType == kParkResumeCancelTableOrder)
+    if (order.orderType == kParkResumeCancelTableOrder())
         return failure(QStringLiteral("table.order_cancel_requires_table_flow"),
                        QStringLiteral("Table orders can only be cancelled through table-aware flow."));
     if (std::optional<ValidationIssue> issue =
-            OrderStatusTransitionValidator::validate(order.status, kParkResumeCancelCancelled))
+            OrderStatusTransitionValidator::validate(order.status, kParkResumeCancelCancelled()))
         return orderCommandFailure<QString>(*issue);
     const std::optional<QString> lockUser = userOrNone(command.lockUserId);
-    if (_locks.isLockedByOther(order.id, command.lockDeviceId, kParkResumeCancelActiveEdit, lockUser,
+    if (_locks.isLockedByOther(order.id, command.lockDeviceId, kParkResumeCancelActiveEdit(), lockUser,
                                metadata.createdAt))
         return lockedByOther();
 
-    _orders.update(orderWithStatus(order, kParkResumeCancelCancelled, metadata.createdAt));
+    _orders.update(orderWithStatus(order, kParkResumeCancelCancelled(), metadata.createdAt));
     _locks.release(order.id, command.lockDeviceId, lockUser, metadata.createdAt);
     RuntimeCompletionAuditWriter(_audit, _ids)
-        .write(command, statusChangePayload(order.id, order.status, kParkResumeCancelCancelled),
+        .write(command, statusChangePayload(order.id, order.status, kParkResumeCancelCancelled()),
                QStringLiteral("order.cancelled"));
 
     Json fiscal{{"orderId", order.id}, {"orderType", order.orderType}};
     if (order.tableId)
         fiscal["tableId"] = *order.tableId;
     fiscal["vanStatus"] = order.status;
-    fiscal["naarStatus"] = kParkResumeCancelCancelled;
+    fiscal["naarStatus"] = kParkResumeCancelCancelled();
     _fiscalJournal.appendEventEntry(lockUser, metadata.createdAt, metadata.sourceDeviceId,
                                     QStringLiteral("order_cancelled"), order.locationId, fiscal, order.id,
                                     order.tenantId);

@@ -15,8 +15,14 @@ namespace venquil {
 
 namespace {
 
-const QString kParkedStatus = QStringLiteral("parked");
-const QString kTableOrderType = QStringLiteral("table");
+const QString& kParkedStatus() {
+    static const QString value = QStringLiteral("parked");
+    return value;
+}
+const QString& kTableOrderType() {
+    static const QString value = QStringLiteral("table");
+    return value;
+}
 
 bool parkedOrdersIsOwnedBy(const OrderFoundationEntry& order, const std::optional<QString>& userId) {
     const std::optional<QString>& owner = order.ownerUserId ? order.ownerUserId : order.createdByUserId;
@@ -49,9 +55,9 @@ std::vector<ParkedOrderDto> ParkedOrdersQuery::localRows(const QString& deviceId
     if (!userId)
         return rows;
     const std::vector<OrderFoundationEntry> orders =
-        OrderFoundationRepository(_database).listByStatus(tenantId, locationId, kParkedStatus, kListLimit);
+        OrderFoundationRepository(_database).listByStatus(tenantId, locationId, kParkedStatus(), kListLimit);
     for (const OrderFoundationEntry& order : orders) {
-        if (order.orderType == kTableOrderType)
+        if (order.orderType == kTableOrderType())
             continue;
         const LocalOrder local = readLocal(order, true);
         ParkedOrderDto row;
@@ -118,9 +124,9 @@ std::vector<Json> ParkedOrdersQuery::listAsHubPayload(const QString& deviceId, c
                                                       const QString& tenantId) {
     std::vector<Json> payloads;
     const std::vector<OrderFoundationEntry> orders = OrderFoundationRepository(_database).listByStatus(
-        tenantId, locationId, kParkedStatus, kHubPayloadLimit);
+        tenantId, locationId, kParkedStatus(), kHubPayloadLimit);
     for (const OrderFoundationEntry& order : orders) {
-        if (order.orderType == kTableOrderType)
+        if (order.orderType == kTableOrderType())
             continue;
         const LocalOrder local = readLocal(order, true);
         ParkedOrderPayloadHeader header;

@@ -18,14 +18,23 @@ namespace venquil {
 
 namespace {
 
-const QString kProductPrice = QStringLiteral("product_price");
-const QString kOverridePrice = QStringLiteral("override_price");
-const QString kFree = QStringLiteral("free");
+const QString& kProductPrice() {
+    static const QString value = QStringLiteral("product_price");
+    return value;
+}
+const QString& kOverridePrice() {
+    static const QString value = QStringLiteral("override_price");
+    return value;
+}
+const QString& kFree() {
+    static const QString value = QStringLiteral("free");
+    return value;
+}
 
 // The trimmed mode when it is one of the three, else none.
 std::optional<QString> knownPriceMode(const QString& mode) {
     const QString trimmed = mode.trimmed();
-    if (trimmed == kProductPrice || trimmed == kOverridePrice || trimmed == kFree)
+    if (trimmed == kProductPrice() || trimmed == kOverridePrice() || trimmed == kFree())
         return trimmed;
     return std::nullopt;
 }
@@ -105,9 +114,9 @@ std::vector<ProductCustomizationModifierDto> modifiersOf(AppDatabase& database, 
         if (!product)
             continue;
         std::optional<Price> price;
-        if (*mode == kFree)
+        if (*mode == kFree())
             price = Price{};
-        else if (*mode == kOverridePrice)
+        else if (*mode == kOverridePrice())
             price = Price{link.overridePriceCents.value_or(0), std::nullopt, std::nullopt};
         else
             price = pricing.productPrice(*product);
@@ -152,9 +161,9 @@ std::optional<ProductCustomizationPromptOptionDto> optionOf(const ProductPromptO
     std::optional<Price> price =
         channelPrice(pricing.channel(), option.onlinePriceCents, option.kioskPriceCents);
     if (!price) {
-        if (*mode == kFree)
+        if (*mode == kFree())
             price = Price{};
-        else if (*mode == kOverridePrice)
+        else if (*mode == kOverridePrice())
             price = Price{option.overridePriceCents.value_or(0), std::nullopt, std::nullopt};
         else if (linked)
             price = pricing.productPrice(*linked);

@@ -21,8 +21,14 @@ namespace {
 
 using Result = CommandResult<QString>;
 
-const QString kOpenStatus = QStringLiteral("open");
-const QString kSplitOrderLinesNotFound = QStringLiteral("validation.related_record_not_found");
+const QString& kOpenStatus() {
+    static const QString value = QStringLiteral("open");
+    return value;
+}
+const QString& kSplitOrderLinesNotFound() {
+    static const QString value = QStringLiteral("validation.related_record_not_found");
+    return value;
+}
 
 // Carries a refusal out of the savepoint, which rolls back every move made before it.
 struct SplitRefusal {
@@ -146,15 +152,15 @@ CommandResult<QString> SplitOrderLinesCommandExecutor::execute(const SplitOrderL
                                      QStringLiteral("Bron- en doelbon zijn gelijk."));
     const std::optional<OrderFoundationEntry> source = _orders.findById(command.sourceOrderId);
     if (!source || source->deletedAt)
-        return splitOrderLinesRefuse(kSplitOrderLinesNotFound, QStringLiteral("Bronbon niet gevonden."));
+        return splitOrderLinesRefuse(kSplitOrderLinesNotFound(), QStringLiteral("Bronbon niet gevonden."));
     const std::optional<OrderFoundationEntry> target = _orders.findById(command.targetOrderId);
     if (!target || target->deletedAt)
-        return splitOrderLinesRefuse(kSplitOrderLinesNotFound, QStringLiteral("Doelbon niet gevonden."));
-    if (source->status != kOpenStatus)
+        return splitOrderLinesRefuse(kSplitOrderLinesNotFound(), QStringLiteral("Doelbon niet gevonden."));
+    if (source->status != kOpenStatus())
         return splitOrderLinesRefuse(QStringLiteral("split.source_not_open"),
                                      QStringLiteral("Er kan alleen gesplitst worden vanaf een open bon."));
     // Lines moved onto a finalized, parked or cancelled order would be lost to every later step.
-    if (target->status != kOpenStatus)
+    if (target->status != kOpenStatus())
         return splitOrderLinesRefuse(QStringLiteral("split.target_not_open"),
                                      QStringLiteral("Er kan alleen gesplitst worden naar een open bon."));
 
@@ -166,8 +172,9 @@ CommandResult<QString> SplitOrderLinesCommandExecutor::execute(const SplitOrderL
 
             for (const SplitLineSelection& selection : command.selections) {
                 if (!lines.byId.contains(selection.orderLineId))
-                    abortSplit(kSplitOrderLinesNotFound, QStringLiteral("Bonregel ") + selection.orderLineId +
-                                                             QStringLiteral(" staat niet op deze bon."));
+                    abortSplit(kSplitOrderLinesNotFound(), QStringLiteral("Bonregel ") +
+                                                               selection.orderLineId +
+                                                               QStringLiteral(" staat niet op deze bon."));
                 const OrderLineEntry line = lines.byId.value(selection.orderLineId);
                 if (line.parentOrderLineId)
                     abortSplit(

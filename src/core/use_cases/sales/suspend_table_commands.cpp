@@ -13,12 +13,27 @@ namespace {
 
 using Result = CommandResult<QString>;
 
-const QString kSuspendActiveEdit = QString::fromLatin1(OrderLockRepository::kActiveEdit);
-const QString kSuspendNotFound = QStringLiteral("validation.related_record_not_found");
-const QString kNotOnThisTable = QStringLiteral("Deze bon hoort niet bij deze tafel.");
-const QString kNotOnActiveList =
-    QStringLiteral("Deze bon staat niet (meer) op de actieve lijst van deze tafel.");
-const QString kLockedByOther = QStringLiteral("Table order is locked by another session.");
+const QString& kSuspendActiveEdit() {
+    static const QString value = QString::fromLatin1(OrderLockRepository::kActiveEdit);
+    return value;
+}
+const QString& kSuspendNotFound() {
+    static const QString value = QStringLiteral("validation.related_record_not_found");
+    return value;
+}
+const QString& kNotOnThisTable() {
+    static const QString value = QStringLiteral("Deze bon hoort niet bij deze tafel.");
+    return value;
+}
+const QString& kNotOnActiveList() {
+    static const QString value =
+        QStringLiteral("Deze bon staat niet (meer) op de actieve lijst van deze tafel.");
+    return value;
+}
+const QString& kLockedByOther() {
+    static const QString value = QStringLiteral("Table order is locked by another session.");
+    return value;
+}
 
 bool isLapsingMethod(const QString& method) {
     return method == QLatin1String("cash") || method == QLatin1String("account");
@@ -43,7 +58,7 @@ Json suspendTextArray(const QStringList& texts) {
 }
 
 bool isLiveTableOrderOf(const std::optional<OrderFoundationEntry>& order, const QString& tableId) {
-    return order && !order->deletedAt && order->orderType == table_status::kTableOrderType &&
+    return order && !order->deletedAt && order->orderType == table_status::kTableOrderType() &&
            order->tableId == tableId;
 }
 
@@ -55,7 +70,7 @@ void appendOrderCancelledEntry(FiscalJournalService& journal, const CommandMetad
                                   {"orderType", before.orderType},
                                   {"tableId", tableId},
                                   {"vanStatus", before.status},
-                                  {"naarStatus", table_status::kCancelled}},
+                                  {"naarStatus", table_status::kCancelled()}},
                              before.id, before.tenantId);
 }
 
@@ -158,22 +173,22 @@ CommandResult<QString> SuspendTableOrderCommandExecutor::execute(const SuspendTa
     const QString invalidState = QStringLiteral("table.suspend_invalid_order_state");
     const std::optional<OrderFoundationEntry> order = _orders.findById(command.orderId);
     if (!order || order->deletedAt)
-        return tableCommandFailure(kSuspendNotFound, QStringLiteral("Table order not found."));
+        return tableCommandFailure(kSuspendNotFound(), QStringLiteral("Table order not found."));
     if (!isLiveTableOrderOf(order, command.tableId))
-        return tableCommandFailure(invalidState, kNotOnThisTable);
-    if (order->status != table_status::kOpen)
+        return tableCommandFailure(invalidState, kNotOnThisTable());
+    if (order->status != table_status::kOpen())
         return tableCommandFailure(invalidState, QStringLiteral("Table order is not open (status=") +
                                                      order->status + QStringLiteral("); cannot suspend."));
     const std::optional<OpenTableStateEntry> state = _states.findByTableId(command.tableId);
-    if (!state || state->status != table_status::kOccupied)
+    if (!state || state->status != table_status::kOccupied())
         return tableCommandFailure(QStringLiteral("table.suspend_no_active_state"),
                                    QStringLiteral("Deze tafel staat niet open, er is niets om te bewaren."));
     if (!state->activeOrderIds.contains(order->id))
-        return tableCommandFailure(invalidState, kNotOnActiveList);
+        return tableCommandFailure(invalidState, kNotOnActiveList());
     const std::optional<QString> lockUser = tableLockUser(command.lockUserId);
-    if (_locks.isLockedByOther(order->id, command.lockDeviceId, kSuspendActiveEdit, lockUser,
+    if (_locks.isLockedByOther(order->id, command.lockDeviceId, kSuspendActiveEdit(), lockUser,
                                metadata.createdAt))
-        return tableCommandFailure(QStringLiteral("order.locked_by_other"), kLockedByOther);
+        return tableCommandFailure(QStringLiteral("order.locked_by_other"), kLockedByOther());
 
     _locks.release(order->id, command.lockDeviceId, lockUser, metadata.createdAt);
     if (claimsAtMainRegister(_lockGate, command.coordination)) {
@@ -210,10 +225,10 @@ CommandResult<QString> CancelTableOrderCommandExecutor::execute(const CancelTabl
     const QString invalidState = QStringLiteral("table.cancel_invalid_order_state");
     const std::optional<OrderFoundationEntry> order = _orders.findById(command.orderId);
     if (!order || order->deletedAt)
-        return tableCommandFailure(kSuspendNotFound, QStringLiteral("Table order not found."));
+        return tableCommandFailure(kSuspendNotFound(), QStringLiteral("Table order not found."));
     if (!isLiveTableOrderOf(order, command.tableId))
-        return tableCommandFailure(invalidState, kNotOnThisTable);
-    if (order->status != table_status::kOpen)
+        return tableCommandFailure(invalidState, kNotOnThisTable());
+    if (order->status != table_status::kOpen())
         return tableCommandFailure(invalidState, QStringLiteral("Table order is not open (status=") +
                                                      order->status + QStringLiteral("); cannot cancel."));
     if (!_lines.listAllByOrder(order->id).empty())
@@ -221,16 +236,16 @@ CommandResult<QString> CancelTableOrderCommandExecutor::execute(const CancelTabl
             QStringLiteral("table.cancel_not_empty"),
             QStringLiteral("Table order has lines; use suspend/close instead of cancel."));
     const std::optional<OpenTableStateEntry> state = _states.findByTableId(command.tableId);
-    if (!state || state->status != table_status::kOccupied)
+    if (!state || state->status != table_status::kOccupied())
         return tableCommandFailure(
             QStringLiteral("table.cancel_no_active_state"),
             QStringLiteral("Deze tafel staat niet open, er is niets om te annuleren."));
     if (!state->activeOrderIds.contains(order->id))
-        return tableCommandFailure(invalidState, kNotOnActiveList);
+        return tableCommandFailure(invalidState, kNotOnActiveList());
     const std::optional<QString> lockUser = tableLockUser(command.lockUserId);
-    if (_locks.isLockedByOther(order->id, command.lockDeviceId, kSuspendActiveEdit, lockUser,
+    if (_locks.isLockedByOther(order->id, command.lockDeviceId, kSuspendActiveEdit(), lockUser,
                                metadata.createdAt))
-        return tableCommandFailure(QStringLiteral("order.locked_by_other"), kLockedByOther);
+        return tableCommandFailure(QStringLiteral("order.locked_by_other"), kLockedByOther());
 
     // The other empty, free orders of the same bill go along.
     std::vector<OrderFoundationEntry> companions;
@@ -238,9 +253,9 @@ CommandResult<QString> CancelTableOrderCommandExecutor::execute(const CancelTabl
         if (id == order->id)
             continue;
         const std::optional<OrderFoundationEntry> other = _orders.findById(id);
-        if (!isLiveTableOrderOf(other, command.tableId) || other->status != table_status::kOpen ||
+        if (!isLiveTableOrderOf(other, command.tableId) || other->status != table_status::kOpen() ||
             tableBillNumberOf(*other) != tableBillNumberOf(*order) || !_lines.listAllByOrder(id).empty() ||
-            _locks.isLockedByOther(id, command.lockDeviceId, kSuspendActiveEdit, lockUser,
+            _locks.isLockedByOther(id, command.lockDeviceId, kSuspendActiveEdit(), lockUser,
                                    metadata.createdAt))
             continue;
         companions.push_back(*other);
@@ -315,7 +330,7 @@ CommandResult<QString> ReleaseEmptyTableCommandExecutor::execute(const ReleaseEm
     std::vector<OrderFoundationEntry> collected;
     for (const QString& id : state->activeOrderIds) {
         const std::optional<OrderFoundationEntry> order = _orders.findById(id);
-        if (!order || order->deletedAt || order->status != table_status::kOpen)
+        if (!order || order->deletedAt || order->status != table_status::kOpen())
             continue;
         if (!_lines.listAllByOrder(id).empty())
             return tableCommandFailure(QStringLiteral("table.release_not_empty"),
@@ -330,7 +345,7 @@ CommandResult<QString> ReleaseEmptyTableCommandExecutor::execute(const ReleaseEm
 
     for (const OrderFoundationEntry& order : collected) {
         _orders.update(withCancelledStatus(order, metadata.createdAt));
-        _locks.releaseAllForOrder(order.id, kSuspendActiveEdit, metadata.createdAt);
+        _locks.releaseAllForOrder(order.id, kSuspendActiveEdit(), metadata.createdAt);
     }
     laatVervallen(_attempts, betalingen, metadata.createdAt);
     _states.deleteByTableId(command.tableId);

@@ -87,13 +87,13 @@ void placeOrderOnTableState(OpenTableStateRepository& states, const TableFoundat
                             const QString& orderId, const QDateTime& at) {
     std::optional<OpenTableStateEntry> state = states.findByTableId(table.id);
     if (!state) {
-        states.upsert(OpenTableStateEntry{table.id, table.tenantId, table.locationId, table_status::kOccupied,
-                                          QStringList{orderId}, at, at});
+        states.upsert(OpenTableStateEntry{table.id, table.tenantId, table.locationId,
+                                          table_status::kOccupied(), QStringList{orderId}, at, at});
         return;
     }
     if (!state->activeOrderIds.contains(orderId))
         state->activeOrderIds.append(orderId);
-    state->status = table_status::kOccupied;
+    state->status = table_status::kOccupied();
     state->updatedAt = at;
     states.upsert(*state);
 }
@@ -111,7 +111,7 @@ QStringList takeOrdersOffTableState(OpenTableStateRepository& states, const Open
     }
     OpenTableStateEntry changed = state;
     changed.activeOrderIds = remaining;
-    changed.status = table_status::kOccupied;
+    changed.status = table_status::kOccupied();
     changed.updatedAt = at;
     states.upsert(changed);
     return remaining;
@@ -119,7 +119,7 @@ QStringList takeOrdersOffTableState(OpenTableStateRepository& states, const Open
 
 OrderFoundationEntry withCancelledStatus(const OrderFoundationEntry& order, const QDateTime& at) {
     OrderFoundationEntry cancelled = order;
-    cancelled.status = table_status::kCancelled;
+    cancelled.status = table_status::kCancelled();
     cancelled.version += 1;
     cancelled.updatedAt = at;
     return cancelled;

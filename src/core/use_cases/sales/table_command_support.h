@@ -31,10 +31,22 @@ class OrderFoundationRepository;
 class PrintRequestPublisher;
 
 namespace table_status {
-inline const QString kOpen = QStringLiteral("open");
-inline const QString kCancelled = QStringLiteral("cancelled");
-inline const QString kOccupied = QStringLiteral("occupied");
-inline const QString kTableOrderType = QStringLiteral("table");
+inline const QString& kOpen() {
+    static const QString value = QStringLiteral("open");
+    return value;
+}
+inline const QString& kCancelled() {
+    static const QString value = QStringLiteral("cancelled");
+    return value;
+}
+inline const QString& kOccupied() {
+    static const QString value = QStringLiteral("occupied");
+    return value;
+}
+inline const QString& kTableOrderType() {
+    static const QString value = QStringLiteral("table");
+    return value;
+}
 } // namespace table_status
 
 // A rule failure of a table command: the code and message, empty details.

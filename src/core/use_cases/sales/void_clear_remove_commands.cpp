@@ -26,8 +26,14 @@ namespace {
 
 using Result = CommandResult<QString>;
 
-const QString kVoidClearRemoveCancelled = QStringLiteral("cancelled");
-const QString kOrderCancelledEntry = QStringLiteral("order_cancelled");
+const QString& kVoidClearRemoveCancelled() {
+    static const QString value = QStringLiteral("cancelled");
+    return value;
+}
+const QString& kOrderCancelledEntry() {
+    static const QString value = QStringLiteral("order_cancelled");
+    return value;
+}
 
 Result voidClearRemoveRefuse(const char* code, const QString& message) {
     return orderCommandFailure<QString>(ValidationIssue{QString::fromLatin1(code), message});
@@ -136,7 +142,7 @@ Result VoidDirectSaleCommandExecutor::execute(const VoidDirectSaleCommand& comma
         return voidClearRemoveRefuse(
             "table.order_void_requires_table_flow",
             QStringLiteral("Table orders cannot be voided through the direct-sale void flow."));
-    if (loaded->status == kVoidClearRemoveCancelled)
+    if (loaded->status == kVoidClearRemoveCancelled())
         return Result::success(loaded->id);
 
     AuditRepository audit(_database);
@@ -145,7 +151,8 @@ Result VoidDirectSaleCommandExecutor::execute(const VoidDirectSaleCommand& comma
     if (gate.denial)
         return orderCommandFailure<QString>(*gate.denial);
     const OrderFoundationEntry& order = gate.order;
-    if (const auto issue = OrderStatusTransitionValidator::validate(order.status, kVoidClearRemoveCancelled))
+    if (const auto issue =
+            OrderStatusTransitionValidator::validate(order.status, kVoidClearRemoveCancelled()))
         return orderCommandFailure<QString>(*issue);
 
     OrderLockRepository locks(_database);
@@ -162,7 +169,7 @@ Result VoidDirectSaleCommandExecutor::execute(const VoidDirectSaleCommand& comma
     for (const OrderLineEntry& line : live)
         softDelete(lines, line, metadata.createdAt);
 
-    orders.update(orderWithStatus(order, kVoidClearRemoveCancelled, metadata.createdAt));
+    orders.update(orderWithStatus(order, kVoidClearRemoveCancelled(), metadata.createdAt));
     locks.release(order.id, command.deviceId, lockUser, metadata.createdAt);
 
     Json payload = Json::object();
@@ -182,7 +189,8 @@ Result VoidDirectSaleCommandExecutor::execute(const VoidDirectSaleCommand& comma
     fiscal["redenCode"] = command.reasonCode;
     fiscal["regels"] = snapshot;
     _fiscalJournal.appendEventEntry(metadata.actorUserId, metadata.createdAt, metadata.sourceDeviceId,
-                                    kOrderCancelledEntry, order.locationId, fiscal, order.id, order.tenantId);
+                                    kOrderCancelledEntry(), order.locationId, fiscal, order.id,
+                                    order.tenantId);
     return Result::success(order.id);
 }
 
@@ -218,7 +226,7 @@ Result ClearOrderCommandExecutor::execute(const ClearOrderCommand& command) {
         fiscal["redenCode"] = "user_cleared_order";
         fiscal["regels"] = vervallenBonRegelsSnapshot(live);
         _fiscalJournal.appendEventEntry(metadata.actorUserId, metadata.createdAt, metadata.sourceDeviceId,
-                                        kOrderCancelledEntry, order.locationId, fiscal, order.id,
+                                        kOrderCancelledEntry(), order.locationId, fiscal, order.id,
                                         order.tenantId);
     }
     return Result::success(order.id);

@@ -17,7 +17,10 @@ template <typename R> CommandResult<R> localPosRoleFailure(const char* code, con
     return CommandResult<R>::failure(CommandError{QString::fromLatin1(code), QString::fromUtf8(message)});
 }
 
-const QString kFamily = QStringLiteral("local_role");
+const QString& kFamily() {
+    static const QString value = QStringLiteral("local_role");
+    return value;
+}
 
 void appendRoleEvent(AppDatabase& database, IdSource& ids, const CommandMetadata& metadata, const char* type,
                      const QString& roleId, Json snapshot) {
@@ -54,7 +57,7 @@ bool isAssignableUserRole(AppDatabase& database, const QString& roleKey) {
 
 CommandResult<QString> CreateLocalPosRoleCommandExecutor::execute(const CreateLocalPosRoleCommand& command) {
     const CommandMetadata& metadata = command.metadata;
-    if (auto refused = LocalUserManagementGuard::check(_database, metadata, kFamily))
+    if (auto refused = LocalUserManagementGuard::check(_database, metadata, kFamily()))
         return CommandResult<QString>::failure(*refused);
 
     const QString name = command.name.trimmed();
@@ -93,7 +96,7 @@ CommandResult<QString> CreateLocalPosRoleCommandExecutor::execute(const CreateLo
 
 CommandResult<Nothing> UpdateLocalPosRoleCommandExecutor::execute(const UpdateLocalPosRoleCommand& command) {
     const CommandMetadata& metadata = command.metadata;
-    if (auto refused = LocalUserManagementGuard::check(_database, metadata, kFamily))
+    if (auto refused = LocalUserManagementGuard::check(_database, metadata, kFamily()))
         return CommandResult<Nothing>::failure(*refused);
 
     LocalPosRoleRepository roles(_database);

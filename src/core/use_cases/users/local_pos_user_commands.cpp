@@ -13,7 +13,10 @@ namespace venquil {
 using schema::LocalUser;
 
 namespace {
-const QString kUserFamily = QStringLiteral("local_user");
+const QString& kUserFamily() {
+    static const QString value = QStringLiteral("local_user");
+    return value;
+}
 } // namespace
 
 CommandError LocalPosUserRules::failure(const char* code, const char* message) {
@@ -49,7 +52,7 @@ CommandResult<QString>
 CreateLocalPosUserCommandExecutor::executeImpl(const CreateLocalPosUserCommand& command) {
     using Result = CommandResult<QString>;
     const CommandMetadata& metadata = command.metadata;
-    if (auto refused = LocalUserManagementGuard::check(_database, metadata, kUserFamily))
+    if (auto refused = LocalUserManagementGuard::check(_database, metadata, kUserFamily()))
         return Result::failure(*refused);
 
     if (!isAssignableUserRole(_database, command.role))
@@ -105,7 +108,7 @@ CommandResult<Nothing>
 DeactivateLocalPosUserCommandExecutor::execute(const DeactivateLocalPosUserCommand& command) {
     using Result = CommandResult<Nothing>;
     const CommandMetadata& metadata = command.metadata;
-    if (auto refused = LocalUserManagementGuard::check(_database, metadata, kUserFamily))
+    if (auto refused = LocalUserManagementGuard::check(_database, metadata, kUserFamily()))
         return Result::failure(*refused);
 
     LocalUserRepository users(_database);

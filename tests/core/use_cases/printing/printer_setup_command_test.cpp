@@ -246,7 +246,7 @@ TEST_F(PrinterSetupTest, StoredPrintersWhoseIdsShareASlugKeepTheLaterOnesTargets
     routing.printers = {networkSlot("bar-1", "Bar", "eerste"), networkSlot("bar_1", "Bar", "tweede")};
     db.run([&](AppDatabase& d) {
         PrintRoutingSettingEntry row;
-        row.id = PrintRoutingSettingsRepository::kDefaultId;
+        row.id = PrintRoutingSettingsRepository::kDefaultId();
         row.updatedAt = kSaveTime;
         row.extendedRoutingJson = routing.encode();
         PrintRoutingSettingsRepository(d).upsert(row);

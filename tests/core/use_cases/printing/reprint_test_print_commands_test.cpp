@@ -38,7 +38,7 @@ const QDateTime kCommandTime = kPrintedAt.addSecs(600);
 // Receipts as the payload's "text", ESC/POS receipt bytes (so a journal copy gets its header).
 class ReceiptTextRenderer : public PrintDocumentRenderer {
 public:
-    bool canRenderType(const QString& type) const override { return type == PrintDocumentTypes::receipt; }
+    bool canRenderType(const QString& type) const override { return type == PrintDocumentTypes::receipt(); }
     PrintRenderPayload render(const PrintDocumentEntry& document, PrintTransport) const override {
         const Json payload = Json::parse(document.payloadJson.toStdString());
         return {QByteArray::fromStdString(payload.at("text").get<std::string>()),

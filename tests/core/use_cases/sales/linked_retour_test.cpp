@@ -813,7 +813,7 @@ TEST(LinkedRetourTest, SideStepsThatFailLeaveOnlyAnAuditEvent) {
                 routing.printers = {printer};
                 routing.receiptPrinterId = printer.id;
                 PrintRoutingSettingEntry settings;
-                settings.id = PrintRoutingSettingsRepository::kDefaultId;
+                settings.id = PrintRoutingSettingsRepository::kDefaultId();
                 settings.updatedAt = originSale().createdAt;
                 settings.extendedRoutingJson = routing.encode();
                 PrintRoutingSettingsRepository(d).upsert(settings);
