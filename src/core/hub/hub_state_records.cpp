@@ -4,9 +4,7 @@
 
 namespace venquil {
 
-namespace hub_state_records_detail {
-
-std::optional<QString> optionalText(const Json& json, const char* key) {
+std::optional<QString> hubOptionalText(const Json& json, const char* key) {
     auto it = json.find(key);
     if (it == json.end() || it->is_null())
         return std::nullopt;
@@ -14,8 +12,6 @@ std::optional<QString> optionalText(const Json& json, const char* key) {
         throw HubProtocolError(QStringLiteral("%1 is geen tekst").arg(QLatin1String(key)));
     return QString::fromStdString(it->get<std::string>());
 }
-
-} // namespace hub_state_records_detail
 
 QString hubDeviceConnectionStatusWireName(HubDeviceConnectionStatus status) {
     switch (status) {
@@ -108,10 +104,10 @@ Json HubPendingCloseoutZ::toJson() const {
 
 HubPendingCloseoutZ HubPendingCloseoutZ::fromJson(const Json& json, const QDateTime& now) {
     HubPendingCloseoutZ mark;
-    mark.commandId = hub_state_records_detail::optionalText(json, "commandId").value_or(QString());
-    mark.deviceId = hub_state_records_detail::optionalText(json, "deviceId").value_or(QString());
-    mark.actorUserId = hub_state_records_detail::optionalText(json, "actorUserId");
-    const auto requested = hub_state_records_detail::optionalText(json, "requestedAt");
+    mark.commandId = hubOptionalText(json, "commandId").value_or(QString());
+    mark.deviceId = hubOptionalText(json, "deviceId").value_or(QString());
+    mark.actorUserId = hubOptionalText(json, "actorUserId");
+    const auto requested = hubOptionalText(json, "requestedAt");
     const QDateTime parsed = requested ? QDateTime::fromString(*requested, Qt::ISODateWithMs) : QDateTime();
     mark.requestedAt = parsed.isValid() ? parsed.toUTC() : now.toUTC();
     return mark;
@@ -162,11 +158,11 @@ HubCloseoutZDeviceResult HubCloseoutZDeviceResult::fromJson(const Json& json) {
     if (!json.is_object())
         throw HubProtocolError(QStringLiteral("closeout-resultaat is geen object"));
     HubCloseoutZDeviceResult result;
-    result.commandId = hub_state_records_detail::optionalText(json, "commandId").value_or(QString());
-    result.deviceId = hub_state_records_detail::optionalText(json, "deviceId").value_or(QString());
-    result.status = hubCloseoutZStatusFromWire(hub_state_records_detail::optionalText(json, "status"));
-    result.reportId = hub_state_records_detail::optionalText(json, "reportId");
-    result.message = hub_state_records_detail::optionalText(json, "message");
+    result.commandId = hubOptionalText(json, "commandId").value_or(QString());
+    result.deviceId = hubOptionalText(json, "deviceId").value_or(QString());
+    result.status = hubCloseoutZStatusFromWire(hubOptionalText(json, "status"));
+    result.reportId = hubOptionalText(json, "reportId");
+    result.message = hubOptionalText(json, "message");
     auto payload = json.find("payload");
     if (payload != json.end() && payload->is_object())
         result.payload = *payload;

@@ -18,6 +18,9 @@
 
 namespace venquil {
 
+// The text under `key` of a record, none when absent or null; another type throws HubProtocolError.
+std::optional<QString> hubOptionalText(const Json& json, const char* key);
+
 enum class HubDeviceConnectionStatus { online, reconnecting, offline, stale, markedDefective };
 
 // "online", "reconnecting", "offline", "stale", "marked_defective".

@@ -14,16 +14,6 @@ namespace venquil {
 
 namespace hub_state_store_detail {
 
-// The text under `key`, none when absent or null; another type throws.
-std::optional<QString> textField(const Json& json, const char* key) {
-    auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string())
-        throw HubProtocolError(QStringLiteral("%1 is geen tekst").arg(QLatin1String(key)));
-    return QString::fromStdString(it->get<std::string>());
-}
-
 // The text under `key` when it is one, else none (never throws).
 std::optional<QString> textIfText(const Json& json, const char* key) {
     auto it = json.find(key);
@@ -406,16 +396,14 @@ bool HubStateStore::removeParkedOrder(const QString& orderId, const QString& dev
 void HubStateStore::upsertSaleReceipt(const Json& receipt) {
     if (!receipt.is_object())
         throw HubProtocolError(QStringLiteral("bon is geen object"));
-    const auto saleId = hub_state_store_detail::textField(receipt, "saleId");
+    const auto saleId = hubOptionalText(receipt, "saleId");
     if (!saleId || saleId->isEmpty())
         throw HubProtocolError(QStringLiteral("saleId required"));
     Json summary = receipt;
     summary.erase("receiptPayloadJson");
-    const QString payload =
-        hub_state_store_detail::textField(receipt, "receiptPayloadJson").value_or(QString());
-    const QString locationId = hub_state_store_detail::textField(receipt, "locationId").value_or(QString());
-    const QString source =
-        hub_state_store_detail::textField(receipt, "sourceDeviceId").value_or(QStringLiteral("hub"));
+    const QString payload = hubOptionalText(receipt, "receiptPayloadJson").value_or(QString());
+    const QString locationId = hubOptionalText(receipt, "locationId").value_or(QString());
+    const QString source = hubOptionalText(receipt, "sourceDeviceId").value_or(QStringLiteral("hub"));
     const qint64 total = hub_state_store_detail::wholeField(receipt, "totalCents").value_or(0);
     QDateTime createdAt;
     if (const auto created = hub_state_store_detail::textIfText(receipt, "createdAt"))

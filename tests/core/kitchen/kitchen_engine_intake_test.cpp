@@ -213,7 +213,7 @@ TEST(KitchenEngineIntakeTest, RegisterCancellationTakesPendingFirstAndSplitsTheR
     KitchenLine inProgress = makeLine("o1-r1", "o1", 2, 0, S::inProgress);
     inProgress.startedAt = baseTime().addSecs(-60);
     inProgress.splitOrigin = QStringLiteral("o1-r1");
-    KitchenLine pending = makeLine("piece-1", "o1", 2, 0, S::pending);
+    KitchenLine pending = makeLine("stuk-1", "o1", 2, 0, S::pending);
     pending.splitOrigin = QStringLiteral("o1-r1");
     h.engine.seedOrders({seededOrder("o1", "T1", {inProgress, pending})});
 
