@@ -1,5 +1,6 @@
-// One command through the bus (transaction, idempotency record, 10 rows and an audit event) against
-// the same 10 rows written with raw sqlite3 calls in one transaction, both on a WAL file.
+// One command through the bus (transaction, idempotency check and record, 10 rows and an audit event)
+// against the same rows written with raw sqlite3 calls in one transaction, both on a WAL file with the
+// register's schema.
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
@@ -11,8 +12,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -46,27 +49,88 @@ private:
     AppDatabase& _d;
 };
 
+// One command through the bus, as the services run it: built and run inside one database job.
+bool runWriteRowsCommand(AppDatabase& d, const QString& id) {
+    RuntimeTransactionRepository transactions(d);
+    CommandIdempotencyRepository idempotency(d);
+    RuntimeCommandHandler bus(transactions, idempotency);
+    WriteRowsCommandExecutor executor(d);
+    const WriteRowsCommand command{{id, "device-1", QDateTime::currentDateTimeUtc(), std::nullopt, false}};
+    return bus.run(command, executor, {.runInTransaction = true}).isSuccess();
+}
+
+// Both sides must leave the same rows: 10 rows, one audit event and one execution record per command.
+bool holdsRowsOf(sqlite3* db, qint64 commands) {
+    const auto count = [db](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        qint64 value = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return value;
+    };
+    return count("SELECT COUNT(*) FROM runtime_writes") == commands * kRows &&
+           count("SELECT COUNT(*) FROM audit_events") == commands &&
+           count("SELECT COUNT(*) FROM command_executions WHERE status = 'success'") == commands;
+}
+
+// One job per command, waited for as a caller does. "job_us" is the time the job took on the worker,
+// "handoff_us" the rest of the round trip: queueing, waking the worker and waking the caller.
 void BM_CommandThroughBus(benchmark::State& state) {
     QTemporaryDir dir;
     AppDatabase database([&] { return dir.path(); });
     database.run([](AppDatabase&) {}).waitForFinished(); // open outside the measurement
     qint64 n = 0;
+    double jobSeconds = 0;
+    double totalSeconds = 0;
     for (auto _ : state) {
         const QString id = QStringLiteral("cmd-%1").arg(++n);
-        database
-            .run([id](AppDatabase& d) {
-                RuntimeTransactionRepository transactions(d);
-                CommandIdempotencyRepository idempotency(d);
-                RuntimeCommandHandler bus(transactions, idempotency);
-                WriteRowsCommandExecutor executor(d);
-                const WriteRowsCommand command{
-                    {id, "device-1", QDateTime::currentDateTimeUtc(), std::nullopt, false}};
-                return bus.run(command, executor, {.runInTransaction = true}).isSuccess();
-            })
-            .waitForFinished();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok =
+            database
+                .run([id, &jobSeconds](AppDatabase& d) {
+                    const auto jobStart = std::chrono::steady_clock::now();
+                    const bool success = runWriteRowsCommand(d, id);
+                    jobSeconds +=
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - jobStart).count();
+                    return success;
+                })
+                .result();
+        totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ok) {
+            state.SkipWithError("command failed");
+            break;
+        }
     }
+    state.counters["job_us"] = benchmark::Counter(jobSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["handoff_us"] =
+        benchmark::Counter((totalSeconds - jobSeconds) * 1e6, benchmark::Counter::kAvgIterations);
+    if (!database.run([n](AppDatabase& d) { return holdsRowsOf(d.connection().handle(), n); }).result())
+        state.SkipWithError("the commands did not leave their rows");
 }
-BENCHMARK(BM_CommandThroughBus)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommandThroughBus)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same commands run one after another inside one job: the bus without the hop to the worker.
+void BM_CommandOnWorker(benchmark::State& state) {
+    QTemporaryDir dir;
+    AppDatabase database([&] { return dir.path(); });
+    database.run([](AppDatabase&) {}).waitForFinished();
+    database
+        .run([&state](AppDatabase& d) {
+            qint64 n = 0;
+            for (auto _ : state) {
+                if (!runWriteRowsCommand(d, QStringLiteral("cmd-%1").arg(++n))) {
+                    state.SkipWithError("command failed");
+                    return;
+                }
+            }
+            if (!holdsRowsOf(d.connection().handle(), n))
+                state.SkipWithError("the commands did not leave their rows");
+        })
+        .waitForFinished();
+}
+BENCHMARK(BM_CommandOnWorker)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The cost of handing a job to the worker and waiting for it, without any SQL.
 void BM_EmptyJobRoundTrip(benchmark::State& state) {
@@ -76,66 +140,148 @@ void BM_EmptyJobRoundTrip(benchmark::State& state) {
     for (auto _ : state)
         database.run([](AppDatabase&) { return 1; }).waitForFinished();
 }
-BENCHMARK(BM_EmptyJobRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyJobRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The raw twin writes what the command leaves in the file: the 10 rows, the audit event and the execution
+// record, with statements prepared once, in one transaction on a file made by the register (same schema,
+// same pragmas). Every sqlite3 return code is checked; a failure ends the benchmark with an error.
+class RawBusTwin {
+public:
+    explicit RawBusTwin(const QString& path) {
+        _ok =
+            sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            exec("PRAGMA journal_mode=WAL;") && exec("PRAGMA synchronous=NORMAL;") &&
+            prepare(&_insertRow,
+                    "INSERT INTO runtime_writes (id, aggregate_type, aggregate_id, payload_json, created_at) "
+                    "VALUES (?, ?, ?, ?, ?)") &&
+            prepare(&_insertAudit, "INSERT INTO audit_events (id, type, occurred_at, actor_id, payload_json) "
+                                   "VALUES (?, ?, ?, ?, ?)") &&
+            prepare(
+                &_insertExecution,
+                "INSERT INTO command_executions (command_id, source_device_id, command_created_at, status, "
+                "error_code) VALUES (?, ?, ?, ?, ?)");
+    }
+    ~RawBusTwin() {
+        sqlite3_finalize(_insertRow);
+        sqlite3_finalize(_insertAudit);
+        sqlite3_finalize(_insertExecution);
+        sqlite3_close(_db);
+    }
+    RawBusTwin(const RawBusTwin&) = delete;
+    RawBusTwin& operator=(const RawBusTwin&) = delete;
+
+    bool ok() const { return _ok; }
+    sqlite3* handle() const { return _db; }
+    std::string error() const { return _db ? sqlite3_errmsg(_db) : "cannot open"; }
+
+    bool writeCommand(const std::string& id, qint64 now) {
+        if (!exec("BEGIN"))
+            return false;
+        bool ok = true;
+        for (int i = 0; ok && i < kRows; ++i) {
+            const std::string rowId = id + "." + std::to_string(i);
+            ok = bindText(_insertRow, 1, rowId) && bindText(_insertRow, 2, "order") &&
+                 bindText(_insertRow, 3, "order-1") && bindText(_insertRow, 4, R"({"qty":1})") &&
+                 sqlite3_bind_int64(_insertRow, 5, now) == SQLITE_OK && stepDone(_insertRow);
+        }
+        ok = ok && bindText(_insertAudit, 1, id) && bindText(_insertAudit, 2, "order.updated") &&
+             sqlite3_bind_int64(_insertAudit, 3, now) == SQLITE_OK &&
+             sqlite3_bind_null(_insertAudit, 4) == SQLITE_OK && bindText(_insertAudit, 5, R"({"rows":10})") &&
+             stepDone(_insertAudit);
+        ok = ok && bindText(_insertExecution, 1, id) && bindText(_insertExecution, 2, "device-1") &&
+             sqlite3_bind_int64(_insertExecution, 3, now) == SQLITE_OK &&
+             bindText(_insertExecution, 4, "success") &&
+             sqlite3_bind_null(_insertExecution, 5) == SQLITE_OK && stepDone(_insertExecution);
+        if (!ok) {
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        return exec("COMMIT");
+    }
+
+private:
+    bool exec(const char* sql) { return sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool prepare(sqlite3_stmt** statement, const char* sql) {
+        return sqlite3_prepare_v2(_db, sql, -1, statement, nullptr) == SQLITE_OK;
+    }
+    static bool bindText(sqlite3_stmt* statement, int index, const std::string& text) {
+        return sqlite3_bind_text(statement, index, text.c_str(), static_cast<int>(text.size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    static bool stepDone(sqlite3_stmt* statement) {
+        const bool done = sqlite3_step(statement) == SQLITE_DONE;
+        return sqlite3_reset(statement) == SQLITE_OK && done;
+    }
+
+    sqlite3* _db = nullptr;
+    sqlite3_stmt* _insertRow = nullptr;
+    sqlite3_stmt* _insertAudit = nullptr;
+    sqlite3_stmt* _insertExecution = nullptr;
+    bool _ok = false;
+};
 
 void BM_RawSqlite(benchmark::State& state) {
     QTemporaryDir dir;
-    sqlite3* db = nullptr;
-    sqlite3_open(dir.filePath(QStringLiteral("raw.sqlite")).toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, schema::runtimeWritesTable().createTableSql().c_str(), nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "INSERT INTO runtime_writes (id, aggregate_type, aggregate_id, payload_json, created_at) "
-        "VALUES (?, ?, ?, ?, ?)",
-        -1, &insert, nullptr);
+    {
+        AppDatabase schemaMaker([&] { return dir.path(); });
+        schemaMaker.run([](AppDatabase&) {}).waitForFinished();
+    }
+    RawBusTwin raw(dir.filePath(QString::fromLatin1(AppDatabase::kFileName)));
+    if (!raw.ok()) {
+        state.SkipWithError(raw.error().c_str());
+        return;
+    }
     qint64 n = 0;
     for (auto _ : state) {
-        ++n;
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 0; i < kRows; ++i) {
-            const std::string id = "cmd-" + std::to_string(n) + "." + std::to_string(i);
-            sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, "order", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 3, "order-1", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 4, R"({"qty":1})", -1, SQLITE_STATIC);
-            sqlite3_bind_int64(insert, 5, 1765790527);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
+        if (!raw.writeCommand("cmd-" + std::to_string(++n), 1765790527)) {
+            state.SkipWithError(raw.error().c_str());
+            return;
         }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
+    if (!holdsRowsOf(raw.handle(), n))
+        state.SkipWithError("the raw writes did not leave their rows");
 }
-BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Prints the usual table, then the ratio of each measured path to its raw sqlite3 twin.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            _perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // Keyed by function name (without "/real_time"); with repetitions the median is used.
+        for (const auto& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                _medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                _perIteration[name] = run.GetAdjustedRealTime();
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         const std::vector<std::tuple<const char*, const char*, const char*>> pairs = {
             {"bus/raw", "BM_CommandThroughBus", "BM_RawSqlite"},
+            {"bus on worker/raw", "BM_CommandOnWorker", "BM_RawSqlite"},
             {"sale stores/raw", "BM_SaleThroughStores", "BM_SaleRawSqlite"},
             {"finalize sale/raw", "BM_FinalizeSaleThroughBus", "BM_FinalizeSaleRawSqlite"},
         };
         for (const auto& [label, ours, raw] : pairs) {
-            const auto a = _perIteration.find(ours);
-            const auto b = _perIteration.find(raw);
-            if (a != _perIteration.end() && b != _perIteration.end() && b->second > 0)
-                std::printf("%s ratio: %.2f (%.1f us vs %.1f us per iteration)\n", label,
-                            a->second / b->second, a->second, b->second);
+            const double a = timeOf(ours);
+            const double b = timeOf(raw);
+            if (a > 0 && b > 0)
+                std::printf("%s ratio: %.2f (%.1f us vs %.1f us per iteration)\n", label, a / b, a, b);
         }
     }
 
 private:
+    double timeOf(const std::string& name) const {
+        if (const auto median = _medians.find(name); median != _medians.end())
+            return median->second;
+        const auto single = _perIteration.find(name);
+        return single == _perIteration.end() ? 0 : single->second;
+    }
+
+    std::map<std::string, double> _medians;
     std::map<std::string, double> _perIteration;
 };
 

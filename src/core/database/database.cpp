@@ -2,9 +2,46 @@
 
 #include "core/database/sql/sql_error.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace venquil {
+
+namespace database_worker_detail {
+
+// How long an idle worker keeps looking for the next job before it blocks. Callers often submit the
+// next job right after the previous one's value reached them; catching it here saves waking a blocked
+// thread, which costs tens of microseconds (more on a loaded or virtual machine).
+constexpr std::chrono::microseconds kSpin{200};
+// Spin rounds between two yields, so a busy machine gets the core back now and then.
+constexpr int kRoundsPerYield = 16;
+
+void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    for (int i = 0; i < 8; ++i)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Spinning only pays when the caller can run on another core meanwhile; on one core it would only
+// keep the caller from running.
+bool mayUseSeveralCores() {
+#if defined(__linux__)
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof(cpus), &cpus) == 0)
+        return CPU_COUNT(&cpus) > 1;
+#endif
+    return std::thread::hardware_concurrency() > 1;
+}
+
+} // namespace database_worker_detail
 
 Database::Database(std::function<QString()> pathProvider)
     : _pathProvider(std::move(pathProvider)), _thread([this] { workerLoop(); }) {}
@@ -19,6 +56,7 @@ void Database::stopWorker() {
         if (_stopping)
             return;
         _stopping = true;
+        _workPending.store(true, std::memory_order_relaxed);
     }
     _queueCondition.notify_all();
     if (_thread.joinable())
@@ -26,23 +64,53 @@ void Database::stopWorker() {
 }
 
 void Database::post(std::function<void()> task) {
+    bool notify = false;
     {
         std::lock_guard lock(_queueMutex);
         _queue.push_back(std::move(task));
+        _workPending.store(true, std::memory_order_relaxed);
+        notify = _workerBlocked;
     }
-    _queueCondition.notify_one();
+    // Outside the lock, so the woken worker does not block on it at once. A worker that is not blocked
+    // finds the task itself: it checks the queue under the lock before it blocks.
+    if (notify)
+        _queueCondition.notify_one();
+}
+
+void Database::spinForWork() {
+    using namespace database_worker_detail;
+    const auto deadline = std::chrono::steady_clock::now() + kSpin;
+    int round = 0;
+    while (!_workPending.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < deadline) {
+        if (++round % kRoundsPerYield == 0)
+            std::this_thread::yield();
+        else
+            cpuRelax();
+    }
 }
 
 void Database::workerLoop() {
+    const bool spin = database_worker_detail::mayUseSeveralCores();
     for (;;) {
         std::function<void()> task;
         {
             std::unique_lock lock(_queueMutex);
-            _queueCondition.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            if (spin && _queue.empty() && !_stopping) {
+                lock.unlock();
+                spinForWork();
+                lock.lock();
+            }
+            if (_queue.empty() && !_stopping) {
+                _workerBlocked = true;
+                _queueCondition.wait(lock, [this] { return _stopping || !_queue.empty(); });
+                _workerBlocked = false;
+            }
             if (_queue.empty())
                 break; // stopping, and every submitted job has run
             task = std::move(_queue.front());
             _queue.pop_front();
+            if (_queue.empty() && !_stopping)
+                _workPending.store(false, std::memory_order_relaxed);
         }
         task();
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // One database file, one worker thread, one connection. Jobs run on the worker one at a time in
-// submission order; `run` hands back a QFuture that carries the job's value or its exception.
+// submission order; `run` hands back a QFuture that carries the job's value or its exception. An idle
+// worker looks for the next job for a moment before it blocks, so back-to-back jobs skip a wake-up.
 
 #include "core/database/sql/connection.h"
 
@@ -9,6 +10,7 @@
 #include <QPromise>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -84,6 +86,7 @@ protected:
 private:
     void post(std::function<void()> task);
     void workerLoop();
+    void spinForWork();
     void ensureOpen();
     void publishChanges();
 
@@ -94,6 +97,11 @@ private:
     std::condition_variable _queueCondition;
     std::deque<std::function<void()>> _queue;
     bool _stopping = false;
+    // Guarded by the queue mutex: the worker is blocked on the condition and must be notified.
+    bool _workerBlocked = false;
+    // A hint for the worker's brief spin, kept with the queue under its mutex: a task is queued or the
+    // worker is stopping. The queue and `_stopping` stay the truth.
+    std::atomic<bool> _workPending{false};
 
     std::mutex _listenerMutex;
     std::map<int, ChangeListener> _listeners;
