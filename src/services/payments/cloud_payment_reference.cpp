@@ -2,7 +2,6 @@
 
 #include "core/json/peer_json.h"
 
-#include <stdexcept>
 #include <string_view>
 
 namespace venquil {
@@ -33,15 +32,7 @@ QString referenceJsonText(const Json& reference) {
 }
 
 Json parseAnswerBody(const QByteArray& body) {
-    // Nesting and size are checked before any value is built; text that is merely not JSON gets the
-    // library's own parse error, as before.
-    PeerJsonError error = PeerJsonError::None;
-    Json value = parsePeerJson(std::string_view(body.constData(), std::size_t(body.size())), &error);
-    if (error == PeerJsonError::TooDeep || error == PeerJsonError::TooLarge)
-        throw std::runtime_error(peerJsonErrorText(error).toStdString());
-    if (error == PeerJsonError::Malformed)
-        return Json::parse(body.toStdString());
-    return value;
+    return parsePeerJsonOrThrow(body);
 }
 
 const Json* answerData(const Json& answer) {

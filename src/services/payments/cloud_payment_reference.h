@@ -24,7 +24,7 @@ std::optional<QString> referenceText(const Json& reference, const char* key);
 QString referenceJsonText(const Json& reference);
 
 // The answer body parsed as JSON; throws the JSON library's parse error for a body that is not JSON, and
-// std::runtime_error for one nested or sized beyond the limits for peer data.
+// std::invalid_argument for one nested or sized beyond the limits for peer data.
 Json parseAnswerBody(const QByteArray& body);
 
 // The object under "data" of an answer, or nullptr when the answer is no object or has no such object.

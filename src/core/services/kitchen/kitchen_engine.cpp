@@ -10,23 +10,8 @@
 #include "core/services/kitchen/kitchen_status_publisher.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace venquil {
-
-namespace kitchen_engine_detail {
-
-// A payload from a register, read with the nesting and size limits for peer data; an unreadable one
-// throws like a parse error.
-Json kitchenPeerPayload(const QString& text) {
-    PeerJsonError error = PeerJsonError::None;
-    Json payload = parsePeerJson(text, &error);
-    if (error != PeerJsonError::None)
-        throw std::invalid_argument(peerJsonErrorText(error).toStdString());
-    return payload;
-}
-
-} // namespace kitchen_engine_detail
 
 using T = KitchenTransitions;
 using E = KitchenEventType;
@@ -334,7 +319,7 @@ void KitchenEngine::reduceOrderReceived(const KitchenEvent& event) {
     bool bijboeking = false;
     bool retour = false;
     try {
-        const Json payload = kitchen_engine_detail::kitchenPeerPayload(event.payload);
+        const Json payload = parsePeerJsonOrThrow(event.payload);
         if (const Json* map = kitchen_json::member(payload, "kitchen_order"))
             ticket = KitchenOrderCodec::fromMap(*map, event.occurredAt);
         bijboeking = payload.value("bijboeking", Json()) == Json(true);
@@ -408,7 +393,7 @@ void KitchenEngine::reduceOrderReceived(const KitchenEvent& event) {
 
 void KitchenEngine::annuleerVanuitPayload(const QString& payloadText) {
     try {
-        const Json payload = kitchen_engine_detail::kitchenPeerPayload(payloadText);
+        const Json payload = parsePeerJsonOrThrow(payloadText);
         const Json* entries = kitchen_json::member(payload, "annulering");
         if (!entries)
             return;
