@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <exception>
 
 namespace venquil {
 
@@ -70,6 +71,19 @@ std::optional<QString> primaireLanIPv4(const QStringList& ranked) {
             return address;
     }
     return std::nullopt;
+}
+
+QStringList lanAdressenOpVoorkeur(const LanInterfaceSource& source) {
+    if (!source)
+        return {};
+    try {
+        const std::optional<std::vector<LanAdresKandidaat>> candidates = source();
+        if (!candidates)
+            return {};
+        return rangschikLanAdressen(*candidates);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 } // namespace venquil

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,5 +33,12 @@ QStringList rangschikLanAdressen(const std::vector<LanAdresKandidaat>& candidate
 
 // The first ranked address in a private range; none when there is none.
 std::optional<QString> primaireLanIPv4(const QStringList& ranked);
+
+// The IPv4 candidates of every interface in the order the system gives them; none when the interfaces cannot
+// be listed. The system's source is `systemLanInterfaces()` in services; tests give their own lists.
+using LanInterfaceSource = std::function<std::optional<std::vector<LanAdresKandidaat>>()>;
+
+// The ranked IPv4 addresses of the source; empty when it cannot list its interfaces or fails.
+QStringList lanAdressenOpVoorkeur(const LanInterfaceSource& source);
 
 } // namespace venquil

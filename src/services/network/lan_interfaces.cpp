@@ -4,8 +4,6 @@
 #include <QNetworkAddressEntry>
 #include <QNetworkInterface>
 
-#include <exception>
-
 namespace venquil {
 
 LanInterfaceSource systemLanInterfaces() {
@@ -29,19 +27,6 @@ LanInterfaceSource systemLanInterfaces() {
         }
         return candidates;
     };
-}
-
-QStringList lanAdressenOpVoorkeur(const LanInterfaceSource& source) {
-    if (!source)
-        return {};
-    try {
-        const std::optional<std::vector<LanAdresKandidaat>> candidates = source();
-        if (!candidates)
-            return {};
-        return rangschikLanAdressen(*candidates);
-    } catch (const std::exception&) {
-        return {};
-    }
 }
 
 } // namespace venquil

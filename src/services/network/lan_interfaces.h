@@ -13,15 +13,8 @@
 
 namespace venquil {
 
-// The IPv4 candidates of every interface in the order the system gives them; none when the interfaces cannot
-// be listed.
-using LanInterfaceSource = std::function<std::optional<std::vector<LanAdresKandidaat>>()>;
-
 // The operating system's interfaces (loopback interfaces left out), each IPv4 address with the
 // interface's human-readable name.
 LanInterfaceSource systemLanInterfaces();
-
-// The ranked IPv4 addresses of the source; empty when it cannot list its interfaces or fails.
-QStringList lanAdressenOpVoorkeur(const LanInterfaceSource& source = systemLanInterfaces());
 
 } // namespace venquil

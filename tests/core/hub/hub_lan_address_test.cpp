@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace venquil;
 
@@ -10,29 +11,29 @@ namespace hub_lan_address_test {
 
 namespace {
 
-class ListedInterfaces final : public LanInterfaceLister {
-public:
-    explicit ListedInterfaces(std::vector<LanInterfaceEntry> interfaces)
-        : _interfaces(std::move(interfaces)) {}
-    std::vector<LanInterfaceEntry> listInterfaces() const override { return _interfaces; }
-
-private:
-    std::vector<LanInterfaceEntry> _interfaces;
+// One interface with its IPv4 addresses, in the order the system gives them.
+struct ListedInterface {
+    QString name;
+    QStringList addresses;
 };
 
-class FailingInterfaces final : public LanInterfaceLister {
-public:
-    std::vector<LanInterfaceEntry> listInterfaces() const override {
-        throw std::runtime_error("no permission");
-    }
-};
+LanInterfaceSource listed(const std::vector<ListedInterface>& interfaces) {
+    return [interfaces]() -> std::optional<std::vector<LanAdresKandidaat>> {
+        std::vector<LanAdresKandidaat> candidates;
+        for (const ListedInterface& entry : interfaces) {
+            for (const QString& address : entry.addresses)
+                candidates.push_back({address, entry.name});
+        }
+        return candidates;
+    };
+}
 
 } // namespace
 
 TEST(HubLanAddressTest, RanksPhysicalPrivateAddressesFirstAndPicksThePrimary) {
     struct Case {
         const char* name;
-        std::vector<LanInterfaceEntry> interfaces;
+        std::vector<ListedInterface> interfaces;
         QStringList ranked;
         std::optional<QString> primary;
     };
@@ -58,10 +59,6 @@ TEST(HubLanAddressTest, RanksPhysicalPrivateAddressesFirstAndPicksThePrimary) {
          {"10.1.1.1", "192.168.2.1"},
          QStringLiteral("10.1.1.1")},
         {"link-local only", {{"eth0", {"169.254.10.10"}}}, {}, std::nullopt},
-        {"IPv6 addresses are left out",
-         {{"eth0", {"fd00::1", "2001:db8::5", "192.168.1.9"}}},
-         {"192.168.1.9"},
-         QStringLiteral("192.168.1.9")},
         {"one address on two adapters, at its better place",
          {{"VirtualBox Host-Only", {"192.168.56.1"}}, {"eth0", {"192.168.56.1", "10.0.0.2"}}},
          {"192.168.56.1", "10.0.0.2"},
@@ -69,7 +66,7 @@ TEST(HubLanAddressTest, RanksPhysicalPrivateAddressesFirstAndPicksThePrimary) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const ListedInterfaces lister(k.interfaces);
+        const LanInterfaceSource lister = listed(k.interfaces);
         EXPECT_EQ(lanAdressenOpVoorkeur(lister), k.ranked);
         EXPECT_EQ(detectPrimaryLanIPv4(lister), k.primary);
         EXPECT_EQ(buildDefaultHubBaseUrl(8765, lister),
@@ -77,26 +74,21 @@ TEST(HubLanAddressTest, RanksPhysicalPrivateAddressesFirstAndPicksThePrimary) {
     }
 }
 
-TEST(HubLanAddressTest, AListerThatFailsGivesNothingAndTheLoopbackBaseAddress) {
-    const FailingInterfaces lister;
-    EXPECT_TRUE(lanAdressenOpVoorkeur(lister).isEmpty());
-    EXPECT_EQ(detectPrimaryLanIPv4(lister), std::nullopt);
-    EXPECT_EQ(buildDefaultHubBaseUrl(9000, lister), "http://127.0.0.1:9000");
-}
-
-TEST(HubLanAddressTest, TheSystemListerLeavesOutLoopbackAndLinkLocalAddresses) {
-    // Reads this machine's interfaces only; nothing is sent.
-    for (const LanInterfaceEntry& entry : GetifaddrsLanInterfaceLister::instance().listInterfaces()) {
-        EXPECT_FALSE(entry.name.isEmpty());
-        for (const QString& address : entry.addresses) {
-            EXPECT_FALSE(address.startsWith(QStringLiteral("127."))) << address.toStdString();
-            EXPECT_FALSE(address.startsWith(QStringLiteral("169.254."))) << address.toStdString();
-            EXPECT_FALSE(address.startsWith(QStringLiteral("fe80"))) << address.toStdString();
-            EXPECT_NE(address, "::1");
-        }
+TEST(HubLanAddressTest, ASourceThatFailsGivesNothingAndTheLoopbackBaseAddress) {
+    const std::vector<std::pair<const char*, LanInterfaceSource>> failing = {
+        {"cannot list", [] { return std::optional<std::vector<LanAdresKandidaat>>(); }},
+        {"throws",
+         []() -> std::optional<std::vector<LanAdresKandidaat>> {
+             throw std::runtime_error("no permission");
+         }},
+        {"no source", LanInterfaceSource()},
+    };
+    for (const auto& [name, source] : failing) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(lanAdressenOpVoorkeur(source).isEmpty());
+        EXPECT_EQ(detectPrimaryLanIPv4(source), std::nullopt);
+        EXPECT_EQ(buildDefaultHubBaseUrl(9000, source), "http://127.0.0.1:9000");
     }
-    const QString base = buildDefaultHubBaseUrl(8765, GetifaddrsLanInterfaceLister::instance());
-    EXPECT_TRUE(base.startsWith(QStringLiteral("http://")) && base.endsWith(QStringLiteral(":8765")));
 }
 
 } // namespace hub_lan_address_test
