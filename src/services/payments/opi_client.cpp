@@ -1,6 +1,7 @@
 #include "services/payments/opi_client.h"
 
 #include "services/payments/opi_framing.h"
+#include "services/runtime/coroutine_completion.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QMetaObject>
@@ -51,37 +52,6 @@ const QString& kChannelErrorMessage() {
 QString unreachableMessage(const QString& host, qint64 port) {
     return QStringLiteral("Kan terminal niet bereiken op %1:%2").arg(host).arg(port);
 }
-
-// Resumes one waiting coroutine once its operation has settled. The resumption is queued on the event loop,
-// so the waiter never runs (and never deletes a socket) inside that socket's own signal.
-class Completion {
-public:
-    explicit Completion(QObject* context) : _context(context) {}
-
-    bool settled() const { return _settled; }
-    void reset() { _settled = false; }
-    void settle() {
-        if (_settled)
-            return;
-        _settled = true;
-        if (const auto handle = std::exchange(_handle, {}))
-            QMetaObject::invokeMethod(
-                _context, [handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
-
-    struct Awaiter {
-        Completion& completion;
-        bool await_ready() const noexcept { return completion._settled; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { completion._handle = handle; }
-        void await_resume() const noexcept {}
-    };
-    Awaiter wait() { return Awaiter{*this}; }
-
-private:
-    QObject* _context;
-    bool _settled = false;
-    std::coroutine_handle<> _handle;
-};
 
 // The register's connection to the terminal's payment port: connect, send, then read until the
 // CardServiceResponse, under the connect, T2 and overall limits.
@@ -242,7 +212,7 @@ private:
     QTcpSocket* _socket;
     QTimer _limit;
     QTimer _t2;
-    Completion _completion;
+    CoroutineCompletion _completion;
     OpiFrameReader _reader;
     Phase _phase = Phase::idle;
     QString _host;

@@ -1,6 +1,7 @@
 #include "core/database/sql/connection.h"
 #include "core/database/sql/sql_error.h"
 #include "services/runtime/task_outcome.h"
+#include "support/task_run.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>
@@ -50,17 +51,7 @@ QCoro::Task<int> twoSteps(AppDatabase& database, bool earlierFails, bool laterFa
     co_return later;
 }
 
-// Runs a task to its end on the event loop and hands back its outcome (QCoro::waitFor never ends on a
-// task that throws).
-template <typename T> TaskOutcome<T> runToEnd(QCoro::Task<T> task) {
-    std::optional<TaskOutcome<T>> result;
-    auto driver = [&]() -> QCoro::Task<void> {
-        auto settling = asOutcome(std::move(task));
-        result.emplace(co_await settling);
-    };
-    QCoro::waitFor(driver());
-    return *result;
-}
+using venquil::testing::runToEnd;
 
 TEST(CoroutineErrorHandlingTest, EachFailureLandsWhereItIsAwaited) {
     struct Case {
