@@ -30,7 +30,23 @@ std::optional<Json> readTicketText(const QString& text) {
     }
 }
 
+QString setAsideText(const QString& screenKey, int status) {
+    return QStringLiteral(
+               "Een keukenbon voor scherm %1 is %2 keer geweigerd door de hoofdkassa (status %3) en "
+               "apart gezet. Geef de bestelling zo nodig mondeling door aan de keuken.")
+        .arg(screenKey)
+        .arg(BufferedKdsHubPostbus::kMaxWeigeringen)
+        .arg(status);
+}
+
 } // namespace buffered_kds_hub_postbus_detail
+
+bool KdsHubAflevering::isBlijvendGeweigerd() const {
+    if (bezorgd || !status)
+        return false;
+    const int code = *status;
+    return code >= 400 && code < 500 && code != 408 && code != 409 && code != 425 && code != 429;
+}
 
 BufferedKdsHubPostbus::BufferedKdsHubPostbus(AppDatabase& database, KdsHubBuffer& buffer,
                                              std::chrono::milliseconds retryInterval, QObject* parent)
@@ -51,13 +67,16 @@ bool BufferedKdsHubPostbus::verstuur(const QString& documentId, const QString& s
         } else {
             // Not inside a job: store in one of its own and follow up when it is done.
             auto stored = _database.run(store);
-            stored.then(this, [this] { afterStore(); }).onFailed(this, [](const std::exception& error) {
-                vlog(QStringLiteral("[KdsHubPostbus] bewaren mislukt: ") + QString::fromUtf8(error.what()));
-            });
+            stored.then(this, [this] { afterStore(); })
+                .onFailed(this, [this, screenKey](const std::exception& error) {
+                    storeFailed(screenKey, QString::fromUtf8(error.what()));
+                });
             return false;
         }
     } catch (const std::exception& error) {
-        vlog(QStringLiteral("[KdsHubPostbus] bewaren mislukt: ") + QString::fromUtf8(error.what()));
+        const QString text = QString::fromUtf8(error.what());
+        QMetaObject::invokeMethod(
+            this, [this, screenKey, text] { storeFailed(screenKey, text); }, Qt::QueuedConnection);
         return false;
     }
     // The job that stored it has yet to commit; the follow-up runs as a later job on the event loop.
@@ -74,6 +93,23 @@ void BufferedKdsHubPostbus::afterStore() {
     [[maybe_unused]] auto refresh = herstel();
     if (!_retryTimer.isActive())
         _retryTimer.start();
+}
+
+void BufferedKdsHubPostbus::storeFailed(const QString& screenKey, const QString& error) {
+    vlog(QStringLiteral("[KdsHubPostbus] bewaren mislukt: ") + error);
+    Q_EMIT meldingVoorOperator(
+        QStringLiteral(
+            "Een keukenbon voor scherm %1 kon niet worden bewaard en is niet naar de keuken gegaan. "
+            "Geef de bestelling mondeling door en meld dit aan de beheerder.")
+            .arg(screenKey));
+}
+
+bool BufferedKdsHubPostbus::countRefusal(const QString& documentId, const KdsHubAflevering& answer) {
+    if (!answer.isBlijvendGeweigerd()) {
+        _weigeringen.erase(documentId);
+        return false;
+    }
+    return ++_weigeringen[documentId] >= kMaxWeigeringen;
 }
 
 void BufferedKdsHubPostbus::setBezorger(Bezorger bezorger) {
@@ -120,28 +156,42 @@ QCoro::Task<void> BufferedKdsHubPostbus::probeerOpnieuw() {
     for (std::size_t i = 0; !failure && i < stored->size(); ++i) {
         const KdsBewaardeBon bon = stored.value()[i];
         std::optional<Json> ticket = buffered_kds_hub_postbus_detail::readTicketText(bon.ticketJson);
+        // An unreadable ticket is dropped; one refused for good too often is set aside.
+        std::optional<int> setAsideStatus;
         if (ticket) {
             Bezorger bezorger = _bezorger;
-            bool delivered = false;
+            KdsHubAflevering answer;
             if (bezorger) {
                 auto delivering = asOutcome<std::exception>(
                     [&] { return bezorger(bon.schermKey, bon.documentId, *ticket); });
-                const TaskOutcome<bool> answer = co_await delivering;
-                delivered = answer && answer.value();
+                const TaskOutcome<KdsHubAflevering> delivery = co_await delivering;
+                if (delivery)
+                    answer = delivery.value();
             }
             if (!self)
                 co_return;
-            if (!delivered)
-                break;
+            if (!answer.bezorgd) {
+                if (!countRefusal(bon.documentId, answer))
+                    break;
+                setAsideStatus = answer.status;
+            }
+            _weigeringen.erase(bon.documentId);
         }
-        auto removing =
-            asOutcome<std::exception>(_database.run([buffer = &_buffer, documentId = bon.documentId](
-                                                        AppDatabase&) { buffer->verwijder(documentId); }));
+        auto removing = asOutcome<std::exception>(
+            _database.run([buffer = &_buffer, documentId = bon.documentId, setAsideStatus](AppDatabase&) {
+                if (setAsideStatus)
+                    buffer->zetOpzij(documentId, *setAsideStatus);
+                else
+                    buffer->verwijder(documentId);
+            }));
         const TaskOutcome<void> removed = co_await removing;
         if (removed && !self)
             co_return;
         if (!removed)
             failure = removed.errorMessage();
+        else if (setAsideStatus)
+            Q_EMIT meldingVoorOperator(
+                buffered_kds_hub_postbus_detail::setAsideText(bon.schermKey, *setAsideStatus));
     }
     if (!failure) {
         auto counting = asOutcome<std::exception>(

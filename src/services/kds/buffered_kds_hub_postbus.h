@@ -5,6 +5,9 @@
 // right after, on the event loop, the buffered tickets are delivered oldest first through the deliverer
 // the sales page installs, and what the main register does not take is retried every 10 seconds until the
 // buffer is empty. Without a deliverer tickets wait. The number of waiting tickets is observable.
+// A ticket the main register refuses for good (a status a retry cannot change) five times in a row is set
+// aside so the tickets behind it go through; that, and a ticket that could not be stored, is told to the
+// operator.
 
 #include "core/json/qt_json.h"
 #include "core/use_cases/printing/kds_forward_config.h"
@@ -17,10 +20,26 @@
 #include <chrono>
 #include <functional>
 
+#include <map>
+#include <optional>
+
 namespace venquil {
 
 class AppDatabase;
 class KdsHubBuffer;
+
+// How one delivery through the main register went.
+struct KdsHubAflevering {
+    bool bezorgd = false;
+    // The main register's HTTP status when it answered without taking the ticket.
+    std::optional<int> status;
+
+    static KdsHubAflevering gelukt() { return {true, std::nullopt}; }
+    static KdsHubAflevering mislukt(std::optional<int> status = std::nullopt) { return {false, status}; }
+    // A refusal that trying again will not change (a client error other than time-out, conflict, too
+    // early and too many requests).
+    bool isBlijvendGeweigerd() const;
+};
 
 class BufferedKdsHubPostbus : public QObject, public KdsHubPostbus {
     Q_OBJECT
@@ -28,8 +47,11 @@ class BufferedKdsHubPostbus : public QObject, public KdsHubPostbus {
 public:
     static constexpr std::chrono::milliseconds kRetryInterval{10'000};
 
-    // Delivers one ticket through the main register; true when it took the ticket.
-    using Bezorger = std::function<QCoro::Task<bool>(QString schermKey, QString documentId, Json ticket)>;
+    static constexpr int kMaxWeigeringen = 5;
+
+    // Delivers one ticket through the main register.
+    using Bezorger =
+        std::function<QCoro::Task<KdsHubAflevering>(QString schermKey, QString documentId, Json ticket)>;
 
     // Lives on the event loop's thread; the buffer must outlive it. Nothing is read or sent here.
     BufferedKdsHubPostbus(AppDatabase& database, KdsHubBuffer& buffer,
@@ -38,7 +60,7 @@ public:
 
     // Stores the ticket and schedules a delivery run; answers false (stored, not yet delivered). Called by
     // the order-ticket service inside a database job; from any other thread the store runs as a job of its
-    // own. Never throws: a ticket that cannot be stored is logged and lost.
+    // own. Never throws: a ticket that cannot be stored is logged and told to the operator.
     bool verstuur(const QString& documentId, const QString& screenKey, const Json& ticket) override;
 
     // Installed by the sales page; an empty function removes it.
@@ -56,10 +78,15 @@ public:
 
 Q_SIGNALS:
     void wachtendChanged(int wachtend);
+    // A Dutch text for the operator: a ticket could not be stored, or was set aside.
+    void meldingVoorOperator(const QString& tekst);
 
 private:
     void setWachtend(int count);
     void afterStore();
+    void storeFailed(const QString& screenKey, const QString& error);
+    // Counts a lasting refusal; true when the ticket is to be set aside now.
+    bool countRefusal(const QString& documentId, const KdsHubAflevering& answer);
 
     AppDatabase& _database;
     KdsHubBuffer& _buffer;
@@ -67,6 +94,8 @@ private:
     QTimer _retryTimer;
     bool _busy = false;
     int _wachtend = 0;
+    // Lasting refusals in a row per document id, since this postbus was made.
+    std::map<QString, int> _weigeringen;
 };
 
 } // namespace venquil

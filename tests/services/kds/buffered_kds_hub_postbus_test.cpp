@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 using namespace venquil;
@@ -44,13 +45,18 @@ protected:
     BufferedKdsHubPostbus postbus{db.database(), buffer, std::chrono::milliseconds(30)};
     std::vector<QString> delivered;
     bool mainRegisterTakes = true;
+    // The status the main register refuses a ticket with, per label; none: it is not reached.
+    std::map<QString, int> refusedWith;
 
     BufferedKdsHubPostbus::Bezorger deliverer() {
-        return [this](QString schermKey, QString documentId, Json t) -> QCoro::Task<bool> {
+        return [this](QString schermKey, QString documentId, Json t) -> QCoro::Task<KdsHubAflevering> {
+            const QString label = t.value("label", QString());
             if (!mainRegisterTakes)
-                co_return false;
-            delivered.push_back(schermKey + ":" + documentId + ":" + t.value("label", QString()));
-            co_return true;
+                co_return KdsHubAflevering::mislukt();
+            if (const auto refused = refusedWith.find(label); refused != refusedWith.end())
+                co_return KdsHubAflevering::mislukt(refused->second);
+            delivered.push_back(schermKey + ":" + documentId + ":" + label);
+            co_return KdsHubAflevering::gelukt();
         };
     }
 };
@@ -120,6 +126,53 @@ TEST_F(BufferedKdsHubPostbusTest, TicketsStoredBeforeARestartAreCountedAndSent) 
     QCoro::waitFor(later.herstel());
     EXPECT_EQ(delivered, (std::vector<QString>{"k2:fwd-1:van gisteren"}));
     EXPECT_EQ(later.wachtend(), 0);
+}
+
+TEST_F(BufferedKdsHubPostbusTest, ATicketRefusedForGoodIsSetAsideAfterFiveTriesAndTheOperatorIsTold) {
+    QSignalSpy told(&postbus, &BufferedKdsHubPostbus::meldingVoorOperator);
+    refusedWith = {{"kapot", 422}, {"later", 503}};
+    postbus.setBezorger(deliverer());
+    sendInJob("fwd-1", kdsTicket("kapot"));
+    sendInJob("fwd-2", kdsTicket("daarna"));
+    // Four refusals hold up the ticket behind it; the fifth sets it aside and the next goes through.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 1; }));
+    EXPECT_EQ(delivered[0], "k2:fwd-2:daarna");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0][0].toString(),
+              "Een keukenbon voor scherm k2 is 5 keer geweigerd door de hoofdkassa "
+              "(status 422) en apart gezet. Geef de bestelling zo nodig mondeling door "
+              "aan de keuken.");
+    const auto setAside = db.run([&](AppDatabase&) { return buffer.opzijGezet(); });
+    ASSERT_EQ(setAside.size(), 1u);
+    EXPECT_EQ(setAside[0].documentId, "fwd-1");
+    EXPECT_TRUE(stored().empty());
+
+    // A refusal that may pass later keeps the ticket waiting however often it comes.
+    sendInJob("fwd-3", kdsTicket("later"));
+    for (int run = 0; run < 8; ++run)
+        QCoro::waitFor(postbus.probeerOpnieuw());
+    EXPECT_EQ(stored().size(), 1u);
+    EXPECT_EQ(told.size(), 1);
+}
+
+TEST_F(BufferedKdsHubPostbusTest, ATicketThatCannotBeStoredIsToldToTheOperator) {
+    db.run([](AppDatabase& d) { d.connection().exec("CREATE VIEW kds_hub_buffer AS SELECT 1 AS x"); });
+    QSignalSpy told(&postbus, &BufferedKdsHubPostbus::meldingVoorOperator);
+    EXPECT_FALSE(sendInJob("fwd-1", kdsTicket("Tafel 4")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 1; }));
+    EXPECT_EQ(told[0][0].toString(),
+              "Een keukenbon voor scherm k2 kon niet worden bewaard en is niet naar de "
+              "keuken gegaan. Geef de bestelling mondeling door en meld dit aan de "
+              "beheerder.");
+}
+
+TEST(KdsHubAfleveringTest, OnlyLastingClientErrorsCountAsRefusedForGood) {
+    for (const int status : {400, 403, 404, 413, 422})
+        EXPECT_TRUE(KdsHubAflevering::mislukt(status).isBlijvendGeweigerd()) << status;
+    for (const int status : {408, 409, 425, 429, 500, 503})
+        EXPECT_FALSE(KdsHubAflevering::mislukt(status).isBlijvendGeweigerd()) << status;
+    EXPECT_FALSE(KdsHubAflevering::mislukt().isBlijvendGeweigerd());
+    EXPECT_FALSE(KdsHubAflevering::gelukt().isBlijvendGeweigerd());
 }
 
 } // namespace buffered_kds_hub_postbus_test

@@ -2,7 +2,9 @@
 
 // The kitchen tickets that wait for the main register: table `kds_hub_buffer` of the register database
 // (document id as key, screen key, ticket JSON, time stored in UTC milliseconds). The table is not part of
-// the generated schema; it is created on first use. Synchronous; call inside a database job.
+// the generated schema; it is created on first use. A ticket the main register keeps refusing is moved to
+// `kds_hub_buffer_opzij` so it no longer holds up the tickets behind it. Synchronous; call inside a
+// database job.
 
 #include "core/runtime/clock.h"
 
@@ -33,6 +35,11 @@ public:
     std::vector<KdsBewaardeBon> lijst();
     void verwijder(const QString& documentId);
     qint64 aantal();
+    // Moves the ticket, with the status the main register refused it with, to the set-aside table, in one
+    // transaction.
+    void zetOpzij(const QString& documentId, int status);
+    // The tickets set aside, oldest first.
+    std::vector<KdsBewaardeBon> opzijGezet();
 
 private:
     void zorgVoorTabel();
