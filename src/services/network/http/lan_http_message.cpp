@@ -1,0 +1,63 @@
+#include "services/network/http/lan_http_message.h"
+
+#include <QTcpSocket>
+
+#include <nlohmann/json.hpp>
+
+namespace venquil {
+
+LanHttpStream::LanHttpStream(QTcpSocket* socket) : QObject(socket), _socket(socket) {
+    connect(socket, &QTcpSocket::disconnected, this, [this] { end(); });
+}
+
+bool LanHttpStream::send(const QByteArray& bytes) {
+    if (_closed)
+        return false;
+    if (bytes.isEmpty())
+        return true;
+    _socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+    _socket->flush();
+    return true;
+}
+
+void LanHttpStream::close() {
+    if (_closed)
+        return;
+    _socket->write("0\r\n\r\n");
+    _socket->flush();
+    end();
+    _socket->disconnectFromHost();
+}
+
+void LanHttpStream::end() {
+    if (_closed)
+        return;
+    _closed = true;
+    Q_EMIT closed();
+}
+
+LanHttpResponse LanHttpResponse::json(int status, const Json& body) {
+    LanHttpResponse response;
+    response.status = status;
+    response.contentType = "application/json; charset=utf-8";
+    response.body = QByteArray::fromStdString(body.dump());
+    return response;
+}
+
+LanHttpResponse LanHttpResponse::text(int status, const QByteArray& body) {
+    LanHttpResponse response;
+    response.status = status;
+    response.contentType = "application/octet-stream; charset=utf-8";
+    response.body = body;
+    return response;
+}
+
+LanHttpResponse LanHttpResponse::plain(int status, const QByteArray& body) {
+    LanHttpResponse response;
+    response.status = status;
+    response.contentType = "text/plain";
+    response.body = body;
+    return response;
+}
+
+} // namespace venquil

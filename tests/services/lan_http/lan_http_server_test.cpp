@@ -1,0 +1,223 @@
+#include "services/network/http/lan_http_server.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace lan_http_server_test {
+
+struct Answer {
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+class LanHttpServerTest : public ::testing::Test {
+protected:
+    void start(LanHttpServer::Options options = {}) {
+        LanHttpRouter router;
+        router.add(
+            "GET", "/hub/v1/health",
+            [](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
+                co_return LanHttpResponse::json(200, Json{{"ok", true}});
+            },
+            LanHttpAccess::open);
+        router.add("POST", "/hub/v1/tables/<tableId>/claim",
+                   [this](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+                       seen.push_back(request.param("tableId") + "|" + QString::fromUtf8(request.body));
+                       co_return LanHttpResponse::json(200, Json{{"tableId", request.param("tableId")}});
+                   });
+        router.add(
+            "GET", "/signage/app/<file|.*>",
+            [](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+                co_return LanHttpResponse::text(200, request.param("file").toUtf8());
+            },
+            LanHttpAccess::open);
+        router.add(
+            "GET", "/fails",
+            [](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
+                throw std::runtime_error("kapot");
+                co_return LanHttpResponse{};
+            },
+            LanHttpAccess::open);
+        router.add(
+            "GET", "/hub/v1/events",
+            [this](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
+                LanHttpResponse response;
+                response.contentType = "text/event-stream";
+                response.headers = {{"cache-control", "no-cache"}};
+                response.openStream = [this](LanHttpStream* stream) { streams.push_back(stream); };
+                co_return response;
+            },
+            LanHttpAccess::open);
+        options.log = [this](const QString& line) { log.push_back(line); };
+        server = std::make_unique<LanHttpServer>(std::move(router), options);
+        server->setGuard([](const LanHttpRequest& request) -> std::optional<LanHttpResponse> {
+            if (request.header("x-device-id") == "kassa-2")
+                return std::nullopt;
+            return LanHttpResponse::json(403, Json{{"error", "apparaat_niet_gekoppeld"}});
+        });
+        ASSERT_EQ(server->listen(QHostAddress::LocalHost, 0), std::nullopt);
+    }
+
+    QUrl url(const QString& path) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server->port()).arg(path));
+    }
+
+    Answer call(const QByteArray& method, const QString& path, const QByteArray& body = {},
+                const QByteArray& deviceId = "kassa-2") {
+        QNetworkRequest request(url(path));
+        request.setRawHeader("x-device-id", deviceId);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply* reply = network.sendCustomRequest(request, method, body);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+        Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                      reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
+        reply->deleteLater();
+        return answer;
+    }
+
+    // What a raw connection gets back for these bytes until the server closes it (or 3 s pass).
+    QByteArray raw(const QByteArray& bytes) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server->port());
+        EXPECT_TRUE(socket.waitForConnected(3000));
+        socket.write(bytes);
+        QByteArray received;
+        [[maybe_unused]] const bool ended = QTest::qWaitFor(
+            [&] {
+                received += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            3000);
+        return received + socket.readAll();
+    }
+
+    std::unique_ptr<LanHttpServer> server;
+    QNetworkAccessManager network;
+    std::vector<QString> seen;
+    std::vector<QString> log;
+    std::vector<QPointer<LanHttpStream>> streams;
+};
+
+TEST_F(LanHttpServerTest, RoutesRequestsWithTheirPathSegmentsAndAnswersJson) {
+    start();
+    const Answer claimed = call("POST", "/hub/v1/tables/tafel%204/claim", R"({"x":1})");
+    EXPECT_EQ(claimed.status, 200);
+    EXPECT_EQ(claimed.contentType, "application/json; charset=utf-8");
+    EXPECT_EQ(claimed.body, R"({"tableId":"tafel 4"})");
+    EXPECT_EQ(seen, (std::vector<QString>{R"(tafel 4|{"x":1})"}));
+    EXPECT_EQ(call("GET", "/signage/app/js/main.js").body, "js/main.js");
+
+    const Answer missing = call("GET", "/hub/v1/health/");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.body, "Route not found");
+    EXPECT_EQ(missing.contentType, "application/octet-stream; charset=utf-8");
+    EXPECT_EQ(call("POST", "/hub/v1/health").status, 404);
+
+    const Answer failed = call("GET", "/fails");
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_EQ(failed.body, "Internal Server Error");
+    EXPECT_TRUE(
+        std::any_of(log.begin(), log.end(), [](const QString& line) { return line.contains("kapot"); }));
+}
+
+TEST_F(LanHttpServerTest, HeadAnswersLikeGetWithoutBodyAndTheGuardRefusesBeforeTheHandler) {
+    start();
+    const QByteArray head = raw("HEAD /hub/v1/health HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(head.startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(head.contains("content-length: 11\r\n"));
+    EXPECT_TRUE(head.endsWith("\r\n\r\n"));
+
+    const Answer refused = call("POST", "/hub/v1/tables/t1/claim", "{}", "vreemd");
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(refused.body, R"({"error":"apparaat_niet_gekoppeld"})");
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(call("GET", "/hub/v1/health", {}, "vreemd").status, 200);
+}
+
+TEST_F(LanHttpServerTest, KeepsTheConnectionForTheNextRequest) {
+    start();
+    const QByteArray both =
+        raw("GET /hub/v1/health HTTP/1.1\r\n\r\n"
+            "POST /hub/v1/tables/t2/claim HTTP/1.1\r\nx-device-id: kassa-2\r\ncontent-length: 2\r\n"
+            "connection: close\r\n\r\n{}");
+    EXPECT_EQ(both.count("HTTP/1.1 200 OK"), 2);
+    EXPECT_TRUE(both.endsWith(R"({"tableId":"t2"})"));
+}
+
+TEST_F(LanHttpServerTest, HostilePeersAreRefusedAndLogged) {
+    LanHttpServer::Options options;
+    options.limits = HttpRequestLimits{256, 20, 1024};
+    options.requestTimeout = std::chrono::milliseconds(200);
+    options.maxConnections = 3;
+    start(options);
+    EXPECT_TRUE(raw("POST /hub/v1/tables/t/claim HTTP/1.1\r\ncontent-length: 5000\r\n\r\n")
+                    .startsWith("HTTP/1.1 413 "));
+    EXPECT_TRUE(raw("GET /" + QByteArray(400, 'a')).startsWith("HTTP/1.1 431 "));
+    EXPECT_TRUE(raw("garbage\r\n\r\n").startsWith("HTTP/1.1 400 Bad Request"));
+    // A request that never ends is cut off.
+    EXPECT_TRUE(raw("POST /hub/v1/tables/t/claim HTTP/1.1\r\ncontent-length: 10\r\n\r\n{")
+                    .startsWith("HTTP/1.1 408 "));
+    EXPECT_TRUE(seen.empty());
+
+    // Past the connection cap a new connection is closed at once.
+    std::vector<std::unique_ptr<QTcpSocket>> open;
+    for (int i = 0; i < 3; ++i) {
+        open.push_back(std::make_unique<QTcpSocket>());
+        open.back()->connectToHost(QHostAddress::LocalHost, server->port());
+        ASSERT_TRUE(open.back()->waitForConnected(3000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 3; }, 3000));
+    EXPECT_EQ(raw("GET /hub/v1/health HTTP/1.1\r\n\r\n"), QByteArray());
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const QString& line) { return line.contains("te veel open verbindingen"); }));
+}
+
+TEST_F(LanHttpServerTest, AStreamSendsEachPieceAtOnceAndEndsWithTheServer) {
+    start();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server->port());
+    ASSERT_TRUE(socket.waitForConnected(3000));
+    socket.write("GET /hub/v1/events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return streams.size() == 1; }, 3000));
+    QByteArray received;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        received += socket.readAll();
+        return received.endsWith("\r\n\r\n");
+    }));
+    EXPECT_TRUE(received.contains("content-type: text/event-stream\r\n"));
+    EXPECT_TRUE(received.contains("transfer-encoding: chunked\r\n"));
+    EXPECT_FALSE(received.contains("content-length"));
+
+    received.clear();
+    ASSERT_TRUE(streams[0]->send("id: 1\nevent: hub.ping\ndata: {}\n\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        received += socket.readAll();
+        return received.endsWith("\r\n") && received.size() > 30;
+    }));
+    EXPECT_EQ(received, "20\r\nid: 1\nevent: hub.ping\ndata: {}\n\n\r\n");
+
+    bool ended = false;
+    QObject::connect(streams[0], &LanHttpStream::closed, [&] { ended = true; });
+    server->close();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    EXPECT_FALSE(server->isListening());
+}
+
+TEST_F(LanHttpServerTest, APortInUseIsAnError) {
+    start();
+    LanHttpServer second{LanHttpRouter{}};
+    EXPECT_TRUE(second.listen(QHostAddress::LocalHost, server->port()).has_value());
+}
+
+} // namespace lan_http_server_test
