@@ -98,6 +98,7 @@ TEST(StelEerstePincodeIn, UserRulesWriteNothing) {
     auto elsewhere = userRow("elders", "cashier", "2222", "tenant-1", false);
     elsewhere.locationId = QStringLiteral("loc-9");
     insertUser(db, elsewhere);
+    storeSupportCode(db, "9090");
 
     struct Case {
         QString userId;
@@ -112,6 +113,8 @@ TEST(StelEerstePincodeIn, UserRulesWriteNothing) {
         {"set", "1234", "local_user.pin_already_set",
          "Deze gebruiker heeft al een pincode. Wijzig hem via Gebruikers."},
         {"user-manager", "2222", "local_user.pin_not_unique",
+         "Deze pincode is al in gebruik. Kies een andere."},
+        {"user-manager", "9090", "local_user.pin_not_unique",
          "Deze pincode is al in gebruik. Kies een andere."},
     };
     int n = 0;

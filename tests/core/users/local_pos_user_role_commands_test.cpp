@@ -231,6 +231,7 @@ TEST_F(UserRoleCommands, CreateUserRules) {
     holder.locationId = QStringLiteral("loc-2");
     insertUser(db, holder);
     insertUser(db, userRow("foreign", "cashier", "6666", "tenant-2"));
+    storeSupportCode(db, "9090");
 
     struct Case {
         const char* name;
@@ -250,6 +251,7 @@ TEST_F(UserRoleCommands, CreateUserRules) {
         {"role id is case-sensitive", "BAR", "1234", "local_user.role_not_allowed"},
         {"pin of inactive user elsewhere", "manager", "5555", "local_user.pin_not_unique"},
         {"pin of other tenant is free", "Manager", "6666", ""},
+        {"the support code", "manager", " 9090 ", "local_user.pin_not_unique"},
         {"existing id", "cashier", "", "local_user.id_conflict"},
     };
     int n = 0;
@@ -312,6 +314,7 @@ TEST_F(UserRoleCommands, UpdateUserRules) {
     insertUser(db, userRow("anna", "cashier", ""));
     insertUser(db, userRow("piet", "manager", "4321"));
     insertUser(db, userRow("oud", "cashier", "7777", "tenant-1", false));
+    storeSupportCode(db, "9090");
 
     struct Case {
         const char* name;
@@ -325,6 +328,7 @@ TEST_F(UserRoleCommands, UpdateUserRules) {
         {"empty stored pin for manager", "anna", "manager", "", "local_user.manager_pin_required"},
         {"short new pin for cashier", "anna", "cashier", "12", "local_user.pin_too_short"},
         {"pin of inactive user", "anna", "manager", "7777", "local_user.pin_not_unique"},
+        {"the support code", "anna", "manager", "9090", "local_user.pin_not_unique"},
         {"unknown role", "anna", "ober", "1234", "local_user.role_not_allowed"},
     };
     for (const auto& c : cases) {

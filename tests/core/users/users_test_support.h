@@ -3,6 +3,8 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/audit_tables.h"
 #include "core/database/schema/users_tables.h"
+#include "core/repositories/pos_local_kv_repository.h"
+#include "core/settings/support_code_setting.h"
 #include "support/temp_database.h"
 
 #include <vector>
@@ -43,6 +45,13 @@ inline schema::LocalUser userRow(const QString& id, const QString& role, const Q
 
 inline void insertUser(TempAppDatabase& db, const schema::LocalUser& user) {
     db.run([user](AppDatabase& d) { schema::localUsersTable().insert(d.connection(), user); });
+}
+
+inline void storeSupportCode(TempAppDatabase& db, const QString& code) {
+    db.run([code](AppDatabase& d) {
+        PosLocalKvRepository kv(d);
+        SupportCodeSetting(kv).store(code);
+    });
 }
 
 } // namespace venquil::testing

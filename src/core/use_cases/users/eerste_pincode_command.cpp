@@ -4,6 +4,8 @@
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
 #include "core/repositories/local_user_repository.h"
+#include "core/repositories/pos_local_kv_repository.h"
+#include "core/settings/support_code_setting.h"
 #include "core/use_cases/users/local_pos_role_commands.h"
 
 namespace venquil {
@@ -54,7 +56,7 @@ StelEerstePincodeInCommandExecutor::execute(const StelEerstePincodeInCommand& co
     if (!user->pinCode.trimmed().isEmpty())
         return eerstePincodeFout("local_user.pin_already_set",
                                  "Deze gebruiker heeft al een pincode. Wijzig hem via Gebruikers.");
-    if (users.pinInUse(user->tenantId, pin, user->id))
+    if (users.pinInUse(user->tenantId, pin, user->id) || isSupportCode(_database, pin))
         return eerstePincodeFout("local_user.pin_not_unique",
                                  "Deze pincode is al in gebruik. Kies een andere.");
 

@@ -4,7 +4,9 @@
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
 #include "core/repositories/local_user_repository.h"
+#include "core/repositories/pos_local_kv_repository.h"
 #include "core/settings/local_role_permission_resolver.h"
+#include "core/settings/support_code_setting.h"
 #include "core/use_cases/users/local_pos_role_commands.h"
 #include "core/use_cases/users/local_user_management_guard.h"
 
@@ -73,7 +75,9 @@ CreateLocalPosUserCommandExecutor::executeImpl(const CreateLocalPosUserCommand& 
     LocalUserRepository users(_database);
     if (users.findById(command.userId))
         return Result::failure(LocalPosUserRules::failure("local_user.id_conflict", "Gebruiker bestaat al."));
-    if (!pin.isEmpty() && users.pinInUse(command.tenantId, pin, std::nullopt))
+    // The support code is refused as taken: a user PIN may not open the owner-admin session.
+    if (!pin.isEmpty() &&
+        (users.pinInUse(command.tenantId, pin, std::nullopt) || isSupportCode(_database, pin)))
         return Result::failure(LocalPosUserRules::failure("local_user.pin_not_unique",
                                                           "Deze PIN is al in gebruik. Kies een andere PIN."));
 

@@ -2,6 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/repositories/local_user_repository.h"
+#include "core/repositories/pos_local_kv_repository.h"
+#include "core/settings/support_code_setting.h"
 #include "core/use_cases/users/local_pos_role_commands.h"
 #include "core/use_cases/users/local_pos_user_commands.h"
 #include "core/use_cases/users/local_user_management_guard.h"
@@ -42,7 +44,8 @@ UpdateLocalPosUserCommandExecutor::executeImpl(const UpdateLocalPosUserCommand& 
     if (!newPin.isEmpty() && newPin.size() < Rules::kMinPinLength)
         return Result::failure(
             Rules::failure("local_user.pin_too_short", "PIN moet minimaal 4 tekens zijn."));
-    if (!newPin.isEmpty() && newPin != storedPin && users.pinInUse(stored->tenantId, newPin, command.userId))
+    if (!newPin.isEmpty() && newPin != storedPin &&
+        (users.pinInUse(stored->tenantId, newPin, command.userId) || isSupportCode(_database, newPin)))
         return Result::failure(
             Rules::failure("local_user.pin_not_unique", "Deze PIN is al in gebruik. Kies een andere PIN."));
 
