@@ -155,6 +155,10 @@ void HubStatePersistence::saveSnapshot(const HubStateSnapshot& snapshot) {
         for (const auto& mark : snapshot.pendingCloseouts)
             pending.push_back(mark.toJson());
         schema::putHubMetadata(c, QLatin1String(kPendingCloseouts), jsonText(pending), at);
+        Json secrets = Json::object();
+        for (const auto& [deviceId, hash] : snapshot.deviceSecretHashes)
+            secrets[deviceId.toStdString()] = hash;
+        schema::putHubMetadata(c, QLatin1String(kDeviceSecretHashes), jsonText(secrets), at);
     });
 }
 
@@ -232,6 +236,16 @@ HubStateSnapshot HubStatePersistence::loadSnapshot() {
     snapshot.publicBaseUrl = text(kPublicBaseUrl).value_or(QString());
     snapshot.eventSequence =
         hub_state_persistence_detail::parseWholeNumber(text(kEventSequence).value_or(QString())).value_or(0);
+
+    if (const auto secrets =
+            hub_state_persistence_detail::parseStoredJson(text(kDeviceSecretHashes).value_or(QString()));
+        secrets && secrets->is_object()) {
+        for (const auto& [deviceId, hash] : secrets->items()) {
+            if (hash.is_string())
+                snapshot.deviceSecretHashes[QString::fromStdString(deviceId)] =
+                    QString::fromStdString(hash.get<std::string>());
+        }
+    }
 
     const QString pendingText = text(kPendingCloseouts).value_or(QString()).trimmed();
     if (!pendingText.isEmpty()) {
@@ -404,6 +418,10 @@ void HubStatePersistence::markSaleReceiptsClosed(const std::vector<QString>& sal
     if (saleIds.empty())
         return;
     hub_state_persistence_detail::stampSaleReceipts(connection(), "closed_at", saleIds, time);
+}
+
+void HubStatePersistence::appendPairingAudit(const schema::HubPairingAuditRow& row) {
+    schema::hubPairingAuditRowsTable().insert(connection(), row);
 }
 
 } // namespace venquil

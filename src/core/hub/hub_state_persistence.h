@@ -34,6 +34,8 @@ inline constexpr const char* kReceiptSequencePrefix = "seq:bon:";
 inline constexpr const char* kPendingCloseouts = "closeoutz:pending";
 // JSON object of order id to the ISO 8601 UTC time it was finalized.
 inline constexpr const char* kFinalizedParkedOrders = "parked:finalized";
+// JSON object of device id to the hash of its pairing secret.
+inline constexpr const char* kDeviceSecretHashes = "devices:secretHashes";
 } // namespace hub_metadata_keys
 
 class HubStatePersistence {
@@ -80,6 +82,9 @@ public:
     // "totalCents", "createdAt", "deviceLabel", "receiptPayload"}.
     std::vector<Json> listOpenSaleReceipts();
     void markSaleReceiptsClosed(const std::vector<QString>& saleIds, const QDateTime& time);
+
+    // One row of the hub audit trail, every column as the caller gives it.
+    void appendPairingAudit(const schema::HubPairingAuditRow& row);
 
 private:
     sql::Connection& connection();

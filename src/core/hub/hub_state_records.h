@@ -180,6 +180,8 @@ struct HubStateSnapshot {
     std::map<QString, qint64> orderSequences;
     std::map<QString, qint64> receiptSequences;
     std::vector<HubPendingCloseoutZ> pendingCloseouts;
+    // Device id to the SHA-256 hex of the device's pairing secret (never the secret itself).
+    std::map<QString, QString> deviceSecretHashes;
 
     bool operator==(const HubStateSnapshot&) const = default;
 };

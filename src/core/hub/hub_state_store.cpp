@@ -120,8 +120,13 @@ void HubStateStore::markDeviceOnline(const QString& deviceId, const QDateTime& t
 }
 
 void HubStateStore::recordDeviceCommand(const QString& deviceId, const QDateTime& time) {
-    _lastCommandAt[deviceId] = time.toUTC();
-    schedulePersist(SaveCause::presence);
+    const QDateTime at = time.toUTC();
+    _lastCommandAt[deviceId] = at;
+    if (HubRegisteredDevice* device = _devices.find(deviceId)) {
+        device->lastSeenAt = at;
+        device->lastCommandAt = at;
+    }
+    markDeviceOnline(deviceId, at);
 }
 
 void HubStateStore::werkKassanaamBij(const QString& deviceId, const QString& name) {
@@ -328,6 +333,7 @@ std::vector<Json> HubStateStore::listTableOrderSnapshots() const {
 
 void HubStateStore::upsertParkedOrder(const QString& orderId, const Json& parkedOrder) {
     _parkedOrders.put(orderId, parkedOrder);
+    _externallyClaimedParkedOrders.erase(orderId);
     const QString owner = hub_state_store_detail::textIfText(parkedOrder, "ownerDeviceId")
                               .value_or(hub_state_store_detail::textIfText(parkedOrder, "sourceDeviceId")
                                             .value_or(QStringLiteral("hub")));
@@ -379,6 +385,9 @@ void HubStateStore::markParkedOrderFinalized(const QString& orderId, const QStri
 
 bool HubStateStore::removeParkedOrder(const QString& orderId, const QString& deviceId) {
     const bool existed = _parkedOrders.erase(orderId);
+    // Taken off the hub by another register: the main register must not resume it as well.
+    if (existed && !isHubDeviceId(deviceId))
+        _externallyClaimedParkedOrders.insert(orderId);
     if (!_tableOrderSnapshots.contains(orderId)) {
         try {
             _persistence.removeOrderSnapshot(orderId);
@@ -522,6 +531,7 @@ HubStateSnapshot HubStateStore::exportSnapshot() const {
     snapshot.receiptSequences = _receiptSequences;
     for (const auto& [id, mark] : _pendingCloseoutZ.entries())
         snapshot.pendingCloseouts.push_back(mark);
+    snapshot.deviceSecretHashes = _deviceSecretHashes;
     return snapshot;
 }
 
@@ -561,6 +571,12 @@ void HubStateStore::importSnapshot(const HubStateSnapshot& snapshot) {
         _pendingCloseoutZ.put(mark.deviceId, mark);
     if (snapshot.receiptSequences.empty() && !snapshot.orderSequences.empty())
         _receiptSequences = snapshot.orderSequences;
+    // Secrets only of devices still registered: a removed device has to pair again.
+    _deviceSecretHashes.clear();
+    for (const auto& [id, hash] : snapshot.deviceSecretHashes) {
+        if (_devices.contains(id))
+            _deviceSecretHashes[id] = hash;
+    }
 }
 
 void HubStateStore::restoreFromPersistence() {
@@ -628,12 +644,8 @@ void HubStateStore::flushPersistence() {
 int HubStateStore::cleanupStaleRuntimeState(const QDateTime& at) {
     purgeExpiredLocks(at);
     purgeExpiredParkedTombstones(at);
-    const qint64 limitMs = std::chrono::duration_cast<std::chrono::milliseconds>(presenceTimeout).count();
-    std::set<QString> stale;
-    for (const auto& [deviceId, seen] : _lastSeenAt) {
-        if (seen.msecsTo(at) > limitMs)
-            stale.insert(deviceId);
-    }
+    const auto silent = silentDeviceIds(at);
+    const std::set<QString> stale(silent.begin(), silent.end());
     const auto removed = _userSessions.eraseIf(
         [&](const QString&, const HubLocationSession& session) { return stale.count(session.deviceId) > 0; });
     if (removed > 0)
@@ -642,7 +654,17 @@ int HubStateStore::cleanupStaleRuntimeState(const QDateTime& at) {
 }
 
 void HubStateStore::purgeExpiredLocks(const QDateTime& at) {
-    if (_locks.eraseIf([&](const QString&, const HubNetworkLock& lock) { return lock.isExpired(at); }) > 0)
+    std::vector<QString> expiredTables;
+    const auto removed = _locks.eraseIf([&](const QString&, const HubNetworkLock& lock) {
+        if (!lock.isExpired(at))
+            return false;
+        if (lock.resourceType == QLatin1String("table"))
+            expiredTables.push_back(lock.resourceId);
+        return true;
+    });
+    for (const auto& tableId : expiredTables)
+        _tableSessions.erase(tableId);
+    if (removed > 0)
         schedulePersist();
 }
 

@@ -11,6 +11,8 @@
 // one save per 5 s. The save queue runs through a `HubSaveScheduler` that the services layer implements
 // with a timer posting back to the worker.
 
+#include "core/hub/hub_lock_ports.h"
+#include "core/hub/hub_pairing_guard.h"
 #include "core/hub/hub_state_records.h"
 
 #include <QDateTime>
@@ -28,6 +30,7 @@ namespace venquil {
 
 class Clock;
 class HubStatePersistence;
+struct HubManagerRecoveryResult;
 
 // Runs a queued save later, on the hub database's worker.
 class HubSaveScheduler {
@@ -44,7 +47,7 @@ struct HubHookAnswer {
     Json body = Json::object();
 };
 
-class HubStateStore {
+class HubStateStore final : public HubLockStore {
 public:
     static constexpr qint64 kPairingOfferSeconds = 600;
     static constexpr qint64 kFinalizedMarkSeconds = 7200;
@@ -167,6 +170,106 @@ public:
     qint64 eventSequence() const { return _eventSequence; }
     void broadcastEvent(const HubEventEnvelope& envelope);
 
+    // --- device registry and pairing ---
+    // Who asks for a manager action on a device: the network (a route) or the main register itself.
+    enum class DeviceActionOrigin { network, mainRegister };
+    // Called when a device's event stream must end (it went offline, was marked defective or was
+    // disconnected); the event-stream side closes that device's listening connection.
+    std::function<void(const QString& deviceId)> onDeviceStreamClosed;
+
+    // Pairs with the current six-digit code. Wrong codes are limited per caller address; the main
+    // register's own id is refused. A grant carries the device's new secret.
+    HubPairingValidationResult validatePairingCode(const QString& code, const QString& displayName,
+                                                   const std::optional<QString>& remoteIp,
+                                                   const QString& deviceId);
+    // Pairs without a code; only while the pairing window opened on the hub is open.
+    HubPairingValidationResult registerDeviceWithoutCode(const QString& displayName,
+                                                         const std::optional<QString>& remoteIp,
+                                                         const QString& deviceId);
+    // Opens the window for pairing without a code for `duration` from now (0 or less closes it).
+    void openPairingWindow(std::chrono::seconds duration);
+    void closePairingWindow();
+    bool isPairingWindowOpen(const QDateTime& now) const;
+    // The registered device whose secret this is, compared by hash in constant time; none otherwise.
+    std::optional<QString> resolveDeviceBySecret(const QString& secret) const;
+    bool isDeviceRegistered(const QString& deviceId) const;
+    // Drops the device's last-seen time and ends its event stream.
+    void markDeviceOffline(const QString& deviceId);
+    // Marks the device defective, takes it offline, announces it and waits for its audit row (a failed
+    // audit write throws after the mark and the event). From the network the main register's own
+    // record is refused.
+    HubManagerRecoveryResult markDeviceDefective(const QString& commandId, const QString& managerDeviceId,
+                                                 const QString& managerUserId, const QString& deviceId,
+                                                 DeviceActionOrigin origin = DeviceActionOrigin::network);
+    // False for an unknown id, the main register, or a device still online or reconnecting.
+    bool removeOfflineDevice(const QString& deviceId, const std::optional<QString>& managerUserId);
+    // False for an unknown id or the main register; the device has to pair again.
+    bool disconnectDevice(const QString& deviceId);
+    // The trimmed display name of a registered device other than the hub, when not empty.
+    std::optional<QString> kassanaamVan(const QString& deviceId) const;
+    // Read access for the routes and for tests: how many wrong codes an address gave in a row.
+    const HubPairingThrottle& pairingThrottle() const { return _pairingThrottle; }
+
+    // --- locks and claims ---
+    // The permission a manager user needs for a takeover or a forced release.
+    static const QString& kManagerLockPermission() {
+        static const QString value = QStringLiteral("devices.manage");
+        return value;
+    }
+    // Whether the user holds the permission in the hub's own users and roles. Manager actions are refused
+    // when it says no or is not set.
+    std::function<bool(const QString& userId, const QString& permission)> isManagerAllowed;
+
+    // Grants a free resource, renews the caller's own lock, refuses another device's live lock (or takes
+    // it over with `takeover`). Locks live `lockTtl` from the grant or the last renewal.
+    HubOrderClaimResponse claimResource(const QString& resourceType, const QString& resourceId,
+                                        const QString& deviceId, const std::optional<QString>& actorUserId,
+                                        const QString& commandId, bool takeover) override;
+    HubOrderClaimResponse claimResource(const QString& resourceType, const QString& resourceId,
+                                        const QString& deviceId, const std::optional<QString>& actorUserId,
+                                        const QString& commandId, bool takeover, const QDateTime& now);
+    // False (nothing changes) when another device owns the lock and `force` is false; true otherwise,
+    // also when there was no lock.
+    bool releaseResource(const QString& resourceId, const QString& resourceType, const QString& deviceId,
+                         bool force) override;
+    // The lock while it has not expired; removes nothing.
+    std::optional<HubNetworkLock> activeLock(const QString& resourceType, const QString& resourceId) const;
+    // Sessions of tables that have a live lock, in the order they were stored.
+    std::vector<HubTableSession> listTableSessions();
+    const HubInsertionMap<HubTableSession>& tableSessions() const { return _tableSessions; }
+    // The holder of a table's lock takes over the table-order snapshots pushed for that table. Gives the
+    // selected snapshots as now stored, or the error code "lock_not_held".
+    std::pair<std::vector<Json>, std::optional<QString>> adoptTableOrders(const QString& deviceId,
+                                                                          const QString& tableId);
+    // Manager recovery: both check the manager user first and wait for their final audit row (a failed
+    // write throws after the state change and the event).
+    HubManagerRecoveryResult managerTakeoverLock(const QString& commandId, const QString& managerDeviceId,
+                                                 const QString& managerUserId, const QString& resourceId,
+                                                 const QString& resourceType);
+    HubManagerRecoveryResult managerForceReleaseLock(const QString& commandId, const QString& managerDeviceId,
+                                                     const QString& managerUserId, const QString& resourceId,
+                                                     const QString& resourceType);
+    QString lockConflictOperatorMessage(const QString& ownerDeviceId, const QString& resourceType) override;
+    bool isExternallyClaimed(const QString& orderId) const;
+    void broadcastTableClaimed(bool granted, const QString& sourceDeviceId, const QString& tableId,
+                               const std::optional<QString>& ownerDeviceId) override;
+    void broadcastOrderClaimed(bool granted, const QString& orderId,
+                               const std::optional<QString>& ownerDeviceId, const QString& sourceDeviceId);
+    void broadcastTableReleased(const QString& releasingDeviceId, const QString& tableId) override;
+    void broadcastLockTakeover(const std::optional<QString>& actorUserId,
+                               const std::optional<QString>& commandId, const QString& newOwnerDeviceId,
+                               const std::optional<QString>& previousOwnerDeviceId, const QString& resourceId,
+                               const QString& resourceType, const std::optional<QString>& managerUserId);
+    // Gives the id of the event sent.
+    QString broadcastManagerLockReleased(const QString& managerDeviceId, const QString& managerUserId,
+                                         const QString& previousOwnerDeviceId, const QString& resourceId,
+                                         const QString& resourceType);
+    // After the restore, before the server listens: audits and removes expired locks, drops the user
+    // sessions of devices silent for more than the presence timeout (never the main register's own), makes
+    // a pairing offer when none is valid, announces "hub.restarted" and saves the whole state. A failed
+    // audit write throws and ends the recovery at that step.
+    void performStartupRecovery(const QString& hubDeviceId);
+
     // --- whole state, restore, clean-up ---
     HubStateSnapshot exportSnapshot() const;
     // Replaces the saved part of the state; schedules no save.
@@ -177,8 +280,9 @@ public:
     // Runs a queued save now (if any), then saves the whole state once more. Throws when that save fails.
     void flushPersistence();
     bool hasQueuedSave() const { return _queuedSaveDueAt.has_value(); }
-    // Purges expired locks and finalized marks older than 2 hours, and drops the user sessions of devices
-    // silent for more than the presence timeout; gives the number of sessions dropped.
+    // Purges expired locks (with their table sessions) and finalized marks older than 2 hours, and drops
+    // the user sessions of devices silent for more than the presence timeout, never those of the main
+    // register itself; gives the number of sessions dropped.
     int cleanupStaleRuntimeState(const QDateTime& now);
     void purgeExpiredLocks(const QDateTime& now);
     void purgeExpiredParkedTombstones(const QDateTime& now);
@@ -199,6 +303,37 @@ private:
     std::optional<QString> activeUserIdForDevice(const QString& deviceId) const;
     std::optional<QString> activeUserDisplayNameForDevice(const QString& deviceId) const;
     void broadcastStoreEvent(const QString& eventType, const QString& sourceDeviceId, Json payload);
+
+    // --- device registry and pairing ---
+    struct HubAuditRefs {
+        std::optional<QString> id; // a new UUID when none
+        std::optional<QString> actorUserId;
+        std::optional<QString> targetDeviceId;
+        std::optional<QString> resourceType;
+        std::optional<QString> resourceId;
+    };
+    // Appends one row to the hub audit trail inside the running job and gives its id; a database error
+    // throws.
+    QString _appendHubAudit(const QString& eventType, const QDateTime& time, const Json& payload,
+                            const QString& sourceDeviceId, const HubAuditRefs& refs = {});
+    // The same for rows nobody waits for: a failed write is logged and lost.
+    void appendHubAuditLogged(const QString& eventType, const QDateTime& time, const Json& payload,
+                              const QString& sourceDeviceId, const HubAuditRefs& refs = {});
+    HubPairingValidationResult admitDevice(const QString& displayName, const std::optional<QString>& remoteIp,
+                                           const QString& deviceId, bool withoutCode);
+    bool isHubDeviceId(const QString& deviceId) const;
+    // Removes a device with its presence, marks and secret (not its subscriber, sessions or locks).
+    void forgetDevice(const QString& deviceId);
+
+    // --- locks and claims ---
+    // The claim with the record id of its "network.lock.acquired" row (the command id when none).
+    HubOrderClaimResponse claimAt(const QString& resourceType, const QString& resourceId,
+                                  const QString& deviceId, const std::optional<QString>& actorUserId,
+                                  const QString& commandId, bool takeover, const QDateTime& now,
+                                  const std::optional<QString>& auditRecordId);
+    bool managerMayActOnLocks(const QString& managerUserId) const;
+    // Devices other than the main register whose last sign of life is more than the presence timeout old.
+    std::vector<QString> silentDeviceIds(const QDateTime& now) const;
 
     HubStatePersistence& _persistence;
     HubSaveScheduler& _scheduler;
@@ -221,6 +356,10 @@ private:
     std::map<QString, HubCloseoutZDeviceResult> _closeoutZResults;
     HubInsertionMap<HubPendingCloseoutZ> _pendingCloseoutZ;
     std::optional<HubPairingOffer> _pairingOffer;
+    // --- device registry and pairing ---
+    std::map<QString, QString> _deviceSecretHashes; // device id to SHA-256 hex of its secret
+    std::optional<QDateTime> _pairingWindowUntil;
+    HubPairingThrottle _pairingThrottle;
     qint64 _eventSequence = 0;
 
     // The save queue: when the queued save is due, which ticket it carries, when the last save started.

@@ -1,0 +1,293 @@
+// The device registry side of the hub state store: admission with the pairing code or inside the pairing
+// window, the offline-duplicate sweep, per-device secrets, the manager actions on a device and the hub
+// audit trail.
+
+#include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_state_persistence.h"
+#include "core/hub/hub_state_store.h"
+#include "core/hub/network_operator_messages.h"
+#include "core/runtime/id_source.h"
+
+namespace venquil {
+
+namespace hub_device_registry_detail {
+
+QString mainRegisterNotMarkable() {
+    return QStringLiteral("De hoofdkassa zelf kan niet als defect worden gemarkeerd.");
+}
+
+QString addressKey(const std::optional<QString>& remoteIp) {
+    return remoteIp ? remoteIp->trimmed() : QString();
+}
+
+} // namespace hub_device_registry_detail
+
+HubPairingValidationResult HubStateStore::validatePairingCode(const QString& code, const QString& displayName,
+                                                              const std::optional<QString>& remoteIp,
+                                                              const QString& deviceId) {
+    const QDateTime at = now();
+    const QString address = hub_device_registry_detail::addressKey(remoteIp);
+    if (const auto wait = _pairingThrottle.waitRemaining(address, at)) {
+        vlog(QStringLiteral("[hub] koppelpoging van %1 geweigerd: nog %2 s wachten")
+                 .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address)
+                 .arg(wait->count()));
+        return hub_pairing_refusals::throttled(*wait);
+    }
+    if (!_pairingOffer)
+        return hub_pairing_refusals::notActive();
+    if (_pairingOffer->isExpired(at))
+        return hub_pairing_refusals::expired();
+    if (_pairingOffer->code.trimmed() != code.trimmed()) {
+        _pairingThrottle.recordWrongCode(address, at);
+        vlog(QStringLiteral("[hub] onjuiste koppelcode van %1 (%2 op rij)")
+                 .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address)
+                 .arg(_pairingThrottle.wrongCodesInARow(address)));
+        return hub_pairing_refusals::invalid();
+    }
+    _pairingThrottle.recordRightCode(address);
+    if (isHubDeviceId(deviceId))
+        return hub_pairing_refusals::hubDevice();
+    return admitDevice(displayName, remoteIp, deviceId, false);
+}
+
+HubPairingValidationResult HubStateStore::registerDeviceWithoutCode(const QString& displayName,
+                                                                    const std::optional<QString>& remoteIp,
+                                                                    const QString& deviceId) {
+    if (!isPairingWindowOpen(now()))
+        return hub_pairing_refusals::windowClosed();
+    if (isHubDeviceId(deviceId))
+        return hub_pairing_refusals::hubDevice();
+    return admitDevice(displayName, remoteIp, deviceId, true);
+}
+
+HubPairingValidationResult HubStateStore::admitDevice(const QString& displayName,
+                                                      const std::optional<QString>& remoteIp,
+                                                      const QString& deviceId, bool withoutCode) {
+    const QDateTime at = now();
+    const QString nameKey = displayName.trimmed().toLower();
+    const QString address = hub_device_registry_detail::addressKey(remoteIp);
+
+    // A device pairing under a new id replaces its own offline record: same name, or same LAN address.
+    std::vector<QString> replaced;
+    if (!_devices.contains(deviceId)) {
+        std::optional<QString> reason;
+        for (const auto& [id, device] : _devices.entries()) {
+            if (id == deviceId || isHubDeviceId(id) ||
+                resolveConnectionStatus(id, at) == HubDeviceConnectionStatus::online)
+                continue;
+            const bool nameMatches = !nameKey.isEmpty() && device.displayName.trimmed().toLower() == nameKey;
+            const bool addressMatches =
+                !address.isEmpty() && device.lastKnownIp && device.lastKnownIp->trimmed() == address;
+            if (!nameMatches && !addressMatches)
+                continue;
+            if (!reason)
+                reason = nameMatches ? QStringLiteral("pairing.dedup_name_offline")
+                                     : QStringLiteral("pairing.dedup_lan_ip_offline");
+            replaced.push_back(id);
+        }
+        for (const auto& id : replaced) {
+            forgetDevice(id);
+            Json payload = Json::object();
+            payload["displayName"] = displayName;
+            payload["replacedBy"] = deviceId;
+            if (!address.isEmpty())
+                payload["remoteIp"] = address;
+            payload["reason"] = *reason;
+            appendHubAuditLogged(QStringLiteral("device.replaced"), at, payload, id);
+        }
+    }
+
+    HubRegisteredDevice device;
+    device.deviceId = deviceId;
+    device.displayName = displayName;
+    device.deviceRole = QStringLiteral("satellite");
+    device.isHub = false;
+    device.pairedAt = at;
+    device.lastSeenAt = at;
+    device.connectionStatus = HubDeviceConnectionStatus::online;
+    if (!address.isEmpty())
+        device.lastKnownIp = address;
+    device.protocolVersion = QStringLiteral("1.0.0");
+    _devices.put(deviceId, device);
+    _markedDefectiveAt.erase(deviceId);
+    // A new secret with every pairing; the one handed out before stops working.
+    const QString secret = generateHubDeviceSecret();
+    _deviceSecretHashes[deviceId] = hashHubDeviceSecret(secret);
+    markDeviceOnline(deviceId, at);
+    schedulePersist();
+
+    Json payload = Json::object();
+    payload["displayName"] = displayName;
+    if (withoutCode)
+        payload["method"] = "auto";
+    if (!address.isEmpty())
+        payload["remoteIp"] = address;
+    if (!replaced.empty()) {
+        Json ids = Json::array();
+        for (const auto& id : replaced)
+            ids.push_back(id);
+        payload["replacedDeviceIds"] = std::move(ids);
+    }
+    appendHubAuditLogged(QStringLiteral("device.paired"), at, payload, deviceId);
+
+    HubPairingValidationResult result;
+    result.granted = true;
+    result.hubEndpoint = publicBaseUrl;
+    result.protocolVersion = QStringLiteral("1.0.0");
+    result.deviceSecret = secret;
+    return result;
+}
+
+void HubStateStore::openPairingWindow(std::chrono::seconds duration) {
+    if (duration.count() <= 0) {
+        closePairingWindow();
+        return;
+    }
+    _pairingWindowUntil = now().addSecs(duration.count());
+    vlog(QStringLiteral("[hub] koppelvenster open tot %1").arg(jsonUtcTime(*_pairingWindowUntil)));
+}
+
+void HubStateStore::closePairingWindow() {
+    _pairingWindowUntil.reset();
+}
+
+bool HubStateStore::isPairingWindowOpen(const QDateTime& at) const {
+    return _pairingWindowUntil && at < *_pairingWindowUntil;
+}
+
+std::optional<QString> HubStateStore::resolveDeviceBySecret(const QString& secret) const {
+    const QString presented = secret.trimmed();
+    if (presented.isEmpty())
+        return std::nullopt;
+    const QString hash = hashHubDeviceSecret(presented);
+    // Every stored hash is compared, so the time taken says nothing about which one matched.
+    std::optional<QString> found;
+    for (const auto& [deviceId, stored] : _deviceSecretHashes) {
+        if (hubSecretHashesEqual(stored, hash) && !found)
+            found = deviceId;
+    }
+    if (found && (!_devices.contains(*found) || isHubDeviceId(*found)))
+        return std::nullopt;
+    return found;
+}
+
+bool HubStateStore::isDeviceRegistered(const QString& deviceId) const {
+    return _devices.contains(deviceId);
+}
+
+void HubStateStore::markDeviceOffline(const QString& deviceId) {
+    _lastSeenAt.erase(deviceId);
+    if (onDeviceStreamClosed)
+        onDeviceStreamClosed(deviceId);
+    schedulePersist();
+}
+
+HubManagerRecoveryResult HubStateStore::markDeviceDefective(const QString& commandId,
+                                                            const QString& managerDeviceId,
+                                                            const QString& managerUserId,
+                                                            const QString& deviceId,
+                                                            DeviceActionOrigin origin) {
+    if (!_devices.contains(deviceId))
+        return HubManagerRecoveryResult::failure(NetworkOperatorMessages::sourceNotFound());
+    if (origin == DeviceActionOrigin::network && isHubDeviceId(deviceId))
+        return HubManagerRecoveryResult::failure(hub_device_registry_detail::mainRegisterNotMarkable());
+    const QDateTime at = now();
+    _markedDefectiveAt[deviceId] = at;
+    markDeviceOffline(deviceId);
+    schedulePersist();
+    broadcastStoreEvent(
+        QStringLiteral("device.marked_defective"), managerDeviceId,
+        Json{{"deviceId", deviceId}, {"managerUserId", managerUserId}, {"auditRequired", true}});
+    HubAuditRefs refs;
+    if (!commandId.trimmed().isEmpty())
+        refs.id = commandId;
+    refs.actorUserId = managerUserId;
+    refs.targetDeviceId = deviceId;
+    // The caller waits for this row: a failed write fails the action (mark and event stay).
+    const QString auditId = _appendHubAudit(QStringLiteral("network.hub.device_marked_defective"), at,
+                                            Json{{"markedAt", jsonUtcTime(at)}}, managerDeviceId, refs);
+    return HubManagerRecoveryResult::success(auditId);
+}
+
+bool HubStateStore::removeOfflineDevice(const QString& deviceId,
+                                        const std::optional<QString>& managerUserId) {
+    const HubRegisteredDevice* device = _devices.find(deviceId);
+    if (!device || isHubDeviceId(deviceId))
+        return false;
+    const QDateTime at = now();
+    const HubDeviceConnectionStatus status = resolveConnectionStatus(deviceId, at);
+    if (status == HubDeviceConnectionStatus::online || status == HubDeviceConnectionStatus::reconnecting)
+        return false;
+    const QString name = device->displayName;
+    forgetDevice(deviceId);
+    Json payload = Json::object();
+    payload["displayName"] = name;
+    payload["previousStatus"] = hubDeviceConnectionStatusWireName(status);
+    payload["managerUserId"] = jsonOrNull(managerUserId);
+    payload["reason"] = "manager.cleanup_offline";
+    appendHubAuditLogged(QStringLiteral("device.removed"), at, payload, deviceId);
+    schedulePersist();
+    return true;
+}
+
+bool HubStateStore::disconnectDevice(const QString& deviceId) {
+    if (!_devices.contains(deviceId) || isHubDeviceId(deviceId))
+        return false;
+    _devices.erase(deviceId);
+    _deviceSecretHashes.erase(deviceId);
+    markDeviceOffline(deviceId);
+    schedulePersist();
+    return true;
+}
+
+std::optional<QString> HubStateStore::kassanaamVan(const QString& deviceId) const {
+    const HubRegisteredDevice* device = _devices.find(deviceId);
+    if (!device || isHubDeviceId(deviceId))
+        return std::nullopt;
+    const QString name = device->displayName.trimmed();
+    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+}
+
+bool HubStateStore::isHubDeviceId(const QString& deviceId) const {
+    if (hubDeviceId && *hubDeviceId == deviceId)
+        return true;
+    const HubRegisteredDevice* device = _devices.find(deviceId);
+    return device && device->isHub;
+}
+
+void HubStateStore::forgetDevice(const QString& deviceId) {
+    _devices.erase(deviceId);
+    _lastSeenAt.erase(deviceId);
+    _lastCommandAt.erase(deviceId);
+    _lastSsePingAt.erase(deviceId);
+    _markedDefectiveAt.erase(deviceId);
+    _deviceSecretHashes.erase(deviceId);
+}
+
+QString HubStateStore::_appendHubAudit(const QString& eventType, const QDateTime& time, const Json& payload,
+                                       const QString& sourceDeviceId, const HubAuditRefs& refs) {
+    schema::HubPairingAuditRow row;
+    row.id = refs.id.value_or(UuidIdSource::instance().newId());
+    row.eventType = eventType;
+    row.sourceDeviceId = sourceDeviceId;
+    row.actorUserId = refs.actorUserId;
+    row.targetDeviceId = refs.targetDeviceId;
+    row.resourceType = refs.resourceType;
+    row.resourceId = refs.resourceId;
+    row.payloadJson = jsonText(payload);
+    row.occurredAt = time.toUTC();
+    _persistence.appendPairingAudit(row);
+    return row.id;
+}
+
+void HubStateStore::appendHubAuditLogged(const QString& eventType, const QDateTime& time, const Json& payload,
+                                         const QString& sourceDeviceId, const HubAuditRefs& refs) {
+    try {
+        _appendHubAudit(eventType, time, payload, sourceDeviceId, refs);
+    } catch (const std::exception& error) {
+        vlog(QStringLiteral("[hub] auditregel %1 van %2 niet opgeslagen: %3")
+                 .arg(eventType, sourceDeviceId, QString::fromUtf8(error.what())));
+    }
+}
+
+} // namespace venquil

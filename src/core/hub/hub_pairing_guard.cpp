@@ -1,0 +1,129 @@
+#include "core/hub/hub_pairing_guard.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <array>
+
+namespace venquil {
+
+HubPairingValidationResult HubPairingValidationResult::refused(const QString& code, const QString& message) {
+    HubPairingValidationResult result;
+    result.failureCode = code;
+    result.failureMessage = message;
+    return result;
+}
+
+namespace hub_pairing_refusals {
+
+HubPairingValidationResult notActive() {
+    return HubPairingValidationResult::refused(QLatin1String(kNotActive),
+                                               QStringLiteral("Geen actieve koppelcode op de hoofdkassa."));
+}
+
+HubPairingValidationResult expired() {
+    return HubPairingValidationResult::refused(
+        QLatin1String(kExpired), QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan."));
+}
+
+HubPairingValidationResult invalid() {
+    return HubPairingValidationResult::refused(QLatin1String(kInvalid),
+                                               QStringLiteral("Onjuiste koppelcode."));
+}
+
+HubPairingValidationResult throttled(std::chrono::seconds wait) {
+    const qint64 seconds = std::max<qint64>(1, wait.count());
+    QString span;
+    if (seconds <= 60) {
+        span = seconds == 1 ? QStringLiteral("1 seconde") : QStringLiteral("%1 seconden").arg(seconds);
+    } else {
+        const qint64 minutes = (seconds + 59) / 60;
+        span = QStringLiteral("%1 minuten").arg(minutes);
+    }
+    return HubPairingValidationResult::refused(
+        QLatin1String(kThrottled),
+        QStringLiteral("Te veel onjuiste koppelcodes. Probeer het over %1 opnieuw.").arg(span));
+}
+
+HubPairingValidationResult windowClosed() {
+    return HubPairingValidationResult::refused(
+        QLatin1String(kWindowClosed),
+        QStringLiteral("Koppelen zonder code is nu niet toegestaan. Open het koppelvenster op de hoofdkassa "
+                       "of gebruik de koppelcode."));
+}
+
+HubPairingValidationResult hubDevice() {
+    return HubPairingValidationResult::refused(
+        QLatin1String(kHubDevice),
+        QStringLiteral("Dit apparaat-id is van de hoofdkassa zelf en kan niet gekoppeld worden."));
+}
+
+} // namespace hub_pairing_refusals
+
+std::chrono::seconds HubPairingThrottle::waitAfter(int wrongInARow) {
+    if (wrongInARow < kFreeAttempts)
+        return std::chrono::seconds(0);
+    // 30 s after the fifth wrong code, doubling; the shift stays small long before the cap is reached.
+    const int doublings = std::min(wrongInARow - kFreeAttempts, 10);
+    return std::min(kMaxWait, kFirstWait * (1 << doublings));
+}
+
+std::optional<std::chrono::seconds> HubPairingThrottle::waitRemaining(const QString& address,
+                                                                      const QDateTime& now) const {
+    auto it = _entries.find(address);
+    if (it == _entries.end())
+        return std::nullopt;
+    const std::chrono::seconds wait = waitAfter(it->second.wrongInARow);
+    if (wait.count() == 0)
+        return std::nullopt;
+    const qint64 remainingMs = now.msecsTo(it->second.lastWrongAt.addSecs(wait.count()));
+    if (remainingMs <= 0)
+        return std::nullopt;
+    return std::chrono::seconds((remainingMs + 999) / 1000);
+}
+
+void HubPairingThrottle::recordWrongCode(const QString& address, const QDateTime& now) {
+    std::erase_if(_entries, [&](const auto& entry) {
+        return entry.first != address && entry.second.lastWrongAt.secsTo(now) > kForgetAfter.count();
+    });
+    Entry& entry = _entries[address];
+    if (entry.wrongInARow > 0 && entry.lastWrongAt.secsTo(now) > kForgetAfter.count())
+        entry.wrongInARow = 0;
+    ++entry.wrongInARow;
+    entry.lastWrongAt = now;
+}
+
+void HubPairingThrottle::recordRightCode(const QString& address) {
+    _entries.erase(address);
+}
+
+int HubPairingThrottle::wrongCodesInARow(const QString& address) const {
+    auto it = _entries.find(address);
+    return it == _entries.end() ? 0 : it->second.wrongInARow;
+}
+
+QString generateHubDeviceSecret() {
+    std::array<quint32, 8> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    const QByteArray bytes(reinterpret_cast<const char*>(words.data()),
+                           static_cast<qsizetype>(words.size() * sizeof(quint32)));
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QString hashHubDeviceSecret(const QString& secret) {
+    return QString::fromLatin1(QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+bool hubSecretHashesEqual(const QString& left, const QString& right) {
+    const QByteArray a = left.toLatin1();
+    const QByteArray b = right.toLatin1();
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+} // namespace venquil

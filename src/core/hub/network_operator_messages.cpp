@@ -1,0 +1,116 @@
+#include "core/hub/network_operator_messages.h"
+
+#include "core/json/qt_json.h"
+#include "core/use_cases/network/venquil_network_settings.h"
+
+namespace venquil {
+
+namespace network_operator_messages_detail {
+
+std::optional<QString> textOrNone(const Json& json, const char* key) {
+    auto it = json.find(key);
+    if (it == json.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace network_operator_messages_detail
+
+HubManagerRecoveryResult HubManagerRecoveryResult::success(std::optional<QString> auditEventId) {
+    HubManagerRecoveryResult result;
+    result.ok = true;
+    result.auditEventId = std::move(auditEventId);
+    return result;
+}
+
+HubManagerRecoveryResult HubManagerRecoveryResult::failure(const QString& message) {
+    HubManagerRecoveryResult result;
+    result.failureMessage = message;
+    return result;
+}
+
+Json HubManagerRecoveryResult::toJson() const {
+    Json json = Json::object();
+    json["ok"] = ok;
+    if (failureMessage)
+        json["failureMessage"] = *failureMessage;
+    if (auditEventId)
+        json["auditEventId"] = *auditEventId;
+    if (sseEventId)
+        json["sseEventId"] = *sseEventId;
+    return json;
+}
+
+HubManagerRecoveryResult HubManagerRecoveryResult::fromJson(const Json& json) {
+    using network_operator_messages_detail::textOrNone;
+    HubManagerRecoveryResult result;
+    if (!json.is_object())
+        return result;
+    auto ok = json.find("ok");
+    result.ok = ok != json.end() && ok->is_boolean() && ok->get<bool>();
+    result.failureMessage = textOrNone(json, "failureMessage");
+    result.auditEventId = textOrNone(json, "auditEventId");
+    result.sseEventId = textOrNone(json, "sseEventId");
+    return result;
+}
+
+QString NetworkOperatorMessages::sourceNotFound() {
+    return QStringLiteral("Bron niet gevonden.");
+}
+
+QString NetworkOperatorMessages::orderLockedOnOtherKassa(const QString& deviceLabel) {
+    return QStringLiteral("Deze bon is in gebruik op %1.").arg(deviceLabel);
+}
+
+QString NetworkOperatorMessages::tableLockedOnOtherKassa(const QString& deviceLabel) {
+    return QStringLiteral("Deze tafel is in gebruik op %1.").arg(deviceLabel);
+}
+
+QString NetworkOperatorMessages::orderLockedByOfflineKassa(const QString& deviceLabel) {
+    return QStringLiteral("Deze bon is geblokkeerd door %1, maar dat apparaat is niet meer bereikbaar.")
+        .arg(deviceLabel);
+}
+
+QString NetworkOperatorMessages::tableLockedByOfflineKassa(const QString& deviceLabel) {
+    return QStringLiteral("Deze tafel is gekoppeld aan %1, maar dat apparaat is niet meer bereikbaar.")
+        .arg(deviceLabel);
+}
+
+QString NetworkOperatorMessages::deviceLabelForId(const QString& deviceId,
+                                                  const std::optional<QString>& displayName) {
+    if (displayName) {
+        const QString trimmed = displayName->trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return QStringLiteral("Kassa ") + deviceId.right(4);
+}
+
+std::optional<QString>
+NetworkOperatorMessages::protocolMismatchDetail(const std::optional<QString>& otherVersion) {
+    if (otherVersion && VenquilHubProtocolVersion::isCompatibleWith(otherVersion))
+        return std::nullopt;
+    return QStringLiteral("Netwerkversie komt niet overeen. Werk beide kassa’s bij.");
+}
+
+QString NetworkOperatorMessages::forceLogoutConfirmBody(const QString& userLabel) {
+    return QStringLiteral("Wilt u %1 geforceerd afmelden op de hoofdkassa? De verkoper kan daarna op een "
+                          "andere kassa aanmelden.")
+        .arg(userLabel);
+}
+
+QString NetworkOperatorMessages::staleDeviceLockWarning(const QString& deviceLabel, int minutes,
+                                                        const QString& resourceNoun) {
+    // Concatenated rather than arg(): a label holding "%1" must come out as written.
+    return QStringLiteral("Deze ") + resourceNoun + QStringLiteral(" is nog gekoppeld aan ") + deviceLabel +
+           QStringLiteral(", maar dit apparaat is al ") + QString::number(minutes) +
+           QStringLiteral(" minuten niet bereikbaar. Wilt u vrijgeven of overnemen?");
+}
+
+QString NetworkOperatorMessages::takeoverConfirmBody(const QString& deviceLabel,
+                                                     const QString& resourceLabel) {
+    return QStringLiteral("U neemt ") + resourceLabel + QStringLiteral(" over van ") + deviceLabel +
+           QStringLiteral(". Dit wordt vastgelegd in het auditlogboek.");
+}
+
+} // namespace venquil

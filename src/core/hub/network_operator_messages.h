@@ -1,0 +1,54 @@
+#pragma once
+
+// The outcome of a manager recovery action and the fixed Dutch operator texts of the LAN features (lock
+// conflicts, device labels, the protocol mismatch, the confirmation and warning texts of the recovery
+// screens).
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+
+#include <optional>
+
+namespace venquil {
+
+// What a manager action on the hub gave; also its wire form (keys are the field names, absent optionals
+// left out).
+struct HubManagerRecoveryResult {
+    bool ok = false;
+    std::optional<QString> failureMessage;
+    std::optional<QString> auditEventId;
+    std::optional<QString> sseEventId;
+
+    bool operator==(const HubManagerRecoveryResult&) const = default;
+
+    static HubManagerRecoveryResult success(std::optional<QString> auditEventId = std::nullopt);
+    static HubManagerRecoveryResult failure(const QString& message);
+
+    nlohmann::ordered_json toJson() const;
+    // A missing or non-boolean "ok" reads as false; a text key of another type reads as absent.
+    static HubManagerRecoveryResult fromJson(const nlohmann::ordered_json& json);
+};
+
+struct NetworkOperatorMessages {
+    // A manager action on a device or user the hub does not hold.
+    static QString sourceNotFound();
+
+    static QString orderLockedOnOtherKassa(const QString& deviceLabel);
+    static QString tableLockedOnOtherKassa(const QString& deviceLabel);
+    static QString orderLockedByOfflineKassa(const QString& deviceLabel);
+    static QString tableLockedByOfflineKassa(const QString& deviceLabel);
+    // The trimmed display name when it has one, else "Kassa " and the last four characters of the id.
+    static QString deviceLabelForId(const QString& deviceId,
+                                    const std::optional<QString>& displayName = std::nullopt);
+    // None when the other side's version is compatible; else the mismatch text.
+    static std::optional<QString> protocolMismatchDetail(const std::optional<QString>& otherVersion);
+    static QString forceLogoutConfirmBody(const QString& userLabel);
+    // `resourceNoun` is "tafel" or "bon".
+    static QString staleDeviceLockWarning(const QString& deviceLabel, int minutes,
+                                          const QString& resourceNoun);
+    // `resourceLabel` is "deze tafel" or "deze bon".
+    static QString takeoverConfirmBody(const QString& deviceLabel, const QString& resourceLabel);
+};
+
+} // namespace venquil
