@@ -32,7 +32,8 @@ protected:
             LanHttpAccess::open);
         router.add("POST", "/hub/v1/tables/<tableId>/claim",
                    [this](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
-                       seen.push_back(request.param("tableId") + "|" + QString::fromUtf8(request.body));
+                       seen.push_back(request.caller + "|" + request.param("tableId") + "|" +
+                                      QString::fromUtf8(request.body));
                        co_return LanHttpResponse::json(200, Json{{"tableId", request.param("tableId")}});
                    });
         router.add(
@@ -60,10 +61,14 @@ protected:
             LanHttpAccess::open);
         options.log = [this](const QString& line) { log.push_back(line); };
         server = std::make_unique<LanHttpServer>(std::move(router), options);
-        server->setGuard([](const LanHttpRequest& request) -> std::optional<LanHttpResponse> {
-            if (request.header("x-device-id") == "kassa-2")
-                return std::nullopt;
-            return LanHttpResponse::json(403, Json{{"error", "apparaat_niet_gekoppeld"}});
+        server->setGuard([this](LanHttpRequest& request,
+                                LanHttpAccess access) -> QCoro::Task<std::optional<LanHttpResponse>> {
+            guarded.push_back(request.path + (access == LanHttpAccess::open ? " open" : " guarded"));
+            if (request.header("x-device-id") == "kassa-2") {
+                request.caller = "kassa-2";
+                co_return std::nullopt;
+            }
+            co_return LanHttpResponse::json(403, Json{{"error", "apparaat_niet_gekoppeld"}});
         });
         ASSERT_EQ(server->listen(QHostAddress::LocalHost, 0), std::nullopt);
     }
@@ -104,6 +109,7 @@ protected:
     std::unique_ptr<LanHttpServer> server;
     QNetworkAccessManager network;
     std::vector<QString> seen;
+    std::vector<QString> guarded;
     std::vector<QString> log;
     std::vector<QPointer<LanHttpStream>> streams;
 };
@@ -114,7 +120,7 @@ TEST_F(LanHttpServerTest, RoutesRequestsWithTheirPathSegmentsAndAnswersJson) {
     EXPECT_EQ(claimed.status, 200);
     EXPECT_EQ(claimed.contentType, "application/json; charset=utf-8");
     EXPECT_EQ(claimed.body, R"({"tableId":"tafel 4"})");
-    EXPECT_EQ(seen, (std::vector<QString>{R"(tafel 4|{"x":1})"}));
+    EXPECT_EQ(seen, (std::vector<QString>{R"(kassa-2|tafel 4|{"x":1})"}));
     EXPECT_EQ(call("GET", "/signage/app/js/main.js").body, "js/main.js");
 
     const Answer missing = call("GET", "/hub/v1/health/");
@@ -141,7 +147,9 @@ TEST_F(LanHttpServerTest, HeadAnswersLikeGetWithoutBodyAndTheGuardRefusesBeforeT
     EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(refused.body, R"({"error":"apparaat_niet_gekoppeld"})");
     EXPECT_TRUE(seen.empty());
+    // An open route is answered whatever the guard says.
     EXPECT_EQ(call("GET", "/hub/v1/health", {}, "vreemd").status, 200);
+    EXPECT_EQ(guarded.back(), "/hub/v1/health open");
 }
 
 TEST_F(LanHttpServerTest, KeepsTheConnectionForTheNextRequest) {

@@ -20,6 +20,10 @@ bool LanHttpStream::send(const QByteArray& bytes) {
     return true;
 }
 
+qint64 LanHttpStream::backlog() const {
+    return _closed ? 0 : _socket->bytesToWrite();
+}
+
 void LanHttpStream::close() {
     if (_closed)
         return;

@@ -22,6 +22,8 @@ struct LanHttpRequest : ParsedHttpRequest {
     QHostAddress peer;
     // The path segments the route named, percent-decoded.
     QMap<QString, QString> params;
+    // The caller as the server's guard identified it; empty when it did not.
+    QString caller;
 
     QString param(const QString& name) const { return params.value(name); }
 };
@@ -38,6 +40,8 @@ public:
     // Ends the answer and the connection.
     void close();
     bool isClosed() const { return _closed; }
+    // Bytes written but not yet sent to the peer.
+    qint64 backlog() const;
 
 Q_SIGNALS:
     // The stream ended: closed here, by the peer, or by the server stopping.

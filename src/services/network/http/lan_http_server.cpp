@@ -135,8 +135,20 @@ private:
         } else {
             request.params = match->params;
             std::optional<LanHttpResponse> refused;
-            if (match->route->access == LanHttpAccess::guarded && _server._guard)
-                refused = _server._guard(request);
+            if (const LanHttpServer::Guard guard = _server._guard) {
+                const LanHttpAccess access = match->route->access;
+                auto guarding = asOutcome<AnyException>([&] { return guard(request, access); });
+                TaskOutcome<std::optional<LanHttpResponse>> checked = co_await guarding;
+                if (!self)
+                    co_return;
+                if (!checked) {
+                    _server.writeLog(QStringLiteral("[LanHttp] controle van %1 %2 mislukt: %3")
+                                         .arg(request.method, request.path, checked.errorMessage()));
+                    refused = LanHttpResponse::plain(500, "Internal Server Error");
+                } else if (access == LanHttpAccess::guarded) {
+                    refused = std::move(checked).value();
+                }
+            }
             if (refused) {
                 response = std::move(*refused);
             } else {

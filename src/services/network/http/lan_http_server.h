@@ -28,8 +28,10 @@ public:
         // One line per request and per refused connection; none: the diagnostics log.
         std::function<void(const QString&)> log;
     };
-    // Runs before the handler of every guarded route; an answer refuses the request with it.
-    using Guard = std::function<std::optional<LanHttpResponse>(const LanHttpRequest&)>;
+    // Runs before the handler of every route: it may name the caller (`request.caller`) and, for a guarded
+    // route, refuse the request with an answer (an open route is never refused).
+    using Guard = std::function<QCoro::Task<std::optional<LanHttpResponse>>(LanHttpRequest& request,
+                                                                            LanHttpAccess access)>;
 
     LanHttpServer(LanHttpRouter router, Options options, QObject* parent = nullptr);
     explicit LanHttpServer(LanHttpRouter router, QObject* parent = nullptr);

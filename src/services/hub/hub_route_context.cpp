@@ -1,0 +1,33 @@
+#include "services/hub/hub_route_context.h"
+
+#include "core/json/peer_json.h"
+
+#include <QStringDecoder>
+
+#include <nlohmann/json.hpp>
+
+namespace venquil {
+
+Json readHubJsonBody(const LanHttpRequest& request) {
+    QString text = QString::fromUtf8(request.body);
+    const QString contentType = request.header(QStringLiteral("content-type")).toLower();
+    const qsizetype charsetAt = contentType.indexOf(QStringLiteral("charset="));
+    if (charsetAt >= 0) {
+        const QString charset = contentType.mid(charsetAt + 8).section(QLatin1Char(';'), 0, 0).trimmed();
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid())
+            text = decoder.decode(request.body);
+    }
+    if (text.trimmed().isEmpty())
+        return Json::object();
+    Json parsed = parsePeerJson(text);
+    if (parsed.is_discarded() || !parsed.is_object())
+        throw HubBodyError("request body is not a JSON object");
+    return parsed;
+}
+
+LanHttpResponse hubNietGereed() {
+    return LanHttpResponse::json(503, Json{{"error", "hub_niet_gereed"}});
+}
+
+} // namespace venquil

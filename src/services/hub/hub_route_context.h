@@ -1,0 +1,91 @@
+#pragma once
+
+// What every route of the main register's hub server reaches: the hub database with the state store that
+// lives in its jobs, the register database, the server's identity and the hooks the LAN runtime sets. Route
+// groups register their routes on the server's router through functions of the form
+//     void registerHub<Group>Routes(LanHttpRouter& router, HubRouteContext& context);
+// and run every store call inside a hub database job (`withStore`). The server's guard has identified the
+// caller before a guarded handler runs: `request.caller` is the authenticated device, and a body device id
+// ("sourceDeviceId", "deviceId", "managerDeviceId") naming another device has already been refused.
+
+#include "core/hub/hub_database.h"
+#include "core/hub/hub_state_store.h"
+#include "services/network/http/lan_http_router.h"
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace venquil {
+
+class AppDatabase;
+
+// The server's fixed values (the constructor's fields).
+struct HubServerIdentity {
+    QString tenantId;
+    QString locationId;
+    QString hubDeviceId;
+    QString locationLabel;
+    QString publicBaseUrl;
+    QString hubInstanceId;
+};
+
+// Operations of the register that runs the hub, set by the LAN runtime after start; an unset hook makes its
+// route answer "hub_niet_gereed" where the route's rules say so. Route groups add the hooks they need here.
+struct HubServerHooks {
+    std::function<std::optional<QString>()> tenantDisplayName;
+    std::function<std::optional<QString>()> locationDisplayName;
+    std::function<QCoro::Task<Json>()> printRoutingProvider;
+    std::function<QCoro::Task<std::optional<std::vector<Json>>>()> localParkedOrdersProvider;
+    // Prints relayed bytes on a printer role of the hub register; a failure throws with its text.
+    std::function<QCoro::Task<void>(QString rolKey, QString documentType, QByteArray bytes)>
+        printRelayHandler;
+    std::function<QCoro::Task<std::optional<int>>(QString deviceId, QString label)> kassanummerToewijzer;
+};
+
+// A body that is not JSON or not a JSON object; the server answers it with 500.
+class HubBodyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class HubRouteContext {
+public:
+    HubRouteContext(HubDatabase& hubDatabase, HubStateStore& store, AppDatabase& registerDatabase,
+                    HubServerIdentity identity)
+        : _hubDatabase(hubDatabase), _store(store), _registerDatabase(registerDatabase),
+          _identity(std::move(identity)) {}
+
+    HubDatabase& hubDatabase() const { return _hubDatabase; }
+    AppDatabase& registerDatabase() const { return _registerDatabase; }
+    const HubServerIdentity& identity() const { return _identity; }
+    HubServerHooks& hooks() { return _hooks; }
+    const HubServerHooks& hooks() const { return _hooks; }
+
+    // Runs `job(HubStateStore&)` as a hub database job; the store is touched nowhere else.
+    template <typename Job> auto withStore(Job job) {
+        return _hubDatabase.run(
+            [store = &_store, job = std::move(job)](HubDatabase&) mutable { return job(*store); });
+    }
+
+private:
+    HubDatabase& _hubDatabase;
+    HubStateStore& _store;
+    AppDatabase& _registerDatabase;
+    HubServerIdentity _identity;
+    HubServerHooks _hooks;
+};
+
+// The request body as a JSON object: an empty or blank body is an empty object; a body that is not JSON or
+// not an object throws HubBodyError. Text is read as UTF-8 (the charset of the content type when it names
+// another). Peer text is depth-checked.
+Json readHubJsonBody(const LanHttpRequest& request);
+
+// 503 {"error": "hub_niet_gereed"}: the operation behind the route is not available on this hub.
+LanHttpResponse hubNietGereed();
+
+} // namespace venquil
