@@ -1,0 +1,191 @@
+// The sales session controller on a catalogue of 20 000 products: a product tap from the call to the
+// published state on an order of 30 lines, beside the bare add-product command through the bus; and the
+// session start beside the bare load of the catalogue it runs.
+
+#include "app/pos_shell/create_pos_shell_dependencies.h"
+#include "app/pos_shell/pos_shell_catalogue.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "core/commands/command_metadata.h"
+#include "core/commands/runtime_command_handler.h"
+#include "core/database/app_database.h"
+#include "core/repositories/order_line_repository.h"
+#include "core/repositories/product_price_repository.h"
+#include "core/repositories/product_repository.h"
+#include "core/runtime/clock.h"
+#include "core/runtime/id_source.h"
+#include "core/use_cases/example_data/provision_demo_data_command.h"
+#include "core/use_cases/sales/add_product_to_order_command.h"
+#include "services/printing/print_event_publisher.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace venquil;
+
+namespace pos_shell_controller_bench {
+
+constexpr int kCatalogue = 20000;
+constexpr int kOrderLines = 30;
+
+void ensureControllerBenchApplication() {
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "venquil_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
+
+struct ControllerRegister {
+    QTemporaryDir folder;
+    std::unique_ptr<AppDatabase> database;
+    PrintEventPublisher publisher;
+    std::unique_ptr<PosShellDependencies> deps;
+    std::unique_ptr<PosShellController> controller;
+    PosProductView cola;
+
+    ControllerRegister() {
+        ensureControllerBenchApplication();
+        const QString path = folder.path();
+        database = std::make_unique<AppDatabase>([path] { return path; });
+        database
+            ->run([](AppDatabase& d) {
+                RuntimeTransactionRepository transactions(d);
+                CommandIdempotencyRepository idempotency(d);
+                RuntimeCommandHandler bus(transactions, idempotency);
+                ProvisionDemoDataCommand seed{
+                    CommandMetadata::fresh(SystemClock::instance(), UuidIdSource::instance(), "bench-device"),
+                    "tenant-1", "loc-1"};
+                ProvisionDemoDataCommandExecutor executor(d);
+                bus.run(seed, executor, {.runInTransaction = true});
+                const QDateTime at = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+                d.connection().transaction([&] {
+                    ProductRepository products(d);
+                    ProductPriceRepository prices(d);
+                    for (int i = 0; i < kCatalogue; ++i) {
+                        ProductEntry p;
+                        p.id = QStringLiteral("bulk-%1").arg(i, 5, 10, QLatin1Char('0'));
+                        p.tenantId = "tenant-1";
+                        p.locationId = "loc-1";
+                        p.name = QStringLiteral("Artikel %1").arg(i);
+                        p.taxRateId = "tax-high";
+                        p.revenueGroupId = "rev-misc";
+                        p.productType = "normal";
+                        p.productRole = "normal";
+                        p.showOnMainGrid = true;
+                        p.isActive = true;
+                        p.version = 1;
+                        p.createdAt = p.updatedAt = at;
+                        products.create(p);
+                        ProductPriceEntry price;
+                        price.id = p.id + "-price";
+                        price.tenantId = "tenant-1";
+                        price.productId = p.id;
+                        price.priceType = "default";
+                        price.priceCents = 100 + i % 900;
+                        price.currencyCode = "EUR";
+                        price.isDefault = true;
+                        price.isActive = true;
+                        price.version = 1;
+                        price.createdAt = price.updatedAt = at;
+                        prices.create(price);
+                    }
+                });
+            })
+            .waitForFinished();
+        PosShellRootOptions options;
+        options.customerApiBaseUrl = QString();
+        options.documentsFolder = path;
+        deps = createPosShellDependencies(*database, "bench-device", QStringLiteral("Kassa 1"), "loc-1",
+                                          "tenant-1", publisher, options);
+        PosShellReaders readers;
+        readers.actorUserId = [] { return std::optional<QString>(QStringLiteral("user-manager")); };
+        controller = std::make_unique<PosShellController>(*deps, true, readers);
+        QCoro::waitFor(controller->initialize());
+        for (const auto& product : controller->state().products())
+            if (product.id == QLatin1String("prod-cola"))
+                cola = product;
+        for (int i = 0; i < kOrderLines; ++i)
+            QCoro::waitFor(controller->addProduct(cola));
+    }
+
+    // Removes the newest line so every tap meets an order of 30 lines.
+    void dropNewestLine() {
+        database
+            ->run([orderId = *controller->state().activeOrderId()](AppDatabase& d) {
+                OrderLineRepository lines(d);
+                auto all = lines.listByOrder(orderId);
+                OrderLineEntry newest = all.back();
+                newest.deletedAt = QDateTime::currentDateTimeUtc();
+                lines.softDelete(newest);
+            })
+            .waitForFinished();
+    }
+};
+
+ControllerRegister& controllerRegister() {
+    static ControllerRegister instance;
+    return instance;
+}
+
+void BM_ControllerAddProduct(benchmark::State& state) {
+    ControllerRegister& r = controllerRegister();
+    for (auto _ : state) {
+        QCoro::waitFor(r.controller->addProduct(r.cola));
+        state.PauseTiming();
+        r.dropNewestLine();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ControllerAddProduct)->Unit(benchmark::kMillisecond);
+
+void BM_BareAddProductCommand(benchmark::State& state) {
+    ControllerRegister& r = controllerRegister();
+    const QString orderId = *r.controller->state().activeOrderId();
+    for (auto _ : state) {
+        AddProductToOrderCommand command;
+        command.metadata = CommandMetadata::fresh(SystemClock::instance(), UuidIdSource::instance(),
+                                                  "bench-device", QStringLiteral("user-manager"));
+        command.lineId = UuidIdSource::instance().newId();
+        command.orderId = orderId;
+        command.productId = r.cola.id;
+        command.name = r.cola.name;
+        command.priceKey = QStringLiteral("default");
+        auto job = r.database->run([&r, command](AppDatabase& d) {
+            AddProductToOrderCommandExecutor executor(d);
+            return r.deps->commandHandler->run(command, executor, {.runInTransaction = true}).isSuccess();
+        });
+        benchmark::DoNotOptimize(job.result());
+        state.PauseTiming();
+        r.dropNewestLine();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BareAddProductCommand)->Unit(benchmark::kMillisecond);
+
+void BM_ControllerInitialize(benchmark::State& state) {
+    ControllerRegister& r = controllerRegister();
+    for (auto _ : state)
+        QCoro::waitFor(r.controller->initialize(true));
+    state.counters["products"] = static_cast<double>(r.controller->state().products().size());
+}
+BENCHMARK(BM_ControllerInitialize)->Unit(benchmark::kMillisecond);
+
+void BM_BareCatalogueLoad(benchmark::State& state) {
+    ControllerRegister& r = controllerRegister();
+    PosCatalogueScope scope{"tenant-1",        "loc-1",
+                            "default",         QDateTime::currentDateTimeUtc(),
+                            SalesChannel::pos, VenquilPosProductScreenCategoryMode::omzetgroepen};
+    for (auto _ : state) {
+        auto job = r.database->run([scope](AppDatabase& d) { return loadPosShellProducts(d, scope).size(); });
+        benchmark::DoNotOptimize(job.result());
+    }
+}
+BENCHMARK(BM_BareCatalogueLoad)->Unit(benchmark::kMillisecond);
+
+} // namespace pos_shell_controller_bench

@@ -1,0 +1,470 @@
+#include "app/pos_shell/pos_shell_controller.h"
+
+#include "app/pos_shell/pos_price_context_notifier.h"
+#include "app/pos_shell/pos_price_levels_config_notifier.h"
+#include "app/pos_shell/pos_shell_catalogue.h"
+#include "app/pos_shell/pos_shell_controller_commands.h"
+#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/pos_shell_error_text.h"
+#include "app/pos_shell/receipt_line_consolidation.h"
+#include "core/commands/command_metadata.h"
+#include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/domain/order_ownership_policy.h"
+#include "core/masterdata/masterdata_change_hook.h"
+#include "core/repositories/order_line_repository.h"
+#include "core/repositories/order_lock_repository.h"
+#include "core/repositories/order_repository.h"
+#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/runtime/clock.h"
+#include "core/runtime/id_source.h"
+#include "core/use_cases/payments/default_payment_methods_command.h"
+#include "core/use_cases/sales/order_totals_calculator.h"
+#include "core/use_cases/sales/parked_orders_query.h"
+#include "core/use_cases/sales/tables_overview_query.h"
+#include "core/use_cases/users/ensure_builtin_roles_commands.h"
+#include "services/masterdata/runtime_masterdata_authority_guard.h"
+#include "services/runtime/task_outcome.h"
+#include "services/settings/venquil_settings_providers.h"
+#include "services/sync/sale_finalized_outbox_scheduler.h"
+
+#include <QMutex>
+#include <QPointer>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <set>
+
+namespace venquil {
+
+namespace pos_shell_controller_detail {
+
+// The databases whose leftover edit locks of this device were already released in this process, by object
+// and file, so a new database at a reused address is not taken for an old one.
+bool markLocksReleasedOnce(const AppDatabase& database, const QString& file) {
+    static QMutex mutex;
+    static std::set<std::pair<const AppDatabase*, QString>> marked;
+    QMutexLocker lock(&mutex);
+    return marked.insert({&database, file}).second;
+}
+
+QString mainFileOf(AppDatabase& database) {
+    const char* name = sqlite3_db_filename(database.connection().handle(), "main");
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+struct ResumedSale {
+    std::optional<QString> orderId;
+    QList<PosOrderLineView> lines;
+    qint64 grossPayableCents = 0;
+};
+
+} // namespace pos_shell_controller_detail
+
+PosShellReaders posShellReadersFrom(const VenquilSettingsProviders& settings,
+                                    const PosPriceLevelsConfigNotifier& priceLevels,
+                                    const PosPriceContextNotifier& priceContext) {
+    PosShellReaders readers;
+    readers.actorUserId = [&settings]() -> std::optional<QString> {
+        const auto& id = settings.userContext().userId;
+        if (!id || id->trimmed().isEmpty())
+            return std::nullopt;
+        return id;
+    };
+    readers.actorDisplayName = [&settings] { return settings.userContext().displayName; };
+    readers.actorIsSystemOwner = [&settings] { return settings.userContext().isSystemOwner; };
+    readers.salesChannel = [&settings] {
+        return settings.settings().device.deviceType == QLatin1String("kiosk") ? QStringLiteral("kiosk")
+                                                                               : QStringLiteral("pos");
+    };
+    readers.priceContext = [&priceLevels, &priceContext] {
+        return posPriceContextRef(priceContext.activePriceListId(), priceLevels.state().lists);
+    };
+    readers.productScreenCategoryMode = [&settings] { return settings.posProductScreenCategoryMode(); };
+    readers.autoReceiptPrint = [&settings] { return settings.autoReceiptPrint(); };
+    readers.orderNumberStartValue = [&settings] {
+        return settings.settings().reporting.orderNumberStartValue.value_or(1);
+    };
+    readers.cashManagementEnabled = [&settings] { return settings.settings().modules.cashManagementEnabled; };
+    return readers;
+}
+
+PosShellController::PosShellController(PosShellDependencies& dependencies, bool quickCashEnabled,
+                                       PosShellReaders readers, const Clock* clock, IdSource* ids,
+                                       QObject* parent)
+    : QObject(parent), _deps(dependencies), _quickCashEnabled(quickCashEnabled), _readers(std::move(readers)),
+      _clock(clock ? *clock : SystemClock::instance()), _ids(ids ? *ids : UuidIdSource::instance()) {
+    // The last controller made receives the outbox processor's figures.
+    _deps.onSyncOutboxDiagnostics =
+        [self = QPointer<PosShellController>(this)](const SyncOutboxDiagnosticsSnapshot& snapshot) {
+            if (self)
+                self->applySyncOutboxDiagnostics(snapshot);
+        };
+}
+
+PosShellController::~PosShellController() = default;
+
+void PosShellController::assign(PosShellState next) {
+    _state = std::move(next);
+    Q_EMIT stateChanged();
+}
+
+// ---- machinery ----
+
+QCoro::Task<void> PosShellController::_withBusy(std::function<QCoro::Task<void>()> operationArgument,
+                                                bool suppressCommandLoadingIndicator) {
+    const std::function<QCoro::Task<void>()> operation = operationArgument;
+    ++_busyCount;
+    update({.isBusy = true,
+            .suppressCommandLoadingIndicator = suppressCommandLoadingIndicator,
+            .clearError = true,
+            .clearFeedback = true});
+    auto running = asOutcome([&operation] { return operation(); });
+    const TaskOutcome<void> outcome = co_await running;
+    if (!outcome) {
+        const QString text = posShellFriendlyErrorMessage(outcome.errorMessage());
+        update({.errorMessage = text});
+        _setFeedback(text, true);
+    }
+    --_busyCount;
+    if (_busyCount == 0)
+        update({.isBusy = false, .suppressCommandLoadingIndicator = false});
+}
+
+CommandMetadata PosShellController::_metadata() const {
+    return CommandMetadata::fresh(_clock, _ids, _deps.deviceId, _actorUserId(), _actorIsSystemOwner());
+}
+
+CommandMetadata PosShellController::_metadataForUser(const QString& userId) const {
+    return CommandMetadata::fresh(_clock, _ids, _deps.deviceId, userId, false);
+}
+
+void PosShellController::_setFeedback(const QString& message, bool isError) {
+    update({.feedbackMessage = message,
+            .feedbackKind = isError ? QStringLiteral("error") : QStringLiteral("success"),
+            .feedbackVersion = _state.feedbackVersion() + 1});
+}
+
+QString PosShellController::_effectiveTenantId() const {
+    const auto hub = _readers.hubTenantId ? _readers.hubTenantId() : std::nullopt;
+    return hub && !hub->isEmpty() ? *hub : _deps.tenantId;
+}
+
+QString PosShellController::_effectiveLocationId() const {
+    const auto hub = _readers.hubLocationId ? _readers.hubLocationId() : std::nullopt;
+    return hub && !hub->isEmpty() ? *hub : _deps.locationId;
+}
+
+std::optional<QString> PosShellController::_actorUserId() const {
+    return _readers.actorUserId ? _readers.actorUserId() : std::nullopt;
+}
+
+bool PosShellController::_actorIsSystemOwner() const {
+    return _readers.actorIsSystemOwner && _readers.actorIsSystemOwner();
+}
+
+SalesChannel PosShellController::_salesChannel() const {
+    return _readers.salesChannel && _readers.salesChannel() == QLatin1String("kiosk") ? SalesChannel::kiosk
+                                                                                      : SalesChannel::pos;
+}
+
+PosPriceContextRef PosShellController::_priceContext() const {
+    if (_readers.priceContext)
+        return _readers.priceContext();
+    return {QString::fromLatin1(kPosDefaultPriceKey),
+            posPriceLevelFallbackLabel(QString::fromLatin1(kPosDefaultPriceKey))};
+}
+
+VenquilPosProductScreenCategoryMode PosShellController::_categoryMode() const {
+    return _readers.productScreenCategoryMode ? _readers.productScreenCategoryMode()
+                                              : VenquilPosProductScreenCategoryMode::omzetgroepen;
+}
+
+QDateTime PosShellController::_now() const {
+    return _clock.nowUtc();
+}
+
+QString PosShellController::_newId() const {
+    return _ids.newId();
+}
+
+// ---- invalidation and diagnostics ----
+
+QCoro::Task<void>
+PosShellController::ingestExternalSurfaceInvalidation(QSet<InvalidationTopic> topicsArgument) {
+    const QSet<InvalidationTopic> topics = topicsArgument;
+    auto applying = _applyShellInvalidation(ShellInvalidationEvent{topics});
+    co_await applying;
+}
+
+QCoro::Task<void> PosShellController::refreshTables() {
+    auto applying = _applyShellInvalidation(ShellInvalidationEvent{{InvalidationTopic::tables}});
+    co_await applying;
+}
+
+QCoro::Task<void> PosShellController::refreshParkedOrders() {
+    auto applying = _applyShellInvalidation(ShellInvalidationEvent{{InvalidationTopic::parkedOrders}});
+    co_await applying;
+}
+
+QCoro::Task<void> PosShellController::_applyShellInvalidation(ShellInvalidationEvent eventArgument) {
+    const ShellInvalidationEvent event = eventArgument;
+    const bool parked = event.topics.contains(InvalidationTopic::parkedOrders);
+    const bool tables = event.topics.contains(InvalidationTopic::tables);
+    std::optional<QList<PosParkedOrderView>> parkedOrders;
+    std::optional<QList<PosTableView>> tableViews;
+    std::optional<QList<PosTableSectionView>> sections;
+    if (parked) {
+        auto loading = _loadParkedOrders();
+        parkedOrders = co_await loading;
+    }
+    if (tables) {
+        auto loading = _loadTables();
+        tableViews = co_await loading;
+        if (_deps.loadTableSections) {
+            auto future = _deps.loadTableSections(_deps.tenantId, _deps.locationId);
+            const std::vector<PosTableSectionView> loaded = co_await future;
+            sections = QList<PosTableSectionView>(loaded.begin(), loaded.end());
+        } else {
+            sections = _state.tableSections();
+        }
+    }
+    if (parked || tables)
+        update({.parkedOrders = parkedOrders, .tables = tableViews, .tableSections = sections});
+    if (tables) {
+        auto syncing = _syncActiveOrderContext(tableViews);
+        co_await syncing;
+    }
+    if (_deps.invalidationHub)
+        _deps.invalidationHub->publish(event);
+}
+
+QCoro::Task<QList<PosParkedOrderView>> PosShellController::_loadParkedOrders() {
+    const bool owner = _actorIsSystemOwner();
+    const auto userId = _actorUserId();
+    const QString deviceId = _deps.deviceId;
+    const QString tenant = _effectiveTenantId();
+    const QString location = _effectiveLocationId();
+    // Without the main register's client the register lists its own parked orders.
+    auto job = _deps.database.run([=](AppDatabase& d) {
+        const auto rows = ParkedOrdersQuery(d).list(owner, deviceId, userId, nullptr, {}, location, tenant);
+        QList<PosParkedOrderView> views;
+        for (const ParkedOrderDto& row : rows)
+            views.append({row.orderId, row.customerName, row.articleUnits, row.totalCents, row.updatedAt,
+                          row.isLocked, row.isLockedByThisSession, row.isOwnedByCurrentUser});
+        return views;
+    });
+    const QList<PosParkedOrderView> views = co_await job;
+    co_return views;
+}
+
+QCoro::Task<QList<PosTableView>> PosShellController::_loadTables() {
+    const QString tenant = _effectiveTenantId();
+    const QString location = _effectiveLocationId();
+    auto job = _deps.database.run([=](AppDatabase& d) {
+        OrderFoundationRepository orders(d);
+        QList<PosTableView> views;
+        for (const TableOverviewDto& row : TablesOverviewQuery(d).list(location, tenant)) {
+            PosTableView view;
+            view.id = row.tableId;
+            view.name = row.name;
+            view.capacity = row.capacity;
+            view.status = row.status;
+            view.totalCents = row.totalCents;
+            view.paidCents = row.paidCents;
+            view.orderIds = row.orderIds;
+            QSet<qint64> bills;
+            for (const QString& orderId : row.orderIds)
+                if (const auto order = orders.findById(orderId))
+                    bills.insert(order->tableBillNumber.value_or(1));
+            view.billNumbers = QList<qint64>(bills.begin(), bills.end());
+            std::sort(view.billNumbers.begin(), view.billNumbers.end());
+            view.planX = row.planX.value_or(0);
+            view.planY = row.planY.value_or(0);
+            view.planWidth = row.planWidth.value_or(0);
+            view.planHeight = row.planHeight.value_or(0);
+            view.planRotation = row.planRotation;
+            view.planShape = row.planShape;
+            view.sectionId = row.sectionId;
+            view.openedAt = row.openedAt;
+            view.lastActivityAt = row.lastActivityAt;
+            view.billPrintedAt = row.billPrintedAt;
+            views.append(view);
+        }
+        return views;
+    });
+    const QList<PosTableView> views = co_await job;
+    co_return views;
+}
+
+void PosShellController::applySyncOutboxDiagnostics(const SyncOutboxDiagnosticsSnapshot& snapshot) {
+    update({.syncOutboxPendingCount = snapshot.pendingCount,
+            .syncOutboxLastErrorSummary = snapshot.lastErrorSummary,
+            .syncOutboxLastSuccessAt = snapshot.lastSuccessAt});
+}
+
+QCoro::Task<void> PosShellController::refreshSyncOutboxDiagnostics() {
+    auto job =
+        _deps.database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
+    const SyncOutboxDiagnosticsSnapshot snapshot = co_await job;
+    applySyncOutboxDiagnostics(snapshot);
+}
+
+// ---- session start ----
+
+QCoro::Task<void> PosShellController::initialize(bool force) {
+    if (!force && !_state.isLoading() && _state.activeOrderId())
+        co_return;
+    const PosPriceContextRef price = _priceContext();
+    update({.isLoading = true,
+            .activePosPriceTypeKey = price.priceTypeKey,
+            .activePosPriceLabel = price.label,
+            .clearError = true});
+    auto running = asOutcome([this] { return _initializeSteps(); });
+    const TaskOutcome<void> outcome = co_await running;
+    if (!outcome)
+        update({.isLoading = false, .errorMessage = posShellFriendlyErrorMessage(outcome.errorMessage())});
+}
+
+QCoro::Task<void> PosShellController::_initializeSteps() {
+    using namespace pos_shell_controller_detail;
+    const QString tenant = _deps.tenantId;
+    const QString location = _deps.locationId;
+    const QString deviceId = _deps.deviceId;
+
+    // Roles: directly, never stopping the start.
+    {
+        EnsureBuiltinRolesCommand command{_metadata(), tenant, location};
+        auto job = _deps.database.run([command](AppDatabase& d) {
+            try {
+                EnsureBuiltinRolesCommandExecutor(d).execute(command);
+            } catch (const std::exception& error) {
+                vlog(QStringLiteral("[PosShellController] _ensureBuiltinRolesIfNeeded non-fatal: ") +
+                     QString::fromUtf8(error.what()));
+            }
+        });
+        co_await job;
+    }
+    {
+        auto running = pos_shell_commands::runCommand(
+            _deps, EnsurePosOperatorsCommand{_metadata(), tenant, location},
+            [](AppDatabase& d) { return EnsurePosOperatorsCommandExecutor(d); });
+        co_await running;
+    }
+    const bool mayWrite = _readers.mayWriteMasterdata
+                              ? _readers.mayWriteMasterdata()
+                              : (_deps.masterdataGuard && _deps.masterdataGuard->canWrite());
+    if (mayWrite) {
+        auto running = pos_shell_commands::runCommand(
+            _deps, EnsureDefaultPaymentMethodsCommand{_metadata(), tenant, location},
+            [](AppDatabase& d) { return EnsureDefaultPaymentMethodsCommandExecutor(d); });
+        const int created = co_await running;
+        if (created > 0 && hasMasterdataChangeHook())
+            notifyMasterdataChanged(QStringLiteral("payment_method"));
+    }
+    {
+        // Once per database object in the life of the process; errors are ignored.
+        auto job = _deps.database.run([deviceId](AppDatabase& d) {
+            try {
+                if (markLocksReleasedOnce(d, mainFileOf(d)))
+                    OrderLockRepository(d).releaseAllForDevice(
+                        deviceId, QString::fromLatin1(OrderLockRepository::kActiveEdit));
+            } catch (const std::exception& error) {
+                vlog(QStringLiteral("[PosShellController] vrijgeven achtergebleven locks mislukt: ") +
+                     QString::fromUtf8(error.what()));
+            }
+        });
+        co_await job;
+    }
+
+    auto loadingProducts = _loadProducts();
+    const QList<PosProductView> products = co_await loadingProducts;
+    auto loadingTabs = _loadProductCategories();
+    const QList<PosProductCategoryView> tabs = co_await loadingTabs;
+    std::optional<QString> preferred;
+    const auto& selected = _state.selectedProductCategoryId();
+    if (selected && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) { return t.id == *selected; }))
+        preferred = selected;
+    const std::optional<QString> tab = _defaultProductCategoryTabId(tabs, preferred, &products);
+
+    // The signed-in operator's open direct sale, claimed for this device.
+    const auto userId = _actorUserId();
+    const bool owner = _actorIsSystemOwner();
+    const QDateTime now = _now();
+    const QString lockType = QString::fromLatin1(OrderLockRepository::kActiveEdit);
+    auto resuming = _deps.database.run([=, this](AppDatabase& d) {
+        ResumedSale resumed;
+        if (!userId && !owner)
+            return resumed;
+        OrderLockRepository locks(d, _ids, _clock);
+        OrderLineRepository lines(d);
+        for (const OrderFoundationEntry& order :
+             OrderFoundationRepository(d).listLatest(tenant, location, 50)) {
+            if (order.deletedAt || order.status != QLatin1String("open") ||
+                order.orderType == QLatin1String("table"))
+                continue;
+            bool matches = OrderOwnershipPolicy::matchesActorForActiveDirectSale(owner, userId, order);
+            if (!matches && !order.ownerUserId && !order.createdByUserId) {
+                const auto lock = locks.findActiveByOrderId(order.id, lockType, now);
+                matches = lock && lock->lockedByDeviceId == deviceId &&
+                          (!lock->lockedByUserId || lock->lockedByUserId == userId);
+            }
+            if (!matches || lines.listByOrder(order.id, false, 1).empty())
+                continue;
+            if (locks.isLockedByOther(order.id, deviceId, lockType, userId, now))
+                continue;
+            locks.acquire(tenant, location, order.id, deviceId, userId, now, lockType,
+                          now.addSecs(kActiveEditLockSeconds));
+            resumed.orderId = order.id;
+            for (const OrderLineEntry& line : lines.listByOrder(order.id))
+                resumed.lines.append(posOrderLineViewFromEntry(line));
+            resumed.grossPayableCents =
+                OrderTotalsCalculator::instance().calculate(lines.listByOrder(order.id)).totalCents;
+            break;
+        }
+        return resumed;
+    });
+    const ResumedSale resumed = co_await resuming;
+
+    auto loadingParked = _loadParkedOrders();
+    const QList<PosParkedOrderView> parked = co_await loadingParked;
+    auto loadingTables = _loadTables();
+    const QList<PosTableView> tables = co_await loadingTables;
+
+    PosShellStateUpdate next{.isLoading = false,
+                             .products = products,
+                             .productCategories = tabs,
+                             .searchQuery = QString(),
+                             .searchResults = QList<PosProductView>(),
+                             .isSearchOpen = false,
+                             .lines = resumed.lines,
+                             .receiptLines = consolidatePosReceiptLines(resumed.lines),
+                             .totalCents = resumed.grossPayableCents,
+                             .parkedOrders = parked,
+                             .tables = tables,
+                             .checkoutAttempts = QList<PosPaymentAttemptView>(),
+                             .checkoutQuickCashEnabled = _quickCashEnabled,
+                             .pendingReturnSale = false,
+                             .clearError = true};
+    next.selectedProductCategoryId = tab;
+    next.clearSelectedProductCategoryId = !tab;
+    next.activeOrderId = resumed.orderId;
+    next.clearActiveOrderId = !resumed.orderId;
+    if (resumed.lines.isEmpty())
+        next.clearSelectedLine = true;
+    else
+        next.selectedLineId = resumed.lines.first().id;
+    update(next);
+
+    auto surfacing = _applyProductGridSurface(products, tab);
+    co_await surfacing;
+    auto syncing = _syncActiveOrderContext(tables);
+    co_await syncing;
+    auto diagnostics = refreshSyncOutboxDiagnostics();
+    co_await diagnostics;
+    if (_deps.saleFinalizedScheduler)
+        _deps.saleFinalizedScheduler->ensureStarted();
+}
+
+} // namespace venquil
