@@ -5,11 +5,15 @@
 // step assigns a whole new state; `stateChanged` follows every assignment. Operations interleave only at
 // their waits; nothing here blocks the event loop.
 
+#include "app/pos_shell/function_bar_layout.h"
+#include "app/pos_shell/line_edit_rules.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/price_context.h"
+#include "app/pos_shell/service_mode_rules.h"
 #include "core/settings/venquil_settings_enums.h"
 #include "services/network/local_invalidation_hub.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
 #include <QHash>
@@ -19,15 +23,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace venquil {
 
+class AppDatabase;
 class Clock;
 class IdSource;
 class PosPriceContextNotifier;
 class PosPriceLevelsConfigNotifier;
 class VenquilSettingsProviders;
 struct CommandMetadata;
+struct CustomerEntry;
 struct PosShellDependencies;
 struct ProductCustomizationDto;
 struct SyncOutboxDiagnosticsSnapshot;
@@ -50,6 +57,8 @@ struct PosShellReaders {
     std::function<bool()> cashbackAllowed;                                          // false
     // Whether this register may write master data (the default payment methods are seeded only then).
     std::function<bool()> mayWriteMasterdata; // the holder's master-data guard
+    // Whether the LAN state blocks shared resources (the main register is in emergency mode).
+    std::function<bool()> hubBlocksSharedResources; // false
 };
 
 // The readers over the settings providers (signed-in user, device type, category mode and the other
@@ -76,6 +85,30 @@ struct PosAddProductOptions {
     std::optional<qint64> overridePriceCents;
     int quantity = 1; // 0 or below counts as 1
     std::optional<double> weightQuantityKg;
+};
+
+// The open invoices of a customer: what is still to be paid on them and how many there are.
+struct PosOpenInvoiceSummary {
+    qint64 balanceCents = 0;
+    qint64 count = 0;
+
+    bool operator==(const PosOpenInvoiceSummary&) const = default;
+};
+
+// The customer's open invoices stored on this register (inside a database job); (0, 0) when they cannot be
+// read.
+PosOpenInvoiceSummary posOpenInvoiceSummary(AppDatabase& database, const QString& customerId,
+                                            const QString& tenantId);
+
+// What a sign-out preparation found: the operator may be signed out (ok), must not be (blocked), or the step
+// that should have freed the register failed (failed). Blocked and failed carry the operator text.
+struct PosLogoutPreparationResult {
+    enum class Kind { ok, blocked, failed };
+    Kind kind = Kind::ok;
+    QString message;
+
+    bool isOk() const { return kind == Kind::ok; }
+    bool operator==(const PosLogoutPreparationResult&) const = default;
 };
 
 // Answers whether a product may be rung up (false when sold out and not allowed, or declined).
@@ -136,8 +169,92 @@ public:
     void applySyncOutboxDiagnostics(const SyncOutboxDiagnosticsSnapshot& snapshot);
     QCoro::Task<void> refreshSyncOutboxDiagnostics();
 
+    // ---- Line editing (pos_shell_controller_lines.cpp) ----
+    // Sets the quantity of one order line; 0 or less removes it (and cancels an emptied direct sale).
+    QCoro::Task<void> updateQuantity(QString lineId, double quantity);
+    // The same for the last order line of a bill line (the screens pass its own quantity plus or minus 1).
+    QCoro::Task<void> adjustConsolidatedLineQuantity(QString lineId, double quantity);
+    // Removes one order line with everything below it.
+    QCoro::Task<void> removeLine(QString lineId);
+    // Removes every order line behind a bill line.
+    QCoro::Task<void> removeConsolidatedReceiptLine(PosReceiptLineView receiptLine);
+    // Zero-priced reason lines ("Breuk", "Eigen gebruik", "Representatie") under the bill line's product.
+    QCoro::Task<void> addReceiptLineWaste(PosReceiptLineView receiptLine);
+    QCoro::Task<void> addReceiptLineOwnUse(PosReceiptLineView receiptLine);
+    QCoro::Task<void> addReceiptLineRepresentation(PosReceiptLineView receiptLine);
+    QCoro::Task<void> addReceiptLineDiscountPercent(PosReceiptLineView receiptLine, double percent);
+    QCoro::Task<void> addReceiptLineDiscountGrossCents(qint64 grossCents, PosReceiptLineView receiptLine);
+    QCoro::Task<void> addReceiptLineNote(QString text, PosReceiptLineView receiptLine);
+    // An option cell of the fixed grid: the option goes under the selected product line. `priceMode` is
+    // "product_price" (also when empty), "override_price" or "free".
+    QCoro::Task<void> addModifierFromManualProductGrid(std::optional<qint64> priceDeltaCents,
+                                                       QString priceMode, PosProductView product);
+    // Empties a table bill, voids a direct sale with lines or drops an empty one; refused when a payment of
+    // the order completed.
+    QCoro::Task<void> clearOrder();
+    // Arms the return mode for the next article.
+    void setPendingReturnSale();
+    // Quantity changes of lines noted for the kitchen, per order, since they were last taken.
+    PosKitchenQuantityChanges pendingKitchenChanges(const QString& orderId) const {
+        return _keukenwijzigingen.value(orderId);
+    }
+
+    // ---- Customers on the order (pos_shell_controller_customers.cpp) ----
+    // Links a customer to the order on the screen, opening a direct sale when there is none.
+    QCoro::Task<void> assignCustomerToActiveOrder(QString customerId);
+    // Removes the customer id and name from the active order.
+    QCoro::Task<void> clearCustomerFromActiveOrder();
+    // The customers the picker offers: active ones of this location and of the whole tenant. Read errors
+    // reach the caller.
+    QCoro::Task<std::vector<CustomerEntry>> loadSelectableCustomers();
+    // Sets (or, blank, clears) the free customer name of the open active order.
+    QCoro::Task<void> setOrderCustomerName(QString name);
+
+    // ---- Parking and session hand-over (pos_shell_controller_parking.cpp) ----
+    QCoro::Task<void> parkCurrentOrder();
+    QCoro::Task<void> resumeParkedOrder(QString orderId);
+    // A parked order finished elsewhere (finalized) or taken off the main register's list.
+    QCoro::Task<void> markParkedOrderTransferred(QString orderId, bool finalized);
+    // Parks the open sale for the same operator's new register; reports nothing.
+    QCoro::Task<void> parkForSessionTransfer();
+    // The screen signs the operator out only on ok.
+    QCoro::Task<PosLogoutPreparationResult> prepareSessionBeforePosLogout();
+    // Puts the outgoing operator's open table aside; an open direct sale stays open under its owner.
+    QCoro::Task<void> parkOutgoingWorkForUserSwitch(QString outgoingUserId);
+
+    // ---- Service modes (pos_shell_controller_service_modes.cpp) ----
+    // The per-order mode memory and the location's setting, one of each for the session.
+    PosServiceModeStore& serviceModes() { return _serviceModes; }
+    const BestelwijzeInstellingWaarde& bestelwijzeInstelling() const { return _bestelwijze; }
+    // The mode the selector shows as chosen: none on a table bill; with an active order its mode (a pending
+    // choice is first moved onto it); without an order the pending choice.
+    std::optional<QString> chosenServiceMode();
+    // A chip tap: sets the mode on the active order (or as the pending choice); the chosen mode again clears
+    // it. Nothing on a table bill or for a text that is no mode.
+    void selectServiceMode(const QString& mode);
+    // Loads the setting once from the key-value table; whether the feature is on.
+    QCoro::Task<bool> laadBestelwijze();
+    QCoro::Task<void> zetBestelwijze(bool on);
+    QCoro::Task<void> zetBestelwijzen(QStringList modes);
+    // A setting received as a comma-separated text (main register, portal).
+    QCoro::Task<void> zetBestelwijzeVanLijst(QString text);
+
+    // ---- Multiplier keypad (pos_shell_controller_keypad.cpp) ----
+    void handleMultiplierKeypadKey(const QString& key);
+    // The quantity for the article being added (1 unless X was armed; armed, the keypad is emptied).
+    qint64 consumePendingQuantity();
+    const QString& currentPendingQuantity() const { return _state.pendingQuantity(); }
+    bool currentIsMultiplyMode() const { return _state.isMultiplyMode(); }
+
+    // ---- Function bar (pos_shell_controller_keypad.cpp) ----
+    // The bar for the current state; `receiptPrinterConfigured` counts as true until set.
+    PosFunctionBarResolvedLayout functionBarLayout() const;
+    void setReceiptPrinterConfigured(bool configured);
+
 Q_SIGNALS:
     void stateChanged();
+    // The location's service-mode setting changed (on/off or the offered modes).
+    void bestelwijzeInstellingChanged();
 
 private:
     void assign(PosShellState next);
@@ -194,6 +311,29 @@ private:
 
     QCoro::Task<void> _initializeSteps();
 
+    // Line editing.
+    QCoro::Task<void> _removeOrderLineWithoutBusy(QString orderId, QString lineId, bool meldKeuken = true);
+    QCoro::Task<void> _afterDirectSaleLineRemoval(QString orderId);
+    QCoro::Task<void> _cancelEmptyOpenDirectSaleOrderIfNeeded(QString orderId);
+    QCoro::Task<void> _addZeroReasonChildLine(PosOrderAttachedLineKind kind, PosReceiptLineView receiptLine);
+    // Adds the planned child line, reloads its order and shows `notice` when given.
+    QCoro::Task<void> _runAttachedLinePlan(PosAttachedLineDecision decision, std::optional<QString> notice);
+    QCoro::Task<std::vector<OrderLineEntry>> _readOrderLines(QString orderId);
+    void _noteerKeukenwijziging(const QString& orderId, const PosKitchenQuantityChanges& changes);
+    // Throws the operator text when a payment attempt of one of the orders completed.
+    QCoro::Task<void> _refuseWhenPaid(QStringList orderIds);
+
+    // Parking.
+    QCoro::Task<void> _parkOpenDirectSaleCommandForLogout(QString orderId);
+    QCoro::Task<void> _suspendTableForOutgoingUser(QString tableId, QString orderId, QString userId);
+    bool _hubBlocksSharedResources() const;
+
+    // Service modes: stores the rows of a change in one transaction, then takes its value.
+    QCoro::Task<void> _applyBestelwijzeWijziging(BestelwijzeWijziging change);
+
+    // Multiplier keypad.
+    void _clearPendingQuantity();
+
     PosShellDependencies& _deps;
     bool _quickCashEnabled;
     PosShellReaders _readers;
@@ -207,6 +347,11 @@ private:
     // Main tab id → the tab last selected under it.
     QHash<QString, QString> _rememberedSubtabs;
     PosStockCheck _stockCheck;
+    // Kitchen quantity changes per order (line id → change).
+    QHash<QString, PosKitchenQuantityChanges> _keukenwijzigingen;
+    PosServiceModeStore _serviceModes;
+    BestelwijzeInstellingWaarde _bestelwijze;
+    bool _receiptPrinterConfigured = true;
 };
 
 } // namespace venquil

@@ -78,6 +78,10 @@ ActiveOrderContext resolveActiveOrderContext(AppDatabase& database, const std::o
                                    ? order->customerName
                                    : (customer ? std::optional<QString>(customer->name) : std::nullopt);
         context.allowAccountSales = customer && customer->allowAccountSales;
+        const PosOpenInvoiceSummary invoices =
+            posOpenInvoiceSummary(database, *order->customerId, order->tenantId);
+        context.openBalanceCents = invoices.balanceCents;
+        context.openInvoiceCount = invoices.count;
     } else {
         context.customerName = order->customerName;
     }

@@ -1,0 +1,298 @@
+// Parking a direct sale and taking it up again, and what happens to open work when the operator leaves the
+// register: the sign-out preparation, the session transfer to another register and the user switch.
+
+#include "app/pos_shell/pos_shell_controller.h"
+
+#include "app/pos_shell/pos_shell_controller_commands.h"
+#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/pos_shell_error_text.h"
+#include "app/pos_shell/receipt_line_consolidation.h"
+#include "core/commands/command_metadata.h"
+#include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/repositories/order_line_repository.h"
+#include "core/repositories/order_lock_repository.h"
+#include "core/repositories/order_repository.h"
+#include "core/use_cases/sales/order_totals_calculator.h"
+#include "core/use_cases/sales/park_resume_cancel_commands.h"
+#include "core/use_cases/sales/suspend_table_commands.h"
+#include "core/use_cases/stock/voorraad_boeking.h"
+#include "services/runtime/task_outcome.h"
+
+namespace venquil {
+
+namespace pos_shell_controller_parking_detail {
+
+constexpr const char* kBonGeparkeerd = "Bon geparkeerd.";
+constexpr const char* kParkedResumed = "Geparkeerde bon hervat.";
+constexpr const char* kNoodmodus = "Noodmodus: geparkeerde bonnen zijn niet beschikbaar via de hoofdkassa.";
+constexpr const char* kTafelParkerenNiet = "Tafelbonnen kunnen niet worden geparkeerd.";
+constexpr const char* kActieveTafel =
+    "Er is nog een actieve tafel. Sluit de tafel of werk de bon af voordat u afmeldt.";
+constexpr const char* kActieveTafelbon =
+    "Er is nog een actieve tafelbon. Rond de tafel af of sluit de tafel voordat u afmeldt.";
+constexpr const char* kGeparkeerdVoorAfmelden = "Bon geparkeerd voor afmelden.";
+constexpr const char* kAlGeparkeerd = "Bon stond al geparkeerd. Afmelden gaat door.";
+
+// Stock is not tracked per line on this register yet.
+VoorraadBoeking& parkingStockBooking() {
+    static GeenVoorraadBoeking none;
+    return none;
+}
+
+struct ResumedOrder {
+    QList<PosOrderLineView> lines;
+    qint64 grossPayableCents = 0;
+};
+
+// A park run straight through the bus under its own command id, with its failure returned.
+struct DirectParkOutcome {
+    bool succeeded = false;
+    QString errorCode;
+    QString errorText;
+    bool orderParked = false; // the order, read again after a failure, is parked
+};
+
+} // namespace pos_shell_controller_parking_detail
+
+bool PosShellController::_hubBlocksSharedResources() const {
+    return _readers.hubBlocksSharedResources && _readers.hubBlocksSharedResources();
+}
+
+QCoro::Task<void> PosShellController::parkCurrentOrder() {
+    using namespace pos_shell_controller_parking_detail;
+    if (!_state.activeOrderId())
+        co_return;
+    if (_state.activeOrderType() == QStringLiteral("table")) {
+        _setFeedback(QString::fromUtf8(kTafelParkerenNiet), true);
+        co_return;
+    }
+    const QString orderId = *_state.activeOrderId();
+    auto running = _withBusy([this, orderId]() -> QCoro::Task<void> {
+        auto checking = _refuseWhenPaid({orderId});
+        co_await checking;
+        ParkOrderCommand command{_metadata(),
+                                 orderId,
+                                 _deps.deviceId,
+                                 _actorUserId().value_or(QString()),
+                                 TableOrderOperationContext{},
+                                 false};
+        auto parking = pos_shell_commands::runCommand(_deps, std::move(command), [](AppDatabase& d) {
+            return ParkOrderCommandExecutor(d, nullptr, nullptr, {});
+        });
+        co_await parking;
+        auto resetting = _resetDirectSaleShellToEmpty();
+        co_await resetting;
+        auto invalidating =
+            ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
+        co_await invalidating;
+        _setFeedback(QString::fromUtf8(kBonGeparkeerd), false);
+    });
+    co_await running;
+}
+
+QCoro::Task<void> PosShellController::resumeParkedOrder(QString orderIdArgument) {
+    using namespace pos_shell_controller_parking_detail;
+    const QString orderId = orderIdArgument;
+    auto running = _withBusy([this, orderId]() -> QCoro::Task<void> {
+        if (_hubBlocksSharedResources()) {
+            _setFeedback(QString::fromUtf8(kNoodmodus), true);
+            co_return;
+        }
+        ResumeOrderCommand command{_metadata(), orderId, _deps.deviceId, _actorUserId().value_or(QString()),
+                                   TableOrderOperationContext{}};
+        auto resuming = pos_shell_commands::runCommand(_deps, std::move(command), [](AppDatabase& d) {
+            return ResumeOrderCommandExecutor(d, nullptr, nullptr, {}, {}, {});
+        });
+        co_await resuming;
+        auto loading = _deps.database.run([orderId](AppDatabase& d) {
+            const std::vector<OrderLineEntry> entries = OrderLineRepository(d).listByOrder(orderId);
+            ResumedOrder resumed;
+            for (const OrderLineEntry& entry : entries)
+                resumed.lines.append(posOrderLineViewFromEntry(entry));
+            resumed.grossPayableCents = OrderTotalsCalculator::instance().calculate(entries).totalCents;
+            return resumed;
+        });
+        const ResumedOrder resumed = co_await loading;
+        PosShellStateUpdate next{.activeOrderId = orderId,
+                                 .lines = resumed.lines,
+                                 .receiptLines = consolidatePosReceiptLines(resumed.lines),
+                                 .totalCents = resumed.grossPayableCents};
+        if (!resumed.lines.isEmpty())
+            next.selectedLineId = resumed.lines.first().id;
+        update(next);
+        auto invalidating =
+            ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
+        co_await invalidating;
+        _setFeedback(QString::fromUtf8(kParkedResumed), false);
+    });
+    co_await running;
+}
+
+QCoro::Task<void> PosShellController::markParkedOrderTransferred(QString orderIdArgument, bool finalized) {
+    const QString orderId = orderIdArgument;
+    const QDateTime now = _now();
+    // A direct write of the status, in one transaction.
+    auto writing = _deps.database.run([orderId, finalized, now](AppDatabase& d) {
+        d.connection().transaction([&] {
+            OrderFoundationRepository orders(d);
+            const auto order = orders.findById(orderId);
+            if (!order)
+                return;
+            const bool parked = order->status == QLatin1String("parked");
+            const bool openFinalized = finalized && order->status == QLatin1String("open");
+            if (!parked && !openFinalized)
+                return;
+            orders.update(orderWithStatus(
+                *order, finalized ? QStringLiteral("transferred") : QStringLiteral("open"), now));
+        });
+    });
+    co_await writing;
+    auto invalidating = ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders});
+    co_await invalidating;
+}
+
+QCoro::Task<void> PosShellController::parkForSessionTransfer() {
+    if (!_state.activeOrderId() || _state.lines().isEmpty() ||
+        _state.activeOrderType() == QStringLiteral("table"))
+        co_return;
+    const QString orderId = *_state.activeOrderId();
+    // A paid order is not parked (its payment would lose its sale); it stays open here.
+    auto checking = asOutcome(_refuseWhenPaid({orderId}));
+    const TaskOutcome<void> paid = co_await checking;
+    if (!paid) {
+        PilotDiag::log(QStringLiteral("net"), QStringLiteral("session-transfer: parkeren van ") + orderId +
+                                                  QStringLiteral(" mislukt: ") + paid.errorMessage());
+        co_return;
+    }
+    CommandMetadata metadata = _metadata();
+    metadata.commandId =
+        QStringLiteral("pos.session.transfer_park:v2:") + orderId + QLatin1Char(':') + _newId();
+    const ParkOrderCommand command{
+        metadata, orderId, _deps.deviceId, _actorUserId().value_or(QString()), TableOrderOperationContext{},
+        true};
+    PosShellDependencies& deps = _deps;
+    auto parking = asOutcome(_deps.database.run([&deps, command](AppDatabase& d) {
+        ParkOrderCommandExecutor executor(d, nullptr, nullptr, {});
+        // A refused park is not reported: the operator is signing out.
+        deps.commandHandler->run(command, executor,
+                                 RunOptions{.runInTransaction = true, .requireIdempotency = true});
+    }));
+    const TaskOutcome<void> outcome = co_await parking;
+    if (!outcome)
+        PilotDiag::log(QStringLiteral("net"), QStringLiteral("session-transfer: parkeren van ") + orderId +
+                                                  QStringLiteral(" mislukt: ") + outcome.errorMessage());
+}
+
+QCoro::Task<PosLogoutPreparationResult> PosShellController::prepareSessionBeforePosLogout() {
+    using namespace pos_shell_controller_parking_detail;
+    using Kind = PosLogoutPreparationResult::Kind;
+    if (_state.activeTableId() && !_state.activeTableId()->trimmed().isEmpty())
+        co_return PosLogoutPreparationResult{Kind::blocked, QString::fromUtf8(kActieveTafel)};
+    if (_state.activeOrderType() == QStringLiteral("table"))
+        co_return PosLogoutPreparationResult{Kind::blocked, QString::fromUtf8(kActieveTafelbon)};
+    if (!_state.activeOrderId())
+        co_return PosLogoutPreparationResult{};
+    const QString orderId = *_state.activeOrderId();
+    const bool emptySale = _state.lines().isEmpty() && _state.totalCents() < 1 && !_state.isCheckoutOpen() &&
+                           !_state.pendingReturnSale();
+    // Digits typed on the keypad are no sale: they are cleared and the empty order is dropped.
+    if (emptySale && !_state.pendingQuantity().trimmed().isEmpty())
+        _clearPendingQuantity();
+    const bool untouched = emptySale && _state.pendingQuantity().trimmed().isEmpty();
+
+    std::optional<QString> failure;
+    auto running = _withBusy([this, orderId, untouched, &failure]() -> QCoro::Task<void> {
+        auto step = asOutcome(untouched ? _cancelEmptyOpenDirectSaleOrderIfNeeded(orderId)
+                                        : _parkOpenDirectSaleCommandForLogout(orderId));
+        const TaskOutcome<void> outcome = co_await step;
+        if (!outcome) {
+            failure = posShellFriendlyErrorMessage(outcome.errorMessage());
+            outcome.rethrow();
+        }
+    });
+    co_await running;
+    if (failure)
+        co_return PosLogoutPreparationResult{Kind::failed, *failure};
+    co_return PosLogoutPreparationResult{};
+}
+
+QCoro::Task<void> PosShellController::_parkOpenDirectSaleCommandForLogout(QString orderIdArgument) {
+    using namespace pos_shell_controller_parking_detail;
+    const QString orderId = orderIdArgument;
+    auto checking = _refuseWhenPaid({orderId});
+    co_await checking;
+    CommandMetadata metadata = _metadata();
+    metadata.commandId =
+        QStringLiteral("pos.session.logout_park:v2:") + orderId + QLatin1Char(':') + _newId();
+    const ParkOrderCommand command{
+        metadata, orderId, _deps.deviceId, _actorUserId().value_or(QString()), TableOrderOperationContext{},
+        false};
+    PosShellDependencies& deps = _deps;
+    auto parking = _deps.database.run([&deps, command](AppDatabase& d) {
+        ParkOrderCommandExecutor executor(d, nullptr, nullptr, {});
+        const CommandResult<QString> result = deps.commandHandler->run(
+            command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
+        DirectParkOutcome outcome;
+        outcome.succeeded = result.isSuccess();
+        if (!outcome.succeeded) {
+            outcome.errorCode = result.error().code;
+            outcome.errorText = posShellCommandErrorText(&result.error());
+            const auto order = OrderFoundationRepository(d).findById(command.orderId);
+            outcome.orderParked = order && order->status == QLatin1String("parked");
+        }
+        return outcome;
+    });
+    const DirectParkOutcome outcome = co_await parking;
+    const bool alreadyParked = !outcome.succeeded &&
+                               outcome.errorCode == QLatin1String("runtime.command_already_executed") &&
+                               outcome.orderParked;
+    if (!outcome.succeeded && !alreadyParked)
+        throw PosShellStateError(outcome.errorText);
+    auto resetting = _resetDirectSaleShellToEmpty();
+    co_await resetting;
+    auto invalidating =
+        ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
+    co_await invalidating;
+    _setFeedback(QString::fromUtf8(alreadyParked ? kAlGeparkeerd : kGeparkeerdVoorAfmelden), false);
+}
+
+QCoro::Task<void> PosShellController::parkOutgoingWorkForUserSwitch(QString outgoingUserIdArgument) {
+    const QString outgoingUserId = outgoingUserIdArgument;
+    const auto& tableId = _state.activeTableId();
+    if (!_state.activeOrderId() || _state.activeOrderType() != QStringLiteral("table") || !tableId ||
+        tableId->isEmpty())
+        co_return;
+    auto suspending =
+        asOutcome(_suspendTableForOutgoingUser(*tableId, *_state.activeOrderId(), outgoingUserId));
+    const TaskOutcome<void> outcome = co_await suspending;
+    if (!outcome)
+        vlog(QStringLiteral("[PosShellController] tafel apart zetten voor wisselende gebruiker mislukt: ") +
+             outcome.errorMessage());
+}
+
+QCoro::Task<void> PosShellController::_suspendTableForOutgoingUser(QString tableIdArgument,
+                                                                   QString orderIdArgument,
+                                                                   QString userIdArgument) {
+    using namespace pos_shell_controller_parking_detail;
+    const SuspendTableOrderCommand command{
+        _metadataForUser(userIdArgument), tableIdArgument, orderIdArgument, _deps.deviceId, userIdArgument,
+        TableOrderOperationContext{}};
+    PosShellDependencies& deps = _deps;
+    auto suspending = _deps.database.run([&deps, command](AppDatabase& d) {
+        SuspendTableOrderCommandExecutor executor(d, *deps.fiscalJournal, nullptr, parkingStockBooking());
+        // The result is not examined: the locks go in any case.
+        deps.commandHandler->run(command, executor,
+                                 RunOptions{.runInTransaction = true, .requireIdempotency = true});
+        try {
+            OrderLockRepository(d).releaseAllForOrder(command.orderId,
+                                                      QString::fromLatin1(OrderLockRepository::kActiveEdit));
+        } catch (const std::exception& error) {
+            vlog(QStringLiteral("[PosShellController] locks vrijgeven mislukt: ") +
+                 QString::fromUtf8(error.what()));
+        }
+    });
+    co_await suspending;
+}
+
+} // namespace venquil
