@@ -31,6 +31,7 @@ namespace venquil {
 class Clock;
 class HubStatePersistence;
 struct HubManagerRecoveryResult;
+struct HubSessionLoginOutcome;
 
 // Runs a queued save later, on the hub database's worker.
 class HubSaveScheduler {
@@ -156,6 +157,22 @@ public:
     std::vector<Json> listOpenSaleReceipts();
     void markSaleReceiptsClosed(const std::vector<QString>& saleIds, const QDateTime& time);
 
+    // --- cloud relay of sale receipts ---
+    // A receipt the relay failed on this many times is set aside (still unrelayed, no longer tried) so
+    // later receipts keep moving. Attempts and set-aside marks live in the hub metadata and survive a
+    // restart.
+    static constexpr int kCloudRelayMaxAttempts = 5;
+    // Up to 200 receipts not yet relayed and not set aside, oldest first.
+    std::vector<HubUnrelayedSaleReceipt> listCloudRelayCandidates();
+    // Marks the receipts relayed and forgets their failed attempts, in one transaction.
+    void markCloudRelayed(const std::vector<QString>& saleIds, const QDateTime& time);
+    // Counts one failed attempt per (sale id, reason). A receipt reaching the maximum is set aside with a
+    // "hub.sale_receipt.relay_skipped" audit row in the same transaction. Gives the sale ids set aside.
+    std::vector<QString> recordCloudRelayFailures(const std::vector<std::pair<QString, QString>>& failures,
+                                                  const QString& sourceDeviceId, const QDateTime& time);
+    int cloudRelayAttempts(const QString& saleId);
+    bool isCloudRelaySetAside(const QString& saleId);
+
     // --- location Z closeout ---
     void markPendingCloseoutZ(const QString& commandId, const std::vector<QString>& deviceIds);
     void recordCloseoutZResult(const HubCloseoutZDeviceResult& result);
@@ -163,6 +180,32 @@ public:
     std::optional<HubPendingCloseoutZ> pendingCloseoutZ(const QString& deviceId) const;
     std::optional<HubCloseoutZDeviceResult> closeoutZResult(const QString& commandId,
                                                             const QString& deviceId) const;
+
+    // --- operations ---
+    // Relays a kitchen ticket to every open event stream as "kds.ticket" {"screenKey", "documentId",
+    // "ticket"}; keeps nothing. Gives the event id.
+    QString broadcastKdsTicket(const QString& documentId, const QString& screenKey,
+                               const QString& sourceDeviceId, const Json& ticket);
+
+    // --- server ---
+    // (records in core/hub/hub_session_records.h)
+    // A user's login on a device: replaces the user's session; a session of the user on another device
+    // gives a "loginOnOtherDevice" revoke event (not broadcast here). Marks the device seen.
+    HubSessionLoginOutcome registerSessionLogin(const std::optional<QString>& displayName,
+                                                const QString& sessionId, const QString& deviceId,
+                                                const QString& userId);
+    // Removes the user's session only when it was made on this device.
+    void registerSessionLogout(const QString& deviceId, const QString& userId);
+    // Manager recovery: ends the user's session wherever it is, announces "user.session.revoked" and waits
+    // for its audit row (a failed write throws after the change and the event). The manager is checked
+    // like the lock actions.
+    HubManagerRecoveryResult managerForceLogoutUser(const QString& commandId, const QString& managerDeviceId,
+                                                    const QString& managerUserId, const QString& userId);
+    // The device opened its event stream at `time`: stream-connect time and last-seen time.
+    void recordDeviceSsePing(const QString& deviceId, const QDateTime& time);
+    // A listening device with a pending location Z closeout gets "location.closeout.z" again (only when
+    // the hub's device id is set) and the pending mark goes to `onPendingCloseoutZDelivered`.
+    void notifyDeviceListening(const QString& deviceId);
 
     // --- events ---
     // "hub-evt-" followed by the next event number.

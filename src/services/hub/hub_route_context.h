@@ -45,6 +45,12 @@ struct HubServerHooks {
     std::function<QCoro::Task<void>(QString rolKey, QString documentType, QByteArray bytes)>
         printRelayHandler;
     std::function<QCoro::Task<std::optional<int>>(QString deviceId, QString label)> kassanummerToewijzer;
+    // Relays and operations: whether a kitchen screen with this screen key has an open event stream (the
+    // stream registry answers it); unset: no screen is listening.
+    std::function<bool(QString screenKey)> kdsScreenListening;
+    // Receives one sync-outbox event of a register (status 200, 400, or 503 while the operation for its
+    // kind is not set up); runs on the event loop. Takes precedence over the store's `satellietSyncHandler`.
+    std::function<QCoro::Task<int>(Json event)> satelliteSyncReceiver;
 };
 
 // A body that is not JSON or not a JSON object; the server answers it with 500.

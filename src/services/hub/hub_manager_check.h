@@ -1,0 +1,16 @@
+#pragma once
+
+// Whether a user of the register that runs the hub may act as a manager.
+
+#include <QString>
+
+namespace venquil {
+
+class AppDatabase;
+
+// True for an active user of the register database who is an administrator or whose role holds the
+// permission. Blocks until the register database answered: call it off the event loop (the hub
+// store's worker). A database error counts as no.
+bool hubUserHoldsPermission(AppDatabase& registerDatabase, const QString& userId, const QString& permission);
+
+} // namespace venquil

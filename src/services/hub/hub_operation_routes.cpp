@@ -1,0 +1,501 @@
+// Relays and operations that other registers reach through the main register: the master-data snapshot,
+// kitchen tickets, printing, the location Z closeout result, sync-outbox events, stock, returns, gift
+// cards, online orders, invoices and the location overview. Every input is checked before anything
+// changes; an operation the register has not set up answers "hub_niet_gereed".
+
+#include "core/repositories/masterdata_changelog_repository.h"
+#include "services/hub/hub_masterdata_events.h"
+#include "services/hub/hub_route_context.h"
+#include "services/hub/hub_route_groups.h"
+#include "services/runtime/task_outcome.h"
+
+#include "core/database/app_database.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <limits>
+
+namespace venquil {
+
+namespace hub_operation_routes_detail {
+
+using Handler = QCoro::Task<LanHttpResponse> (*)(HubRouteContext&, LanHttpRequest);
+
+constexpr int kSnapshotDefaultLimit = 5000;
+constexpr int kSnapshotMaxLimit = 20000;
+constexpr int kInvoiceLimit = 200;
+
+// The trimmed text under `key`; empty when absent or not a text.
+QString trimmedText(const Json& body, const char* key) {
+    auto it = body.find(key);
+    if (it == body.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>()).trimmed();
+}
+
+std::optional<qint64> wholeNumber(const std::optional<QString>& text) {
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text->trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<QDateTime> isoTime(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QDateTime time = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    return time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
+}
+
+// The value of a settled job; a failed job's error passes on to the server (500).
+template <typename T> T settledValue(TaskOutcome<T>&& outcome) {
+    outcome.rethrow();
+    return std::move(outcome).value();
+}
+
+LanHttpResponse hookAnswer(const HubHookAnswer& answer) {
+    return LanHttpResponse::json(answer.status, answer.body.is_null() ? Json::object() : answer.body);
+}
+
+// --- master-data snapshot ---
+
+QCoro::Task<LanHttpResponse> masterdataSnapshot(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    const std::optional<qint64> asked = wholeNumber(request.queryValue(QStringLiteral("limit")));
+    const int limit =
+        asked ? static_cast<int>(std::clamp<qint64>(*asked, 1, kSnapshotMaxLimit)) : kSnapshotDefaultLimit;
+    const QString tenantId = context.identity().tenantId;
+    auto reading = asOutcome(context.registerDatabase().run([limit, tenantId](AppDatabase& database) {
+        return MasterdataChangelogRepository(database).listSnapshotForTenant(limit, tenantId);
+    }));
+    auto rows = co_await reading;
+    co_return LanHttpResponse::json(
+        200, Json{{"events", hubMasterdataEvents(settledValue(std::move(rows)), tenantId)}});
+}
+
+// --- kitchen ticket relay ---
+
+QCoro::Task<LanHttpResponse> kdsTicket(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    const Json body = readHubJsonBody(request);
+    const QString screenKey = trimmedText(body, "screenKey");
+    const QString documentId = trimmedText(body, "documentId");
+    auto ticket = body.find("ticket");
+    if (screenKey.isEmpty() || documentId.isEmpty() || ticket == body.end() || !ticket->is_object())
+        co_return LanHttpResponse::json(400, Json{{"error", "screenKey, documentId en ticket vereist"}});
+    QString source = context.identity().hubDeviceId;
+    auto bodySource = body.find("sourceDeviceId");
+    if (bodySource != body.end() && bodySource->is_string())
+        source = QString::fromStdString(bodySource->get<std::string>());
+    else if (!request.header(QStringLiteral("x-device-id")).isEmpty())
+        source = request.header(QStringLiteral("x-device-id"));
+    Json relayed = *ticket;
+    auto relaying =
+        asOutcome(context.withStore([documentId, screenKey, source, relayed](HubStateStore& store) {
+            return store.broadcastKdsTicket(documentId, screenKey, source, relayed);
+        }));
+    auto relayedId = co_await relaying;
+    relayedId.rethrow();
+    // The ticket counts as delivered only when a kitchen screen for its key is listening; otherwise the
+    // sending register keeps it in its buffer and tries again.
+    const auto& listening = context.hooks().kdsScreenListening;
+    const bool delivered = listening && listening(screenKey);
+    co_return LanHttpResponse::json(200, Json{{"ok", true}, {"delivered", delivered}});
+}
+
+// --- print relay ---
+
+QCoro::Task<LanHttpResponse> printRelay(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    const Json body = readHubJsonBody(request);
+    const QString roleKey = trimmedText(body, "roleKey");
+    const QString documentType = trimmedText(body, "documentType");
+    auto base64Field = body.find("bytesBase64");
+    const QString base64 = base64Field != body.end() && base64Field->is_string()
+                               ? QString::fromStdString(base64Field->get<std::string>())
+                               : QString();
+    if (roleKey.isEmpty() || base64.isEmpty())
+        co_return LanHttpResponse::json(
+            400, Json{{"ok", false}, {"error", "roleKey en bytesBase64 zijn verplicht."}});
+    // Padding alone carries no bytes: an empty print rather than bad base64.
+    const bool paddingOnly = QString(base64).remove(QLatin1Char('=')).isEmpty();
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded && !paddingOnly)
+        co_return LanHttpResponse::json(
+            400, Json{{"ok", false}, {"error", "bytesBase64 is geen geldige base64."}});
+    if (paddingOnly || decoded.decoded.isEmpty())
+        co_return LanHttpResponse::json(400, Json{{"ok", false}, {"error", "Lege afdruk ontvangen."}});
+    const QByteArray bytes = *decoded;
+    const auto& handler = context.hooks().printRelayHandler;
+    if (!handler)
+        co_return LanHttpResponse::json(
+            502, Json{{"ok", false},
+                      {"error", "Printen op de hoofdkassa mislukte: Bad state: geen printservice op de "
+                                "hoofdkassa."}});
+    auto printing = asOutcome([&] { return handler(roleKey, documentType, bytes); });
+    const TaskOutcome<void> printed = co_await printing;
+    if (!printed)
+        co_return LanHttpResponse::json(
+            502,
+            Json{{"ok", false}, {"error", "Printen op de hoofdkassa mislukte: " + printed.errorMessage()}});
+    co_return LanHttpResponse::json(200, Json{{"ok", true}});
+}
+
+// --- location Z closeout result ---
+
+QCoro::Task<LanHttpResponse> closeoutZResult(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    Json body = readHubJsonBody(request);
+    const QString commandId = trimmedText(body, "commandId");
+    QString deviceId = trimmedText(body, "deviceId");
+    if (deviceId.isEmpty())
+        deviceId = request.header(QStringLiteral("x-device-id")).trimmed();
+    if (commandId.isEmpty() || deviceId.isEmpty())
+        co_return LanHttpResponse::json(400, Json{{"error", "commandId and deviceId required"}});
+    // A register answers only for itself.
+    if (!request.caller.isEmpty() && deviceId != request.caller)
+        co_return LanHttpResponse::json(403, Json{{"error", "device_id_mismatch"}});
+    body["commandId"] = commandId;
+    body["deviceId"] = deviceId;
+    // A text field of another type fails here, before anything is stored.
+    const HubCloseoutZDeviceResult result = HubCloseoutZDeviceResult::fromJson(body);
+    auto recording =
+        asOutcome(context.withStore([result](HubStateStore& store) { store.recordCloseoutZResult(result); }));
+    const TaskOutcome<void> recorded = co_await recording;
+    recorded.rethrow();
+    co_return LanHttpResponse::json(200, Json{{"ok", true}});
+}
+
+// --- sync events ---
+
+QCoro::Task<LanHttpResponse> satelliteSyncEvent(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    const auto& receiver = context.hooks().satelliteSyncReceiver;
+    std::optional<int> status;
+    if (receiver) {
+        const Json body = readHubJsonBody(request);
+        // Events are taken only under the calling register's own id.
+        const QString deviceId = trimmedText(body, "deviceId");
+        if (!request.caller.isEmpty() && !deviceId.isEmpty() && deviceId != request.caller)
+            co_return LanHttpResponse::json(403, Json{{"error", "device_id_mismatch"}});
+        auto receiving = asOutcome([&] { return receiver(body); });
+        auto received = co_await receiving;
+        status = settledValue(std::move(received));
+    } else {
+        auto probing = asOutcome(context.withStore(
+            [](HubStateStore& store) { return static_cast<bool>(store.satellietSyncHandler); }));
+        auto hasHandler = co_await probing;
+        if (!settledValue(std::move(hasHandler)))
+            co_return hubNietGereed();
+        const Json body = readHubJsonBody(request);
+        const QString deviceId = trimmedText(body, "deviceId");
+        if (!request.caller.isEmpty() && !deviceId.isEmpty() && deviceId != request.caller)
+            co_return LanHttpResponse::json(403, Json{{"error", "device_id_mismatch"}});
+        auto handling = asOutcome(context.withStore([body](HubStateStore& store) -> std::optional<int> {
+            if (!store.satellietSyncHandler)
+                return std::nullopt;
+            return store.satellietSyncHandler(body);
+        }));
+        auto handled = co_await handling;
+        status = settledValue(std::move(handled));
+        if (!status)
+            co_return hubNietGereed();
+    }
+    // A receiver that cannot apply the event's kind yet: the register's outbox pauses on this answer.
+    if (*status == 503)
+        co_return LanHttpResponse::json(503, Json{{"ok", false}, {"error", "hub_niet_gereed"}});
+    co_return LanHttpResponse::json(*status, Json{{"ok", *status == 200}});
+}
+
+// --- stock ---
+
+QCoro::Task<LanHttpResponse> stockAvailability(HubRouteContext& context, LanHttpRequest) {
+    struct Stand {
+        std::vector<Json> items;
+        std::optional<bool> sellWhenSoldOut;
+    };
+    auto reading = asOutcome(context.withStore([](HubStateStore& store) -> std::optional<Stand> {
+        if (!store.voorraadStandenLader)
+            return std::nullopt;
+        Stand stand;
+        if (store.uitverkochtTochVerkopenLader)
+            stand.sellWhenSoldOut = store.uitverkochtTochVerkopenLader();
+        stand.items = store.voorraadStandenLader();
+        return stand;
+    }));
+    auto read = co_await reading;
+    const std::optional<Stand> stand = settledValue(std::move(read));
+    if (!stand)
+        co_return hubNietGereed();
+    Json answer{{"items", stand->items}};
+    if (stand->sellWhenSoldOut)
+        answer["uitverkochtTochVerkopen"] = *stand->sellWhenSoldOut;
+    co_return LanHttpResponse::json(200, answer);
+}
+
+// --- returns ---
+
+QCoro::Task<LanHttpResponse> returnSearch(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    auto probing = asOutcome(
+        context.withStore([](HubStateStore& store) { return static_cast<bool>(store.retourBonnenHandler); }));
+    auto hasHandler = co_await probing;
+    if (!settledValue(std::move(hasHandler)))
+        co_return hubNietGereed();
+    const std::optional<qint64> nummer = wholeNumber(request.queryValue(QStringLiteral("nummer")));
+    if (!nummer || *nummer < 1)
+        co_return LanHttpResponse::json(400, Json{{"error", "nummer_ontbreekt"}});
+    const std::optional<qint64> kassa = wholeNumber(request.queryValue(QStringLiteral("kassa")));
+    const QString nummerText = QString::number(*nummer);
+    const QString kassaText = kassa ? QString::number(*kassa) : QString();
+    auto searching = asOutcome(context.withStore([nummerText, kassaText](HubStateStore& store) {
+        return store.retourBonnenHandler ? store.retourBonnenHandler(nummerText, kassaText)
+                                         : std::vector<Json>{};
+    }));
+    auto found = co_await searching;
+    co_return LanHttpResponse::json(200, Json{{"bonnen", settledValue(std::move(found))}});
+}
+
+QCoro::Task<LanHttpResponse> returnClaim(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    auto probing = asOutcome(
+        context.withStore([](HubStateStore& store) { return static_cast<bool>(store.retourClaimHandler); }));
+    auto hasHandler = co_await probing;
+    if (!settledValue(std::move(hasHandler)))
+        co_return hubNietGereed();
+    const Json body = readHubJsonBody(request);
+    auto claiming = asOutcome(context.withStore([body](HubStateStore& store) -> std::optional<Json> {
+        if (!store.retourClaimHandler)
+            return std::nullopt;
+        return store.retourClaimHandler(body);
+    }));
+    auto claimed = co_await claiming;
+    const std::optional<Json> outcome = settledValue(std::move(claimed));
+    if (!outcome)
+        co_return hubNietGereed();
+    auto ok = outcome->find("ok");
+    const bool granted = ok != outcome->end() && ok->is_boolean() && ok->get<bool>();
+    co_return LanHttpResponse::json(granted ? 200 : 409, outcome->is_object() ? *outcome : Json::object());
+}
+
+QCoro::Task<LanHttpResponse> returnRelease(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    auto probing = asOutcome(context.withStore(
+        [](HubStateStore& store) { return static_cast<bool>(store.retourVrijgeefHandler); }));
+    auto hasHandler = co_await probing;
+    if (!settledValue(std::move(hasHandler)))
+        co_return hubNietGereed();
+    const Json body = readHubJsonBody(request);
+    const QString returnSaleId = trimmedText(body, "retourSaleId");
+    if (!returnSaleId.isEmpty()) {
+        auto releasing = asOutcome(context.withStore([returnSaleId](HubStateStore& store) {
+            if (store.retourVrijgeefHandler)
+                store.retourVrijgeefHandler(returnSaleId);
+        }));
+        const TaskOutcome<void> released = co_await releasing;
+        released.rethrow();
+    }
+    co_return LanHttpResponse::json(200, Json{{"ok", true}});
+}
+
+// --- gift cards ---
+
+QCoro::Task<LanHttpResponse> giftCardLookup(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    const QString code = request.queryValue(QStringLiteral("code")).value_or(QString()).trimmed();
+    auto probing = asOutcome(context.withStore(
+        [](HubStateStore& store) { return static_cast<bool>(store.kadobonOpzoekHandler); }));
+    auto hasHandler = co_await probing;
+    if (!settledValue(std::move(hasHandler)))
+        co_return hubNietGereed();
+    if (code.isEmpty())
+        co_return LanHttpResponse::json(400, Json{{"error", "code_ontbreekt"}});
+    auto looking = asOutcome(context.withStore([code](HubStateStore& store) -> std::optional<Json> {
+        if (!store.kadobonOpzoekHandler)
+            return std::nullopt;
+        return store.kadobonOpzoekHandler(code);
+    }));
+    auto looked = co_await looking;
+    const std::optional<Json> result = settledValue(std::move(looked));
+    if (!result)
+        co_return hubNietGereed();
+    co_return LanHttpResponse::json(200, *result);
+}
+
+QCoro::Task<LanHttpResponse> giftCardRedeem(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    auto probing = asOutcome(context.withStore(
+        [](HubStateStore& store) { return static_cast<bool>(store.kadobonInwisselHandler); }));
+    auto hasHandler = co_await probing;
+    if (!settledValue(std::move(hasHandler)))
+        co_return hubNietGereed();
+    const Json body = readHubJsonBody(request);
+    auto code = body.find("code");
+    auto cents = body.find("requestedCents");
+    auto saleId = body.find("saleId");
+    auto sleutel = body.find("sleutel");
+    const bool valid = code != body.end() && code->is_string() && !trimmedText(body, "code").isEmpty() &&
+                       cents != body.end() && cents->is_number_integer() &&
+                       (cents->is_number_unsigned()
+                            ? cents->get<quint64>() > 0 &&
+                                  cents->get<quint64>() <= quint64(std::numeric_limits<qint64>::max())
+                            : cents->get<qint64>() > 0) &&
+                       saleId != body.end() && saleId->is_string() && sleutel != body.end() &&
+                       sleutel->is_string() && !trimmedText(body, "sleutel").isEmpty();
+    if (!valid)
+        co_return LanHttpResponse::json(400, Json{{"error", "ongeldig"}});
+    const QString codeText = QString::fromStdString(code->get<std::string>());
+    const qint64 requested = cents->get<qint64>();
+    const QString saleText = QString::fromStdString(saleId->get<std::string>());
+    const QString key = QString::fromStdString(sleutel->get<std::string>());
+    auto redeeming = asOutcome(
+        context.withStore([codeText, requested, saleText, key](HubStateStore& store) -> std::optional<Json> {
+            if (!store.kadobonInwisselHandler)
+                return std::nullopt;
+            return store.kadobonInwisselHandler(codeText, requested, saleText, key);
+        }));
+    auto redeemed = co_await redeeming;
+    const std::optional<Json> result = settledValue(std::move(redeemed));
+    if (!result)
+        co_return hubNietGereed();
+    co_return LanHttpResponse::json(200, *result);
+}
+
+// --- online orders ---
+
+QCoro::Task<LanHttpResponse> onlineRelay(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    auto probing = asOutcome(context.withStore(
+        [](HubStateStore& store) { return static_cast<bool>(store.onlineDoorgeefHandler); }));
+    auto hasHandler = co_await probing;
+    if (!settledValue(std::move(hasHandler)))
+        co_return hubNietGereed();
+    const QString method = request.method.toUpper();
+    QString path = request.path.mid(QStringLiteral("/hub/v1/online").size());
+    if (!request.query.isEmpty())
+        path += QLatin1Char('?') + request.query;
+    std::optional<Json> body;
+    if (method == QStringLiteral("PATCH"))
+        body = readHubJsonBody(request);
+    auto relaying = asOutcome(
+        context.withStore([method, path, body](HubStateStore& store) -> std::optional<HubHookAnswer> {
+            if (!store.onlineDoorgeefHandler)
+                return std::nullopt;
+            return store.onlineDoorgeefHandler(method, path, body);
+        }));
+    auto relayed = co_await relaying;
+    const std::optional<HubHookAnswer> answer = settledValue(std::move(relayed));
+    if (!answer)
+        co_return hubNietGereed();
+    co_return hookAnswer(*answer);
+}
+
+// --- invoices ---
+
+QCoro::Task<LanHttpResponse> invoiceList(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    auto probing = asOutcome(
+        context.withStore([](HubStateStore& store) { return static_cast<bool>(store.facturenHandler); }));
+    auto hasHandler = co_await probing;
+    if (!settledValue(std::move(hasHandler)))
+        co_return hubNietGereed();
+    const QString customer = request.queryValue(QStringLiteral("customerId")).value_or(QString()).trimmed();
+    const std::optional<QString> customerId =
+        customer.isEmpty() ? std::nullopt : std::optional<QString>(customer);
+    const bool alleenOpen =
+        request.queryValue(QStringLiteral("alleenOpen")) != std::optional<QString>(QStringLiteral("false"));
+    auto listing = asOutcome(context.withStore([customerId, alleenOpen](HubStateStore& store) {
+        return store.facturenHandler ? store.facturenHandler(customerId, alleenOpen, kInvoiceLimit)
+                                     : std::vector<Json>{};
+    }));
+    auto listed = co_await listing;
+    co_return LanHttpResponse::json(200, Json{{"invoices", settledValue(std::move(listed))}});
+}
+
+QCoro::Task<LanHttpResponse> invoiceMail(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    auto probing = asOutcome(
+        context.withStore([](HubStateStore& store) { return static_cast<bool>(store.factuurMailHandler); }));
+    auto hasHandler = co_await probing;
+    if (!settledValue(std::move(hasHandler)))
+        co_return hubNietGereed();
+    const Json body = readHubJsonBody(request);
+    auto reminder = body.find("herinnering");
+    const bool herinnering = reminder != body.end() && reminder->is_boolean() && reminder->get<bool>();
+    const QString invoiceId = request.param(QStringLiteral("invoiceId"));
+    auto mailing = asOutcome(context.withStore([invoiceId, herinnering](HubStateStore& store) {
+        return store.factuurMailHandler && store.factuurMailHandler(invoiceId, herinnering);
+    }));
+    auto mailed = co_await mailing;
+    const bool sent = settledValue(std::move(mailed));
+    co_return LanHttpResponse::json(sent ? 200 : 502, Json{{"ok", sent}});
+}
+
+// --- location overview ---
+
+QCoro::Task<LanHttpResponse> locationOverview(HubRouteContext& context, LanHttpRequest requestArgument) {
+    const LanHttpRequest request = requestArgument;
+    auto probing = asOutcome(context.withStore(
+        [](HubStateStore& store) { return static_cast<bool>(store.locatieOverzichtHandler); }));
+    auto hasHandler = co_await probing;
+    if (!settledValue(std::move(hasHandler)))
+        co_return hubNietGereed();
+    const std::optional<QDateTime> from =
+        isoTime(request.queryValue(QStringLiteral("from")).value_or(QString()));
+    const std::optional<QDateTime> to = isoTime(request.queryValue(QStringLiteral("to")).value_or(QString()));
+    if (!from || !to)
+        co_return LanHttpResponse::json(400, Json{{"error", "periode_ongeldig"}});
+    const QDateTime fromTime = *from;
+    const QDateTime toTime = *to;
+    auto computing =
+        asOutcome(context.withStore([fromTime, toTime](HubStateStore& store) -> std::optional<HubHookAnswer> {
+            if (!store.locatieOverzichtHandler)
+                return std::nullopt;
+            return store.locatieOverzichtHandler(fromTime, toTime);
+        }));
+    auto computed = co_await computing;
+    const std::optional<HubHookAnswer> answer = settledValue(std::move(computed));
+    if (!answer)
+        co_return hubNietGereed();
+    co_return hookAnswer(*answer);
+}
+
+void addRoute(LanHttpRouter& router, HubRouteContext& context, const char* method, const char* pattern,
+              Handler handler) {
+    HubRouteContext* shared = &context;
+    router.add(QString::fromLatin1(method), QString::fromLatin1(pattern),
+               [shared, handler](LanHttpRequest request) { return handler(*shared, std::move(request)); });
+}
+
+} // namespace hub_operation_routes_detail
+
+void registerHubOperationRoutes(LanHttpRouter& router, HubRouteContext& context) {
+    using namespace hub_operation_routes_detail;
+    addRoute(router, context, "GET", "/hub/v1/masterdata/snapshot", masterdataSnapshot);
+    addRoute(router, context, "POST", "/hub/v1/kds/ticket", kdsTicket);
+    addRoute(router, context, "POST", "/hub/v1/print", printRelay);
+    addRoute(router, context, "POST", "/hub/v1/closeout/z/result", closeoutZResult);
+    addRoute(router, context, "POST", "/hub/v1/sync/events", satelliteSyncEvent);
+    addRoute(router, context, "GET", "/hub/v1/stock/availability", stockAvailability);
+    addRoute(router, context, "GET", "/hub/v1/retour/bonnen", returnSearch);
+    addRoute(router, context, "POST", "/hub/v1/retour/claim", returnClaim);
+    addRoute(router, context, "POST", "/hub/v1/retour/vrijgeven", returnRelease);
+    addRoute(router, context, "GET", "/hub/v1/gift-cards/lookup", giftCardLookup);
+    addRoute(router, context, "POST", "/hub/v1/gift-cards/redeem", giftCardRedeem);
+    addRoute(router, context, "GET", "/hub/v1/online/orders", onlineRelay);
+    addRoute(router, context, "GET", "/hub/v1/online/orders/<orderId>", onlineRelay);
+    addRoute(router, context, "PATCH", "/hub/v1/online/orders/<orderId>/accept", onlineRelay);
+    addRoute(router, context, "PATCH", "/hub/v1/online/orders/<orderId>/status", onlineRelay);
+    addRoute(router, context, "PATCH", "/hub/v1/online/orders/<orderId>/cancel", onlineRelay);
+    addRoute(router, context, "GET", "/hub/v1/online/status", onlineRelay);
+    addRoute(router, context, "PATCH", "/hub/v1/online/quick", onlineRelay);
+    addRoute(router, context, "GET", "/hub/v1/invoices", invoiceList);
+    addRoute(router, context, "POST", "/hub/v1/invoices/<invoiceId>/email", invoiceMail);
+    addRoute(router, context, "GET", "/hub/v1/reporting/location-closeout", locationOverview);
+}
+
+} // namespace venquil

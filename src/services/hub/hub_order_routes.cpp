@@ -1,0 +1,289 @@
+// Shared order data of the location on the hub: table-order snapshots, parked orders, the order and
+// receipt counters, and the sale receipts the registers report. Every store call runs in one hub database
+// job, so the ownership check, the change and its event of one request happen together.
+
+#include "core/diagnostics/pilot_diag.h"
+#include "services/hub/hub_route_context.h"
+#include "services/hub/hub_route_groups.h"
+#include "services/runtime/task_outcome.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace venquil {
+
+namespace hub_order_routes_detail {
+
+// The acting device where a route takes it from the "x-device-id" header: the header, else the device the
+// guard authenticated, else `fallback`.
+QString headerDevice(const LanHttpRequest& request, const QString& fallback) {
+    const QString header = request.header(QStringLiteral("x-device-id")).trimmed();
+    if (!header.isEmpty())
+        return header;
+    return request.caller.isEmpty() ? fallback : request.caller;
+}
+
+// A required id of the body: a non-empty text; a value of another type throws (the server answers 500).
+std::optional<QString> requiredText(const Json& body, const char* key) {
+    std::optional<QString> value = hubOptionalText(body, key);
+    if (value && value->isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+// "startValue" as a whole number cut toward zero; 1 when missing or below 1. Another type, or a number
+// too large to count with, is refused.
+qint64 startValueOf(const Json& body) {
+    auto it = body.find("startValue");
+    if (it == body.end() || it->is_null())
+        return 1;
+    if (!it->is_number())
+        throw HubBodyError("startValue is not a number");
+    constexpr double kLargest = 9007199254740992.0; // 2^53: past it a count is no longer exact
+    qint64 value = 1;
+    if (it->is_number_unsigned()) {
+        const auto raw = it->get<std::uint64_t>();
+        if (raw > static_cast<std::uint64_t>(kLargest))
+            throw HubBodyError("startValue out of range");
+        value = static_cast<qint64>(raw);
+    } else if (it->is_number_integer()) {
+        value = it->get<std::int64_t>();
+    } else {
+        const double raw = std::trunc(it->get<double>());
+        if (!std::isfinite(raw) || std::fabs(raw) > kLargest)
+            throw HubBodyError("startValue out of range");
+        value = static_cast<qint64>(raw);
+    }
+    if (value > static_cast<qint64>(kLargest))
+        throw HubBodyError("startValue out of range");
+    return value < 1 ? 1 : value;
+}
+
+// The query "limit" clamped to 1..2000; 200 when missing or not a whole number.
+int saleListLimit(const LanHttpRequest& request) {
+    const std::optional<QString> text = request.queryValue(QStringLiteral("limit"));
+    if (!text)
+        return 200;
+    bool ok = false;
+    const qlonglong value = text->trimmed().toLongLong(&ok);
+    if (!ok)
+        return 200;
+    return static_cast<int>(std::clamp<qlonglong>(value, 1, 2000));
+}
+
+// The main register's own parked orders; no hook, no answer or a failure count as none.
+QCoro::Task<std::vector<Json>> ownParkedOrders(const HubRouteContext& context) {
+    const auto& provider = context.hooks().localParkedOrdersProvider;
+    if (!provider)
+        co_return std::vector<Json>{};
+    auto asking = asOutcome(provider());
+    TaskOutcome<std::optional<std::vector<Json>>> answer = co_await asking;
+    if (!answer) {
+        vlog(QStringLiteral("[hub] eigen geparkeerde bonnen niet te lezen: ") + answer.errorMessage());
+        co_return std::vector<Json>{};
+    }
+    co_return answer.value().value_or(std::vector<Json>{});
+}
+
+QString orderIdOf(const Json& order) {
+    auto it = order.find("orderId");
+    return it != order.end() && it->is_string() ? it->get<QString>() : QString();
+}
+
+} // namespace hub_order_routes_detail
+
+void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
+    using namespace hub_order_routes_detail;
+    HubRouteContext* hub = &context;
+
+    // --- parked orders ---
+    router.add("GET", "/hub/v1/parked-orders", [hub](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
+        auto listing = hub->withStore([](HubStateStore& store) { return store.listParkedOrders(); });
+        const std::vector<Json> stored = co_await listing;
+        auto asking = ownParkedOrders(*hub);
+        const std::vector<Json> own = co_await asking;
+        HubInsertionMap<Json> merged;
+        for (const Json& order : stored)
+            merged.put(orderIdOf(order), order);
+        for (const Json& order : own)
+            merged.put(orderIdOf(order), order);
+        merged.erase(QString());
+        Json orders = Json::array();
+        for (const auto& [id, order] : merged.entries())
+            orders.push_back(order);
+        co_return LanHttpResponse::json(200, Json{{"orders", std::move(orders)}});
+    });
+
+    router.add(
+        "POST", "/hub/v1/parked-orders", [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+            Json body = readHubJsonBody(request);
+            const std::optional<QString> orderId = requiredText(body, "orderId");
+            if (!orderId)
+                co_return LanHttpResponse::text(400, "orderId required");
+            auto storing = hub->withStore([id = *orderId, body = std::move(body)](HubStateStore& store) {
+                if (store.isParkedOrderFinalized(id))
+                    return false;
+                store.upsertParkedOrder(id, body);
+                return true;
+            });
+            const bool accepted = co_await storing;
+            if (!accepted)
+                co_return LanHttpResponse::json(200,
+                                                Json{{"accepted", false}, {"reason", "already_finalized"}});
+            co_return LanHttpResponse::json(200, Json{{"accepted", true}});
+        });
+
+    router.add("GET", "/hub/v1/parked-orders/<orderId>",
+               [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+                   const QString orderId = request.param(QStringLiteral("orderId"));
+                   auto reading = hub->withStore(
+                       [orderId](HubStateStore& store) { return store.getParkedOrder(orderId); });
+                   const std::optional<Json> stored = co_await reading;
+                   if (stored)
+                       co_return LanHttpResponse::json(200, *stored);
+                   auto asking = ownParkedOrders(*hub);
+                   const std::vector<Json> own = co_await asking;
+                   for (const Json& order : own) {
+                       if (orderIdOf(order) == orderId)
+                           co_return LanHttpResponse::json(200, order);
+                   }
+                   co_return LanHttpResponse::text(404, "not found");
+               });
+
+    router.add("POST", "/hub/v1/parked-orders/<orderId>/finalized",
+               [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+                   const Json body = readHubJsonBody(request);
+                   auto source = body.find("sourceDeviceId");
+                   const QString named =
+                       source != body.end() && source->is_string() ? source->get<QString>() : QString();
+                   const QString device =
+                       named.isEmpty() ? headerDevice(request, QStringLiteral("hub")) : named;
+                   auto marking = hub->withStore(
+                       [orderId = request.param(QStringLiteral("orderId")), device](HubStateStore& store) {
+                           store.markParkedOrderFinalized(orderId, device);
+                           return true;
+                       });
+                   co_await marking;
+                   co_return LanHttpResponse::json(200, Json{{"ok", true}});
+               });
+
+    router.add("DELETE", "/hub/v1/parked-orders/<orderId>",
+               [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+                   auto removing = hub->withStore(
+                       [orderId = request.param(QStringLiteral("orderId")),
+                        device = headerDevice(request, QStringLiteral("hub"))](HubStateStore& store) {
+                           return store.removeParkedOrder(orderId, device);
+                       });
+                   const bool existed = co_await removing;
+                   co_return LanHttpResponse::json(200, Json{{"removed", true}, {"existed", existed}});
+               });
+
+    // --- counters ---
+    router.add(
+        "POST", "/hub/v1/sequence/next", [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+            const Json body = readHubJsonBody(request);
+            auto kindField = body.find("soort");
+            const bool receipt = kindField != body.end() && kindField->is_string() &&
+                                 kindField->get<QString>().trimmed() == QStringLiteral("bon");
+            // Validated before anything is drawn.
+            const qint64 startValue = receipt ? 1 : startValueOf(body);
+            auto drawing =
+                hub->withStore([receipt, startValue, key = hub->identity().locationId](HubStateStore& store) {
+                    return receipt ? store.nextReceiptSequence(key)
+                                   : store.nextOrderSequence(key, startValue);
+                });
+            const qint64 next = co_await drawing;
+            co_return LanHttpResponse::json(200, Json{{"next", next}, {"type", receipt ? "bon" : "order"}});
+        });
+
+    // --- table-order snapshots ---
+    router.add("POST", "/hub/v1/orders/snapshot",
+               [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+                   Json snapshot = readHubJsonBody(request);
+                   const std::optional<QString> orderId = requiredText(snapshot, "orderId");
+                   if (!orderId)
+                       co_return LanHttpResponse::text(400, R"({"error":"orderId required"})");
+                   // A push that names no owner is the caller's own order.
+                   auto source = snapshot.find("sourceDeviceId");
+                   if ((source == snapshot.end() || source->is_null() ||
+                        (source->is_string() && source->get<QString>().isEmpty())) &&
+                       !request.caller.isEmpty())
+                       snapshot["sourceDeviceId"] = request.caller;
+                   auto pushing =
+                       hub->withStore([id = *orderId, snapshot = std::move(snapshot)](HubStateStore& store) {
+                           std::optional<QString> refusedOwner;
+                           bool stored = store.upsertTableOrderSnapshot(id, snapshot);
+                           if (!stored)
+                               refusedOwner = store.tableOrderOwner(id);
+                           return std::make_pair(stored, refusedOwner);
+                       });
+                   const auto [stored, owner] = co_await pushing;
+                   if (!stored) {
+                       co_return LanHttpResponse::json(409, Json{{"error", "adopted_by_other"},
+                                                                 {"orderId", *orderId},
+                                                                 {"ownerDeviceId", jsonOrNull(owner)}});
+                   }
+                   co_return LanHttpResponse::json(200, Json{{"ok", true}});
+               });
+
+    router.add("DELETE", "/hub/v1/orders/snapshot/<orderId>",
+               [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+                   auto removing = hub->withStore(
+                       [orderId = request.param(QStringLiteral("orderId")),
+                        device = headerDevice(request, hub->identity().hubDeviceId)](HubStateStore& store) {
+                           store.removeTableOrderSnapshot(orderId, device);
+                           return true;
+                       });
+                   co_await removing;
+                   co_return LanHttpResponse::json(200, Json{{"ok", true}});
+               });
+
+    router.add("GET", "/hub/v1/orders/snapshots", [hub](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
+        auto listing = hub->withStore([](HubStateStore& store) { return store.listTableOrderSnapshots(); });
+        const std::vector<Json> snapshots = co_await listing;
+        Json list = Json::array();
+        for (const Json& snapshot : snapshots)
+            list.push_back(snapshot);
+        co_return LanHttpResponse::json(200, Json{{"snapshots", std::move(list)}});
+    });
+
+    // --- sale receipts ---
+    router.add("POST", "/hub/v1/sales/receipt",
+               [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+                   Json receipt = readHubJsonBody(request);
+                   if (!requiredText(receipt, "saleId"))
+                       co_return LanHttpResponse::text(400, R"({"error":"saleId required"})");
+                   auto storing = hub->withStore([receipt = std::move(receipt)](HubStateStore& store) {
+                       store.upsertSaleReceipt(receipt);
+                       return true;
+                   });
+                   co_await storing;
+                   co_return LanHttpResponse::json(200, Json{{"ok", true}});
+               });
+
+    router.add("GET", "/hub/v1/sales", [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+        auto listing = hub->withStore(
+            [limit = saleListLimit(request)](HubStateStore& store) { return store.listSaleReceipts(limit); });
+        const std::vector<Json> sales = co_await listing;
+        Json list = Json::array();
+        for (const Json& sale : sales)
+            list.push_back(sale);
+        co_return LanHttpResponse::json(200, Json{{"sales", std::move(list)}});
+    });
+
+    router.add(
+        "GET", "/hub/v1/sales/<saleId>", [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+            const QString saleId = request.param(QStringLiteral("saleId"));
+            auto reading =
+                hub->withStore([saleId](HubStateStore& store) { return store.findSaleReceipt(saleId); });
+            const std::optional<Json> sale = co_await reading;
+            if (!sale)
+                co_return LanHttpResponse::json(404, Json{{"error", "sale_not_found"}, {"saleId", saleId}});
+            co_return LanHttpResponse::json(200, Json{{"sale", *sale}});
+        });
+}
+
+} // namespace venquil

@@ -1,0 +1,271 @@
+#include "services/hub/venquil_hub_server.h"
+
+#include "core/diagnostics/pilot_diag.h"
+#include "core/runtime/clock.h"
+#include "services/hub/hub_manager_check.h"
+#include "services/hub/hub_route_groups.h"
+#include "services/hub/hub_sse_frame.h"
+#include "services/runtime/task_outcome.h"
+
+#include <QMetaObject>
+#include <QUuid>
+
+#include <nlohmann/json.hpp>
+
+namespace venquil {
+
+namespace venquil_hub_server_detail {
+
+HubServerIdentity withInstanceId(HubServerIdentity identity) {
+    if (identity.hubInstanceId.isEmpty())
+        identity.hubInstanceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return identity;
+}
+
+LanHttpResponse refusal(const char* code) {
+    return LanHttpResponse::json(403, Json{{"error", code}});
+}
+
+} // namespace venquil_hub_server_detail
+
+using namespace venquil_hub_server_detail;
+
+VenquilHubServer::VenquilHubServer(HubDatabase& hubDatabase, HubStateStore& store,
+                                   AppDatabase& registerDatabase, HubServerIdentity identity, Options options,
+                                   QObject* parent)
+    : QObject(parent), _context(hubDatabase, store, registerDatabase, withInstanceId(std::move(identity))),
+      _options(std::move(options)), _clock(_options.clock ? *_options.clock : SystemClock::instance()) {
+    _pingTimer.setInterval(_options.pingInterval);
+    connect(&_pingTimer, &QTimer::timeout, this, [this] { ping(); });
+}
+
+VenquilHubServer::~VenquilHubServer() {
+    stop();
+    // The store may outlive the server: its hooks must not reach a server that is gone.
+    _context
+        .withStore([](HubStateStore& store) {
+            store.onEventBroadcast = {};
+            store.onDeviceStreamClosed = {};
+        })
+        .waitForFinished();
+}
+
+bool VenquilHubServer::isListening() const {
+    return _http && _http->isListening();
+}
+
+quint16 VenquilHubServer::port() const {
+    return _http ? _http->port() : 0;
+}
+
+int VenquilHubServer::openStreamCount() const {
+    int count = 0;
+    for (const auto& [deviceId, stream] : _streams)
+        if (stream && !stream->isClosed())
+            ++count;
+    return count;
+}
+
+QDateTime VenquilHubServer::now() const {
+    return _clock.nowUtc();
+}
+
+void VenquilHubServer::writeLog(const QString& line) const {
+    if (_options.log)
+        _options.log(line);
+    else
+        vlog(line);
+}
+
+LanHttpRouter VenquilHubServer::buildRouter() {
+    LanHttpRouter router;
+    registerServerRoutesHead(router); // health, events, session login and logout
+    registerHubLockRoutes(router, _context);
+    registerServerRoutesTail(router); // discover, location, pairing, devices, master-data changes
+    registerHubOrderRoutes(router, _context);
+    registerHubOperationRoutes(router, _context);
+    return router;
+}
+
+QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
+    if (isListening())
+        co_return std::nullopt;
+    LanHttpServer::Options httpOptions;
+    httpOptions.limits.bodyBytes = kMaxBodyBytes;
+    httpOptions.log = _options.log;
+    auto http = std::make_unique<LanHttpServer>(buildRouter(), httpOptions);
+    http->setGuard([this](LanHttpRequest& request, LanHttpAccess access) { return guard(request, access); });
+    if (std::optional<QString> error = http->listen(_options.bindAddress, _options.port)) {
+        writeLog(QStringLiteral("[hub] server kon poort %1 niet openen: %2").arg(_options.port).arg(*error));
+        co_return error;
+    }
+    _http = std::move(http);
+    // Relayed kitchen tickets count as delivered only while a kitchen screen of their key listens here.
+    if (!_context.hooks().kdsScreenListening)
+        _context.hooks().kdsScreenListening = [this](const QString& key) { return kdsScreenListening(key); };
+
+    const QPointer<VenquilHubServer> self(this);
+    const HubServerIdentity identity = _context.identity();
+    AppDatabase* registerDatabase = &_context.registerDatabase();
+    auto presenting = asOutcome(_context.withStore([self, identity, registerDatabase](HubStateStore& store) {
+        // Both hooks run on the hub worker; the work moves to the event loop.
+        store.onEventBroadcast = [self](const HubEventEnvelope& envelope) {
+            if (self)
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, envelope] {
+                        if (self)
+                            self->distribute(envelope);
+                    },
+                    Qt::QueuedConnection);
+        };
+        store.onDeviceStreamClosed = [self](const QString& deviceId) {
+            if (self)
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, deviceId] {
+                        if (self)
+                            self->closeStreamOf(deviceId);
+                    },
+                    Qt::QueuedConnection);
+        };
+        if (!store.isManagerAllowed)
+            store.isManagerAllowed = [registerDatabase](const QString& userId, const QString& permission) {
+                return hubUserHoldsPermission(*registerDatabase, userId, permission);
+            };
+        store.configureHubPresentation(identity.hubDeviceId, identity.hubInstanceId, identity.locationLabel,
+                                       identity.publicBaseUrl);
+        store.refreshPairingCode(identity.hubDeviceId);
+    }));
+    const TaskOutcome<void> presented = co_await presenting;
+    if (!self)
+        co_return QStringLiteral("server is gone");
+    if (!presented) {
+        writeLog(QStringLiteral("[hub] presentatie mislukt: %1").arg(presented.errorMessage()));
+        stop();
+        co_return presented.errorMessage();
+    }
+    _pingTimer.start();
+    co_return std::nullopt;
+}
+
+void VenquilHubServer::stop() {
+    _pingTimer.stop();
+    if (_http) {
+        _http->close();
+        _http.reset();
+    }
+    for (auto& [deviceId, stream] : _streams)
+        if (stream)
+            stream->close();
+    _streams.clear();
+    _streamKdsScreenKeys.clear();
+}
+
+void VenquilHubServer::ping() {
+    HubEventEnvelope envelope;
+    const QDateTime at = now();
+    envelope.eventId = QStringLiteral("ping-%1").arg(at.toMSecsSinceEpoch());
+    envelope.sourceDeviceId = _context.identity().hubDeviceId;
+    envelope.eventType = QStringLiteral("hub.ping");
+    envelope.occurredAt = at;
+    distribute(envelope);
+}
+
+void VenquilHubServer::distribute(const HubEventEnvelope& envelope) {
+    const QByteArray frame = formatHubSseFrame(envelope);
+    // A copy: closing a stream below changes the table.
+    const auto streams = _streams;
+    for (const auto& [deviceId, stream] : streams) {
+        if (!stream || stream->isClosed())
+            continue;
+        if (stream->backlog() + frame.size() > kMaxStreamBacklog) {
+            writeLog(QStringLiteral("[hub] gebeurtenissenstroom van %1 gesloten: achterstand boven %2 bytes")
+                         .arg(deviceId)
+                         .arg(kMaxStreamBacklog));
+            stream->close();
+            continue;
+        }
+        stream->send(frame);
+    }
+    if (_eventHook)
+        _eventHook(envelope);
+}
+
+void VenquilHubServer::attachStream(const QString& deviceId, LanHttpStream* stream,
+                                    const QString& kdsScreenKey) {
+    closeStreamOf(deviceId);
+    _streams[deviceId] = stream;
+    if (!kdsScreenKey.isEmpty())
+        _streamKdsScreenKeys[deviceId] = kdsScreenKey;
+}
+
+bool VenquilHubServer::kdsScreenListening(const QString& screenKey) const {
+    for (const auto& [deviceId, key] : _streamKdsScreenKeys) {
+        if (key != screenKey)
+            continue;
+        const auto stream = _streams.find(deviceId);
+        if (stream != _streams.end() && stream->second && !stream->second->isClosed())
+            return true;
+    }
+    return false;
+}
+
+void VenquilHubServer::closeStreamOf(const QString& deviceId) {
+    _streamKdsScreenKeys.erase(deviceId);
+    auto it = _streams.find(deviceId);
+    if (it == _streams.end())
+        return;
+    const QPointer<LanHttpStream> previous = it->second;
+    _streams.erase(it);
+    if (previous)
+        previous->close();
+}
+
+QCoro::Task<std::optional<LanHttpResponse>> VenquilHubServer::guard(LanHttpRequest& request,
+                                                                    LanHttpAccess access) {
+    const QString secret = request.header(QStringLiteral("x-venquil-device-secret")).trimmed();
+    const QString claimed = request.header(QStringLiteral("x-device-id")).trimmed();
+    std::optional<QString> device;
+    if (!secret.isEmpty()) {
+        auto resolving = _context.withStore(
+            [secret](HubStateStore& store) { return store.resolveDeviceBySecret(secret); });
+        device = co_await resolving;
+    }
+    const QString& hubDeviceId = _context.identity().hubDeviceId;
+    // The hub's own id is never taken from the network.
+    if (device && (device->isEmpty() || *device == hubDeviceId))
+        device.reset();
+    if (device && claimed == *device)
+        request.caller = *device;
+    if (access == LanHttpAccess::open)
+        co_return std::nullopt;
+    if (!device) {
+        writeLog(QStringLiteral("[hub] %1 %2 geweigerd: geen gekoppeld apparaat (%3)")
+                     .arg(request.method, request.path, request.peer.toString()));
+        co_return refusal("device_not_paired");
+    }
+    if (request.caller.isEmpty()) {
+        writeLog(QStringLiteral("[hub] %1 %2 geweigerd: x-device-id past niet bij het geheim")
+                     .arg(request.method, request.path));
+        co_return refusal("device_mismatch");
+    }
+    // A body that is no JSON object fails in the handler (500); only its device ids are checked here.
+    TaskOutcome<Json> body = outcomeOf<AnyException>([&] { return readHubJsonBody(request); });
+    if (body) {
+        for (const char* key : {"sourceDeviceId", "deviceId", "managerDeviceId"}) {
+            auto it = body->find(key);
+            if (it == body->end() || !it->is_string())
+                continue;
+            const QString named = QString::fromStdString(it->get<std::string>()).trimmed();
+            if (!named.isEmpty() && named != request.caller) {
+                writeLog(QStringLiteral("[hub] %1 %2 geweigerd: %3 noemt een ander apparaat dan %4")
+                             .arg(request.method, request.path, QString::fromLatin1(key), request.caller));
+                co_return refusal("device_mismatch");
+            }
+        }
+    }
+    co_return std::nullopt;
+}
+
+} // namespace venquil

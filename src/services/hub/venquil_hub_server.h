@@ -1,0 +1,124 @@
+#pragma once
+
+// The HTTP server of a register in the hub role: the LAN routes under /hub/v1 over the hub state store,
+// the trust guard in front of them, the devices' event streams and the periodic "hub.ping".
+//
+// Runs on the event loop. Store calls run as hub database jobs; the store's events come back to the
+// event loop and go out to every open stream as ASCII frames, then to the register's own event hook.
+
+#include "services/hub/hub_route_context.h"
+#include "services/network/http/lan_http_server.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace venquil {
+
+class Clock;
+class LanHttpStream;
+
+class VenquilHubServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 kDefaultPort = 8765;
+    static constexpr qint64 kMaxBodyBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kMaxStreamBacklog = 1024 * 1024;
+
+    struct Options {
+        QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
+        quint16 port = kDefaultPort;
+        std::chrono::milliseconds pingInterval{20'000};
+        // The time of pings, answers and sessions; none: the system clock.
+        const Clock* clock = nullptr;
+        // Request log lines; none: the diagnostics log.
+        std::function<void(const QString&)> log;
+    };
+
+    // An empty `identity.hubInstanceId` gets a new UUID.
+    VenquilHubServer(HubDatabase& hubDatabase, HubStateStore& store, AppDatabase& registerDatabase,
+                     HubServerIdentity identity, Options options, QObject* parent = nullptr);
+    ~VenquilHubServer() override;
+
+    HubRouteContext& context() { return _context; }
+    const HubServerIdentity& identity() const { return _context.identity(); }
+
+    // Listens, presents the hub in the store, makes a fresh pairing offer and starts the ping. Gives the
+    // error text when the port cannot be opened (then nothing is set up); a second call does nothing.
+    // The store's `onEventBroadcast` and `onDeviceStreamClosed` hooks become the server's; its
+    // `isManagerAllowed` is wired to the register's users and roles unless it is already set.
+    QCoro::Task<std::optional<QString>> start();
+    // Stops the ping, closes the listener and every connection and stream. Touches no store state.
+    void stop();
+    bool isListening() const;
+    quint16 port() const;
+
+    // Every route of the hub in route-table order.
+    LanHttpRouter buildRouter();
+
+    // Called with every event after the streams got it (the register's own reaction to hub events).
+    void setEventHook(std::function<void(const HubEventEnvelope&)> hook) { _eventHook = std::move(hook); }
+    // Open event streams.
+    int openStreamCount() const;
+
+private:
+    // Route handlers of the pairing, discovery, health, device, session and event-stream routes and the
+    // master-data changes (venquil_hub_server_routes.cpp).
+    void registerServerRoutesHead(LanHttpRouter& router);
+    void registerServerRoutesTail(LanHttpRouter& router);
+    QCoro::Task<LanHttpResponse> health(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> discover(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> locationContext(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> pairingStatus(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> pairingRefresh(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> pairingValidate(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> pairingAuto(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> listDevices(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> disconnectDevice(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> markDeviceDefective(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> removeDevice(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> sessionLogin(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> sessionLogout(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> events(LanHttpRequest request);
+    QCoro::Task<LanHttpResponse> masterdataChanges(LanHttpRequest request);
+    // The pairing routes' tail: register number, "device.paired", the answer.
+    QCoro::Task<LanHttpResponse> finishPairing(HubPairingValidationResult result, QString deviceId,
+                                               QString displayName, bool automatic);
+    QCoro::Task<std::optional<int>> askRegisterNumber(QString deviceId, QString label);
+    // Whether the manager user may manage devices ("devices.manage" or an administrator).
+    QCoro::Task<bool> managerAllowed(QString managerUserId);
+    QCoro::Task<void> announceRegisterNumber(QString deviceId);
+
+    // The LAN trust guard (see the header of hub_route_context.h).
+    QCoro::Task<std::optional<LanHttpResponse>> guard(LanHttpRequest& request, LanHttpAccess access);
+
+    // `kdsScreenKey`: the kitchen screen key the stream listens for, when it belongs to a kitchen screen.
+    void attachStream(const QString& deviceId, LanHttpStream* stream, const QString& kdsScreenKey);
+    // Whether an open stream listens for the kitchen screen key.
+    bool kdsScreenListening(const QString& screenKey) const;
+    void closeStreamOf(const QString& deviceId);
+    // Sends the event to every open stream (closing one whose backlog is over the cap), then the hook.
+    void distribute(const HubEventEnvelope& envelope);
+    void ping();
+    QDateTime now() const;
+    void writeLog(const QString& line) const;
+
+    HubRouteContext _context;
+    Options _options;
+    const Clock& _clock;
+    std::unique_ptr<LanHttpServer> _http;
+    QTimer _pingTimer;
+    std::map<QString, QPointer<LanHttpStream>> _streams;
+    std::map<QString, QString> _streamKdsScreenKeys; // device id to kitchen screen key
+    std::map<QString, int> _kassanummers;
+    std::function<void(const HubEventEnvelope&)> _eventHook;
+};
+
+} // namespace venquil

@@ -1,0 +1,460 @@
+#include "core/domain/masterdata_sync_entries.h"
+#include "core/repositories/masterdata_changelog_repository.h"
+#include "support/hub_test_server.h"
+
+#include "core/database/app_database.h"
+
+#include <QTcpSocket>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace hub_server_test {
+
+using venquil::testing::HubTestDevice;
+using venquil::testing::HubTestReply;
+using venquil::testing::HubTestServer;
+
+std::string errorOf(const HubTestReply& reply) {
+    return reply.json().value("error", std::string());
+}
+
+TEST(HubServerTrustTest, UnpairedCallersReachOnlyHealthDiscoverAndPairingWithoutTheCode) {
+    HubTestServer hub;
+    const HubTestDevice spoofed{QStringLiteral("hub-main"), QString()};
+    for (const auto& [method, path] :
+         std::vector<std::pair<QByteArray, QString>>{{"GET", "/hub/v1/devices"},
+                                                     {"GET", "/hub/v1/location/context"},
+                                                     {"GET", "/hub/v1/masterdata/changes"},
+                                                     {"GET", "/hub/v1/events"},
+                                                     {"POST", "/hub/v1/session/login"},
+                                                     {"POST", "/hub/v1/pairing/refresh"},
+                                                     {"POST", "/hub/v1/devices/tablet-1/disconnect"},
+                                                     {"GET", "/hub/v1/orders/snapshots"}}) {
+        SCOPED_TRACE(path.toStdString());
+        for (const HubTestDevice* who : {static_cast<const HubTestDevice*>(nullptr), &spoofed}) {
+            const HubTestReply reply = hub.request(method, path, "{\"userId\":\"u1\"}", who);
+            EXPECT_EQ(reply.status, 403);
+            EXPECT_EQ(errorOf(reply), "device_not_paired");
+        }
+    }
+    EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.userSessions().empty(); }));
+
+    const Json health = hub.get(QStringLiteral("/hub/v1/health")).json();
+    EXPECT_EQ(health["status"], "ok");
+    EXPECT_EQ(health["hubDeviceId"], "hub-main");
+    EXPECT_FALSE(health.contains("deviceLabel"));
+    EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/discover")).json()["service"], "venquil-hub");
+
+    const QString code = hub.pairingCode();
+    ASSERT_EQ(code.size(), 6);
+    const HubTestReply pairing = hub.get(QStringLiteral("/hub/v1/pairing"));
+    EXPECT_EQ(pairing.json()["active"], true);
+    EXPECT_FALSE(pairing.json().contains("code"));
+    EXPECT_FALSE(pairing.body.contains(code.toUtf8()));
+
+    // HEAD answers like GET without a body; an oversized body is refused before any handler.
+    const HubTestReply head = hub.request("HEAD", QStringLiteral("/hub/v1/health"));
+    EXPECT_EQ(head.status, 200);
+    EXPECT_TRUE(head.body.isEmpty());
+    const QByteArray tooLong = QByteArray::number(VenquilHubServer::kMaxBodyBytes + 1);
+    EXPECT_EQ(hub.request("POST", QStringLiteral("/hub/v1/pairing/validate"), {}, nullptr,
+                          {{"content-length", tooLong}})
+                  .status,
+              413);
+}
+
+TEST(HubServerTrustTest, PairingWithTheCodeGivesASecretThatOpensTheRoutes) {
+    HubTestServer hub;
+    const HubTestDevice tablet = hub.pairDevice(QStringLiteral("tablet-1"), QStringLiteral("Terras"));
+    ASSERT_EQ(tablet.secret.size(), 64);
+
+    const HubTestReply devices = hub.get(QStringLiteral("/hub/v1/devices"), &tablet);
+    ASSERT_EQ(devices.status, 200);
+    std::vector<std::string> ids;
+    const Json listed = devices.json();
+    for (const Json& device : listed["devices"])
+        ids.push_back(device["deviceId"].get<std::string>());
+    EXPECT_EQ(ids, (std::vector<std::string>{"hub-main", "tablet-1"}));
+    EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/pairing"), &tablet).json()["code"],
+              hub.pairingCode().toStdString());
+    EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/health"), &tablet).json()["deviceLabel"], "Terras");
+
+    const HubTestDevice wrongSecret{tablet.id, QString(64, QLatin1Char('a'))};
+    EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/devices"), &wrongSecret).status, 403);
+    // The secret of one device with the id of another, or of the hub itself.
+    for (const QString& other : {QStringLiteral("tablet-2"), QStringLiteral("hub-main")}) {
+        const HubTestDevice borrowed{other, tablet.secret};
+        const HubTestReply reply = hub.get(QStringLiteral("/hub/v1/devices"), &borrowed);
+        EXPECT_EQ(reply.status, 403);
+        EXPECT_EQ(errorOf(reply), "device_mismatch");
+    }
+}
+
+TEST(HubServerTrustTest, ADeviceCannotActUnderAnotherDevicesId) {
+    HubTestServer hub;
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    hub.pairDevice(QStringLiteral("kassa-b"));
+    for (const char* key : {"sourceDeviceId", "deviceId", "managerDeviceId"}) {
+        SCOPED_TRACE(key);
+        const HubTestReply reply =
+            hub.post(QStringLiteral("/hub/v1/session/login"), Json{{"userId", "u1"}, {key, "kassa-b"}}, &a);
+        EXPECT_EQ(reply.status, 403);
+        EXPECT_EQ(errorOf(reply), "device_mismatch");
+    }
+    EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.userSessions().empty(); }));
+    // Nobody pairs under the hub's own id.
+    const Json asHub = hub.post(QStringLiteral("/hub/v1/pairing/validate"),
+                                Json{{"code", hub.pairingCode()}, {"sourceDeviceId", "hub-main"}})
+                           .json();
+    EXPECT_EQ(asHub["granted"], false);
+    EXPECT_FALSE(asHub.contains("deviceSecret"));
+
+    const Json own = hub.post(QStringLiteral("/hub/v1/session/login"), Json{{"userId", "u1"}}, &a).json();
+    EXPECT_EQ(own["granted"], true);
+    EXPECT_EQ(hub.hub([](HubStateStore& store) { return store.userSessions().find("u1")->deviceId; }),
+              QStringLiteral("kassa-a"));
+}
+
+TEST(HubServerPairingTest, WrongCodesAreThrottledPerAddress) {
+    HubTestServer hub;
+    const QString code = hub.pairingCode();
+    const QString wrong =
+        code == QStringLiteral("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
+    auto attempt = [&](const QString& tried) {
+        return hub
+            .post(QStringLiteral("/hub/v1/pairing/validate"),
+                  Json{{"code", tried}, {"sourceDeviceId", "tablet-9"}})
+            .json();
+    };
+    for (int i = 0; i < 5; ++i) {
+        const Json refused = attempt(wrong);
+        EXPECT_EQ(refused["granted"], false);
+        EXPECT_EQ(refused["failureCode"], "pairing_invalid");
+        EXPECT_EQ(refused["failureMessage"], "Onjuiste koppelcode.");
+        EXPECT_FALSE(refused.contains("deviceSecret"));
+    }
+    EXPECT_EQ(attempt(code)["failureCode"], "pairing_throttled");
+    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/pairing/validate"), Json{{"code", code}}).status, 400);
+
+    hub.clock.advanceSeconds(31);
+    const Json granted = attempt(code);
+    EXPECT_EQ(granted["granted"], true);
+    EXPECT_EQ(granted["protocolVersion"], "1.0.0");
+}
+
+TEST(HubServerPairingTest, APairingIsSavedByTheQueuedSaveOnTheEventLoop) {
+    HubTestServer hub;
+    hub.pairDevice(QStringLiteral("tablet-1"));
+    for (int i = 0; i < 100 && hub.hub([](HubStateStore& store) { return store.hasQueuedSave(); }); ++i)
+        HubTestServer::settle(std::chrono::milliseconds(10));
+    const HubStateSnapshot saved =
+        hub.hubDatabase()
+            .run([](HubDatabase& database) { return HubStatePersistence(database).loadSnapshot(); })
+            .result();
+    std::vector<QString> ids;
+    for (const HubRegisteredDevice& device : saved.registeredDevices)
+        ids.push_back(device.deviceId);
+    EXPECT_EQ(ids, (std::vector<QString>{QStringLiteral("hub-main"), QStringLiteral("tablet-1")}));
+    EXPECT_TRUE(saved.deviceSecretHashes.count(QStringLiteral("tablet-1")));
+}
+
+TEST(HubServerPairingTest, AutoPairingOnlyWhileTheWindowIsOpen) {
+    HubTestServer hub;
+    const Json body{{"sourceDeviceId", "tablet-3"}};
+    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/pairing/auto"), body).json()["granted"], false);
+    hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::seconds(60)); });
+    const Json granted = hub.post(QStringLiteral("/hub/v1/pairing/auto"), body).json();
+    EXPECT_EQ(granted["granted"], true);
+    EXPECT_EQ(granted["deviceSecret"].get<std::string>().size(), 64u);
+    EXPECT_EQ(hub.hub([](HubStateStore& store) { return *store.kassanaamVan("tablet-3"); }),
+              QStringLiteral("Extra kassa"));
+}
+
+TEST(HubServerManagerTest, DeviceManagementNeedsAVerifiedManager) {
+    HubTestServer hub;
+    hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"));
+    hub.addUser(QStringLiteral("kassier"), QStringLiteral("cashier"));
+    hub.addUser(QStringLiteral("oud"), QStringLiteral("manager"), false);
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
+    const QString disconnectB = QStringLiteral("/hub/v1/devices/kassa-b/disconnect");
+
+    EXPECT_EQ(hub.post(disconnectB, Json::object(), &a).body, "managerUserId required");
+    for (const char* user : {"kassier", "oud", "onbekend"}) {
+        SCOPED_TRACE(user);
+        const HubTestReply refused = hub.post(disconnectB, Json{{"managerUserId", user}}, &a);
+        EXPECT_EQ(refused.status, 403);
+        EXPECT_EQ(errorOf(refused), "manager_not_allowed");
+    }
+    EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/devices"), &b).status, 200);
+
+    const QString oldCode = hub.pairingCode();
+    EXPECT_EQ(
+        hub.post(QStringLiteral("/hub/v1/pairing/refresh"), Json{{"managerUserId", "kassier"}}, &a).status,
+        403);
+    EXPECT_EQ(hub.pairingCode(), oldCode);
+    const Json refreshed =
+        hub.post(QStringLiteral("/hub/v1/pairing/refresh"), Json{{"managerUserId", "mgr"}}, &a).json();
+    EXPECT_EQ(QString::fromStdString(refreshed["code"].get<std::string>()), hub.pairingCode());
+
+    EXPECT_EQ(hub.post(disconnectB, Json{{"managerUserId", "mgr"}}, &a).json()["disconnected"], true);
+    EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/devices"), &b).status, 403);
+}
+
+TEST(HubServerManagerTest, MarkDefectiveAndRemoveCheckTheRequestAndTheManager) {
+    HubTestServer hub;
+    hub.addUser(QStringLiteral("mgr"));
+    hub.addUser(QStringLiteral("kassier"), QStringLiteral("cashier"));
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    hub.pairDevice(QStringLiteral("kassa-b"));
+    const QString defective = QStringLiteral("/hub/v1/devices/kassa-b/mark-defective");
+    const QString remove = QStringLiteral("/hub/v1/devices/kassa-b/remove");
+
+    EXPECT_EQ(hub.post(defective, Json{{"confirmed", "true"}, {"managerUserId", "mgr"}}, &a).body,
+              "confirmed required");
+    EXPECT_EQ(hub.post(remove, Json{{"confirmed", true}}, &a).body, "managerUserId required");
+    EXPECT_EQ(hub.post(defective, Json{{"confirmed", true}, {"managerUserId", "kassier"}}, &a).status, 403);
+
+    // kassa-b paired just now, so it counts as online and cannot be removed yet.
+    EXPECT_EQ(hub.post(remove, Json{{"confirmed", true}, {"managerUserId", "mgr"}}, &a).json(),
+              (Json{{"removed", false}, {"reason", "device_online_or_unknown"}}));
+    const Json marked =
+        hub.post(defective, Json{{"confirmed", true}, {"managerUserId", "mgr"}, {"commandId", "cmd-9"}}, &a)
+            .json();
+    EXPECT_EQ(marked["ok"], true);
+    EXPECT_EQ(marked["auditEventId"], "cmd-9");
+    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/devices/onbekend/mark-defective"),
+                       Json{{"confirmed", true}, {"managerUserId", "mgr"}}, &a)
+                  .json(),
+              (Json{{"ok", false}, {"failureMessage", "Bron niet gevonden."}}));
+    EXPECT_EQ(hub.post(remove, Json{{"confirmed", true}, {"managerUserId", "mgr"}}, &a).json(),
+              (Json{{"removed", true}}));
+}
+
+TEST(HubServerHealthTest, APairedCallerIsSeenAndRenamedFromItsHeader) {
+    HubTestServer hub;
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    auto healthAs = [&](const QByteArray& name) {
+        return hub.request("GET", QStringLiteral("/hub/v1/health"), {}, &a, {{"x-device-name", name}}).json();
+    };
+    EXPECT_EQ(healthAs("Kassa%202")["deviceLabel"], "Kassa 2");
+    EXPECT_EQ(healthAs("Kassa%2")["deviceLabel"], "Kassa 2");
+    EXPECT_EQ(healthAs("Bar%20%E2%82%AC")["deviceLabel"], "Bar €");
+    EXPECT_EQ(healthAs("Bar")["connectedDevices"], 2);
+
+    // A session of a device silent for more than 90 s lapses at the next health request of anyone.
+    hub.post(QStringLiteral("/hub/v1/session/login"), Json{{"userId", "u1"}}, &a);
+    hub.clock.advanceSeconds(91);
+    hub.get(QStringLiteral("/hub/v1/health"));
+    EXPECT_FALSE(hub.hub([](HubStateStore& store) { return store.userSessions().contains("u1"); }));
+}
+
+TEST(HubServerSessionTest, ALoginElsewhereRevokesTheOlderSession) {
+    HubTestServer hub;
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
+    auto stream = hub.openEvents(a);
+
+    EXPECT_FALSE(hub.post(QStringLiteral("/hub/v1/session/login"), Json{{"userId", "u1"}}, &a)
+                     .json()
+                     .contains("revokedDeviceId"));
+    const Json second =
+        hub.post(QStringLiteral("/hub/v1/session/login"), Json{{"userId", "u1"}, {"sessionId", "s-b"}}, &b)
+            .json();
+    EXPECT_EQ(second["revokedDeviceId"], "kassa-a");
+    const auto revoked = stream->waitForEvent("user.session.revoked");
+    ASSERT_TRUE(revoked);
+    const Json payload = revoked->envelope()["payload"];
+    EXPECT_EQ(payload["revokeReason"], "loginOnOtherDevice");
+    EXPECT_EQ(payload["revokedDeviceId"], "kassa-a");
+    EXPECT_EQ(payload["replacementSessionId"], "s-b");
+
+    // A logout from A for B's session changes nothing.
+    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/session/logout"), Json{{"userId", "u1"}}, &a).body,
+              "{\"ok\":true}");
+    EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.userSessions().contains("u1"); }));
+    hub.post(QStringLiteral("/hub/v1/session/logout"), Json{{"userId", "u1"}}, &b);
+    EXPECT_FALSE(hub.hub([](HubStateStore& store) { return store.userSessions().contains("u1"); }));
+}
+
+TEST(HubServerEventStreamTest, FramesArePureAsciiAndCarryEveryCharacter) {
+    HubTestServer hub;
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    std::vector<QString> hooked;
+    hub.server().setEventHook(
+        [&hooked](const HubEventEnvelope& envelope) { hooked.push_back(envelope.eventType); });
+    auto stream = hub.openEvents(a);
+    const QString text = QStringLiteral("€ 4,50 — café ’t Hoekje ") + QString::fromUtf8("\xF0\x9F\x98\x80");
+    hub.hub([&](HubStateStore& store) {
+        HubEventEnvelope envelope;
+        envelope.eventId = store.nextEventId();
+        envelope.sourceDeviceId = QStringLiteral("hub-main");
+        envelope.eventType = QStringLiteral("kds.ticket");
+        envelope.occurredAt = hub.clock.nowUtc();
+        envelope.payload = Json{{"text", text}};
+        store.broadcastEvent(envelope);
+    });
+    const auto frame = stream->waitForEvent("kds.ticket");
+    ASSERT_TRUE(frame);
+    for (const char byte : stream->bodyBytes())
+        ASSERT_LT(static_cast<unsigned char>(byte), 0x80);
+    EXPECT_TRUE(frame->data.contains("\\u20ac"));
+    EXPECT_TRUE(frame->data.contains("\\ud83d\\ude00"));
+    EXPECT_EQ(QString::fromStdString(frame->envelope()["payload"]["text"].get<std::string>()), text);
+    EXPECT_EQ(frame->envelope()["eventId"].get<std::string>(), frame->id.toStdString());
+    // The register's own hook hears every event after the streams, its own arrival included.
+    EXPECT_EQ(hooked, (std::vector<QString>{QStringLiteral("device.online"), QStringLiteral("kds.ticket")}));
+}
+
+TEST(HubServerEventStreamTest, PingsArriveAtTheInjectedInterval) {
+    HubTestServer::Config config;
+    config.pingInterval = std::chrono::milliseconds(30);
+    HubTestServer hub(config);
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    auto stream = hub.openEvents(a);
+    const auto ping = stream->waitForEvent("hub.ping");
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->id, "ping-" + QByteArray::number(hub.clock.nowUtc().toMSecsSinceEpoch()));
+    const Json envelope = ping->envelope();
+    EXPECT_EQ(envelope["sourceDeviceId"], "hub-main");
+    EXPECT_EQ(envelope["payload"], Json::object());
+    EXPECT_TRUE(stream->waitForEvent("hub.ping"));
+}
+
+TEST(HubServerEventStreamTest, ASecondStreamEndsTheFirstAndStopEndsAll) {
+    HubTestServer::Config config;
+    config.beforeStart = [](VenquilHubServer& server) {
+        server.context().hooks().kassanummerToewijzer = [](QString deviceId,
+                                                           QString) -> QCoro::Task<std::optional<int>> {
+            co_return deviceId == QStringLiteral("kassa-a") ? std::optional<int>(3) : std::nullopt;
+        };
+    };
+    HubTestServer hub(config);
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
+    auto first = hub.openEvents(a);
+    const auto slot = first->waitForEvent("device.slot_assigned");
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->envelope()["payload"], (Json{{"deviceId", "kassa-a"}, {"slotNumber", 3}}));
+    auto other = hub.openEvents(b);
+    EXPECT_EQ(first->waitForEvent("device.online")->envelope()["payload"]["deviceId"], "kassa-b");
+
+    auto second = hub.openEvents(a);
+    EXPECT_EQ(second->waitForHead(), 200);
+    EXPECT_TRUE(first->waitForClosed());
+    EXPECT_EQ(other->waitForEvent("device.online")->envelope()["payload"]["deviceId"], "kassa-a");
+    EXPECT_TRUE(second->waitForEvent("device.slot_assigned"));
+    HubTestServer::settle();
+    for (const auto& frame : second->frames())
+        EXPECT_NE(frame.event, "device.online") << "a device never hears its own arrival";
+    EXPECT_FALSE(other->isClosed());
+    EXPECT_EQ(hub.server().openStreamCount(), 2);
+
+    hub.server().stop();
+    EXPECT_TRUE(second->waitForClosed());
+    EXPECT_TRUE(other->waitForClosed());
+    EXPECT_EQ(hub.server().openStreamCount(), 0);
+}
+
+TEST(HubServerEventStreamTest, DisconnectingADeviceEndsItsStream) {
+    HubTestServer hub;
+    hub.addUser(QStringLiteral("mgr"));
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
+    auto stream = hub.openEvents(b);
+    hub.post(QStringLiteral("/hub/v1/devices/kassa-b/disconnect"), Json{{"managerUserId", "mgr"}}, &a);
+    EXPECT_TRUE(stream->waitForClosed());
+}
+
+TEST(HubServerEventStreamTest, AStreamThatFallsTooFarBehindIsClosed) {
+    HubTestServer hub;
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    // A reader that takes almost nothing off the wire.
+    QTcpSocket slow;
+    slow.setReadBufferSize(512);
+    slow.connectToHost(QHostAddress::LocalHost, hub.port());
+    QByteArray head = "GET /hub/v1/events HTTP/1.1\r\nhost: 127.0.0.1\r\n";
+    for (const auto& [name, value] : venquil::testing::hubDeviceHeaders(a))
+        head += name + ": " + value + "\r\n";
+    slow.write(head + "\r\n");
+    for (int i = 0; i < 100 && hub.server().openStreamCount() == 0; ++i)
+        HubTestServer::settle(std::chrono::milliseconds(10));
+    ASSERT_EQ(hub.server().openStreamCount(), 1);
+    const QString bulk(256 * 1024, QLatin1Char('x'));
+    for (int i = 0; i < 200 && hub.server().openStreamCount() == 1; ++i) {
+        hub.hub([&](HubStateStore& store) {
+            HubEventEnvelope envelope;
+            envelope.eventId = store.nextEventId();
+            envelope.sourceDeviceId = QStringLiteral("hub-main");
+            envelope.eventType = QStringLiteral("kds.ticket");
+            envelope.occurredAt = hub.clock.nowUtc();
+            envelope.payload = Json{{"bulk", bulk}};
+            store.broadcastEvent(envelope);
+        });
+        HubTestServer::settle(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(hub.server().openStreamCount(), 0);
+}
+
+TEST(HubServerEventStreamTest, AListeningDeviceGetsItsPendingCloseoutAgain) {
+    HubTestServer hub;
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    hub.hub([](HubStateStore& store) {
+        store.markPendingCloseoutZ(QStringLiteral("z-7"), {QStringLiteral("kassa-a")});
+    });
+    auto stream = hub.openEvents(a);
+    const auto closeout = stream->waitForEvent("location.closeout.z");
+    ASSERT_TRUE(closeout);
+    EXPECT_EQ(closeout->envelope()["payload"], (Json{{"commandId", "z-7"}}));
+}
+
+TEST(HubServerMasterdataTest, ChangesFollowTheCompoundCursorAndTheTenantBeforeTheLimit) {
+    HubTestServer hub;
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    const QDateTime t0 = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    hub.hub([](HubStateStore&) {});
+    auto* registerDatabase = &hub.registerDatabase();
+    registerDatabase
+        ->run([t0](AppDatabase& database) {
+            MasterdataChangelogRepository changelog(database);
+            auto add = [&](const QString& rowId, const QString& entityId, const QDateTime& at,
+                           std::optional<QString> tenant) {
+                MasterdataChangeEvent event;
+                event.entityType = QStringLiteral("product");
+                event.entityId = entityId;
+                event.version = 1;
+                event.changedAt = at;
+                event.snapshot = Json{{"id", entityId}};
+                event.tenantId = std::move(tenant);
+                changelog.appendApplied(event, QString(), rowId);
+            };
+            add(QStringLiteral("r1"), QStringLiteral("p1"), t0, QStringLiteral("tenant-1"));
+            add(QStringLiteral("r2"), QStringLiteral("p2"), t0, QStringLiteral("tenant-other"));
+            add(QStringLiteral("r3"), QStringLiteral("p3"), t0, std::nullopt);
+            add(QStringLiteral("r4"), QStringLiteral("p4"), t0.addSecs(5), QStringLiteral("tenant-1"));
+        })
+        .waitForFinished();
+    auto entityIds = [&](const QString& query) {
+        const Json answer = hub.get(QStringLiteral("/hub/v1/masterdata/changes") + query, &a).json();
+        std::vector<std::string> ids;
+        for (const Json& event : answer["events"])
+            ids.push_back(event["entityId"].get<std::string>());
+        return ids;
+    };
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(entityIds(QString()), (Ids{"p1", "p3", "p4"}));
+    // The other tenant's row no longer eats the limit.
+    EXPECT_EQ(entityIds(QStringLiteral("?limit=2")), (Ids{"p1", "p3"}));
+    const QString since = QStringLiteral("?since=2026-03-01T09:00:00Z");
+    EXPECT_EQ(entityIds(since), (Ids{"p4"}));
+    EXPECT_EQ(entityIds(since + QStringLiteral("&afterId=r1")), (Ids{"p3", "p4"}));
+
+    const Json page = hub.get(QStringLiteral("/hub/v1/masterdata/changes?limit=1"), &a).json();
+    EXPECT_EQ(page["cursor"], (Json{{"since", "2026-03-01T09:00:00.000Z"}, {"afterId", "r1"}}));
+}
+
+} // namespace hub_server_test

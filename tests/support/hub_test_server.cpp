@@ -1,0 +1,294 @@
+#include "support/hub_test_server.h"
+
+#include "core/database/app_database.h"
+#include "core/database/schema/users_tables.h"
+#include "core/json/peer_json.h"
+#include "core/repositories/local_user_repository.h"
+#include "support/task_run.h"
+#include "support/temp_database.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace venquil::testing {
+
+namespace hub_test_server_detail {
+
+// Status, content type and body of a complete answer with a length; false while incomplete.
+bool parseCompleteAnswer(const QByteArray& raw, HubTestReply& reply, bool head) {
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    const QList<QByteArray> lines = raw.left(end).split('\n');
+    reply.status = lines.value(0).split(' ').value(1).toInt();
+    qsizetype length = 0;
+    for (const QByteArray& line : lines.mid(1)) {
+        const qsizetype colon = line.indexOf(':');
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-type")
+            reply.contentType = value;
+        if (name == "content-length")
+            length = value.toLongLong();
+    }
+    if (head)
+        length = 0;
+    if (raw.size() - end - 4 < length)
+        return false;
+    reply.body = raw.mid(end + 4, length);
+    return true;
+}
+
+void spinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    QDeadlineTimer deadline(timeout);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace hub_test_server_detail
+
+using namespace hub_test_server_detail;
+
+Json HubTestReply::json() const {
+    return parsePeerJson(QString::fromUtf8(body));
+}
+
+Json HubTestFrame::envelope() const {
+    return parsePeerJson(QString::fromLatin1(data));
+}
+
+QList<QPair<QByteArray, QByteArray>> hubDeviceHeaders(const HubTestDevice& device) {
+    return {{"x-device-id", device.id.toUtf8()}, {"x-venquil-device-secret", device.secret.toUtf8()}};
+}
+
+HubTestEventStream::HubTestEventStream(quint16 port, const QList<QPair<QByteArray, QByteArray>>& headers,
+                                       const QByteArray& query)
+    : _socket(new QTcpSocket) {
+    QObject::connect(_socket, &QTcpSocket::readyRead, _socket, [this] { onBytes(); });
+    QObject::connect(_socket, &QTcpSocket::disconnected, _socket, [this] {
+        onBytes();
+        _closed = true;
+    });
+    _socket->connectToHost(QHostAddress::LocalHost, port);
+    QByteArray request = "GET /hub/v1/events" + (query.isEmpty() ? QByteArray() : "?" + query) +
+                         " HTTP/1.1\r\nhost: 127.0.0.1\r\naccept: text/event-stream\r\n";
+    for (const auto& [name, value] : headers)
+        request += name + ": " + value + "\r\n";
+    _socket->write(request + "\r\n");
+}
+
+HubTestEventStream::~HubTestEventStream() {
+    _socket->abort();
+    delete _socket;
+}
+
+void HubTestEventStream::onBytes() {
+    if (_socket->isOpen())
+        _raw += _socket->readAll();
+    if (!_headDone) {
+        const qsizetype end = _raw.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        _status = _raw.left(end).split(' ').value(1).toInt();
+        _raw = _raw.mid(end + 4);
+        _headDone = true;
+    }
+    // Chunked body: "<hex size>\r\n<bytes>\r\n".
+    while (true) {
+        const qsizetype lineEnd = _raw.indexOf("\r\n");
+        if (lineEnd < 0)
+            break;
+        bool ok = false;
+        const qsizetype size = _raw.left(lineEnd).trimmed().toLongLong(&ok, 16);
+        if (!ok || _raw.size() < lineEnd + 2 + size + 2)
+            break;
+        _body += _raw.mid(lineEnd + 2, size);
+        _raw = _raw.mid(lineEnd + 2 + size + 2);
+        if (size == 0)
+            break;
+    }
+    while (true) {
+        const qsizetype end = _body.indexOf("\n\n", _parsedBody);
+        if (end < 0)
+            break;
+        HubTestFrame frame;
+        for (const QByteArray& line : _body.mid(_parsedBody, end - _parsedBody).split('\n')) {
+            if (line.startsWith("id: "))
+                frame.id = line.mid(4);
+            else if (line.startsWith("event: "))
+                frame.event = line.mid(7);
+            else if (line.startsWith("data: "))
+                frame.data = line.mid(6);
+        }
+        _frames.push_back(frame);
+        _parsedBody = end + 2;
+    }
+}
+
+int HubTestEventStream::waitForHead(std::chrono::milliseconds timeout) {
+    spinUntil([this] { return _headDone || _closed; }, timeout);
+    return _status;
+}
+
+std::optional<HubTestFrame> HubTestEventStream::waitForEvent(const QByteArray& type,
+                                                             std::chrono::milliseconds timeout) {
+    std::optional<HubTestFrame> found;
+    spinUntil(
+        [&] {
+            for (std::size_t i = _searchFrom; i < _frames.size(); ++i) {
+                if (_frames[i].event == type) {
+                    found = _frames[i];
+                    _searchFrom = i + 1;
+                    return true;
+                }
+            }
+            return _closed;
+        },
+        timeout);
+    return found;
+}
+
+bool HubTestEventStream::waitForClosed(std::chrono::milliseconds timeout) {
+    spinUntil([this] { return _closed; }, timeout);
+    return _closed;
+}
+
+HubTestServer::HubTestServer() : HubTestServer(Config{}) {}
+
+HubTestServer::HubTestServer(Config config) : clock(config.start), _config(std::move(config)) {
+    _registerDatabase = std::make_unique<TempAppDatabase>();
+    _hubDatabase = HubDatabase::open([path = _hubDir.path()] { return path; });
+    _scheduler = std::make_unique<HubLoopSaveScheduler>(*_hubDatabase);
+    _persistence = std::make_unique<HubStatePersistence>(*_hubDatabase, clock);
+    _store = std::make_unique<HubStateStore>(*_persistence, *_scheduler, clock);
+    hub([this](HubStateStore& store) {
+        store.restoreFromPersistence();
+        store.performStartupRecovery(_config.hubDeviceId);
+    });
+    HubServerIdentity identity;
+    identity.tenantId = _config.tenantId;
+    identity.locationId = _config.locationId;
+    identity.hubDeviceId = _config.hubDeviceId;
+    identity.locationLabel = _config.locationLabel;
+    identity.publicBaseUrl = QStringLiteral("http://127.0.0.1:8765");
+    VenquilHubServer::Options options;
+    options.bindAddress = QHostAddress::LocalHost;
+    options.port = 0;
+    options.pingInterval = _config.pingInterval;
+    options.clock = &clock;
+    options.log = [](const QString&) {};
+    _server = std::make_unique<VenquilHubServer>(*_hubDatabase, *_store, _registerDatabase->database(),
+                                                 identity, options);
+    if (_config.beforeStart)
+        _config.beforeStart(*_server);
+    const TaskOutcome<std::optional<QString>> started = runToEnd(_server->start());
+    EXPECT_TRUE(started.ok() && !started.value()) << "hub server did not start";
+}
+
+HubTestServer::~HubTestServer() {
+    _server.reset();
+    _store.reset();
+    _persistence.reset();
+    _scheduler.reset();
+    _hubDatabase.reset();
+    _registerDatabase.reset();
+}
+
+AppDatabase& HubTestServer::registerDatabase() {
+    return _registerDatabase->database();
+}
+
+QString HubTestServer::pairingCode() {
+    const QDateTime at = clock.nowUtc();
+    const std::optional<HubPairingOffer> offer =
+        hub([at](HubStateStore& store) { return store.currentPairingOffer(at); });
+    return offer ? offer->code : QString();
+}
+
+HubTestDevice HubTestServer::pairDevice(const QString& deviceId, const QString& displayName) {
+    const HubTestReply reply =
+        post(QStringLiteral("/hub/v1/pairing/validate"),
+             Json{{"code", pairingCode()}, {"sourceDeviceId", deviceId}, {"deviceDisplayName", displayName}});
+    const Json answer = reply.json();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(answer.value("granted", false)) << reply.body.toStdString();
+    return HubTestDevice{deviceId, QString::fromStdString(answer.value("deviceSecret", std::string()))};
+}
+
+void HubTestServer::addUser(const QString& userId, const QString& role, bool active) {
+    schema::LocalUser user;
+    user.id = userId;
+    user.tenantId = _config.tenantId;
+    user.displayName = userId;
+    user.loginCode = userId;
+    user.pinCode = QStringLiteral("0000");
+    user.role = role;
+    user.permissionsJson = QStringLiteral("[]");
+    user.isActive = active;
+    user.createdAt = clock.nowUtc();
+    user.updatedAt = clock.nowUtc();
+    _registerDatabase->run([user](AppDatabase& database) { LocalUserRepository(database).insert(user); });
+}
+
+HubTestReply HubTestServer::request(const QByteArray& method, const QString& target, const QByteArray& body,
+                                    const HubTestDevice* device,
+                                    const QList<QPair<QByteArray, QByteArray>>& headers) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port());
+    QByteArray head =
+        method + " " + target.toUtf8() + " HTTP/1.1\r\nhost: 127.0.0.1\r\nconnection: close\r\n";
+    if (device)
+        for (const auto& [name, value] : hubDeviceHeaders(*device))
+            head += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : headers)
+        head += name + ": " + value + "\r\n";
+    if (!body.isEmpty())
+        head +=
+            "content-type: application/json\r\ncontent-length: " + QByteArray::number(body.size()) + "\r\n";
+    socket.write(head + "\r\n" + body);
+    QByteArray raw;
+    HubTestReply reply;
+    const bool isHead = method == "HEAD";
+    bool complete = false;
+    spinUntil(
+        [&] {
+            if (socket.isOpen())
+                raw += socket.readAll();
+            complete = parseCompleteAnswer(raw, reply, isHead);
+            return complete || socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        std::chrono::seconds(10));
+    if (socket.isOpen())
+        raw += socket.readAll();
+    if (!complete)
+        parseCompleteAnswer(raw, reply, isHead);
+    return reply;
+}
+
+HubTestReply HubTestServer::get(const QString& target, const HubTestDevice* device) {
+    return request("GET", target, {}, device);
+}
+
+HubTestReply HubTestServer::post(const QString& target, const Json& body, const HubTestDevice* device) {
+    return request("POST", target, QByteArray::fromStdString(body.dump()), device);
+}
+
+std::unique_ptr<HubTestEventStream> HubTestServer::openEvents(const HubTestDevice& device,
+                                                              const QByteArray& query) {
+    auto stream = std::make_unique<HubTestEventStream>(port(), hubDeviceHeaders(device), query);
+    stream->waitForHead();
+    return stream;
+}
+
+void HubTestServer::settle(std::chrono::milliseconds time) {
+    QTest::qWait(static_cast<int>(time.count()));
+}
+
+} // namespace venquil::testing

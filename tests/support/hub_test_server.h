@@ -1,0 +1,158 @@
+#pragma once
+
+// A started hub server on 127.0.0.1 (port 0) over a real hub database and register database in
+// temporary folders, with a fixed clock; helpers that pair test devices through the real pairing route
+// and send requests with "x-device-id" and "x-venquil-device-secret", and an event-stream reader over a
+// raw socket. Runs on the test's event loop.
+
+#include "core/hub/hub_database.h"
+#include "core/hub/hub_state_persistence.h"
+#include "core/hub/hub_state_store.h"
+#include "core/json/qt_json.h"
+#include "core/runtime/clock.h"
+#include "services/hub/hub_loop_save_scheduler.h"
+#include "services/hub/venquil_hub_server.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+class QTcpSocket;
+
+namespace venquil::testing {
+
+class TempAppDatabase;
+
+struct HubTestReply {
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+    // Parsed body; a discarded value when it is no JSON.
+    Json json() const;
+};
+
+struct HubTestDevice {
+    QString id;
+    QString secret;
+};
+
+// One frame of the event stream as it came over the wire.
+struct HubTestFrame {
+    QByteArray id;
+    QByteArray event;
+    QByteArray data; // the raw data line
+    Json envelope() const;
+};
+
+// An event-stream client over a raw socket (to see the exact bytes).
+class HubTestEventStream {
+public:
+    // `query`: the request's query text without "?", none when empty.
+    HubTestEventStream(quint16 port, const QList<QPair<QByteArray, QByteArray>>& headers,
+                       const QByteArray& query = {});
+    ~HubTestEventStream();
+
+    // Waits until the answer head arrived; the status of the answer (0 when none came).
+    int waitForHead(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits for the next frame of the type after the one this gave last; none when none came in time.
+    std::optional<HubTestFrame> waitForEvent(const QByteArray& type,
+                                             std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits until the server ended the stream.
+    bool waitForClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    const std::vector<HubTestFrame>& frames() const { return _frames; }
+    // Every byte of the stream's body (after the head, chunking removed).
+    const QByteArray& bodyBytes() const { return _body; }
+    bool isClosed() const { return _closed; }
+
+private:
+    void onBytes();
+    QTcpSocket* _socket;
+    QByteArray _raw;
+    QByteArray _body;
+    int _status = 0;
+    bool _headDone = false;
+    bool _closed = false;
+    qsizetype _parsedBody = 0;
+    std::size_t _searchFrom = 0;
+    std::vector<HubTestFrame> _frames;
+};
+
+class HubTestServer {
+public:
+    struct Config {
+        QString hubDeviceId = QStringLiteral("hub-main");
+        QString tenantId = QStringLiteral("tenant-1");
+        QString locationId = QStringLiteral("loc-1");
+        QString locationLabel = QStringLiteral("Centrum");
+        std::chrono::milliseconds pingInterval = std::chrono::hours(1);
+        QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
+        // Called before the server starts (set hooks on the server's context here).
+        std::function<void(VenquilHubServer&)> beforeStart;
+    };
+
+    HubTestServer();
+    explicit HubTestServer(Config config);
+    ~HubTestServer();
+
+    FixedClock clock;
+
+    VenquilHubServer& server() { return *_server; }
+    HubStateStore& store() { return *_store; }
+    HubDatabase& hubDatabase() { return *_hubDatabase; }
+    AppDatabase& registerDatabase();
+    const Config& config() const { return _config; }
+    quint16 port() const { return _server->port(); }
+
+    // Runs `f(HubStateStore&)` on the hub worker and gives its value.
+    template <typename F> auto hub(F f) {
+        using R = std::invoke_result_t<F&, HubStateStore&>;
+        auto future = _hubDatabase->run([this, &f](HubDatabase&) { return f(*_store); });
+        if constexpr (std::is_void_v<R>)
+            future.waitForFinished();
+        else
+            return future.result();
+    }
+
+    // The code of the current pairing offer (as shown on the hub's screen).
+    QString pairingCode();
+    // Pairs through POST /hub/v1/pairing/validate; fails the test when not granted.
+    HubTestDevice pairDevice(const QString& deviceId,
+                             const QString& displayName = QStringLiteral("Extra kassa"));
+    // An active user of the register database with the role ("manager" holds "devices.manage").
+    void addUser(const QString& userId, const QString& role = QStringLiteral("manager"), bool active = true);
+
+    // One request on a new connection; `device` adds "x-device-id" and "x-venquil-device-secret".
+    HubTestReply request(const QByteArray& method, const QString& target, const QByteArray& body = {},
+                         const HubTestDevice* device = nullptr,
+                         const QList<QPair<QByteArray, QByteArray>>& headers = {});
+    HubTestReply get(const QString& target, const HubTestDevice* device = nullptr);
+    HubTestReply post(const QString& target, const Json& body, const HubTestDevice* device = nullptr);
+    // Opens the device's event stream and waits for the answer head.
+    std::unique_ptr<HubTestEventStream> openEvents(const HubTestDevice& device, const QByteArray& query = {});
+
+    // Lets queued events reach the streams (runs the event loop briefly).
+    static void settle(std::chrono::milliseconds time = std::chrono::milliseconds(50));
+
+private:
+    Config _config;
+    QTemporaryDir _hubDir;
+    std::unique_ptr<TempAppDatabase> _registerDatabase;
+    std::unique_ptr<HubDatabase> _hubDatabase;
+    std::unique_ptr<HubLoopSaveScheduler> _scheduler;
+    std::unique_ptr<HubStatePersistence> _persistence;
+    std::unique_ptr<HubStateStore> _store;
+    std::unique_ptr<VenquilHubServer> _server;
+};
+
+// The two identification headers of a paired device.
+QList<QPair<QByteArray, QByteArray>> hubDeviceHeaders(const HubTestDevice& device);
+
+} // namespace venquil::testing
