@@ -1,5 +1,7 @@
 #include "support/fake_customer_api.h"
 
+#include "core/network/http_request_parser.h"
+
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -9,29 +11,6 @@ namespace {
 
 QString routeKey(const QString& method, const QString& path) {
     return method.toUpper() + QLatin1Char(' ') + path;
-}
-
-QByteArray reasonPhrase(int status) {
-    switch (status) {
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 204:
-        return "No Content";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 404:
-        return "Not Found";
-    case 422:
-        return "Unprocessable Entity";
-    case 500:
-        return "Internal Server Error";
-    default:
-        return "Status";
-    }
 }
 
 } // namespace
@@ -72,6 +51,7 @@ void FakeCustomerApi::onNewConnection() {
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             _buffers.remove(socket);
+            _parsers.remove(socket);
             socket->deleteLater();
         });
     }
@@ -80,31 +60,21 @@ void FakeCustomerApi::onNewConnection() {
 void FakeCustomerApi::processBuffer(QTcpSocket* socket) {
     QByteArray& buffer = _buffers[socket];
     // One or more pipelined or keep-alive requests may be waiting.
+    HttpRequestParser& parser = _parsers[socket];
+    parser.feed(buffer);
+    buffer.clear();
     while (true) {
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        HttpRequestParser::Result next = parser.next();
+        if (!std::holds_alternative<ParsedHttpRequest>(next))
+            return; // incomplete, or not a request this fake answers
+        ParsedHttpRequest parsed = std::move(std::get<ParsedHttpRequest>(next));
         RecordedRequest request;
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        request.method = QString::fromLatin1(requestLine.value(0));
-        request.target = QString::fromLatin1(requestLine.value(1));
-        const qsizetype q = request.target.indexOf(QLatin1Char('?'));
-        request.path = q < 0 ? request.target : request.target.left(q);
-        request.query = q < 0 ? QString() : request.target.mid(q + 1);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            request.headers.insert(QString::fromLatin1(line.left(colon)).trimmed().toLower(),
-                                   QString::fromUtf8(line.mid(colon + 1).trimmed()));
-        }
-        const qsizetype length = request.header(QStringLiteral("content-length")).toLongLong();
-        if (buffer.size() < headerEnd + 4 + length)
-            return; // the body is still on its way
-        request.body = buffer.mid(headerEnd + 4, length);
-        buffer.remove(0, headerEnd + 4 + length);
+        request.method = parsed.method;
+        request.target = parsed.target;
+        request.path = parsed.path;
+        request.query = parsed.query;
+        request.headers = parsed.headers;
+        request.body = parsed.body;
 
         _requests.push_back(request);
         const CannedResponse response = responseFor(request);
@@ -112,7 +82,7 @@ void FakeCustomerApi::processBuffer(QTcpSocket* socket) {
         if (response.hang)
             continue;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                         reasonPhrase(response.status) + "\r\nContent-Type: " + response.contentType +
+                         httpReasonPhrase(response.status) + "\r\nContent-Type: " + response.contentType +
                          "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
                          "\r\nConnection: keep-alive\r\n\r\n" + response.body;
         socket->write(out);

@@ -3,6 +3,8 @@
 // A stand-in for the cloud customer API: a real HTTP/1.1 server on 127.0.0.1 at a free port that records
 // every request and answers with canned responses. Runs on the test's event loop.
 
+#include "core/network/http_request_parser.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -74,6 +76,7 @@ private:
     QMap<QString, Handler> _handlers;
     std::vector<RecordedRequest> _requests;
     QMap<QTcpSocket*, QByteArray> _buffers;
+    QMap<QTcpSocket*, HttpRequestParser> _parsers;
 };
 
 } // namespace venquil::testing

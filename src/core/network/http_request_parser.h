@@ -34,6 +34,9 @@ struct ParsedHttpRequest {
     std::optional<QString> queryValue(const QString& name) const;
 };
 
+// The reason phrase of a status line ("OK", "Not Found", …; "Status" for one not listed).
+QByteArray httpReasonPhrase(int status);
+
 // Why the bytes cannot be read as a request: the status to answer with and a short plain text. The
 // connection is closed after that answer.
 struct HttpRequestError {
