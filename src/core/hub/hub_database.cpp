@@ -49,6 +49,10 @@ void HubDatabase::onOpen(sql::Connection& connection) {
     if (_openFailure)
         std::rethrow_exception(_openFailure);
     try {
+        // Write-ahead log with a sync at every commit: a commit costs one sync instead of the rollback
+        // journal's several, and a counter step is still on disk before its number is handed out.
+        connection.exec("PRAGMA journal_mode=WAL;");
+        connection.exec("PRAGMA synchronous=FULL;");
         openHubSchema(connection, allSchemaEntities(), kSchemaVersion);
     } catch (...) {
         _openFailure = std::current_exception();

@@ -2,7 +2,8 @@
 
 // The main register's hub database `venquil_hub.sqlite`, beside the register database in the documents
 // folder. Like the register database it has one worker thread and one connection; the file is opened and
-// brought to schema version 6 on the first job. It keeps SQLite's default rollback journal and settings.
+// brought to schema version 6 on the first job. It runs a write-ahead log synced at every commit, so a
+// counter step is on disk before its number is handed out, at one sync per commit.
 
 #include "core/database/database.h"
 
