@@ -1,5 +1,6 @@
 #include "app/pos_shell/pos_shell_controller.h"
 
+#include "app/pos_shell/checkout_summary.h"
 #include "app/pos_shell/pos_price_context_notifier.h"
 #include "app/pos_shell/pos_price_levels_config_notifier.h"
 #include "app/pos_shell/pos_shell_catalogue.h"
@@ -352,10 +353,7 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
             [](AppDatabase& d) { return EnsurePosOperatorsCommandExecutor(d); });
         co_await running;
     }
-    const bool mayWrite = _readers.mayWriteMasterdata
-                              ? _readers.mayWriteMasterdata()
-                              : (_deps.masterdataGuard && _deps.masterdataGuard->canWrite());
-    if (mayWrite) {
+    if (_mayWriteMasterdata()) {
         auto running = pos_shell_commands::runCommand(
             _deps, EnsureDefaultPaymentMethodsCommand{_metadata(), tenant, location},
             [](AppDatabase& d) { return EnsureDefaultPaymentMethodsCommandExecutor(d); });
@@ -431,6 +429,16 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
     const QList<PosParkedOrderView> parked = co_await loadingParked;
     auto loadingTables = _loadTables();
     const QList<PosTableView> tables = co_await loadingTables;
+    auto loadingPrint = _loadPrintState();
+    const PosShellPrintState print = co_await loadingPrint;
+    auto loadingAttempts = _loadPaymentAttempts(resumed.orderId);
+    const QList<PosPaymentAttemptView> attempts = co_await loadingAttempts;
+    auto loadingRounding = _laadAfrondingPerBetaalwijze();
+    co_await loadingRounding;
+    const PosCheckoutSummary checkout = computePosCheckoutSummary(
+        attempts, _afrondingPerBetaalwijze, _state.checkoutCashOverpaymentResolution(),
+        _state.checkoutElectronicOverpaymentResolution(), _state.checkoutSettlementIntent(),
+        resumed.grossPayableCents);
 
     PosShellStateUpdate next{.isLoading = false,
                              .products = products,
@@ -443,8 +451,18 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
                              .totalCents = resumed.grossPayableCents,
                              .parkedOrders = parked,
                              .tables = tables,
-                             .checkoutAttempts = QList<PosPaymentAttemptView>(),
+                             .printTargets = print.targets,
+                             .printJournalEntries = print.journal,
+                             .windowsPrinters = print.windowsPrinters,
+                             .printRoutingSettings = print.routingSettings,
+                             .checkoutAttempts = attempts,
+                             .checkoutPaidCents = checkout.paidCents,
+                             .checkoutRemainingCents = checkout.remainingCents,
+                             .checkoutCanFinalize = checkout.canFinalize,
                              .checkoutQuickCashEnabled = _quickCashEnabled,
+                             .checkoutCompletedCashExcessCents = checkout.completedCashExcessCents,
+                             .checkoutCompletedElectronicExcessCents =
+                                 checkout.completedElectronicExcessCents,
                              .pendingReturnSale = false,
                              .clearError = true};
     next.selectedProductCategoryId = tab;
@@ -465,6 +483,8 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
     co_await diagnostics;
     if (_deps.saleFinalizedScheduler)
         _deps.saleFinalizedScheduler->ensureStarted();
+    // Nobody waits for the flush; it ends on its own and never throws.
+    [[maybe_unused]] auto flushing = flushHubReceiptOutbox();
 }
 
 } // namespace venquil

@@ -29,12 +29,17 @@ namespace venquil {
 
 class AppDatabase;
 class Clock;
+class HubSaleReceiptPusher;
+class MasterdataChangelogBackfill;
+class MasterdataHubDistribution;
 class IdSource;
 class PosPriceContextNotifier;
 class PosPriceLevelsConfigNotifier;
 class VenquilSettingsProviders;
 struct CommandMetadata;
 struct CustomerEntry;
+struct MasterdataChangelogBackfillContext;
+struct PosHubReceiptPorts;
 struct PosShellDependencies;
 struct ProductCustomizationDto;
 struct SyncOutboxDiagnosticsSnapshot;
@@ -111,6 +116,17 @@ struct PosLogoutPreparationResult {
     bool operator==(const PosLogoutPreparationResult&) const = default;
 };
 
+// What print management shows: the print targets, the routing settings, the print journal (unfiltered)
+// and the printers the operating system offers.
+struct PosShellPrintState {
+    QList<PosPrintTargetView> targets;
+    PosPrintRoutingSettingsView routingSettings;
+    QList<PosPrintJournalView> journal;
+    QStringList windowsPrinters;
+
+    bool operator==(const PosShellPrintState&) const = default;
+};
+
 // Answers whether a product may be rung up (false when sold out and not allowed, or declined).
 using PosStockCheck = std::function<QCoro::Task<bool>(PosProductView)>;
 
@@ -129,7 +145,8 @@ public:
     const PosShellState& state() const { return _state; }
 
     // Session start: seeding, leftover lock release, products and tabs, the resumable direct sale, parked
-    // orders and tables, and the sale-finalized outbox scheduler. Without `force` it does nothing once
+    // orders and tables, print and checkout state, the sale-finalized outbox scheduler and one hub receipt
+    // outbox flush. Without `force` it does nothing once
     // loaded while an order is active. Never throws: a failure ends loading with the error message.
     QCoro::Task<void> initialize(bool force = false);
 
@@ -251,6 +268,24 @@ public:
     PosFunctionBarResolvedLayout functionBarLayout() const;
     void setReceiptPrinterConfigured(bool configured);
 
+    // ---- Session start: print state, checkout state, hub receipts, master data
+    //      (pos_shell_controller_session.cpp) ----
+    // Pushes the receipts waiting in the hub receipt outbox to the main register, oldest first; a push
+    // that fails is counted on its row. Nothing on the main register, without a client or while a pass
+    // runs. Never throws.
+    QCoro::Task<void> flushHubReceiptOutbox();
+    void setHubReceiptPorts(PosHubReceiptPorts ports);
+    bool isFlushingHubReceipts() const { return _hubReceiptFlushBusy; }
+    // On the master-data authority with a running hub: backfills the changelog with the portal's changes
+    // and broadcasts them to the satellites. One at a time; never throws (a failure is logged).
+    // `distribution` must outlive the call.
+    QCoro::Task<void> rebroadcastPortalMasterdata(MasterdataHubDistribution& distribution);
+    // How a rebroadcast builds its backfill over the register database; unset: a rebroadcast does nothing.
+    void setMasterdataChangelogBackfillFactory(std::function<std::unique_ptr<MasterdataChangelogBackfill>(
+                                                   AppDatabase&, const MasterdataChangelogBackfillContext&)>
+                                                   factory);
+    bool isRebroadcastingMasterdata() const { return _masterdataRebroadcastRunning; }
+
 Q_SIGNALS:
     void stateChanged();
     // The location's service-mode setting changed (on/off or the offered modes).
@@ -334,6 +369,14 @@ private:
     // Multiplier keypad.
     void _clearPendingQuantity();
 
+    // Session start (pos_shell_controller_session.cpp).
+    bool _mayWriteMasterdata() const;
+    QCoro::Task<PosShellPrintState> _loadPrintState();
+    // The order's payment attempts, oldest first; none without an order.
+    QCoro::Task<QList<PosPaymentAttemptView>> _loadPaymentAttempts(std::optional<QString> orderId);
+    // Reloads the rounding flags of every payment method; a failure keeps the previous flags.
+    QCoro::Task<void> _laadAfrondingPerBetaalwijze();
+
     PosShellDependencies& _deps;
     bool _quickCashEnabled;
     PosShellReaders _readers;
@@ -352,6 +395,15 @@ private:
     PosServiceModeStore _serviceModes;
     BestelwijzeInstellingWaarde _bestelwijze;
     bool _receiptPrinterConfigured = true;
+    // Payment method id → rounds to five cents.
+    QHash<QString, bool> _afrondingPerBetaalwijze;
+    bool _hubReceiptFlushBusy = false;
+    std::function<bool()> _hubIsMainRegister;
+    std::function<std::shared_ptr<HubSaleReceiptPusher>()> _hubReceiptClient;
+    bool _masterdataRebroadcastRunning = false;
+    std::function<std::unique_ptr<MasterdataChangelogBackfill>(AppDatabase&,
+                                                               const MasterdataChangelogBackfillContext&)>
+        _backfillFactory;
 };
 
 } // namespace venquil
