@@ -15,6 +15,7 @@
 #include "core/runtime/id_source.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
 #include "core/use_cases/sales/add_product_to_order_command.h"
+#include "platform/raw_printer_spooler.h"
 #include "services/printing/print_event_publisher.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,12 @@ void ensureControllerBenchApplication() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
 }
+
+class NoPrinters : public platform::RawPrinterSpooler {
+public:
+    void sendRawBytes(const QByteArray&, const QString&) override {}
+    QStringList listPrinters() override { return {}; }
+};
 
 struct ControllerRegister {
     QTemporaryDir folder;
@@ -103,6 +110,8 @@ struct ControllerRegister {
         options.documentsFolder = path;
         deps = createPosShellDependencies(*database, "bench-device", QStringLiteral("Kassa 1"), "loc-1",
                                           "tenant-1", publisher, options);
+        // No real spooler is asked for its printers (it may browse the network).
+        deps->windowsPrinters = std::make_shared<NoPrinters>();
         PosShellReaders readers;
         readers.actorUserId = [] { return std::optional<QString>(QStringLiteral("user-manager")); };
         controller = std::make_unique<PosShellController>(*deps, true, readers);

@@ -13,6 +13,7 @@
 #include "services/printing/print_event_publisher.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 #include "support/command_fixtures.h"
+#include "support/fake_printer_spooler.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"
 
@@ -46,6 +47,7 @@ protected:
         deps = createPosShellDependencies(db.database(), QStringLiteral("device-main"),
                                           QStringLiteral("Kassa 1"), venquil::testing::kSalesLocation,
                                           venquil::testing::kSalesTenant, publisher, options);
+        deps->windowsPrinters = std::make_shared<venquil::testing::FakePrinterSpooler>();
     }
 
     ~ExampleShopController() override {

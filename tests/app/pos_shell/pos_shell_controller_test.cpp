@@ -3,6 +3,7 @@
 // price lists, the manual grid, invalidation and the outbox figures.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "support/fake_printer_spooler.h"
 
 #include "app/pos_shell/create_pos_shell_dependencies.h"
 #include "app/pos_shell/kiosk_display_notifier.h"
@@ -65,6 +66,7 @@ protected:
         options.documentsFolder = db.folder();
         deps = createPosShellDependencies(db.database(), kControllerDevice, QStringLiteral("Kassa 1"),
                                           kSalesLocation, kSalesTenant, publisher, options);
+        deps->windowsPrinters = std::make_shared<venquil::testing::FakePrinterSpooler>();
     }
 
     // The outbox scheduler's first tick runs on the worker over the holder's services: let it end before the
