@@ -1,0 +1,794 @@
+#include "services/network/hub_client/venquil_hub_http_client.h"
+
+#include "core/diagnostics/pilot_diag.h"
+#include "core/json/qt_json.h"
+#include "platform/secure_key_store.h"
+#include "services/runtime/task_outcome.h"
+
+#include <QCoroSignal>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+namespace venquil {
+
+namespace venquil_hub_http_client_detail {
+
+struct ReplyLater {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+void netDiag(const QString& message) {
+    PilotDiag::log(QStringLiteral("net"), message);
+}
+
+// The first line of the error text, at most 200 characters.
+QString summary(const QString& error) {
+    QString line = error.section(QLatin1Char('\n'), 0, 0);
+    return line.size() > 200 ? line.left(200) : line;
+}
+
+std::optional<Json> jsonObject(const QByteArray& body) {
+    Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (!json.is_object())
+        return std::nullopt;
+    return json;
+}
+
+// The objects under `key`: empty when absent, none when it is no list or holds a non-object.
+std::optional<std::vector<Json>> objectsUnder(const Json& object, const char* key) {
+    std::vector<Json> result;
+    auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        return result;
+    if (!found->is_array())
+        return std::nullopt;
+    for (const Json& element : *found) {
+        if (!element.is_object())
+            return std::nullopt;
+        result.push_back(element);
+    }
+    return result;
+}
+
+std::optional<QString> textAt(const Json& json, const char* key) {
+    auto found = json.find(key);
+    if (found == json.end() || found->is_null())
+        return std::nullopt;
+    if (!found->is_string())
+        throw HubProtocolError(QStringLiteral("%1 is geen tekst").arg(QLatin1String(key)));
+    return QString::fromStdString(found->get<std::string>());
+}
+
+std::optional<bool> boolAt(const Json& json, const char* key) {
+    auto found = json.find(key);
+    if (found == json.end() || found->is_null())
+        return std::nullopt;
+    if (!found->is_boolean())
+        throw HubProtocolError(QStringLiteral("%1 is geen boolean").arg(QLatin1String(key)));
+    return found->get<bool>();
+}
+
+std::optional<QDateTime> timeAt(const Json& json, const char* key) {
+    const std::optional<QString> text = textAt(json, key);
+    if (!text)
+        return std::nullopt;
+    const QDateTime time = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        throw HubProtocolError(QStringLiteral("%1 is geen ISO 8601-tijd").arg(QLatin1String(key)));
+    return time.toUTC();
+}
+
+bool isJsonTrue(const Json& json, const char* key) {
+    auto found = json.find(key);
+    return found != json.end() && found->is_boolean() && found->get<bool>();
+}
+
+std::optional<qint64> integerAt(const Json& json, const char* key) {
+    auto found = json.find(key);
+    if (found == json.end() || !found->is_number_integer())
+        return std::nullopt;
+    return found->get<qint64>();
+}
+
+std::vector<HubTableSession> tableSessionsFrom(const std::vector<Json>& elements, const QDateTime& now) {
+    std::vector<HubTableSession> sessions;
+    for (const Json& element : elements) {
+        HubTableSession session;
+        session.tableId = textAt(element, "tableId").value_or(QString());
+        session.status = textAt(element, "status").value_or(QStringLiteral("occupied"));
+        session.assignedDeviceId = textAt(element, "assignedDeviceId").value_or(QString());
+        session.assignedUserId = textAt(element, "assignedUserId");
+        const std::optional<QString> updated = textAt(element, "updatedAt");
+        const QDateTime parsed = updated ? QDateTime::fromString(*updated, Qt::ISODateWithMs) : QDateTime();
+        session.updatedAt = parsed.isValid() ? parsed.toUTC() : now;
+        sessions.push_back(session);
+    }
+    return sessions;
+}
+
+HubPairingValidationResult pairingRefusal(const char* code) {
+    return HubPairingValidationResult::refused(QString::fromLatin1(code),
+                                               QStringLiteral("Hoofdkassa niet bereikbaar."));
+}
+
+// A 200 pairing answer; throws HubProtocolError for a text key of another type.
+HubPairingValidationResult pairingFrom(const Json& json) {
+    HubPairingValidationResult result;
+    result.granted = isJsonTrue(json, "granted");
+    result.hubEndpoint = textAt(json, "hubEndpoint").value_or(QString());
+    result.protocolVersion = textAt(json, "protocolVersion").value_or(QString());
+    result.failureCode = textAt(json, "failureCode").value_or(QString());
+    result.failureMessage = textAt(json, "failureMessage").value_or(QString());
+    if (const std::optional<qint64> slot = integerAt(json, "slotNumber"))
+        result.slotNumber = static_cast<int>(*slot);
+    result.deviceSecret = textAt(json, "deviceSecret");
+    return result;
+}
+
+qint64 elapsedMs(const QElapsedTimer& timer) {
+    return timer.nsecsElapsed() / 1000 / 1000;
+}
+
+} // namespace venquil_hub_http_client_detail
+
+namespace vhc = venquil_hub_http_client_detail;
+
+std::optional<QString> HubDeviceSecretStore::read() const {
+    auto reading = outcomeOf([this] { return _store.read(key()); });
+    if (!reading)
+        return std::nullopt;
+    return reading.value();
+}
+
+void HubDeviceSecretStore::write(const QString& secret) {
+    _store.write(key(), secret);
+}
+
+QString HubDeviceSecretStore::key() {
+    return QStringLiteral("hub_device_secret");
+}
+
+QString snapshotPushResultaatText(SnapshotPushResultaat value) {
+    switch (value) {
+    case SnapshotPushResultaat::aangenomen:
+        return QStringLiteral("SnapshotPushResultaat.aangenomen");
+    case SnapshotPushResultaat::overgenomenDoorAnder:
+        return QStringLiteral("SnapshotPushResultaat.overgenomenDoorAnder");
+    case SnapshotPushResultaat::mislukt:
+        break;
+    }
+    return QStringLiteral("SnapshotPushResultaat.mislukt");
+}
+
+QString hubEndpointForLog(const QString& url) {
+    QUrl parsed(url);
+    if (!parsed.isValid() || parsed.userInfo().isEmpty()) {
+        const qsizetype at = url.indexOf(QLatin1Char('@'));
+        const qsizetype scheme = url.indexOf(QStringLiteral("://"));
+        if (at < 0)
+            return url;
+        return (scheme >= 0 && scheme < at ? url.left(scheme + 3) : QString()) + url.mid(at + 1);
+    }
+    parsed.setUserInfo(QString());
+    return parsed.toString();
+}
+
+std::optional<QByteArray> hubDeviceNameHeader(const std::optional<QString>& name) {
+    if (!name)
+        return std::nullopt;
+    const QString trimmed = name->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return QUrl::toPercentEncoding(trimmed, "!~*'()");
+}
+
+VenquilHubHttpClient::VenquilHubHttpClient(QString baseUrl, QString deviceId, QString locationId,
+                                           QString tenantId, Options options)
+    : _baseUrl(std::move(baseUrl)), _deviceId(std::move(deviceId)), _locationId(std::move(locationId)),
+      _tenantId(std::move(tenantId)), _options(std::move(options)),
+      _network(std::make_unique<QNetworkAccessManager>()) {
+    _network->setProxy(QNetworkProxy::NoProxy);
+    _network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+VenquilHubHttpClient::~VenquilHubHttpClient() {
+    close();
+}
+
+void VenquilHubHttpClient::close() {
+    if (!_network)
+        return;
+    for (QNetworkReply* reply : _network->findChildren<QNetworkReply*>())
+        reply->abort();
+    _closed = true;
+}
+
+std::chrono::milliseconds VenquilHubHttpClient::timeoutFor(std::chrono::milliseconds own) const {
+    return _options.timeoutOverride.value_or(own);
+}
+
+Json VenquilHubHttpClient::sourceBody() const {
+    return Json{{"sourceDeviceId", _deviceId}};
+}
+
+QCoro::Task<HubHttpAnswer> VenquilHubHttpClient::send(QByteArray methodArgument, QString pathArgument,
+                                                      QByteArray bodyArgument,
+                                                      std::chrono::milliseconds timeout,
+                                                      QUrlQuery queryArgument) {
+    const QByteArray method = methodArgument;
+    const QString path = pathArgument;
+    const QByteArray body = bodyArgument;
+    const QUrlQuery query = queryArgument;
+    if (_closed)
+        throw HubTransportError(QStringLiteral("verbinding gesloten"));
+    QUrl url(_baseUrl + path);
+    if (!query.isEmpty())
+        url.setQuery(query);
+    if (!url.isValid() || url.scheme() != QStringLiteral("http"))
+        throw HubTransportError(QStringLiteral("ongeldig adres %1").arg(hubEndpointForLog(_baseUrl)));
+    QNetworkRequest request(url);
+    request.setRawHeader("content-type", "application/json");
+    request.setRawHeader("x-device-id", _deviceId.toUtf8());
+    request.setRawHeader("x-tenant-id", _tenantId.toUtf8());
+    request.setRawHeader("x-location-id", _locationId.toUtf8());
+    if (_options.kassaNaam)
+        if (const std::optional<QByteArray> name = hubDeviceNameHeader(_options.kassaNaam()))
+            request.setRawHeader("x-device-name", *name);
+    if (_options.deviceSecret)
+        if (const std::optional<QString> secret = _options.deviceSecret(); secret && !secret->isEmpty())
+            request.setRawHeader("x-venquil-device-secret", secret->toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+    std::unique_ptr<QNetworkReply, vhc::ReplyLater> reply;
+    if (method == "GET")
+        reply.reset(_network->get(request));
+    else if (method == "DELETE" && body.isEmpty())
+        reply.reset(_network->deleteResource(request));
+    else
+        reply.reset(_network->sendCustomRequest(request, method, body));
+
+    bool timedOut = false;
+    bool tooLarge = false;
+    QNetworkReply* raw = reply.get();
+    const qint64 cap = _options.maxAnswerBytes;
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [raw, cap, &tooLarge](qint64 received, qint64 total) {
+                         if (received > cap || total > cap) {
+                             tooLarge = true;
+                             raw->abort();
+                         }
+                     });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, raw, [raw, &timedOut] {
+        timedOut = true;
+        raw->abort();
+    });
+    timer.start(timeout);
+    if (!raw->isFinished()) {
+        auto finished = qCoro(raw, &QNetworkReply::finished);
+        co_await finished;
+    }
+    timer.stop();
+    const QString where = method + QLatin1Char(' ') + path;
+    if (timedOut)
+        throw HubTransportError(
+            QStringLiteral("%1: geen antwoord binnen %2 ms").arg(where).arg(timeout.count()));
+    if (tooLarge)
+        throw HubTransportError(QStringLiteral("%1: antwoord groter dan %2 bytes").arg(where).arg(cap));
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw HubTransportError(QStringLiteral("%1: %2").arg(where, raw->errorString()));
+    HubHttpAnswer answer{status.toInt(), raw->readAll()};
+    co_return answer;
+}
+
+// --- shared orders ---
+
+QCoro::Task<HubOrderClaimResponse> VenquilHubHttpClient::claim(QString pathArgument,
+                                                               std::optional<QString> actorArgument,
+                                                               QString commandArgument,
+                                                               QString resourceArgument) {
+    const QString path = pathArgument;
+    const std::optional<QString> actorUserId = actorArgument;
+    const QString commandId = commandArgument;
+    const QString resourceId = resourceArgument;
+    HubOrderClaimRequest claimRequest;
+    claimRequest.commandId = commandId;
+    claimRequest.sourceDeviceId = _deviceId;
+    claimRequest.actorUserId = actorUserId;
+    claimRequest.orderId = resourceId;
+    claimRequest.requestedAt = QDateTime::currentDateTimeUtc();
+    Json body = claimRequest.toJson();
+    body["takeover"] = false;
+    auto sending =
+        send("POST", path, QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8)));
+    const HubHttpAnswer answer = co_await sending;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (answer.status != 200) {
+        HubOrderClaimResponse refused;
+        refused.commandId = commandId;
+        refused.granted = false;
+        refused.conflictReason = QStringLiteral("hubRejected");
+        refused.respondedAt = now;
+        co_return refused;
+    }
+    const std::optional<Json> json = vhc::jsonObject(answer.body);
+    if (!json)
+        throw HubProtocolError(QStringLiteral("claimantwoord is geen JSON-object"));
+    HubOrderClaimResponse response = HubOrderClaimResponse::fromJson(*json, now);
+    co_return response;
+}
+
+QCoro::Task<HubOrderClaimResponse> VenquilHubHttpClient::claimTable(std::optional<QString> actorUserId,
+                                                                    QString commandId, QString tableId) {
+    return claim(QStringLiteral("/hub/v1/tables/%1/claim").arg(tableId), std::move(actorUserId),
+                 std::move(commandId), tableId);
+}
+
+QCoro::Task<HubOrderClaimResponse> VenquilHubHttpClient::claimOrder(std::optional<QString> actorUserId,
+                                                                    QString commandId, QString orderId) {
+    return claim(QStringLiteral("/hub/v1/orders/%1/claim").arg(orderId), std::move(actorUserId),
+                 std::move(commandId), orderId);
+}
+
+QCoro::Task<bool> VenquilHubHttpClient::release(QString pathArgument) {
+    const QString path = pathArgument;
+    auto sending = send("POST", path, QByteArray::fromStdString(sourceBody().dump()),
+                        timeoutFor(std::chrono::seconds(8)));
+    const HubHttpAnswer answer = co_await sending;
+    if (answer.status != 200)
+        co_return false;
+    const std::optional<Json> json = vhc::jsonObject(answer.body);
+    if (!json)
+        throw HubProtocolError(QStringLiteral("vrijgaveantwoord is geen JSON-object"));
+    co_return vhc::isJsonTrue(*json, "released");
+}
+
+QCoro::Task<bool> VenquilHubHttpClient::releaseTable(QString tableId) {
+    return release(QStringLiteral("/hub/v1/tables/%1/release").arg(tableId));
+}
+
+QCoro::Task<bool> VenquilHubHttpClient::releaseOrder(QString orderId) {
+    return release(QStringLiteral("/hub/v1/orders/%1/release").arg(orderId));
+}
+
+QCoro::Task<std::vector<Json>>
+VenquilHubHttpClient::objectList(QString pathArgument, std::chrono::milliseconds timeout, const char* key) {
+    const QString path = pathArgument;
+    auto sending = asOutcome<std::exception>(send("GET", path, {}, timeoutFor(timeout)));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    if (!answer || answer->status != 200)
+        co_return std::vector<Json>{};
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    if (!json)
+        co_return std::vector<Json>{};
+    std::vector<Json> elements = vhc::objectsUnder(*json, key).value_or(std::vector<Json>{});
+    co_return elements;
+}
+
+QCoro::Task<std::vector<HubTableSession>> VenquilHubHttpClient::listTableSessions() {
+    auto sending = asOutcome<std::exception>(
+        send("GET", QStringLiteral("/hub/v1/tables/states"), {}, timeoutFor(std::chrono::seconds(8))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    if (!answer || answer->status != 200)
+        co_return std::vector<HubTableSession>{};
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    const std::optional<std::vector<Json>> elements =
+        json ? vhc::objectsUnder(*json, "tableSessions") : std::nullopt;
+    if (!elements)
+        co_return std::vector<HubTableSession>{};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto reading = outcomeOf<std::exception>([&] { return vhc::tableSessionsFrom(*elements, now); });
+    if (!reading)
+        co_return std::vector<HubTableSession>{};
+    std::vector<HubTableSession> sessions = reading.value();
+    co_return sessions;
+}
+
+QCoro::Task<std::vector<Json>> VenquilHubHttpClient::fetchOrderSnapshots() {
+    return objectList(QStringLiteral("/hub/v1/orders/snapshots"), std::chrono::seconds(8), "snapshots");
+}
+
+QCoro::Task<SnapshotPushResultaat> VenquilHubHttpClient::pushOrderSnapshot(Json snapshotArgument) {
+    const Json snapshot = snapshotArgument;
+    auto sending = asOutcome<std::exception>(send("POST", QStringLiteral("/hub/v1/orders/snapshot"),
+                                                  QByteArray::fromStdString(snapshot.dump()),
+                                                  timeoutFor(std::chrono::seconds(6))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    if (!answer)
+        co_return SnapshotPushResultaat::mislukt;
+    if (answer->status == 200)
+        co_return SnapshotPushResultaat::aangenomen;
+    if (answer->status == 409)
+        co_return SnapshotPushResultaat::overgenomenDoorAnder;
+    co_return SnapshotPushResultaat::mislukt;
+}
+
+QCoro::Task<bool> VenquilHubHttpClient::removeOrderSnapshot(QString orderId) {
+    const QString path = QStringLiteral("/hub/v1/orders/snapshot/%1").arg(orderId);
+    auto sending = asOutcome<std::exception>(send("DELETE", path, {}, timeoutFor(std::chrono::seconds(6))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    co_return answer && answer->status == 200;
+}
+
+QCoro::Task<std::vector<Json>> VenquilHubHttpClient::listParkedOrders() {
+    return objectList(QStringLiteral("/hub/v1/parked-orders"), std::chrono::seconds(6), "orders");
+}
+
+QCoro::Task<bool> VenquilHubHttpClient::pushParkedOrder(Json parkedArgument) {
+    const Json parked = parkedArgument;
+    auto sending = asOutcome<std::exception>(send("POST", QStringLiteral("/hub/v1/parked-orders"),
+                                                  QByteArray::fromStdString(parked.dump()),
+                                                  timeoutFor(std::chrono::seconds(6))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    if (!answer || answer->status != 200)
+        co_return false;
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    co_return json&& vhc::isJsonTrue(*json, "accepted");
+}
+
+QCoro::Task<std::optional<bool>> VenquilHubHttpClient::deleteParkedOrder(QString orderId) {
+    const QString path = QStringLiteral("/hub/v1/parked-orders/%1").arg(orderId);
+    auto sending = asOutcome<std::exception>(send("DELETE", path, {}, timeoutFor(std::chrono::seconds(6))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    if (!answer || answer->status != 200)
+        co_return std::nullopt;
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    if (!json)
+        co_return std::nullopt;
+    auto existed = json->find("existed");
+    if (existed == json->end() || existed->is_null())
+        co_return true;
+    if (!existed->is_boolean())
+        co_return std::nullopt;
+    co_return existed->get<bool>();
+}
+
+QCoro::Task<std::optional<qint64>>
+VenquilHubHttpClient::nextSequence(QString locationArgument, qint64 startValue, QString soortArgument) {
+    const Json body{{"locationId", locationArgument}, {"startValue", startValue}, {"soort", soortArgument}};
+    auto sending = asOutcome<std::exception>(send("POST", QStringLiteral("/hub/v1/sequence/next"),
+                                                  QByteArray::fromStdString(body.dump()),
+                                                  timeoutFor(std::chrono::seconds(4))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    if (!answer || answer->status != 200)
+        co_return std::nullopt;
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    if (!json)
+        co_return std::nullopt;
+    co_return vhc::integerAt(*json, "next");
+}
+
+QCoro::Task<std::optional<qint64>> VenquilHubHttpClient::nextOrderSequence(QString locationId,
+                                                                           qint64 startValue) {
+    return nextSequence(std::move(locationId), startValue, QStringLiteral("order"));
+}
+
+QCoro::Task<std::optional<qint64>> VenquilHubHttpClient::nextReceiptSequence(QString locationId) {
+    return nextSequence(std::move(locationId), 1, QStringLiteral("bon"));
+}
+
+// --- health, pairing, sessions, devices, master data ---
+
+QCoro::Task<HubHealthRecord> VenquilHubHttpClient::health() {
+    QElapsedTimer clock;
+    clock.start();
+    auto sending = asOutcome<std::exception>(
+        send("GET", QStringLiteral("/hub/v1/health"), {}, timeoutFor(std::chrono::seconds(5))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const qint64 latency = vhc::elapsedMs(clock);
+    if (!answer) {
+        vhc::netDiag(QStringLiteral("health: EXCEPTION %1 latencyMs=%2")
+                         .arg(vhc::summary(answer.errorMessage()))
+                         .arg(latency));
+        co_return HubHealthRecord{std::nullopt, latency, false};
+    }
+    if (answer->status != 200) {
+        vhc::netDiag(QStringLiteral("health: HTTP %1 bytes=%2 latencyMs=%3")
+                         .arg(answer->status)
+                         .arg(answer->body.size())
+                         .arg(latency));
+        co_return HubHealthRecord{std::nullopt, latency, false};
+    }
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    if (!json) {
+        vhc::netDiag(
+            QStringLiteral("health: EXCEPTION antwoord is geen JSON-object latencyMs=%1").arg(latency));
+        co_return HubHealthRecord{std::nullopt, latency, false};
+    }
+    co_return HubHealthRecord{*json, latency, true};
+}
+
+QCoro::Task<HubPairingValidationResult> VenquilHubHttpClient::pairing(QString pathArgument,
+                                                                      Json bodyArgument) {
+    const QString path = pathArgument;
+    const Json body = bodyArgument;
+    auto sending = asOutcome<std::exception>(
+        send("POST", path, QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    if (!answer)
+        co_return vhc::pairingRefusal("network_error");
+    if (answer->status != 200)
+        co_return vhc::pairingRefusal("hub_rejected");
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    if (!json)
+        co_return vhc::pairingRefusal("network_error");
+    auto reading = outcomeOf<std::exception>([&] { return vhc::pairingFrom(*json); });
+    if (!reading)
+        co_return vhc::pairingRefusal("network_error");
+    HubPairingValidationResult result = reading.value();
+    const std::optional<QString> secret = result.deviceSecret;
+    result.deviceSecret.reset();
+    if (result.granted && secret && !secret->isEmpty() && _options.storeDeviceSecret) {
+        auto storing = outcomeOf<std::exception>([&] {
+            _options.storeDeviceSecret(*secret);
+            return true;
+        });
+        if (!storing) {
+            vhc::netDiag(QStringLiteral("pairing: apparaatsleutel niet opgeslagen: %1")
+                             .arg(vhc::summary(storing.errorMessage())));
+            co_return HubPairingValidationResult::refused(
+                QStringLiteral("secret_store_failed"),
+                QStringLiteral("De koppeling kon niet worden opgeslagen op deze kassa."));
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<HubPairingValidationResult> VenquilHubHttpClient::pairWithCode(QString code,
+                                                                           QString displayName) {
+    return pairing(QStringLiteral("/hub/v1/pairing/validate"),
+                   Json{{"code", code}, {"sourceDeviceId", _deviceId}, {"deviceDisplayName", displayName}});
+}
+
+QCoro::Task<HubPairingValidationResult> VenquilHubHttpClient::autoConnect(QString displayName) {
+    return pairing(QStringLiteral("/hub/v1/pairing/auto"),
+                   Json{{"sourceDeviceId", _deviceId}, {"deviceDisplayName", displayName}});
+}
+
+QCoro::Task<HubSessionLoginRecord> VenquilHubHttpClient::sessionLogin(QString displayName, QString sessionId,
+                                                                      QString userId) {
+    const Json body{{"sessionId", sessionId},
+                    {"userId", userId},
+                    {"sourceDeviceId", _deviceId},
+                    {"displayName", displayName}};
+    auto sending = send("POST", QStringLiteral("/hub/v1/session/login"),
+                        QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8)));
+    const HubHttpAnswer answer = co_await sending;
+    if (answer.status != 200)
+        co_return HubSessionLoginRecord{};
+    const std::optional<Json> json = vhc::jsonObject(answer.body);
+    if (!json)
+        throw HubProtocolError(QStringLiteral("sessieantwoord is geen JSON-object"));
+    HubSessionLoginRecord record{vhc::isJsonTrue(*json, "granted"), vhc::textAt(*json, "revokedDeviceId")};
+    co_return record;
+}
+
+HubRegisteredDevice VenquilHubHttpClient::deviceFromJson(const Json& json, const QDateTime& now) {
+    HubRegisteredDevice device;
+    device.deviceId = vhc::textAt(json, "deviceId").value_or(QString());
+    device.displayName = vhc::textAt(json, "displayName").value_or(QString());
+    device.deviceRole = vhc::textAt(json, "deviceRole").value_or(QStringLiteral("satellite"));
+    device.isHub = vhc::boolAt(json, "isHub").value_or(false);
+    device.lastKnownIp = vhc::textAt(json, "lastKnownIp");
+    device.protocolVersion = vhc::textAt(json, "protocolVersion").value_or(QStringLiteral("1.0.0"));
+    device.emergencyModeActive = vhc::boolAt(json, "emergencyModeActive").value_or(false);
+    device.pairedAt = vhc::timeAt(json, "pairedAt").value_or(now);
+    device.lastSeenAt = vhc::timeAt(json, "lastSeenAt").value_or(now);
+    device.activeUserId = vhc::textAt(json, "activeUserId");
+    device.activeUserDisplayName = vhc::textAt(json, "activeUserDisplayName");
+    device.connectionStatus = hubDeviceConnectionStatusFromWire(vhc::textAt(json, "connectionStatus"));
+    device.lastCommandAt = vhc::timeAt(json, "lastCommandAt");
+    device.lastSsePingAt = vhc::timeAt(json, "lastSsePingAt");
+    device.markedDefectiveAt = vhc::timeAt(json, "markedDefectiveAt");
+    const std::optional<std::vector<Json>> locks = vhc::objectsUnder(json, "openLocks");
+    if (!locks)
+        throw HubProtocolError(QStringLiteral("openLocks is geen lijst van objecten"));
+    for (const Json& lock : *locks)
+        device.openLocks.push_back(
+            HubDeviceOpenLockSummary{vhc::textAt(lock, "resourceType").value_or(QString()),
+                                     vhc::textAt(lock, "resourceId").value_or(QString()),
+                                     vhc::timeAt(lock, "expiresAt").value_or(now)});
+    return device;
+}
+
+QCoro::Task<std::vector<HubRegisteredDevice>> VenquilHubHttpClient::listDevices() {
+    auto listing = objectList(QStringLiteral("/hub/v1/devices"), std::chrono::seconds(8), "devices");
+    const std::vector<Json> elements = co_await listing;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto reading = outcomeOf<std::exception>([&] {
+        std::vector<HubRegisteredDevice> devices;
+        for (const Json& element : elements)
+            devices.push_back(deviceFromJson(element, now));
+        return devices;
+    });
+    if (!reading)
+        co_return std::vector<HubRegisteredDevice>{};
+    std::vector<HubRegisteredDevice> devices = reading.value();
+    co_return devices;
+}
+
+QCoro::Task<bool> VenquilHubHttpClient::disconnectDevice(QString deviceId,
+                                                         std::optional<QString> managerUserId) {
+    const QString path = QStringLiteral("/hub/v1/devices/%1/disconnect").arg(deviceId);
+    Json body = sourceBody();
+    if (managerUserId)
+        body["managerUserId"] = *managerUserId;
+    auto sending = asOutcome<std::exception>(
+        send("POST", path, QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    if (!answer || answer->status != 200)
+        co_return false;
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    co_return json&& vhc::isJsonTrue(*json, "disconnected");
+}
+
+QCoro::Task<HubMasterdataChangesPage>
+VenquilHubHttpClient::fetchMasterdataChanges(int limit, QDateTime sinceArgument,
+                                             std::optional<QString> afterArgument) {
+    const QString sinceText = jsonUtcTime(sinceArgument);
+    const std::optional<QString> afterId = afterArgument;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("since"), sinceText);
+    query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
+    if (afterId)
+        query.addQueryItem(QStringLiteral("afterId"), *afterId);
+    QElapsedTimer clock;
+    clock.start();
+    auto sending = asOutcome<std::exception>(send("GET", QStringLiteral("/hub/v1/masterdata/changes"), {},
+                                                  timeoutFor(std::chrono::seconds(12)), query));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const qint64 latency = vhc::elapsedMs(clock);
+    if (!answer) {
+        vhc::netDiag(QStringLiteral("fetchMasterdataChanges: EXCEPTION %1 since=%2 latencyMs=%3")
+                         .arg(vhc::summary(answer.errorMessage()), sinceText)
+                         .arg(latency));
+        throw HubTransportError(answer.errorMessage());
+    }
+    if (answer->status != 200) {
+        vhc::netDiag(QStringLiteral("fetchMasterdataChanges: HTTP %1 since=%2 limit=%3 bytes=%4 latencyMs=%5")
+                         .arg(answer->status)
+                         .arg(sinceText)
+                         .arg(limit)
+                         .arg(answer->body.size())
+                         .arg(latency));
+        throw std::runtime_error(
+            QStringLiteral("hub.masterdata_failed: HTTP %1").arg(answer->status).toStdString());
+    }
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    const std::optional<std::vector<Json>> events = json ? vhc::objectsUnder(*json, "events") : std::nullopt;
+    std::optional<QDateTime> cursorSince;
+    std::optional<QString> cursorAfterId;
+    auto readingCursor = outcomeOf<std::exception>([&] {
+        auto cursor = json->find("cursor");
+        if (cursor != json->end() && cursor->is_object()) {
+            cursorSince = vhc::timeAt(*cursor, "since");
+            cursorAfterId = vhc::textAt(*cursor, "afterId");
+        }
+        return true;
+    });
+    if (!events || !readingCursor) {
+        const QString why = !events ? QStringLiteral("geen lijst van objecten onder events")
+                                    : vhc::summary(readingCursor.errorMessage());
+        vhc::netDiag(
+            QStringLiteral("fetchMasterdataChanges: HTTP 200 PARSE-FAIL %1 since=%2 latencyMs=%3 bytes=%4")
+                .arg(why, sinceText)
+                .arg(latency)
+                .arg(answer->body.size()));
+        throw HubProtocolError(QStringLiteral("stamgegevensantwoord onleesbaar: %1").arg(why));
+    }
+    vhc::netDiag(
+        QStringLiteral("fetchMasterdataChanges: HTTP 200 events=%1 since=%2 limit=%3 bytes=%4 latencyMs=%5")
+            .arg(events->size())
+            .arg(sinceText)
+            .arg(limit)
+            .arg(answer->body.size())
+            .arg(latency));
+    HubMasterdataChangesPage page{*events, cursorSince, cursorAfterId};
+    co_return page;
+}
+
+QCoro::Task<std::optional<std::vector<Json>>> VenquilHubHttpClient::adoptTableOrders(QString tableId) {
+    const QString path = QStringLiteral("/hub/v1/tables/%1/adopt").arg(tableId);
+    auto sending = asOutcome<std::exception>(send(
+        "POST", path, QByteArray::fromStdString(sourceBody().dump()), timeoutFor(std::chrono::seconds(8))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    if (!answer || answer->status != 200)
+        co_return std::nullopt;
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    if (!json)
+        co_return std::nullopt;
+    co_return vhc::objectsUnder(*json, "orders");
+}
+
+QCoro::Task<std::optional<Json>> VenquilHubHttpClient::fetchParkedOrder(QString orderId) {
+    const QString path = QStringLiteral("/hub/v1/parked-orders/%1").arg(orderId);
+    auto sending = asOutcome<std::exception>(send("GET", path, {}, timeoutFor(std::chrono::seconds(6))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    if (!answer || answer->status != 200)
+        co_return std::nullopt;
+    co_return vhc::jsonObject(answer->body);
+}
+
+QCoro::Task<bool> VenquilHubHttpClient::notifyParkedOrderFinalized(QString orderId) {
+    const QString path = QStringLiteral("/hub/v1/parked-orders/%1/finalized").arg(orderId);
+    auto sending = asOutcome<std::exception>(send(
+        "POST", path, QByteArray::fromStdString(sourceBody().dump()), timeoutFor(std::chrono::seconds(6))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    co_return answer && answer->status == 200;
+}
+
+QCoro::Task<std::optional<std::vector<Json>>> VenquilHubHttpClient::fetchMasterdataSnapshot() {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("5000"));
+    QElapsedTimer clock;
+    clock.start();
+    auto sending = asOutcome<std::exception>(send("GET", QStringLiteral("/hub/v1/masterdata/snapshot"), {},
+                                                  timeoutFor(std::chrono::seconds(30)), query));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const qint64 latency = vhc::elapsedMs(clock);
+    if (!answer) {
+        vhc::netDiag(QStringLiteral("fetchMasterdataSnapshot: fout %1 -- terugval op de geschiedenis")
+                         .arg(answer.errorMessage()));
+        co_return std::nullopt;
+    }
+    if (answer->status == 404) {
+        vhc::netDiag(QStringLiteral("fetchMasterdataSnapshot: hoofdkassa kent deze route niet (HTTP 404) -- "
+                                    "terugval op de geschiedenis"));
+        co_return std::nullopt;
+    }
+    if (answer->status != 200) {
+        vhc::netDiag(QStringLiteral("fetchMasterdataSnapshot: HTTP %1 bytes=%2 latencyMs=%3")
+                         .arg(answer->status)
+                         .arg(answer->body.size())
+                         .arg(latency));
+        co_return std::nullopt;
+    }
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    std::optional<std::vector<Json>> events = json ? vhc::objectsUnder(*json, "events") : std::nullopt;
+    if (!events) {
+        vhc::netDiag(
+            QStringLiteral("fetchMasterdataSnapshot: fout hub.invalid_record: antwoord onleesbaar -- "
+                           "terugval op de geschiedenis"));
+        co_return std::nullopt;
+    }
+    vhc::netDiag(QStringLiteral("fetchMasterdataSnapshot: HTTP 200 events=%1 bytes=%2 latencyMs=%3")
+                     .arg(events->size())
+                     .arg(answer->body.size())
+                     .arg(latency));
+    co_return events;
+}
+
+QCoro::Task<void> VenquilHubHttpClient::stuurPrintNaarHoofdkassa(QByteArray bytes, QString documentId,
+                                                                 QString documentType, QString roleKey) {
+    const Json body{{"roleKey", roleKey},
+                    {"documentType", documentType},
+                    {"documentId", documentId},
+                    {"bytesBase64", QString::fromLatin1(bytes.toBase64())}};
+    auto sending = asOutcome<std::exception>(send("POST", QStringLiteral("/hub/v1/print"),
+                                                  QByteArray::fromStdString(body.dump()),
+                                                  timeoutFor(std::chrono::seconds(15))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    if (!answer)
+        throw std::runtime_error("hub.print_unreachable: " +
+                                 vhc::summary(answer.errorMessage()).toStdString());
+    if (answer->status != 200) {
+        const std::optional<Json> json = vhc::jsonObject(answer->body);
+        QString reason = QStringLiteral("HTTP %1").arg(answer->status);
+        if (json) {
+            auto error = json->find("error");
+            if (error != json->end() && error->is_string())
+                reason = QString::fromStdString(error->get<std::string>());
+        }
+        throw std::runtime_error("hub.print_failed: " + reason.toStdString());
+    }
+}
+
+} // namespace venquil

@@ -1,0 +1,184 @@
+#pragma once
+
+// The concrete client of the main register over the LAN: one base address, this device's identity headers
+// and its device secret on every request, a time-out per call, a cap on answer size, no proxy and no
+// redirects. Most calls turn every failure into their failure value; claims, releases, session login and
+// the master-data change pull pass transport failures on to the caller.
+
+#include "core/hub/hub_claim_records.h"
+#include "core/hub/hub_pairing_guard.h"
+#include "core/hub/hub_state_records.h"
+#include "services/network/hub_client/hub_http_client.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace venquil {
+
+namespace platform {
+class SecureKeyStore;
+}
+
+using Json = nlohmann::ordered_json;
+
+// No HTTP answer came (refused, dropped, timed out, too large); what() starts with "hub.unreachable: ".
+class HubTransportError : public std::runtime_error {
+public:
+    explicit HubTransportError(const QString& message)
+        : std::runtime_error("hub.unreachable: " + message.toStdString()) {}
+};
+
+// Where this device keeps the secret the main register handed out at pairing (the secure key store).
+class HubDeviceSecretStore {
+public:
+    explicit HubDeviceSecretStore(platform::SecureKeyStore& store) : _store(store) {}
+    // None when not paired or when the entry cannot be read.
+    std::optional<QString> read() const;
+    void write(const QString& secret);
+    static QString key();
+
+private:
+    platform::SecureKeyStore& _store;
+};
+
+enum class SnapshotPushResultaat { aangenomen, overgenomenDoorAnder, mislukt };
+// "SnapshotPushResultaat.<name>"
+QString snapshotPushResultaatText(SnapshotPushResultaat value);
+
+struct HubHealthRecord {
+    std::optional<Json> body;
+    std::optional<qint64> latencyMs;
+    bool ok = false;
+};
+
+struct HubSessionLoginRecord {
+    bool granted = false;
+    std::optional<QString> revokedDeviceId;
+};
+
+// One page of master-data changes; the cursor names where the next page starts (none: no rows came).
+struct HubMasterdataChangesPage {
+    std::vector<Json> events;
+    std::optional<QDateTime> cursorSince;
+    std::optional<QString> cursorAfterId;
+};
+
+struct HubHttpAnswer {
+    int status = 0;
+    QByteArray body;
+};
+
+// `url` without user info ("user:pw@"), for logs and diagnostics.
+QString hubEndpointForLog(const QString& url);
+// `name` trimmed and percent-encoded as a URI component; none when it is empty after trimming.
+std::optional<QByteArray> hubDeviceNameHeader(const std::optional<QString>& name);
+
+struct VenquilHubHttpClientOptions {
+    // Replaces every call's own time-out when set (tests).
+    std::optional<std::chrono::milliseconds> timeoutOverride;
+    qint64 maxAnswerBytes = 32 * 1024 * 1024;
+    std::function<std::optional<QString>()> kassaNaam;
+    // Gives the device secret for the header; none sends no secret header.
+    std::function<std::optional<QString>()> deviceSecret;
+    // Receives the secret a granted pairing returns.
+    std::function<void(const QString&)> storeDeviceSecret;
+};
+
+class VenquilHubHttpClient final : public HubHttpClient {
+public:
+    using Options = VenquilHubHttpClientOptions;
+
+    VenquilHubHttpClient(QString baseUrl, QString deviceId, QString locationId, QString tenantId,
+                         Options options = {});
+    ~VenquilHubHttpClient() override;
+
+    const QString& baseUrl() const { return _baseUrl; }
+    const QString& deviceId() const { return _deviceId; }
+    // Closes the owned network access; running requests fail.
+    void close();
+
+    // One request to `path` (with `query` when not empty). Throws HubTransportError when no answer came.
+    QCoro::Task<HubHttpAnswer> send(QByteArray method, QString path, QByteArray body,
+                                    std::chrono::milliseconds timeout, QUrlQuery query = {});
+
+    // Shared orders.
+    QCoro::Task<HubOrderClaimResponse> claimTable(std::optional<QString> actorUserId, QString commandId,
+                                                  QString tableId);
+    QCoro::Task<HubOrderClaimResponse> claimOrder(std::optional<QString> actorUserId, QString commandId,
+                                                  QString orderId);
+    QCoro::Task<bool> releaseTable(QString tableId);
+    QCoro::Task<bool> releaseOrder(QString orderId);
+    // The table's orders the hub handed to this register; none on any failure.
+    QCoro::Task<std::optional<std::vector<Json>>> adoptTableOrders(QString tableId);
+    QCoro::Task<std::vector<HubTableSession>> listTableSessions();
+    QCoro::Task<std::vector<Json>> fetchOrderSnapshots();
+    QCoro::Task<SnapshotPushResultaat> pushOrderSnapshot(Json snapshot);
+    QCoro::Task<bool> removeOrderSnapshot(QString orderId);
+    QCoro::Task<std::vector<Json>> listParkedOrders();
+    QCoro::Task<std::optional<Json>> fetchParkedOrder(QString orderId);
+    QCoro::Task<bool> pushParkedOrder(Json parkedOrder);
+    QCoro::Task<bool> notifyParkedOrderFinalized(QString orderId);
+    QCoro::Task<std::optional<bool>> deleteParkedOrder(QString orderId);
+    QCoro::Task<std::optional<qint64>> nextOrderSequence(QString locationId, qint64 startValue = 1);
+    QCoro::Task<std::optional<qint64>> nextReceiptSequence(QString locationId);
+
+    // Health, pairing, sessions, devices, master data.
+    QCoro::Task<HubHealthRecord> health();
+    // Pairs with the code shown on the main register; a granted answer's secret goes to storeDeviceSecret
+    // and is cleared from the result.
+    QCoro::Task<HubPairingValidationResult> pairWithCode(QString code, QString displayName);
+    QCoro::Task<HubPairingValidationResult> autoConnect(QString displayName);
+    QCoro::Task<HubSessionLoginRecord> sessionLogin(QString displayName, QString sessionId, QString userId);
+    QCoro::Task<std::vector<HubRegisteredDevice>> listDevices();
+    // The main register checks `managerUserId` against its own users and roles.
+    QCoro::Task<bool> disconnectDevice(QString deviceId, std::optional<QString> managerUserId = {});
+    // Throws when the main register cannot be asked or its answer is unusable, so a resync never takes a
+    // failure for "no changes".
+    // `afterId` (the cursor's) continues after the rows at exactly `since`.
+    QCoro::Task<HubMasterdataChangesPage> fetchMasterdataChanges(int limit, QDateTime since,
+                                                                 std::optional<QString> afterId = {});
+
+    // The whole master data as events; none (fall back to the change history) on 404 or any failure.
+    QCoro::Task<std::optional<std::vector<Json>>> fetchMasterdataSnapshot();
+
+    QCoro::Task<void> stuurPrintNaarHoofdkassa(QByteArray bytes, QString documentId, QString documentType,
+                                               QString roleKey) override;
+
+    // One device object as the device list gives it; throws HubProtocolError for a wrong type or time.
+    static HubRegisteredDevice deviceFromJson(const Json& json, const QDateTime& now);
+
+private:
+    std::chrono::milliseconds timeoutFor(std::chrono::milliseconds own) const;
+    QCoro::Task<HubOrderClaimResponse> claim(QString path, std::optional<QString> actorUserId,
+                                             QString commandId, QString resourceId);
+    QCoro::Task<bool> release(QString path);
+    QCoro::Task<std::vector<Json>> objectList(QString path, std::chrono::milliseconds timeout,
+                                              const char* key);
+    QCoro::Task<HubPairingValidationResult> pairing(QString path, Json body);
+    QCoro::Task<std::optional<qint64>> nextSequence(QString locationId, qint64 startValue, QString soort);
+    Json sourceBody() const;
+
+    QString _baseUrl;
+    QString _deviceId;
+    QString _locationId;
+    QString _tenantId;
+    Options _options;
+    std::unique_ptr<QNetworkAccessManager> _network;
+    bool _closed = false;
+};
+
+} // namespace venquil
