@@ -112,15 +112,10 @@ struct ManagerLockAction {
 
 ManagerLockAction readManagerLockAction(const LanHttpRequest& request, const Json& body) {
     ManagerLockAction action;
-    if (!isJsonTrue(body, "confirmed")) {
-        action.refusal = LanHttpResponse::text(400, "confirmed required");
+    action.refusal = hubManagerFieldsMissing(body, true);
+    if (action.refusal)
         return action;
-    }
     action.managerUserId = textOrEmpty(body, "managerUserId");
-    if (action.managerUserId.isEmpty()) {
-        action.refusal = LanHttpResponse::text(400, "managerUserId required");
-        return action;
-    }
     QString device = textOrEmpty(body, "managerDeviceId");
     if (device.isEmpty())
         device = textOrEmpty(body, "sourceDeviceId");

@@ -26,6 +26,17 @@ Json readHubJsonBody(const LanHttpRequest& request) {
     return parsed;
 }
 
+std::optional<LanHttpResponse> hubManagerFieldsMissing(const Json& body, bool needsConfirmation) {
+    if (needsConfirmation) {
+        auto confirmed = body.find("confirmed");
+        if (confirmed == body.end() || !confirmed->is_boolean() || !confirmed->get<bool>())
+            return LanHttpResponse::text(400, "confirmed required");
+    }
+    if (hubOptionalText(body, "managerUserId").value_or(QString()).isEmpty())
+        return LanHttpResponse::text(400, "managerUserId required");
+    return std::nullopt;
+}
+
 LanHttpResponse hubNietGereed() {
     return LanHttpResponse::json(503, Json{{"error", "hub_niet_gereed"}});
 }

@@ -91,6 +91,10 @@ private:
 // another). Peer text is depth-checked.
 Json readHubJsonBody(const LanHttpRequest& request);
 
+// The fields every manager action names: "confirmed" must be JSON true (when asked) and "managerUserId" a
+// non-empty text; otherwise the 400 answer "confirmed required" / "managerUserId required".
+std::optional<LanHttpResponse> hubManagerFieldsMissing(const Json& body, bool needsConfirmation);
+
 // 503 {"error": "hub_niet_gereed"}: the operation behind the route is not available on this hub.
 LanHttpResponse hubNietGereed();
 

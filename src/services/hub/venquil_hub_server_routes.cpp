@@ -72,17 +72,6 @@ LanHttpResponse managerRefused() {
     return LanHttpResponse::json(403, Json{{"error", "manager_not_allowed"}});
 }
 
-std::optional<LanHttpResponse> managerFieldsMissing(const Json& body, bool needsConfirmation) {
-    if (needsConfirmation) {
-        auto confirmed = body.find("confirmed");
-        if (confirmed == body.end() || !confirmed->is_boolean() || !confirmed->get<bool>())
-            return LanHttpResponse::text(400, "confirmed required");
-    }
-    if (hubOptionalText(body, "managerUserId").value_or(QString()).isEmpty())
-        return LanHttpResponse::text(400, "managerUserId required");
-    return std::nullopt;
-}
-
 HubEventEnvelope hubEvent(const QString& id, const QString& source, const QString& type, const QDateTime& at,
                           Json payload) {
     HubEventEnvelope envelope;
@@ -266,17 +255,11 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::pairingStatus(LanHttpRequest requ
 }
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::pairingRefresh(LanHttpRequest request) {
-    const QPointer<VenquilHubServer> self(this);
     const Json body = readHubJsonBody(request);
-    if (std::optional<LanHttpResponse> missing = managerFieldsMissing(body, false))
-        co_return *missing;
-    const QString managerUserId = *hubOptionalText(body, "managerUserId");
-    auto checking = managerAllowed(managerUserId);
-    const bool allowed = co_await checking;
-    if (!self)
-        co_return LanHttpResponse::plain(503, "Service Unavailable");
-    if (!allowed)
-        co_return managerRefused();
+    auto gating = refuseUnlessManager(body, false);
+    const std::optional<LanHttpResponse> refused = co_await gating;
+    if (refused)
+        co_return *refused;
     const QString hubDeviceId = _context.identity().hubDeviceId;
     const QDateTime at = now();
     auto refreshing = _context.withStore(
@@ -367,16 +350,24 @@ QCoro::Task<std::optional<int>> VenquilHubServer::askRegisterNumber(QString devi
     co_return number.value();
 }
 
-QCoro::Task<bool> VenquilHubServer::managerAllowed(QString managerUserId) {
+QCoro::Task<std::optional<LanHttpResponse>> VenquilHubServer::refuseUnlessManager(Json body,
+                                                                                  bool needsConfirmation) {
+    if (std::optional<LanHttpResponse> missing = hubManagerFieldsMissing(body, needsConfirmation))
+        co_return missing;
+    const QPointer<VenquilHubServer> self(this);
+    const QString managerUserId = *hubOptionalText(body, "managerUserId");
     auto checking = _context.withStore([managerUserId](HubStateStore& store) {
         return store.isManagerAllowed &&
                store.isManagerAllowed(managerUserId.trimmed(), QString::fromLatin1(kDevicesPermission));
     });
     const bool allowed = co_await checking;
-    if (!allowed)
-        writeLog(QStringLiteral("[hub] beheeractie geweigerd: gebruiker %1 mag geen apparaten beheren")
-                     .arg(managerUserId));
-    co_return allowed;
+    if (!self)
+        co_return LanHttpResponse::plain(503, "Service Unavailable");
+    if (allowed)
+        co_return std::nullopt;
+    writeLog(QStringLiteral("[hub] beheeractie geweigerd: gebruiker %1 mag geen apparaten beheren")
+                 .arg(managerUserId));
+    co_return managerRefused();
 }
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::listDevices(LanHttpRequest) {
@@ -392,16 +383,11 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::listDevices(LanHttpRequest) {
 }
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::disconnectDevice(LanHttpRequest request) {
-    const QPointer<VenquilHubServer> self(this);
     const Json body = readHubJsonBody(request);
-    if (std::optional<LanHttpResponse> missing = managerFieldsMissing(body, false))
-        co_return *missing;
-    auto checking = managerAllowed(*hubOptionalText(body, "managerUserId"));
-    const bool allowed = co_await checking;
-    if (!self)
-        co_return LanHttpResponse::plain(503, "Service Unavailable");
-    if (!allowed)
-        co_return managerRefused();
+    auto gating = refuseUnlessManager(body, false);
+    const std::optional<LanHttpResponse> refused = co_await gating;
+    if (refused)
+        co_return *refused;
     const QString deviceId = request.param(QStringLiteral("deviceId"));
     auto disconnecting =
         _context.withStore([deviceId](HubStateStore& store) { return store.disconnectDevice(deviceId); });
@@ -410,18 +396,13 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::disconnectDevice(LanHttpRequest r
 }
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::markDeviceDefective(LanHttpRequest request) {
-    const QPointer<VenquilHubServer> self(this);
     const Json body = readHubJsonBody(request);
-    if (std::optional<LanHttpResponse> missing = managerFieldsMissing(body, true))
-        co_return *missing;
+    auto gating = refuseUnlessManager(body, true);
+    const std::optional<LanHttpResponse> refused = co_await gating;
+    if (refused)
+        co_return *refused;
     const QString managerUserId = *hubOptionalText(body, "managerUserId");
     const QString commandId = textOr(body, "commandId", newHubUuid());
-    auto checking = managerAllowed(managerUserId);
-    const bool allowed = co_await checking;
-    if (!self)
-        co_return LanHttpResponse::plain(503, "Service Unavailable");
-    if (!allowed)
-        co_return managerRefused();
     const QString managerDeviceId = request.caller;
     const QString deviceId = request.param(QStringLiteral("deviceId"));
     auto marking = _context.withStore([=](HubStateStore& store) {
@@ -432,17 +413,12 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::markDeviceDefective(LanHttpReques
 }
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::removeDevice(LanHttpRequest request) {
-    const QPointer<VenquilHubServer> self(this);
     const Json body = readHubJsonBody(request);
-    if (std::optional<LanHttpResponse> missing = managerFieldsMissing(body, true))
-        co_return *missing;
+    auto gating = refuseUnlessManager(body, true);
+    const std::optional<LanHttpResponse> refused = co_await gating;
+    if (refused)
+        co_return *refused;
     const QString managerUserId = *hubOptionalText(body, "managerUserId");
-    auto checking = managerAllowed(managerUserId);
-    const bool allowed = co_await checking;
-    if (!self)
-        co_return LanHttpResponse::plain(503, "Service Unavailable");
-    if (!allowed)
-        co_return managerRefused();
     const QString deviceId = request.param(QStringLiteral("deviceId"));
     auto removing = _context.withStore([deviceId, managerUserId](HubStateStore& store) {
         return store.removeOfflineDevice(deviceId, managerUserId);
