@@ -126,6 +126,14 @@ TEST(VenquilHubHttpClientHubTest, TableClaimConflictsForASecondRegisterUntilRele
     ASSERT_TRUE(order.ok());
     EXPECT_TRUE(order->granted);
     EXPECT_TRUE(runToEnd(a.client->releaseOrder(QStringLiteral("o1"))).value());
+
+    // An id with path characters stays one segment: it names that table and no other route.
+    const auto odd =
+        runToEnd(a.client->claimTable(std::nullopt, QStringLiteral("c5"), QStringLiteral("T/1 ?x")));
+    ASSERT_TRUE(odd.ok());
+    EXPECT_TRUE(odd->granted);
+    EXPECT_TRUE(
+        hub.hub([](HubStateStore& store) { return store.activeLock("table", "T/1 ?x").has_value(); }));
 }
 
 TEST(VenquilHubHttpClientHubTest, SnapshotsParkedOrdersAndSequencesRoundTrip) {

@@ -134,6 +134,11 @@ qint64 elapsedMs(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1000 / 1000;
 }
 
+// An id as one path segment: "/", "?", "#" and "%" in it are encoded, so it cannot change the route.
+QString pathSegment(const QString& id) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
 } // namespace venquil_hub_http_client_detail
 
 namespace vhc = venquil_hub_http_client_detail;
@@ -328,14 +333,14 @@ QCoro::Task<HubOrderClaimResponse> VenquilHubHttpClient::claim(QString pathArgum
 
 QCoro::Task<HubOrderClaimResponse> VenquilHubHttpClient::claimTable(std::optional<QString> actorUserId,
                                                                     QString commandId, QString tableId) {
-    return claim(QStringLiteral("/hub/v1/tables/%1/claim").arg(tableId), std::move(actorUserId),
-                 std::move(commandId), tableId);
+    return claim(QStringLiteral("/hub/v1/tables/%1/claim").arg(vhc::pathSegment(tableId)),
+                 std::move(actorUserId), std::move(commandId), tableId);
 }
 
 QCoro::Task<HubOrderClaimResponse> VenquilHubHttpClient::claimOrder(std::optional<QString> actorUserId,
                                                                     QString commandId, QString orderId) {
-    return claim(QStringLiteral("/hub/v1/orders/%1/claim").arg(orderId), std::move(actorUserId),
-                 std::move(commandId), orderId);
+    return claim(QStringLiteral("/hub/v1/orders/%1/claim").arg(vhc::pathSegment(orderId)),
+                 std::move(actorUserId), std::move(commandId), orderId);
 }
 
 QCoro::Task<bool> VenquilHubHttpClient::release(QString pathArgument) {
@@ -352,11 +357,11 @@ QCoro::Task<bool> VenquilHubHttpClient::release(QString pathArgument) {
 }
 
 QCoro::Task<bool> VenquilHubHttpClient::releaseTable(QString tableId) {
-    return release(QStringLiteral("/hub/v1/tables/%1/release").arg(tableId));
+    return release(QStringLiteral("/hub/v1/tables/%1/release").arg(vhc::pathSegment(tableId)));
 }
 
 QCoro::Task<bool> VenquilHubHttpClient::releaseOrder(QString orderId) {
-    return release(QStringLiteral("/hub/v1/orders/%1/release").arg(orderId));
+    return release(QStringLiteral("/hub/v1/orders/%1/release").arg(vhc::pathSegment(orderId)));
 }
 
 QCoro::Task<std::vector<Json>>
@@ -412,7 +417,7 @@ QCoro::Task<SnapshotPushResultaat> VenquilHubHttpClient::pushOrderSnapshot(Json 
 }
 
 QCoro::Task<bool> VenquilHubHttpClient::removeOrderSnapshot(QString orderId) {
-    const QString path = QStringLiteral("/hub/v1/orders/snapshot/%1").arg(orderId);
+    const QString path = QStringLiteral("/hub/v1/orders/snapshot/%1").arg(vhc::pathSegment(orderId));
     auto sending = asOutcome<std::exception>(send("DELETE", path, {}, timeoutFor(std::chrono::seconds(6))));
     const TaskOutcome<HubHttpAnswer> answer = co_await sending;
     co_return answer && answer->status == 200;
@@ -435,7 +440,7 @@ QCoro::Task<bool> VenquilHubHttpClient::pushParkedOrder(Json parkedArgument) {
 }
 
 QCoro::Task<std::optional<bool>> VenquilHubHttpClient::deleteParkedOrder(QString orderId) {
-    const QString path = QStringLiteral("/hub/v1/parked-orders/%1").arg(orderId);
+    const QString path = QStringLiteral("/hub/v1/parked-orders/%1").arg(vhc::pathSegment(orderId));
     auto sending = asOutcome<std::exception>(send("DELETE", path, {}, timeoutFor(std::chrono::seconds(6))));
     const TaskOutcome<HubHttpAnswer> answer = co_await sending;
     if (!answer || answer->status != 200)
@@ -617,7 +622,7 @@ QCoro::Task<std::vector<HubRegisteredDevice>> VenquilHubHttpClient::listDevices(
 
 QCoro::Task<bool> VenquilHubHttpClient::disconnectDevice(QString deviceId,
                                                          std::optional<QString> managerUserId) {
-    const QString path = QStringLiteral("/hub/v1/devices/%1/disconnect").arg(deviceId);
+    const QString path = QStringLiteral("/hub/v1/devices/%1/disconnect").arg(vhc::pathSegment(deviceId));
     Json body = sourceBody();
     if (managerUserId)
         body["managerUserId"] = *managerUserId;
@@ -696,7 +701,7 @@ VenquilHubHttpClient::fetchMasterdataChanges(int limit, QDateTime sinceArgument,
 }
 
 QCoro::Task<std::optional<std::vector<Json>>> VenquilHubHttpClient::adoptTableOrders(QString tableId) {
-    const QString path = QStringLiteral("/hub/v1/tables/%1/adopt").arg(tableId);
+    const QString path = QStringLiteral("/hub/v1/tables/%1/adopt").arg(vhc::pathSegment(tableId));
     auto sending = asOutcome<std::exception>(send(
         "POST", path, QByteArray::fromStdString(sourceBody().dump()), timeoutFor(std::chrono::seconds(8))));
     const TaskOutcome<HubHttpAnswer> answer = co_await sending;
@@ -709,7 +714,7 @@ QCoro::Task<std::optional<std::vector<Json>>> VenquilHubHttpClient::adoptTableOr
 }
 
 QCoro::Task<std::optional<Json>> VenquilHubHttpClient::fetchParkedOrder(QString orderId) {
-    const QString path = QStringLiteral("/hub/v1/parked-orders/%1").arg(orderId);
+    const QString path = QStringLiteral("/hub/v1/parked-orders/%1").arg(vhc::pathSegment(orderId));
     auto sending = asOutcome<std::exception>(send("GET", path, {}, timeoutFor(std::chrono::seconds(6))));
     const TaskOutcome<HubHttpAnswer> answer = co_await sending;
     if (!answer || answer->status != 200)
@@ -718,7 +723,7 @@ QCoro::Task<std::optional<Json>> VenquilHubHttpClient::fetchParkedOrder(QString 
 }
 
 QCoro::Task<bool> VenquilHubHttpClient::notifyParkedOrderFinalized(QString orderId) {
-    const QString path = QStringLiteral("/hub/v1/parked-orders/%1/finalized").arg(orderId);
+    const QString path = QStringLiteral("/hub/v1/parked-orders/%1/finalized").arg(vhc::pathSegment(orderId));
     auto sending = asOutcome<std::exception>(send(
         "POST", path, QByteArray::fromStdString(sourceBody().dump()), timeoutFor(std::chrono::seconds(6))));
     const TaskOutcome<HubHttpAnswer> answer = co_await sending;
