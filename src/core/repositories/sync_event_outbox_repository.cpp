@@ -85,6 +85,20 @@ qint64 SyncEventOutboxRepository::backoffDelaySeconds(qint64 retryCount) {
     return std::clamp<qint64>(qint64{1} << exponent, 1, kMaxBackoffSeconds);
 }
 
+const std::vector<QString>& SyncEventOutboxRepository::mainRegisterOnlyTypes() {
+    static const std::vector<QString> types = {
+        QStringLiteral("gift_card.issued.satellite"), QStringLiteral("customer.upserted.satellite"),
+        QStringLiteral("invoice.issued.satellite"),   QStringLiteral("invoice.payment.satellite"),
+        QStringLiteral("stock.availability.counted"), QStringLiteral("stock.availability.reported"),
+        QStringLiteral("stock.availability.reset")};
+    return types;
+}
+
+bool SyncEventOutboxRepository::isMainRegisterOnlyType(const QString& eventType) {
+    const auto& types = mainRegisterOnlyTypes();
+    return std::find(types.begin(), types.end(), eventType) != types.end();
+}
+
 bool SyncEventOutboxRepository::hasUuidForm(const QString& text) {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
         QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}")));
@@ -130,6 +144,26 @@ std::vector<SyncEventOutboxData> SyncEventOutboxRepository::listPendingEligible(
         return syncEventOutboxTable().select(c, "WHERE sync_status = ?" + order, kPending());
     return syncEventOutboxTable().select(c, "WHERE sync_status = ? AND " + kWaitOverSql() + order, kPending(),
                                          _clock.nowUtc());
+}
+
+std::vector<SyncEventOutboxData>
+SyncEventOutboxRepository::listDueShippable(const SyncOutboxDueSelection& selection, int limit) {
+    if (!selection.moment.isValid() || (selection.afterOccurredAt && !selection.afterOccurredAt->isValid()))
+        throw std::invalid_argument("sync_event_outbox: invalid moment of the due selection");
+    static const std::string where = [] {
+        std::string excluded;
+        for (const QString& type : mainRegisterOnlyTypes())
+            excluded += (excluded.empty() ? "'" : ", '") + type.toStdString() + "'";
+        return "WHERE sync_status = ? AND (? OR " + kWaitOverSql() + ") AND (? OR event_type NOT IN (" +
+               excluded +
+               ")) AND (? OR occurred_at > ? OR (occurred_at = ? AND id > ?)) "
+               "ORDER BY occurred_at, id LIMIT ?";
+    }();
+    const bool fromStart = !selection.afterOccurredAt.has_value();
+    const QDateTime after = selection.afterOccurredAt.value_or(selection.moment);
+    return syncEventOutboxTable().select(connection(), where, kPending(), selection.ignoreBackoff,
+                                         selection.moment, !selection.withoutMainRegisterOnly, fromStart,
+                                         after, after, selection.afterId, std::max(0, limit));
 }
 
 void SyncEventOutboxRepository::persist(const SyncEventOutboxData& row) {

@@ -54,6 +54,16 @@ struct SyncOutboxSoortStand {
     bool operator==(const SyncOutboxSoortStand&) const = default;
 };
 
+// Which pending rows a shipping run takes next: due ones, oldest event first, continuing after the last row
+// of the run's previous batch so that one run meets each row at most once.
+struct SyncOutboxDueSelection {
+    QDateTime moment;                     // a row is due when its wait after the last attempt is over then
+    bool ignoreBackoff = false;           // every pending row counts as due
+    bool withoutMainRegisterOnly = false; // leave out the event types only a main register accepts
+    std::optional<QDateTime> afterOccurredAt; // with `afterId`: only rows after this one
+    QString afterId;
+};
+
 // Synchronous; call inside a database job. Database errors (sql::SqlError) reach the caller.
 class SyncEventOutboxRepository {
 public:
@@ -90,6 +100,12 @@ public:
     // `ignoreBackoff` lists pending rows regardless of their wait (a forced run of the processor).
     std::vector<SyncEventOutboxData> listPendingEligible(bool ignoreBackoff = false);
 
+    // At most `limit` pending rows of the selection, oldest event first. Rows in back-off and rows left
+    // out are skipped before the limit applies, so they never hold back the rows behind them. An invalid
+    // moment throws std::invalid_argument before any SQL runs.
+    std::vector<SyncEventOutboxData> listDueShippable(const SyncOutboxDueSelection& selection,
+                                                      int limit = kPendingBatchSize);
+
     // Writes every column of `row` over the stored row with the same id (empty optionals become NULL);
     // no such row: nothing changes. An invalid time throws std::invalid_argument before any SQL runs.
     void persist(const SyncEventOutboxData& row);
@@ -108,6 +124,11 @@ public:
 
     // The wait after `retryCount` failed attempts: 2^n seconds with n clamped to 0..14, at most 180.
     static qint64 backoffDelaySeconds(qint64 retryCount);
+
+    // The event types that only a main register accepts ("gift_card.issued.satellite", the customer and
+    // invoice events of an extra register and the stock reports).
+    static const std::vector<QString>& mainRegisterOnlyTypes();
+    static bool isMainRegisterOnlyType(const QString& eventType);
 
     // Groups of 8, 4, 4, 4 and 12 hexadecimal digits joined by hyphens, either case, nothing around.
     static bool hasUuidForm(const QString& text);

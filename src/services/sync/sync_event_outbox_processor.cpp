@@ -1,9 +1,11 @@
 #include "services/sync/sync_event_outbox_processor.h"
 
 #include "core/database/app_database.h"
+#include "core/database/sql/sql_error.h"
 #include "core/json/peer_json.h"
 #include "core/runtime/clock.h"
 #include "services/customer_api/customer_api_http.h"
+#include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <vector>
 
@@ -59,6 +62,32 @@ Json requestBody(const SyncEventOutboxData& row) {
     body["occurredAt"] = row.occurredAt.toUTC().toString(Qt::ISODateWithMs);
     body["payload"] = std::move(payload);
     return body;
+}
+
+struct SyncAnswer {
+    int status = 0;
+    QByteArray body;
+};
+
+const QString& hubSyncPath() {
+    static const QString path = QStringLiteral("/hub/v1/sync/events");
+    return path;
+}
+
+// The type of a failure for "sync.transport:".
+QString transportErrorName(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const HubTransportError&) {
+        return QStringLiteral("HubTransportError");
+    } catch (const CustomerApiTransportError&) {
+        return QStringLiteral("CustomerApiTransportError");
+    } catch (const sql::SqlError&) {
+        return QStringLiteral("SqlError");
+    } catch (...) {
+    }
+    return QStringLiteral("TransportError");
 }
 
 std::optional<QString> errorCodeOf(const QByteArray& body) {
@@ -112,17 +141,16 @@ QCoro::Task<void> SyncEventOutboxProcessor::publishDiagnostics() {
 QCoro::Task<void> SyncEventOutboxProcessor::runOnce(bool negeerWachttijd) {
     using namespace sync_event_outbox_processor_detail;
     const QDateTime moment = _clock.nowUtc().toUTC();
-    QString hubAddress;
-    if (_hubResolver) {
-        if (const std::optional<QString> resolved = _hubResolver())
-            hubAddress = withoutTrailingSlashes(*resolved);
-    }
-    const bool hubPaused = _hubPausedUntil && !(moment > *_hubPausedUntil);
     Route route;
+    if (_hubResolver)
+        route.hub = _hubResolver();
+    const QString hubAddress = route.hub ? withoutTrailingSlashes(route.hub->baseUrl()) : QString();
+    const bool hubPaused = _hubPausedUntil && !(moment > *_hubPausedUntil);
     route.viaHub = !hubAddress.isEmpty() && !hubPaused;
     if (route.viaHub) {
-        route.endpoint = hubAddress + QStringLiteral("/hub/v1/sync/events");
+        route.endpoint = hubAddress + hubSyncPath();
     } else {
+        route.hub.reset();
         if (!_customerApiBaseUrl || _customerApiBaseUrl->trimmed().isEmpty()) {
             auto publishing = publishDiagnostics();
             co_await publishing;
@@ -132,33 +160,60 @@ QCoro::Task<void> SyncEventOutboxProcessor::runOnce(bool negeerWachttijd) {
             withoutTrailingSlashes(*_customerApiBaseUrl) + QStringLiteral("/customer/v1/sync/events");
     }
 
-    const Clock* clock = &_clock;
+    // Rows that cannot go this run (main-register-only events of an extra register while its hub is away)
+    // and rows in back-off are left out before the batch limit, so they never hold back the others.
+    SyncOutboxDueSelection selection;
+    selection.moment = moment;
+    selection.ignoreBackoff = negeerWachttijd;
+    selection.withoutMainRegisterOnly = !route.viaHub && static_cast<bool>(_hubResolver);
     for (int batchNumber = 0; batchNumber < kMaxBatches; ++batchNumber) {
-        auto listing = _database.run([negeerWachttijd, clock](AppDatabase& d) {
-            return SyncEventOutboxRepository(d, *clock).listPendingEligible(negeerWachttijd);
-        });
-        const std::vector<SyncEventOutboxData> batch = co_await listing;
+        auto listing = _database.run(
+            [selection](AppDatabase& d) { return SyncEventOutboxRepository(d).listDueShippable(selection); });
+        std::vector<SyncEventOutboxData> batch = co_await listing;
         if (batch.empty())
             break;
-        int handled = 0;
-        for (std::size_t start = 0; start < batch.size(); start += kGroupSize) {
-            std::vector<QCoro::Task<bool>> group;
-            for (std::size_t i = start; i < batch.size() && i < start + kGroupSize; ++i)
-                group.push_back(processRow(batch[i], route, moment, negeerWachttijd));
-            for (std::size_t i = 0; i < group.size(); ++i) {
-                const bool wasHandled = co_await group[i];
-                if (wasHandled)
-                    ++handled;
-            }
-        }
+        const std::size_t batchSize = batch.size();
+        selection.afterOccurredAt = batch.back().occurredAt;
+        selection.afterId = batch.back().id;
+        auto processing = processBatch(std::move(batch), route, moment, negeerWachttijd);
+        const int handled = co_await processing;
         auto publishing = publishDiagnostics();
         co_await publishing;
         if (handled == 0 ||
-            batch.size() < static_cast<std::size_t>(SyncEventOutboxRepository::kPendingBatchSize))
+            batchSize < static_cast<std::size_t>(SyncEventOutboxRepository::kPendingBatchSize))
             break;
     }
     auto publishing = publishDiagnostics();
     co_await publishing;
+}
+
+QCoro::Task<int> SyncEventOutboxProcessor::processBatch(std::vector<SyncEventOutboxData> batchArgument,
+                                                        Route routeArgument, QDateTime momentArgument,
+                                                        bool negeerWachttijd) {
+    const std::vector<SyncEventOutboxData> batch = batchArgument;
+    const Route route = routeArgument;
+    const QDateTime moment = momentArgument;
+    int handled = 0;
+    for (std::size_t start = 0; start < batch.size(); start += kGroupSize) {
+        // The rows of a group are in flight together; every one is awaited before an error goes on.
+        // A deque: the settled tasks can neither move nor be copied.
+        std::deque<SettledTask<AnyException, bool>> group;
+        for (std::size_t i = start; i < batch.size() && i < start + kGroupSize; ++i)
+            group.emplace_back(processRow(batch[i], route, moment, negeerWachttijd));
+        std::exception_ptr firstError;
+        for (auto& row : group) {
+            const TaskOutcome<bool> outcome = co_await row;
+            if (!outcome) {
+                if (!firstError)
+                    firstError = outcome.error();
+            } else if (outcome.value()) {
+                ++handled;
+            }
+        }
+        if (firstError)
+            std::rethrow_exception(firstError);
+    }
+    co_return handled;
 }
 
 QCoro::Task<void> SyncEventOutboxProcessor::bumpTransient(SyncEventOutboxData rowArgument,
@@ -191,66 +246,83 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
     const Route route = routeArgument;
     const QDateTime moment = momentArgument;
 
-    // What happens to the row: one write at the end of each path.
-    enum class Outcome { untouched, synced, retry, deadLetter };
-    Outcome outcome = Outcome::untouched;
-    QString error;
-
+    // Set aside before any request: a write error here ends the run.
     if (!isLocalUuid(row.tenantId) || !isLocalUuid(row.locationId) || !isLocalUuid(row.deviceId)) {
-        outcome = Outcome::deadLetter;
-        error = QStringLiteral("sync.invalid_local_uuid_ids");
-    } else if (const std::optional<QString> noHub = geenHoofdkassaFout(row.eventType);
-               noHub && !route.viaHub) {
-        if (!_hubResolver) {
-            outcome = Outcome::deadLetter;
-            error = *noHub;
-        }
-    } else if (negeerWachttijd || !row.lastAttemptAt ||
-               !(moment < row.lastAttemptAt->toUTC().addSecs(backoffDelaySeconds(row.retryCount)))) {
+        auto writing = deadLetter(row, QStringLiteral("sync.invalid_local_uuid_ids"), moment);
+        co_await writing;
+        co_return true;
+    }
+    if (const std::optional<QString> noHub = geenHoofdkassaFout(row.eventType); noHub && !route.viaHub) {
+        // A register without a hub never gets a main register; an extra register waits for its hub.
+        if (_hubResolver)
+            co_return false;
+        auto writing = deadLetter(row, *noHub, moment);
+        co_await writing;
+        co_return true;
+    }
+    if (!negeerWachttijd && row.lastAttemptAt &&
+        moment < row.lastAttemptAt->toUTC().addSecs(backoffDelaySeconds(row.retryCount)))
+        co_return false;
+
+    const QByteArray body = QByteArray::fromStdString(requestBody(row).dump());
+    std::optional<SyncAnswer> answer;
+    QString transportFailure;
+    if (route.viaHub) {
+        // The hub client adds this device's identity and pairing secret.
+        const std::shared_ptr<VenquilHubHttpClient> hub = route.hub;
+        auto posting = asOutcome<std::exception>([&] {
+            return hub->send("POST", hubSyncPath(), body, std::chrono::milliseconds(kRequestTimeoutMs));
+        });
+        const TaskOutcome<HubHttpAnswer> sent = co_await posting;
+        if (sent)
+            answer = SyncAnswer{sent->status, sent->body};
+        else
+            transportFailure = transportErrorName(sent.error());
+    } else {
         QNetworkRequest request{QUrl(route.endpoint)};
         request.setRawHeader("content-type", "application/json; charset=utf-8");
         request.setRawHeader("x-customer-actor-id", "pos-device");
         request.setRawHeader("x-tenant-id", row.tenantId.toUtf8());
         request.setRawHeader("x-location-id", row.locationId.toUtf8());
-        if (route.viaHub)
-            request.setRawHeader("x-device-id", row.deviceId.toUtf8());
         request.setTransferTimeout(kRequestTimeoutMs);
-        const QByteArray body = QByteArray::fromStdString(requestBody(row).dump());
-
         auto posting =
             asOutcome<std::exception>([&] { return customerApiSend(_network, "POST", request, body); });
-        const TaskOutcome<CustomerApiAnswer> answer = co_await posting;
-        if (!answer) {
-            outcome = Outcome::retry;
-            error = QStringLiteral("sync.transport:TransportError");
+        const TaskOutcome<CustomerApiAnswer> sent = co_await posting;
+        if (sent)
+            answer = SyncAnswer{sent->status, sent->body};
+        else
+            transportFailure = transportErrorName(sent.error());
+    }
+
+    // What happens to the row: one write at the end.
+    enum class Outcome { synced, retry, deadLetter };
+    Outcome outcome = Outcome::retry;
+    QString error;
+    if (!answer) {
+        error = QStringLiteral("sync.transport:") + transportFailure;
+    } else {
+        const int status = answer->status;
+        const std::optional<QString> errorCode = errorCodeOf(answer->body);
+        const QString httpText = QStringLiteral("sync.http_") + QString::number(status);
+        if (status >= 200 && status <= 299) {
+            outcome = Outcome::synced;
+        } else if (route.viaHub && status == 404) {
+            _hubPausedUntil = moment.addSecs(kHubPauseSeconds);
+            error = QStringLiteral("sync.hub_zonder_sync_route");
+        } else if (route.viaHub && status == 503) {
+            error = QStringLiteral("sync.hub_niet_gereed");
+        } else if (status == 409 || errorCode == QStringLiteral("idempotency_conflict")) {
+            outcome = Outcome::deadLetter;
+            error = QStringLiteral("sync.idempotency_conflict");
+        } else if (status != 400 && status != 404) {
+            error = httpText;
+        } else if (status == 404 || errorCode == QStringLiteral("customer_device_unknown")) {
+            error = errorCode ? httpText + QLatin1Char(':') + *errorCode : httpText;
         } else {
-            const int status = answer->status;
-            const std::optional<QString> errorCode = errorCodeOf(answer->body);
-            const QString httpText = QStringLiteral("sync.http_") + QString::number(status);
-            if (status >= 200 && status <= 299) {
-                outcome = Outcome::synced;
-            } else if (route.viaHub && status == 404) {
-                _hubPausedUntil = moment.addSecs(kHubPauseSeconds);
-                outcome = Outcome::retry;
-                error = QStringLiteral("sync.hub_zonder_sync_route");
-            } else if (route.viaHub && status == 503) {
-                outcome = Outcome::retry;
-                error = QStringLiteral("sync.hub_niet_gereed");
-            } else if (status == 409 || errorCode == QStringLiteral("idempotency_conflict")) {
+            error = httpText + QLatin1Char(':') + errorCode.value_or(QStringLiteral("validation"));
+            // A sale is never set aside for a refusal: it stays visible and is retried.
+            if (row.eventType != QLatin1String("sale.finalized"))
                 outcome = Outcome::deadLetter;
-                error = QStringLiteral("sync.idempotency_conflict");
-            } else if (status != 400 && status != 404) {
-                outcome = Outcome::retry;
-                error = httpText;
-            } else if (status == 404 || errorCode == QStringLiteral("customer_device_unknown")) {
-                outcome = Outcome::retry;
-                error = errorCode ? httpText + QLatin1Char(':') + *errorCode : httpText;
-            } else {
-                error = httpText + QLatin1Char(':') + errorCode.value_or(QStringLiteral("validation"));
-                // A sale is never set aside for a refusal: it stays visible and is retried.
-                outcome =
-                    row.eventType == QLatin1String("sale.finalized") ? Outcome::retry : Outcome::deadLetter;
-            }
         }
     }
 
@@ -265,19 +337,19 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
     } else if (outcome == Outcome::retry) {
         auto writing = asOutcome<std::exception>(bumpTransient(row, error, moment));
         written = co_await writing;
-    } else if (outcome == Outcome::deadLetter) {
+    } else {
         auto writing = asOutcome<std::exception>(deadLetter(row, error, moment));
         written = co_await writing;
     }
     if (!written) {
         // Writing the outcome failed: count it as a transport failure; a failure of that write is left
         // for the next run.
-        auto writing = asOutcome<std::exception>(
-            bumpTransient(row, QStringLiteral("sync.transport:TransportError"), moment));
+        auto writing = asOutcome<std::exception>(bumpTransient(
+            row, QStringLiteral("sync.transport:") + transportErrorName(written.error()), moment));
         co_await writing;
         co_return false;
     }
-    co_return outcome == Outcome::synced || outcome == Outcome::deadLetter;
+    co_return outcome != Outcome::retry;
 }
 
 } // namespace venquil

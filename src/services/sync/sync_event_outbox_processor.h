@@ -1,10 +1,12 @@
 #pragma once
 
 // Ships the pending rows of the sync outbox, one event per request: on an extra register to its main
-// register's hub ("/hub/v1/sync/events"), otherwise to the cloud customer API ("/customer/v1/sync/events").
-// Each row ends synced, stays pending with a growing retry delay, or is set aside as a dead letter; the
-// outbox figures go to the diagnostics receiver after every batch and at the end of each run. Runs on the
-// event loop and reaches the database through jobs. Nothing of a failed request is thrown.
+// register's hub ("/hub/v1/sync/events", through the hub client with this device's pairing secret),
+// otherwise to the cloud customer API ("/customer/v1/sync/events"). Each run takes the rows that are due
+// (past their retry wait) and can go where the run ships, oldest first, in batches of 25 with 4 requests in
+// flight; each row ends synced, stays pending with a growing retry delay, or is set aside as a dead letter.
+// The outbox figures go to the diagnostics receiver after every batch and at the end of each run. Runs on
+// the event loop and reaches the database through jobs. Nothing of a failed request is thrown.
 
 #include "core/repositories/sync_event_outbox_repository.h"
 
@@ -13,7 +15,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -21,6 +25,7 @@ namespace venquil {
 
 class AppDatabase;
 class Clock;
+class VenquilHubHttpClient;
 
 class SyncEventOutboxProcessor {
 public:
@@ -31,15 +36,17 @@ public:
     static constexpr int kMaxErrorLength = 400;
 
     using DiagnosticsReceiver = std::function<void(const SyncOutboxDiagnosticsSnapshot&)>;
-    // The hub's base address while this register is an extra register with a hub client; none otherwise.
-    using HubEndpointResolver = std::function<std::optional<QString>()>;
+    // The client of the main register (its base address and this device's credentials) while this
+    // register is an extra register connected to one; null while there is no client.
+    using HubEndpointResolver = std::function<std::shared_ptr<VenquilHubHttpClient>()>;
 
     // `customerApiBaseUrl` is the configured customer API address (none: the cloud is not reachable).
     SyncEventOutboxProcessor(AppDatabase& database, QNetworkAccessManager& network,
                              DiagnosticsReceiver diagnostics, std::optional<QString> customerApiBaseUrl,
                              const Clock& clock);
 
-    // Set by the LAN runtime on an extra register; an empty resolver means this register has no hub.
+    // Set by the LAN runtime on an extra register; an empty resolver means this register has no hub (its
+    // main-register-only events are then set aside instead of waiting).
     void setHubEndpointResolver(HubEndpointResolver resolver) { _hubResolver = std::move(resolver); }
 
     // One shipping run; `negeerWachttijd` also sends rows whose retry delay has not passed. Errors of the
@@ -60,7 +67,11 @@ private:
     struct Route {
         QString endpoint;
         bool viaHub = false;
+        std::shared_ptr<VenquilHubHttpClient> hub;
     };
+    // The number of rows handled (synced or set aside).
+    QCoro::Task<int> processBatch(std::vector<SyncEventOutboxData> batch, Route route, QDateTime moment,
+                                  bool negeerWachttijd);
     QCoro::Task<bool> processRow(SyncEventOutboxData row, Route route, QDateTime moment,
                                  bool negeerWachttijd);
     QCoro::Task<void> bumpTransient(SyncEventOutboxData row, QString error, QDateTime moment);

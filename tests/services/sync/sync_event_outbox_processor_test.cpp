@@ -1,9 +1,11 @@
 // Shipping the sync outbox against a fake customer API and a fake main register on loopback: what each
-// answer does to a row, which events need a main register, and the hub pause after a 404.
+// answer does to a row, which events need a main register, the hub pause after a 404, the retry waits,
+// and rows that fail or wait never holding back the others.
 
 #include "core/database/app_database.h"
 #include "core/repositories/sync_event_outbox_repository.h"
 #include "core/runtime/clock.h"
+#include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/sync/sync_event_outbox_processor.h"
 #include "support/fake_customer_api.h"
 #include "support/temp_database.h"
@@ -45,12 +47,21 @@ struct OutboxRig {
             [this](const SyncOutboxDiagnosticsSnapshot& s) { diagnostics.push_back(s); }, cloud, clock);
     }
     void insert(const QString& id, const QString& eventType, const QString& tenant = kOutboxTenant,
-                const QString& payload = QStringLiteral(R"({"saleId":"s-1","totalCents":1250})")) {
+                const QString& payload = QStringLiteral(R"({"saleId":"s-1","totalCents":1250})"),
+                qint64 secondsAgo = 60) {
         db.run([=](AppDatabase& d) {
             SyncEventOutboxRepository(d).insertPending({id, "ev-" + id, "key-" + id, tenant, kOutboxLocation,
                                                         kOutboxDevice, eventType, 2, payload,
-                                                        outboxNow().addSecs(-60)});
+                                                        outboxNow().addSecs(-secondsAgo)});
         });
+    }
+    // Marks the row as tried `retryCount` times, the last `secondsAgo` before now.
+    void triedBefore(const QString& id, qint64 retryCount, qint64 secondsAgo) {
+        SyncEventOutboxData r = row(id);
+        r.retryCount = retryCount;
+        r.lastAttemptAt = clock.nowUtc().addSecs(-secondsAgo);
+        r.lastError = QStringLiteral("sync.http_500");
+        db.run([r](AppDatabase& d) { SyncEventOutboxRepository(d).persist(r); });
     }
     SyncEventOutboxData row(const QString& id) {
         return db.run([=](AppDatabase& d) {
@@ -162,7 +173,9 @@ TEST(SyncEventOutboxProcessor, AHubWithoutSyncRouteIsPausedAndOrdinaryEventsGoTo
     rig.insert("sale", "sale.finalized");
     rig.insert("stock", "stock.availability.counted");
     auto processor = rig.processor(cloud.baseUrl());
-    processor->setHubEndpointResolver([&] { return std::optional<QString>(hub.baseUrl() + "/"); });
+    const auto client = std::make_shared<VenquilHubHttpClient>(hub.baseUrl() + "/", kOutboxDevice,
+                                                               kOutboxLocation, kOutboxTenant);
+    processor->setHubEndpointResolver([&] { return client; });
 
     runOutbox(*processor);
     ASSERT_EQ(hub.requests().size(), 2u);
@@ -193,6 +206,132 @@ TEST(SyncEventOutboxProcessor, WithoutAnyDestinationOnlyTheFiguresArePublished) 
     EXPECT_EQ(rig.row("r1").lastAttemptAt, std::nullopt);
     ASSERT_EQ(rig.diagnostics.size(), 1u);
     EXPECT_EQ(rig.diagnostics.front().pendingCount, 1);
+}
+
+TEST(SyncEventOutboxProcessor, ARetriedRowWaitsItsDelayUnlessTheWaitIsIgnored) {
+    struct Case {
+        const char* name;
+        qint64 retryCount;
+        qint64 secondsAgo;
+        bool negeerWachttijd;
+        bool sent;
+        qint64 retryCountAfter;
+    };
+    const std::vector<Case> cases = {
+        {"due after 8 s, tried 5 s ago", 3, 5, false, false, 3},
+        {"the same with the wait ignored", 3, 5, true, true, 4},
+        {"exactly due", 3, 8, false, true, 4},
+        {"at the limit the wait is 180 s", 14, 179, false, false, 14},
+        // The fifteenth failure keeps the count at 14.
+        {"past 180 s", 14, 180, false, true, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutboxRig rig;
+        FakeCustomerApi cloud;
+        cloud.respond("POST", kOutboxCloudPath, {500, ""});
+        rig.insert("r1", "sale.finalized");
+        rig.triedBefore("r1", c.retryCount, c.secondsAgo);
+        auto processor = rig.processor(cloud.baseUrl());
+        runOutbox(*processor, c.negeerWachttijd);
+
+        EXPECT_EQ(cloud.requests().size(), c.sent ? 1u : 0u);
+        const SyncEventOutboxData row = rig.row("r1");
+        EXPECT_EQ(row.syncStatus, "pending");
+        EXPECT_EQ(row.retryCount, c.retryCountAfter);
+        EXPECT_EQ(row.lastAttemptAt,
+                  std::optional<QDateTime>(c.sent ? outboxNow() : outboxNow().addSecs(-c.secondsAgo)));
+    }
+}
+
+TEST(SyncEventOutboxProcessor, AFailingRowIsRetriedOnItsGrowingDelayWhileTheOthersShipPastIt) {
+    OutboxRig rig;
+    FakeCustomerApi cloud;
+    // The cloud refuses one event for a while; 60 events fill three batches.
+    int stuckAnswers = 0;
+    cloud.respondWith("POST", kOutboxCloudPath, [&](const venquil::testing::RecordedRequest& request) {
+        const Json body = Json::parse(request.body.toStdString());
+        if (body["eventId"] == "ev-r05" && stuckAnswers++ < 3)
+            return venquil::testing::CannedResponse{503, ""};
+        return venquil::testing::CannedResponse{200, "{}"};
+    });
+    for (int i = 0; i < 60; ++i)
+        rig.insert(QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')), "sale.finalized", kOutboxTenant,
+                   QStringLiteral(R"({"n":%1})").arg(i), 600 - i);
+    auto processor = rig.processor(cloud.baseUrl());
+
+    // A forced run still asks for each row once.
+    runOutbox(*processor, true);
+    EXPECT_EQ(cloud.requests().size(), 60u);
+    ASSERT_EQ(rig.diagnostics.size(), 4u);
+    EXPECT_EQ(rig.diagnostics[0].pendingCount, 36);
+    EXPECT_EQ(rig.diagnostics[2].pendingCount, 1);
+    EXPECT_EQ(rig.diagnostics.back().lastErrorSummary, std::optional<QString>("sync.http_503"));
+    EXPECT_EQ(rig.diagnostics.back().lastSuccessAt, std::optional<QDateTime>(outboxNow()));
+
+    // Back-off after 1, 2 and 3 failures: 2 s, 4 s and 8 s; the third retry is accepted.
+    const std::vector<std::pair<qint64, bool>> tries = {{0, false}, {1, false}, {1, true}, {3, false},
+                                                        {1, true},  {7, false}, {1, true}};
+    std::size_t expectedRequests = 60;
+    for (const auto& [advance, sent] : tries) {
+        rig.clock.advanceSeconds(advance);
+        runOutbox(*processor);
+        if (sent)
+            ++expectedRequests;
+        EXPECT_EQ(cloud.requests().size(), expectedRequests) << "after +" << advance << " s";
+    }
+    const SyncEventOutboxData stuck = rig.row("r05");
+    EXPECT_EQ(stuck.syncStatus, "synced");
+    EXPECT_EQ(stuck.retryCount, 3);
+    EXPECT_EQ(stuck.lastError, std::nullopt);
+    EXPECT_EQ(rig.diagnostics.back().pendingCount, 0);
+}
+
+TEST(SyncEventOutboxProcessor, EventsWaitingForAnAbsentMainRegisterDoNotHoldBackTheRest) {
+    OutboxRig rig;
+    FakeCustomerApi cloud;
+    cloud.respond("POST", kOutboxCloudPath, {200, "{}"});
+    // Thirty older stock reports fill more than a batch ahead of the sales.
+    for (int i = 0; i < 30; ++i)
+        rig.insert(QStringLiteral("stock%1").arg(i, 2, 10, QLatin1Char('0')), "stock.availability.counted",
+                   kOutboxTenant, QStringLiteral("{}"), 900 - i);
+    rig.insert("sale1", "sale.finalized");
+    rig.insert("sale2", "sale.finalized");
+    auto processor = rig.processor(cloud.baseUrl());
+    // An extra register whose hub client is not there right now.
+    processor->setHubEndpointResolver([] { return std::shared_ptr<VenquilHubHttpClient>(); });
+    runOutbox(*processor);
+
+    EXPECT_EQ(cloud.requests().size(), 2u);
+    EXPECT_EQ(rig.row("sale1").syncStatus, "synced");
+    EXPECT_EQ(rig.row("sale2").syncStatus, "synced");
+    const SyncEventOutboxData stock = rig.row("stock00");
+    EXPECT_EQ(stock.syncStatus, "pending");
+    EXPECT_EQ(stock.lastAttemptAt, std::nullopt);
+    EXPECT_EQ(rig.diagnostics.back().pendingCount, 30);
+}
+
+TEST(SyncEventOutboxProcessor, ALongErrorIsCutAndADeadLetterIsNeverSentAgain) {
+    OutboxRig rig;
+    FakeCustomerApi cloud;
+    const std::string code(1000, 'x');
+    cloud.respond("POST", kOutboxCloudPath,
+                  {404, QByteArray::fromStdString(R"({"errorCode":")" + code + R"("})")});
+    cloud.respond("POST", kOutboxCloudPath, {409, "{}"});
+    rig.insert("r1", "fiscal.journal.appended");
+    auto processor = rig.processor(cloud.baseUrl());
+
+    runOutbox(*processor);
+    const std::optional<QString> error = rig.row("r1").lastError;
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->size(), 398);
+    EXPECT_EQ(*error, (QStringLiteral("sync.http_404:") + QString::fromStdString(code)).left(397) + "…");
+
+    runOutbox(*processor, true);
+    EXPECT_EQ(rig.row("r1").syncStatus, "dead_letter");
+    EXPECT_EQ(rig.row("r1").lastError, std::optional<QString>("sync.idempotency_conflict"));
+    runOutbox(*processor, true);
+    EXPECT_EQ(cloud.requests().size(), 2u);
 }
 
 } // namespace sync_event_outbox_processor_test
