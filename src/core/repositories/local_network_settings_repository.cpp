@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/device_local_stores_tables.h"
+#include "core/diagnostics/pilot_diag.h"
 
 namespace venquil {
 
@@ -10,11 +11,13 @@ namespace {
 VenquilNetworkSettings localNetworkSettingsMapRow(const schema::LocalNetworkSetting& row) {
     VenquilNetworkSettings settings;
     settings.deviceId = row.deviceId;
-    settings.role = VenquilDeviceRoleParsing::parse(row.deviceRole);
+    const std::optional<VenquilDeviceRole> role = VenquilDeviceRoleParsing::parseStored(row.deviceRole);
+    // A damaged or unknown role never starts a (second) hub: the register runs on its own, network off.
+    settings.role = role.value_or(VenquilDeviceRole::standalone);
     settings.protocolVersion = row.hubProtocolVersion.isEmpty()
                                    ? QString::fromLatin1(VenquilHubProtocolVersion::kCurrent)
                                    : row.hubProtocolVersion;
-    settings.networkEnabled = row.networkEnabled;
+    settings.networkEnabled = role.has_value() && row.networkEnabled;
     settings.hubEndpoint = row.hubEndpoint;
     settings.pairedHubDeviceId = row.pairedHubDeviceId;
     settings.lastHubConnectionAt = row.lastHubConnectionAt;
@@ -30,7 +33,13 @@ VenquilNetworkSettings NetworkSettingsRepository::loadForDevice(const QString& d
                                                                    "WHERE device_id = ?", deviceId);
     if (!row)
         return VenquilNetworkSettings::defaultsForDevice(deviceId, _clock);
-    return localNetworkSettingsMapRow(*row);
+    const VenquilNetworkSettings settings = localNetworkSettingsMapRow(*row);
+    if (settings.role == VenquilDeviceRole::standalone)
+        PilotDiag::log(QStringLiteral("net"),
+                       QStringLiteral("netwerkinstellingen: onbekende kassarol '%1' -- kassa draait "
+                                      "zelfstandig, netwerk uit")
+                           .arg(row->deviceRole.left(40)));
+    return settings;
 }
 
 void NetworkSettingsRepository::save(const VenquilNetworkSettings& settings) {

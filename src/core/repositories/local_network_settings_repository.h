@@ -15,7 +15,9 @@ public:
     explicit NetworkSettingsRepository(AppDatabase& database, const Clock& clock = SystemClock::instance())
         : _database(database), _clock(clock) {}
 
-    // The stored settings, or the defaults when the device has none; never writes.
+    // The stored settings, or the defaults when the device has none; never writes. A stored role that is
+    // neither "hub" nor "satellite" loads as standalone with the network off (and is logged), so a
+    // damaged row never starts a hub.
     VenquilNetworkSettings loadForDevice(const QString& deviceId);
     // One insert-or-update of the device's row; absent values clear their columns. The schema's three
     // eligibility flags are left as they are.

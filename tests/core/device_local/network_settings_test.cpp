@@ -81,29 +81,67 @@ TEST(NetworkSettingsStore, DeviceWithoutRowReadsDefaultsAndWritesNothing) {
 }
 
 TEST(NetworkSettingsStore, StoredRoleAndVersionTextsAreRead) {
+    // A role that is neither hub nor satellite is damaged: it loads as standalone with the network off,
+    // so it never starts a second hub.
     struct Case {
         const char* role;
         const char* version;
         VenquilDeviceRole expectedRole;
+        bool expectedNetwork;
         const char* expectedVersion;
     };
     const std::vector<Case> cases = {
-        {" Satellite", "", VenquilDeviceRole::satellite, "1.0.0"},
-        {"standalone", "1.4.2", VenquilDeviceRole::hub, "1.4.2"},
-        {"whatever", "2.0.0", VenquilDeviceRole::hub, "2.0.0"},
-        {"hub", "1.0.0", VenquilDeviceRole::hub, "1.0.0"},
+        {" Satellite", "", VenquilDeviceRole::satellite, true, "1.0.0"},
+        {"HUB ", "1.0.0", VenquilDeviceRole::hub, true, "1.0.0"},
+        {"hub", "1.4", VenquilDeviceRole::hub, true, "1.4"},
+        {"standalone", "1.4.2", VenquilDeviceRole::standalone, false, "1.4.2"},
+        {"whatever", "2.0.0", VenquilDeviceRole::standalone, false, "2.0.0"},
+        {"", "1.0.0", VenquilDeviceRole::standalone, false, "1.0.0"},
     };
     TempAppDatabase db;
     for (const auto& c : cases) {
         const auto loaded = db.run([&](AppDatabase& d) {
             d.connection().execute("INSERT OR REPLACE INTO local_network_settings (device_id, device_role, "
-                                   "hub_protocol_version) VALUES ('dev-r', ?, ?)",
+                                   "hub_protocol_version, network_enabled) VALUES ('dev-r', ?, ?, 1)",
                                    QString::fromUtf8(c.role), QString::fromUtf8(c.version));
             return NetworkSettingsRepository(d).loadForDevice(QStringLiteral("dev-r"));
         });
         EXPECT_EQ(loaded.role, c.expectedRole) << c.role;
+        EXPECT_EQ(loaded.networkEnabled, c.expectedNetwork) << c.role;
         EXPECT_EQ(loaded.protocolVersion, QString::fromUtf8(c.expectedVersion)) << c.role;
     }
+}
+
+TEST(NetworkSettingsRole, TextsAndParsing) {
+    EXPECT_EQ(toString(VenquilDeviceRole::satellite), QStringLiteral("satellite"));
+    EXPECT_EQ(toDebugString(VenquilDeviceRole::hub), QStringLiteral("VenquilDeviceRole.hub"));
+    EXPECT_EQ(toDebugString(VenquilDeviceRole::standalone), QStringLiteral("VenquilDeviceRole.standalone"));
+    EXPECT_EQ(VenquilDeviceRoleParsing::parse(QStringLiteral(" Satellite ")), VenquilDeviceRole::satellite);
+    for (const char* text : {"hub", "standalone", "", "kassa"})
+        EXPECT_EQ(VenquilDeviceRoleParsing::parse(QString::fromUtf8(text)), VenquilDeviceRole::hub) << text;
+}
+
+TEST(NetworkSettingsRecord, CopyWithReplacesOnlyWhatIsGiven) {
+    const VenquilNetworkSettings original = satelliteSettings();
+    EXPECT_EQ(original.copyWith(), original);
+
+    const VenquilNetworkSettings moved = original.copyWith(QStringLiteral("http://10.0.0.9:8765"));
+    EXPECT_EQ(moved.hubEndpoint, QStringLiteral("http://10.0.0.9:8765"));
+    EXPECT_EQ(moved.updatedAt, original.updatedAt);
+    EXPECT_EQ(moved.lastHubLatencyMs, original.lastHubLatencyMs);
+
+    const QDateTime later = original.updatedAt.addSecs(60);
+    const VenquilNetworkSettings seen = original.copyWith(std::nullopt, later, 7, later);
+    EXPECT_EQ(seen.hubEndpoint, original.hubEndpoint);
+    EXPECT_EQ(seen.lastHubConnectionAt, later);
+    EXPECT_EQ(seen.lastHubLatencyMs, 7);
+    EXPECT_EQ(seen.updatedAt, later);
+    // The other five fields always stay.
+    EXPECT_EQ(seen.deviceId, original.deviceId);
+    EXPECT_EQ(seen.role, original.role);
+    EXPECT_EQ(seen.protocolVersion, original.protocolVersion);
+    EXPECT_EQ(seen.networkEnabled, original.networkEnabled);
+    EXPECT_EQ(seen.pairedHubDeviceId, original.pairedHubDeviceId);
 }
 
 TEST(NetworkSettingsStore, SaveTwiceKeepsOneRowWithSecondValuesAndWholeSeconds) {
@@ -117,11 +155,17 @@ TEST(NetworkSettingsStore, SaveTwiceKeepsOneRowWithSecondValuesAndWholeSeconds) 
     const auto [loaded, count, flags] = db.run([&](AppDatabase& d) {
         NetworkSettingsRepository repo(d);
         repo.save(first);
-        d.connection().execute("UPDATE local_network_settings SET standby_eligible = 1");
+        const auto defaults = d.connection().queryScalar<qint64>(
+            "SELECT promote_to_hub_eligible + standby_eligible + emergency_mode_active FROM "
+            "local_network_settings");
+        EXPECT_EQ(defaults, 0);
+        d.connection().execute("UPDATE local_network_settings SET promote_to_hub_eligible = 1, "
+                               "standby_eligible = 1, emergency_mode_active = 1");
         repo.save(second);
         return std::tuple{
             repo.loadForDevice(QStringLiteral("dev-a")), rowCount(d),
-            d.connection().queryScalar<qint64>("SELECT standby_eligible FROM local_network_settings")};
+            d.connection().queryScalar<qint64>("SELECT promote_to_hub_eligible + standby_eligible + "
+                                               "emergency_mode_active FROM local_network_settings")};
     });
     EXPECT_EQ(count, 1);
     EXPECT_EQ(loaded.role, VenquilDeviceRole::hub);
@@ -132,7 +176,7 @@ TEST(NetworkSettingsStore, SaveTwiceKeepsOneRowWithSecondValuesAndWholeSeconds) 
     EXPECT_EQ(loaded.lastHubConnectionAt->toSecsSinceEpoch(), 1765790000);
     EXPECT_EQ(loaded.lastHubConnectionAt->toMSecsSinceEpoch() % 1000, 0);
     EXPECT_EQ(loaded.updatedAt.toMSecsSinceEpoch(), 1765790500000);
-    EXPECT_EQ(flags, 1); // the eligibility flags are not the save's business
+    EXPECT_EQ(flags, 3); // the three flags are not the save's business
 }
 
 TEST(NetworkSettingsStore, ProtocolVersionCompatibility) {
@@ -179,6 +223,27 @@ TEST(NetworkSettingsCommand, ReplaceWithoutEndpointClearsItAndOmitsItFromAudit) 
     const auto loaded =
         db.run([](AppDatabase& d) { return NetworkSettingsRepository(d).loadForDevice("dev-a"); });
     EXPECT_FALSE(loaded.hubEndpoint);
+}
+
+TEST(NetworkSettingsCommand, AuditKeepsNoUserInfoOfTheEndpoint) {
+    TempAppDatabase db;
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://beheer:geheim@10.0.0.2:8765", "http://10.0.0.2:8765"},
+        {"http://10.0.0.2:8765/a@b", "http://10.0.0.2:8765/a@b"},
+        {"beheer:geheim@10.0.0.2", "10.0.0.2"},
+    };
+    int index = 0;
+    for (const auto& [endpoint, audited] : cases) {
+        auto settings = satelliteSettings();
+        settings.hubEndpoint = QString::fromUtf8(endpoint);
+        const auto outcome = replace(db, QStringLiteral("cmd-u%1").arg(++index), settings);
+        ASSERT_TRUE(outcome.result.isSuccess()) << endpoint;
+        EXPECT_EQ(outcome.auditPayloads.back()["hubEndpoint"], audited) << endpoint;
+        // The stored endpoint is the one given: the register still reaches its hub with it.
+        const auto loaded =
+            db.run([](AppDatabase& d) { return NetworkSettingsRepository(d).loadForDevice("dev-a"); });
+        EXPECT_EQ(loaded.hubEndpoint, QString::fromUtf8(endpoint));
+    }
 }
 
 TEST(NetworkSettingsCommand, IncompatibleVersionFailsWithoutWriting) {

@@ -16,9 +16,22 @@ QString toString(VenquilDeviceRole role) {
     return QStringLiteral("hub");
 }
 
+QString toDebugString(VenquilDeviceRole role) {
+    return QStringLiteral("VenquilDeviceRole.") + toString(role);
+}
+
 VenquilDeviceRole VenquilDeviceRoleParsing::parse(const QString& text) {
     return text.trimmed().toLower() == QLatin1String("satellite") ? VenquilDeviceRole::satellite
                                                                   : VenquilDeviceRole::hub;
+}
+
+std::optional<VenquilDeviceRole> VenquilDeviceRoleParsing::parseStored(const QString& text) {
+    const QString name = text.trimmed().toLower();
+    if (name == QLatin1String("satellite"))
+        return VenquilDeviceRole::satellite;
+    if (name == QLatin1String("hub"))
+        return VenquilDeviceRole::hub;
+    return std::nullopt;
 }
 
 bool VenquilHubProtocolVersion::isCompatibleWith(const std::optional<QString>& version) {
@@ -39,6 +52,22 @@ VenquilNetworkSettings VenquilNetworkSettings::defaultsForDevice(const QString& 
     settings.deviceId = deviceId;
     settings.updatedAt = clock.nowUtc();
     return settings;
+}
+
+VenquilNetworkSettings VenquilNetworkSettings::copyWith(std::optional<QString> newHubEndpoint,
+                                                        std::optional<QDateTime> newLastHubConnectionAt,
+                                                        std::optional<qint64> newLastHubLatencyMs,
+                                                        std::optional<QDateTime> newUpdatedAt) const {
+    VenquilNetworkSettings copy = *this;
+    if (newHubEndpoint)
+        copy.hubEndpoint = std::move(newHubEndpoint);
+    if (newLastHubConnectionAt)
+        copy.lastHubConnectionAt = std::move(newLastHubConnectionAt);
+    if (newLastHubLatencyMs)
+        copy.lastHubLatencyMs = newLastHubLatencyMs;
+    if (newUpdatedAt)
+        copy.updatedAt = *newUpdatedAt;
+    return copy;
 }
 
 } // namespace venquil

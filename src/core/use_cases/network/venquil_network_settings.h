@@ -13,11 +13,17 @@ class Clock;
 
 enum class VenquilDeviceRole { hub, satellite, standalone };
 
+// "hub", "satellite", "standalone".
 QString toString(VenquilDeviceRole role);
+// "VenquilDeviceRole." followed by the name.
+QString toDebugString(VenquilDeviceRole role);
 
 struct VenquilDeviceRoleParsing {
     // Trimmed and lower-cased: "satellite" is a satellite, every other text a hub.
     static VenquilDeviceRole parse(const QString& text);
+    // Trimmed and lower-cased: the role of a stored "hub" or "satellite"; none for any other text (a
+    // damaged or unknown role, which must not start a hub).
+    static std::optional<VenquilDeviceRole> parseStored(const QString& text);
 };
 
 struct VenquilHubProtocolVersion {
@@ -39,6 +45,12 @@ struct VenquilNetworkSettings {
 
     // A device without stored settings: hub, version "1.0.0", network off, updated now (UTC).
     static VenquilNetworkSettings defaultsForDevice(const QString& deviceId, const Clock& clock);
+    // The same record with the given fields replaced; an absent argument keeps the current value, so a
+    // copy never clears one of them.
+    VenquilNetworkSettings copyWith(std::optional<QString> hubEndpoint = std::nullopt,
+                                    std::optional<QDateTime> lastHubConnectionAt = std::nullopt,
+                                    std::optional<qint64> lastHubLatencyMs = std::nullopt,
+                                    std::optional<QDateTime> updatedAt = std::nullopt) const;
     bool operator==(const VenquilNetworkSettings&) const = default;
 };
 
