@@ -90,6 +90,23 @@ TEST(HubNetworkStatusBannerTest, ShowsNothingWithoutLanOrOnTheHub) {
     EXPECT_EQ(hub.debounce.confirmedAt, kNow);
 }
 
+TEST(HubNetworkStatusBannerTest, AnUnreadableStoredRoleIsShownAsAWarning) {
+    // A damaged stored role loads as standalone with the network off.
+    const HubBannerDecision damaged = decideHubNetworkStatusBanner(
+        settingsFor(VenquilDeviceRole::standalone, false), U::disabled, joinIn(J::demo), true, kNow, {});
+    EXPECT_EQ(damaged.model.kind, HubBannerKind::roleDamaged);
+    EXPECT_EQ(damaged.model.colorRole, HubBannerColorRole::warning);
+    EXPECT_EQ(damaged.model.text,
+              QStringLiteral("De netwerkrol van deze kassa is onleesbaar. Deze kassa werkt "
+                             "zelfstandig; stel het netwerk opnieuw in."));
+    EXPECT_TRUE(damaged.model.buttons.empty());
+    // A hub with its network switched off shows nothing.
+    EXPECT_EQ(decideHubNetworkStatusBanner(settingsFor(VenquilDeviceRole::hub, false), U::disabled,
+                                           joinIn(J::demo), true, kNow, {})
+                  .model.kind,
+              HubBannerKind::none);
+}
+
 TEST(HubNetworkStatusBannerTest, SatelliteFollowsItsJoinState) {
     // Bootstrapping: progress banner with the join detail, or the fallback text.
     for (J state : {J::bootstrapPending, J::bootstrapSyncing, J::bootstrapApplying}) {

@@ -109,6 +109,12 @@ static QString hubBannerTextOr(const std::optional<QString>& text, const QString
     return text && !text->isEmpty() ? *text : fallback;
 }
 
+QString HubNetworkStatusBannerTexts::roleDamagedText() {
+    return QStringLiteral(
+        "De netwerkrol van deze kassa is onleesbaar. Deze kassa werkt zelfstandig; stel het "
+        "netwerk opnieuw in.");
+}
+
 HubBannerDecision decideHubNetworkStatusBanner(const std::optional<VenquilNetworkSettings>& settings,
                                                NetworkUiStatus current, const SatelliteJoinSnapshot& join,
                                                bool canManageSettings, const QDateTime& nowUtc,
@@ -116,6 +122,14 @@ HubBannerDecision decideHubNetworkStatusBanner(const std::optional<VenquilNetwor
     using T = HubNetworkStatusBannerTexts;
     HubBannerDecision decision;
     decision.debounce = debounce;
+    // Nothing stores the standalone role: read back, it means the stored role was damaged or unknown and the
+    // register was started on its own with the network off. The operator must know why.
+    if (settings && settings->role == VenquilDeviceRole::standalone && !settings->networkEnabled) {
+        decision.model.kind = HubBannerKind::roleDamaged;
+        decision.model.colorRole = HubBannerColorRole::warning;
+        decision.model.text = T::roleDamagedText();
+        return decision;
+    }
     if (!settings || !settings->networkEnabled)
         return decision;
 

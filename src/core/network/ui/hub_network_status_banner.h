@@ -19,7 +19,8 @@ namespace venquil {
 struct SatelliteJoinSnapshot;
 struct VenquilNetworkSettings;
 
-enum class HubBannerKind { none, progress, degraded, status };
+// `roleDamaged`: the stored LAN role could not be read, so the register runs on its own with the network off.
+enum class HubBannerKind { none, progress, degraded, status, roleDamaged };
 
 // Semantic colour set of the banner: info, warning and danger colours, or the neutral surface with its
 // normal text colour.
@@ -84,6 +85,7 @@ struct HubNetworkStatusBannerTexts {
     static QString checkHubHint();      // check the main register and the network
     static QString promoteMessage();    // shown for 6 s after the promote button
     static QString emergencySentence(); // "Noodmodus actief. Verkopen kan doorgaan."
+    static QString roleDamagedText();   // the stored LAN role is unreadable
 };
 
 // The status the banner uses for `current`, and the debounce state after this redraw.
