@@ -6,7 +6,10 @@
 #include "core/settings/local_role_permission_resolver.h"
 #include "core/settings/venquil_settings_enums.h"
 
+#include <chrono>
 #include <exception>
+#include <future>
+#include <memory>
 
 namespace venquil {
 
@@ -22,8 +25,25 @@ bool hubUserHoldsPermission(AppDatabase& registerDatabase, const QString& userId
             return true;
         return LocalRolePermissionResolver(database).resolvePermissionCodes(user->role).count(permission) > 0;
     });
+    // The hub worker waits for the register worker here, while a command on the register worker may be
+    // waiting for a hub job (a table claim on the main register). The wait is bounded so the two workers
+    // can never hold each other: past the bound the manager is refused and the operator tries again.
+    static constexpr auto kWaitLimit = std::chrono::seconds(3);
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> answered = answer->get_future();
+    checking.then([answer](QFuture<bool> finished) {
+        try {
+            answer->set_value(finished.result());
+        } catch (...) {
+            answer->set_exception(std::current_exception());
+        }
+    });
+    if (answered.wait_for(kWaitLimit) != std::future_status::ready) {
+        vlog(QStringLiteral("[hub] rechtencontrole van %1 duurde te lang; geweigerd").arg(id));
+        return false;
+    }
     try {
-        return checking.result();
+        return answered.get();
     } catch (const std::exception& error) {
         vlog(QStringLiteral("[hub] rechtencontrole van %1 mislukt: %2")
                  .arg(id, QString::fromUtf8(error.what())));
