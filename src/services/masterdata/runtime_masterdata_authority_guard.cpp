@@ -4,6 +4,17 @@
 
 namespace venquil {
 
+MasterdataReadOnlyError::MasterdataReadOnlyError(const QString& entityType)
+    : std::runtime_error((QStringLiteral("MasterdataReadOnlyError(entityType=") + entityType +
+                          QStringLiteral(": ") + fixedMessage() + QLatin1Char(')'))
+                             .toStdString()),
+      _entityType(entityType) {}
+
+void RuntimeMasterdataAuthorityGuard::assertWriteable(const QString& entityType) const {
+    if (!canWrite())
+        throw MasterdataReadOnlyError(entityType);
+}
+
 void RuntimeMasterdataAuthorityGuard::setAuthorityReader(AuthorityReader reader) {
     std::lock_guard lock(_mutex);
     _reader = std::move(reader);

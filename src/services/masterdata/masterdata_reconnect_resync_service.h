@@ -1,0 +1,59 @@
+#pragma once
+
+// Catching up with the main register's master data: after a reconnect (the changes since the newest one
+// this register holds) and while joining (everything, from the epoch). The hub's change feed is read page
+// by page with its compound cursor (change moment and row id), so rows that share one change moment are
+// never skipped, and every change goes through the normal apply path, so the duplicate and version checks
+// hold for bulk transfers as for live events.
+//
+// One run at a time per process: a second call while one runs waits for it and gets its outcome. A hub
+// that cannot be asked fails the run; the caller gets that error, never a silent "no changes".
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+
+namespace venquil {
+
+class AppDatabase;
+class RuntimeMasterdataDistributionService;
+class VenquilHubHttpClient;
+
+class MasterdataReconnectResyncService {
+public:
+    static constexpr int kDefaultLimit = 200;
+    // The hub answers at most this many changes per page; a larger page size is lowered to it, so a full
+    // page is never taken for the last one.
+    static constexpr int kMaxLimit = 1000;
+    // A reconnect run reads at most this many pages; a run from the epoch reads until the feed is empty.
+    static constexpr int kMaxReconnectPages = 50;
+
+    MasterdataReconnectResyncService(AppDatabase& database,
+                                     RuntimeMasterdataDistributionService& distribution)
+        : _database(database), _distribution(distribution) {}
+
+    // Gives the number of changes applied. `tenantId`: the tenant the main register reported (entries of
+    // another tenant are dropped); `overrideSince`: the moment to start after. Without it the run starts
+    // at the second of the newest stored change (rows of that second this register missed come along;
+    // those it has are skipped as duplicates), or at the epoch with an empty changelog. `client` stays alive
+    // until the run ends.
+    QCoro::Task<qint64> resync(VenquilHubHttpClient& client, std::optional<QString> tenantId,
+                               int limit = kDefaultLimit,
+                               std::optional<QDateTime> overrideSince = std::nullopt);
+
+    bool isRunning() const { return _running.has_value(); }
+
+private:
+    QCoro::Task<qint64> runOnce(VenquilHubHttpClient* client, std::optional<QString> tenantId, int limit,
+                                std::optional<QDateTime> overrideSince);
+
+    AppDatabase& _database;
+    RuntimeMasterdataDistributionService& _distribution;
+    std::optional<QFuture<qint64>> _running;
+    quint64 _generation = 0;
+};
+
+} // namespace venquil
