@@ -3,6 +3,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/masterdata_sync_tables.h"
+#include "core/hub/hub_location_context.h"
 #include "core/hub/hub_session_records.h"
 #include "core/hub/network_operator_messages.h"
 #include "services/hub/hub_masterdata_events.h"
@@ -224,17 +225,15 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::locationContext(LanHttpRequest) {
         else if (!routing)
             writeLog(QStringLiteral("[hub] printroutering niet beschikbaar: %1").arg(routing.errorMessage()));
     }
-    Json answer = Json::object();
-    answer["tenantId"] = id.tenantId;
-    answer["locationId"] = id.locationId;
-    answer["locationDisplayName"] = locationName.value_or(id.locationLabel);
-    answer["hubDeviceId"] = id.hubDeviceId;
-    answer["protocolVersion"] = kProtocolVersion;
-    answer["runtimeCapabilities"] = Json::object();
-    answer["serverTime"] = jsonUtcTime(now());
-    if (printRouting)
-        answer["printRouting"] = *printRouting;
-    co_return LanHttpResponse::json(200, answer);
+    HubLocationContext context;
+    context.tenantId = id.tenantId;
+    context.locationId = id.locationId;
+    context.locationDisplayName = locationName.value_or(id.locationLabel);
+    context.hubDeviceId = id.hubDeviceId;
+    context.protocolVersion = QString::fromLatin1(kProtocolVersion);
+    context.serverTime = now();
+    context.printRouting = printRouting;
+    co_return LanHttpResponse::json(200, context.toJson());
 }
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::pairingStatus(LanHttpRequest request) {

@@ -353,7 +353,11 @@ TEST(VenquilHubHttpClientWireTest, EveryCallSendsItsMethodPathBodyAndHeaders) {
                                                QStringLiteral("p2"));
          },
          "POST", "/hub/v1/print",
-         Json{{"roleKey", "p2"}, {"documentType", "bon"}, {"documentId", "doc-1"}, {"bytesBase64", "QUI="}}},
+         Json{{"roleKey", "p2"},
+              {"documentType", "bon"},
+              {"documentId", "doc-1"},
+              {"bytesBase64", "QUI="},
+              {"sourceDeviceId", "dev-1"}}},
     };
     for (const WireCase& wire : cases) {
         SCOPED_TRACE(wire.name);
@@ -512,7 +516,7 @@ TEST(VenquilHubHttpClientWireTest, AnswersMapToResults) {
     const auto printed = runToEnd(client.stuurPrintNaarHoofdkassa(
         "AB", QStringLiteral("d"), QStringLiteral("bon"), QStringLiteral("p2")));
     ASSERT_FALSE(printed.ok());
-    EXPECT_EQ(printed.errorMessage(), QStringLiteral("hub.print_failed: Printer p2 offline"));
+    EXPECT_EQ(printed.errorMessage(), QStringLiteral("hub.print_failed: 502 \u2014 Printer p2 offline"));
 }
 
 TEST(VenquilHubHttpClientErrorTest, ClosedPortTimeoutsAndOversizedAnswers) {

@@ -1,6 +1,7 @@
 #include "services/network/hub_client/venquil_hub_http_client.h"
 
 #include "core/diagnostics/pilot_diag.h"
+#include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "platform/secure_key_store.h"
 #include "services/runtime/task_outcome.h"
@@ -33,8 +34,8 @@ QString summary(const QString& error) {
 }
 
 std::optional<Json> jsonObject(const QByteArray& body) {
-    Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!json.is_object())
+    Json json = parsePeerJson(body);
+    if (json.is_discarded() || !json.is_object())
         return std::nullopt;
     return json;
 }
@@ -137,6 +138,24 @@ qint64 elapsedMs(const QElapsedTimer& timer) {
 // An id as one path segment: "/", "?", "#" and "%" in it are encoded, so it cannot change the route.
 QString pathSegment(const QString& id) {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+// A query value that comes from outside ("+", "&", "#", "=" in a gift-card code or customer id) goes out
+// percent-encoded, so it reaches the main register as the same text.
+void addEncodedQueryItem(QUrlQuery& query, const QString& key, const QString& value) {
+    query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+}
+
+Json managerLockBody(const QString& resourceType, const QString& resourceId, const QString& managerUserId,
+                     const QString& commandId, const QString& managerDeviceId) {
+    Json body = Json::object();
+    body["resourceType"] = resourceType;
+    body["resourceId"] = resourceId;
+    body["managerUserId"] = managerUserId;
+    body["commandId"] = commandId;
+    body["managerDeviceId"] = managerDeviceId;
+    body["confirmed"] = true;
+    return body;
 }
 
 } // namespace venquil_hub_http_client_detail
@@ -771,29 +790,393 @@ QCoro::Task<std::optional<std::vector<Json>>> VenquilHubHttpClient::fetchMasterd
     co_return events;
 }
 
-QCoro::Task<void> VenquilHubHttpClient::stuurPrintNaarHoofdkassa(QByteArray bytes, QString documentId,
-                                                                 QString documentType, QString roleKey) {
+QCoro::Task<void> VenquilHubHttpClient::stuurPrintNaarHoofdkassa(QByteArray bytesArgument,
+                                                                 QString documentArgument,
+                                                                 QString typeArgument, QString roleArgument) {
+    const QByteArray bytes = bytesArgument;
+    const QString documentId = documentArgument;
+    const QString documentType = typeArgument;
+    const QString roleKey = roleArgument;
     const Json body{{"roleKey", roleKey},
-                    {"documentType", documentType},
                     {"documentId", documentId},
-                    {"bytesBase64", QString::fromLatin1(bytes.toBase64())}};
+                    {"documentType", documentType},
+                    {"bytesBase64", QString::fromLatin1(bytes.toBase64())},
+                    {"sourceDeviceId", _deviceId}};
     auto sending = asOutcome<std::exception>(send("POST", QStringLiteral("/hub/v1/print"),
                                                   QByteArray::fromStdString(body.dump()),
-                                                  timeoutFor(std::chrono::seconds(15))));
+                                                  timeoutFor(std::chrono::seconds(20))));
     const TaskOutcome<HubHttpAnswer> answer = co_await sending;
     if (!answer)
-        throw std::runtime_error("hub.print_unreachable: " +
-                                 vhc::summary(answer.errorMessage()).toStdString());
+        throw std::runtime_error("hub.print_unreachable: hoofdkassa niet bereikbaar (" +
+                                 vhc::summary(answer.errorMessage()).toStdString() + ")");
     if (answer->status != 200) {
-        const std::optional<Json> json = vhc::jsonObject(answer->body);
-        QString reason = QStringLiteral("HTTP %1").arg(answer->status);
-        if (json) {
+        QString reason = QString::fromUtf8(answer->body);
+        if (const std::optional<Json> json = vhc::jsonObject(answer->body)) {
             auto error = json->find("error");
             if (error != json->end() && error->is_string())
                 reason = QString::fromStdString(error->get<std::string>());
         }
-        throw std::runtime_error("hub.print_failed: " + reason.toStdString());
+        throw std::runtime_error(
+            QStringLiteral("hub.print_failed: %1 \u2014 %2").arg(answer->status).arg(reason).toStdString());
     }
+}
+
+// --- location context ---
+
+QCoro::Task<std::optional<HubLocationContext>> VenquilHubHttpClient::fetchLocationContext() {
+    QElapsedTimer clock;
+    clock.start();
+    auto sending = asOutcome<std::exception>(
+        send("GET", QStringLiteral("/hub/v1/location/context"), {}, timeoutFor(std::chrono::seconds(5))));
+    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const qint64 latency = vhc::elapsedMs(clock);
+    if (!answer) {
+        vhc::netDiag(QStringLiteral("fetchLocationContext: EXCEPTION %1 latencyMs=%2")
+                         .arg(vhc::summary(answer.errorMessage()))
+                         .arg(latency));
+        co_return std::nullopt;
+    }
+    if (answer->status != 200) {
+        vhc::netDiag(QStringLiteral("fetchLocationContext: HTTP %1 bytes=%2 latencyMs=%3")
+                         .arg(answer->status)
+                         .arg(answer->body.size())
+                         .arg(latency));
+        co_return std::nullopt;
+    }
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    const std::optional<HubLocationContext> context =
+        json ? HubLocationContext::fromJson(*json, QDateTime::currentDateTimeUtc()) : std::nullopt;
+    if (!context) {
+        const QString why = json ? QStringLiteral("locatiecontext heeft een veld van een ander type")
+                                 : QStringLiteral("antwoord is geen JSON-object");
+        vhc::netDiag(QStringLiteral("fetchLocationContext: HTTP 200 PARSE-FAIL %1 latencyMs=%2 bytes=%3")
+                         .arg(why)
+                         .arg(latency)
+                         .arg(answer->body.size()));
+        co_return std::nullopt;
+    }
+    vhc::netDiag(
+        QStringLiteral("fetchLocationContext: HTTP 200 bytes=%1 latencyMs=%2 tenantId=%3 locationId=%4")
+            .arg(answer->body.size())
+            .arg(latency)
+            .arg(context->tenantId, context->locationId));
+    co_return context;
+}
+
+// --- operations through the main register ---
+
+QCoro::Task<std::optional<HubHttpAnswer>>
+VenquilHubHttpClient::trySend(QByteArray methodArgument, QString pathArgument, QByteArray bodyArgument,
+                              std::chrono::milliseconds timeout, QUrlQuery queryArgument) {
+    QByteArray method = methodArgument;
+    QString path = pathArgument;
+    QByteArray body = bodyArgument;
+    QUrlQuery query = queryArgument;
+    auto sending = asOutcome<std::exception>(
+        send(std::move(method), std::move(path), std::move(body), timeout, std::move(query)));
+    TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    if (!answer)
+        co_return std::nullopt;
+    std::optional<HubHttpAnswer> result = std::move(answer).value();
+    co_return result;
+}
+
+QCoro::Task<std::optional<Json>>
+VenquilHubHttpClient::objectOn200(QByteArray methodArgument, QString pathArgument, QByteArray bodyArgument,
+                                  std::chrono::milliseconds timeout, QUrlQuery queryArgument) {
+    QByteArray method = methodArgument;
+    QString path = pathArgument;
+    QByteArray body = bodyArgument;
+    QUrlQuery query = queryArgument;
+    auto sending = trySend(std::move(method), std::move(path), std::move(body), timeout, std::move(query));
+    const std::optional<HubHttpAnswer> answer = co_await sending;
+    if (!answer || answer->status != 200)
+        co_return std::nullopt;
+    co_return vhc::jsonObject(answer->body);
+}
+
+QCoro::Task<std::optional<HubStockRecord>> VenquilHubHttpClient::fetchVoorraadStandEnInstelling() {
+    auto asking = objectOn200("GET", QStringLiteral("/hub/v1/stock/availability"), {},
+                              timeoutFor(std::chrono::seconds(6)));
+    const std::optional<Json> json = co_await asking;
+    if (!json)
+        co_return std::nullopt;
+    auto items = json->find("items");
+    if (items == json->end() || !items->is_array())
+        co_return std::nullopt;
+    HubStockRecord record{*items, std::nullopt};
+    auto toch = json->find("uitverkochtTochVerkopen");
+    if (toch != json->end() && toch->is_boolean())
+        record.tochVerkopen = toch->get<bool>();
+    co_return record;
+}
+
+QCoro::Task<std::optional<Json>> VenquilHubHttpClient::kadobonOpzoeken(QString code) {
+    QUrlQuery query;
+    vhc::addEncodedQueryItem(query, QStringLiteral("code"), code.trimmed());
+    return objectOn200("GET", QStringLiteral("/hub/v1/gift-cards/lookup"), {},
+                       timeoutFor(std::chrono::seconds(6)), query);
+}
+
+QCoro::Task<std::optional<Json>> VenquilHubHttpClient::kadobonInwisselen(QString code, qint64 requestedCents,
+                                                                         QString saleId, QString sleutel) {
+    const Json body{{"code", code.trimmed()},
+                    {"requestedCents", requestedCents},
+                    {"saleId", saleId},
+                    {"sleutel", sleutel}};
+    return objectOn200("POST", QStringLiteral("/hub/v1/gift-cards/redeem"),
+                       QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8)));
+}
+
+QCoro::Task<std::optional<std::vector<Json>>>
+VenquilHubHttpClient::retourBonnenZoeken(std::optional<qint64> kassaArgument, qint64 nummer) {
+    const std::optional<qint64> kassa = kassaArgument;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("nummer"), QString::number(nummer));
+    if (kassa)
+        query.addQueryItem(QStringLiteral("kassa"), QString::number(*kassa));
+    auto asking = objectOn200("GET", QStringLiteral("/hub/v1/retour/bonnen"), {},
+                              timeoutFor(std::chrono::seconds(8)), query);
+    const std::optional<Json> json = co_await asking;
+    if (!json)
+        co_return std::nullopt;
+    auto bonnen = json->find("bonnen");
+    if (bonnen == json->end() || !bonnen->is_array())
+        co_return std::nullopt;
+    std::vector<Json> receipts;
+    for (const Json& element : *bonnen)
+        if (element.is_object())
+            receipts.push_back(element);
+    co_return receipts;
+}
+
+QCoro::Task<std::optional<Json>> VenquilHubHttpClient::retourClaimen(Json claimArgument) {
+    const Json claimRequest = claimArgument;
+    auto sending =
+        trySend("POST", QStringLiteral("/hub/v1/retour/claim"),
+                QByteArray::fromStdString(claimRequest.dump()), timeoutFor(std::chrono::seconds(8)));
+    const std::optional<HubHttpAnswer> answer = co_await sending;
+    if (!answer || (answer->status != 200 && answer->status != 409))
+        co_return std::nullopt;
+    co_return vhc::jsonObject(answer->body);
+}
+
+QCoro::Task<void> VenquilHubHttpClient::retourVrijgeven(QString retourArgument) {
+    const QString retourSaleId = retourArgument;
+    const Json body{{"retourSaleId", retourSaleId}};
+    auto sending = trySend("POST", QStringLiteral("/hub/v1/retour/vrijgeven"),
+                           QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(6)));
+    co_await sending;
+}
+
+QCoro::Task<std::optional<Json>> VenquilHubHttpClient::facturenOpvragen(HubFacturenVraag vraagArgument) {
+    const HubFacturenVraag vraag = vraagArgument;
+    QUrlQuery query;
+    if (vraag.customerId)
+        vhc::addEncodedQueryItem(query, QStringLiteral("customerId"), *vraag.customerId);
+    query.addQueryItem(QStringLiteral("alleenOpen"),
+                       vraag.alleenOpen ? QStringLiteral("true") : QStringLiteral("false"));
+    auto asking =
+        objectOn200("GET", QStringLiteral("/hub/v1/invoices"), {}, timeoutFor(vraag.wachttijd), query);
+    const std::optional<Json> json = co_await asking;
+    if (!json)
+        co_return std::nullopt;
+    auto invoices = json->find("invoices");
+    if (invoices == json->end() || !invoices->is_array())
+        co_return std::nullopt;
+    std::optional<Json> list = *invoices;
+    co_return list;
+}
+
+QCoro::Task<bool> VenquilHubHttpClient::factuurMailen(QString invoiceArgument, bool herinnering) {
+    const QString invoiceId = invoiceArgument;
+    const Json body{{"herinnering", herinnering}};
+    auto sending =
+        trySend("POST", QStringLiteral("/hub/v1/invoices/%1/email").arg(vhc::pathSegment(invoiceId)),
+                QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(15)));
+    const std::optional<HubHttpAnswer> answer = co_await sending;
+    co_return answer && answer->status == 200;
+}
+
+QCoro::Task<std::optional<Json>> VenquilHubHttpClient::locatieOverzicht(QDateTime from, QDateTime to) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("from"), jsonUtcTime(from));
+    query.addQueryItem(QStringLiteral("to"), jsonUtcTime(to));
+    return objectOn200("GET", QStringLiteral("/hub/v1/reporting/location-closeout"), {},
+                       timeoutFor(std::chrono::seconds(15)), query);
+}
+
+QCoro::Task<bool> VenquilHubHttpClient::reportCloseoutZResult(QString commandArgument,
+                                                              std::optional<QString> messageArgument,
+                                                              std::optional<Json> payloadArgument,
+                                                              std::optional<QString> reportArgument,
+                                                              HubCloseoutZStatus status) {
+    const QString commandId = commandArgument;
+    const std::optional<QString> message = messageArgument;
+    const std::optional<Json> payload = payloadArgument;
+    const std::optional<QString> reportId = reportArgument;
+    HubCloseoutZDeviceResult result;
+    result.commandId = commandId;
+    result.deviceId = _deviceId;
+    result.status = status;
+    result.reportId = reportId;
+    result.message = message;
+    if (payload && payload->is_object())
+        result.payload = payload;
+    auto sending =
+        trySend("POST", QStringLiteral("/hub/v1/closeout/z/result"),
+                QByteArray::fromStdString(result.toJson().dump()), timeoutFor(std::chrono::seconds(6)));
+    const std::optional<HubHttpAnswer> answer = co_await sending;
+    co_return answer && answer->status == 200;
+}
+
+QCoro::Task<bool> VenquilHubHttpClient::stuurKdsBon(QString documentArgument, QString screenArgument,
+                                                    Json ticketArgument) {
+    const QString documentId = documentArgument;
+    const QString screenKey = screenArgument;
+    const Json ticket = ticketArgument;
+    const Json body{{"screenKey", screenKey},
+                    {"documentId", documentId},
+                    {"ticket", ticket},
+                    {"sourceDeviceId", _deviceId}};
+    auto sending = trySend("POST", QStringLiteral("/hub/v1/kds/ticket"),
+                           QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(6)));
+    const std::optional<HubHttpAnswer> answer = co_await sending;
+    co_return answer && answer->status == 200;
+}
+
+QCoro::Task<bool> VenquilHubHttpClient::pushSaleReceipt(Json receiptArgument) {
+    const Json receipt = receiptArgument;
+    auto sending = trySend("POST", QStringLiteral("/hub/v1/sales/receipt"),
+                           QByteArray::fromStdString(receipt.dump()), timeoutFor(std::chrono::seconds(8)));
+    const std::optional<HubHttpAnswer> answer = co_await sending;
+    co_return answer && answer->status == 200;
+}
+
+QCoro::Task<std::vector<Json>> VenquilHubHttpClient::fetchSaleReceipts() {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("200"));
+    auto asking =
+        objectOn200("GET", QStringLiteral("/hub/v1/sales"), {}, timeoutFor(std::chrono::seconds(8)), query);
+    const std::optional<Json> json = co_await asking;
+    if (!json)
+        co_return std::vector<Json>{};
+    std::vector<Json> sales = vhc::objectsUnder(*json, "sales").value_or(std::vector<Json>{});
+    co_return sales;
+}
+
+QCoro::Task<std::optional<Json>> VenquilHubHttpClient::fetchSaleReceipt(QString saleArgument) {
+    const QString saleId = saleArgument;
+    auto asking = objectOn200("GET", QStringLiteral("/hub/v1/sales/%1").arg(vhc::pathSegment(saleId)), {},
+                              timeoutFor(std::chrono::seconds(8)));
+    const std::optional<Json> json = co_await asking;
+    if (!json)
+        co_return std::nullopt;
+    auto sale = json->find("sale");
+    if (sale == json->end() || !sale->is_object())
+        co_return std::nullopt;
+    std::optional<Json> result = *sale;
+    co_return result;
+}
+
+QCoro::Task<std::optional<Json>> VenquilHubHttpClient::onlineGet(QString pathArgument) {
+    const QString path = pathArgument;
+    auto sending =
+        trySend("GET", QStringLiteral("/hub/v1/online") + path, {}, timeoutFor(std::chrono::seconds(12)));
+    const std::optional<HubHttpAnswer> answer = co_await sending;
+    if (!answer || answer->status < 200 || answer->status > 299)
+        co_return std::nullopt;
+    co_return vhc::jsonObject(answer->body);
+}
+
+QCoro::Task<bool> VenquilHubHttpClient::onlinePatch(QString pathArgument, Json bodyArgument) {
+    const QString path = pathArgument;
+    const Json body = bodyArgument;
+    auto sending = trySend("PATCH", QStringLiteral("/hub/v1/online") + path,
+                           QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(12)));
+    const std::optional<HubHttpAnswer> answer = co_await sending;
+    co_return answer && answer->status >= 200 && answer->status <= 299;
+}
+
+QCoro::Task<std::optional<HubOnlineStatusRecord>>
+VenquilHubHttpClient::onlinePatchMetStatus(QString pathArgument, Json bodyArgument) {
+    const QString path = pathArgument;
+    const Json body = bodyArgument;
+    auto sending = trySend("PATCH", QStringLiteral("/hub/v1/online") + path,
+                           QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(12)));
+    const std::optional<HubHttpAnswer> answer = co_await sending;
+    if (!answer)
+        co_return std::nullopt;
+    HubOnlineStatusRecord record{vhc::jsonObject(answer->body), answer->status};
+    co_return record;
+}
+
+// --- manager recovery ---
+
+QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerPost(QString pathArgument,
+                                                                        Json bodyArgument) {
+    const QString path = pathArgument;
+    const Json body = bodyArgument;
+    auto sending = trySend("POST", std::move(path), QByteArray::fromStdString(body.dump()),
+                           timeoutFor(std::chrono::seconds(8)));
+    const std::optional<HubHttpAnswer> answer = co_await sending;
+    if (!answer)
+        co_return HubManagerRecoveryResult::failure(QStringLiteral("Hoofdkassa niet bereikbaar."));
+    if (answer->status != 200)
+        co_return HubManagerRecoveryResult::failure(QStringLiteral("Actie mislukt."));
+    const std::optional<Json> json = vhc::jsonObject(answer->body);
+    auto reading = outcomeOf<std::exception>([&] {
+        if (!json)
+            throw HubProtocolError(QStringLiteral("antwoord is geen JSON-object"));
+        HubManagerRecoveryResult result;
+        result.ok = vhc::isJsonTrue(*json, "ok");
+        result.failureMessage = vhc::textAt(*json, "failureMessage");
+        result.auditEventId = vhc::textAt(*json, "auditEventId");
+        result.sseEventId = vhc::textAt(*json, "sseEventId");
+        return result;
+    });
+    if (!reading)
+        co_return HubManagerRecoveryResult::failure(QStringLiteral("Hoofdkassa niet bereikbaar."));
+    HubManagerRecoveryResult result = reading.value();
+    co_return result;
+}
+
+QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerForceRelease(QString commandId,
+                                                                                QString managerUserId,
+                                                                                QString resourceId,
+                                                                                QString resourceType) {
+    return managerPost(QStringLiteral("/hub/v1/manager/recovery/release"),
+                       vhc::managerLockBody(resourceType, resourceId, managerUserId, commandId, _deviceId));
+}
+
+QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerTakeover(QString commandId,
+                                                                            QString managerUserId,
+                                                                            QString resourceId,
+                                                                            QString resourceType) {
+    return managerPost(QStringLiteral("/hub/v1/manager/recovery/takeover"),
+                       vhc::managerLockBody(resourceType, resourceId, managerUserId, commandId, _deviceId));
+}
+
+QCoro::Task<HubManagerRecoveryResult>
+VenquilHubHttpClient::managerForceLogout(QString commandId, QString managerUserId, QString userId) {
+    Json body = Json::object();
+    body["userId"] = userId;
+    body["managerUserId"] = managerUserId;
+    body["commandId"] = commandId;
+    body["managerDeviceId"] = _deviceId;
+    body["confirmed"] = true;
+    return managerPost(QStringLiteral("/hub/v1/manager/recovery/force-logout"), std::move(body));
+}
+
+QCoro::Task<HubManagerRecoveryResult>
+VenquilHubHttpClient::markDeviceDefective(QString commandId, QString managerUserId, QString deviceId) {
+    Json body = Json::object();
+    body["managerUserId"] = managerUserId;
+    body["commandId"] = commandId;
+    body["managerDeviceId"] = _deviceId;
+    body["confirmed"] = true;
+    return managerPost(QStringLiteral("/hub/v1/devices/%1/mark-defective").arg(vhc::pathSegment(deviceId)),
+                       std::move(body));
 }
 
 } // namespace venquil

@@ -6,8 +6,10 @@
 // the master-data change pull pass transport failures on to the caller.
 
 #include "core/hub/hub_claim_records.h"
+#include "core/hub/hub_location_context.h"
 #include "core/hub/hub_pairing_guard.h"
 #include "core/hub/hub_state_records.h"
+#include "core/hub/network_operator_messages.h"
 #include "services/network/hub_client/hub_http_client.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -75,6 +77,25 @@ struct HubMasterdataChangesPage {
     std::vector<Json> events;
     std::optional<QDateTime> cursorSince;
     std::optional<QString> cursorAfterId;
+};
+
+// Stock availability as the main register sent it.
+struct HubStockRecord {
+    Json items;                       // the list as it came
+    std::optional<bool> tochVerkopen; // the "uitverkochtTochVerkopen" setting, when known
+};
+
+// An online pass-through answer with its status; `body` only when the answer is a JSON object.
+struct HubOnlineStatusRecord {
+    std::optional<Json> body;
+    int status = 0;
+};
+
+// The named arguments of the invoice list.
+struct HubFacturenVraag {
+    bool alleenOpen = true;
+    std::optional<QString> customerId;
+    std::chrono::milliseconds wachttijd = std::chrono::seconds(8);
 };
 
 struct HubHttpAnswer {
@@ -155,6 +176,51 @@ public:
     // The whole master data as events; none (fall back to the change history) on 404 or any failure.
     QCoro::Task<std::optional<std::vector<Json>>> fetchMasterdataSnapshot();
 
+    // The location the main register serves; none on any failure.
+    QCoro::Task<std::optional<HubLocationContext>> fetchLocationContext();
+
+    // Operations through the main register. Each sends one request and gives the answer as it came, or
+    // none / false on any failure (no answer, another status, an unreadable answer); none of them throws.
+    QCoro::Task<std::optional<HubStockRecord>> fetchVoorraadStandEnInstelling();
+    QCoro::Task<std::optional<Json>> kadobonOpzoeken(QString code);
+    QCoro::Task<std::optional<Json>> kadobonInwisselen(QString code, qint64 requestedCents, QString saleId,
+                                                       QString sleutel);
+    // The receipts with this number (of one register when `kassa` is given); only the JSON objects.
+    QCoro::Task<std::optional<std::vector<Json>>> retourBonnenZoeken(std::optional<qint64> kassa,
+                                                                     qint64 nummer);
+    // The claim answer for 200 and also for the refusal of 409.
+    QCoro::Task<std::optional<Json>> retourClaimen(Json claimRequest);
+    // Every failure is ignored.
+    QCoro::Task<void> retourVrijgeven(QString retourSaleId);
+    QCoro::Task<std::optional<Json>> facturenOpvragen(HubFacturenVraag vraag = {});
+    QCoro::Task<bool> factuurMailen(QString invoiceId, bool herinnering);
+    QCoro::Task<std::optional<Json>> locatieOverzicht(QDateTime from, QDateTime to);
+    QCoro::Task<bool> reportCloseoutZResult(QString commandId, std::optional<QString> message,
+                                            std::optional<Json> payload, std::optional<QString> reportId,
+                                            HubCloseoutZStatus status);
+    QCoro::Task<bool> stuurKdsBon(QString documentId, QString screenKey, Json ticket);
+    // Sale receipts kept by the main register.
+    QCoro::Task<bool> pushSaleReceipt(Json receipt);
+    QCoro::Task<std::vector<Json>> fetchSaleReceipts();
+    QCoro::Task<std::optional<Json>> fetchSaleReceipt(QString saleId);
+    // Online ordering through the main register; `path` (with its query, e.g. "/orders?scope=active") is
+    // appended to "/hub/v1/online" unchanged.
+    QCoro::Task<std::optional<Json>> onlineGet(QString path);
+    QCoro::Task<bool> onlinePatch(QString path, Json body);
+    // Any answer with its status; none only when no answer came.
+    QCoro::Task<std::optional<HubOnlineStatusRecord>> onlinePatchMetStatus(QString path, Json body);
+
+    // Manager recovery through the main register. Never throw: another status than 200 gives "Actie
+    // mislukt.", no usable answer gives "Hoofdkassa niet bereikbaar.".
+    QCoro::Task<HubManagerRecoveryResult> managerForceRelease(QString commandId, QString managerUserId,
+                                                              QString resourceId, QString resourceType);
+    QCoro::Task<HubManagerRecoveryResult> managerTakeover(QString commandId, QString managerUserId,
+                                                          QString resourceId, QString resourceType);
+    QCoro::Task<HubManagerRecoveryResult> managerForceLogout(QString commandId, QString managerUserId,
+                                                             QString userId);
+    QCoro::Task<HubManagerRecoveryResult> markDeviceDefective(QString commandId, QString managerUserId,
+                                                              QString deviceId);
+
     QCoro::Task<void> stuurPrintNaarHoofdkassa(QByteArray bytes, QString documentId, QString documentType,
                                                QString roleKey) override;
 
@@ -171,6 +237,14 @@ private:
     QCoro::Task<HubPairingValidationResult> pairing(QString path, Json body);
     QCoro::Task<std::optional<qint64>> nextSequence(QString locationId, qint64 startValue, QString soort);
     Json sourceBody() const;
+    // The answer, or none when no answer came (the failure is not thrown).
+    QCoro::Task<std::optional<HubHttpAnswer>> trySend(QByteArray method, QString path, QByteArray body,
+                                                      std::chrono::milliseconds timeout,
+                                                      QUrlQuery query = {});
+    // A 200 answer that is a JSON object; none otherwise.
+    QCoro::Task<std::optional<Json>> objectOn200(QByteArray method, QString path, QByteArray body,
+                                                 std::chrono::milliseconds timeout, QUrlQuery query = {});
+    QCoro::Task<HubManagerRecoveryResult> managerPost(QString path, Json body);
 
     QString _baseUrl;
     QString _deviceId;
