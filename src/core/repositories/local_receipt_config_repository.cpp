@@ -2,7 +2,9 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/device_local_stores_tables.h"
+#include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
+#include "core/masterdata/snapshots/masterdata_snapshot_keys.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,10 +178,18 @@ void ReceiptConfigRepository::upsertFromSnapshot(const Json& snapshot) {
         const auto it = snapshot.find(key);
         return it == snapshot.end() ? nullptr : &*it;
     };
-    const auto headerPath = resolveLogoPath(find("headerLogoData"), stored.headerLogoPath, hasHeaderLogo,
-                                            locationId, QStringLiteral("header"));
-    const auto footerPath = resolveLogoPath(find("footerLogoData"), stored.footerLogoPath, hasFooterLogo,
-                                            locationId, QStringLiteral("footer"));
+    // The location id names the logo files: one that is no plain id never reaches the file system (no
+    // path is built, written or deleted) and the row keeps no logo.
+    std::optional<QString> headerPath;
+    std::optional<QString> footerPath;
+    if (isSafeMasterdataId(locationId)) {
+        headerPath = resolveLogoPath(find("headerLogoData"), stored.headerLogoPath, hasHeaderLogo, locationId,
+                                     QStringLiteral("header"));
+        footerPath = resolveLogoPath(find("footerLogoData"), stored.footerLogoPath, hasFooterLogo, locationId,
+                                     QStringLiteral("footer"));
+    } else {
+        vlog(QStringLiteral("[receipt_config] logo's overgeslagen: locationId is geen veilige id"));
+    }
 
     schema::LocalReceiptConfigCompanion row;
     row.set(&LocalReceiptConfigRow::locationId, locationId)

@@ -75,7 +75,9 @@ public:
     // Applies a received "receipt_config" snapshot: writes the logo bytes it carries exactly as received,
     // deletes those it no longer has, and writes the row with source "hub" and sync status "synced". Logo
     // data that does not decode, or cannot be written, stores no path for that logo (an earlier file stays).
-    // Throws ReceiptConfigSnapshotError without an id, std::invalid_argument on a value of the wrong type.
+    // A location id that is no safe id (isSafeMasterdataId) stores the row without logos and touches no
+    // file. Throws ReceiptConfigSnapshotError without an id, std::invalid_argument on a value of the wrong
+    // type.
     void upsertFromSnapshot(const Json& snapshot);
 
     // Where a location's logo of one kind ("header", "footer") is kept: "<location id>_<kind>_logo.png" in

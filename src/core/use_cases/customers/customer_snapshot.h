@@ -1,8 +1,7 @@
 #pragma once
 
-// The master-data snapshot of a customer: every column of the record under its camelCase field name,
-// times as ISO 8601 texts in UTC and absent values as null. CustomerRepository::upsertFromSnapshot reads it
-// back into the same record.
+// The master-data snapshot of a customer, as every other master-data change carries it (one definition, in
+// core/masterdata/snapshots). CustomerRepository::upsertFromSnapshot reads it back into the same record.
 
 #include "core/json/qt_json.h"
 
