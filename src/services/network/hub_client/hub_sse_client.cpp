@@ -1,6 +1,7 @@
 #include "services/network/hub_client/hub_sse_client.h"
 
 #include "core/diagnostics/pilot_diag.h"
+#include "core/json/peer_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -220,7 +221,7 @@ void HubSseClient::handleBlock(const QString& text) {
         return;
     if (block->id)
         _lastEventId = *block->id;
-    const Json json = Json::parse(block->data.toStdString(), nullptr, false);
+    const Json json = parsePeerJson(block->data);
     std::optional<HubEventEnvelope> envelope =
         hubEventEnvelopeFromJson(json, QDateTime::currentDateTimeUtc());
     if (!envelope)

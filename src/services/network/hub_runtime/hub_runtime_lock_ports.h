@@ -1,0 +1,67 @@
+#pragma once
+
+// The two places the resource lock gate claims through, as the LAN runtime gives them to it. The gate is
+// called by commands on the register's database worker:
+// - on the main register every store call runs as a hub database job (the store lives only there) and the
+//   worker waits for it with a time-out;
+// - on another register every call goes to the event loop, runs the hub client's coroutine there and the
+//   worker waits with a time-out.
+// A time-out or a client that is gone throws, which the gate's callers treat as the hub being unreachable.
+
+#include "core/hub/hub_lock_ports.h"
+
+#include <chrono>
+#include <memory>
+
+namespace venquil {
+
+class HubDatabase;
+class HubStateStore;
+class VenquilHubHttpClient;
+
+// What a hub-mode gate keeps alive: the hub database and the store of one hub start.
+struct HubStoreAccess {
+    std::shared_ptr<HubDatabase> database;
+    // Owned by whoever made the access; valid while `database` and this object live.
+    std::shared_ptr<HubStateStore> store;
+};
+
+class HubStoreLockAdapter final : public HubLockStore {
+public:
+    HubStoreLockAdapter(HubStoreAccess access, std::chrono::milliseconds wait);
+
+    HubOrderClaimResponse claimResource(const QString& resourceType, const QString& resourceId,
+                                        const QString& deviceId, const std::optional<QString>& actorUserId,
+                                        const QString& commandId, bool takeover) override;
+    bool releaseResource(const QString& resourceId, const QString& resourceType, const QString& deviceId,
+                         bool force) override;
+    QString lockConflictOperatorMessage(const QString& ownerDeviceId, const QString& resourceType) override;
+    void broadcastTableClaimed(bool granted, const QString& sourceDeviceId, const QString& tableId,
+                               const std::optional<QString>& ownerDeviceId) override;
+    void broadcastTableReleased(const QString& releasingDeviceId, const QString& tableId) override;
+
+private:
+    template <typename Job> auto inHubJob(Job job);
+
+    HubStoreAccess _access;
+    std::chrono::milliseconds _wait;
+};
+
+class HubClientLockAdapter final : public HubLockClient {
+public:
+    // The client may be closed and dropped by the runtime at any time; calls then throw.
+    HubClientLockAdapter(std::weak_ptr<VenquilHubHttpClient> client, std::chrono::milliseconds wait);
+
+    HubOrderClaimResponse claimTable(const std::optional<QString>& actorUserId, const QString& commandId,
+                                     const QString& tableId) override;
+    HubOrderClaimResponse claimOrder(const std::optional<QString>& actorUserId, const QString& commandId,
+                                     const QString& orderId) override;
+    bool releaseTable(const QString& tableId) override;
+    bool releaseOrder(const QString& orderId) override;
+
+private:
+    std::weak_ptr<VenquilHubHttpClient> _client;
+    std::chrono::milliseconds _wait;
+};
+
+} // namespace venquil
