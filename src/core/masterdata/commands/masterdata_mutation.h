@@ -1,0 +1,108 @@
+#pragma once
+
+// Master-data commands on the authority. A mutation executor stores the record and describes the change it
+// made (MutationOutput with its MasterdataChangeRecord); the distributing executor runs it inside the
+// command's transaction, records that change in the changelog in the same transaction and keeps what was
+// recorded, so that the caller can broadcast it after the commit. Synchronous; runs in a database job.
+
+#include "core/commands/runtime_command_executor.h"
+#include "core/masterdata/masterdata_change_hook.h"
+#include "core/masterdata/masterdata_change_recorder.h"
+#include "core/use_cases/printing/receipt_config_save_command.h"
+
+#include <QString>
+
+#include <concepts>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace venquil {
+
+class AppDatabase;
+
+// A master-data executor: stores the change of one command and describes it.
+template <RuntimeCommand C> class MasterdataMutationExecutor {
+public:
+    virtual ~MasterdataMutationExecutor() = default;
+    virtual CommandResult<MutationOutput> executeMutation(const C& command) = 0;
+};
+
+template <typename E, typename C>
+concept MasterdataMutation = RuntimeCommand<C> && requires(E& executor, const C& command) {
+    { executor.executeMutation(command) } -> std::same_as<CommandResult<MutationOutput>>;
+};
+
+// Records one change inside the running transaction (the distribution service's
+// recordChangeInTransaction, bound to the database and the reserved event id).
+using MasterdataChangeRecording = std::function<MasterdataRecordContext(const MasterdataRecordRequest&)>;
+
+namespace masterdata_mutation {
+
+inline constexpr const char* kExecutorFailureCode = "masterdata.executor_failure";
+inline constexpr const char* kStaleVersionCode = "masterdata.stale_version";
+inline constexpr const char* kNotFoundCode = "masterdata.not_found";
+
+// The request recordChangeInTransaction gets for `change`: moment, actor and source device from the
+// command's metadata, source hub. An empty or null previous state, event type or location means none.
+MasterdataRecordRequest recordRequest(const QString& entityType, const MasterdataChangeRecord& change,
+                                      const CommandMetadata& metadata);
+
+// The version a change of the record gets: the requested one, raised above the newest version the
+// changelog holds for it, so versions never go down (a re-broadcast may have given the record a higher,
+// time-based version than its own counter).
+qint64 nextVersion(AppDatabase& database, const QString& entityType, const QString& entityId,
+                   qint64 requested);
+
+// The failure of a caller whose version is not above the stored one: the record changed meanwhile.
+CommandError staleVersion(const QString& entityType, const QString& entityId, qint64 version,
+                          qint64 storedVersion);
+
+} // namespace masterdata_mutation
+
+// The command bus's executor for a master-data mutation: runs the inner executor, records its change in
+// the same transaction (an error there rolls both back) and succeeds with the record's id. After the commit
+// it calls the process-wide master-data change hook; broadcasting the kept context is the caller's, on the
+// event loop.
+template <RuntimeCommand C, MasterdataMutation<C> Inner>
+class MasterdataDistributingExecutor final : public RuntimeCommandExecutor<C, QString>,
+                                             public RuntimeCommandPostCommitHook<C, QString> {
+public:
+    MasterdataDistributingExecutor(Inner& inner, QString entityType, MasterdataChangeRecording recording)
+        : _inner(inner), _entityType(std::move(entityType)), _recording(std::move(recording)) {}
+
+    CommandResult<QString> execute(const C& command) override {
+        _context.reset();
+        _committed = false;
+        CommandResult<MutationOutput> output = _inner.executeMutation(command);
+        if (output.isFailure()) {
+            CommandError error = output.error();
+            if (error.code.isEmpty())
+                error = CommandError{QString::fromLatin1(masterdata_mutation::kExecutorFailureCode),
+                                     QStringLiteral("Masterdata mutation executor failed."), Json::object()};
+            return CommandResult<QString>::failure(std::move(error));
+        }
+        const MasterdataChangeRecord& change = output.value().change;
+        _context = _recording(masterdata_mutation::recordRequest(_entityType, change, command.metadata));
+        return CommandResult<QString>::success(change.entityId);
+    }
+
+    void onCommitted(const C&, const CommandResult<QString>&) override {
+        _committed = true;
+        notifyMasterdataChanged(_entityType);
+    }
+
+    // What the last run recorded, once it has committed; none otherwise.
+    std::optional<MasterdataRecordContext> committedContext() const {
+        return _committed ? _context : std::nullopt;
+    }
+
+private:
+    Inner& _inner;
+    QString _entityType;
+    MasterdataChangeRecording _recording;
+    std::optional<MasterdataRecordContext> _context;
+    bool _committed = false;
+};
+
+} // namespace venquil

@@ -1,0 +1,50 @@
+#include "services/masterdata/masterdata_command_runner.h"
+
+#include "core/database/app_database.h"
+#include "services/backoffice/masterdata_change_ports.h"
+#include "services/masterdata/runtime_masterdata_distribution_service.h"
+#include "services/runtime/task_outcome.h"
+
+#include <QCoroFuture>
+
+#include <nlohmann/json.hpp>
+
+namespace venquil {
+
+// The arguments are copied into locals first: GCC 12 may destroy class-type coroutine parameters that a
+// lambda captures directly twice.
+QCoro::Task<CommandResult<QString>> MasterdataCommandRunner::runJob(QString entityTypeArgument,
+                                                                    Job jobArgument) {
+    const QString entityType = entityTypeArgument;
+    Job job = std::move(jobArgument);
+    if (!_guard || !_guard->canWrite())
+        co_return CommandResult<QString>::failure(CommandError{
+            QString::fromLatin1(kReadOnlyCode),
+            QStringLiteral(
+                "Wijzigingen kunnen alleen worden uitgevoerd op de hoofdkassa of in online beheer."),
+            Json::object()});
+    if (!_distribution)
+        co_return CommandResult<QString>::failure(CommandError{
+            QString::fromLatin1(kDistributionMissingCode),
+            QStringLiteral("Masterdata distribution service is required for runMutation."), Json::object()});
+
+    RuntimeMasterdataDistributionService* distribution = _distribution;
+    // Before the register job: the hub worker may wait on the register worker, never the other way round.
+    auto reserving = distribution->reserveEventId();
+    const QString eventId = co_await reserving;
+    auto running = asOutcome(_database.run([job, distribution, eventId](AppDatabase& database) {
+        const MasterdataChangeRecording recording = [distribution, &database,
+                                                     eventId](const MasterdataRecordRequest& request) {
+            return distribution->recordChangeInTransaction(database, request, eventId);
+        };
+        return job(database, recording);
+    }));
+    TaskOutcome<MasterdataMutationRun> outcome = co_await running;
+    outcome.rethrow();
+    const MasterdataMutationRun run = std::move(outcome).value();
+    if (run.committed)
+        distribution->broadcastChange(*run.committed);
+    co_return run.result;
+}
+
+} // namespace venquil

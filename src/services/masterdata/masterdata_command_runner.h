@@ -1,0 +1,73 @@
+#pragma once
+
+// Runs master-data commands on the authority: refuses them on a register that may not write master data,
+// reserves the change's event id on the event loop (the hub's next id while the hub runs), runs the command
+// through the command bus in one transaction in which its change is recorded in the changelog, and
+// broadcasts the recorded change after the commit. Built by each back-office service that needs one.
+
+#include "core/commands/command_result.h"
+#include "core/commands/runtime_command_handler.h"
+#include "core/masterdata/commands/masterdata_mutation.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace venquil {
+
+class AppDatabase;
+class MasterdataAuthorityGuard;
+class RuntimeMasterdataDistributionService;
+
+// What one command job hands back: the bus's result and, after a commit, what was recorded.
+struct MasterdataMutationRun {
+    CommandResult<QString> result = CommandResult<QString>::success(QString());
+    std::optional<MasterdataRecordContext> committed;
+};
+
+class MasterdataCommandRunner {
+public:
+    static constexpr const char* kReadOnlyCode = "masterdata.read_only";
+    static constexpr const char* kDistributionMissingCode = "masterdata.distribution_service_missing";
+
+    // `guard` and `distribution` may be null: every command then fails without running.
+    MasterdataCommandRunner(AppDatabase& database, const MasterdataAuthorityGuard* guard,
+                            RuntimeMasterdataDistributionService* distribution)
+        : _database(database), _guard(guard), _distribution(distribution) {}
+
+    // Runs `command` with the executor `makeExecutor(AppDatabase&)` builds on the database worker (any
+    // type with `executeMutation(command)` giving CommandResult<MutationOutput>); `entityType` is the
+    // changed record's type key ("tax_rate", ...). Succeeds with the record's id. A hub that cannot give
+    // an event id fails the task before the command runs.
+    template <RuntimeCommand C, typename MakeExecutor>
+    QCoro::Task<CommandResult<QString>> runMutation(C command, QString entityType,
+                                                    MakeExecutor makeExecutor) {
+        Job job = [command = std::move(command), entityType, makeExecutor = std::move(makeExecutor)](
+                      AppDatabase& database, const MasterdataChangeRecording& recording) mutable {
+            RuntimeTransactionRepository transactions(database);
+            CommandIdempotencyRepository idempotency(database);
+            RuntimeCommandHandler bus(transactions, idempotency);
+            auto inner = makeExecutor(database);
+            MasterdataDistributingExecutor<C, decltype(inner)> executor(inner, entityType, recording);
+            MasterdataMutationRun run;
+            run.result =
+                bus.run(command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
+            run.committed = executor.committedContext();
+            return run;
+        };
+        return runJob(std::move(entityType), std::move(job));
+    }
+
+private:
+    using Job = std::function<MasterdataMutationRun(AppDatabase&, const MasterdataChangeRecording&)>;
+    QCoro::Task<CommandResult<QString>> runJob(QString entityType, Job job);
+
+    AppDatabase& _database;
+    const MasterdataAuthorityGuard* _guard;
+    RuntimeMasterdataDistributionService* _distribution;
+};
+
+} // namespace venquil
