@@ -4,8 +4,11 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_state_records.h"
 #include "core/masterdata/masterdata_change_event_codec.h"
+#include "core/masterdata/masterdata_incoming_apply.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/repositories/masterdata_changelog_repository.h"
+#include "core/runtime/clock.h"
+#include "core/runtime/id_source.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/task_future.h"
@@ -148,6 +151,53 @@ bool cursorAdvances(const QDateTime& previousSince, const std::optional<QString>
     return !previousAfterId || *nextAfterId > *previousAfterId;
 }
 
+// Per-type counts of one run's application, and its summary lines.
+struct ApplyTally {
+    Tally fetchedPerType;
+    Tally appliedPerType;
+    Tally skippedPerType;
+    Tally skipReasons;
+    qint64 applied = 0;
+    qint64 skipped = 0;
+
+    void add(const QString& type, const MasterdataApplyResult& result) {
+        count(fetchedPerType, type);
+        if (result.applied) {
+            ++applied;
+            count(appliedPerType, type);
+            return;
+        }
+        skip(type, result.reason.value_or(QStringLiteral("unknown")));
+    }
+    void failed(const QString& type, const QString& reason) {
+        count(fetchedPerType, type);
+        skip(type, reason);
+    }
+    void skip(const QString& type, const QString& reason) {
+        ++skipped;
+        count(skippedPerType, type);
+        count(skipReasons, reason);
+    }
+    void log(qint64 fetched) const {
+        PilotDiag::log(
+            kChannel,
+            QStringLiteral("resync.summary fetched=%1 applied=%2 skipped=%3 perType.fetched=%4 "
+                           "perType.applied=%5 perType.skipped=%6")
+                .arg(fetched)
+                .arg(applied)
+                .arg(skipped)
+                .arg(tallyText(fetchedPerType), tallyText(appliedPerType), tallyText(skippedPerType)));
+        if (!skipReasons.empty())
+            PilotDiag::log(kChannel, QStringLiteral("resync.skipReasons=") + tallyText(skipReasons));
+        PilotDiag::debug(
+            QStringLiteral("resync applied=%1 skipped=%2 fetched=%3 perType.applied=%4 perType.skipped=%5")
+                .arg(applied)
+                .arg(skipped)
+                .arg(fetched)
+                .arg(tallyText(appliedPerType), tallyText(skippedPerType)));
+    }
+};
+
 } // namespace masterdata_resync_detail
 
 // The coroutines copy their by-value arguments into locals first: GCC 12 may destroy class-type coroutine
@@ -177,32 +227,15 @@ QCoro::Task<qint64> MasterdataReconnectResyncService::resync(VenquilHubHttpClien
     co_return outcome.value();
 }
 
-QCoro::Task<qint64>
-MasterdataReconnectResyncService::runOnce(VenquilHubHttpClient* client,
-                                          std::optional<QString> tenantIdArgument, int limitArgument,
-                                          std::optional<QDateTime> overrideSinceArgument) {
+QCoro::Task<std::vector<Json>>
+MasterdataReconnectResyncService::fetchFeed(VenquilHubHttpClient* client,
+                                            std::optional<QString> tenantIdArgument, int limit,
+                                            QDateTime sinceArgument) {
     const std::optional<QString> tenantId = tenantIdArgument;
-    const std::optional<QDateTime> overrideSince = overrideSinceArgument;
+    const QDateTime since = sinceArgument;
     namespace d = masterdata_resync_detail;
-    const int limit = std::clamp(limitArgument, 1, kMaxLimit);
-
-    // 1. Where to start.
-    QDateTime since;
-    if (overrideSince) {
-        since = overrideSince->toUTC();
-    } else {
-        auto reading = asOutcome(_database.run([](AppDatabase& database) {
-            return MasterdataChangelogRepository(database).listLatestPerEntity();
-        }));
-        TaskOutcome<std::vector<schema::MasterdataChangelogData>> newest = co_await reading;
-        newest.rethrow();
-        // The changelog keeps whole seconds and the feed gives what lies after the moment: starting one
-        // second earlier brings the rest of the newest second, which a dropped connection may have cut.
-        since = newest->empty() ? d::epoch() : newest->front().changedAt.toUTC().addSecs(-1);
-    }
     const bool fromEpoch = since.toMSecsSinceEpoch() <= 0;
 
-    // 2. The feed, page by page.
     std::vector<Json> entries;
     QDateTime cursorSince = since;
     std::optional<QString> cursorAfterId;
@@ -259,7 +292,7 @@ MasterdataReconnectResyncService::runOnce(VenquilHubHttpClient* client,
                                                    "volgende resync")
                                         .arg(kMaxReconnectPages));
 
-    // 3. Entries of another tenant stay out.
+    // Entries of another tenant stay out.
     const QString expectedTenant = tenantId.value_or(QString()).trimmed();
     if (!expectedTenant.isEmpty()) {
         const auto before = entries.size();
@@ -280,60 +313,134 @@ MasterdataReconnectResyncService::runOnce(VenquilHubHttpClient* client,
                                     .arg(entries.size())
                                     .arg(jsonUtcTime(since))
                                     .arg(limit));
+    co_return entries;
+}
+
+QCoro::Task<qint64>
+MasterdataReconnectResyncService::runOnce(VenquilHubHttpClient* client,
+                                          std::optional<QString> tenantIdArgument, int limitArgument,
+                                          std::optional<QDateTime> overrideSinceArgument) {
+    const std::optional<QString> tenantId = tenantIdArgument;
+    const std::optional<QDateTime> overrideSince = overrideSinceArgument;
+    namespace d = masterdata_resync_detail;
+    const int limit = std::clamp(limitArgument, 1, kMaxLimit);
+
+    // 1. Where to start.
+    QDateTime since;
+    if (overrideSince) {
+        since = overrideSince->toUTC();
+    } else {
+        auto reading = asOutcome(_database.run([](AppDatabase& database) {
+            return MasterdataChangelogRepository(database).listLatestPerEntity();
+        }));
+        TaskOutcome<std::vector<schema::MasterdataChangelogData>> newest = co_await reading;
+        newest.rethrow();
+        // The changelog keeps whole seconds and the feed gives what lies after the moment: starting one
+        // second earlier brings the rest of the newest second, which a dropped connection may have cut.
+        since = newest->empty() ? d::epoch() : newest->front().changedAt.toUTC().addSecs(-1);
+    }
+
+    // 2. The feed, page by page.
+    auto fetching = fetchFeed(client, tenantId, limit, since);
+    const std::vector<Json> entries = co_await fetching;
     if (entries.empty()) {
         PilotDiag::log(d::kChannel, QStringLiteral("resync.summary applied=0 skipped=0 fetched=0"));
         PilotDiag::debug(QStringLiteral("resync applied=0 skipped=0 fetched=0"));
         co_return 0;
     }
 
-    // 4. One after the other through the normal apply path.
-    d::Tally fetchedPerType;
-    d::Tally appliedPerType;
-    d::Tally skippedPerType;
-    d::Tally skipReasons;
-    qint64 applied = 0;
-    qint64 skipped = 0;
+    // 3. One after the other through the normal apply path.
+    d::ApplyTally tally;
     for (const Json& entry : entries) {
         const QString type = d::entryType(entry);
-        d::count(fetchedPerType, type);
         auto building = outcomeOf([&entry] { return d::resyncEnvelope(entry); });
         building.rethrow();
         auto applying = asOutcome(_distribution.applyIncomingEvent(std::move(building).value()));
         TaskOutcome<MasterdataApplyResult> result = co_await applying;
-        QString reason;
         if (!result) {
-            reason = d::exceptionReason(result.error());
+            tally.failed(type, d::exceptionReason(result.error()));
             PilotDiag::log(d::kChannel, QStringLiteral("resync: %1 id=%2 overgeslagen na fout: %3")
                                             .arg(type, d::entryId(entry), result.errorMessage()));
-        } else if (result->applied) {
-            ++applied;
-            d::count(appliedPerType, type);
-            continue;
         } else {
-            reason = result->reason.value_or(QStringLiteral("unknown"));
+            tally.add(type, result.value());
         }
-        ++skipped;
-        d::count(skippedPerType, type);
-        d::count(skipReasons, reason);
+    }
+    tally.log(static_cast<qint64>(entries.size()));
+    co_return tally.applied;
+}
+
+QCoro::Task<MasterdataJoinReplaceResult>
+MasterdataReconnectResyncService::replaceFromHub(VenquilHubHttpClient& client,
+                                                 std::optional<QString> tenantIdArgument, int limitArgument,
+                                                 bool wipeFirst) {
+    const std::optional<QString> tenantId = tenantIdArgument;
+    namespace d = masterdata_resync_detail;
+    if (!_joinApply.registry)
+        throw std::logic_error("MasterdataReconnectResyncService: no apply registry for joining");
+    const int limit = std::clamp(limitArgument, 1, kMaxLimit);
+
+    // A reconnect resync still running would apply between the fetch and the replacement.
+    if (_running && !_running->isFinished()) {
+        auto waiting = asOutcome(*_running);
+        co_await waiting;
     }
 
-    PilotDiag::log(
-        d::kChannel,
-        QStringLiteral("resync.summary fetched=%1 applied=%2 skipped=%3 perType.fetched=%4 "
-                       "perType.applied=%5 perType.skipped=%6")
-            .arg(entries.size())
-            .arg(applied)
-            .arg(skipped)
-            .arg(d::tallyText(fetchedPerType), d::tallyText(appliedPerType), d::tallyText(skippedPerType)));
-    if (!skipReasons.empty())
-        PilotDiag::log(d::kChannel, QStringLiteral("resync.skipReasons=") + d::tallyText(skipReasons));
-    PilotDiag::debug(
-        QStringLiteral("resync applied=%1 skipped=%2 fetched=%3 perType.applied=%4 perType.skipped=%5")
-            .arg(applied)
-            .arg(skipped)
-            .arg(entries.size())
-            .arg(d::tallyText(appliedPerType), d::tallyText(skippedPerType)));
-    co_return applied;
+    // 1. Everything, before anything local changes.
+    auto fetching = fetchFeed(&client, tenantId, limit, d::epoch());
+    const std::vector<Json> entries = co_await fetching;
+    auto building = outcomeOf([&entries] {
+        std::vector<std::pair<QString, HubEventEnvelope>> envelopes;
+        envelopes.reserve(entries.size());
+        for (const Json& entry : entries)
+            envelopes.emplace_back(d::entryType(entry), d::resyncEnvelope(entry));
+        return envelopes;
+    });
+    building.rethrow();
+
+    // 2. Wipe and apply in one job and one transaction: the register never shows half of either.
+    struct Replaced {
+        MasterdataJoinReplaceResult result;
+        d::ApplyTally tally;
+    };
+    const MasterdataApplyRegistry* registry = _joinApply.registry;
+    const Clock* clock = _joinApply.clock ? _joinApply.clock : &SystemClock::instance();
+    IdSource* ids = _joinApply.ids ? _joinApply.ids : &UuidIdSource::instance();
+    auto replacing = asOutcome(_database.run([envelopes = std::move(building).value(), registry, clock, ids,
+                                              wipeFirst](AppDatabase& database) {
+        Replaced replaced;
+        replaced.result.fetched = static_cast<qint64>(envelopes.size());
+        database.connection().transaction([&] {
+            if (wipeFirst) {
+                PilotDiag::log(d::kChannel, QStringLiteral("wipe masterdata start"));
+                // A failed wipe rolls back its own savepoint; the changes then go on top.
+                auto wiping = outcomeOf([&database] { database.wipeMasterdataForSatelliteJoin(); });
+                if (wiping)
+                    replaced.result.wiped = true;
+                else
+                    replaced.result.wipeError = wiping.errorMessage();
+            }
+            MasterdataIncomingApply apply(database, *registry, *clock, *ids);
+            for (const auto& [type, envelope] : envelopes) {
+                // One change that fails rolls back only its own savepoint and is skipped.
+                auto applying = outcomeOf([&apply, &envelope = envelope] { return apply.apply(envelope); });
+                if (applying) {
+                    replaced.tally.add(type, applying.value());
+                    continue;
+                }
+                replaced.tally.failed(type, d::exceptionReason(applying.error()));
+                PilotDiag::log(d::kChannel,
+                               QStringLiteral("resync: %1 id=%2 overgeslagen na fout: %3")
+                                   .arg(type, d::entryId(envelope.payload), applying.errorMessage()));
+            }
+        });
+        return replaced;
+    }));
+    TaskOutcome<Replaced> replaced = co_await replacing;
+    replaced.rethrow();
+    Replaced done = std::move(replaced).value();
+    done.tally.log(done.result.fetched);
+    done.result.applied = done.tally.applied;
+    co_return done.result;
 }
 
 } // namespace venquil

@@ -14,13 +14,38 @@
 #include <QFuture>
 #include <QString>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
+#include <vector>
 
 namespace venquil {
 
+using Json = nlohmann::ordered_json;
+
 class AppDatabase;
+class Clock;
+class IdSource;
+class MasterdataApplyRegistry;
 class RuntimeMasterdataDistributionService;
 class VenquilHubHttpClient;
+
+// What a join's replacement of the master data did.
+struct MasterdataJoinReplaceResult {
+    qint64 fetched = 0;
+    qint64 applied = 0;
+    // The asked wipe ran and succeeded.
+    bool wiped = false;
+    // Why the asked wipe failed; the new data was then applied on top of the old.
+    std::optional<QString> wipeError;
+};
+
+// What replaceFromHub applies with, inside its own database job.
+struct MasterdataJoinApplyParts {
+    const MasterdataApplyRegistry* registry = nullptr;
+    const Clock* clock = nullptr; // none: the system clock
+    IdSource* ids = nullptr;      // none: UUID version 4 texts
+};
 
 class MasterdataReconnectResyncService {
 public:
@@ -32,8 +57,9 @@ public:
     static constexpr int kMaxReconnectPages = 50;
 
     MasterdataReconnectResyncService(AppDatabase& database,
-                                     RuntimeMasterdataDistributionService& distribution)
-        : _database(database), _distribution(distribution) {}
+                                     RuntimeMasterdataDistributionService& distribution,
+                                     MasterdataJoinApplyParts joinApply = {})
+        : _database(database), _distribution(distribution), _joinApply(joinApply) {}
 
     // Gives the number of changes applied. `tenantId`: the tenant the main register reported (entries of
     // another tenant are dropped); `overrideSince`: the moment to start after. Without it the run starts
@@ -44,14 +70,27 @@ public:
                                int limit = kDefaultLimit,
                                std::optional<QDateTime> overrideSince = std::nullopt);
 
+    // Joining a main register: reads the whole change feed from the epoch into memory first (every page,
+    // until the hub's feed is empty); then, in one database job and one transaction, empties the master
+    // data when `wipeFirst` and applies every change. A failing fetch, or a change whose envelope cannot
+    // be built, fails the call before anything local changed, so the register keeps its old data. A wipe
+    // that fails is reported in the result and the changes go on top of the old data. Waits for a running
+    // resync first. Needs the apply registry of the join parts; without it the call fails.
+    QCoro::Task<MasterdataJoinReplaceResult>
+    replaceFromHub(VenquilHubHttpClient& client, std::optional<QString> tenantId, int limit, bool wipeFirst);
+
     bool isRunning() const { return _running.has_value(); }
 
 private:
     QCoro::Task<qint64> runOnce(VenquilHubHttpClient* client, std::optional<QString> tenantId, int limit,
                                 std::optional<QDateTime> overrideSince);
+    // The feed after `since`, page by page, without the entries of another tenant.
+    QCoro::Task<std::vector<Json>> fetchFeed(VenquilHubHttpClient* client, std::optional<QString> tenantId,
+                                             int limit, QDateTime since);
 
     AppDatabase& _database;
     RuntimeMasterdataDistributionService& _distribution;
+    MasterdataJoinApplyParts _joinApply;
     std::optional<QFuture<qint64>> _running;
     quint64 _generation = 0;
 };

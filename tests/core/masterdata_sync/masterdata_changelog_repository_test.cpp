@@ -160,8 +160,9 @@ TEST(MasterdataChangelogTest, TablesAreCreatedWithTheirColumnsAndIndexes) {
             names.push_back(st.readText(0));
         return names;
     });
-    EXPECT_EQ(indexes, (std::vector<QString>{"idx_masterdata_changelog_changed_at",
-                                             "idx_masterdata_changelog_entity"}));
+    EXPECT_EQ(indexes,
+              (std::vector<QString>{"idx_masterdata_changelog_changed_at", "idx_masterdata_changelog_entity",
+                                    "idx_masterdata_changelog_event_id"}));
 }
 
 TEST(MasterdataChangelogTest, AppendAppliedStoresTheChangeAsGiven) {
