@@ -1,5 +1,9 @@
 #include "app/pos_shell/create_pos_shell_dependencies.h"
 
+#include "app/network/hub_network_runtime_notifier.h"
+#include "app/network/masterdata_wiring.h"
+#include "app/network/venquil_network_providers.h"
+
 #include "core/audit/audit_repository.h"
 #include "core/commands/command_idempotency_repository.h"
 #include "core/commands/runtime_command_handler.h"
@@ -439,6 +443,12 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
             return views;
         });
     };
+
+    // The LAN: values, master-data services and the runtime's owner; nothing starts here.
+    d.networkProviders = std::make_unique<VenquilNetworkProviders>();
+    d.masterdata = std::make_unique<MasterdataWiring>(d, *d.networkProviders);
+    d.hubNetworkRuntime = std::make_unique<HubNetworkRuntimeNotifier>(
+        [holder]() -> PosShellDependencies* { return holder; }, *d.networkProviders, *d.masterdata);
 
     // Started last: the portal sync's first cycle runs at once, then one every 30 seconds.
     if (d.portalSync)

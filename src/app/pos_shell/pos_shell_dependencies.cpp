@@ -1,5 +1,9 @@
 #include "app/pos_shell/pos_shell_dependencies.h"
 
+#include "app/network/hub_network_runtime_notifier.h"
+#include "app/network/masterdata_wiring.h"
+#include "app/network/venquil_network_providers.h"
+
 #include "core/audit/audit_repository.h"
 #include "core/commands/command_idempotency_repository.h"
 #include "core/commands/runtime_command_handler.h"
@@ -83,6 +87,7 @@
 #include "services/printing/print_event_publisher.h"
 #include "services/printing/print_orchestrator.h"
 #include "services/printing/print_retry_pump.h"
+#include "services/runtime/task_future.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 #include "services/sync/sync_event_outbox_processor.h"
 
@@ -121,6 +126,18 @@ void serveEventsUntil(const std::function<bool()>& done, int timeoutMs) {
 } // namespace pos_shell_dependencies_detail
 
 PosShellDependencies::~PosShellDependencies() {
+    // The LAN runtime first: it reaches most of what follows. A running one is stopped properly (its hub
+    // state saved) where the event loop can run, then disposed.
+    if (hubNetworkRuntime) {
+        if (hubNetworkRuntime->runtime()) {
+            const QFuture<void> stopping = futureFromTask(hubNetworkRuntime->stop());
+            pos_shell_dependencies_detail::serveEventsUntil([&stopping] { return stopping.isFinished(); },
+                                                            15'000);
+        }
+        hubNetworkRuntime->dispose();
+    }
+    if (masterdata)
+        masterdata->dispose();
     // Work still running holds on to the objects below; let it end first.
     pos_shell_dependencies_detail::serveEventsUntil(
         [this] {

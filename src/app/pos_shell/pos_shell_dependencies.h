@@ -49,6 +49,7 @@ class FiscalJournalService;
 class GiftCardRepository;
 class GiftCardService;
 class HubHttpClient;
+class HubNetworkRuntimeNotifier;
 class HubPrintRelayService;
 class HubReceiptOutboxRepository;
 class InvoiceLineRepository;
@@ -61,6 +62,7 @@ class LocalInvalidationHub;
 class LocalPosPresentationPrefsRepository;
 class LocalPosRoleRepository;
 class LocalUserRepository;
+class MasterdataWiring;
 class OpenTableStateRepository;
 class OrderFoundationRepository;
 class OrderLineRepository;
@@ -114,6 +116,7 @@ class TableSectionRepository;
 class TablesOverviewQuery;
 class TaxRateRepository;
 class TcpKdsTicketSender;
+class VenquilNetworkProviders;
 class VoorraadNaarHoofdkassa;
 struct MasterdataApplyTargets;
 struct SyncOutboxDiagnosticsSnapshot;
@@ -313,7 +316,8 @@ struct PosShellDependencies {
     std::unique_ptr<CashDrawerLedgerRepository> cashDrawerLedger;
     std::unique_ptr<CashDrawerKickService> cashDrawerKick;
 
-    // Answers "replica" until the register's role is known; the sales page installs the real reader.
+    // Answers "replica" until the register's role is known; from the first loaded LAN settings on it follows
+    // them (installed by `masterdata`).
     std::unique_ptr<RuntimeMasterdataAuthorityGuard> masterdataGuard;
     // The repositories master-data apply handlers write to (pointers into this holder).
     std::unique_ptr<MasterdataApplyTargets> masterdataApplyTargets;
@@ -339,6 +343,13 @@ struct PosShellDependencies {
     std::unique_ptr<TableSectionRepository> tableSections;
     std::unique_ptr<DeviceReceiptSequenceRepository> deviceReceiptSequences;
     std::unique_ptr<PosLocalKvRepository> localKv;
+
+    // The LAN: the values screens watch, the master-data services of both roles, and the one owner of the
+    // LAN runtime (idle until the sales screen starts it). Declared last so they end first: the destructor
+    // disposes the runtime's owner before anything it reaches goes.
+    std::unique_ptr<VenquilNetworkProviders> networkProviders;
+    std::unique_ptr<MasterdataWiring> masterdata;
+    std::unique_ptr<HubNetworkRuntimeNotifier> hubNetworkRuntime;
 };
 
 // Thrown when the holder is read before the boot view provided it.

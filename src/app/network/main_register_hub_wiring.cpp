@@ -1,0 +1,555 @@
+#include "app/network/main_register_hub_wiring.h"
+
+#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/service_mode_rules.h"
+#include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/domain/customer_entry.h"
+#include "core/domain/product_availability.h"
+#include "core/hub/hub_database.h"
+#include "core/hub/hub_state_store.h"
+#include "core/hub/network_operator_messages.h"
+#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/product_availability_repository.h"
+#include "core/runtime/clock.h"
+#include "core/runtime/id_source.h"
+#include "core/settings/venquil_settings_resolver.h"
+#include "core/use_cases/customers/customer_snapshot.h"
+#include "core/use_cases/sales/parked_orders_query.h"
+#include "services/backoffice/masterdata_change_ports.h"
+#include "services/hub/hub_receipt_cloud_relay.h"
+#include "services/hub/venquil_hub_server.h"
+#include "services/portal_sync/portal_sync_service.h"
+#include "services/printing/hub_print_relay_service.h"
+#include "services/runtime/task_outcome.h"
+#include "services/sync/sale_finalized_outbox_scheduler.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoroFuture>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <exception>
+#include <future>
+#include <mutex>
+
+namespace venquil {
+
+namespace main_register_hub_wiring_detail {
+
+// Waits at most `limit` for a register database job; none when it failed or took longer. Meant for the
+// hub worker: a register command may be waiting on a hub job, so the wait must end on its own.
+template <typename T> std::optional<T> waitForRegisterJob(QFuture<T> job, std::chrono::milliseconds limit) {
+    auto answer = std::make_shared<std::promise<T>>();
+    std::future<T> answered = answer->get_future();
+    job.then([answer](QFuture<T> finished) {
+        try {
+            answer->set_value(finished.result());
+        } catch (...) {
+            answer->set_exception(std::current_exception());
+        }
+    });
+    if (answered.wait_for(limit) != std::future_status::ready) {
+        vlog(QStringLiteral("[hub] kassadatabase antwoordde niet op tijd; hub antwoordt met wat hij weet"));
+        return std::nullopt;
+    }
+    try {
+        return answered.get();
+    } catch (const std::exception& error) {
+        vlog(QStringLiteral("[hub] kassadatabase lezen mislukt: %1").arg(QString::fromUtf8(error.what())));
+        return std::nullopt;
+    }
+}
+
+// The order-mode setting as the hub last read it; a read that does not answer in time keeps the last one.
+struct OrderModeSetting {
+    AppDatabase* database = nullptr;
+    std::chrono::milliseconds limit{0};
+    std::mutex mutex;
+    BestelwijzeInstellingWaarde value;
+
+    using Stored = std::pair<std::optional<QString>, std::optional<QString>>;
+
+    static QFuture<Stored> read(AppDatabase& database) {
+        return database.run([](AppDatabase& d) {
+            PosLocalKvRepository kv(d);
+            return Stored{kv.getString(QString::fromLatin1(kServiceModeEnabledKey)),
+                          kv.getString(QString::fromLatin1(kServiceModeWijzenKey))};
+        });
+    }
+    void take(const Stored& stored) {
+        std::lock_guard lock(mutex);
+        value = BestelwijzeInstelling::laad(BestelwijzeInstellingWaarde{}, stored.first, stored.second);
+    }
+    // On the hub worker.
+    BestelwijzeInstellingWaarde current() {
+        if (const std::optional<Stored> stored = waitForRegisterJob(read(*database), limit))
+            take(*stored);
+        std::lock_guard lock(mutex);
+        return value;
+    }
+};
+
+// The stock deviations of the location as last seen by the watch.
+struct StockState {
+    std::mutex mutex;
+    std::optional<std::vector<Json>> items;
+};
+
+// The relay behind the store's receipt hook; cleared before the relay ends.
+struct RelayHandle {
+    std::mutex mutex;
+    HubSaleReceiptCloudRelay* relay = nullptr;
+};
+
+std::vector<Json> stockItems(const std::vector<ProductAvailabilityEntry>& entries) {
+    std::vector<Json> items;
+    items.reserve(entries.size());
+    for (const ProductAvailabilityEntry& entry : entries)
+        items.push_back(MainRegisterHubWiring::voorraadStandNaarMap(entry));
+    return items;
+}
+
+// Hands an event of this register to the hub's streams (a hub database job, not awaited). Any thread.
+void broadcastFromHub(const std::shared_ptr<HubDatabase>& hubDatabase,
+                      const std::shared_ptr<HubStateStore>& store, IdSource& ids, const Clock& clock,
+                      const QString& deviceId, const QString& eventType, Json payload) {
+    HubEventEnvelope envelope;
+    envelope.eventId = ids.newId();
+    envelope.protocolVersion = QStringLiteral("1.0.0");
+    envelope.sourceDeviceId = deviceId;
+    envelope.occurredAt = clock.nowUtc();
+    envelope.eventType = eventType;
+    envelope.payload = std::move(payload);
+    [[maybe_unused]] auto broadcasting =
+        hubDatabase->run([store, envelope](HubDatabase&) { store->broadcastEvent(envelope); });
+}
+
+QCoro::Task<Json> loadPrintRouting(AppDatabase* database) {
+    auto loading = database->run([](AppDatabase& d) -> Json {
+        const std::optional<PrintRoutingSettingEntry> entry = PrintRoutingSettingsRepository(d).load();
+        if (!entry)
+            return Json();
+        const auto textOrNull = [](const std::optional<QString>& value) {
+            return value ? Json(*value) : Json();
+        };
+        return Json{{"printerRoutingMode", textOrNull(entry->printerRoutingMode)},
+                    {"revenueGroupPrintCategoryJson", textOrNull(entry->revenueGroupPrintCategoryJson)}};
+    });
+    const Json routing = co_await loading;
+    co_return routing;
+}
+
+QCoro::Task<std::optional<std::vector<Json>>> loadOwnParkedOrders(AppDatabase* database,
+                                                                  ParkedOrdersQuery* query, QString deviceId,
+                                                                  QString locationId, QString tenantId) {
+    auto listing = database->run([query, deviceId, locationId, tenantId](AppDatabase&) {
+        return query->listAsHubPayload(deviceId, locationId, tenantId);
+    });
+    const std::vector<Json> orders = co_await listing;
+    co_return std::optional<std::vector<Json>>(orders);
+}
+
+QCoro::Task<HubCloseoutZRunResult> runOwnCloseoutZ(AppDatabase* database, QString locationId,
+                                                   QString commandId) {
+    auto reading = asOutcome(database->run([locationId](AppDatabase& d) {
+        const std::optional<VenquilKasbeheerModus> modus =
+            LocalPosPresentationPrefsRepository(d).loadForLocation(locationId).kasbeheerModus;
+        return VenquilSettingsResolver::metKasbeheer(modus).cashManagementEnabled;
+    }));
+    const TaskOutcome<bool> cashManagement = co_await reading;
+    HubCloseoutZRunResult result;
+    if (cashManagement && cashManagement.value()) {
+        result.status = HubCloseoutZStatus::refused;
+        result.message = QString::fromUtf8(MainRegisterHubWiring::kCashManagementRefusal);
+        co_return result;
+    }
+    if (!cashManagement)
+        vlog(QStringLiteral("[hub] Z-verzoek %1: kasinstelling niet te lezen: %2")
+                 .arg(commandId, cashManagement.errorMessage()));
+    // This register has no headless Z report run: the hub hears that plainly instead of a silent success.
+    result.status = HubCloseoutZStatus::failed;
+    result.message = QString::fromUtf8(MainRegisterHubWiring::kNoZCloseout);
+    co_return result;
+}
+
+// Keeps the receiver alive while its event is handled, also when a new wiring replaced it meanwhile.
+QCoro::Task<int> receiveSyncEvent(std::shared_ptr<SatellietSyncOntvanger> receiver, Json event) {
+    auto receiving = receiver->ontvang(std::move(event));
+    const int status = co_await receiving;
+    co_return status;
+}
+
+QCoro::Task<void> runSlotCatchUp(std::shared_ptr<SatellietSlotInhaalslag> catchUp,
+                                 QPointer<VenquilHubServer> server) {
+    if (!server || !server->isListening())
+        co_return;
+    auto running = asOutcome(catchUp->draai(server->context()));
+    const TaskOutcome<std::map<QString, int>> ran = co_await running;
+    if (!ran)
+        vlog(QStringLiteral("[hub] kassanummers inhalen mislukt: ") + ran.errorMessage());
+}
+
+} // namespace main_register_hub_wiring_detail
+
+using namespace main_register_hub_wiring_detail;
+
+struct MainRegisterHubWiring::State {
+    PosShellDependencies* dependencies = nullptr;
+
+    // The hub wiring of the current start.
+    std::shared_ptr<HubDatabase> hubDatabase;
+    std::shared_ptr<HubStateStore> store;
+    QPointer<VenquilHubServer> server;
+    std::shared_ptr<SatellietSyncOntvanger> receiver;
+    std::unique_ptr<AvailabilityWatch> stockWatch;
+    std::unique_ptr<HubSaleReceiptCloudRelay> relay;
+    std::shared_ptr<RelayHandle> relayHandle;
+    std::unique_ptr<QTimer> catchUpTimer;
+    std::shared_ptr<SatellietSlotInhaalslag> catchUp;
+    int catchUpRuns = 0;
+
+    // The portal hooks.
+    std::unique_ptr<QObject> portalContext;
+
+    void endHubWiring() {
+        if (catchUpTimer) {
+            catchUpTimer->stop();
+            catchUpTimer.reset();
+        }
+        catchUp.reset();
+        if (stockWatch) {
+            stockWatch->cancel();
+            stockWatch.reset();
+        }
+        if (relayHandle) {
+            std::lock_guard lock(relayHandle->mutex);
+            relayHandle->relay = nullptr;
+        }
+        relayHandle.reset();
+        if (relay) {
+            relay->dispose();
+            relay.reset();
+        }
+        if (server)
+            server->context().hooks().satelliteSyncReceiver = nullptr;
+        if (store && hubDatabase) {
+            // The hooks of this wiring go with it; a later wiring sets its own after this job.
+            [[maybe_unused]] auto clearing = hubDatabase->run([store = store](HubDatabase&) {
+                store->onSaleReceiptStored = nullptr;
+                store->bestelwijzeVoorExtraKassas = nullptr;
+                store->bestelwijzenLijst = nullptr;
+                store->voorraadStandenLader = nullptr;
+                store->uitverkochtTochVerkopenLader = nullptr;
+            });
+        }
+        receiver.reset();
+        server = nullptr;
+        store.reset();
+        hubDatabase.reset();
+    }
+};
+
+MainRegisterHubWiring::MainRegisterHubWiring() : MainRegisterHubWiring(MainRegisterHubWiringOptions{}) {}
+
+MainRegisterHubWiring::MainRegisterHubWiring(MainRegisterHubWiringOptions options)
+    : _options(std::move(options)), _state(std::make_shared<State>()) {}
+
+MainRegisterHubWiring::~MainRegisterHubWiring() {
+    stop();
+}
+
+HubRuntimeSuppliers MainRegisterHubWiring::suppliersFor(PosShellDependencies& dependencies) {
+    HubRuntimeSuppliers suppliers;
+    AppDatabase* database = &dependencies.database;
+    suppliers.hubHooks.printRoutingProvider = [database] { return loadPrintRouting(database); };
+    if (HubPrintRelayService* printing = dependencies.hubPrintRelayService.get())
+        suppliers.hubHooks.printRelayHandler = [printing](QString rolKey, QString documentType,
+                                                          QByteArray bytes) {
+            return printing->printOpRol(std::move(bytes), std::move(documentType), std::move(rolKey));
+        };
+    if (ParkedOrdersQuery* parked = dependencies.parkedOrdersQuery.get())
+        suppliers.hubHooks.localParkedOrdersProvider = [database, parked, deviceId = dependencies.deviceId,
+                                                        locationId = dependencies.locationId,
+                                                        tenantId = dependencies.tenantId] {
+            return loadOwnParkedOrders(database, parked, deviceId, locationId, tenantId);
+        };
+    suppliers.closeoutZRunner = [database, locationId = dependencies.locationId](QString commandId) {
+        return runOwnCloseoutZ(database, locationId, std::move(commandId));
+    };
+    return suppliers;
+}
+
+void MainRegisterHubWiring::wire(HubNetworkRuntime& runtime, PosShellDependencies& dependencies) {
+    State& state = *_state;
+    state.endHubWiring();
+    state.dependencies = &dependencies;
+
+    VenquilHubServer* server = runtime.hubServer();
+    std::shared_ptr<HubStateStore> store = runtime.hubStore();
+    std::shared_ptr<HubDatabase> hubDatabase = runtime.hubDatabase();
+    if (server == nullptr || !store || !hubDatabase)
+        return;
+    state.server = server;
+    state.store = store;
+    state.hubDatabase = hubDatabase;
+
+    PosShellDependencies* deps = &dependencies;
+    AppDatabase* database = &dependencies.database;
+    const QString deviceId = dependencies.deviceId;
+    const QString tenantId = dependencies.tenantId;
+    const QString locationId = dependencies.locationId;
+    IdSource& ids = _options.ids ? *_options.ids : UuidIdSource::instance();
+    const Clock& clock = _options.clock ? *_options.clock : SystemClock::instance();
+    const std::chrono::milliseconds limit = _options.registerReadLimit;
+
+    // The other registers' sync events, on the event loop.
+    SatellietSyncOntvanger::Hooks receiverHooks;
+    receiverHooks.onAccepted = [deps] {
+        if (deps->saleFinalizedScheduler) {
+            [[maybe_unused]] auto shipping = deps->saleFinalizedScheduler->nu();
+        }
+    };
+    receiverHooks.onSaleForwarded = [hubDatabase, store, clockPtr = &clock](const QString& saleId) {
+        const QDateTime at = clockPtr->nowUtc();
+        [[maybe_unused]] auto marking = hubDatabase->run(
+            [store, saleId, at](HubDatabase&) { store->markSaleReceiptsRelayed({saleId}, at); });
+    };
+    state.receiver = std::make_shared<SatellietSyncOntvanger>(
+        *database, [tenantId] { return tenantId; }, [locationId] { return locationId; },
+        SatelliteSyncOperations{}, std::move(receiverHooks), ids);
+    server->context().hooks().satelliteSyncReceiver = [receiver = state.receiver](Json event) {
+        return receiveSyncEvent(receiver, std::move(event));
+    };
+
+    // The order-mode setting: loading starts now; every answer reads it again within the bound.
+    auto orderMode = std::make_shared<OrderModeSetting>();
+    orderMode->database = database;
+    orderMode->limit = limit;
+    [[maybe_unused]] auto loadingOrderMode =
+        OrderModeSetting::read(*database).then([orderMode](QFuture<OrderModeSetting::Stored> loaded) {
+            try {
+                orderMode->take(loaded.result());
+            } catch (const std::exception& error) {
+                vlog(QStringLiteral("[hub] bestelwijze laden mislukt: %1")
+                         .arg(QString::fromUtf8(error.what())));
+            }
+        });
+
+    // Stock: the route answers from the register database, or from the watch's last list when that does
+    // not answer in time.
+    auto stock = std::make_shared<StockState>();
+    ProductAvailabilityRepository* availability = dependencies.productAvailability.get();
+    LocalPosPresentationPrefsRepository* prefs = dependencies.presentationPrefs.get();
+    std::function<std::vector<Json>()> stockLoader;
+    if (availability != nullptr)
+        stockLoader = [database, availability, stock, tenantId, locationId, limit] {
+            const std::optional<std::vector<Json>> items =
+                waitForRegisterJob(database->run([availability, tenantId, locationId](AppDatabase&) {
+                    return stockItems(availability->listAfwijkend(tenantId, locationId));
+                }),
+                                   limit);
+            std::lock_guard lock(stock->mutex);
+            if (items)
+                stock->items = items;
+            return stock->items.value_or(std::vector<Json>{});
+        };
+    std::function<std::optional<bool>()> sellWhenSoldOut;
+    if (prefs != nullptr)
+        sellWhenSoldOut = [database, prefs, locationId, limit]() -> std::optional<bool> {
+            const std::optional<std::optional<bool>> value =
+                waitForRegisterJob(database->run([prefs, locationId](AppDatabase&) {
+                    return prefs->loadUitverkochtTochVerkopen(locationId);
+                }),
+                                   limit);
+            return value.value_or(std::nullopt);
+        };
+
+    auto handle = std::make_shared<RelayHandle>();
+    [[maybe_unused]] auto hooking =
+        hubDatabase->run([store, orderMode, stockLoader, sellWhenSoldOut, handle](HubDatabase&) {
+            store->bestelwijzeVoorExtraKassas = [orderMode] {
+                return BestelwijzeInstelling::voorExtraKassas(orderMode->current());
+            };
+            store->bestelwijzenLijst = [orderMode] {
+                return BestelwijzeInstelling::alsLijst(orderMode->current());
+            };
+            store->voorraadStandenLader = stockLoader;
+            store->uitverkochtTochVerkopenLader = sellWhenSoldOut;
+            store->onSaleReceiptStored = [handle] {
+                std::lock_guard lock(handle->mutex);
+                if (handle->relay)
+                    handle->relay->requestRelay();
+            };
+        });
+
+    // Every change of the location's stock deviations goes to the other registers as one whole list.
+    if (availability != nullptr) {
+        IdSource* idsPtr = &ids;
+        const Clock* clockPtr = &clock;
+        state.stockWatch = availability->watchAfwijkend(
+            tenantId, locationId,
+            [hubDatabase, store, stock, idsPtr, clockPtr,
+             deviceId](const std::vector<ProductAvailabilityEntry>& list) {
+                std::vector<Json> items = stockItems(list);
+                {
+                    std::lock_guard lock(stock->mutex);
+                    stock->items = items;
+                }
+                broadcastFromHub(hubDatabase, store, *idsPtr, *clockPtr, deviceId,
+                                 QString::fromLatin1(kStockStateEvent), Json{{"items", std::move(items)}});
+            },
+            [](std::exception_ptr) {});
+    }
+
+    // Sale receipts of the other registers to the cloud.
+    HubSaleReceiptCloudRelay::Providers providers;
+    providers.tenantId = [tenantId] { return tenantId; };
+    providers.ownDeviceId = [deviceId] { return deviceId; };
+    providers.locationId = [locationId] { return locationId; };
+    state.relay =
+        std::make_unique<HubSaleReceiptCloudRelay>(*hubDatabase, *store, *database, providers, clock);
+    {
+        std::lock_guard lock(handle->mutex);
+        handle->relay = state.relay.get();
+    }
+    state.relayHandle = handle;
+    state.relay->ensureStarted();
+
+    // Register numbers for registers that paired while the portal could not be asked.
+    if (_options.slotRequest) {
+        state.catchUp = std::make_shared<SatellietSlotInhaalslag>(_options.slotRequest, ids);
+        const auto runOnce = [weak = std::weak_ptr<State>(_state)] {
+            const std::shared_ptr<State> current = weak.lock();
+            if (!current || !current->catchUp)
+                return;
+            ++current->catchUpRuns;
+            [[maybe_unused]] auto running = runSlotCatchUp(current->catchUp, current->server);
+        };
+        runOnce();
+        state.catchUpTimer = std::make_unique<QTimer>();
+        state.catchUpTimer->setInterval(_options.slotCatchUpInterval);
+        QObject::connect(state.catchUpTimer.get(), &QTimer::timeout, runOnce);
+        state.catchUpTimer->start();
+    }
+}
+
+void MainRegisterHubWiring::wirePortalHooks(HubNetworkRuntime& runtime, PosShellDependencies& dependencies) {
+    State& state = *_state;
+    state.portalContext.reset();
+    state.dependencies = &dependencies;
+    PortalSyncService* portal = dependencies.portalSync.get();
+    if (portal == nullptr)
+        return;
+    state.portalContext = std::make_unique<QObject>();
+
+    const QPointer<VenquilHubServer> server(runtime.hubServer());
+    std::shared_ptr<HubDatabase> hubDatabase = runtime.hubDatabase();
+    std::shared_ptr<HubStateStore> store = runtime.hubStore();
+    IdSource* ids = _options.ids ? _options.ids : &UuidIdSource::instance();
+    const Clock* clock = _options.clock ? _options.clock : &SystemClock::instance();
+    // The portal hands over its location settings with every cycle; the registers hear only changes.
+    auto lastSent = std::make_shared<std::optional<Json>>();
+    QObject::connect(portal, &PortalSyncService::locationSettingsReceived, state.portalContext.get(),
+                     [server, hubDatabase, store, ids, clock, lastSent,
+                      deviceId = dependencies.deviceId](const Json& settings) {
+                         if (!server || !hubDatabase || !store || !settings.is_object())
+                             return;
+                         if (*lastSent && **lastSent == settings)
+                             return;
+                         *lastSent = settings;
+                         broadcastFromHub(hubDatabase, store, *ids, *clock, deviceId,
+                                          QString::fromLatin1(kLocationSettingsEvent), settings);
+                     });
+}
+
+void MainRegisterHubWiring::stop() {
+    _state->endHubWiring();
+    _state->portalContext.reset();
+}
+
+QCoro::Task<void> MainRegisterHubWiring::klantNaarKassas(CustomerEntry customer) {
+    const std::shared_ptr<State> state = _state;
+    MasterdataDistributionService* distribution = _options.distribution ? _options.distribution() : nullptr;
+    if (distribution == nullptr || state->dependencies == nullptr || !state->store)
+        co_return;
+    const QString deviceId = state->dependencies->deviceId;
+    auto recording = asOutcome([&] {
+        return distribution->recordHubChange(customer.id, QStringLiteral("customer"), customer.locationId,
+                                             customerSnapshot(customer), deviceId, customer.tenantId,
+                                             customer.version, MasterdataChangeSource::hub);
+    });
+    const TaskOutcome<void> recorded = co_await recording;
+    if (!recorded)
+        vlog(QStringLiteral("[hub] klant %1 niet naar de kassa's: %2")
+                 .arg(customer.id, recorded.errorMessage()));
+}
+
+std::vector<LokaalBekendApparaat>
+MainRegisterHubWiring::bekendeApparaten(const std::vector<HubRegisteredDevice>& registered,
+                                        const QString& ownDeviceId, const std::optional<QString>& ownLabel,
+                                        const QDateTime& at) {
+    std::vector<LokaalBekendApparaat> devices;
+    devices.push_back(
+        {ownDeviceId, NetworkOperatorMessages::deviceLabelForId(ownDeviceId, ownLabel), at, true});
+    for (const HubRegisteredDevice& device : registered) {
+        if (device.isHub || device.deviceId == ownDeviceId)
+            continue;
+        const QString name = device.displayName.trimmed();
+        const bool reachable = device.connectionStatus == HubDeviceConnectionStatus::online ||
+                               device.connectionStatus == HubDeviceConnectionStatus::reconnecting;
+        devices.push_back({device.deviceId, name.isEmpty() ? std::nullopt : std::optional<QString>(name),
+                           device.lastSeenAt, reachable && !device.markedDefectiveAt});
+    }
+    return devices;
+}
+
+QCoro::Task<std::vector<LokaalBekendApparaat>> MainRegisterHubWiring::bekendeApparaten(QDateTime at) {
+    const std::shared_ptr<State> state = _state;
+    if (state->dependencies == nullptr)
+        co_return std::vector<LokaalBekendApparaat>{};
+    const QString ownId = state->dependencies->deviceId;
+    const std::optional<QString> ownLabel = state->dependencies->deviceLabel;
+    std::vector<HubRegisteredDevice> registered;
+    if (state->store && state->hubDatabase) {
+        auto listing = state->hubDatabase->run(
+            [store = state->store, at](HubDatabase&) { return store->listRegisteredDevices(at); });
+        registered = co_await listing;
+    }
+    co_return bekendeApparaten(registered, ownId, ownLabel, at);
+}
+
+Json MainRegisterHubWiring::voorraadStandNaarMap(const ProductAvailabilityEntry& entry) {
+    const std::string_view status =
+        EnumNames<ProductAvailabilityStatus>::storage[static_cast<int>(entry.status)];
+    return Json{{"productId", entry.productId},
+                {"status", std::string(status)},
+                {"remainingCount", entry.remainingCount ? Json(*entry.remainingCount) : Json()},
+                {"updatedByName", entry.updatedByName ? Json(*entry.updatedByName) : Json()},
+                {"updatedAt", entry.updatedAt.toUTC().toString(Qt::ISODateWithMs)}};
+}
+
+bool MainRegisterHubWiring::isHubWired() const {
+    return static_cast<bool>(_state->store);
+}
+bool MainRegisterHubWiring::hasSaleReceiptRelay() const {
+    return static_cast<bool>(_state->relay);
+}
+bool MainRegisterHubWiring::hasStockSubscription() const {
+    return _state->stockWatch && _state->stockWatch->isActive();
+}
+bool MainRegisterHubWiring::hasSlotCatchUp() const {
+    return _state->catchUpTimer && _state->catchUpTimer->isActive();
+}
+bool MainRegisterHubWiring::hasPortalHooks() const {
+    return static_cast<bool>(_state->portalContext);
+}
+int MainRegisterHubWiring::slotCatchUpRuns() const {
+    return _state->catchUpRuns;
+}
+
+} // namespace venquil
