@@ -20,6 +20,7 @@
 #include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
 #include "platform/secure_key_store.h"
 #include "services/hub/venquil_hub_server.h"
+#include "services/masterdata/masterdata_changelog_backfill_service.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/network/hub_recovery/hub_manager_recovery_service.h"
 #include "services/network/lan_interfaces.h"
@@ -278,6 +279,17 @@ HubNetworkRuntimeInputs HubNetworkRuntimeNotifier::runtimeInputs(PosShellDepende
     in.hubHooks = std::move(suppliers.hubHooks);
     in.closeoutZRunner = std::move(suppliers.closeoutZRunner);
     in.onHubStarted = _options.onHubStarted;
+    if (!in.onHubStarted) {
+        // Records without a changelog entry reach the extra registers through their resync only once
+        // the main register has backfilled them.
+        in.onHubStarted = [holder]() -> QCoro::Task<void> {
+            MasterdataChangelogBackfillService backfill(
+                holder->database,
+                MasterdataBackfillIdentity{holder->deviceId, holder->tenantId, holder->locationId});
+            auto running = backfill.backfillIfNeeded();
+            co_await running;
+        };
+    }
     in.deviceSecret = [self] { return self ? self->readDeviceSecret() : std::nullopt; };
     in.hubCallTimeout = _options.hubCallTimeout;
 

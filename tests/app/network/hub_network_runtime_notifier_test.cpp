@@ -5,9 +5,12 @@
 #include "app/network/lan_register_fixture.h"
 
 #include "app/pos_shell/pos_shell_session_ports.h"
+#include "core/domain/tax_rate_entry.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
 #include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/tax_rate_repository.h"
 #include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
@@ -289,6 +292,29 @@ TEST(HubNetworkRuntimeNotifier, ApplySettingsInTheSatelliteRoleReturnsAfterTheJo
     EXPECT_EQ(via(), nullptr);
     EXPECT_FALSE(reg.notifier().joinRun().retryScheduled());
     EXPECT_EQ(reg.notifier().hubManagerRecoveryService(), nullptr);
+}
+
+TEST(HubNetworkRuntimeNotifier, AHubStartBackfillsRecordsWithoutAChangelogEntry) {
+    LanRegister reg;
+    reg.db.run([](AppDatabase& d) {
+        TaxRateEntry rate;
+        rate.id = QStringLiteral("tax-1");
+        rate.tenantId = QStringLiteral("tenant-1");
+        rate.name = QStringLiteral("Laag");
+        rate.rateBps = 900;
+        rate.isActive = true;
+        rate.version = 2;
+        rate.createdAt = rate.updatedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+        TaxRateRepository(d).create(rate);
+    });
+    reg.providers().setSettings(lanSettings(reg.deviceId, VenquilDeviceRole::hub));
+    ASSERT_TRUE(runToEnd(reg.notifier().startFromCurrentSettings()).ok());
+    const auto entry = reg.db.run([](AppDatabase& d) {
+        return MasterdataChangelogRepository(d).latestFor(QStringLiteral("tax-1"),
+                                                          QStringLiteral("tax_rate"));
+    });
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->source, QStringLiteral("system"));
 }
 
 TEST(HubNetworkRuntimeNotifier, RecoverWithoutRuntimeStartsOneAndReconnectKeepsIt) {
