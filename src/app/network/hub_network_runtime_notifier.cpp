@@ -690,6 +690,21 @@ std::optional<NetworkDiagnosticsSnapshot> HubNetworkRuntimeNotifier::venquilNetw
                                         clock().nowUtc());
 }
 
+Json HubNetworkRuntimeNotifier::lanRuntimeSupportPayload() {
+    LanRuntimeSupportInputs inputs;
+    inputs.settings = _providers.settings();
+    inputs.uiStatus = _providers.uiStatus();
+    inputs.telemetry = _providers.telemetry();
+    if (_runtime)
+        inputs.runtime = _runtime->facts();
+    inputs.join = _providers.joinNotifier().snapshot();
+    if (const std::optional<HubLocationContext>& context = _providers.adoptedHubLocationContext())
+        inputs.adoptedHubContext = context->toSupportJson();
+    if (const std::optional<MasterdataParitySnapshot>& parity = _providers.lastMasterdataParitySnapshot())
+        inputs.parity = parity->toSupportJson();
+    return buildLanRuntimeSupportPayload(inputs);
+}
+
 ViaHoofdkassa HubNetworkRuntimeNotifier::viaHoofdkassa() const {
     QPointer<const HubNetworkRuntimeNotifier> self(this);
     return viaHoofdkassaFor(_providers.settings(), [self]() -> const HubNetworkRuntime* {

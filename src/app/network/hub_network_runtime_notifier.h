@@ -146,6 +146,9 @@ public:
     // The hub's registry now (hub role), the main register's device list (extra register), else empty.
     QCoro::Task<std::vector<HubRegisteredDevice>> hubRegisteredDevices();
     std::optional<NetworkDiagnosticsSnapshot> venquilNetworkDiagnostics() const;
+    // The "lanRuntime" member of the support export, read once from the current values (the hub
+    // endpoint without user info).
+    Json lanRuntimeSupportPayload();
     ViaHoofdkassa viaHoofdkassa() const;
     // Null while viaHoofdkassa is empty; else a sender over the register database with the adopted
     // location's ids (this register's own without an adopted context). Use inside a database job.

@@ -348,6 +348,13 @@ TEST(HubNetworkRuntimeNotifier, RecoverWithoutRuntimeStartsOneAndReconnectKeepsI
     ASSERT_TRUE(diagnostics.has_value());
     EXPECT_TRUE(diagnostics->networkEnabled);
     EXPECT_TRUE(diagnostics->lastHubConnectionAt.has_value());
+
+    const Json support = reg.notifier().lanRuntimeSupportPayload();
+    EXPECT_EQ(support["settings"]["deviceRole"], "hub");
+    EXPECT_EQ(support["settings"]["networkEnabled"], true);
+    EXPECT_EQ(support["connection"]["state"], "connected");
+    EXPECT_EQ(support["connection"]["uiStatus"], "hubConnected");
+    EXPECT_TRUE(support["adoptedHubContext"].is_null());
 }
 
 } // namespace hub_network_runtime_notifier_test
