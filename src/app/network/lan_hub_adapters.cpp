@@ -1,5 +1,6 @@
 #include "app/network/lan_hub_adapters.h"
 
+#include "services/masterdata/masterdata_changelog_backfill_service.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 
@@ -20,6 +21,41 @@ QCoro::Task<void> RuntimeMasterdataHubDistribution::recordHubChange(QString enti
         std::move(entityId), std::move(entityType), std::move(locationId), std::move(payload),
         std::move(sourceDeviceId), std::move(tenantId), version, source);
     co_await recording;
+}
+
+namespace lan_hub_adapters_detail {
+
+class ServiceChangelogBackfill final : public MasterdataChangelogBackfill {
+public:
+    ServiceChangelogBackfill(AppDatabase& database, const MasterdataChangelogBackfillContext& context)
+        : _service(database,
+                   MasterdataBackfillIdentity{context.deviceId, context.tenantId, context.locationId},
+                   [diagnostic = context.diagnostic](const QString& label, std::chrono::milliseconds took) {
+                       if (diagnostic)
+                           diagnostic(label + QStringLiteral(" in ") + QString::number(took.count()) +
+                                      QStringLiteral(" ms"));
+                   }) {}
+
+    QCoro::Task<qint64> rebroadcastCloudChanges(MasterdataDistributionService& distribution) override {
+        MasterdataDistributionService* target = &distribution;
+        if (auto* adapter = dynamic_cast<RuntimeMasterdataHubDistribution*>(&distribution))
+            target = &adapter->service();
+        auto rebroadcasting = _service.rebroadcastCloudChanges(*target);
+        const qint64 recorded = co_await rebroadcasting;
+        co_return recorded;
+    }
+
+private:
+    MasterdataChangelogBackfillService _service;
+};
+
+} // namespace lan_hub_adapters_detail
+
+MasterdataChangelogBackfillFactory masterdataChangelogBackfillFactory() {
+    return [](AppDatabase& database, const MasterdataChangelogBackfillContext& context) {
+        return std::unique_ptr<MasterdataChangelogBackfill>(
+            std::make_unique<lan_hub_adapters_detail::ServiceChangelogBackfill>(database, context));
+    };
 }
 
 QCoro::Task<bool> VenquilHubSaleReceiptPusher::pushSaleReceipt(Json report) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Small adapters through which the session start reaches the LAN services: the distribution service as a
-// rebroadcast sees it, and the main register's client as the hub receipt outbox pushes to it.
+// rebroadcast sees it, the changelog backfill, and the main register's client as the hub receipt outbox
+// pushes to it.
 
 #include "app/pos_shell/pos_shell_session_ports.h"
 
@@ -19,6 +20,7 @@ public:
         : _service(service) {}
 
     bool heeftHub() const override;
+    RuntimeMasterdataDistributionService& service() const { return _service; }
     QCoro::Task<void> recordHubChange(QString entityId, QString entityType, std::optional<QString> locationId,
                                       Json payload, QString sourceDeviceId, QString tenantId, qint64 version,
                                       MasterdataChangeSource source) override;
@@ -26,6 +28,10 @@ public:
 private:
     RuntimeMasterdataDistributionService& _service;
 };
+
+// The changelog backfill the session start builds after a portal pull. Handed the adapter above, the
+// re-broadcast records through the distribution service itself (all recorded first, then broadcast).
+MasterdataChangelogBackfillFactory masterdataChangelogBackfillFactory();
 
 // Pushes sale receipt reports through one client of the main register (kept alive by the pusher).
 class VenquilHubSaleReceiptPusher final : public HubSaleReceiptPusher {

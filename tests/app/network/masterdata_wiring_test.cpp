@@ -3,8 +3,13 @@
 // its last snapshot when a computation fails. Also the start-up load of the LAN settings and the rules of
 // the main register's reach.
 
+#include "app/network/lan_hub_adapters.h"
 #include "app/network/lan_register_fixture.h"
 #include "app/network/masterdata_parity_health_notifier.h"
+#include "app/network/masterdata_wiring.h"
+#include "core/domain/tax_rate_entry.h"
+#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/tax_rate_repository.h"
 
 #include "core/masterdata/parity/masterdata_parity_diagnostics.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
@@ -151,6 +156,42 @@ TEST(MasterdataWiring, TheRealParityComputationCountsEveryType) {
     ASSERT_NE(taxRates, nullptr);
     EXPECT_EQ(taxRates->runtime, 1);
     EXPECT_EQ(taxRates->changelog, 1);
+}
+
+TEST(MasterdataWiring, ThePortalRebroadcastRecordsCloudRecordsThroughTheDistributionService) {
+    LanRegister reg;
+    reg.providers().setSettings(lanSettings(reg.deviceId, VenquilDeviceRole::hub));
+    ASSERT_TRUE(runToEnd(reg.notifier().startFromCurrentSettings()).ok());
+    reg.db.run([](AppDatabase& d) {
+        TaxRateEntry rate;
+        rate.id = QStringLiteral("tax-cloud");
+        rate.tenantId = QStringLiteral("tenant-1");
+        rate.name = QStringLiteral("Hoog");
+        rate.rateBps = 2100;
+        rate.isActive = true;
+        rate.version = 4;
+        rate.source = MasterdataSource::cloud;
+        rate.createdAt = rate.updatedAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+        TaxRateRepository(d).create(rate);
+    });
+    const MasterdataChangelogBackfillFactory factory = masterdataChangelogBackfillFactory();
+    std::vector<QString> lines;
+    const MasterdataChangelogBackfillContext context{
+        reg.deviceId, QStringLiteral("loc-1"), QStringLiteral("tenant-1"),
+        [&lines](const QString& line) { lines.push_back(line); }};
+    const std::unique_ptr<MasterdataChangelogBackfill> backfill = factory(reg.db.database(), context);
+    const TaskOutcome<qint64> recorded =
+        runToEnd(backfill->rebroadcastCloudChanges(reg.deps->masterdata->hubDistribution()));
+    ASSERT_TRUE(recorded.ok());
+    EXPECT_GE(recorded.value(), 1);
+    const auto entry = reg.db.run([](AppDatabase& d) {
+        return MasterdataChangelogRepository(d).latestFor(QStringLiteral("tax-cloud"),
+                                                          QStringLiteral("tax_rate"));
+    });
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_GE(entry->version, 4); // never below the stored version
+    // Recorded on the running hub: the event id comes from its sequence.
+    EXPECT_TRUE(entry->eventId.value_or(QString()).startsWith(QStringLiteral("hub-evt-")));
 }
 
 TEST(VenquilNetworkProviders, HydrateLoadsTheStoredSettingsOrTheDefaults) {
