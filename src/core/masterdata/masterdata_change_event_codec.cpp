@@ -11,26 +11,6 @@ namespace venquil {
 
 namespace masterdata_change_event_codec_detail {
 
-QString kindOf(const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::string:
-        return QStringLiteral("String");
-    case Json::value_t::boolean:
-        return QStringLiteral("bool");
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-        return QStringLiteral("int");
-    case Json::value_t::number_float:
-        return QStringLiteral("double");
-    case Json::value_t::object:
-        return QStringLiteral("Map");
-    case Json::value_t::array:
-        return QStringLiteral("List");
-    default:
-        return QStringLiteral("null");
-    }
-}
-
 // Scalars as they stand (cut at 200 characters); lists and maps only by their brackets, so a peer's
 // deeply nested value never has to be written out.
 QString valueText(const Json& value) {
@@ -45,7 +25,7 @@ QString valueText(const Json& value) {
 }
 
 [[noreturn]] void wrongKind(const char* key, const Json* value, const QString& expected) {
-    const QString kind = value ? kindOf(*value) : QStringLiteral("null");
+    const QString kind = value ? masterdataJsonKindName(*value) : QStringLiteral("null");
     const QString text = value ? valueText(*value) : QStringLiteral("null");
     throw MasterdataEventFormatError(QStringLiteral("masterdata event field \"%1\" expected %2, got %3 (%4)")
                                          .arg(QString::fromLatin1(key), expected, kind, text));

@@ -21,26 +21,6 @@ const Json* member(const Json& map, std::string_view key) {
     return &*it;
 }
 
-QString typeName(const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::string:
-        return QStringLiteral("String");
-    case Json::value_t::boolean:
-        return QStringLiteral("bool");
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-        return QStringLiteral("int");
-    case Json::value_t::number_float:
-        return QStringLiteral("double");
-    case Json::value_t::object:
-        return QStringLiteral("Map");
-    case Json::value_t::array:
-        return QStringLiteral("List");
-    default:
-        return QStringLiteral("null");
-    }
-}
-
 // A list or map from another machine may be nested arbitrarily deep or be very large: its text in an error
 // message shows a few levels and a few hundred characters, the rest as "…". A full dump would recurse once
 // per level and could overflow the stack.
@@ -110,9 +90,29 @@ std::optional<qint64> truncatedNumber(const Json& value) {
 
 } // namespace
 
+QString masterdataJsonKindName(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::string:
+        return QStringLiteral("String");
+    case Json::value_t::boolean:
+        return QStringLiteral("bool");
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        return QStringLiteral("int");
+    case Json::value_t::number_float:
+        return QStringLiteral("double");
+    case Json::value_t::object:
+        return QStringLiteral("Map");
+    case Json::value_t::array:
+        return QStringLiteral("List");
+    default:
+        return QStringLiteral("null");
+    }
+}
+
 MasterdataSnapshotStateError MasterdataSnapshotCodec::missing(std::string_view key, const Json* value,
                                                               const QString& expected) {
-    const QString type = value ? typeName(*value) : QStringLiteral("null");
+    const QString type = value ? masterdataJsonKindName(*value) : QStringLiteral("null");
     const QString text = value ? valueText(*value) : QStringLiteral("null");
     return MasterdataSnapshotStateError(QStringLiteral("masterdata snapshot field \"") +
                                         QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) +

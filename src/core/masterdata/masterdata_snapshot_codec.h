@@ -16,6 +16,10 @@ namespace venquil {
 
 // A snapshot field that is missing where it is required, or holds a value of the wrong kind.
 // Message: masterdata snapshot field "<key>" expected <kind>, got <type> (<value>)
+// The kind of a JSON value as format errors name it: "String", "bool", "int", "double", "Map", "List" or
+// "null".
+QString masterdataJsonKindName(const Json& value);
+
 class MasterdataSnapshotStateError : public std::logic_error {
 public:
     explicit MasterdataSnapshotStateError(const QString& message)
