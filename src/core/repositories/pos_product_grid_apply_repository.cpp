@@ -12,30 +12,10 @@ namespace {
 
 using C = MasterdataSnapshotCodec;
 
-QString jsonTypeName(const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::string:
-        return QStringLiteral("String");
-    case Json::value_t::boolean:
-        return QStringLiteral("bool");
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-        return QStringLiteral("int");
-    case Json::value_t::number_float:
-        return QStringLiteral("double");
-    case Json::value_t::array:
-        return QStringLiteral("List");
-    case Json::value_t::object:
-        return QStringLiteral("Map");
-    default:
-        return QStringLiteral("null");
-    }
-}
-
 schema::PosProductGridSlot readSlot(const Json& element, const QString& layoutId) {
     if (!element.is_object())
         throw MasterdataSnapshotStateError(QStringLiteral("screen_layout snapshot slot must be a Map, got ") +
-                                           jsonTypeName(element));
+                                           masterdataJsonKindName(element));
     schema::PosProductGridSlot slot;
     slot.id = C::stringField(element, "id");
     slot.layoutId = layoutId;
