@@ -14,9 +14,9 @@ VenquilNetworkSettings localNetworkSettingsMapRow(const schema::LocalNetworkSett
     const std::optional<VenquilDeviceRole> role = VenquilDeviceRoleParsing::parseStored(row.deviceRole);
     // A damaged or unknown role never starts a (second) hub: the register runs on its own, network off.
     settings.role = role.value_or(VenquilDeviceRole::standalone);
-    settings.protocolVersion = row.hubProtocolVersion.isEmpty()
-                                   ? QString::fromLatin1(VenquilHubProtocolVersion::kCurrent)
-                                   : row.hubProtocolVersion;
+    settings.hubProtocolVersion = row.hubProtocolVersion.isEmpty()
+                                      ? QString::fromLatin1(VenquilHubProtocolVersion::kCurrent)
+                                      : row.hubProtocolVersion;
     settings.networkEnabled = role.has_value() && row.networkEnabled;
     settings.hubEndpoint = row.hubEndpoint;
     settings.pairedHubDeviceId = row.pairedHubDeviceId;
@@ -48,7 +48,7 @@ void NetworkSettingsRepository::save(const VenquilNetworkSettings& settings) {
     row.set(&R::deviceId, settings.deviceId)
         .set(&R::deviceRole, toString(settings.role))
         .set(&R::hubEndpoint, settings.hubEndpoint)
-        .set(&R::hubProtocolVersion, settings.protocolVersion)
+        .set(&R::hubProtocolVersion, settings.hubProtocolVersion)
         .set(&R::networkEnabled, settings.networkEnabled)
         .set(&R::lastHubConnectionAt, settings.lastHubConnectionAt)
         .set(&R::lastHubLatencyMs, settings.lastHubLatencyMs)

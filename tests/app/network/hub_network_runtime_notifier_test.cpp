@@ -192,7 +192,7 @@ TEST(HubNetworkRuntimeNotifier, ApplySettingsInTheHubRoleStoresRestartsAndMarksT
     HubNetworkRuntime* running = reg.notifier().runtime();
     VenquilNetworkSettings newer = lanSettings(reg.deviceId, VenquilDeviceRole::satellite, true,
                                                QStringLiteral("http://127.0.0.1:1"), 9);
-    newer.protocolVersion = QStringLiteral("2.0.0");
+    newer.hubProtocolVersion = QStringLiteral("2.0.0");
     const TaskOutcome<void> refused = runToEnd(reg.notifier().applySettings(newer));
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.holds<HubNetworkStateError>());

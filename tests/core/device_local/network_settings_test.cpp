@@ -21,7 +21,7 @@ VenquilNetworkSettings satelliteSettings() {
     VenquilNetworkSettings s;
     s.deviceId = QStringLiteral("dev-a");
     s.role = VenquilDeviceRole::satellite;
-    s.protocolVersion = QStringLiteral("1.0.0");
+    s.hubProtocolVersion = QStringLiteral("1.0.0");
     s.networkEnabled = true;
     s.hubEndpoint = QStringLiteral("ws://10.0.0.2:4455");
     s.pairedHubDeviceId = QStringLiteral("hub-1");
@@ -70,7 +70,7 @@ TEST(NetworkSettingsStore, DeviceWithoutRowReadsDefaultsAndWritesNothing) {
     });
     EXPECT_EQ(settings.deviceId, QStringLiteral("dev-x"));
     EXPECT_EQ(settings.role, VenquilDeviceRole::hub);
-    EXPECT_EQ(settings.protocolVersion, QStringLiteral("1.0.0"));
+    EXPECT_EQ(settings.hubProtocolVersion, QStringLiteral("1.0.0"));
     EXPECT_FALSE(settings.networkEnabled);
     EXPECT_FALSE(settings.hubEndpoint);
     EXPECT_FALSE(settings.pairedHubDeviceId);
@@ -108,7 +108,7 @@ TEST(NetworkSettingsStore, StoredRoleAndVersionTextsAreRead) {
         });
         EXPECT_EQ(loaded.role, c.expectedRole) << c.role;
         EXPECT_EQ(loaded.networkEnabled, c.expectedNetwork) << c.role;
-        EXPECT_EQ(loaded.protocolVersion, QString::fromUtf8(c.expectedVersion)) << c.role;
+        EXPECT_EQ(loaded.hubProtocolVersion, QString::fromUtf8(c.expectedVersion)) << c.role;
     }
 }
 
@@ -139,7 +139,7 @@ TEST(NetworkSettingsRecord, CopyWithReplacesOnlyWhatIsGiven) {
     // The other five fields always stay.
     EXPECT_EQ(seen.deviceId, original.deviceId);
     EXPECT_EQ(seen.role, original.role);
-    EXPECT_EQ(seen.protocolVersion, original.protocolVersion);
+    EXPECT_EQ(seen.hubProtocolVersion, original.hubProtocolVersion);
     EXPECT_EQ(seen.networkEnabled, original.networkEnabled);
     EXPECT_EQ(seen.pairedHubDeviceId, original.pairedHubDeviceId);
 }
@@ -251,7 +251,7 @@ TEST(NetworkSettingsCommand, IncompatibleVersionFailsWithoutWriting) {
     ASSERT_TRUE(replace(db, "cmd-1", satelliteSettings()).result.isSuccess());
     for (const char* version : {"2.0.0", "", "beta.1"}) {
         auto settings = satelliteSettings();
-        settings.protocolVersion = QString::fromUtf8(version);
+        settings.hubProtocolVersion = QString::fromUtf8(version);
         settings.hubEndpoint = QStringLiteral("ws://elsewhere");
         const auto outcome = replace(db, QStringLiteral("cmd-") + version, settings);
         ASSERT_TRUE(outcome.result.isFailure()) << version;

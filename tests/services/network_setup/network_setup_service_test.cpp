@@ -177,7 +177,7 @@ TEST(NetworkSetupNewHub, SettingsMakeThisRegisterTheHubAtItsLanAddress) {
     const VenquilNetworkSettings settings = self.service->settingsForNewHub();
     EXPECT_EQ(settings.deviceId, QStringLiteral("kassa-self-0a1b"));
     EXPECT_EQ(settings.role, VenquilDeviceRole::hub);
-    EXPECT_EQ(settings.protocolVersion, QStringLiteral("1.0.0"));
+    EXPECT_EQ(settings.hubProtocolVersion, QStringLiteral("1.0.0"));
     EXPECT_TRUE(settings.networkEnabled);
     EXPECT_EQ(settings.hubEndpoint, QStringLiteral("http://192.168.2.30:8765"));
     EXPECT_FALSE(settings.pairedHubDeviceId || settings.lastHubConnectionAt || settings.lastHubLatencyMs);
@@ -294,7 +294,7 @@ TEST(NetworkSetupPairing, WithTheCodeGivesSatelliteSettingsForTheAddressWhereThe
     VenquilNetworkSettings expected;
     expected.deviceId = QStringLiteral("kassa-self-0a1b");
     expected.role = VenquilDeviceRole::satellite;
-    expected.protocolVersion = QStringLiteral("1.0.0");
+    expected.hubProtocolVersion = QStringLiteral("1.0.0");
     expected.networkEnabled = true;
     // The hub announces itself as http://127.0.0.1:8765; the register keeps the address it reached.
     expected.hubEndpoint = hubUrl(hub.port());

@@ -77,7 +77,7 @@ NetworkDiagnosticsSnapshot NetworkDiagnosticsAssembler::assemble(const NetworkRu
     NetworkDiagnosticsSnapshot s;
     s.role = settings.role;
     s.networkEnabled = settings.networkEnabled;
-    s.protocolVersion = settings.protocolVersion;
+    s.protocolVersion = settings.hubProtocolVersion;
     s.networkMode = settings.networkEnabled ? toString(settings.role) : QStringLiteral("disabled");
     if (runtime) {
         s.hubConnected = runtime->isHubConnected;
@@ -154,7 +154,7 @@ Json buildLanRuntimeSupportPayload(const LanRuntimeSupportInputs& in) {
         settings["networkEnabled"] = in.settings->networkEnabled;
         settings["deviceRole"] = toString(in.settings->role);
         settings["hubEndpoint"] = jsonOrNull(stripHubEndpointSecrets(in.settings->hubEndpoint));
-        settings["hubProtocolVersion"] = in.settings->protocolVersion;
+        settings["hubProtocolVersion"] = in.settings->hubProtocolVersion;
     } else {
         settings["networkEnabled"] = nullptr;
         settings["deviceRole"] = "hub";

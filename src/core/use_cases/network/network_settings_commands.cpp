@@ -35,7 +35,7 @@ QString endpointWithoutUserInfo(const QString& endpoint) {
 CommandResult<Nothing>
 ReplaceVenquilNetworkSettingsCommandExecutor::execute(const ReplaceVenquilNetworkSettingsCommand& command) {
     const VenquilNetworkSettings& settings = command.settings;
-    if (!VenquilHubProtocolVersion::isCompatibleWith(settings.protocolVersion)) {
+    if (!VenquilHubProtocolVersion::isCompatibleWith(settings.hubProtocolVersion)) {
         return CommandResult<Nothing>::failure(CommandError{
             QString::fromLatin1(kProtocolIncompatibleCode),
             QStringLiteral("Netwerkversie komt niet overeen. Werk beide kassa\u2019s bij."), Json::object()});
@@ -50,7 +50,7 @@ ReplaceVenquilNetworkSettingsCommandExecutor::execute(const ReplaceVenquilNetwor
     if (settings.hubEndpoint)
         payload["hubEndpoint"] =
             network_settings_commands_detail::endpointWithoutUserInfo(*settings.hubEndpoint);
-    payload["hubProtocolVersion"] = settings.protocolVersion;
+    payload["hubProtocolVersion"] = settings.hubProtocolVersion;
     _audit.append(AuditEvent{_ids.newId(), QString::fromLatin1(kAuditType), command.metadata.createdAt,
                              command.metadata.actorUserId, std::move(payload)});
     return CommandResult<Nothing>::success();

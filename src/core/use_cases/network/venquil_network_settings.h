@@ -35,7 +35,7 @@ struct VenquilHubProtocolVersion {
 struct VenquilNetworkSettings {
     QString deviceId;
     VenquilDeviceRole role = VenquilDeviceRole::hub;
-    QString protocolVersion = QString::fromLatin1(VenquilHubProtocolVersion::kCurrent);
+    QString hubProtocolVersion = QString::fromLatin1(VenquilHubProtocolVersion::kCurrent);
     bool networkEnabled = false;
     std::optional<QString> hubEndpoint;
     std::optional<QString> pairedHubDeviceId;

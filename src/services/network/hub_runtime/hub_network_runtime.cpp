@@ -1074,7 +1074,7 @@ QCoro::Task<HubSessionLoginResult> HubNetworkRuntime::registerSessionLogin(QStri
         if (!store || !_hubServer)
             co_return HubSessionLoginResult{false, std::nullopt};
         const QString deviceId = _in.deviceId;
-        const QString protocolVersion = _settings.protocolVersion;
+        const QString protocolVersion = _settings.hubProtocolVersion;
         auto registering = asOutcome(_hubDatabase->run([=](HubDatabase&) {
             const HubSessionLoginOutcome outcome =
                 store->registerSessionLogin(displayName, sessionId, deviceId, userId);

@@ -180,9 +180,9 @@ QCoro::Task<SatellitePairResult> NetworkSetupService::pair(HubDiscoverResult fou
     VenquilNetworkSettings settings;
     settings.deviceId = deviceId;
     settings.role = VenquilDeviceRole::satellite;
-    settings.protocolVersion = answer->protocolVersion.isEmpty()
-                                   ? QString::fromLatin1(VenquilHubProtocolVersion::kCurrent)
-                                   : answer->protocolVersion;
+    settings.hubProtocolVersion = answer->protocolVersion.isEmpty()
+                                      ? QString::fromLatin1(VenquilHubProtocolVersion::kCurrent)
+                                      : answer->protocolVersion;
     settings.networkEnabled = true;
     // The address at which this register reached the hub, not the one the hub announces of itself.
     settings.hubEndpoint = found.baseUrl;
@@ -200,7 +200,7 @@ VenquilNetworkSettings NetworkSetupService::settingsForNewHub() const {
     VenquilNetworkSettings settings;
     settings.deviceId = _options.deviceId;
     settings.role = VenquilDeviceRole::hub;
-    settings.protocolVersion = QString::fromLatin1(VenquilHubProtocolVersion::kCurrent);
+    settings.hubProtocolVersion = QString::fromLatin1(VenquilHubProtocolVersion::kCurrent);
     settings.networkEnabled = true;
     settings.hubEndpoint = buildDefaultHubBaseUrl(kHubPort, _options.interfaces);
     settings.updatedAt = clock.nowUtc();
