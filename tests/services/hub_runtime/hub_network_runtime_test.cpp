@@ -557,7 +557,10 @@ TEST(HubNetworkRuntime, SatelliteConnectsFollowsEventsAndClaimsThroughTheHub) {
     EXPECT_EQ(rt.telemetry().knownHubInstanceId, rt.knownHubIdentity().hubInstanceId);
     EXPECT_TRUE(rt.telemetry().lastHeartbeatAt.has_value());
     EXPECT_FALSE(rt.inEmergency());
-    // The hub's name for this register and its order modes come with the healthy answer.
+    // The hub's name for this register and its order modes come with every healthy answer (a start has two:
+    // the first check, and the one that proves who answers on the opened stream).
+    labels.removeDuplicates();
+    orderModes.removeDuplicates();
     EXPECT_EQ(labels, QStringList{QStringLiteral("Extra kassa")});
     EXPECT_EQ(orderModes, QStringList{QStringLiteral("afhalen,bezorgen")});
 

@@ -295,6 +295,7 @@ std::unique_ptr<VenquilHubHttpClient> HubNetworkRuntime::makeHttpClient(const QS
 }
 
 void HubNetworkRuntime::dropSseClient() {
+    forgetUnprovenEvents();
     if (!_sseClient)
         return;
     std::shared_ptr<HubSseClient> retired(std::move(_sseClient));
@@ -686,6 +687,7 @@ QCoro::Task<bool> HubNetworkRuntime::evaluateHealth(std::optional<HubHealthRecor
     patchTelemetry(patch);
 
     if (splitBrain) {
+        _unprovenEvents.clear();
         writeLog(QStringLiteral("split_brain_detected: %1 (remoteInstance=%2)")
                      .arg(evaluation.reason.value_or(QString()), reported.hubInstanceId.value_or(QString())));
         applyConnection(NetworkConnectionState::emergencyMode, QStringLiteral("split_brain_detected"));
@@ -712,6 +714,7 @@ QCoro::Task<bool> HubNetworkRuntime::evaluateHealth(std::optional<HubHealthRecor
         applyConnection(NetworkConnectionState::connecting, QStringLiteral("health_recovered"));
     if (_sseClient && _sseClient->streamOpen()) {
         applyConnection(NetworkConnectionState::connected, QStringLiteral("health_and_sse_ok"));
+        markStreamProven();
     } else {
         if (_sseClient && _sseClient->stopped()) {
             writeLog(QStringLiteral("SSE opnieuw gestart na noodstand"));
@@ -936,14 +939,11 @@ void HubNetworkRuntime::handleSseConnectionChanged(const HubSseConnectionReport&
         patch.reconnectCount = _telemetry.reconnectCount + 1;
     }
     patchTelemetry(patch);
+    forgetUnprovenEvents();
     if (report.connected) {
-        // An open stream of a hub that is not the trusted one clears nothing and connects nothing: shared
-        // resources never go through it.
-        if (_telemetry.splitBrainWarning == std::optional<bool>(true))
-            return;
-        _inEmergency = false;
-        _emergencyMessage.reset();
-        applyConnection(NetworkConnectionState::connected, reason.value_or(QStringLiteral("sse_connected")));
+        // Whoever answers on the stream must first prove to be the trusted hub: the health check does, and
+        // connects (or finds a split brain and keeps shared resources away from it).
+        [[maybe_unused]] auto proving = evaluateHealth(std::nullopt);
         return;
     }
     if (report.reason == QLatin1String("heartbeat_stale")) {
@@ -972,6 +972,34 @@ void HubNetworkRuntime::handleSseEvent(const HubEventEnvelope& envelope) {
     // While the answering hub is not the trusted one, nothing it sends is taken.
     if (_telemetry.splitBrainWarning == std::optional<bool>(true))
         return;
+    if (!_streamProven) {
+        static constexpr std::size_t kMaxUnprovenEvents = 2000;
+        if (_unprovenEvents.size() < kMaxUnprovenEvents)
+            _unprovenEvents.push_back(envelope);
+        else
+            writeLog(
+                QStringLiteral("SSE event %1 vervalt: hoofdkassa nog niet bevestigd").arg(envelope.eventId));
+        return;
+    }
+    deliverSseEvent(envelope);
+}
+
+void HubNetworkRuntime::markStreamProven() {
+    if (_streamProven)
+        return;
+    _streamProven = true;
+    std::vector<HubEventEnvelope> held;
+    held.swap(_unprovenEvents);
+    for (const HubEventEnvelope& envelope : held)
+        deliverSseEvent(envelope);
+}
+
+void HubNetworkRuntime::forgetUnprovenEvents() {
+    _streamProven = false;
+    _unprovenEvents.clear();
+}
+
+void HubNetworkRuntime::deliverSseEvent(const HubEventEnvelope& envelope) {
     const QDateTime at = now();
     NetworkRuntimeTelemetryPatch patch;
     patch.lastSseEventType = envelope.eventType;

@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QObject;
 class QTimer;
@@ -240,8 +241,12 @@ private:
     // The identity every answer must match beside the known one: the paired hub, this business and location.
     HubIdentitySnapshot expectedIdentity() const;
 
-    // Events.
+    // Events. A stream that (re)opened proves nothing about who answers: its events are held until a health
+    // answer from the same address matched the trusted hub, and dropped when it did not.
     void handleSseEvent(const HubEventEnvelope& envelope);
+    void deliverSseEvent(const HubEventEnvelope& envelope);
+    void markStreamProven();
+    void forgetUnprovenEvents();
     void handleHubEvent(const HubEventEnvelope& envelope);
     void reportSessionRevoked(const HubEventEnvelope& envelope);
     QCoro::Task<void> handleLocationCloseoutZ(HubEventEnvelope envelope);
@@ -286,6 +291,8 @@ private:
     bool _disposed = false;
     std::map<QString, HubCloseoutZRunResult> _closeoutResults;
     std::map<QString, QFuture<HubCloseoutZRunResult>> _closeoutInFlight;
+    bool _streamProven = false;
+    std::vector<HubEventEnvelope> _unprovenEvents;
 };
 
 } // namespace venquil
