@@ -589,6 +589,11 @@ TEST(SatelliteJoinRun, SafetyNetRecoversOnlyWhileTheHubIsConnected) {
 
     sat.joinRun().cancelRetry();
     EXPECT_FALSE(sat.joinRun().retryScheduled());
+    // A resync that a tick started before the cancel still ends: wait for every one of them.
+    ASSERT_TRUE(waitUntil([&] {
+        return joinLinesStartingWith(QStringLiteral("recovery post-resync")) ==
+               joinLinesStartingWith(QStringLiteral("safety-net retry:"));
+    }));
     sat.notifier.transitionTo(S::degraded);
     spin(200);
     EXPECT_EQ(sat.snapshot().state, S::degraded);
