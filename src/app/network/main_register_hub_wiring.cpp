@@ -23,6 +23,7 @@
 #include "services/hub/venquil_hub_server.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/printing/hub_print_relay_service.h"
+#include "services/runtime/bounded_future_wait.h"
 #include "services/runtime/task_outcome.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 
@@ -34,7 +35,7 @@
 #include <QTimer>
 
 #include <exception>
-#include <future>
+
 #include <mutex>
 
 namespace venquil {
@@ -44,21 +45,12 @@ namespace main_register_hub_wiring_detail {
 // Waits at most `limit` for a register database job; none when it failed or took longer. Meant for the
 // hub worker: a register command may be waiting on a hub job, so the wait must end on its own.
 template <typename T> std::optional<T> waitForRegisterJob(QFuture<T> job, std::chrono::milliseconds limit) {
-    auto answer = std::make_shared<std::promise<T>>();
-    std::future<T> answered = answer->get_future();
-    job.then([answer](QFuture<T> finished) {
-        try {
-            answer->set_value(finished.result());
-        } catch (...) {
-            answer->set_exception(std::current_exception());
-        }
-    });
-    if (answered.wait_for(limit) != std::future_status::ready) {
+    if (!waitForFinishedWithin(job, limit)) {
         vlog(QStringLiteral("[hub] kassadatabase antwoordde niet op tijd; hub antwoordt met wat hij weet"));
         return std::nullopt;
     }
     try {
-        return answered.get();
+        return job.result();
     } catch (const std::exception& error) {
         vlog(QStringLiteral("[hub] kassadatabase lezen mislukt: %1").arg(QString::fromUtf8(error.what())));
         return std::nullopt;

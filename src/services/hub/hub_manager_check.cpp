@@ -5,11 +5,10 @@
 #include "core/repositories/local_user_repository.h"
 #include "core/settings/local_role_permission_resolver.h"
 #include "core/settings/venquil_settings_enums.h"
+#include "services/runtime/bounded_future_wait.h"
 
 #include <chrono>
 #include <exception>
-#include <future>
-#include <memory>
 
 namespace venquil {
 
@@ -29,21 +28,12 @@ bool hubUserHoldsPermission(AppDatabase& registerDatabase, const QString& userId
     // waiting for a hub job (a table claim on the main register). The wait is bounded so the two workers
     // can never hold each other: past the bound the manager is refused and the operator tries again.
     static constexpr auto kWaitLimit = std::chrono::seconds(3);
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> answered = answer->get_future();
-    checking.then([answer](QFuture<bool> finished) {
-        try {
-            answer->set_value(finished.result());
-        } catch (...) {
-            answer->set_exception(std::current_exception());
-        }
-    });
-    if (answered.wait_for(kWaitLimit) != std::future_status::ready) {
+    if (!waitForFinishedWithin(checking, kWaitLimit)) {
         vlog(QStringLiteral("[hub] rechtencontrole van %1 duurde te lang; geweigerd").arg(id));
         return false;
     }
     try {
-        return answered.get();
+        return checking.result();
     } catch (const std::exception& error) {
         vlog(QStringLiteral("[hub] rechtencontrole van %1 mislukt: %2")
                  .arg(id, QString::fromUtf8(error.what())));

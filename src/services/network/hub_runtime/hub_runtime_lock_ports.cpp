@@ -3,6 +3,7 @@
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
+#include "services/runtime/bounded_future_wait.h"
 #include "services/runtime/event_loop_call.h"
 
 #include <QFuture>
@@ -17,23 +18,8 @@ namespace hub_runtime_lock_ports_detail {
 // Waits for a hub database job from a worker; a job not finished after `wait` counts as an unreachable hub
 // (the hub worker may itself be waiting on the register database).
 template <typename T> T awaitHubJob(QFuture<T> future, std::chrono::milliseconds wait) {
-    struct Done {
-        std::mutex mutex;
-        std::condition_variable settled;
-        bool done = false;
-    };
-    auto done = std::make_shared<Done>();
-    auto noting = future.then(QtFuture::Launch::Sync, [done](QFuture<T>) {
-        std::lock_guard lock(done->mutex);
-        done->done = true;
-        done->settled.notify_all();
-    });
-    {
-        std::unique_lock lock(done->mutex);
-        if (!done->settled.wait_for(lock, wait, [&done] { return done->done; }))
-            throw HubTransportError(
-                QStringLiteral("hub database job did not finish in %1 ms").arg(wait.count()));
-    }
+    if (!waitForFinishedWithin(future, wait))
+        throw HubTransportError(QStringLiteral("hub database job did not finish in %1 ms").arg(wait.count()));
     if constexpr (std::is_void_v<T>)
         future.waitForFinished(); // rethrows the job's exception
     else
