@@ -94,4 +94,50 @@ TEST(VoorraadNaarHoofdkassa, ReportsOwnChangesOnlyOnAnExtraRegister) {
     });
 }
 
+TEST(VoorraadNaarHoofdkassa, MainRegisterChangesStayLocal) {
+    TempAppDatabase db;
+    FixedClock clock(voorraadNow());
+    SequenceIdSource ids(QStringLiteral("ev"));
+    db.run([&](AppDatabase& d) {
+        ProductAvailabilityRepository local(d, ids, clock);
+        VoorraadNaarHoofdkassa stock(
+            d, local, [] { return QStringLiteral("device-1"); }, ids, clock, QStringLiteral("tenant-1"),
+            QStringLiteral("loc-1"));
+        stock.setIsSatelliet([] { return false; });
+
+        stock.setStatus("tenant-1", "loc-1", "p-cola", ProductAvailabilityStatus::low, {.remainingCount = 4});
+        EXPECT_EQ(stock.telAf(1, "tenant-1", "loc-1", "p-cola").delta, 1);
+        EXPECT_EQ(stock.telBij(2, "tenant-1", "loc-1", "p-cola").delta, 2);
+        EXPECT_EQ(local.findByProduct("tenant-1", "loc-1", "p-cola")->remainingCount, 5);
+        EXPECT_EQ(stock.allesOpVoorraad(QStringLiteral("Sanne"), "tenant-1", "loc-1"), 1);
+        EXPECT_TRUE(stockEventsOf(d).empty());
+    });
+}
+
+TEST(VoorraadNaarHoofdkassa, ChangeIsUndoneWhenItsEventCannotBeWritten) {
+    TempAppDatabase db;
+    FixedClock clock(voorraadNow());
+    SequenceIdSource ids(QStringLiteral("ev"));
+    db.run([&](AppDatabase& d) {
+        ProductAvailabilityRepository local(d, ids, clock);
+        VoorraadNaarHoofdkassa stock(
+            d, local, [] { return QStringLiteral("device-2"); }, ids, clock, QStringLiteral("tenant-1"),
+            QStringLiteral("loc-1"));
+        stock.setStatus("tenant-1", "loc-1", "p-cola", ProductAvailabilityStatus::low, {.remainingCount = 4});
+        stock.setIsSatelliet([] { return true; });
+        d.connection().exec("CREATE TEMP TRIGGER outbox_vol BEFORE INSERT ON sync_event_outbox "
+                            "BEGIN SELECT RAISE(ABORT, 'schijf vol'); END");
+
+        EXPECT_ANY_THROW(stock.telAf(1, "tenant-1", "loc-1", "p-cola"));
+        EXPECT_ANY_THROW(stock.setStatus("tenant-1", "loc-1", "p-bier", ProductAvailabilityStatus::soldOut));
+        EXPECT_ANY_THROW(stock.allesOpVoorraad(std::nullopt, "tenant-1", "loc-1"));
+
+        // Nothing changed that the main register would never hear of.
+        const auto entries = local.listAfwijkend("tenant-1", "loc-1");
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].productId, "p-cola");
+        EXPECT_EQ(entries[0].remainingCount, 4);
+    });
+}
+
 } // namespace voorraad_naar_hoofdkassa_test

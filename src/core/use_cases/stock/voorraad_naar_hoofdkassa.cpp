@@ -1,5 +1,6 @@
 #include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
 
+#include "core/database/app_database.h"
 #include "core/repositories/sync_event_outbox_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
@@ -56,19 +57,23 @@ ProductAvailabilityEntry VoorraadNaarHoofdkassa::setStatus(const QString& tenant
                                                            const QString& productId,
                                                            ProductAvailabilityStatus status,
                                                            const AvailabilityChange& change) {
-    const ProductAvailabilityEntry entry =
-        _local.setStatus(_tenantId, _locationId, productId, status, change);
-    // A change that carries its own time was taken over from elsewhere and is not reported back.
-    if (!change.updatedAt && isSatelliet()) {
-        Json payload = Json::object();
-        payload["productId"] = productId;
-        payload["status"] = toString(status);
-        payload["remainingCount"] = entry.remainingCount ? Json(*entry.remainingCount) : Json(nullptr);
-        payload["updatedByName"] = voorraad_naar_hoofdkassa_detail::nameOrNull(change.actorName);
-        payload["updatedAt"] = entry.updatedAt.toUTC().toString(Qt::ISODateWithMs);
-        geefDoor(QStringLiteral("stock.availability.reported"), tenantId, locationId, std::move(payload));
-    }
-    return entry;
+    // The change and its event commit together: a failed event write undoes the change, so nothing is
+    // changed here that the main register never hears of.
+    return _database.connection().transaction([&] {
+        const ProductAvailabilityEntry entry =
+            _local.setStatus(_tenantId, _locationId, productId, status, change);
+        // A change that carries its own time was taken over from elsewhere and is not reported back.
+        if (!change.updatedAt && isSatelliet()) {
+            Json payload = Json::object();
+            payload["productId"] = productId;
+            payload["status"] = toString(status);
+            payload["remainingCount"] = entry.remainingCount ? Json(*entry.remainingCount) : Json(nullptr);
+            payload["updatedByName"] = voorraad_naar_hoofdkassa_detail::nameOrNull(change.actorName);
+            payload["updatedAt"] = entry.updatedAt.toUTC().toString(Qt::ISODateWithMs);
+            geefDoor(QStringLiteral("stock.availability.reported"), tenantId, locationId, std::move(payload));
+        }
+        return entry;
+    });
 }
 
 std::optional<ProductAvailabilityEntry> VoorraadNaarHoofdkassa::findByProduct(const QString&, const QString&,
@@ -88,38 +93,44 @@ VoorraadNaarHoofdkassa::watchAfwijkend(const QString&, const QString&, Availabil
 
 int VoorraadNaarHoofdkassa::allesOpVoorraad(const std::optional<QString>& actorName, const QString& tenantId,
                                             const QString& locationId) {
-    const int removed = _local.allesOpVoorraad(actorName, _tenantId, _locationId);
-    if (isSatelliet()) {
-        Json payload = Json::object();
-        payload["updatedByName"] = voorraad_naar_hoofdkassa_detail::nameOrNull(actorName);
-        payload["updatedAt"] = _clock.nowUtc().toUTC().toString(Qt::ISODateWithMs);
-        geefDoor(QStringLiteral("stock.availability.reset"), tenantId, locationId, std::move(payload));
-    }
-    return removed;
+    return _database.connection().transaction([&] {
+        const int removed = _local.allesOpVoorraad(actorName, _tenantId, _locationId);
+        if (isSatelliet()) {
+            Json payload = Json::object();
+            payload["updatedByName"] = voorraad_naar_hoofdkassa_detail::nameOrNull(actorName);
+            payload["updatedAt"] = _clock.nowUtc().toUTC().toString(Qt::ISODateWithMs);
+            geefDoor(QStringLiteral("stock.availability.reset"), tenantId, locationId, std::move(payload));
+        }
+        return removed;
+    });
 }
 
 VoorraadMutatie VoorraadNaarHoofdkassa::telBij(qint64 count, const QString& tenantId,
                                                const QString& locationId, const QString& productId) {
-    const VoorraadMutatie mutatie = _local.telBij(count, _tenantId, _locationId, productId);
-    if (mutatie.delta > 0 && isSatelliet()) {
-        Json payload = Json::object();
-        payload["productId"] = productId;
-        payload["delta"] = mutatie.delta;
-        geefDoor(QStringLiteral("stock.availability.counted"), tenantId, locationId, std::move(payload));
-    }
-    return mutatie;
+    return _database.connection().transaction([&] {
+        const VoorraadMutatie mutatie = _local.telBij(count, _tenantId, _locationId, productId);
+        if (mutatie.delta > 0 && isSatelliet()) {
+            Json payload = Json::object();
+            payload["productId"] = productId;
+            payload["delta"] = mutatie.delta;
+            geefDoor(QStringLiteral("stock.availability.counted"), tenantId, locationId, std::move(payload));
+        }
+        return mutatie;
+    });
 }
 
 VoorraadMutatie VoorraadNaarHoofdkassa::telAf(qint64 count, const QString& tenantId,
                                               const QString& locationId, const QString& productId) {
-    const VoorraadMutatie mutatie = _local.telAf(count, _tenantId, _locationId, productId);
-    if (mutatie.delta > 0 && isSatelliet()) {
-        Json payload = Json::object();
-        payload["productId"] = productId;
-        payload["delta"] = -mutatie.delta;
-        geefDoor(QStringLiteral("stock.availability.counted"), tenantId, locationId, std::move(payload));
-    }
-    return mutatie;
+    return _database.connection().transaction([&] {
+        const VoorraadMutatie mutatie = _local.telAf(count, _tenantId, _locationId, productId);
+        if (mutatie.delta > 0 && isSatelliet()) {
+            Json payload = Json::object();
+            payload["productId"] = productId;
+            payload["delta"] = -mutatie.delta;
+            geefDoor(QStringLiteral("stock.availability.counted"), tenantId, locationId, std::move(payload));
+        }
+        return mutatie;
+    });
 }
 
 } // namespace venquil

@@ -3,8 +3,9 @@
 // The product availability store the sales side of every register uses. Each operation goes to the local
 // store (always under this register's own tenant and location); on an extra register every change made at
 // this register is also written as a sync outbox event for the main register ("stock.availability.*",
-// version 1, key "voorraad:" + event id), inside the caller's transaction. Whether this register runs as
-// extra register is asked at each change; it answers "no" until the LAN runtime installs the real test.
+// version 1, key "voorraad:" + event id), committed together with the change (a savepoint inside the
+// caller's transaction, when there is one). Whether this register runs as extra register is asked at each
+// change; it answers "no" until the LAN runtime installs the real test.
 
 #include "core/json/qt_json.h"
 #include "core/repositories/product_availability_repository.h"
