@@ -133,6 +133,30 @@ TEST_F(KlantFactuurTest, MirrorIsOneTransaction) {
               std::nullopt);
 }
 
+TEST_F(KlantFactuurTest, MirroredNewInvoicesCountPaymentsStoredBeforeThem) {
+    // A payment stored here before its invoice reaches this register, and a stored invoice whose paid
+    // amount the main register decides.
+    Json known = invoiceMap("inv-1", 0);
+    EXPECT_EQ(mirror(Json::array({known})), 1);
+    db.run([](AppDatabase& d) {
+        for (const auto& [id, invoiceId] : {std::pair{"pay-1", "inv-1"}, std::pair{"pay-2", "inv-2"}}) {
+            auto payment = ontvangstUitMap(paymentMap(id, id), QStringLiteral("loc-1"),
+                                           QStringLiteral("tenant-1"), std::nullopt, std::nullopt);
+            payment->invoiceId = QString::fromLatin1(invoiceId);
+            InvoicePaymentRepository(d).create(*payment);
+        }
+    });
+    EXPECT_EQ(mirror(Json::array({known, invoiceMap("inv-2", 0)})), 2);
+    const auto [first, second] = db.run([](AppDatabase& d) {
+        return std::pair(InvoiceRepository(d).findById(QStringLiteral("inv-1")),
+                         InvoiceRepository(d).findById(QStringLiteral("inv-2")));
+    });
+    EXPECT_EQ(first->paidCents, 0);
+    EXPECT_EQ(first->status, "issued");
+    EXPECT_EQ(second->paidCents, 1000);
+    EXPECT_EQ(second->status, "partially_paid");
+}
+
 TEST_F(KlantFactuurTest, InvoiceReaderDefaults) {
     const Json minimal = Json::parse(R"({"id":"inv-1","customerId":"c","invoiceDate":"2025-12-01T10:00:00Z",
         "dueDate":"2025-12-15T10:00:00Z","totalCents":500})");

@@ -2,6 +2,7 @@
 
 #include "core/domain/customer_entry.h"
 #include "core/domain/invoice_entries.h"
+#include "core/repositories/invoice_repository.h"
 #include "core/repositories/sync_event_outbox_repository.h"
 #include "core/use_cases/customers/customer_snapshot.h"
 
@@ -9,26 +10,32 @@
 
 namespace venquil {
 
-Json ontvangstNaarMap(const InvoicePaymentEntry& p) {
-    Json j = Json::object();
-    j["id"] = p.id;
-    j["invoiceId"] = p.invoiceId;
-    j["customerId"] = p.customerId;
-    j["deviceId"] = jsonOrNull(p.deviceId);
-    j["amountCents"] = p.amountCents;
-    j["paidVia"] = p.paidVia;
-    j["paymentMethodId"] = jsonOrNull(p.paymentMethodId);
-    j["receivedAt"] = jsonUtcTime(p.receivedAt);
-    j["actorUserId"] = jsonOrNull(p.actorUserId);
-    j["commandId"] = p.commandId;
-    j["note"] = jsonOrNull(p.note);
-    j["createdAt"] = jsonUtcTime(p.createdAt);
-    return j;
+bool isKlantFactuurVoorHoofdkassa(const QString& eventType) {
+    return eventType == KlantFactuurNaarHoofdkassa::kCustomerEvent() ||
+           eventType == KlantFactuurNaarHoofdkassa::kInvoiceEvent() ||
+           eventType == KlantFactuurNaarHoofdkassa::kPaymentEvent();
 }
 
 void KlantFactuurNaarHoofdkassa::meldKlant(const CustomerEntry& customer) {
     zet(kCustomerEvent(), QStringLiteral("klant:%1:v%2").arg(customer.id).arg(customer.version),
         customerSnapshot(customer));
+}
+
+void KlantFactuurNaarHoofdkassa::meldFactuur(const InvoiceEntry& invoice,
+                                             const std::optional<CustomerEntry>& customer) {
+    Json lines = Json::array();
+    for (const InvoiceLineEntry& line : InvoiceLineRepository(_database).listByInvoiceId(invoice.id))
+        lines.push_back(factuurregelNaarMap(line));
+    Json saleIds = Json::array();
+    for (const InvoiceSaleEntry& link : InvoiceSalesRepository(_database).listSalesForInvoice(invoice.id))
+        saleIds.push_back(link.saleId);
+    Json payload = Json::object();
+    payload["invoice"] = factuurNaarMap(invoice);
+    payload["lines"] = std::move(lines);
+    payload["saleIds"] = std::move(saleIds);
+    if (customer)
+        payload["customer"] = customerSnapshot(*customer);
+    zet(kInvoiceEvent(), QStringLiteral("factuur:") + invoice.id, payload);
 }
 
 void KlantFactuurNaarHoofdkassa::meldOntvangst(const InvoicePaymentEntry& payment) {

@@ -1,31 +1,39 @@
 #pragma once
 
-// On an extra register: reports the customers changed here and the invoice payments booked here to the
-// main register, which owns the location's customers and invoices. Each report is a pending event of the
-// sync outbox (version 1); the outbox processor delivers it.
+// On an extra register: reports the customers changed here, the invoices issued here and the invoice
+// payments booked here to the main register, which owns the location's customers and invoices. Each report
+// is a pending event of the sync outbox (version 1); the outbox processor delivers it, to the main register
+// only.
 
+#include "core/domain/customer_entry.h"
 #include "core/json/qt_json.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
+#include "core/use_cases/invoices/factuur_maps.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace venquil {
 
 class AppDatabase;
-struct CustomerEntry;
+struct InvoiceEntry;
 struct InvoicePaymentEntry;
 
-// The payment object the main register reads: "id", "invoiceId", "customerId", "deviceId",
-// "amountCents", "paidVia", "paymentMethodId", "receivedAt", "actorUserId", "commandId", "note",
-// "createdAt" (times ISO 8601 in UTC, absent values null).
-Json ontvangstNaarMap(const InvoicePaymentEntry& payment);
+// True for exactly the three event types only the main register accepts: customers, invoices and
+// invoice payments of another register.
+bool isKlantFactuurVoorHoofdkassa(const QString& eventType);
 
 // Synchronous; call inside a database job. The events carry the given tenant, location and device ids.
 class KlantFactuurNaarHoofdkassa {
 public:
     static const QString& kCustomerEvent() {
         static const QString value = QStringLiteral("customer.upserted.satellite");
+        return value;
+    }
+    static const QString& kInvoiceEvent() {
+        static const QString value = QStringLiteral("invoice.issued.satellite");
         return value;
     }
     static const QString& kPaymentEvent() {
@@ -41,6 +49,9 @@ public:
 
     // "customer.upserted.satellite", key "klant:<id>:v<version>", payload the customer's snapshot.
     void meldKlant(const CustomerEntry& customer);
+    // "invoice.issued.satellite", key "factuur:<id>", payload {"invoice", "lines", "saleIds"} with the
+    // invoice's stored lines and sale links, plus "customer" (its snapshot) when one is given.
+    void meldFactuur(const InvoiceEntry& invoice, const std::optional<CustomerEntry>& customer);
     // "invoice.payment.satellite", key "ontvangst:<command id>", payload the payment object.
     void meldOntvangst(const InvoicePaymentEntry& payment);
 

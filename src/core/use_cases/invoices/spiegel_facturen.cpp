@@ -4,6 +4,7 @@
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/repositories/invoice_payment_repository.h"
 #include "core/repositories/invoice_repository.h"
+#include "core/use_cases/invoices/factuur_maps.h"
 
 #include <stdexcept>
 #include <string_view>
@@ -174,6 +175,17 @@ std::optional<InvoicePaymentEntry> ontvangstUitMap(const Json& map, const QStrin
     return p;
 }
 
+InvoiceEntry factuurMetOntvangsten(AppDatabase& database, InvoiceEntry invoice) {
+    qint64 received = 0;
+    for (const InvoicePaymentEntry& payment : InvoicePaymentRepository(database).listByInvoice(invoice.id))
+        received += payment.amountCents;
+    if (received > invoice.paidCents) {
+        invoice.paidCents = received;
+        invoice.status = factuurStatusNaBetaling(received, invoice.totalCents);
+    }
+    return invoice;
+}
+
 int spiegelFacturen(AppDatabase& database, const Json& invoices, const QString& locationId,
                     const QString& tenantId, const Clock& clock, IdSource& ids) {
     if (!invoices.is_array())
@@ -189,6 +201,7 @@ int spiegelFacturen(AppDatabase& database, const Json& invoices, const QString& 
             const auto invoice = factuurUitMap(element, locationId, tenantId);
             if (!invoice)
                 continue;
+            const bool isNew = !invoiceStore.findById(invoice->id);
             invoiceStore.upsert(*invoice);
 
             if (const auto lines = element.find("lines"); lines != element.end() && lines->is_array()) {
@@ -217,6 +230,12 @@ int spiegelFacturen(AppDatabase& database, const Json& invoices, const QString& 
                             ontvangstUitMap(paymentMap, locationId, tenantId, std::nullopt, now))
                         paymentStore.create(*payment);
                 }
+            }
+            if (isNew) {
+                const InvoiceEntry settled = factuurMetOntvangsten(database, *invoice);
+                if (settled.paidCents != invoice->paidCents)
+                    invoiceStore.updatePaymentStatus(settled.id, settled.paidCents, settled.status,
+                                                     settled.updatedAt);
             }
             ++copied;
         }

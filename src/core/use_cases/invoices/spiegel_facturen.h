@@ -42,11 +42,17 @@ std::optional<InvoicePaymentEntry> ontvangstUitMap(const Json& map, const QStrin
                                                    const std::optional<QString>& deviceId,
                                                    const std::optional<QDateTime>& syncedAt);
 
+// Inside a job: `invoice` with the paid amount and status its stored payments give, when they add up to
+// more than its own paid amount; else unchanged.
+InvoiceEntry factuurMetOntvangsten(AppDatabase& database, InvoiceEntry invoice);
+
 // Copies the main register's invoice list into the local store in one transaction: each accepted invoice
 // object is inserted or overwritten; with a "lines" list its lines are replaced; sales of "saleIds" that
 // have no invoice link yet get one; "payments" are stored as already passed on (a command id that is
-// stored already is skipped). Elements that are not objects or are rejected are skipped. Returns the
-// number of invoices copied. Call inside a database job.
+// stored already is skipped). An invoice new to this store whose stored payments add up to more than its
+// paid amount takes that sum and the status that goes with it (payments may be stored before their
+// invoice). Elements that are not objects or are rejected are skipped. Returns the number of invoices
+// copied. Call inside a database job.
 int spiegelFacturen(AppDatabase& database, const Json& invoices, const QString& locationId,
                     const QString& tenantId, const Clock& clock = SystemClock::instance(),
                     IdSource& ids = UuidIdSource::instance());
