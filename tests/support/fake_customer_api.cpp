@@ -95,7 +95,7 @@ CannedResponse FakeCustomerApi::responseFor(const RecordedRequest& request) {
         return (*handler)(request);
     auto it = _routes.find(key);
     if (it == _routes.end() || it->isEmpty())
-        return CannedResponse{404, QByteArray()};
+        return _fallback ? _fallback(request) : CannedResponse{404, QByteArray()};
     if (it->size() > 1)
         return it->takeFirst();
     return it->first();

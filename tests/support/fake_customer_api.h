@@ -58,6 +58,8 @@ public:
     // receiver that checks what it gets). Takes precedence over canned responses of the same route.
     using Handler = std::function<CannedResponse(const RecordedRequest&)>;
     void respondWith(const QString& method, const QString& path, Handler handler);
+    // Answers every request that no route or handler above takes (a fake with paths holding ids).
+    void respondToOthers(Handler handler) { _fallback = std::move(handler); }
 
     const std::vector<RecordedRequest>& requests() const { return _requests; }
     void clearRequests() { _requests.clear(); }
@@ -74,6 +76,7 @@ private:
     QTcpServer _server;
     QMap<QString, QList<CannedResponse>> _routes;
     QMap<QString, Handler> _handlers;
+    Handler _fallback;
     std::vector<RecordedRequest> _requests;
     QMap<QTcpSocket*, QByteArray> _buffers;
     QMap<QTcpSocket*, HttpRequestParser> _parsers;

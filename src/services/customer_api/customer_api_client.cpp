@@ -101,4 +101,16 @@ QCoro::Task<bool> CustomerApiClient::put(QString path, Json body, CustomerApiHea
     co_return answer && answer->statusCode >= 200 && answer->statusCode <= 299;
 }
 
+QCoro::Task<bool> CustomerApiClient::patch(QString path, Json body, CustomerApiHeaders extraHeaders) {
+    auto sending = send("PATCH", path, body, extraHeaders);
+    const auto answer = co_await sending;
+    co_return answer && answer->statusCode >= 200 && answer->statusCode <= 299;
+}
+
+QCoro::Task<std::optional<CustomerApiJsonAnswer>>
+CustomerApiClient::patchJson(QString path, Json body, CustomerApiHeaders extraHeaders) {
+    auto sending = send("PATCH", path, body, extraHeaders);
+    co_return co_await sending;
+}
+
 } // namespace venquil

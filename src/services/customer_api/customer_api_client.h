@@ -21,8 +21,8 @@ namespace venquil {
 
 using CustomerApiHeaders = QMap<QByteArray, QByteArray>;
 
-// The answer of getJson and postJson: the decoded JSON object (none when the body is not an object) and
-// the status.
+// The answer of getJson, postJson and patchJson: the decoded JSON object (none when the body is not an
+// object) and the status.
 struct CustomerApiJsonAnswer {
     std::optional<Json> body;
     int statusCode = 0;
@@ -55,6 +55,9 @@ public:
     QCoro::Task<std::optional<CustomerApiJsonAnswer>> postJson(QString path, Json body,
                                                                CustomerApiHeaders extraHeaders = {});
     QCoro::Task<bool> put(QString path, Json body, CustomerApiHeaders extraHeaders = {});
+    QCoro::Task<bool> patch(QString path, Json body, CustomerApiHeaders extraHeaders = {});
+    QCoro::Task<std::optional<CustomerApiJsonAnswer>> patchJson(QString path, Json body,
+                                                                CustomerApiHeaders extraHeaders = {});
 
 private:
     QCoro::Task<std::optional<CustomerApiJsonAnswer>>
