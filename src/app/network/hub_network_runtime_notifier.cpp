@@ -3,6 +3,7 @@
 #include "app/network/lan_hub_adapters.h"
 #include "app/network/masterdata_parity_health_notifier.h"
 #include "app/network/masterdata_wiring.h"
+#include "app/network/satellite_stock_takeover.h"
 #include "app/pos_shell/location_info.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session_ports.h"
@@ -69,6 +70,14 @@ std::optional<QString> textMember(const Json& object, const char* key) {
 
 using namespace hub_network_runtime_notifier_detail;
 
+namespace hub_network_runtime_notifier_detail {
+
+QCoro::Task<void> noStockTakeOver() {
+    co_return;
+}
+
+} // namespace hub_network_runtime_notifier_detail
+
 HubNetworkRuntimeNotifier::HubNetworkRuntimeNotifier(std::function<PosShellDependencies*()> dependencies,
                                                      VenquilNetworkProviders& providers,
                                                      MasterdataWiring& masterdata,
@@ -76,6 +85,23 @@ HubNetworkRuntimeNotifier::HubNetworkRuntimeNotifier(std::function<PosShellDepen
                                                      QObject* parent)
     : QObject(parent), _dependencies(std::move(dependencies)), _providers(providers), _masterdata(masterdata),
       _options(std::move(options)) {
+    // The stock state of the main register replaces this register's local copy unless a test says otherwise.
+    if (!_options.takeOverStockLevels)
+        _options.takeOverStockLevels = [source = _dependencies](Json items, QString locationId,
+                                                                QString tenantId) -> QCoro::Task<void> {
+            PosShellDependencies* deps = source ? source() : nullptr;
+            if (deps == nullptr)
+                return noStockTakeOver();
+            return neemVoorraadVanHoofdkassaOver(*deps, std::move(items), std::move(locationId),
+                                                 std::move(tenantId));
+        };
+    if (!_options.joinTakeOverStock)
+        _options.joinTakeOverStock = [source = _dependencies](HubStockRecord record) -> QCoro::Task<void> {
+            PosShellDependencies* deps = source ? source() : nullptr;
+            if (deps == nullptr)
+                return noStockTakeOver();
+            return neemJoinVoorraadOver(*deps, std::move(record));
+        };
     _masterdata.setHubStoreResolver([self = QPointer<HubNetworkRuntimeNotifier>(this)] {
         return self ? self->hubStoreAccess() : std::nullopt;
     });

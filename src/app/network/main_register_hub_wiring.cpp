@@ -1,5 +1,6 @@
 #include "app/network/main_register_hub_wiring.h"
 
+#include "app/network/main_register_operations.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/service_mode_rules.h"
 #include "core/database/app_database.h"
@@ -18,6 +19,7 @@
 #include "core/settings/venquil_settings_resolver.h"
 #include "core/use_cases/customers/customer_snapshot.h"
 #include "core/use_cases/sales/parked_orders_query.h"
+#include "core/use_cases/stock/voorraad_stand.h"
 #include "services/backoffice/masterdata_change_ports.h"
 #include "services/hub/hub_receipt_cloud_relay.h"
 #include "services/hub/venquil_hub_server.h"
@@ -86,12 +88,6 @@ struct OrderModeSetting {
     }
 };
 
-// The stock deviations of the location as last seen by the watch.
-struct StockState {
-    std::mutex mutex;
-    std::optional<std::vector<Json>> items;
-};
-
 // The relay behind the store's receipt hook; cleared before the relay ends.
 struct RelayHandle {
     std::mutex mutex;
@@ -102,7 +98,7 @@ std::vector<Json> stockItems(const std::vector<ProductAvailabilityEntry>& entrie
     std::vector<Json> items;
     items.reserve(entries.size());
     for (const ProductAvailabilityEntry& entry : entries)
-        items.push_back(MainRegisterHubWiring::voorraadStandNaarMap(entry));
+        items.push_back(voorraadStandNaarMap(entry));
     return items;
 }
 
@@ -134,6 +130,22 @@ QCoro::Task<Json> loadPrintRouting(AppDatabase* database) {
     });
     const Json routing = co_await loading;
     co_return routing;
+}
+
+// The stock route's answer: this register's deviations, newest change first, and the sell-when-sold-out
+// setting when it is stored.
+QCoro::Task<Json> loadStockAnswer(AppDatabase* database, ProductAvailabilityRepository* availability,
+                                  LocalPosPresentationPrefsRepository* prefs, QString tenantId,
+                                  QString locationId) {
+    auto reading = database->run([availability, prefs, tenantId, locationId](AppDatabase&) {
+        Json answer{{"items", stockItems(availability->listAfwijkend(tenantId, locationId))}};
+        if (prefs != nullptr)
+            if (const std::optional<bool> sell = prefs->loadUitverkochtTochVerkopen(locationId))
+                answer["uitverkochtTochVerkopen"] = *sell;
+        return answer;
+    });
+    const Json answer = co_await reading;
+    co_return answer;
 }
 
 QCoro::Task<std::optional<std::vector<Json>>> loadOwnParkedOrders(AppDatabase* database,
@@ -198,6 +210,7 @@ struct MainRegisterHubWiring::State {
     std::shared_ptr<HubStateStore> store;
     QPointer<VenquilHubServer> server;
     std::shared_ptr<SatellietSyncOntvanger> receiver;
+    std::shared_ptr<MainRegisterOperations> operations;
     std::unique_ptr<AvailabilityWatch> stockWatch;
     std::unique_ptr<HubSaleReceiptCloudRelay> relay;
     std::shared_ptr<RelayHandle> relayHandle;
@@ -227,16 +240,18 @@ struct MainRegisterHubWiring::State {
             relay->dispose();
             relay.reset();
         }
-        if (server)
+        if (server) {
             server->context().hooks().satelliteSyncReceiver = nullptr;
+            server->context().hooks().voorraadStand = nullptr;
+            MainRegisterOperations::clear(server->context().hooks());
+        }
+        operations.reset();
         if (store && hubDatabase) {
             // The hooks of this wiring go with it; a later wiring sets its own after this job.
             [[maybe_unused]] auto clearing = hubDatabase->run([store = store](HubDatabase&) {
                 store->onSaleReceiptStored = nullptr;
                 store->bestelwijzeVoorExtraKassas = nullptr;
                 store->bestelwijzenLijst = nullptr;
-                store->voorraadStandenLader = nullptr;
-                store->uitverkochtTochVerkopenLader = nullptr;
             });
         }
         receiver.reset();
@@ -245,6 +260,26 @@ struct MainRegisterHubWiring::State {
         hubDatabase.reset();
     }
 };
+
+namespace main_register_hub_wiring_detail {
+
+// The known registers over the hub of `state`; only this register before a wiring.
+QCoro::Task<std::vector<LokaalBekendApparaat>>
+knownDevicesOf(std::shared_ptr<MainRegisterHubWiring::State> state, QDateTime at) {
+    if (state->dependencies == nullptr)
+        co_return std::vector<LokaalBekendApparaat>{};
+    const QString ownId = state->dependencies->deviceId;
+    const std::optional<QString> ownLabel = state->dependencies->deviceLabel;
+    std::vector<HubRegisteredDevice> registered;
+    if (state->store && state->hubDatabase) {
+        auto listing = state->hubDatabase->run(
+            [store = state->store, at](HubDatabase&) { return store->listRegisteredDevices(at); });
+        registered = co_await listing;
+    }
+    co_return MainRegisterHubWiring::bekendeApparaten(registered, ownId, ownLabel, at);
+}
+
+} // namespace main_register_hub_wiring_detail
 
 MainRegisterHubWiring::MainRegisterHubWiring() : MainRegisterHubWiring(MainRegisterHubWiringOptions{}) {}
 
@@ -311,9 +346,22 @@ void MainRegisterHubWiring::wire(HubNetworkRuntime& runtime, PosShellDependencie
         [[maybe_unused]] auto marking = hubDatabase->run(
             [store, saleId, at](HubDatabase&) { store->markSaleReceiptsRelayed({saleId}, at); });
     };
+    // The operations for the other registers: behind the routes and inside the receiver.
+    MainRegisterOperationsOptions operationOptions;
+    operationOptions.distribution = _options.distribution;
+    operationOptions.bekendeApparaten = [weak = std::weak_ptr<State>(_state)](QDateTime at) {
+        std::shared_ptr<State> current = weak.lock();
+        if (!current)
+            current = std::make_shared<State>();
+        return knownDevicesOf(std::move(current), std::move(at));
+    };
+    operationOptions.clock = &clock;
+    operationOptions.ids = &ids;
+    state.operations = MainRegisterOperations::make(dependencies, std::move(operationOptions));
+    MainRegisterOperations::install(state.operations, server->context().hooks());
     state.receiver = std::make_shared<SatellietSyncOntvanger>(
         *database, [tenantId] { return tenantId; }, [locationId] { return locationId; },
-        SatelliteSyncOperations{}, std::move(receiverHooks), ids);
+        MainRegisterOperations::syncOperations(state.operations), std::move(receiverHooks), ids);
     server->context().hooks().satelliteSyncReceiver = [receiver = state.receiver](Json event) {
         return receiveSyncEvent(receiver, std::move(event));
     };
@@ -332,52 +380,28 @@ void MainRegisterHubWiring::wire(HubNetworkRuntime& runtime, PosShellDependencie
             }
         });
 
-    // Stock: the route answers from the register database, or from the watch's last list when that does
-    // not answer in time.
-    auto stock = std::make_shared<StockState>();
+    // Stock: the route answers from the register database.
     ProductAvailabilityRepository* availability = dependencies.productAvailability.get();
     LocalPosPresentationPrefsRepository* prefs = dependencies.presentationPrefs.get();
-    std::function<std::vector<Json>()> stockLoader;
     if (availability != nullptr)
-        stockLoader = [database, availability, stock, tenantId, locationId, limit] {
-            const std::optional<std::vector<Json>> items =
-                waitForRegisterJob(database->run([availability, tenantId, locationId](AppDatabase&) {
-                    return stockItems(availability->listAfwijkend(tenantId, locationId));
-                }),
-                                   limit);
-            std::lock_guard lock(stock->mutex);
-            if (items)
-                stock->items = items;
-            return stock->items.value_or(std::vector<Json>{});
-        };
-    std::function<std::optional<bool>()> sellWhenSoldOut;
-    if (prefs != nullptr)
-        sellWhenSoldOut = [database, prefs, locationId, limit]() -> std::optional<bool> {
-            const std::optional<std::optional<bool>> value =
-                waitForRegisterJob(database->run([prefs, locationId](AppDatabase&) {
-                    return prefs->loadUitverkochtTochVerkopen(locationId);
-                }),
-                                   limit);
-            return value.value_or(std::nullopt);
+        server->context().hooks().voorraadStand = [database, availability, prefs, tenantId, locationId] {
+            return loadStockAnswer(database, availability, prefs, tenantId, locationId);
         };
 
     auto handle = std::make_shared<RelayHandle>();
-    [[maybe_unused]] auto hooking =
-        hubDatabase->run([store, orderMode, stockLoader, sellWhenSoldOut, handle](HubDatabase&) {
-            store->bestelwijzeVoorExtraKassas = [orderMode] {
-                return BestelwijzeInstelling::voorExtraKassas(orderMode->current());
-            };
-            store->bestelwijzenLijst = [orderMode] {
-                return BestelwijzeInstelling::alsLijst(orderMode->current());
-            };
-            store->voorraadStandenLader = stockLoader;
-            store->uitverkochtTochVerkopenLader = sellWhenSoldOut;
-            store->onSaleReceiptStored = [handle] {
-                std::lock_guard lock(handle->mutex);
-                if (handle->relay)
-                    handle->relay->requestRelay();
-            };
-        });
+    [[maybe_unused]] auto hooking = hubDatabase->run([store, orderMode, handle](HubDatabase&) {
+        store->bestelwijzeVoorExtraKassas = [orderMode] {
+            return BestelwijzeInstelling::voorExtraKassas(orderMode->current());
+        };
+        store->bestelwijzenLijst = [orderMode] {
+            return BestelwijzeInstelling::alsLijst(orderMode->current());
+        };
+        store->onSaleReceiptStored = [handle] {
+            std::lock_guard lock(handle->mutex);
+            if (handle->relay)
+                handle->relay->requestRelay();
+        };
+    });
 
     // Every change of the location's stock deviations goes to the other registers as one whole list.
     if (availability != nullptr) {
@@ -385,15 +409,10 @@ void MainRegisterHubWiring::wire(HubNetworkRuntime& runtime, PosShellDependencie
         const Clock* clockPtr = &clock;
         state.stockWatch = availability->watchAfwijkend(
             tenantId, locationId,
-            [hubDatabase, store, stock, idsPtr, clockPtr,
+            [hubDatabase, store, idsPtr, clockPtr,
              deviceId](const std::vector<ProductAvailabilityEntry>& list) {
-                std::vector<Json> items = stockItems(list);
-                {
-                    std::lock_guard lock(stock->mutex);
-                    stock->items = items;
-                }
                 broadcastFromHub(hubDatabase, store, *idsPtr, *clockPtr, deviceId,
-                                 QString::fromLatin1(kStockStateEvent), Json{{"items", std::move(items)}});
+                                 QString::fromLatin1(kStockStateEvent), Json{{"items", stockItems(list)}});
             },
             [](std::exception_ptr) {});
     }
@@ -486,8 +505,8 @@ MainRegisterHubWiring::bekendeApparaten(const std::vector<HubRegisteredDevice>& 
                                         const QString& ownDeviceId, const std::optional<QString>& ownLabel,
                                         const QDateTime& at) {
     std::vector<LokaalBekendApparaat> devices;
-    devices.push_back(
-        {ownDeviceId, NetworkOperatorMessages::deviceLabelForId(ownDeviceId, ownLabel), at, true});
+    devices.push_back({ownDeviceId, NetworkOperatorMessages::deviceLabelForId(ownDeviceId, ownLabel),
+                       std::nullopt, at, true});
     for (const HubRegisteredDevice& device : registered) {
         if (device.isHub || device.deviceId == ownDeviceId)
             continue;
@@ -495,34 +514,13 @@ MainRegisterHubWiring::bekendeApparaten(const std::vector<HubRegisteredDevice>& 
         const bool reachable = device.connectionStatus == HubDeviceConnectionStatus::online ||
                                device.connectionStatus == HubDeviceConnectionStatus::reconnecting;
         devices.push_back({device.deviceId, name.isEmpty() ? std::nullopt : std::optional<QString>(name),
-                           device.lastSeenAt, reachable && !device.markedDefectiveAt});
+                           std::nullopt, device.lastSeenAt, reachable && !device.markedDefectiveAt});
     }
     return devices;
 }
 
 QCoro::Task<std::vector<LokaalBekendApparaat>> MainRegisterHubWiring::bekendeApparaten(QDateTime at) {
-    const std::shared_ptr<State> state = _state;
-    if (state->dependencies == nullptr)
-        co_return std::vector<LokaalBekendApparaat>{};
-    const QString ownId = state->dependencies->deviceId;
-    const std::optional<QString> ownLabel = state->dependencies->deviceLabel;
-    std::vector<HubRegisteredDevice> registered;
-    if (state->store && state->hubDatabase) {
-        auto listing = state->hubDatabase->run(
-            [store = state->store, at](HubDatabase&) { return store->listRegisteredDevices(at); });
-        registered = co_await listing;
-    }
-    co_return bekendeApparaten(registered, ownId, ownLabel, at);
-}
-
-Json MainRegisterHubWiring::voorraadStandNaarMap(const ProductAvailabilityEntry& entry) {
-    const std::string_view status =
-        EnumNames<ProductAvailabilityStatus>::storage[static_cast<int>(entry.status)];
-    return Json{{"productId", entry.productId},
-                {"status", std::string(status)},
-                {"remainingCount", entry.remainingCount ? Json(*entry.remainingCount) : Json()},
-                {"updatedByName", entry.updatedByName ? Json(*entry.updatedByName) : Json()},
-                {"updatedAt", entry.updatedAt.toUTC().toString(Qt::ISODateWithMs)}};
+    return knownDevicesOf(_state, std::move(at));
 }
 
 bool MainRegisterHubWiring::isHubWired() const {

@@ -16,6 +16,7 @@
 // catch-up timer. The runtime's hub server and store are rebuilt by every start of the runtime, so the
 // owner calls `wire` again after each of them.
 
+#include "core/use_cases/reports/locatie_overzicht.h"
 #include "services/hub/hub_sync_receiver.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 
@@ -52,16 +53,6 @@ struct HubRuntimeSuppliers {
     std::function<QCoro::Task<HubCloseoutZRunResult>(QString commandId)> closeoutZRunner;
 };
 
-// One register as the location overview lists it.
-struct LokaalBekendApparaat {
-    QString deviceId;
-    std::optional<QString> label;
-    QDateTime lastSeenAt;
-    bool online = false;
-
-    bool operator==(const LokaalBekendApparaat&) const = default;
-};
-
 struct MainRegisterHubWiringOptions {
     // The register number catch-up runs once per wiring and then at this interval.
     std::chrono::milliseconds slotCatchUpInterval{std::chrono::hours(4)};
@@ -75,6 +66,8 @@ struct MainRegisterHubWiringOptions {
     const Clock* clock = nullptr;
     IdSource* ids = nullptr;
 };
+
+class MainRegisterOperations;
 
 class MainRegisterHubWiring {
 public:
@@ -106,16 +99,13 @@ public:
     // logged and swallowed. Nothing without a distribution service or before a wiring.
     QCoro::Task<void> klantNaarKassas(CustomerEntry customer);
 
-    // The known registers at `at`: this register first (online), then every registered device other than
-    // the hub and this register; a device marked defective counts offline.
+    // The known registers at `at`: this register first (reachable), then every registered device other than
+    // the hub and this register; a device marked defective counts unreachable.
     static std::vector<LokaalBekendApparaat>
     bekendeApparaten(const std::vector<HubRegisteredDevice>& registered, const QString& ownDeviceId,
                      const std::optional<QString>& ownLabel, const QDateTime& at);
     // The same over the wired hub's store; only this register without a wiring.
     QCoro::Task<std::vector<LokaalBekendApparaat>> bekendeApparaten(QDateTime at);
-
-    // One stock deviation as the stock route and the "stock.availability.state" event carry it.
-    static Json voorraadStandNaarMap(const ProductAvailabilityEntry& entry);
 
     // What the current wiring holds.
     bool isHubWired() const;

@@ -15,6 +15,7 @@
 #include "core/integrations/payments/payment_provider_registry.h"
 #include "core/masterdata/masterdata_apply_targets.h"
 #include "core/masterdata/masterdata_change_hook.h"
+#include "core/online/online_order_ticket.h"
 #include "core/repositories/cash_drawer_ledger_repository.h"
 #include "core/repositories/customer_repository.h"
 #include "core/repositories/device_receipt_sequence_repository.h"
@@ -282,6 +283,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
         std::make_shared<ReceiptEscPosRenderer>(),
         std::make_shared<RetourReceiptEscPosRenderer>(),
         std::make_shared<CcvItsTerminalReceiptRenderer>(),
+        std::make_shared<OnlineOrderBonEscPosRenderer>(),
     };
     d.printOrchestrator =
         std::make_unique<PrintOrchestrator>(database, std::move(renderers), d.printAdapters);

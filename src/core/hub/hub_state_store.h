@@ -79,21 +79,6 @@ public:
     std::function<int(const Json& body)> satellietSyncHandler;
     std::function<std::optional<bool>()> bestelwijzeVoorExtraKassas;
     std::function<std::optional<QString>()> bestelwijzenLijst;
-    std::function<std::vector<Json>()> voorraadStandenLader;
-    std::function<std::optional<bool>()> uitverkochtTochVerkopenLader;
-    std::function<Json(const QString& code)> kadobonOpzoekHandler;
-    std::function<Json(const QString& code, qint64 requestedCents, const QString& saleId,
-                       const QString& sleutel)>
-        kadobonInwisselHandler;
-    std::function<std::vector<Json>(const QString& nummer, const QString& kassanummer)> retourBonnenHandler;
-    std::function<Json(const Json& body)> retourClaimHandler;
-    std::function<void(const QString& returnSaleId)> retourVrijgeefHandler;
-    std::function<HubHookAnswer(const QString& methode, const QString& pad, const std::optional<Json>& body)>
-        onlineDoorgeefHandler;
-    std::function<std::vector<Json>(const std::optional<QString>& customerId, bool alleenOpen, int limiet)>
-        facturenHandler;
-    std::function<bool(const QString& invoiceId, bool herinnering)> factuurMailHandler;
-    std::function<HubHookAnswer(const QDateTime& from, const QDateTime& to)> locatieOverzichtHandler;
     std::function<void(const HubPendingCloseoutZ&)> onPendingCloseoutZDelivered;
     std::function<void()> onSaleReceiptStored;
     std::function<void(const HubEventEnvelope&)> onEventBroadcast;

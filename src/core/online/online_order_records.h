@@ -123,7 +123,8 @@ OnlineOrderSummary onlineOrderSummaryUitJson(const Json& order);
 // `order` is the object under "order" of the detail answer.
 OnlineOrderDetail onlineOrderDetailUitJson(const Json& order);
 OnlineOrderLine onlineOrderLineUitJson(const Json& line);
-// The options of a line: a value that is not a list gives none, elements that are not objects are skipped.
+// The options of a line: a value that is not a list gives an empty list, elements that are not objects are
+// skipped.
 std::vector<OnlineOrderLineOption> onlineOrderLineOptionsUitJson(const Json& options);
 // The queue answer; none when "orders" is not a list.
 std::optional<OnlineWachtrij> onlineWachtrijUitJson(const Json& answer);

@@ -214,88 +214,54 @@ QCoro::Task<LanHttpResponse> satelliteSyncEvent(HubRouteContext& context, LanHtt
 // --- stock ---
 
 QCoro::Task<LanHttpResponse> stockAvailability(HubRouteContext& context, LanHttpRequest) {
-    struct Stand {
-        std::vector<Json> items;
-        std::optional<bool> sellWhenSoldOut;
-    };
-    auto reading = asOutcome(context.withStore([](HubStateStore& store) -> std::optional<Stand> {
-        if (!store.voorraadStandenLader)
-            return std::nullopt;
-        Stand stand;
-        if (store.uitverkochtTochVerkopenLader)
-            stand.sellWhenSoldOut = store.uitverkochtTochVerkopenLader();
-        stand.items = store.voorraadStandenLader();
-        return stand;
-    }));
-    auto read = co_await reading;
-    const std::optional<Stand> stand = settledValue(std::move(read));
-    if (!stand)
+    const auto hook = context.hooks().voorraadStand;
+    if (!hook)
         co_return hubNietGereed();
-    Json answer{{"items", stand->items}};
-    if (stand->sellWhenSoldOut)
-        answer["uitverkochtTochVerkopen"] = *stand->sellWhenSoldOut;
-    co_return LanHttpResponse::json(200, answer);
+    auto reading = asOutcome([&] { return hook(); });
+    auto read = co_await reading;
+    const Json answer = settledValue(std::move(read));
+    co_return LanHttpResponse::json(200, answer.is_object() ? answer : Json{{"items", Json::array()}});
 }
 
 // --- returns ---
 
 QCoro::Task<LanHttpResponse> returnSearch(HubRouteContext& context, LanHttpRequest requestArgument) {
     const LanHttpRequest request = requestArgument;
-    auto probing = asOutcome(
-        context.withStore([](HubStateStore& store) { return static_cast<bool>(store.retourBonnenHandler); }));
-    auto hasHandler = co_await probing;
-    if (!settledValue(std::move(hasHandler)))
+    const auto hook = context.hooks().retourBonnenZoeker;
+    if (!hook)
         co_return hubNietGereed();
     const std::optional<qint64> nummer = wholeNumber(request.queryValue(QStringLiteral("nummer")));
     if (!nummer || *nummer < 1)
         co_return LanHttpResponse::json(400, Json{{"error", "nummer_ontbreekt"}});
     const std::optional<qint64> kassa = wholeNumber(request.queryValue(QStringLiteral("kassa")));
-    const QString nummerText = QString::number(*nummer);
-    const QString kassaText = kassa ? QString::number(*kassa) : QString();
-    auto searching = asOutcome(context.withStore([nummerText, kassaText](HubStateStore& store) {
-        return store.retourBonnenHandler ? store.retourBonnenHandler(nummerText, kassaText)
-                                         : std::vector<Json>{};
-    }));
+    auto searching = asOutcome([&] { return hook(*nummer, kassa); });
     auto found = co_await searching;
     co_return LanHttpResponse::json(200, Json{{"bonnen", settledValue(std::move(found))}});
 }
 
 QCoro::Task<LanHttpResponse> returnClaim(HubRouteContext& context, LanHttpRequest requestArgument) {
     const LanHttpRequest request = requestArgument;
-    auto probing = asOutcome(
-        context.withStore([](HubStateStore& store) { return static_cast<bool>(store.retourClaimHandler); }));
-    auto hasHandler = co_await probing;
-    if (!settledValue(std::move(hasHandler)))
+    const auto hook = context.hooks().retourClaimer;
+    if (!hook)
         co_return hubNietGereed();
     const Json body = readHubJsonBody(request);
-    auto claiming = asOutcome(context.withStore([body](HubStateStore& store) -> std::optional<Json> {
-        if (!store.retourClaimHandler)
-            return std::nullopt;
-        return store.retourClaimHandler(body);
-    }));
+    auto claiming = asOutcome([&] { return hook(body); });
     auto claimed = co_await claiming;
-    const std::optional<Json> outcome = settledValue(std::move(claimed));
-    if (!outcome)
-        co_return hubNietGereed();
-    auto ok = outcome->find("ok");
-    const bool granted = ok != outcome->end() && ok->is_boolean() && ok->get<bool>();
-    co_return LanHttpResponse::json(granted ? 200 : 409, outcome->is_object() ? *outcome : Json::object());
+    const Json outcome = settledValue(std::move(claimed));
+    auto ok = outcome.find("ok");
+    const bool granted = ok != outcome.end() && ok->is_boolean() && ok->get<bool>();
+    co_return LanHttpResponse::json(granted ? 200 : 409, outcome.is_object() ? outcome : Json::object());
 }
 
 QCoro::Task<LanHttpResponse> returnRelease(HubRouteContext& context, LanHttpRequest requestArgument) {
     const LanHttpRequest request = requestArgument;
-    auto probing = asOutcome(context.withStore(
-        [](HubStateStore& store) { return static_cast<bool>(store.retourVrijgeefHandler); }));
-    auto hasHandler = co_await probing;
-    if (!settledValue(std::move(hasHandler)))
+    const auto hook = context.hooks().retourVrijgever;
+    if (!hook)
         co_return hubNietGereed();
     const Json body = readHubJsonBody(request);
     const QString returnSaleId = trimmedText(body, "retourSaleId");
     if (!returnSaleId.isEmpty()) {
-        auto releasing = asOutcome(context.withStore([returnSaleId](HubStateStore& store) {
-            if (store.retourVrijgeefHandler)
-                store.retourVrijgeefHandler(returnSaleId);
-        }));
+        auto releasing = asOutcome([&] { return hook(returnSaleId); });
         const TaskOutcome<void> released = co_await releasing;
         released.rethrow();
     }
@@ -307,31 +273,20 @@ QCoro::Task<LanHttpResponse> returnRelease(HubRouteContext& context, LanHttpRequ
 QCoro::Task<LanHttpResponse> giftCardLookup(HubRouteContext& context, LanHttpRequest requestArgument) {
     const LanHttpRequest request = requestArgument;
     const QString code = request.queryValue(QStringLiteral("code")).value_or(QString()).trimmed();
-    auto probing = asOutcome(context.withStore(
-        [](HubStateStore& store) { return static_cast<bool>(store.kadobonOpzoekHandler); }));
-    auto hasHandler = co_await probing;
-    if (!settledValue(std::move(hasHandler)))
+    const auto hook = context.hooks().kadobonOpzoeker;
+    if (!hook)
         co_return hubNietGereed();
     if (code.isEmpty())
         co_return LanHttpResponse::json(400, Json{{"error", "code_ontbreekt"}});
-    auto looking = asOutcome(context.withStore([code](HubStateStore& store) -> std::optional<Json> {
-        if (!store.kadobonOpzoekHandler)
-            return std::nullopt;
-        return store.kadobonOpzoekHandler(code);
-    }));
+    auto looking = asOutcome([&] { return hook(code); });
     auto looked = co_await looking;
-    const std::optional<Json> result = settledValue(std::move(looked));
-    if (!result)
-        co_return hubNietGereed();
-    co_return LanHttpResponse::json(200, *result);
+    co_return LanHttpResponse::json(200, settledValue(std::move(looked)));
 }
 
 QCoro::Task<LanHttpResponse> giftCardRedeem(HubRouteContext& context, LanHttpRequest requestArgument) {
     const LanHttpRequest request = requestArgument;
-    auto probing = asOutcome(context.withStore(
-        [](HubStateStore& store) { return static_cast<bool>(store.kadobonInwisselHandler); }));
-    auto hasHandler = co_await probing;
-    if (!settledValue(std::move(hasHandler)))
+    const auto hook = context.hooks().kadobonInwisselaar;
+    if (!hook)
         co_return hubNietGereed();
     const Json body = readHubJsonBody(request);
     auto code = body.find("code");
@@ -352,27 +307,17 @@ QCoro::Task<LanHttpResponse> giftCardRedeem(HubRouteContext& context, LanHttpReq
     const qint64 requested = cents->get<qint64>();
     const QString saleText = QString::fromStdString(saleId->get<std::string>());
     const QString key = QString::fromStdString(sleutel->get<std::string>());
-    auto redeeming = asOutcome(
-        context.withStore([codeText, requested, saleText, key](HubStateStore& store) -> std::optional<Json> {
-            if (!store.kadobonInwisselHandler)
-                return std::nullopt;
-            return store.kadobonInwisselHandler(codeText, requested, saleText, key);
-        }));
+    auto redeeming = asOutcome([&] { return hook(codeText, requested, saleText, key); });
     auto redeemed = co_await redeeming;
-    const std::optional<Json> result = settledValue(std::move(redeemed));
-    if (!result)
-        co_return hubNietGereed();
-    co_return LanHttpResponse::json(200, *result);
+    co_return LanHttpResponse::json(200, settledValue(std::move(redeemed)));
 }
 
 // --- online orders ---
 
 QCoro::Task<LanHttpResponse> onlineRelay(HubRouteContext& context, LanHttpRequest requestArgument) {
     const LanHttpRequest request = requestArgument;
-    auto probing = asOutcome(context.withStore(
-        [](HubStateStore& store) { return static_cast<bool>(store.onlineDoorgeefHandler); }));
-    auto hasHandler = co_await probing;
-    if (!settledValue(std::move(hasHandler)))
+    const auto hook = context.hooks().onlineDoorgever;
+    if (!hook)
         co_return hubNietGereed();
     const QString method = request.method.toUpper();
     QString path = request.path.mid(QStringLiteral("/hub/v1/online").size());
@@ -381,55 +326,38 @@ QCoro::Task<LanHttpResponse> onlineRelay(HubRouteContext& context, LanHttpReques
     std::optional<Json> body;
     if (method == QStringLiteral("PATCH"))
         body = readHubJsonBody(request);
-    auto relaying = asOutcome(
-        context.withStore([method, path, body](HubStateStore& store) -> std::optional<HubHookAnswer> {
-            if (!store.onlineDoorgeefHandler)
-                return std::nullopt;
-            return store.onlineDoorgeefHandler(method, path, body);
-        }));
+    auto relaying = asOutcome([&] { return hook(method, path, body); });
     auto relayed = co_await relaying;
-    const std::optional<HubHookAnswer> answer = settledValue(std::move(relayed));
-    if (!answer)
-        co_return hubNietGereed();
-    co_return hookAnswer(*answer);
+    co_return hookAnswer(settledValue(std::move(relayed)));
 }
 
 // --- invoices ---
 
 QCoro::Task<LanHttpResponse> invoiceList(HubRouteContext& context, LanHttpRequest requestArgument) {
     const LanHttpRequest request = requestArgument;
-    auto probing = asOutcome(
-        context.withStore([](HubStateStore& store) { return static_cast<bool>(store.facturenHandler); }));
-    auto hasHandler = co_await probing;
-    if (!settledValue(std::move(hasHandler)))
+    const auto hook = context.hooks().facturenLijst;
+    if (!hook)
         co_return hubNietGereed();
     const QString customer = request.queryValue(QStringLiteral("customerId")).value_or(QString()).trimmed();
     const std::optional<QString> customerId =
         customer.isEmpty() ? std::nullopt : std::optional<QString>(customer);
     const bool alleenOpen =
         request.queryValue(QStringLiteral("alleenOpen")) != std::optional<QString>(QStringLiteral("false"));
-    auto listing = asOutcome(context.withStore([customerId, alleenOpen](HubStateStore& store) {
-        return store.facturenHandler ? store.facturenHandler(customerId, alleenOpen, kInvoiceLimit)
-                                     : std::vector<Json>{};
-    }));
+    auto listing = asOutcome([&] { return hook(customerId, alleenOpen, kInvoiceLimit); });
     auto listed = co_await listing;
     co_return LanHttpResponse::json(200, Json{{"invoices", settledValue(std::move(listed))}});
 }
 
 QCoro::Task<LanHttpResponse> invoiceMail(HubRouteContext& context, LanHttpRequest requestArgument) {
     const LanHttpRequest request = requestArgument;
-    auto probing = asOutcome(
-        context.withStore([](HubStateStore& store) { return static_cast<bool>(store.factuurMailHandler); }));
-    auto hasHandler = co_await probing;
-    if (!settledValue(std::move(hasHandler)))
+    const auto hook = context.hooks().factuurMailer;
+    if (!hook)
         co_return hubNietGereed();
     const Json body = readHubJsonBody(request);
     auto reminder = body.find("herinnering");
     const bool herinnering = reminder != body.end() && reminder->is_boolean() && reminder->get<bool>();
     const QString invoiceId = request.param(QStringLiteral("invoiceId"));
-    auto mailing = asOutcome(context.withStore([invoiceId, herinnering](HubStateStore& store) {
-        return store.factuurMailHandler && store.factuurMailHandler(invoiceId, herinnering);
-    }));
+    auto mailing = asOutcome([&] { return hook(invoiceId, herinnering); });
     auto mailed = co_await mailing;
     const bool sent = settledValue(std::move(mailed));
     co_return LanHttpResponse::json(sent ? 200 : 502, Json{{"ok", sent}});
@@ -439,10 +367,8 @@ QCoro::Task<LanHttpResponse> invoiceMail(HubRouteContext& context, LanHttpReques
 
 QCoro::Task<LanHttpResponse> locationOverview(HubRouteContext& context, LanHttpRequest requestArgument) {
     const LanHttpRequest request = requestArgument;
-    auto probing = asOutcome(context.withStore(
-        [](HubStateStore& store) { return static_cast<bool>(store.locatieOverzichtHandler); }));
-    auto hasHandler = co_await probing;
-    if (!settledValue(std::move(hasHandler)))
+    const auto hook = context.hooks().locatieOverzicht;
+    if (!hook)
         co_return hubNietGereed();
     const std::optional<QDateTime> from =
         isoTime(request.queryValue(QStringLiteral("from")).value_or(QString()));
@@ -451,17 +377,9 @@ QCoro::Task<LanHttpResponse> locationOverview(HubRouteContext& context, LanHttpR
         co_return LanHttpResponse::json(400, Json{{"error", "periode_ongeldig"}});
     const QDateTime fromTime = *from;
     const QDateTime toTime = *to;
-    auto computing =
-        asOutcome(context.withStore([fromTime, toTime](HubStateStore& store) -> std::optional<HubHookAnswer> {
-            if (!store.locatieOverzichtHandler)
-                return std::nullopt;
-            return store.locatieOverzichtHandler(fromTime, toTime);
-        }));
+    auto computing = asOutcome([&] { return hook(fromTime, toTime); });
     auto computed = co_await computing;
-    const std::optional<HubHookAnswer> answer = settledValue(std::move(computed));
-    if (!answer)
-        co_return hubNietGereed();
-    co_return hookAnswer(*answer);
+    co_return LanHttpResponse::json(200, settledValue(std::move(computed)));
 }
 
 void addRoute(LanHttpRouter& router, HubRouteContext& context, const char* method, const char* pattern,

@@ -51,6 +51,27 @@ struct HubServerHooks {
     // Receives one sync-outbox event of a register (status 200, 400, or 503 while the operation for its
     // kind is not set up); runs on the event loop. Takes precedence over the store's `satellietSyncHandler`.
     std::function<QCoro::Task<int>(Json event)> satelliteSyncReceiver;
+
+    // The operations the main register runs for the other registers; all run on the event loop and an
+    // unset one makes its route answer "hub_niet_gereed". Errors reach the server (500).
+    // The stock route's answer: {"items": [...]} and "uitverkochtTochVerkopen" when the setting is stored.
+    std::function<QCoro::Task<Json>()> voorraadStand;
+    std::function<QCoro::Task<std::vector<Json>>(qint64 nummer, std::optional<qint64> kassanummer)>
+        retourBonnenZoeker;
+    // The claim outcome as JSON ("ok", "melding", "bonOnbekend").
+    std::function<QCoro::Task<Json>(Json request)> retourClaimer;
+    std::function<QCoro::Task<void>(QString retourSaleId)> retourVrijgever;
+    std::function<QCoro::Task<Json>(QString code)> kadobonOpzoeker;
+    std::function<QCoro::Task<Json>(QString code, qint64 requestedCents, QString saleId, QString sleutel)>
+        kadobonInwisselaar;
+    // `pad` follows "/hub/v1/online" and carries "?" + the query when there is one.
+    std::function<QCoro::Task<HubHookAnswer>(QString methode, QString pad, std::optional<Json> body)>
+        onlineDoorgever;
+    std::function<QCoro::Task<std::vector<Json>>(std::optional<QString> customerId, bool alleenOpen,
+                                                 int limiet)>
+        facturenLijst;
+    std::function<QCoro::Task<bool>(QString invoiceId, bool herinnering)> factuurMailer;
+    std::function<QCoro::Task<Json>(QDateTime from, QDateTime to)> locatieOverzicht;
 };
 
 // A body that is not JSON or not a JSON object; the server answers it with 500.

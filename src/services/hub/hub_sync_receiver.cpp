@@ -6,6 +6,9 @@
 #include "core/repositories/fiscal_journal_repository.h"
 #include "core/repositories/sync_event_outbox_repository.h"
 #include "core/use_cases/fiscal/fiscal_chain.h"
+#include "core/use_cases/gift_cards/kadobon_op_hoofdkassa.h"
+#include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"
+#include "core/use_cases/stock/voorraad_stand.h"
 #include "services/hub/hub_route_context.h"
 #include "services/runtime/task_outcome.h"
 
@@ -145,23 +148,11 @@ struct Received {
     std::optional<QString> forwardedSaleId;
 };
 
-bool isStockEvent(const QString& type) {
-    return type == QLatin1String("stock.availability.counted") ||
-           type == QLatin1String("stock.availability.reported") ||
-           type == QLatin1String("stock.availability.reset");
-}
-
-bool isCustomerInvoiceEvent(const QString& type) {
-    return type == QLatin1String("customer.upserted.satellite") ||
-           type == QLatin1String("invoice.issued.satellite") ||
-           type == QLatin1String("invoice.payment.satellite");
-}
-
 Received receiveInJob(AppDatabase& database, const PostedEvent& event,
                       const SatelliteSyncOperations& operations, const QString& rowId) {
     Received received;
     sql::Connection& connection = database.connection();
-    if (isStockEvent(event.eventType)) {
+    if (isVoorraadVoorHoofdkassa(event.eventType)) {
         if (!operations.applyStock)
             return Received{SatellietSyncOntvanger::kNotReady};
         const bool applied = connection.transaction([&] {
@@ -171,7 +162,7 @@ Received receiveInJob(AppDatabase& database, const PostedEvent& event,
         received.status = applied ? SatellietSyncOntvanger::kAccepted : SatellietSyncOntvanger::kRefused;
         return received;
     }
-    if (event.eventType == QLatin1String("gift_card.issued.satellite")) {
+    if (isKadobonVoorHoofdkassa(event.eventType)) {
         if (!operations.takeOverGiftCardIssue)
             return Received{SatellietSyncOntvanger::kNotReady};
         const bool taken = connection.transaction([&] {
@@ -181,7 +172,7 @@ Received receiveInJob(AppDatabase& database, const PostedEvent& event,
         received.accepted = taken;
         return received;
     }
-    if (isCustomerInvoiceEvent(event.eventType)) {
+    if (isKlantFactuurVoorHoofdkassa(event.eventType)) {
         if (!operations.applyCustomerInvoice)
             return Received{SatellietSyncOntvanger::kNotReady};
         const bool applied = connection.transaction(
@@ -250,6 +241,9 @@ QCoro::Task<int> SatellietSyncOntvanger::ontvang(Json eventArgument) {
             return receiveInJob(database, posted, operations, rowId);
         }));
     auto outcome = co_await receiving;
+    // A failed transaction takes the follow-up work it queued with it.
+    if (!outcome && _operations.customerInvoiceDiscard)
+        _operations.customerInvoiceDiscard();
     outcome.rethrow();
     const Received received = outcome.value();
     if (received.followUp && _operations.customerInvoiceFollowUp)

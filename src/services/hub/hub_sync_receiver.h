@@ -40,6 +40,8 @@ struct SatelliteSyncOperations {
         applyCustomerInvoice;
     // Runs the follow-up work the customer and invoice operation queued, after its transaction.
     std::function<void()> customerInvoiceFollowUp;
+    // Drops the follow-up work queued inside a transaction that failed.
+    std::function<void()> customerInvoiceDiscard;
 };
 
 class SatellietSyncOntvanger {

@@ -4,6 +4,9 @@
 #include "core/database/sql/sql_error.h"
 #include "core/json/peer_json.h"
 #include "core/runtime/clock.h"
+#include "core/use_cases/gift_cards/kadobon_op_hoofdkassa.h"
+#include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"
+#include "core/use_cases/stock/voorraad_stand.h"
 #include "services/customer_api/customer_api_http.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/task_outcome.h"
@@ -110,15 +113,11 @@ SyncEventOutboxProcessor::SyncEventOutboxProcessor(AppDatabase& database, QNetwo
       _customerApiBaseUrl(std::move(customerApiBaseUrl)), _clock(clock) {}
 
 std::optional<QString> SyncEventOutboxProcessor::geenHoofdkassaFout(const QString& eventType) {
-    if (eventType == QLatin1String("gift_card.issued.satellite"))
+    if (isKadobonVoorHoofdkassa(eventType))
         return QStringLiteral("kadobon.geen_hoofdkassa");
-    if (eventType == QLatin1String("customer.upserted.satellite") ||
-        eventType == QLatin1String("invoice.issued.satellite") ||
-        eventType == QLatin1String("invoice.payment.satellite"))
+    if (isKlantFactuurVoorHoofdkassa(eventType))
         return QStringLiteral("klant_factuur.geen_hoofdkassa");
-    if (eventType == QLatin1String("stock.availability.counted") ||
-        eventType == QLatin1String("stock.availability.reported") ||
-        eventType == QLatin1String("stock.availability.reset"))
+    if (isVoorraadVoorHoofdkassa(eventType))
         return QStringLiteral("voorraad.geen_hoofdkassa");
     return std::nullopt;
 }

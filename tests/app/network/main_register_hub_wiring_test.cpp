@@ -194,10 +194,13 @@ TEST(MainRegisterHubWiring, TheHubRoleGetsItsHooksRelayAndCatchUpTheSatelliteRol
         EXPECT_TRUE(hub.wiring.hasStockSubscription());
         EXPECT_TRUE(hub.wiring.hasSlotCatchUp());
         EXPECT_TRUE(hub.wiring.hasPortalHooks());
-        EXPECT_TRUE(static_cast<bool>(hub.runtime->hubServer()->context().hooks().satelliteSyncReceiver));
+        const HubServerHooks& hooks = hub.runtime->hubServer()->context().hooks();
+        EXPECT_TRUE(hooks.satelliteSyncReceiver && hooks.voorraadStand && hooks.retourBonnenZoeker &&
+                    hooks.retourClaimer && hooks.retourVrijgever && hooks.kadobonOpzoeker &&
+                    hooks.kadobonInwisselaar && hooks.onlineDoorgever && hooks.facturenLijst &&
+                    hooks.factuurMailer && hooks.locatieOverzicht);
         EXPECT_TRUE(hub.inStore([](HubStateStore& store) {
-            return store.voorraadStandenLader && store.uitverkochtTochVerkopenLader &&
-                   store.bestelwijzeVoorExtraKassas && store.bestelwijzenLijst && store.onSaleReceiptStored;
+            return store.bestelwijzeVoorExtraKassas && store.bestelwijzenLijst && store.onSaleReceiptStored;
         }));
         // Once at once, then on the interval, asking for the paired register each time.
         EXPECT_TRUE(waitUntil([&] { return hub.wiring.slotCatchUpRuns() >= 3 && asked >= 3; }));
@@ -210,10 +213,10 @@ TEST(MainRegisterHubWiring, TheHubRoleGetsItsHooksRelayAndCatchUpTheSatelliteRol
         EXPECT_FALSE(hub.wiring.hasStockSubscription());
         EXPECT_FALSE(hub.wiring.hasSlotCatchUp());
         EXPECT_FALSE(hub.wiring.hasPortalHooks());
-        EXPECT_FALSE(static_cast<bool>(hub.runtime->hubServer()->context().hooks().satelliteSyncReceiver));
-        EXPECT_TRUE(hub.inStore([](HubStateStore& store) {
-            return !store.voorraadStandenLader && !store.onSaleReceiptStored && !store.bestelwijzenLijst;
-        }));
+        EXPECT_FALSE(hooks.satelliteSyncReceiver || hooks.voorraadStand || hooks.retourClaimer ||
+                     hooks.kadobonInwisselaar || hooks.onlineDoorgever || hooks.locatieOverzicht);
+        EXPECT_TRUE(hub.inStore(
+            [](HubStateStore& store) { return !store.onSaleReceiptStored && !store.bestelwijzenLijst; }));
         const int runsAtStop = hub.wiring.slotCatchUpRuns();
         waitUntil([] { return false; }, 100);
         EXPECT_EQ(hub.wiring.slotCatchUpRuns(), runsAtStop);
@@ -258,11 +261,9 @@ TEST(MainRegisterHubWiring, StockDeviationsReachAPairedRegistersStreamAndTheStoc
     ASSERT_TRUE(items.has_value());
     EXPECT_EQ(*items, expected);
 
-    const auto stand = hub.inStore([](HubStateStore& store) {
-        return std::make_pair(store.voorraadStandenLader(), store.uitverkochtTochVerkopenLader());
-    });
-    EXPECT_EQ(Json(stand.first), expected);
-    EXPECT_EQ(stand.second, std::optional<bool>(true));
+    const TaskOutcome<Json> stand = runToEnd(hub.runtime->hubServer()->context().hooks().voorraadStand());
+    ASSERT_TRUE(stand.ok()) << stand.errorMessage().toStdString();
+    EXPECT_EQ(stand.value(), (Json{{"items", expected}, {"uitverkochtTochVerkopen", true}}));
 }
 
 TEST(MainRegisterHubWiring, ASatellitesSaleReachesTheMainRegistersOutboxThroughTheReceiver) {
@@ -395,11 +396,12 @@ TEST(MainRegisterHubWiring, KnownDevicesBeginWithThisRegisterAndCountOnlyReachab
     };
     using Status = HubDeviceConnectionStatus;
 
-    // With nothing registered, this register alone, online, under the label its id gives.
+    // With nothing registered, this register alone, reachable, under the label its id gives.
     const auto alone =
         MainRegisterHubWiring::bekendeApparaten({}, QStringLiteral("kassa-0001"), std::nullopt, at);
     ASSERT_EQ(alone.size(), 1u);
-    EXPECT_EQ(alone[0], (LokaalBekendApparaat{"kassa-0001", QStringLiteral("Kassa 0001"), at, true}));
+    EXPECT_EQ(alone[0],
+              (LokaalBekendApparaat{"kassa-0001", QStringLiteral("Kassa 0001"), std::nullopt, at, true}));
 
     const auto listed = MainRegisterHubWiring::bekendeApparaten(
         {device("hub-x", "Hoofdkassa", Status::online, false, true),
@@ -409,7 +411,7 @@ TEST(MainRegisterHubWiring, KnownDevicesBeginWithThisRegisterAndCountOnlyReachab
         QStringLiteral("kassa-0001"), QStringLiteral("Kassa 1"), at);
     std::vector<std::tuple<QString, std::optional<QString>, bool>> seen;
     for (const auto& d : listed)
-        seen.emplace_back(d.deviceId, d.label, d.online);
+        seen.emplace_back(d.deviceId, d.label, d.reachable);
     EXPECT_EQ(seen, (std::vector<std::tuple<QString, std::optional<QString>, bool>>{
                         {"kassa-0001", QStringLiteral("Kassa 1"), true},
                         {"bar", QStringLiteral("Bar"), true},
@@ -425,7 +427,7 @@ TEST(MainRegisterHubWiring, KnownDevicesBeginWithThisRegisterAndCountOnlyReachab
     ASSERT_TRUE(known.ok()) << known.errorMessage().toStdString();
     ASSERT_EQ(known.value().size(), 2u);
     EXPECT_EQ(known.value()[0], (LokaalBekendApparaat{kWiringMainRegister, QStringLiteral("Kassa 1"),
-                                                      hub.clock.nowUtc(), true}));
+                                                      std::nullopt, hub.clock.nowUtc(), true}));
     EXPECT_EQ(known.value()[1].deviceId, kWiringExtraRegister);
     EXPECT_EQ(known.value()[1].label, std::optional<QString>("Terras"));
 }

@@ -339,12 +339,10 @@ struct JoiningSatellite {
 TEST(SatelliteJoinRun, OneRunAtATimeAndItsOutcomeIsPublished) {
     HubTestServer hub;
     stockTheHub(hub);
-    hub.hub([](HubStateStore& store) {
-        store.voorraadStandenLader = [] {
-            return std::vector<Json>{Json{{"productId", "p-koffie"}, {"aantal", 4}}};
-        };
-        store.uitverkochtTochVerkopenLader = [] { return std::optional<bool>(false); };
-    });
+    hub.server().context().hooks().voorraadStand = []() -> QCoro::Task<Json> {
+        co_return Json{{"items", Json::array({Json{{"productId", "p-koffie"}, {"aantal", 4}}})},
+                       {"uitverkochtTochVerkopen", false}};
+    };
     JoiningSatellite sat;
     sat.pairAndStart(hub);
     PilotDiag::clearForTests();

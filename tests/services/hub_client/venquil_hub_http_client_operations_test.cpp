@@ -510,12 +510,10 @@ TEST(HubClientOperationsHubTest, RoutesWithoutTheirServiceGiveNoneAndStoredFacts
     EXPECT_EQ(online->body, std::optional<Json>(Json{{"error", "hub_niet_gereed"}}));
 
     // With a stock source the same route answers.
-    hub.hub([](HubStateStore& store) {
-        store.voorraadStandenLader = [] {
-            return std::vector<Json>{Json{{"productId", "p1"}, {"status", "op"}}};
-        };
-        store.uitverkochtTochVerkopenLader = [] { return std::optional<bool>(false); };
-    });
+    hub.server().context().hooks().voorraadStand = []() -> QCoro::Task<Json> {
+        co_return Json{{"items", Json::array({Json{{"productId", "p1"}, {"status", "op"}}})},
+                       {"uitverkochtTochVerkopen", false}};
+    };
     const auto stock = runToEnd(client->fetchVoorraadStandEnInstelling()).value();
     ASSERT_TRUE(stock);
     EXPECT_EQ(stock->items.size(), 1u);

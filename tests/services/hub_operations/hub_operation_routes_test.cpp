@@ -83,52 +83,53 @@ protected:
         return found;
     }
 
-    // Every store hook answers from what the test records.
+    // Every operation hook answers from what the test records.
     void setStoreHooks() {
-        onStore([this](HubStateStore& store) {
-            store.voorraadStandenLader = [] {
-                return std::vector<Json>{Json{{"productId", "p-1"}, {"status", "op"}}};
-            };
-            store.uitverkochtTochVerkopenLader = [] { return std::optional<bool>(false); };
-            store.retourBonnenHandler = [this](const QString& nummer, const QString& kassa) {
-                std::lock_guard lock(eventsMutex);
-                calls.push_back("zoek " + nummer + "|" + kassa);
-                return std::vector<Json>{Json{{"bonnummer", nummer}}};
-            };
-            store.retourClaimHandler = [](const Json& body) {
-                if (body.value("saleId", "") == "s-1")
-                    return Json{{"ok", true}};
-                return Json{{"ok", false}, {"melding", "Bon is al geclaimd."}, {"bonOnbekend", false}};
-            };
-            store.retourVrijgeefHandler = [this](const QString& id) {
-                std::lock_guard lock(eventsMutex);
-                calls.push_back("vrijgeven " + id);
-            };
-            store.kadobonOpzoekHandler = [](const QString& code) {
-                return Json{{"valid", true}, {"card", {{"code", code}}}};
-            };
-            store.kadobonInwisselHandler = [](const QString& code, qint64 cents, const QString& saleId,
-                                              const QString& sleutel) {
-                return Json{
-                    {"deductedCents", cents}, {"code", code}, {"saleId", saleId}, {"sleutel", sleutel}};
-            };
-            store.onlineDoorgeefHandler = [](const QString& methode, const QString& pad,
-                                             const std::optional<Json>& body) {
-                return HubHookAnswer{
-                    201, Json{{"methode", methode}, {"pad", pad}, {"body", body ? *body : Json()}}};
-            };
-            store.facturenHandler = [](const std::optional<QString>& customerId, bool alleenOpen,
-                                       int limiet) {
-                return std::vector<Json>{Json{{"customerId", customerId.value_or("*")},
-                                              {"alleenOpen", alleenOpen},
-                                              {"limiet", limiet}}};
-            };
-            store.factuurMailHandler = [](const QString& invoiceId, bool herinnering) {
-                return invoiceId == "inv-1" && herinnering;
-            };
-            store.locatieOverzichtHandler = [](const QDateTime& from, const QDateTime& to) {
-                return HubHookAnswer{200, Json{{"from", jsonUtcTime(from)}, {"to", jsonUtcTime(to)}}};
-            };
+        HubServerHooks& hooks = context.hooks();
+        hooks.voorraadStand = []() -> QCoro::Task<Json> {
+            co_return Json{{"items", Json::array({Json{{"productId", "p-1"}, {"status", "op"}}})},
+                           {"uitverkochtTochVerkopen", false}};
+        };
+        hooks.retourBonnenZoeker = [this](qint64 nummer,
+                                          std::optional<qint64> kassa) -> QCoro::Task<std::vector<Json>> {
+            calls.push_back(
+                QStringLiteral("zoek %1|%2").arg(nummer).arg(kassa ? QString::number(*kassa) : ""));
+            co_return std::vector<Json>{Json{{"bonnummer", QString::number(nummer)}}};
+        };
+        hooks.retourClaimer = [](Json body) -> QCoro::Task<Json> {
+            if (body.value("saleId", "") == "s-1")
+                co_return Json{{"ok", true}};
+            co_return Json{{"ok", false}, {"melding", "Bon is al geclaimd."}, {"bonOnbekend", false}};
+        };
+        hooks.retourVrijgever = [this](QString id) -> QCoro::Task<void> {
+            calls.push_back("vrijgeven " + id);
+            co_return;
+        };
+        hooks.kadobonOpzoeker = [](QString code) -> QCoro::Task<Json> {
+            co_return Json{{"valid", true}, {"card", {{"code", code}}}};
+        };
+        hooks.kadobonInwisselaar = [](QString code, qint64 cents, QString saleId,
+                                      QString sleutel) -> QCoro::Task<Json> {
+            co_return Json{
+                {"deductedCents", cents}, {"code", code}, {"saleId", saleId}, {"sleutel", sleutel}};
+        };
+        hooks.onlineDoorgever = [](QString methode, QString pad,
+                                   std::optional<Json> body) -> QCoro::Task<HubHookAnswer> {
+            co_return HubHookAnswer{
+                201, Json{{"methode", methode}, {"pad", pad}, {"body", body ? *body : Json()}}};
+        };
+        hooks.facturenLijst = [](std::optional<QString> customerId, bool alleenOpen,
+                                 int limiet) -> QCoro::Task<std::vector<Json>> {
+            co_return std::vector<Json>{Json{
+                {"customerId", customerId.value_or("*")}, {"alleenOpen", alleenOpen}, {"limiet", limiet}}};
+        };
+        hooks.factuurMailer = [](QString invoiceId, bool herinnering) -> QCoro::Task<bool> {
+            co_return invoiceId == "inv-1" && herinnering;
+        };
+        hooks.locatieOverzicht = [](QDateTime from, QDateTime to) -> QCoro::Task<Json> {
+            co_return Json{{"from", jsonUtcTime(from)}, {"to", jsonUtcTime(to)}};
+        };
+        onStore([](HubStateStore& store) {
             store.satellietSyncHandler = [](const Json& body) {
                 return body.contains("eventId") ? 200 : 400;
             };
