@@ -80,14 +80,16 @@ inline HubEventEnvelope lanTaxRateEvent(const QString& id, const QString& name, 
 
 class LanRegister {
 public:
-    explicit LanRegister(QString deviceId = QStringLiteral("kassa-1"))
+    // Tenant and location ids that are no UUIDs keep the register's outbox from shipping anything.
+    explicit LanRegister(QString deviceId = QStringLiteral("kassa-1"),
+                         const QString& locationId = QStringLiteral("loc-1"),
+                         const QString& tenantId = QStringLiteral("tenant-1"))
         : deviceId(std::move(deviceId)), keys(_keyDir.path()) {
         PosShellRootOptions options;
         options.customerApiBaseUrl = QString();
         options.documentsFolder = db.folder();
-        deps = createPosShellDependencies(db.database(), this->deviceId, QStringLiteral("Kassa"),
-                                          QStringLiteral("loc-1"), QStringLiteral("tenant-1"), publisher,
-                                          options);
+        deps = createPosShellDependencies(db.database(), this->deviceId, QStringLiteral("Kassa"), locationId,
+                                          tenantId, publisher, options);
         HubNetworkRuntimeNotifierOptions& o = notifier().options();
         o.secureKeyStore = &keys;
         o.hubCallTimeout = std::chrono::milliseconds(2000);
