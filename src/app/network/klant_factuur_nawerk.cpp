@@ -13,7 +13,6 @@
 #include "core/use_cases/customers/customer_ar_json.h"
 #include "core/use_cases/customers/customer_snapshot.h"
 #include "services/backoffice/masterdata_change_ports.h"
-#include "services/customer_api/customer_api_client.h"
 #include "services/customer_api/customer_ar_cloud_push.h"
 #include "services/runtime/task_outcome.h"
 
@@ -89,7 +88,6 @@ QCoro::Task<void> factuurNawerk(PosShellDependencies* dependencies, QString invo
     const QString invoiceId = invoiceIdArgument;
     const std::optional<QString> saleId = saleIdArgument;
     const std::shared_ptr<CustomerArCloudPush> portal = dependencies->customerArCloudPush;
-    CustomerApiClient* api = dependencies->customerApi.get();
     if (!portal)
         co_return;
 
@@ -114,14 +112,9 @@ QCoro::Task<void> factuurNawerk(PosShellDependencies* dependencies, QString invo
         auto pushing = asOutcome([&] { return portal->pushCustomer(customerArJson(*customer)); });
         co_await pushing;
     }
-    if (api != nullptr) {
-        Json body = Json::object();
-        body["invoices"] = Json::array({factuurVoorPortaal(invoice, saleId)});
-        auto posting = asOutcome(
-            [&] { return api->post(QStringLiteral("/customer/v1/ar/invoices/upsert"), std::move(body)); });
-        const TaskOutcome<bool> posted = co_await posting;
-        if (!posted || !posted.value())
-            logNawerk(QStringLiteral("factuur %1 niet naar het portaal").arg(invoiceId));
+    {
+        auto pushing = asOutcome([&] { return portal->pushInvoice(invoiceArJson(invoice, saleId)); });
+        co_await pushing;
     }
     if (customer && (nietLeeg(customer->invoiceEmail) || nietLeeg(customer->email))) {
         auto mailing = asOutcome([&] { return portal->sendInvoiceEmail(invoiceId); });
@@ -179,26 +172,6 @@ QCoro::Task<bool> mailNawerk(std::shared_ptr<CustomerArCloudPush> portalArgument
 } // namespace klant_factuur_nawerk_detail
 
 using namespace klant_factuur_nawerk_detail;
-
-Json factuurVoorPortaal(const InvoiceEntry& invoice, const std::optional<QString>& saleId) {
-    Json j = Json::object();
-    j["id"] = invoice.id;
-    j["locationId"] = jsonOrNull(invoice.locationId);
-    j["customerId"] = invoice.customerId;
-    j["saleId"] = jsonOrNull(saleId);
-    j["invoiceNumber"] = jsonOrNull(invoice.invoiceNumber);
-    j["invoiceDate"] = jsonUtcTime(invoice.invoiceDate);
-    j["dueDate"] = jsonUtcTime(invoice.dueDate);
-    j["status"] = invoice.status;
-    j["subtotalCents"] = invoice.subtotalCents;
-    j["taxCents"] = invoice.taxCents;
-    j["totalCents"] = invoice.totalCents;
-    j["paidCents"] = invoice.paidCents;
-    j["currencyCode"] = invoice.currencyCode;
-    j["version"] = invoice.version;
-    j["deletedAt"] = jsonOrNull(invoice.deletedAt);
-    return j;
-}
 
 KlantFactuurOpHoofdkassa::Nawerk
 klantFactuurNawerk(PosShellDependencies& dependencies,

@@ -33,9 +33,4 @@ KlantFactuurOpHoofdkassa::Nawerk
 klantFactuurNawerk(PosShellDependencies& dependencies,
                    std::function<MasterdataDistributionService*()> distribution);
 
-// The invoice as the portal's accounts receivable takes it: "id", "locationId", "customerId", "saleId",
-// "invoiceNumber", "invoiceDate", "dueDate", "status", "subtotalCents", "taxCents", "totalCents",
-// "paidCents", "currencyCode", "version", "deletedAt" (every key present, absent values null).
-Json factuurVoorPortaal(const InvoiceEntry& invoice, const std::optional<QString>& saleId);
-
 } // namespace venquil

@@ -25,6 +25,15 @@ QCoro::Task<void> CustomerArCloudPush::pushCustomer(Json customer) const {
     co_await posting;
 }
 
+QCoro::Task<void> CustomerArCloudPush::pushInvoice(Json invoice) const {
+    Json body = Json::object();
+    body["invoices"] = Json::array({std::move(invoice)});
+    // A failure is left alone: the invoice goes again with its next follow-up.
+    auto posting =
+        asOutcome<std::exception>(post(QStringLiteral("/customer/v1/ar/invoices/upsert"), std::move(body)));
+    co_await posting;
+}
+
 namespace customer_ar_cloud_push_detail {
 
 // The payment ids the cloud answered as accepted.

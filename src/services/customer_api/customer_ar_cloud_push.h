@@ -29,6 +29,8 @@ public:
 
     // POST "/customer/v1/ar/customers/upsert" with "customers" = [customer]. Never fails.
     QCoro::Task<void> pushCustomer(Json customer) const;
+    // POST "/customer/v1/ar/invoices/upsert" with "invoices" = [invoice]. Never fails.
+    QCoro::Task<void> pushInvoice(Json invoice) const;
 
     // POST "/customer/v1/ar/device/invoice-payments" with "payments" = the list; the ids in the answer's
     // "accepted" list. Empty for an empty input, any error or another answer shape.

@@ -2,6 +2,7 @@
 // register database, the real master-data distribution and a fake portal on loopback.
 
 #include "app/network/klant_factuur_nawerk.h"
+#include "core/use_cases/customers/customer_ar_json.h"
 
 #include "app/pos_shell/create_pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
@@ -173,7 +174,7 @@ TEST(KlantFactuurNawerk, AnInvoiceReachesTheRegistersAndThePortalAndIsMailed) {
         [](AppDatabase& d) { return InvoiceRepository(d).findById(QStringLiteral("f-1")); });
     ASSERT_TRUE(stored.has_value());
     const Json expected =
-        Json::object({{"invoices", Json::array({factuurVoorPortaal(*stored, QStringLiteral("sale-1"))})}});
+        Json::object({{"invoices", Json::array({invoiceArJson(*stored, QStringLiteral("sale-1"))})}});
     EXPECT_EQ(Json::parse(invoices[0].body.toStdString()), expected);
     EXPECT_EQ(expected["invoices"][0]["saleId"], "sale-1");
     EXPECT_EQ(expected["invoices"][0]["locationId"], kLocation.toStdString());

@@ -55,4 +55,24 @@ Json invoicePaymentArJson(const InvoicePaymentEntry& p) {
     return j;
 }
 
+Json invoiceArJson(const InvoiceEntry& invoice, const std::optional<QString>& saleId) {
+    Json j = Json::object();
+    j["id"] = invoice.id;
+    j["locationId"] = jsonOrNull(invoice.locationId);
+    j["customerId"] = invoice.customerId;
+    j["saleId"] = jsonOrNull(saleId);
+    j["invoiceNumber"] = jsonOrNull(invoice.invoiceNumber);
+    j["invoiceDate"] = jsonUtcTime(invoice.invoiceDate);
+    j["dueDate"] = jsonUtcTime(invoice.dueDate);
+    j["status"] = invoice.status;
+    j["subtotalCents"] = invoice.subtotalCents;
+    j["taxCents"] = invoice.taxCents;
+    j["totalCents"] = invoice.totalCents;
+    j["paidCents"] = invoice.paidCents;
+    j["currencyCode"] = invoice.currencyCode;
+    j["version"] = invoice.version;
+    j["deletedAt"] = jsonOrNull(invoice.deletedAt);
+    return j;
+}
+
 } // namespace venquil
