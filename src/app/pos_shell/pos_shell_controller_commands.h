@@ -1,8 +1,9 @@
 #pragma once
 
-// Internal to the controller's sources: runs one command through the holder's command bus on the database
-// worker, in a transaction with the idempotency check, and fails the job with PosShellStateError carrying
-// the command's error text. Awaiting the future hands back the success value or rethrows that error.
+// Shared by the controller and the services that act for it (the online order booking): runs one command
+// through the holder's command bus on the database worker, in a transaction with the idempotency check, and
+// fails the job with PosShellStateError carrying the command's error text. Awaiting the future hands back
+// the success value or rethrows that error.
 
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_error_text.h"
