@@ -12,7 +12,7 @@
 #include "core/repositories/print_target_repository.h"
 #include "core/repositories/sales_repository.h"
 #include "services/printing/print_event_publisher.h"
-#include "support/loopback_wait.h"
+#include "support/fake_escpos_printer.h"
 #include "support/qstring_print.h"
 #include "support/sales_fixtures.h"
 #include "support/task_run.h"
@@ -64,8 +64,8 @@ OnlineOrderDetail bestelling(const QString& id, bool vooruitbetaald, std::vector
     return detail;
 }
 
-// A register with a receipt printer, a kitchen printer for every line and a few articles; the booking
-// service over the real dependency holder.
+// A register with a receipt printer (a fake on loopback), a kitchen printer for every line and a few
+// articles; the booking service over the real dependency holder.
 class OnlineBoekingTest : public ::testing::Test {
 protected:
     OnlineBoekingTest() {
@@ -82,7 +82,7 @@ protected:
             exclusief.taxRateId = QStringLiteral("tax-excl");
             seedProduct(d, exclusief);
             PrintTargetRepository(d).upsert({QStringLiteral("bon-1"), QStringLiteral("receipt"),
-                                             QStringLiteral("127.0.0.1"), closedLoopbackPort(), std::nullopt,
+                                             printer.host(), printer.port(), std::nullopt,
                                              salesCommandTime()});
         });
         PosShellRootOptions options;
@@ -168,6 +168,7 @@ protected:
         db.run([sqlText](AppDatabase& d) { d.connection().exec(sqlText); });
     }
 
+    FakeEscPosPrinter printer;
     TempAppDatabase db;
     PrintEventPublisher publisher;
     std::unique_ptr<PosShellDependencies> deps;
