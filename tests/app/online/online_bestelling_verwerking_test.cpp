@@ -69,7 +69,7 @@ OnlineOrderDetail bestelling(const QString& id, bool vooruitbetaald, std::vector
 class OnlineBoekingTest : public ::testing::Test {
 protected:
     OnlineBoekingTest() {
-        db.run([](AppDatabase& d) {
+        db.run([port = printer.port()](AppDatabase& d) {
             seedTaxRate(d, sampleTaxRate(QStringLiteral("tax-21")));
             seedTaxRate(d, sampleTaxRate(QStringLiteral("tax-excl"), 2100, false));
             seedProduct(d, sampleProduct(QStringLiteral("p-burger"), QStringLiteral("Burger")));
@@ -82,7 +82,7 @@ protected:
             exclusief.taxRateId = QStringLiteral("tax-excl");
             seedProduct(d, exclusief);
             PrintTargetRepository(d).upsert({QStringLiteral("bon-1"), QStringLiteral("receipt"),
-                                             printer.host(), printer.port(), std::nullopt,
+                                             QStringLiteral("127.0.0.1"), port, std::nullopt,
                                              salesCommandTime()});
         });
         PosShellRootOptions options;
