@@ -135,11 +135,11 @@ QCoro::Task<VenquilLoginResult> VenquilPosAuthService::loginAsUser(QString userI
     const std::optional<schema::LocalUser> user = co_await reading;
     if (!user || !isEligibleUser(*user, _tenantId, _locationId))
         co_return loginFail(kUserNotFound, true);
-    if (!isCashierUserRoleKey(user->role)) {
-        if (!user->pinCode.trimmed().isEmpty())
-            co_return VenquilLoginNeedsPin{user->id};
+    // A user with a PIN always needs it, cashiers included; only a cashier without one signs in by the tile.
+    if (!user->pinCode.trimmed().isEmpty())
+        co_return VenquilLoginNeedsPin{user->id};
+    if (!isCashierUserRoleKey(user->role))
         co_return VenquilLoginNeedsFirstPin{user->id};
-    }
     applyLocalUserSession(*user);
     co_return VenquilLoginOk{};
 }

@@ -34,21 +34,24 @@ public:
 
 class PosAuthServiceTest : public AuthTestBase {};
 
-TEST_F(PosAuthServiceTest, TileSignsInACashierAndAsksOthersForTheirPin) {
-    EXPECT_EQ(await(auth->loginAsUser(QStringLiteral("user-cashier"))), kOk);
-    EXPECT_EQ(session.userContext().userId, QStringLiteral("user-cashier"));
-    EXPECT_EQ(session.userContext().displayName, QStringLiteral("Kassier"));
+TEST_F(PosAuthServiceTest, TileSignsInOnlyACashierWithoutPinAndAsksEveryoneWithAPinForIt) {
+    // A PIN is always asked for when the user has one, cashiers included.
+    EXPECT_EQ(await(auth->loginAsUser(QStringLiteral("user-cashier"))),
+              VenquilLoginResult(VenquilLoginNeedsPin{QStringLiteral("user-cashier")}));
+    EXPECT_EQ(await(auth->loginAsUser(QStringLiteral("user-manager"))),
+              VenquilLoginResult(VenquilLoginNeedsPin{QStringLiteral("user-manager")}));
+    EXPECT_FALSE(session.userContext().userId.has_value());
+
+    insertUser("user-kassa", "", "cashier");
+    EXPECT_EQ(await(auth->loginAsUser(QStringLiteral("user-kassa"))), kOk);
+    EXPECT_EQ(session.userContext().userId, QStringLiteral("user-kassa"));
     EXPECT_EQ(session.userContext().role, VenquilUserRole::cashier);
     EXPECT_EQ(session.userContext().roleKey, QStringLiteral("cashier"));
     EXPECT_FALSE(session.userContext().isSystemOwner);
 
-    EXPECT_EQ(await(auth->loginAsUser(QStringLiteral("user-manager"))),
-              VenquilLoginResult(VenquilLoginNeedsPin{QStringLiteral("user-manager")}));
-    EXPECT_EQ(session.userContext().userId, QStringLiteral("user-cashier")); // unchanged
-
     insertUser("user-elsewhere", "", "cashier", QStringLiteral("loc-2"));
-    setActive(QStringLiteral("user-cashier"), false);
-    for (const char* id : {"user-cashier", "user-elsewhere", "nobody"})
+    setActive(QStringLiteral("user-kassa"), false);
+    for (const char* id : {"user-kassa", "user-elsewhere", "nobody"})
         EXPECT_EQ(await(auth->loginAsUser(latin(id))), fail("Gebruiker niet gevonden", true)) << id;
 }
 
@@ -177,7 +180,7 @@ TEST_F(PosAuthServiceTest, SignInsAreReportedToTheMainRegisterWhoseFailureChange
     hub = recording;
     EXPECT_EQ(pin("1111"), kOk);
     recording->failing = true;
-    EXPECT_EQ(await(auth->loginAsUser(QStringLiteral("user-cashier"))), kOk);
+    EXPECT_EQ(pin("2222", QStringLiteral("user-cashier")), kOk);
     EXPECT_EQ(session.userContext().userId, QStringLiteral("user-cashier"));
     const std::vector<std::pair<QString, QString>> expected{
         {QStringLiteral("Manager"), QStringLiteral("user-manager")},
@@ -188,7 +191,7 @@ TEST_F(PosAuthServiceTest, SignInsAreReportedToTheMainRegisterWhoseFailureChange
 TEST_F(PosAuthServiceTest, BecomingAnExtraRegisterSignsOutTheBuiltInManagerOnly) {
     VenquilNetworkSettings settings = VenquilNetworkSettings::defaultsForDevice(latin(kDevice), clock);
     auth->applyNetworkSettings(settings);
-    EXPECT_EQ(await(auth->loginAsUser(QStringLiteral("user-cashier"))), kOk);
+    EXPECT_EQ(pin("2222", QStringLiteral("user-cashier")), kOk);
     settings.role = VenquilDeviceRole::satellite;
     auth->applyNetworkSettings(settings);
     EXPECT_EQ(session.userContext().userId, QStringLiteral("user-cashier"));

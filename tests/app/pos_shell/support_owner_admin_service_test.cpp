@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(SupportOwnerAdminTest, SupportCodeAtAnyPinPromptOpensTheOwnerAdminSessionAuditedFirst) {
-    ASSERT_EQ(await(auth->loginAsUser(QStringLiteral("user-cashier"))), VenquilLoginResult(VenquilLoginOk{}));
+    ASSERT_EQ(pin("2222", QStringLiteral("user-cashier")), VenquilLoginResult(VenquilLoginOk{}));
     // Given for a chosen user, and with spaces around it: still the owner-admin session.
     EXPECT_EQ(pin(" 4321 ", QStringLiteral("user-manager")), VenquilLoginResult(VenquilLoginOk{}));
     EXPECT_EQ(session.userContext(), VenquilSupportOwnerAdminService::ownerAdminSession());
