@@ -1,0 +1,204 @@
+#include "app/controls/pos_form_fields.h"
+#include "app/controls/pos_form_text_controller.h"
+
+#include "support/qml_screen_harness.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace pos_form_fields_test {
+
+using venquil::testing::QmlScreenHarness;
+
+TEST(PosFormFields, EuroTextAndCents) {
+    EXPECT_EQ(posCentsToEuroText(0), "");
+    EXPECT_EQ(posCentsToEuroText(-250), "");
+    EXPECT_EQ(posCentsToEuroText(5), "0,05");
+    EXPECT_EQ(posCentsToEuroText(1250), "12,50");
+    EXPECT_EQ(posCentsToEuroText(123456), "1234,56");
+
+    struct Case {
+        const char* text;
+        qint64 cents;
+    };
+    const Case cases[] = {
+        {"12,50", 1250}, {"12.5", 1250},  {" 0,1 ", 10}, {"", 0},        {"   ", 0},
+        {"abc", 0},      {"1.234,56", 0}, {"0,005", 1},  {"-0,005", -1}, {"1e400", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(posEuroTextToCents(c.text), c.cents);
+    }
+}
+
+TEST(PosFormFields, WhatTheFieldShowsAndWhenItReacts) {
+    PosTextController controller;
+    PosFormFieldModel field;
+    field.setController(&controller);
+    QSignalSpy changes(&field, &PosFormFieldModel::changed);
+    controller.setText("1234");
+    EXPECT_EQ(changes.count(), 1); // the field follows its controller
+
+    field.setKind("int");
+    field.setObscure(true);
+    field.setSuffix("%");
+    EXPECT_EQ(field.displayText(), "\u2022\u2022\u2022\u2022");
+    EXPECT_EQ(field.suffixText(), " %");
+    EXPECT_EQ(field.icon(), "dialpad");
+    EXPECT_TRUE(field.labelFloating());
+    field.setReadOnly(true);
+    EXPECT_FALSE(field.interactive());
+    EXPECT_EQ(field.icon(), "");
+    EXPECT_FALSE(field.showClear());
+
+    field.setKind("price");
+    controller.setText("12,50");
+    EXPECT_TRUE(field.interactive()); // read-only belongs to the number field
+    EXPECT_EQ(field.prefixText(), "€ ");
+    EXPECT_EQ(field.displayText(), "12,50");
+    field.setEnabled(false);
+    EXPECT_EQ(field.icon(), "");
+
+    field.setKind("text");
+    field.setEnabled(true);
+    controller.setText("");
+    EXPECT_EQ(field.icon(), "keyboard");
+    EXPECT_FALSE(field.labelFloating());
+    EXPECT_EQ(field.prefixText(), "");
+}
+
+TEST(PosFormFields, DialogResultsGoIntoTheController) {
+    PosTextController controller;
+    controller.setText("Jansen");
+    PosFormFieldModel field;
+    field.setController(&controller);
+    QSignalSpy edited(&field, &PosFormFieldModel::edited);
+
+    // A cancelled or blank dialog leaves the value and says nothing.
+    field.applyResult(QVariant());
+    EXPECT_EQ(controller.text(), "Jansen");
+    EXPECT_EQ(edited.count(), 0);
+    field.applyResult(QString("de Vries"));
+    EXPECT_EQ(controller.text(), "de Vries");
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_EQ(edited[0][0].toString(), "de Vries");
+
+    // The explicit clear empties it.
+    field.clear();
+    EXPECT_EQ(controller.text(), "");
+    EXPECT_EQ(edited.last()[0].toString(), "");
+    field.setClearable(false);
+    controller.setText("x");
+    field.clear();
+    EXPECT_EQ(controller.text(), "x");
+
+    // A price confirmed as 0 (only with allowZero) becomes empty, not 0,00.
+    field.setKind("price");
+    field.applyResult(QVariant::fromValue<qint64>(995));
+    EXPECT_EQ(controller.text(), "9,95");
+    field.applyResult(QVariant::fromValue<qint64>(0));
+    EXPECT_EQ(controller.text(), "");
+}
+
+const QByteArray kFormPage = R"(
+import QtQuick
+import Venquil.Theme
+import Venquil.Controls
+Rectangle {
+    id: root
+    color: Theme.surface
+    property string lastChange: "-"
+    property int changeCount: 0
+    PosTextController { id: nameText; text: "Jansen" }
+    PosTextController { id: amountText; text: "1.234,56" }
+    PosTextController { id: pinText; text: "1234" }
+    PosTextController { id: percentText; text: "" }
+    Column {
+        x: 24; y: 24; width: 360; spacing: 16
+        PosTextFormField {
+            objectName: "name-field"; width: parent.width
+            controller: nameText; label: "Achternaam"
+            onChanged: text => { root.lastChange = text; root.changeCount += 1 }
+        }
+        PosPriceFormField {
+            objectName: "amount-field"; width: parent.width
+            controller: amountText; label: "Waarde per bon"; errorText: "Vul een bedrag in."
+            onChanged: text => { root.lastChange = text; root.changeCount += 1 }
+        }
+        PosIntFormField {
+            objectName: "pin-field"; width: parent.width
+            controller: pinText; label: "Pincode"; obscure: true
+            onChanged: text => { root.lastChange = text; root.changeCount += 1 }
+        }
+        PosIntFormField {
+            objectName: "percent-field"; width: parent.width
+            controller: percentText; label: "Korting"; suffix: "%"; readOnly: true
+        }
+        PosTextFormField {
+            objectName: "disabled-field"; width: parent.width
+            controller: nameText; label: "Bedrijf"; enabled: false
+        }
+    }
+}
+)";
+
+TEST(PosFormFieldScreen, TapsOpenTheDialogsAndWriteBack) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    QmlScreenHarness harness(QSize(1280, 720));
+    ASSERT_TRUE(harness.loadInline(kFormPage)) << harness.errors().toStdString();
+    EXPECT_EQ(harness.property("pin-field-value", "text").toString(), "\u2022\u2022\u2022\u2022");
+    EXPECT_FALSE(harness.isShown("percent-field-icon-dialpad"));
+    EXPECT_FALSE(harness.isShown("disabled-field-icon-keyboard"));
+    EXPECT_TRUE(harness.isShown("name-field-icon-keyboard"));
+    EXPECT_TRUE(harness.isShown("amount-field-error"));
+    harness.saveScreenshot("form-fields");
+
+    // A thousands point does not read as an amount: the dialog opens empty; 12,50 typed comes back.
+    ASSERT_TRUE(harness.click("amount-field"));
+    EXPECT_EQ(harness.property("price-input-display", "text").toString(), "€ 0,00");
+    for (const char* key : {"1", "2", "5", "0"})
+        ASSERT_TRUE(harness.click(QStringLiteral("price-input-%1").arg(key)));
+    ASSERT_TRUE(harness.click("price-input-confirm"));
+    ASSERT_TRUE(harness.waitFor([&] { return harness.root()->property("changeCount").toInt() == 1; }));
+    EXPECT_EQ(harness.root()->property("lastChange").toString(), "12,50");
+    EXPECT_EQ(harness.property("amount-field-value", "text").toString(), "€ 12,50");
+
+    // The PIN dialog shows the digits and takes twelve of them.
+    ASSERT_TRUE(harness.waitFor([&] { return harness.find("price-input-dialog") == nullptr; }));
+    ASSERT_TRUE(harness.click("pin-field"));
+    EXPECT_EQ(harness.property("num-input-display", "text").toString(), "1234");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(harness.click("num-input-9"));
+    ASSERT_TRUE(harness.click("num-input-confirm"));
+    ASSERT_TRUE(harness.waitFor([&] { return harness.root()->property("changeCount").toInt() == 2; }));
+    EXPECT_EQ(harness.root()->property("lastChange").toString(), "123499999999");
+    EXPECT_EQ(harness.property("pin-field-value", "text").toString(), QString(12, QChar(0x2022)));
+
+    // A read-only or disabled field opens nothing.
+    ASSERT_TRUE(harness.waitFor([&] { return harness.find("num-input-dialog") == nullptr; }));
+    harness.click("percent-field");
+    harness.click("disabled-field");
+    EXPECT_EQ(harness.find("num-input-dialog"), nullptr);
+    EXPECT_EQ(harness.find("text-input-dialog"), nullptr);
+
+    // The text field: a blank text keeps the old value, the clear button empties it.
+    ASSERT_TRUE(harness.click("name-field"));
+    ASSERT_TRUE(harness.isShown("text-input-dialog"));
+    EXPECT_EQ(harness.property("text-input-field", "text").toString(), "Jansen");
+    harness.saveScreenshot("form-fields-text-dialog");
+    ASSERT_TRUE(harness.click("text-input-cancel"));
+    ASSERT_TRUE(harness.waitFor([&] { return harness.find("text-input-dialog") == nullptr; }));
+    EXPECT_EQ(harness.root()->property("changeCount").toInt(), 2);
+    ASSERT_TRUE(harness.click("name-field-clear"));
+    EXPECT_EQ(harness.root()->property("changeCount").toInt(), 3);
+    EXPECT_EQ(harness.root()->property("lastChange").toString(), "");
+    EXPECT_FALSE(harness.isShown("name-field-clear"));
+    harness.saveScreenshot("form-fields-after");
+}
+
+} // namespace pos_form_fields_test
