@@ -5,7 +5,9 @@
 #include "support/qml_screen_harness.h"
 
 #include <QQuickItem>
+#include <QQuickView>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
