@@ -1,0 +1,133 @@
+#pragma once
+
+// The attract screen over a sales screen left alone: a slideshow of the configured images, or the animated
+// branding screen when there are none, with a pulsing hint. The model cycles the slides and loads their
+// images through a small loader; when the screensaver comes up and goes is the sales screen's business.
+
+#include <QFuture>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <map>
+#include <memory>
+
+namespace venquil {
+
+struct KioskScreensaverItem {
+    QString type = QStringLiteral("image");
+    QString url;
+
+    bool operator==(const KioskScreensaverItem&) const = default;
+};
+
+struct KioskScreensaverConfig {
+    bool enabled = true;
+    int inactivitySeconds = 60;
+    int afterOrderSeconds = 10;
+    int slideDurationSeconds = 5;
+    QList<KioskScreensaverItem> items;
+
+    // Missing keys keep their defaults, numbers are cut to whole seconds; text that is no JSON object gives
+    // all defaults.
+    static KioskScreensaverConfig fromJson(const QString& json);
+    bool operator==(const KioskScreensaverConfig&) const = default;
+};
+
+// The hint at the bottom: "Tik om te bestellen" on a kiosk, else "Raak het scherm aan om verder te gaan".
+QString kioskScreensaverHint(bool kioskDevice);
+// The slide period: the configured seconds, at least 1 s.
+int kioskSlideIntervalMs(int slideDurationSeconds);
+// The slide to show once the list has `count` items: the current one while it exists, else the first.
+int kioskSlideIndexWithin(int index, int count);
+// The folders the screensaver may read images from: the application's own folder.
+QStringList kioskScreensaverAppFolders();
+// A slide address may be loaded: http(s), or a local file inside one of `appFolders` (after resolving links
+// and "..").
+bool kioskSlideUrlAllowed(const QUrl& url, const QStringList& appFolders);
+// The branding image "assets/branding/screensaver.png" in the application's folder; empty when missing.
+QUrl kioskBrandingSource();
+
+// Loads a slide image; the future fails when the image cannot be had.
+class KioskSlideImageLoader {
+public:
+    virtual ~KioskSlideImageLoader() = default;
+    virtual QFuture<QImage> load(const QUrl& url) = 0;
+};
+
+// Over the network (http, https) or from the application's folders, at most kMaxBytes per image; images
+// once loaded stay in a cache of the process.
+class DefaultKioskSlideImageLoader : public KioskSlideImageLoader {
+public:
+    static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
+    QFuture<QImage> load(const QUrl& url) override;
+};
+
+class KioskScreensaverModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // The stored configuration text (JSON); unreadable text gives the defaults.
+    Q_PROPERTY(QString configJson READ configJson WRITE setConfigJson NOTIFY configChanged)
+    Q_PROPERTY(int index READ index NOTIFY indexChanged)
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY configChanged)
+    Q_PROPERTY(bool brandingOnly READ brandingOnly NOTIFY configChanged)
+    Q_PROPERTY(bool slideTimerActive READ slideTimerActive NOTIFY configChanged)
+    // Grows whenever a slide image arrived or failed.
+    Q_PROPERTY(int imagesRevision READ imagesRevision NOTIFY imagesChanged)
+    Q_PROPERTY(QUrl brandingSource READ brandingSource CONSTANT)
+    Q_PROPERTY(int crossFadeMs READ crossFadeMs CONSTANT)
+
+public:
+    explicit KioskScreensaverModel(QObject* parent = nullptr);
+    ~KioskScreensaverModel() override;
+
+    // The loader every model uses (default: DefaultKioskSlideImageLoader); tests put in their own.
+    static void setSharedLoader(std::shared_ptr<KioskSlideImageLoader> loader);
+
+    QString configJson() const { return _configJson; }
+    void setConfigJson(const QString& json);
+    void setConfig(const KioskScreensaverConfig& config);
+    const KioskScreensaverConfig& config() const { return _config; }
+
+    int index() const { return _index; }
+    int itemCount() const { return static_cast<int>(_config.items.size()); }
+    bool brandingOnly() const { return _config.items.isEmpty(); }
+    bool slideTimerActive() const { return _slideTimer.isActive(); }
+    int slideTimerIntervalMs() const { return _slideTimer.interval(); }
+    int imagesRevision() const { return _imagesRevision; }
+    QUrl brandingSource() const { return kioskBrandingSource(); }
+    static int crossFadeMs() { return 700; }
+
+    // Whether slide `index` has its image (otherwise the branding screen stands in its place).
+    Q_INVOKABLE bool slideReady(int index) const;
+    QImage slideImage(int index) const;
+    // A tap anywhere.
+    Q_INVOKABLE void dismiss();
+    // One tick of the slide timer: the next slide, after the last the first.
+    void nextSlide();
+
+Q_SIGNALS:
+    void configChanged();
+    void indexChanged();
+    void imagesChanged();
+    void dismissRequested();
+
+private:
+    void startSlideTimer();
+    void loadImages();
+
+    QString _configJson;
+    KioskScreensaverConfig _config;
+    int _index = 0;
+    QTimer _slideTimer;
+    std::map<QString, QImage> _images; // by url; loaded ones only
+    int _imagesRevision = 0;
+};
+
+} // namespace venquil
