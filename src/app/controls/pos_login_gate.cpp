@@ -47,6 +47,15 @@ QString posPinStippen(const QString& pin) {
     return QString(pin.size(), QChar(0x25CF));
 }
 
+std::optional<VenquilSelectableUser>
+posGekozenGebruiker(const std::optional<std::vector<VenquilSelectableUser>>& users, const QString& userId) {
+    if (!users)
+        return std::nullopt;
+    const auto user = std::find_if(users->begin(), users->end(),
+                                   [&](const VenquilSelectableUser& u) { return u.id == userId; });
+    return user == users->end() ? std::nullopt : std::optional<VenquilSelectableUser>(*user);
+}
+
 QString posLoginGateKop(bool kioskMode) {
     return kioskMode ? QStringLiteral("Bestelzuil starten")
                      : QStringLiteral("Meld een gebruiker aan om Venquil te gebruiken.");
@@ -197,13 +206,11 @@ QCoro::Task<void> PosLoginGateModel::load() {
 }
 
 void PosLoginGateModel::tapUser(const QString& userId) {
-    if (_busy || !_shown || !_users || pinOnly())
+    if (_busy || !_shown || pinOnly())
         return;
-    const auto user = std::find_if(_users->begin(), _users->end(),
-                                   [&](const VenquilSelectableUser& u) { return u.id == userId; });
-    if (user == _users->end())
-        return;
-    [[maybe_unused]] auto signingIn = signInByTile(*user);
+    if (const std::optional<VenquilSelectableUser> user = posGekozenGebruiker(_users, userId)) {
+        [[maybe_unused]] auto signingIn = signInByTile(*user);
+    }
 }
 
 QCoro::Task<void> PosLoginGateModel::signInByTile(VenquilSelectableUser userArgument) {

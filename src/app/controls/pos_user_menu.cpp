@@ -167,13 +167,11 @@ void PosUserMenuModel::backToMenu() {
 }
 
 void PosUserMenuModel::tapUser(const QString& userId) {
-    if (_busy || !_users)
+    if (_busy)
         return;
-    const auto user = std::find_if(_users->begin(), _users->end(),
-                                   [&](const VenquilSelectableUser& u) { return u.id == userId; });
-    if (user == _users->end())
-        return;
-    [[maybe_unused]] auto signingIn = signInByTile(*user);
+    if (const std::optional<VenquilSelectableUser> user = posGekozenGebruiker(_users, userId)) {
+        [[maybe_unused]] auto signingIn = signInByTile(*user);
+    }
 }
 
 QCoro::Task<void> PosUserMenuModel::signInByTile(VenquilSelectableUser userArgument) {
