@@ -324,6 +324,36 @@ TEST_F(PosLoginGateScreenTest, APinTypedOnTheKeypadSignsTheManagerIn) {
     EXPECT_TRUE(harness.waitFor([&] { return !harness.isShown(QStringLiteral("pos-login-gate")); }));
 }
 
+// A small, the usual and a large register screen: tiles, buttons and the PIN dialog stay inside the window.
+TEST_F(PosLoginGateScreenTest, TheGateAndItsPinDialogFitSmallUsualAndLargeScreens) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(800, 600), QSize(1280, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        QmlScreenHarness harness(size);
+        ASSERT_TRUE(show(harness)) << harness.errors().toStdString();
+        ASSERT_TRUE(
+            harness.waitFor([&] { return harness.isShown(QStringLiteral("pos-login-user-user-manager")); }));
+        const auto inside = [&](const QString& name) {
+            QQuickItem* item = harness.find(name);
+            if (item == nullptr)
+                return false;
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            return box.left() >= 0 && box.top() >= 0 && box.right() <= size.width() &&
+                   box.bottom() <= size.height();
+        };
+        EXPECT_TRUE(inside(QStringLiteral("pos-login-heading")));
+        EXPECT_TRUE(inside(QStringLiteral("pos-login-user-user-manager")));
+        const QString suffix = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        harness.saveScreenshot(QStringLiteral("login-gate-") + suffix);
+        ASSERT_TRUE(harness.click(QStringLiteral("pos-login-user-user-manager")));
+        ASSERT_TRUE(harness.waitFor([&] { return harness.isShown(QStringLiteral("pin-login-1")); }));
+        EXPECT_TRUE(inside(QStringLiteral("pin-login-clear")));
+        EXPECT_TRUE(inside(QStringLiteral("pos-login-pin-submit")));
+        harness.saveScreenshot(QStringLiteral("login-gate-pin-") + suffix);
+    }
+}
+
 TEST_F(PosLoginGateScreenTest, TheFirstPinIsChosenOnTheKeypadAndSignsIn) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
