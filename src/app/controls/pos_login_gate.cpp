@@ -47,6 +47,17 @@ QString posPinStippen(const QString& pin) {
     return QString(pin.size(), QChar(0x25CF));
 }
 
+QVariantList posGebruikerTegels(const std::optional<std::vector<VenquilSelectableUser>>& users) {
+    QVariantList tiles;
+    if (!users)
+        return tiles;
+    for (const auto& user : *users)
+        tiles.append(QVariantMap{{QStringLiteral("id"), user.id},
+                                 {QStringLiteral("displayName"), user.displayName},
+                                 {QStringLiteral("roleLabel"), user.roleLabel}});
+    return tiles;
+}
+
 std::optional<VenquilSelectableUser>
 posGekozenGebruiker(const std::optional<std::vector<VenquilSelectableUser>>& users, const QString& userId) {
     if (!users)
@@ -140,14 +151,7 @@ QString PosLoginGateModel::lijstWeergave() const {
 }
 
 QVariantList PosLoginGateModel::users() const {
-    QVariantList tiles;
-    if (!_users)
-        return tiles;
-    for (const auto& user : *_users)
-        tiles.append(QVariantMap{{QStringLiteral("id"), user.id},
-                                 {QStringLiteral("displayName"), user.displayName},
-                                 {QStringLiteral("roleLabel"), user.roleLabel}});
-    return tiles;
+    return posGebruikerTegels(_users);
 }
 
 QString PosLoginGateModel::pinTitel() const {

@@ -45,6 +45,8 @@ inline constexpr int kPosNewPinMaxDigits = 8;
 QString posPinNaToets(const QString& pin, const QString& key, int maxDigits);
 // One "●" per entered character; the digits are never shown.
 QString posPinStippen(const QString& pin);
+// The user tiles as QML reads them ("id", "displayName", "roleLabel"); empty before a list is loaded.
+QVariantList posGebruikerTegels(const std::optional<std::vector<VenquilSelectableUser>>& users);
 // The tile of `userId` in a loaded list; none when the list is not loaded or lacks the user.
 std::optional<VenquilSelectableUser>
 posGekozenGebruiker(const std::optional<std::vector<VenquilSelectableUser>>& users, const QString& userId);

@@ -86,14 +86,7 @@ QString PosUserMenuModel::rolTekst() const {
 }
 
 QVariantList PosUserMenuModel::users() const {
-    QVariantList tiles;
-    if (!_users)
-        return tiles;
-    for (const auto& user : *_users)
-        tiles.append(QVariantMap{{QStringLiteral("id"), user.id},
-                                 {QStringLiteral("displayName"), user.displayName},
-                                 {QStringLiteral("roleLabel"), user.roleLabel}});
-    return tiles;
+    return posGebruikerTegels(_users);
 }
 
 QString PosUserMenuModel::pinTitel() const {
