@@ -16,6 +16,7 @@
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/printing/print_event_publisher.h"
+#include "support/hub_masterdata_seed.h"
 #include "support/hub_test_server.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
@@ -37,13 +38,17 @@ using namespace venquil;
 
 namespace satellite_join_run_test {
 
+using venquil::testing::hubSeedPriceChange;
+using venquil::testing::hubSeedProductChange;
+using venquil::testing::hubSeedUserChange;
 using venquil::testing::HubTestDevice;
 using venquil::testing::HubTestServer;
 using venquil::testing::MasterdataSatellite;
+using venquil::testing::putChangesOnHub;
 using venquil::testing::runToEnd;
 using S = SatelliteJoinState;
 
-const QDateTime kChangedAt(QDate(2026, 3, 2), QTime(11, 0, 0), Qt::UTC);
+const QDateTime kChangedAt = venquil::testing::kHubSeedChangedAt;
 
 bool waitUntil(const std::function<bool()>& done, int ms = 5000) {
     QElapsedTimer timer;
@@ -89,83 +94,16 @@ bool anyLogged(const QString& line) {
                        [&](const PilotDiagEntry& e) { return e.message == line; });
 }
 
-MasterdataChangeEvent change(const QString& type, const QString& id, Json snapshot,
-                             const QDateTime& at = kChangedAt) {
-    MasterdataChangeEvent event;
-    event.entityType = type;
-    event.entityId = id;
-    event.version = 1;
-    event.changedAt = at;
-    event.sourceDeviceId = QStringLiteral("hub-main");
-    event.snapshot = std::move(snapshot);
-    event.tenantId = QStringLiteral("tenant-1");
-    return event;
-}
-
 MasterdataChangeEvent productChange(const QString& id, const QDateTime& at = kChangedAt) {
-    schema::Product row;
-    row.id = id;
-    row.tenantId = QStringLiteral("tenant-1");
-    row.name = id;
-    row.productType = QStringLiteral("standaard");
-    row.isActive = true;
-    row.version = 1;
-    row.source = QStringLiteral("hub");
-    row.createdAt = at;
-    row.updatedAt = at;
-    return change(QStringLiteral("product"), id, productSnapshot(row), at);
-}
-
-MasterdataChangeEvent priceChange(const QString& productId, qint64 cents) {
-    schema::ProductPrice row;
-    row.id = productId + QStringLiteral("-prijs");
-    row.tenantId = QStringLiteral("tenant-1");
-    row.productId = productId;
-    row.priceType = QStringLiteral("default");
-    row.priceCents = cents;
-    row.isDefault = true;
-    row.isActive = true;
-    row.version = 1;
-    row.source = QStringLiteral("hub");
-    row.createdAt = kChangedAt;
-    row.updatedAt = kChangedAt;
-    return change(QStringLiteral("product_price"), row.id, productPriceSnapshot(row));
-}
-
-MasterdataChangeEvent userChange(const QString& id) {
-    schema::LocalUser row;
-    row.id = id;
-    row.tenantId = QStringLiteral("tenant-1");
-    row.displayName = QStringLiteral("Anna");
-    row.loginCode = id;
-    row.pinCode = QStringLiteral("1234");
-    row.role = QStringLiteral("manager");
-    row.permissionsJson = QStringLiteral("[]");
-    row.isActive = true;
-    row.createdAt = kChangedAt;
-    row.updatedAt = kChangedAt;
-    return change(QStringLiteral("user"), id, localUserSnapshot(row));
-}
-
-// Changelog rows in the main register's database, as its recordings leave them.
-void putOnHub(HubTestServer& hub, const std::vector<MasterdataChangeEvent>& events) {
-    hub.registerDatabase()
-        .run([&events](AppDatabase& d) {
-            MasterdataChangelogRepository changelog(d);
-            d.connection().transaction([&] {
-                for (const auto& event : events)
-                    changelog.appendApplied(event, QString(),
-                                            QUuid::createUuid().toString(QUuid::WithoutBraces));
-            });
-        })
-        .waitForFinished();
+    return hubSeedProductChange(id, id, true, at);
 }
 
 // Two products with prices and one user.
 void stockTheHub(HubTestServer& hub) {
-    putOnHub(hub, {productChange(QStringLiteral("p-koffie")), priceChange(QStringLiteral("p-koffie"), 280),
-                   productChange(QStringLiteral("p-thee")), priceChange(QStringLiteral("p-thee"), 250),
-                   userChange(QStringLiteral("u-anna"))});
+    putChangesOnHub(
+        hub, {productChange(QStringLiteral("p-koffie")), hubSeedPriceChange(QStringLiteral("p-koffie"), 280),
+              productChange(QStringLiteral("p-thee")), hubSeedPriceChange(QStringLiteral("p-thee"), 250),
+              hubSeedUserChange(QStringLiteral("u-anna"))});
 }
 
 // An extra register "sat-1" of tenant-1 / loc-1 with its own database, the LAN runtime in the satellite role
@@ -529,7 +467,7 @@ TEST(SatelliteJoinRun, HealthEmergencyResyncsLightlyAndProtocolMismatchRejoinsFu
     EXPECT_EQ(sat.snapshot().state, S::emergencyMode);
     EXPECT_EQ(sat.snapshot().detail, "Hoofdkassa is niet bereikbaar");
     EXPECT_EQ(sat.snapshot().failureCode, "health.emergencyMode");
-    putOnHub(hub, {productChange(QStringLiteral("p-cola"), kChangedAt.addSecs(3600))});
+    putChangesOnHub(hub, {productChange(QStringLiteral("p-cola"), kChangedAt.addSecs(3600))});
     PilotDiag::clearForTests();
     sat.resyncAfterReconnect();
     EXPECT_EQ(joinLinesStartingWith(QStringLiteral("run() start:")), 0);

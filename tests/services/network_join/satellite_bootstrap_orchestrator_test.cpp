@@ -18,6 +18,7 @@
 #include "services/masterdata/masterdata_reconnect_resync_service.h"
 #include "services/masterdata_distribution/masterdata_satellite_fixture.h"
 #include "support/fake_customer_api.h"
+#include "support/hub_masterdata_seed.h"
 #include "support/hub_test_server.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
@@ -38,92 +39,26 @@ namespace satellite_bootstrap_orchestrator_test {
 
 using venquil::testing::countRows;
 using venquil::testing::FakeCustomerApi;
+using venquil::testing::hubSeedPriceChange;
+using venquil::testing::hubSeedProductChange;
+using venquil::testing::hubSeedUserChange;
 using venquil::testing::HubTestDevice;
 using venquil::testing::HubTestServer;
 using venquil::testing::MasterdataSatellite;
+using venquil::testing::putChangesOnHub;
 using venquil::testing::runToEnd;
 using S = SatelliteJoinState;
 
 namespace {
 
-const QDateTime kChangedAt(QDate(2026, 3, 2), QTime(11, 0, 0), Qt::UTC);
-
-MasterdataChangeEvent joinChange(const QString& type, const QString& id, Json snapshot) {
-    MasterdataChangeEvent event;
-    event.entityType = type;
-    event.entityId = id;
-    event.version = 1;
-    event.changedAt = kChangedAt;
-    event.sourceDeviceId = QStringLiteral("hub-main");
-    event.snapshot = std::move(snapshot);
-    event.tenantId = QStringLiteral("tenant-1");
-    return event;
-}
-
-MasterdataChangeEvent productChange(const QString& id, const QString& name, bool isActive = true) {
-    schema::Product row;
-    row.id = id;
-    row.tenantId = QStringLiteral("tenant-1");
-    row.name = name;
-    row.productType = QStringLiteral("standaard");
-    row.isActive = isActive;
-    row.version = 1;
-    row.source = QStringLiteral("hub");
-    row.createdAt = kChangedAt;
-    row.updatedAt = kChangedAt;
-    return joinChange(QStringLiteral("product"), id, productSnapshot(row));
-}
-
-MasterdataChangeEvent priceChange(const QString& productId, qint64 cents) {
-    schema::ProductPrice row;
-    row.id = productId + QStringLiteral("-prijs");
-    row.tenantId = QStringLiteral("tenant-1");
-    row.productId = productId;
-    row.priceType = QStringLiteral("default");
-    row.priceCents = cents;
-    row.isDefault = true;
-    row.isActive = true;
-    row.version = 1;
-    row.source = QStringLiteral("hub");
-    row.createdAt = kChangedAt;
-    row.updatedAt = kChangedAt;
-    return joinChange(QStringLiteral("product_price"), row.id, productPriceSnapshot(row));
-}
-
-MasterdataChangeEvent userChange(const QString& id, bool isActive = true) {
-    schema::LocalUser row;
-    row.id = id;
-    row.tenantId = QStringLiteral("tenant-1");
-    row.displayName = QStringLiteral("Anna");
-    row.loginCode = id;
-    row.pinCode = QStringLiteral("1234");
-    row.role = QStringLiteral("manager");
-    row.permissionsJson = QStringLiteral("[]");
-    row.isActive = isActive;
-    row.createdAt = kChangedAt;
-    row.updatedAt = kChangedAt;
-    return joinChange(QStringLiteral("user"), id, localUserSnapshot(row));
-}
-
-// Changelog rows in the main register's database, as its recordings leave them.
-void putOnJoinHub(HubTestServer& hub, const std::vector<MasterdataChangeEvent>& events) {
-    hub.registerDatabase()
-        .run([&events](AppDatabase& d) {
-            MasterdataChangelogRepository changelog(d);
-            d.connection().transaction([&] {
-                for (const auto& event : events)
-                    changelog.appendApplied(event, QString(),
-                                            QUuid::createUuid().toString(QUuid::WithoutBraces));
-            });
-        })
-        .waitForFinished();
-}
+const QDateTime kChangedAt = venquil::testing::kHubSeedChangedAt;
 
 // Two products with prices and one user.
 std::vector<MasterdataChangeEvent> smallLocation() {
-    return {productChange(QStringLiteral("p-koffie"), QStringLiteral("Koffie")), priceChange("p-koffie", 280),
-            productChange(QStringLiteral("p-thee"), QStringLiteral("Thee")), priceChange("p-thee", 250),
-            userChange(QStringLiteral("u-anna"))};
+    return {hubSeedProductChange(QStringLiteral("p-koffie"), QStringLiteral("Koffie")),
+            hubSeedPriceChange("p-koffie", 280),
+            hubSeedProductChange(QStringLiteral("p-thee"), QStringLiteral("Thee")),
+            hubSeedPriceChange("p-thee", 250), hubSeedUserChange(QStringLiteral("u-anna"))};
 }
 
 quint16 unusedJoinPort() {
@@ -213,7 +148,7 @@ struct JoiningRegister {
 
     // A product of an earlier join, applied through the register's own apply path.
     void holdOldProduct() {
-        const auto event = productChange(QStringLiteral("p-oud"), QStringLiteral("Oud"));
+        const auto event = hubSeedProductChange(QStringLiteral("p-oud"), QStringLiteral("Oud"));
         auto applying = satellite.distribution->applyIncomingEvent(MasterdataChangeEventCodec::toEnvelope(
             event, QStringLiteral("oud-1"), MasterdataEventTypes::resync(QStringLiteral("product"))));
         const auto applied = runToEnd(std::move(applying));
@@ -235,7 +170,7 @@ struct JoiningRegister {
 
 TEST(SatelliteBootstrapOrchestrator, FreshRegisterJoinsAndBecomesReady) {
     HubTestServer hub(hubConfig());
-    putOnJoinHub(hub, smallLocation());
+    putChangesOnHub(hub, smallLocation());
     JoiningRegister joining; // no tenant of its own yet
     qint64 hydrated = -1;
     joining.hydrator = [&hydrated](AppDatabase&) { return hydrated = 3; };
@@ -302,7 +237,7 @@ TEST(SatelliteBootstrapOrchestrator, ReadyDetailNamesTheLocationOrTheMainRegiste
                  {QString(), QStringLiteral("Verbonden met hoofdkassa")}};
     for (const auto& c : cases) {
         HubTestServer hub(hubConfig(c.label));
-        putOnJoinHub(hub, smallLocation());
+        putChangesOnHub(hub, smallLocation());
         JoiningRegister joining;
         EXPECT_TRUE(joining.joinHub(hub).success) << c.label.toStdString();
         EXPECT_EQ(joining.snapshot().detail, c.detail);
@@ -311,7 +246,7 @@ TEST(SatelliteBootstrapOrchestrator, ReadyDetailNamesTheLocationOrTheMainRegiste
 
 TEST(SatelliteBootstrapOrchestrator, WipeAfterTheFetchReplacesTheOldData) {
     HubTestServer hub(hubConfig());
-    putOnJoinHub(hub, smallLocation());
+    putChangesOnHub(hub, smallLocation());
     JoiningRegister joining;
     joining.holdOldProduct();
     PilotDiag::clearForTests();
@@ -332,7 +267,7 @@ TEST(SatelliteBootstrapOrchestrator, WipeAfterTheFetchReplacesTheOldData) {
 
 TEST(SatelliteBootstrapOrchestrator, WipingJoinRestoresTheRegistersOwnPrinterTargets) {
     HubTestServer hub(hubConfig());
-    putOnJoinHub(hub, smallLocation());
+    putChangesOnHub(hub, smallLocation());
     JoiningRegister joining;
     NetworkPrinterSlotV1 bar;
     bar.id = QStringLiteral("bar");
@@ -364,7 +299,7 @@ TEST(SatelliteBootstrapOrchestrator, WipingJoinRestoresTheRegistersOwnPrinterTar
 
 TEST(SatelliteBootstrapOrchestrator, FailedWipeIsNotRecordedAsWipedAndTheNewDataStillArrives) {
     HubTestServer hub(hubConfig());
-    putOnJoinHub(hub, smallLocation());
+    putChangesOnHub(hub, smallLocation());
     JoiningRegister joining;
     joining.holdOldProduct();
     joining.satellite.db.run([](AppDatabase& d) {
@@ -400,7 +335,7 @@ TEST(SatelliteBootstrapOrchestrator, FailedFetchKeepsTheOldDataAndWipesNothing) 
                     QByteArray::fromStdString(context.toJson().dump()));
     Json page = Json::array();
     for (int i = 0; i < SatelliteBootstrapOrchestrator::kResyncPageSize; ++i) {
-        const auto event = productChange(QStringLiteral("p-%1").arg(i), QStringLiteral("Nieuw"));
+        const auto event = hubSeedProductChange(QStringLiteral("p-%1").arg(i), QStringLiteral("Nieuw"));
         page.push_back(Json{
             {"eventId", QStringLiteral("hub-evt-%1").arg(i)},
             {"entityType", "product"},
@@ -464,7 +399,7 @@ TEST(SatelliteBootstrapOrchestrator, UnreachableMainRegisterEndsInEmergencyMode)
 
 TEST(SatelliteBootstrapOrchestrator, MainRegisterOfAnotherTenantIsRefused) {
     HubTestServer hub(hubConfig());
-    putOnJoinHub(hub, smallLocation());
+    putChangesOnHub(hub, smallLocation());
     JoiningRegister joining;
     joining.localTenantId = QStringLiteral("tenant-2");
 
@@ -489,20 +424,20 @@ TEST(SatelliteBootstrapOrchestrator, MissingProductsOrUsersStopTheJoin) {
         QString detail;
     } cases[] = {
         {{}, 0, 0, QStringLiteral("Nog geen artikelen ontvangen — opnieuw synchroniseren")},
-        {{userChange(QStringLiteral("u-1")),
-          productChange(QStringLiteral("p-uit"), QStringLiteral("Uit"), false)},
+        {{hubSeedUserChange(QStringLiteral("u-1")),
+          hubSeedProductChange(QStringLiteral("p-uit"), QStringLiteral("Uit"), false)},
          0,
          1,
          QStringLiteral("Nog geen artikelen ontvangen — opnieuw synchroniseren")},
-        {{productChange(QStringLiteral("p-1"), QStringLiteral("Bier")),
-          userChange(QStringLiteral("u-uit"), false)},
+        {{hubSeedProductChange(QStringLiteral("p-1"), QStringLiteral("Bier")),
+          hubSeedUserChange(QStringLiteral("u-uit"), false)},
          1,
          0,
          QStringLiteral("Nog geen gebruikers ontvangen — opnieuw synchroniseren")},
     };
     for (const auto& c : cases) {
         HubTestServer hub(hubConfig());
-        putOnJoinHub(hub, c.data);
+        putChangesOnHub(hub, c.data);
         JoiningRegister joining;
         const SatelliteBootstrapResult result = joining.joinHub(hub);
         EXPECT_FALSE(result.success);
@@ -519,7 +454,7 @@ TEST(SatelliteBootstrapOrchestrator, MissingProductsOrUsersStopTheJoin) {
 
 TEST(SatelliteBootstrapOrchestrator, IncompleteCriticalDataFailsTheParityGate) {
     HubTestServer hub(hubConfig());
-    putOnJoinHub(hub, smallLocation());
+    putChangesOnHub(hub, smallLocation());
     JoiningRegister joining;
     // A price row lost after it was applied: the changelog knows two, the table holds one.
     joining.hydrator = [](AppDatabase& d) {
@@ -546,7 +481,7 @@ TEST(SatelliteBootstrapOrchestrator, IncompleteCriticalDataFailsTheParityGate) {
 
 TEST(SatelliteBootstrapOrchestrator, ParityThatCannotBeComputedDoesNotPass) {
     HubTestServer hub(hubConfig());
-    putOnJoinHub(hub, smallLocation());
+    putChangesOnHub(hub, smallLocation());
     JoiningRegister joining;
     joining.hydrator = [](AppDatabase& d) {
         d.connection().exec("DROP TABLE product_barcodes");
@@ -563,7 +498,7 @@ TEST(SatelliteBootstrapOrchestrator, ParityThatCannotBeComputedDoesNotPass) {
 
 TEST(SatelliteBootstrapOrchestrator, WithoutParityDiagnosticsTheGateIsSkipped) {
     HubTestServer hub(hubConfig());
-    putOnJoinHub(hub, smallLocation());
+    putChangesOnHub(hub, smallLocation());
     JoiningRegister joining;
     joining.withParity = false;
     joining.hydrator = [](AppDatabase&) -> qint64 { throw std::runtime_error("geheugen vol"); };
@@ -598,7 +533,7 @@ TEST(SatelliteBootstrapOrchestrator, PrintRoutingOfTheMainRegisterIsAdoptedKeepi
         // Only the mode comes along: the mode is replaced, the rest stays.
         HubTestServer hub(
             hubConfig(QStringLiteral("Centrum"), Json{{"printerRoutingMode", "alles_naar_bar"}}));
-        putOnJoinHub(hub, smallLocation());
+        putChangesOnHub(hub, smallLocation());
         JoiningRegister joining;
         joining.satellite.db.run(
             [&stored](AppDatabase& d) { PrintRoutingSettingsRepository(d).upsert(stored); });
@@ -613,7 +548,7 @@ TEST(SatelliteBootstrapOrchestrator, PrintRoutingOfTheMainRegisterIsAdoptedKeepi
     {
         // No routing from the main register: the stored settings stay untouched.
         HubTestServer hub(hubConfig());
-        putOnJoinHub(hub, smallLocation());
+        putChangesOnHub(hub, smallLocation());
         JoiningRegister joining;
         joining.satellite.db.run(
             [&stored](AppDatabase& d) { PrintRoutingSettingsRepository(d).upsert(stored); });
@@ -625,7 +560,7 @@ TEST(SatelliteBootstrapOrchestrator, PrintRoutingOfTheMainRegisterIsAdoptedKeepi
         HubTestServer hub(hubConfig(QStringLiteral("Centrum"),
                                     Json{{"printerRoutingMode", "per_categorie"},
                                          {"revenueGroupPrintCategoryJson", R"({"rg-2":"bar"})"}}));
-        putOnJoinHub(hub, smallLocation());
+        putChangesOnHub(hub, smallLocation());
         JoiningRegister joining;
         EXPECT_TRUE(joining.joinHub(hub).success);
         const auto adopted = load(joining);
