@@ -8,6 +8,8 @@
 #include "core/repositories/product_price_repository.h"
 #include "core/repositories/product_repository.h"
 
+#include <QCoroFuture>
+
 #include <algorithm>
 
 namespace venquil {

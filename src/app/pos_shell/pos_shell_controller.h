@@ -7,10 +7,13 @@
 
 #include "app/pos_shell/function_bar_layout.h"
 #include "app/pos_shell/line_edit_rules.h"
+#include "app/pos_shell/pos_shell_sale_views.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/price_context.h"
 #include "app/pos_shell/service_mode_rules.h"
 #include "core/settings/venquil_settings_enums.h"
+#include "core/use_cases/sales/parked_order_hub_ports.h"
+#include "services/network/hub_runtime/hub_runtime_lock_ports.h"
 #include "services/network/local_invalidation_hub.h"
 
 #include <QCoroFuture>
@@ -20,6 +23,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,15 +33,22 @@ namespace venquil {
 
 class AppDatabase;
 class Clock;
+class HubResourceLockGate;
 class HubSaleReceiptPusher;
 class MasterdataChangelogBackfill;
 class MasterdataHubDistribution;
 class IdSource;
 class PosPriceContextNotifier;
+class PosShellNumberSources;
+class VenquilHubHttpClient;
 class PosPriceLevelsConfigNotifier;
 class VenquilSettingsProviders;
 struct CommandMetadata;
 struct CustomerEntry;
+struct GiftCardEntry;
+struct GiftCardValidationResult;
+struct OrderTicketPrintPolicy;
+struct PrintDocumentEntry;
 struct MasterdataChangelogBackfillContext;
 struct PosHubReceiptPorts;
 struct PosShellDependencies;
@@ -64,7 +75,22 @@ struct PosShellReaders {
     std::function<bool()> mayWriteMasterdata; // the holder's master-data guard
     // Whether the LAN state blocks shared resources (the main register is in emergency mode).
     std::function<bool()> hubBlocksSharedResources; // false
+    // The LAN runtime's resource lock gate; none without a LAN runtime.
+    std::function<std::shared_ptr<HubResourceLockGate>()> hubResourceLockGate; // none
+    // The main register's client on an extra register with a running LAN runtime; none otherwise.
+    std::function<std::shared_ptr<VenquilHubHttpClient>()> hubHttpClient; // none
+    // Whether table and order claims go through the main register.
+    std::function<TableOrderOperationContext()> tableOperationContext; // local only
+    // The hub of this register when it runs the main-register hub; touch the store only inside a job of
+    // its hub database, never from inside a register database job's own thread without a time-out.
+    std::function<std::optional<HubStoreAccess>()> hubStateStore; // none
+    // The checkout setting that makes cashback the default resolution of a card overpayment.
+    std::function<bool()> cashbackDefaultForCardOverpayment; // true
 };
+
+// Waits on the event loop without blocking it; the controller's delays (payment polling, result view)
+// all go through one, so tests can give a virtual one.
+using PosShellSleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
 
 // The readers over the settings providers (signed-in user, device type, category mode and the other
 // settings) and the two price list holders. All three must outlive the readers.
@@ -286,6 +312,88 @@ public:
                                                    factory);
     bool isRebroadcastingMasterdata() const { return _masterdataRebroadcastRunning; }
 
+    // The one wait of every delay of the controller; unset: a real timer.
+    void setSleep(PosShellSleep sleep) { _sleepOverride = std::move(sleep); }
+
+    // ---- Checkout (pos_shell_controller_checkout.cpp) ----
+    // Opens the checkout of the active order; finalizes at once when earlier payments already cover it.
+    QCoro::Task<void> openCheckout(std::optional<QString> buzzerNumber = std::nullopt);
+    // Refused (false, nothing changes) while an electronic payment is starting, waiting or verifying.
+    bool closeCheckout();
+    void appendCheckoutNumpad(const QString& key);
+    void backspaceCheckoutNumpad();
+    void clearCheckoutNumpad();
+    // Adds the amount (none: the open amount) to the typed amount.
+    void applyQuickCashAmount(std::optional<qint64> amountCents = std::nullopt);
+    void setCheckoutCashOverpaymentResolution(const QString& resolution);
+    void setCheckoutElectronicOverpaymentResolution(const QString& resolution);
+    void clearCheckoutOverpaymentResolutions();
+    void setCheckoutPaymentMethod(const QString& method, const std::optional<QString>& paymentMethodId,
+                                  const QString& provider, const QString& settlementIntent);
+    QCoro::Task<void> selectCheckoutMethodAndProcess(QString method, std::optional<QString> paymentMethodId,
+                                                     QString provider);
+    void houdCheckoutResultaatOpen();
+
+    // ---- Gift-card payment (pos_shell_controller_gift_card_payment.cpp) ----
+    QCoro::Task<void> processGiftCardPayment(qint64 amountCents, QString code, QString paymentMethodId);
+
+    // ---- Electronic payment flow and overlay actions (pos_shell_controller_payment.cpp,
+    //      pos_shell_controller_payment_overlay.cpp) ----
+    QCoro::Task<void> startCheckoutPayment();
+    QCoro::Task<void> retryCheckoutAttempt(QString attemptId);
+    QCoro::Task<void> recheckElectronicPaymentStatus();
+    QCoro::Task<void> confirmPaymentManually();
+    QCoro::Task<void> markElectronicPaymentNotPaid();
+    void cancelElectronicPayment();
+    void dismissElectronicPaymentOverlay();
+    QCoro::Task<void> completeManualCheckoutAttempt(QString attemptId);
+    QCoro::Task<void> cancelCheckoutAttempt(QString attemptId);
+
+    // ---- Sale finalization (pos_shell_controller_finalize.cpp) ----
+    // Never throws: errors become the error message and an error notice.
+    QCoro::Task<void> finalizeCheckout();
+    // True when the order was finalized here; never throws.
+    QCoro::Task<bool> autoFinalizeRecoveredOrder(QString orderId);
+    // Ends the result view and empties the bill (the sales screen calls it when the operator closes it).
+    QCoro::Task<void> finishCheckoutResult();
+
+    // ---- Receipts after the sale (pos_shell_controller_receipts.cpp) ----
+    // None when there is nothing to print or the reprint command failed.
+    QCoro::Task<std::optional<ReceiptPrintOutcome>> printLastCustomerReceipt();
+    QCoro::Task<void> emailLastCustomerReceipt(QString emailAddress);
+
+    // ---- Gift cards and invoices of a sale, the drawer button (pos_shell_controller_gift_cards.cpp) ----
+    QCoro::Task<void> printGiftCard(GiftCardEntry card);
+    QCoro::Task<GiftCardValidationResult> lookupGiftCard(QString code);
+    QCoro::Task<void> addGiftCardToSale(qint64 valueCents, qint64 quantity,
+                                        std::optional<QString> linkedProductId = std::nullopt);
+    QCoro::Task<void> openCashDrawer();
+
+    // ---- Print management (pos_shell_controller_print.cpp) ----
+    QCoro::Task<void> refreshPrintManagement();
+    QCoro::Task<ReceiptPrintOutcome> retryOrReprintDocument(QString documentId);
+    QCoro::Task<void> deletePrintJournalEntry(QString documentId);
+    QCoro::Task<void> clearPrintBuffer();
+    QCoro::Task<void> runTestPrint(QString targetId);
+
+    // ---- Cash journal (pos_shell_controller_cash_journal.cpp); read errors reach the caller ----
+    QCoro::Task<QList<PosCashJournalSaleView>> loadCashJournalSales();
+    QCoro::Task<QList<PosCashJournalOrderView>> loadCashJournalParkedOrders();
+    QCoro::Task<QList<PosCashJournalOrderView>> loadCashJournalCancelledOrders();
+    QCoro::Task<std::optional<PosCashJournalSaleDetailView>> loadCashJournalSaleDetail(QString saleId);
+    QCoro::Task<std::optional<PosCashJournalSaleDetailView>> loadCashJournalOrderDetail(QString orderId);
+    QCoro::Task<std::optional<ReceiptPrintOutcome>> prepareCashJournalReceiptReprint(QString saleId);
+    QCoro::Task<void> prepareCashJournalReceiptEmail(QString saleId, QString emailAddress);
+
+    // ---- Table bill print and paid table receipts (pos_shell_controller_table_bill.cpp) ----
+    QCoro::Task<void> printTableBill(QStringList orderIds, QString tableId, QString tableLabel);
+    // Newest sale first; read errors reach the caller.
+    QCoro::Task<QList<AfgerekendeTafelbon>> afgerekendeTafelbonnen();
+
+    // ---- Bills on a table (pos_shell_controller_table_bills.cpp) ----
+    // Ascending by bill number.
+    QCoro::Task<QList<PosTafelRekening>> rekeningenVanTafel(QString tableId);
+
 Q_SIGNALS:
     void stateChanged();
     // The location's service-mode setting changed (on/off or the offered modes).
@@ -404,6 +512,91 @@ private:
     std::function<std::unique_ptr<MasterdataChangelogBackfill>(AppDatabase&,
                                                                const MasterdataChangelogBackfillContext&)>
         _backfillFactory;
+
+    // ---- Delays ----
+    QCoro::Task<void> _sleep(std::chrono::milliseconds duration);
+    PosShellSleep _sleepOverride;
+
+    // ---- Checkout ----
+    QCoro::Task<void> _refreshCheckoutSummary(QString orderId);
+    void _recomputeCheckoutSummaryFields();
+    qint64 _parseCheckoutAmountCents() const;
+    // Throws "checkout.table_stale: ..." when the active table order is no longer this register's.
+    QCoro::Task<void> _controleerTafelVoorAfrekenen(QString orderId);
+    QCoro::Task<qint64> _wisselKadobonInBijHoofdkassa(qint64 amountCents, QString code, QString reference);
+
+    // ---- Electronic payment flow ----
+    // Creates the attempt (new ids, "EUR") and starts it; the attempt id. Throws the command's or the
+    // start's error.
+    QCoro::Task<QString> _createAndStartPaymentAttempt(QString orderId, qint64 amountCents, QString method,
+                                                       QString paymentMethodId, QString provider);
+    QCoro::Task<void> _pollElectronicPaymentToResolution(QString attemptId, QString orderId);
+    QCoro::Task<void> _startRefundPayment(QString orderId);
+
+    // ---- Finalization ----
+    QCoro::Task<bool> _betaalwijzeOpentLade(QList<PosPaymentAttemptView> attempts);
+    void _showCheckoutResultThenReset(qint64 changeCents, qint64 totalCents);
+    qint64 _checkoutResultGeneration = 0;
+    // The receipt and order number sources of one command, made on the event loop with the values of that
+    // moment; the command's executor calls them on the database worker.
+    std::shared_ptr<PosShellNumberSources> _numberSources();
+    bool _heeftHoofdkassa() const;
+    QCoro::Task<void> _rememberLastReceiptForSale(QString saleId);
+    QCoro::Task<void> _meldBonAanBijHoofdkassa(QString saleId, PrintDocumentEntry document);
+
+    // ---- Receipts and print management ----
+    QCoro::Task<void> _maybePrintAutoReceipt();
+    QCoro::Task<std::optional<QString>> _failedPrinterLabelForDocumentId(QString documentId);
+    std::optional<QString> _failedPrinterLabel(const QString& documentType) const;
+    QCoro::Task<void> _refreshPrintJournalOnly();
+    QCoro::Task<OrderTicketPrintPolicy> _resolveOrderTicketPrintPolicy();
+    QCoro::Task<PosPrintRoutingSettingsView> _loadPrintRoutingSettings();
+
+    // ---- Gift cards and invoices of a sale (never throw) ----
+    QCoro::Task<void> _issueGiftCardsForFinalizedSale(QString saleId);
+    QCoro::Task<void> _createInvoiceForFinalizedAccountSale(QString saleId);
+    QCoro::Task<GiftCardValidationResult> _zoekKadobonOpBijHoofdkassa(QString code);
+
+    // ---- Bills on a table and table-order snapshots ----
+    QCoro::Task<QHash<QString, qint64>> _rekeningPerOrder(QStringList orderIds);
+    QCoro::Task<PosRekeningKeuze> _kiesRekening(QStringList orderIds, std::optional<qint64> rekening);
+    QCoro::Task<QStringList> _ordersVanActieveRekening();
+    // The order ids that remain active on the table (closed ones leave the list and their snapshots go).
+    QCoro::Task<QStringList> _normaliseerTafelbonnen(QString tableId, QStringList orderIds);
+    // Never throw; callers may start them without waiting.
+    QCoro::Task<void> _pushOrderSnapshot(QString orderId);
+    QCoro::Task<void> _removeOrderSnapshot(QString orderId);
+    QCoro::Task<void> _maybePushTableSnapshot(QString orderId);
+
+    // ---- Helper sections: each helper adds the private members it cannot avoid in its own block ----
+    // [checkout]
+    // [payment]
+    // [finalize]
+    QCoro::Task<void> _finalizeCheckoutSteps(bool kickDrawer, QString orderId,
+                                             std::optional<QString> tableId);
+    QCoro::Task<bool> _autoFinalizeRecoveredOrderSteps(QString orderId);
+    // Gift cards, invoice, receipt memory and report, automatic print; never throws.
+    QCoro::Task<void> _afterFinalizedSale(QString saleId);
+    QCoro::Task<void> _resetAfterCheckoutResult(qint64 generation, std::optional<QString> orderId);
+    // The finalization and receipt report steps are reached by their tests through this.
+    friend struct PosShellFinalizeTestAccess;
+    // [receipts-print]
+    // The receipt and print steps are reached by their tests through this.
+    friend struct PosShellReceiptsTestAccess;
+    // [gift-cards]
+    // The after-sale steps are reached by their tests through this.
+    friend struct PosShellGiftCardsTestAccess;
+    // [cash-journal]
+    // [table-bills]
+    // The work of _pushOrderSnapshot; may throw. `overdrachtNaarDeviceId` names the register a table is
+    // handed over to.
+    QCoro::Task<void> _pushOrderSnapshotIntern(QString orderId,
+                                               std::optional<QString> overdrachtNaarDeviceId);
+    // The main register answered a push with "taken over by another register". Until the takeover rules
+    // are in place this does only the local part that loses nothing: the screen leaves the table (with
+    // the operator text); the local copy of the order and the table stay as they are.
+    QCoro::Task<void> _snapshotOvergenomenDoorAnder(QStringList orderIds, QString tableId);
+    friend struct PosShellTableBillsTestAccess;
 };
 
 } // namespace venquil

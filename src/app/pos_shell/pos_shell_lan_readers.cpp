@@ -1,0 +1,41 @@
+#include "app/pos_shell/pos_shell_lan_readers.h"
+
+#include "app/network/hub_network_runtime_notifier.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "core/hub/lan_hub_resource_lock_gate.h"
+#include "services/network/hub_runtime/hub_network_runtime.h"
+
+#include <QPointer>
+
+namespace venquil {
+
+void addPosShellLanReaders(PosShellReaders& readers, const HubNetworkRuntimeNotifier& runtime) {
+    const QPointer<const HubNetworkRuntimeNotifier> owner(&runtime);
+    readers.hubResourceLockGate = [owner]() -> std::shared_ptr<HubResourceLockGate> {
+        if (!owner || !owner->runtime())
+            return nullptr;
+        return owner->runtime()->lockGate();
+    };
+    readers.hubHttpClient = [owner]() -> std::shared_ptr<VenquilHubHttpClient> {
+        if (!owner)
+            return nullptr;
+        const ViaHoofdkassa via = owner->viaHoofdkassa();
+        return via ? via() : nullptr;
+    };
+    readers.usesMainRegister = [owner] { return owner && static_cast<bool>(owner->viaHoofdkassa()); };
+    readers.tableOperationContext = [owner] {
+        return owner ? owner->hubTableOperationContext() : TableOrderOperationContext{};
+    };
+    readers.hubBlocksSharedResources = [owner] { return owner && owner->hubBlocksSharedResources(); };
+    readers.hubStateStore = [owner]() -> std::optional<HubStoreAccess> {
+        HubNetworkRuntime* running = owner ? owner->runtime() : nullptr;
+        if (!running || running->settings().role == VenquilDeviceRole::satellite || !running->hubServer())
+            return std::nullopt;
+        HubStoreAccess access{running->hubDatabase(), running->hubStore()};
+        if (!access.database || !access.store)
+            return std::nullopt;
+        return access;
+    };
+}
+
+} // namespace venquil

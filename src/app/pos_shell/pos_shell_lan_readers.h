@@ -1,0 +1,16 @@
+#pragma once
+
+// The sales session controller's LAN readers over the application's one LAN runtime owner: each call asks
+// the runtime that runs at that moment, so a restart or a role change takes effect at the next operation.
+
+namespace venquil {
+
+class HubNetworkRuntimeNotifier;
+struct PosShellReaders;
+
+// Sets the lock gate, the main register's client, the table operation context, the hub of a main register,
+// whether this register works through a main register and whether the LAN blocks shared resources.
+// `runtime` must outlive the readers; once it is gone they answer their defaults.
+void addPosShellLanReaders(PosShellReaders& readers, const HubNetworkRuntimeNotifier& runtime);
+
+} // namespace venquil
