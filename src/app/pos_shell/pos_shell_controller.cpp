@@ -25,13 +25,16 @@
 #include "core/use_cases/sales/tables_overview_query.h"
 #include "core/use_cases/users/ensure_builtin_roles_commands.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
+#include "services/printing/print_event_publisher.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 
+#include <QCoroTimer>
 #include <QMutex>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -102,6 +105,9 @@ PosShellController::PosShellController(PosShellDependencies& dependencies, bool 
             if (self)
                 self->applySyncOutboxDiagnostics(snapshot);
         };
+    // Every finished print job shows in print management at once.
+    connect(&_deps.printEvents, &PrintEventPublisher::completedEvents, this,
+            [this] { [[maybe_unused]] auto reloading = _refreshPrintJournalOnly(); });
 }
 
 PosShellController::~PosShellController() = default;
@@ -131,6 +137,19 @@ QCoro::Task<void> PosShellController::_withBusy(std::function<QCoro::Task<void>(
     --_busyCount;
     if (_busyCount == 0)
         update({.isBusy = false, .suppressCommandLoadingIndicator = false});
+}
+
+QCoro::Task<void> PosShellController::_sleep(std::chrono::milliseconds duration) {
+    if (_sleepOverride) {
+        auto waiting = _sleepOverride(duration);
+        co_await waiting;
+        co_return;
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(duration);
+    auto pausing = qCoro(timer).waitForTimeout();
+    co_await pausing;
 }
 
 CommandMetadata PosShellController::_metadata() const {

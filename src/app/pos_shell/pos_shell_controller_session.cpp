@@ -5,14 +5,12 @@
 
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session_ports.h"
+#include "app/pos_shell/print_routing_view.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/printing/network_printer_routing.h"
-#include "core/printing/printer_role_keys.h"
 #include "core/repositories/hub_receipt_outbox_repository.h"
 #include "core/repositories/payment_attempt_repository.h"
 #include "core/repositories/payment_method_repository.h"
-#include "core/repositories/print_category_repository.h"
 #include "core/use_cases/printing/print_management_query.h"
 #include "platform/raw_printer_spooler.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
@@ -21,75 +19,11 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace venquil {
 
 namespace pos_shell_controller_session_detail {
-
-QMap<QString, QString> textEntriesOf(const Json& object) {
-    QMap<QString, QString> entries;
-    if (!object.is_object())
-        return entries;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        if (it.value().is_string())
-            entries.insert(QString::fromStdString(it.key()), it.value().get<QString>());
-    return entries;
-}
-
-// The routing view: without a stored row the holder's default policy; with one, the row with the order
-// targets of the printer roles and of the print categories.
-PosPrintRoutingSettingsView routingSettingsView(AppDatabase& database, PrintManagementQuery& query,
-                                                const OrderTicketPrintPolicy& defaults) {
-    PosPrintRoutingSettingsView view;
-    const std::optional<PrintRoutingSettingEntry> row = query.loadRoutingSettings();
-    if (!row) {
-        view.printOrderTicketsOnTableBooking = defaults.printOrderTicketsOnTableBooking;
-        for (const auto& [group, target] : defaults.revenueGroupTargets)
-            view.revenueGroupTargets.insert(group, target);
-        return view;
-    }
-    if (const auto routing = NetworkPrinterRoutingConfigV2::decodeAny(row->extendedRoutingJson)) {
-        QStringList printerIds;
-        for (const NetworkPrinterSlotV1& printer : routing->printers)
-            printerIds.append(printer.id);
-        view.orderTargetIdByRole = PrinterRoleKeys::orderTargetIdByRole(printerIds);
-    }
-    if (!view.orderTargetIdByRole.isEmpty()) {
-        for (const PrintCategoryEntry& category : PrintCategoryRepository(database).listActive()) {
-            QStringList roles;
-            for (const QString& key : category.printerRoleKeys)
-                if (PrinterRoleKeys::indexFor(key))
-                    roles.append(key);
-            std::stable_sort(roles.begin(), roles.end(), [](const QString& a, const QString& b) {
-                return *PrinterRoleKeys::indexFor(a) < *PrinterRoleKeys::indexFor(b);
-            });
-            QStringList targets;
-            for (const QString& role : roles) {
-                const QString target = view.orderTargetIdByRole.value(
-                    PrinterRoleKeys::forIndex(*PrinterRoleKeys::indexFor(role)));
-                if (!target.isEmpty() && !targets.contains(target))
-                    targets.append(target);
-            }
-            if (!targets.isEmpty())
-                view.printCategoryOrderTargets.insert(category.id, targets);
-        }
-    }
-    if (row->revenueGroupPrintCategoryJson && !row->revenueGroupPrintCategoryJson->trimmed().isEmpty()) {
-        const Json decoded = Json::parse(row->revenueGroupPrintCategoryJson->toStdString(), nullptr, false);
-        if (!decoded.is_discarded())
-            view.revenueGroupPrintCategories = textEntriesOf(decoded);
-    }
-    view.printOrderTicketsOnTableBooking = row->printOrderTicketsOnTableBooking;
-    view.werkbonToonPrijzen = row->werkbonToonPrijzen;
-    view.revenueGroupTargets = textEntriesOf(row->revenueGroupTargetMapping);
-    view.printerRoutingMode = row->printerRoutingMode.value_or(QStringLiteral("none"));
-    view.kpTopMarginLines = row->kpTopMarginLines;
-    view.orderTicketArticleStyle = row->orderTicketArticleStyle;
-    view.orderTicketHighlightStyle = row->orderTicketHighlightStyle;
-    return view;
-}
 
 // Starts the push of one stored report; a report that is no JSON object throws before anything is sent.
 QCoro::Task<bool> pushStoredHubReceipt(HubSaleReceiptPusher& client, const QString& payloadJson) {
@@ -133,17 +67,14 @@ bool PosShellController::_mayWriteMasterdata() const {
 QCoro::Task<PosShellPrintState> PosShellController::_loadPrintState() {
     const OrderTicketPrintPolicy defaults = _deps.defaultOrderTicketPrintPolicy;
     const std::shared_ptr<platform::RawPrinterSpooler> spooler = _deps.windowsPrinters;
-    // On the worker: the spooler may take a while to answer.
+    // On the worker: the spooler may take a while to answer. Session start and print management share it.
     auto job = _deps.database.run([defaults, spooler](AppDatabase& d) {
-        using namespace pos_shell_controller_session_detail;
         PrintManagementQuery query(d);
         PosShellPrintState print;
         for (const PrintTargetEntry& target : query.listTargets())
             print.targets.append({target.targetId, target.documentType, target.host});
-        print.routingSettings = routingSettingsView(d, query, defaults);
-        for (const PrintJournalView& row : query.listJournal())
-            print.journal.append(
-                {row.documentId, row.documentType, row.referenceId, row.status, row.attempts, row.lastError});
+        print.routingSettings = loadPosPrintRoutingSettingsView(d, query, defaults);
+        print.journal = loadPosPrintJournalViews(query);
         if (spooler)
             print.windowsPrinters = spooler->listPrinters();
         return print;

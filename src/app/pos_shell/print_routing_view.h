@@ -1,0 +1,51 @@
+#pragma once
+
+// Print management of the sales session: the routing settings as shown and as the order-ticket policy, the
+// notice of an emptied print buffer, the label of the printer that should have printed a document, and the
+// reprint of a stored document that reports what the print pipeline did.
+
+#include "app/pos_shell/pos_shell_views.h"
+#include "core/commands/command_metadata.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace venquil {
+
+class AppDatabase;
+class PrintManagementQuery;
+struct OrderTicketPrintPolicy;
+struct PosShellDependencies;
+
+// The routing view (inside a database job): without a stored row the table-booking flag and revenue-group
+// targets of `defaults` with every other field at its default; with one, the row with the order targets of
+// the printer roles and of the active print categories. Undecodable JSON only empties its map.
+PosPrintRoutingSettingsView loadPosPrintRoutingSettingsView(AppDatabase& database,
+                                                            PrintManagementQuery& query,
+                                                            const OrderTicketPrintPolicy& defaults);
+
+// Every journal row the print management query gives (unfiltered), as the state shows it (inside a job).
+QList<PosPrintJournalView> loadPosPrintJournalViews(PrintManagementQuery& query);
+
+// The view field by field; the catch-all target is the "rev-food" target when there is one, and the kitchen
+// station that target or "kitchen".
+OrderTicketPrintPolicy orderTicketPrintPolicyFrom(const PosPrintRoutingSettingsView& view);
+
+// "Afdrukbuffer was al leeg." for 0, else "Afdrukbuffer geleegd (<n> bon)." or "(<n> bonnen).".
+QString printBufferClearedNotice(qint64 removedRows);
+
+// "<target id> (<host>)" of the first target serving `documentType`; none when there is none.
+std::optional<QString> failedPrinterLabelAmong(const QList<PosPrintTargetView>& targets,
+                                               const QString& documentType);
+
+// Reprints a stored document (not as a journal copy) through the holder's command bus, printing it directly
+// through the print pipeline after the commit. Answers the pipeline's status ("printed", "failed",
+// "printing"), or none when the print ended with an error. A refused command (unknown document, changed
+// payload) throws PosShellStateError with its text.
+QCoro::Task<std::optional<QString>> reprintStoredDocument(PosShellDependencies& deps,
+                                                          CommandMetadata metadata, QString documentId);
+
+} // namespace venquil
