@@ -62,10 +62,12 @@ PosCheckoutSummary computePosCheckoutSummary(const QList<PosPaymentAttemptView>&
         return summary;
     summary.completedCashExcessCents = buckets.buckets->cashExcessCents;
     summary.completedElectronicExcessCents = buckets.buckets->electronicExcessCents;
-    if (summary.remainingCents <= 0)
-        summary.canFinalize =
-            (summary.completedCashExcessCents == 0 || isChosenResolution(cashResolution)) &&
-            (summary.completedElectronicExcessCents == 0 || isChosenResolution(electronicResolution));
+    // The settlement accepted the payments: a rounded cash payment covered the rest (1000 in cash on a
+    // due of 1002), so the rounding difference is not left open.
+    summary.remainingCents = 0;
+    summary.canFinalize =
+        (summary.completedCashExcessCents == 0 || isChosenResolution(cashResolution)) &&
+        (summary.completedElectronicExcessCents == 0 || isChosenResolution(electronicResolution));
     return summary;
 }
 

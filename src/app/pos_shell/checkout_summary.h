@@ -37,7 +37,9 @@ posPaymentSettlementInputsFromAttempts(const QList<PosPaymentAttemptView>& attem
                                        const PosCheckoutRoundingFlags& rounding);
 
 // The summary for `dueCents` (negative for a refund) under the settlement intent ("immediate" or
-// "account") and the operator's overpayment resolutions (a blank one counts as not chosen).
+// "account") and the operator's overpayment resolutions (a blank one counts as not chosen). A due that the
+// payments settle after five-cent rounding counts as paid (1000 in rounding cash on 1002 leaves nothing
+// open).
 PosCheckoutSummary computePosCheckoutSummary(const QList<PosPaymentAttemptView>& attempts,
                                              const PosCheckoutRoundingFlags& rounding,
                                              const std::optional<QString>& cashResolution,

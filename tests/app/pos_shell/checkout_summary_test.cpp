@@ -90,6 +90,27 @@ TEST(CheckoutSummary, TableOfCases) {
          -500,
          {false, 0, 0, -200, -300}},
         {"refund not started", {}, {}, {}, "immediate", -500, {false, 0, 0, 0, -500}},
+        {"card and cash, cash excess without choice",
+         {attempt("card", 600), attempt("cash", 500)},
+         {},
+         {},
+         "immediate",
+         1000,
+         {false, 100, 0, 1100, 0}},
+        {"card and cash, cash excess as tip",
+         {attempt("card", 600), attempt("cash", 500)},
+         QStringLiteral("tip"),
+         {},
+         "immediate",
+         1000,
+         {true, 100, 0, 1100, 0}},
+        {"voucher paid too much",
+         {attempt("voucher", 1200)},
+         {},
+         {},
+         "immediate",
+         1000,
+         {false, 0, 0, 1200, 0}},
     };
     for (const SummaryCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +132,54 @@ TEST(CheckoutSummary, SettlementLinesTakeCompletedAttemptsWithTheirRoundingFlag)
     const std::vector<PaymentSettlementLineInput> expected = {
         {"cash", 500, true}, {"cash", 200, false}, {"card", 100, false}};
     EXPECT_EQ(posPaymentSettlementInputsFromAttempts(attempts, rounding), expected);
+}
+
+TEST(CheckoutSummary, ACashPaymentThatCoversTheDueAfterRoundingCountsAsPaid) {
+    // "contant" rounds to five cents, "pin" does not.
+    const PosCheckoutRoundingFlags rounding{{QStringLiteral("contant"), true}};
+    const auto cash = [](qint64 cents) {
+        return attempt("cash", cents, "completed", QStringLiteral("contant"));
+    };
+    const auto card = [](qint64 cents) { return attempt("card", cents, "completed", QStringLiteral("pin")); };
+    const std::vector<SummaryCase> cases = {
+        {"1000 in cash on 1002", {cash(1000)}, {}, {}, "immediate", 1002, {true, 0, 0, 1000, 0}},
+        {"1000 in unrounded cash on 1002",
+         {attempt("cash", 1000)},
+         {},
+         {},
+         "immediate",
+         1002,
+         {false, 0, 0, 1000, 2}},
+        {"1000 by card on 1002", {card(1000)}, {}, {}, "immediate", 1002, {false, 0, 0, 1000, 2}},
+        {"1000 in cash on 1003 rounds up to 1005",
+         {cash(1000)},
+         {},
+         {},
+         "immediate",
+         1003,
+         {false, 0, 0, 1000, 3}},
+        {"1005 in cash on 1003", {cash(1005)}, {}, {}, "immediate", 1003, {true, 0, 0, 1005, 0}},
+        {"card first, the cash rest rounded down",
+         {card(600), cash(400)},
+         {},
+         {},
+         "immediate",
+         1002,
+         {true, 0, 0, 1000, 0}},
+        {"cash excess over the rounded due",
+         {cash(1010)},
+         {},
+         {},
+         "immediate",
+         1002,
+         {false, 10, 0, 1010, 0}},
+    };
+    for (const SummaryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(computePosCheckoutSummary(c.attempts, rounding, c.cashResolution, c.electronicResolution,
+                                            c.intent, c.due),
+                  c.expected);
+    }
 }
 
 } // namespace checkout_summary_test

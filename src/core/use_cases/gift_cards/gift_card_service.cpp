@@ -145,4 +145,24 @@ qint64 GiftCardService::redeem(const QString& code, const QDateTime& now, qint64
     });
 }
 
+qint64 GiftCardService::reverseRedemption(const QString& code, const QDateTime& now, qint64 amountCents,
+                                          const QString& saleId, const QString& tenantId) {
+    return _database.connection().transaction([&] {
+        const auto card = lookUp(code, tenantId);
+        if (!card)
+            throw GiftCardStateError(kInvalidCardText);
+        const qint64 room = std::max<qint64>(card->initialValueCents - card->remainingValueCents, 0);
+        const qint64 restored = std::clamp<qint64>(amountCents, 0, room);
+        const qint64 left = card->remainingValueCents + restored;
+        const QString status = card->status == kRedeemed() && left > 0 ? kActive() : card->status;
+
+        GiftCardRepository cards(_database);
+        cards.update(card->copyWith(left, status, now, card->version + 1));
+        cards.createTransaction(GiftCardTransactionEntry{_ids.newId(), card->id, tenantId,
+                                                         QStringLiteral("redemption_reversed"), restored,
+                                                         left, saleId, std::nullopt, now});
+        return restored;
+    });
+}
+
 } // namespace venquil

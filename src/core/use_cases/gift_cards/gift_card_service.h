@@ -64,6 +64,13 @@ public:
     qint64 redeem(const QString& code, const QDateTime& now, qint64 amountCents, const QString& saleId,
                   const QString& tenantId);
 
+    // Undoes a redemption whose payment could not be recorded: puts amountCents (at least 0) back on the
+    // card with a "redemption_reversed" movement under `saleId`, in one transaction, never above the card's
+    // initial value; a used-up card becomes active again. Returns what was put back. An unknown code is
+    // GiftCardStateError "gift_card.invalid".
+    qint64 reverseRedemption(const QString& code, const QDateTime& now, qint64 amountCents,
+                             const QString& saleId, const QString& tenantId);
+
     // How often createGiftCard draws before it gives up on a taken code.
     static constexpr int kMaxCodeDraws = 8;
 

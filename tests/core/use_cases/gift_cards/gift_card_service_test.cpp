@@ -296,4 +296,55 @@ TEST(GiftCardServiceTest, RedeemRefusesUnusableCardsAndWritesNothing) {
     }
 }
 
+TEST(GiftCardServiceTest, AReversalPutsTheRedeemedAmountBackWithItsOwnMovement) {
+    TempAppDatabase temp;
+    temp.run([&](AppDatabase& d) {
+        GiftCardRepository(d).create(storedCard(QStringLiteral("card-1"), QStringLiteral("ABCD-EFGH-JKLM"),
+                                                1000, QStringLiteral("active")));
+        FixedClock clock(kNow);
+        SequenceIdSource ids(QStringLiteral("mv"));
+        GiftCardService service(d, clock, ids);
+        ASSERT_EQ(service.redeem(QStringLiteral("ABCD-EFGH-JKLM"), kNow, 1000, QStringLiteral("pending_1"),
+                                 kTenant),
+                  1000);
+
+        // The used-up card is active again; a reversal never lifts the balance above the issued value.
+        struct Step {
+            qint64 amount;
+            qint64 restored;
+            qint64 left;
+            const char* status;
+        };
+        const std::vector<Step> steps{
+            {600, 600, 600, "active"}, {900, 400, 1000, "active"}, {-5, 0, 1000, "active"}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.amount);
+            EXPECT_EQ(service.reverseRedemption(QStringLiteral(" abcd-efgh-jklm "), kNow.addSecs(5),
+                                                step.amount, QStringLiteral("pending_1"), kTenant),
+                      step.restored);
+            const auto card = GiftCardRepository(d).findById(QStringLiteral("card-1"));
+            ASSERT_TRUE(card);
+            EXPECT_EQ(card->remainingValueCents, step.left);
+            EXPECT_EQ(card->status, QString::fromLatin1(step.status));
+            EXPECT_EQ(card->updatedAt, kNow.addSecs(5));
+            const auto movement = movementsOf(d).back();
+            EXPECT_EQ(movement.type, QStringLiteral("redemption_reversed"));
+            EXPECT_EQ(movement.amountCents, step.restored);
+            EXPECT_EQ(movement.balanceAfterCents, step.left);
+            EXPECT_EQ(movement.saleId, QStringLiteral("pending_1"));
+        }
+        EXPECT_EQ(movementsOf(d).size(), steps.size() + 1);
+
+        const QString before = cardTablesText(d);
+        try {
+            service.reverseRedemption(QStringLiteral("ZZZZ-ZZZZ-ZZZZ"), kNow, 100,
+                                      QStringLiteral("pending_1"), kTenant);
+            ADD_FAILURE() << "reversed onto an unknown card";
+        } catch (const GiftCardStateError& error) {
+            EXPECT_STREQ(error.what(), "gift_card.invalid: Kadobon niet geldig of niet gevonden.");
+        }
+        EXPECT_EQ(cardTablesText(d), before);
+    });
+}
+
 } // namespace gift_card_service_test
