@@ -61,7 +61,10 @@ QCoro::Task<void> PosShellController::_rememberLastReceiptForSale(QString saleId
     });
     const std::optional<PrintDocumentEntry> document = co_await finding;
     // The state has no way to empty the document id; an empty id stands for "no receipt document".
-    update({.lastReceiptSaleId = saleId, .lastReceiptPrintDocumentId = document ? document->id : QString()});
+    if (document)
+        update({.lastReceiptSaleId = saleId, .lastReceiptPrintDocumentId = document->id});
+    else
+        update({.lastReceiptSaleId = saleId, .clearLastReceiptPrintDocumentId = true});
     if (document) {
         [[maybe_unused]] auto reporting = _meldBonAanBijHoofdkassa(saleId, *document);
     }

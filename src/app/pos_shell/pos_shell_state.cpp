@@ -192,6 +192,8 @@ PosShellState PosShellState::copyWith(const PosShellStateUpdate& update) const {
         next._lastReceiptSaleId = update.lastReceiptSaleId;
     if (update.lastReceiptPrintDocumentId)
         next._lastReceiptPrintDocumentId = update.lastReceiptPrintDocumentId;
+    if (update.clearLastReceiptPrintDocumentId)
+        next._lastReceiptPrintDocumentId.reset();
     if (update.clearPendingBuzzerNumber)
         next._pendingBuzzerNumber.reset();
     else if (update.pendingBuzzerNumber)

@@ -112,6 +112,7 @@ struct PosShellStateUpdate {
     bool clearError = false;
     // Empties feedbackMessage and feedbackKind; feedbackVersion stays.
     bool clearFeedback = false;
+    bool clearLastReceiptPrintDocumentId = false;
     bool clearManualProductGridColumns = false;
     bool clearPendingBuzzerNumber = false;
     // Empties selectedLineId.

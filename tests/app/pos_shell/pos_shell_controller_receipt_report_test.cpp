@@ -63,6 +63,21 @@ TEST_F(PosShellReceiptReportTest, SatelliteWithoutRuntimeParksTheReportWithOneFa
     EXPECT_EQ(failure, QStringLiteral("1 push_returned_false_or_no_client"));
 }
 
+TEST_F(PosShellReceiptReportTest, ASaleWithoutReceiptDocumentLeavesNothingToReprintOrReport) {
+    PosShellController& c = startedWith({.usesMainRegister = [] { return true; }});
+    const QString saleId = sell(c);
+    ASSERT_TRUE(waitUntil([&] { return !outboxRows().empty(); }));
+    db.run([](AppDatabase& d) {
+        d.connection().execute("DELETE FROM print_journal");
+        d.connection().execute("DELETE FROM print_documents");
+        d.connection().execute("DELETE FROM hub_receipt_outbox");
+    });
+    PosShellFinalizeTestAccess::rememberLastReceipt(c, saleId);
+    EXPECT_EQ(state().lastReceiptSaleId(), saleId);
+    EXPECT_EQ(state().lastReceiptPrintDocumentId(), std::nullopt);
+    EXPECT_TRUE(outboxRows().empty());
+}
+
 TEST_F(PosShellReceiptReportTest, SatellitePushesOnceAndKeepsOnlyWhatWasNotAccepted) {
     auto pusher = std::make_shared<ScriptedReceiptPusher>();
     PosShellController& c = startedWith({.usesMainRegister = [] { return true; }});
