@@ -189,6 +189,48 @@ void auditUnusedReceiptNumbers(AppDatabase& database, IdSource& ids, const QDate
     }
 }
 
+// Writes the audit events of the numbers in their own job; a failure is only logged.
+QCoro::Task<void> auditUnusedReceiptNumbersQuietly(AppDatabase& database, IdSource& ids,
+                                                   QDateTime nowArgument,
+                                                   std::optional<QString> actorArgument,
+                                                   QString saleIdArgument, QString orderIdArgument,
+                                                   QList<GetrokkenBonnummer> numbersArgument,
+                                                   QString reasonArgument) {
+    const QDateTime now = nowArgument;
+    const std::optional<QString> actor = actorArgument;
+    const QString saleId = saleIdArgument;
+    const QString orderId = orderIdArgument;
+    const QList<GetrokkenBonnummer> numbers = numbersArgument;
+    const QString reason = reasonArgument;
+    if (numbers.isEmpty())
+        co_return;
+    IdSource* source = &ids;
+    auto auditing =
+        asOutcome(database.run([source, now, actor, saleId, orderId, numbers, reason](AppDatabase& d) {
+            auditUnusedReceiptNumbers(d, *source, now, actor, saleId, orderId, numbers, reason);
+        }));
+    const TaskOutcome<void> audited = co_await auditing;
+    if (!audited)
+        vlog(QStringLiteral("[PosShellController] ongebruikte bonnummers niet vastgelegd: ") +
+             audited.errorMessage());
+}
+
+// The direct-sale finalization through the command bus, with the controller's number sources.
+QFuture<QString> runFinalizeSaleCommand(PosShellDependencies& deps, IdSource& ids,
+                                        FinalizeSaleCommand command,
+                                        std::shared_ptr<PosShellNumberSources> sources,
+                                        OrderTicketPrintPolicy policy, QString actorName,
+                                        QString documentsFolder) {
+    return pos_shell_commands::runCommand(
+        deps, std::move(command), [&deps, &ids, sources, policy, actorName, documentsFolder](AppDatabase& d) {
+            return FinalizeSaleCommandExecutor(
+                d, *deps.fiscalJournal, finalizeStockBooking(), deps.printEvents,
+                FinalizeSaleNumberSources{*sources, *sources, sources.get(), sources.get()},
+                FinalizeSaleOrderTicketSettings{deps.orderTicketService.get(), policy, actorName},
+                documentsFolder, ids);
+        });
+}
+
 // The order's eligibility for finalization without an operator: nothing in progress, lines, and completed
 // attempts covering the total. When eligible, also the operator responsible for the order (owner, else
 // creator; possibly none), on whose behalf the order may be changed.
@@ -391,35 +433,16 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
         command.tipAllowed = true;
         command.cashbackAllowed = cashbackAllowed;
         command.recordCashMovements = cashManagement;
-        PosShellDependencies& deps = _deps;
-        IdSource& ids = _ids;
-        auto finalizing = asOutcome(pos_shell_commands::runCommand(
-            _deps, std::move(command),
-            [&deps, &ids, sources, policy, actorName, documentsFolder](AppDatabase& d) {
-                return FinalizeSaleCommandExecutor(
-                    d, *deps.fiscalJournal, finalizeStockBooking(), deps.printEvents,
-                    FinalizeSaleNumberSources{*sources, *sources, sources.get(), sources.get()},
-                    FinalizeSaleOrderTicketSettings{deps.orderTicketService.get(), policy, actorName},
-                    documentsFolder, ids);
-            }));
+        auto finalizing = asOutcome(runFinalizeSaleCommand(_deps, _ids, std::move(command), sources, policy,
+                                                           actorName, documentsFolder));
         committed = co_await finalizing;
     }
 
     if (!committed) {
-        const QList<GetrokkenBonnummer> drawn = sources->drawnReceiptNumbers();
-        if (!drawn.isEmpty()) {
-            IdSource& ids = _ids;
-            const QDateTime now = _now().toUTC();
-            const QString reason = committed.errorMessage();
-            auto auditing = asOutcome(
-                _deps.database.run([&ids, now, actor, saleId, orderId, drawn, reason](AppDatabase& d) {
-                    auditUnusedReceiptNumbers(d, ids, now, actor, saleId, orderId, drawn, reason);
-                }));
-            const TaskOutcome<void> audited = co_await auditing;
-            if (!audited)
-                vlog(QStringLiteral("[PosShellController] ongebruikte bonnummers niet vastgelegd: ") +
-                     audited.errorMessage());
-        }
+        auto auditing =
+            auditUnusedReceiptNumbersQuietly(_deps.database, _ids, _now().toUTC(), actor, saleId, orderId,
+                                             sources->drawnReceiptNumbers(), committed.errorMessage());
+        co_await auditing;
         committed.rethrow();
     }
 
@@ -556,32 +579,14 @@ QCoro::Task<bool> PosShellController::_autoFinalizeRecoveredOrderSteps(QString o
     command.cashbackAllowed = true;
     // The location's real switch, so a recovered cash sale still books its drawer movements.
     command.recordCashMovements = _readers.cashManagementEnabled && _readers.cashManagementEnabled();
-    PosShellDependencies& deps = _deps;
-    IdSource& ids = _ids;
-    auto finalizing = asOutcome(pos_shell_commands::runCommand(
-        _deps, std::move(command),
-        [&deps, &ids, sources, policy, actorName, documentsFolder](AppDatabase& d) {
-            return FinalizeSaleCommandExecutor(
-                d, *deps.fiscalJournal, finalizeStockBooking(), deps.printEvents,
-                FinalizeSaleNumberSources{*sources, *sources, sources.get(), sources.get()},
-                FinalizeSaleOrderTicketSettings{deps.orderTicketService.get(), policy, actorName},
-                documentsFolder, ids);
-        }));
+    auto finalizing = asOutcome(
+        runFinalizeSaleCommand(_deps, _ids, std::move(command), sources, policy, actorName, documentsFolder));
     const TaskOutcome<QString> committed = co_await finalizing;
     if (!committed) {
-        const QList<GetrokkenBonnummer> drawn = sources->drawnReceiptNumbers();
-        if (!drawn.isEmpty()) {
-            const QDateTime now = _now().toUTC();
-            const QString reason = committed.errorMessage();
-            auto auditing =
-                asOutcome(_deps.database.run([&ids, now, saleId, orderId, drawn, reason](AppDatabase& d) {
-                    auditUnusedReceiptNumbers(d, ids, now, std::nullopt, saleId, orderId, drawn, reason);
-                }));
-            const TaskOutcome<void> audited = co_await auditing;
-            if (!audited)
-                vlog(QStringLiteral("[PosShellController] ongebruikte bonnummers niet vastgelegd: ") +
-                     audited.errorMessage());
-        }
+        auto auditing = auditUnusedReceiptNumbersQuietly(_deps.database, _ids, _now().toUTC(), std::nullopt,
+                                                         saleId, orderId, sources->drawnReceiptNumbers(),
+                                                         committed.errorMessage());
+        co_await auditing;
         committed.rethrow();
     }
 

@@ -42,6 +42,29 @@ void throwOnFailure(const CommandResult<QString>& result) {
         throw PosShellStateError(posShellCommandErrorText(&result.error()));
 }
 
+QStringList openElectronicAttemptIds(const QList<PosPaymentAttemptView>& attempts) {
+    QStringList ids;
+    for (const PosPaymentAttemptView& attempt : posOpenElectronicAttempts(attempts))
+        ids.append(attempt.id);
+    return ids;
+}
+
+// Records the operator's verdict on each attempt in turn, each with its own metadata; a refused record
+// throws, so it never shows as recorded.
+QCoro::Task<void> recordOperatorVerdicts(PaymentExecutionService& execution,
+                                         std::function<CommandMetadata()> metadata, QStringList attemptIds,
+                                         PaymentProviderStatusKind kind,
+                                         std::optional<QString> failureReason) {
+    const std::function<CommandMetadata()> fresh = metadata;
+    const QStringList ids = attemptIds;
+    const std::optional<QString> reason = failureReason;
+    for (const QString& attemptId : ids) {
+        auto recording = execution.recoverFromKnownResult(attemptId, fresh(), kind, std::nullopt, reason);
+        const CommandResult<QString> recorded = co_await recording;
+        throwOnFailure(recorded);
+    }
+}
+
 } // namespace venquil::pos_shell_controller_payment_overlay_detail
 
 namespace venquil {
@@ -133,21 +156,16 @@ QCoro::Task<void> PosShellController::confirmPaymentManually() {
     if (!_state.activeOrderId())
         co_return;
     const QString orderId = *_state.activeOrderId();
-    QStringList attemptIds;
-    for (const PosPaymentAttemptView& attempt : posOpenElectronicAttempts(_state.checkoutAttempts()))
-        attemptIds.append(attempt.id);
+    const QStringList attemptIds = openElectronicAttemptIds(_state.checkoutAttempts());
     if (attemptIds.isEmpty()) {
         update({.clearElectronicPayment = true});
         co_return;
     }
     auto running = _withBusy([this, attemptIds, orderId]() -> QCoro::Task<void> {
-        for (const QString& attemptId : attemptIds) {
-            auto recording = _deps.paymentExecution->recoverFromKnownResult(
-                attemptId, _metadata(), PaymentProviderStatusKind::completed);
-            const CommandResult<QString> recorded = co_await recording;
-            // A refused record must not show as paid.
-            throwOnFailure(recorded);
-        }
+        auto recording = recordOperatorVerdicts(
+            *_deps.paymentExecution, [this] { return _metadata(); }, attemptIds,
+            PaymentProviderStatusKind::completed, std::nullopt);
+        co_await recording;
         auto refreshing = _refreshCheckoutSummary(orderId);
         co_await refreshing;
         assign(posElectronicPaymentAs(_state, ElectronicPaymentPhase::completed, std::nullopt,
@@ -164,21 +182,16 @@ QCoro::Task<void> PosShellController::markElectronicPaymentNotPaid() {
     if (!_state.activeOrderId())
         co_return;
     const QString orderId = *_state.activeOrderId();
-    QStringList attemptIds;
-    for (const PosPaymentAttemptView& attempt : posOpenElectronicAttempts(_state.checkoutAttempts()))
-        attemptIds.append(attempt.id);
+    const QStringList attemptIds = openElectronicAttemptIds(_state.checkoutAttempts());
     if (attemptIds.isEmpty()) {
         update({.clearElectronicPayment = true});
         co_return;
     }
     auto running = _withBusy([this, attemptIds, orderId]() -> QCoro::Task<void> {
-        for (const QString& attemptId : attemptIds) {
-            auto recording = _deps.paymentExecution->recoverFromKnownResult(
-                attemptId, _metadata(), PaymentProviderStatusKind::failed, std::nullopt,
-                QString::fromLatin1(kMarkedNotPaidReason));
-            const CommandResult<QString> recorded = co_await recording;
-            throwOnFailure(recorded);
-        }
+        auto recording = recordOperatorVerdicts(
+            *_deps.paymentExecution, [this] { return _metadata(); }, attemptIds,
+            PaymentProviderStatusKind::failed, QString::fromLatin1(kMarkedNotPaidReason));
+        co_await recording;
         auto refreshing = _refreshCheckoutSummary(orderId);
         co_await refreshing;
         update({.clearElectronicPayment = true});
