@@ -38,6 +38,7 @@
 
 #include <sqlite3.h>
 
+#include <coroutine>
 #include <set>
 
 namespace venquil {
@@ -140,16 +141,21 @@ QCoro::Task<void> PosShellController::_withBusy(std::function<QCoro::Task<void>(
 }
 
 QCoro::Task<void> PosShellController::_sleep(std::chrono::milliseconds duration) {
+    const QPointer<PosShellController> self(this);
     if (_sleepOverride) {
         auto waiting = _sleepOverride(duration);
         co_await waiting;
-        co_return;
+    } else {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(duration);
+        auto pausing = qCoro(timer).waitForTimeout();
+        co_await pausing;
     }
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(duration);
-    auto pausing = qCoro(timer).waitForTimeout();
-    co_await pausing;
+    // A controller that ended during the wait leaves the waiting operation suspended for good: nothing after
+    // a wait may touch a controller that is gone.
+    if (!self)
+        co_await std::suspend_always{};
 }
 
 CommandMetadata PosShellController::_metadata() const {

@@ -51,6 +51,12 @@ protected:
     }
 
     ~ExampleShopController() override {
+        // The work the controller started without waiting (receipt reports, resets, reloads) ends while it
+        // still exists: each pass lets the database worker finish its jobs and delivers their results.
+        for (int pass = 0; pass < 5; ++pass) {
+            db.run([](AppDatabase&) {});
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
         controller.reset();
         QDeadlineTimer deadline(10'000);
         while (deps->saleFinalizedScheduler->isBusy() && !deadline.hasExpired())
