@@ -30,6 +30,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "support/bench_application.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -49,21 +51,6 @@ using namespace venquil;
 namespace finalize_checkout_bench {
 
 constexpr int kLines = 10;
-
-void ensureFinalizeBenchApplication() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "venquil_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
-
-class NoSpoolerPrinters : public platform::RawPrinterSpooler {
-public:
-    void sendRawBytes(const QByteArray&, const QString&) override {}
-    QStringList listPrinters() override { return {}; }
-};
 
 // A receipt printer on loopback that takes every job and drops its bytes.
 class DrainingPrinter {
@@ -99,7 +86,7 @@ struct FinalizeRegister {
     int attempts = 0;
 
     FinalizeRegister() {
-        ensureFinalizeBenchApplication();
+        bench::ensureBenchApplication();
         const QString path = folder.path();
         database = std::make_unique<AppDatabase>([path] { return path; });
         const quint16 port = printer.port();
@@ -123,7 +110,7 @@ struct FinalizeRegister {
         options.documentsFolder = path;
         deps = createPosShellDependencies(*database, "bench-device", QStringLiteral("Kassa 1"), "loc-1",
                                           "tenant-1", publisher, options);
-        deps->windowsPrinters = std::make_shared<NoSpoolerPrinters>();
+        deps->windowsPrinters = std::make_shared<bench::NoBenchPrinters>();
         PosShellReaders readers;
         readers.actorUserId = [] { return std::optional<QString>(QStringLiteral("user-manager")); };
         readers.autoReceiptPrint = [] { return true; };

@@ -20,6 +20,8 @@
 #include <QCoroTask>
 #include <QTemporaryDir>
 
+#include "support/bench_application.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -190,7 +192,7 @@ private:
 
 void BM_HubRestartUntilEveryStreamIsLive(benchmark::State& state) {
     bench::runOrSkip(state, [&] {
-        bench::ensureHubBenchApplication();
+        bench::ensureBenchApplication();
         RestartBenchHub hub;
         std::vector<std::unique_ptr<RestartBenchSatellite>> satellites;
         for (int i = 0; i < kRestartBenchSatellites; ++i) {

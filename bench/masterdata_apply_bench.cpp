@@ -16,6 +16,8 @@
 
 #include <QCoroTask>
 
+#include "support/bench_application.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -59,7 +61,7 @@ void applyBenchExpect(bool holds, const std::string& what) {
 
 void BM_MasterdataApplyProductChanges(benchmark::State& state) {
     bench::runOrSkip(state, [&] {
-        bench::ensureHubBenchApplication();
+        bench::ensureBenchApplication();
         const bool edits = state.range(0) == 1;
         const std::vector<HubEventEnvelope> created = applyBenchEvents(1, 1);
         const std::vector<HubEventEnvelope> edited =

@@ -22,6 +22,8 @@
 #include <QCoroTask>
 #include <QTemporaryDir>
 
+#include "support/bench_application.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -33,21 +35,6 @@ namespace pos_shell_controller_bench {
 constexpr int kCatalogue = 20000;
 constexpr int kOrderLines = 30;
 
-void ensureControllerBenchApplication() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "venquil_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
-
-class NoPrinters : public platform::RawPrinterSpooler {
-public:
-    void sendRawBytes(const QByteArray&, const QString&) override {}
-    QStringList listPrinters() override { return {}; }
-};
-
 struct ControllerRegister {
     QTemporaryDir folder;
     std::unique_ptr<AppDatabase> database;
@@ -57,7 +44,7 @@ struct ControllerRegister {
     PosProductView cola;
 
     ControllerRegister() {
-        ensureControllerBenchApplication();
+        bench::ensureBenchApplication();
         const QString path = folder.path();
         database = std::make_unique<AppDatabase>([path] { return path; });
         database
@@ -111,7 +98,7 @@ struct ControllerRegister {
         deps = createPosShellDependencies(*database, "bench-device", QStringLiteral("Kassa 1"), "loc-1",
                                           "tenant-1", publisher, options);
         // No real spooler is asked for its printers (it may browse the network).
-        deps->windowsPrinters = std::make_shared<NoPrinters>();
+        deps->windowsPrinters = std::make_shared<bench::NoBenchPrinters>();
         PosShellReaders readers;
         readers.actorUserId = [] { return std::optional<QString>(QStringLiteral("user-manager")); };
         controller = std::make_unique<PosShellController>(*deps, true, readers);

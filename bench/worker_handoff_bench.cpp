@@ -11,6 +11,8 @@
 #include <QFutureWatcher>
 #include <QTemporaryDir>
 
+#include "support/bench_application.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,16 +31,6 @@ int busyFor(std::chrono::microseconds duration) {
     while (HandOffClock::now() < end)
         ++spins;
     return spins;
-}
-
-// The event loop needs an application object; the start-up benchmark may already have made one.
-void ensureHandOffApplication() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "venquil_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
 }
 
 // Sums over all iterations, in seconds: submit to job start, the job, job end to the caller's return.
@@ -88,7 +80,7 @@ void BM_HandOffBlocking(benchmark::State& state) {
 BENCHMARK(BM_HandOffBlocking)->Arg(0)->Arg(20)->Arg(150)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_HandOffEventLoop(benchmark::State& state) {
-    ensureHandOffApplication();
+    bench::ensureBenchApplication();
     QTemporaryDir dir;
     AppDatabase database([&] { return dir.path(); });
     database.run([](AppDatabase&) {}).waitForFinished();

@@ -8,6 +8,7 @@
 #include "core/runtime/clock.h"
 #include "services/hub/hub_loop_save_scheduler.h"
 #include "services/hub/venquil_hub_server.h"
+#include "support/bench_application.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -61,15 +62,6 @@ QByteArray hubBenchDeviceHeaders(const HubBenchDevice& device) {
 
 using namespace hub_bench_server_detail;
 
-void ensureHubBenchApplication() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "venquil_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
-
 bool spinHubBenchUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     QDeadlineTimer deadline(timeout);
     // Wakes the waiting loop now and then, so the deadline is seen even when nothing arrives.
@@ -85,7 +77,7 @@ bool spinHubBenchUntil(const std::function<bool()>& done, std::chrono::milliseco
 }
 
 HubBenchServer::HubBenchServer() {
-    ensureHubBenchApplication();
+    ensureBenchApplication();
     if (!_hubDir.isValid() || !_registerDir.isValid())
         throw std::runtime_error("no temporary folder for the hub");
     _clock = std::make_unique<FixedClock>(QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC));

@@ -26,9 +26,6 @@ class VenquilHubServer;
 
 namespace venquil::bench {
 
-// Makes the process's QCoreApplication when there is none yet.
-void ensureHubBenchApplication();
-
 struct HubBenchDevice {
     QString id;
     QString secret;
