@@ -11,6 +11,7 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/price_context.h"
 #include "app/pos_shell/service_mode_rules.h"
+#include "core/domain/order_entries.h"
 #include "core/settings/venquil_settings_enums.h"
 #include "core/use_cases/sales/parked_order_hub_ports.h"
 #include "services/network/hub_runtime/hub_runtime_lock_ports.h"
@@ -39,11 +40,19 @@ class MasterdataChangelogBackfill;
 class MasterdataHubDistribution;
 class IdSource;
 class PosPriceContextNotifier;
+class OnlineBestellingVerwerking;
 class PosShellNumberSources;
 class VenquilHubHttpClient;
 class PosPriceLevelsConfigNotifier;
 class VenquilSettingsProviders;
 struct CommandMetadata;
+struct ExecuteLinkedRetourCommand;
+struct HubTableSession;
+struct LinkedRetourLineInput;
+struct OnlineOrderDetail;
+struct OnlineOrderLine;
+struct RetourClaimUitkomst;
+struct SplitLineSelection;
 struct CustomerEntry;
 struct GiftCardEntry;
 struct GiftCardValidationResult;
@@ -86,6 +95,8 @@ struct PosShellReaders {
     std::function<std::optional<HubStoreAccess>()> hubStateStore; // none
     // The checkout setting that makes cashback the default resolution of a card overpayment.
     std::function<bool()> cashbackDefaultForCardOverpayment; // true
+    // The main register's table sessions as the sales screen keeps them from the hub's table events.
+    std::function<std::vector<HubTableSession>()> hubRemoteTableSessions; // none
 };
 
 // Waits on the event loop without blocking it; the controller's delays (payment polling, result view)
@@ -151,6 +162,13 @@ struct PosShellPrintState {
     QStringList windowsPrinters;
 
     bool operator==(const PosShellPrintState&) const = default;
+};
+
+// One kitchen change note of a line already sent: the product line and its option lines as they were at the
+// first noted change, and the net quantity change since.
+struct PosKeukenwijziging {
+    std::vector<OrderLineEntry> lines;
+    double delta = 0;
 };
 
 // Answers whether a product may be rung up (false when sold out and not allowed, or declined).
@@ -237,10 +255,9 @@ public:
     QCoro::Task<void> clearOrder();
     // Arms the return mode for the next article.
     void setPendingReturnSale();
-    // Quantity changes of lines noted for the kitchen, per order, since they were last taken.
-    PosKitchenQuantityChanges pendingKitchenChanges(const QString& orderId) const {
-        return _keukenwijzigingen.value(orderId);
-    }
+    // The net quantity changes noted for the kitchen on lines already sent (line id → change), per order,
+    // since they were last sent.
+    PosKitchenQuantityChanges pendingKitchenChanges(const QString& orderId) const;
 
     // ---- Customers on the order (pos_shell_controller_customers.cpp) ----
     // Links a customer to the order on the screen, opening a direct sale when there is none.
@@ -393,6 +410,104 @@ public:
     // ---- Bills on a table (pos_shell_controller_table_bills.cpp) ----
     // Ascending by bill number.
     QCoro::Task<QList<PosTafelRekening>> rekeningenVanTafel(QString tableId);
+    // Opens a further bill on the active table (after sending the kitchen what is new on this one).
+    QCoro::Task<void> nieuweRekeningOpTafel();
+    // Adds a bill (a new order with the next bill number) to an occupied table and makes it active.
+    QCoro::Task<void> addOrderToTable(QString tableId);
+    // Switches to another bill of the active table.
+    QCoro::Task<void> openRekening(qint64 rekening);
+    // Books the current direct sale onto a table: a new bill (`nieuw`), onto bill `bij`, or bill 1 on a free
+    // table.
+    QCoro::Task<void> bookCurrentOrderToTable(QString tableId, bool nieuw,
+                                              std::optional<QString> pagerNumber = std::nullopt,
+                                              std::optional<qint64> bij = std::nullopt);
+
+    // ---- Kitchen lines from the register (pos_shell_controller_kitchen.cpp) ----
+    // Sends the order's noted changes, then its new lines, to the kitchen and stamps them as sent. Never
+    // throws: the kitchen never holds up a sale.
+    QCoro::Task<void> stuurNieuweKeukenregels(QString orderId,
+                                              std::optional<QString> pagerNumber = std::nullopt);
+    // The printer role keys the lines of the bill on the screen are routed to.
+    QCoro::Task<QSet<QString>> printerRollenVanHuidigeBon();
+
+    // ---- Opening and keeping tables (pos_shell_controller_tables.cpp) ----
+    // `rekening`: the bill to show (none: the lowest).
+    QCoro::Task<void> openTable(QString tableId, std::optional<qint64> rekening = std::nullopt);
+    QCoro::Task<void> activateTable(QString tableId, std::optional<qint64> rekening = std::nullopt);
+    // Keeps the active table ("bewaren"); an empty table order is cancelled instead. A second call while
+    // one runs does nothing.
+    QCoro::Task<void> suspendActiveTableOrder(std::optional<QString> pagerNumber = std::nullopt,
+                                              bool verstuurKeukenbon = true);
+    // After the session start and every sign-in: releases leftover main-register claims and opens a table
+    // handed over to this operator.
+    QCoro::Task<void> resumeActiveTableForActorIfAny();
+    void showTableParkingBlockedInfo();
+
+    // ---- Split, transfer and hand-over (pos_shell_controller_table_moves.cpp) ----
+    QCoro::Task<void> splitsEnVerhuizen(QList<SplitLineSelection> selections, QString tableId,
+                                        std::optional<qint64> bij, bool nieuw);
+    QCoro::Task<void> splitsEnAfrekenen(QList<SplitLineSelection> selections);
+    QCoro::Task<void> splitsNaarNieuweRekening(QList<SplitLineSelection> selections);
+    QCoro::Task<void> transferActiveTableTo(QString tableId, std::optional<qint64> bij = std::nullopt,
+                                            bool nieuw = false);
+    // The main register revoked this operator's session for the given register: keep the table and hand
+    // it over there.
+    QCoro::Task<void> geefTafelDoorAanAndereKassa(QString deviceId);
+    // A snapshot addressed to this register arrived: remember the hand-over and open it when its operator
+    // is signed in.
+    QCoro::Task<void> ontvangTafelOverdracht(QString ownerUserId, QString tableId);
+
+    // ---- Takeover between registers (pos_shell_controller_takeover.cpp) ----
+    // Another register adopted these orders of the table ("table.adopted", or a push answered 409).
+    QCoro::Task<void> markTafelOvergenomen(QStringList orderIds, QString tableId);
+    // Pushes the snapshots of this register's occupied tables again; never throws.
+    QCoro::Task<void> herpubliceerEigenTafelbonnen();
+    // Support tools: frees a stuck table without articles; refusals come back as (false, message).
+    QCoro::Task<PosLegeTafelVrijgave> geefLegeTafelVrij(QString tableId, QString reden);
+    QCoro::Task<QList<PosBezetteTafelSupport>> bezetteTafelsVoorSupport();
+
+    // ---- Return on receipt (pos_shell_controller_returns.cpp) ----
+    // Never throw: failures come back as the result's message.
+    QCoro::Task<LinkedRetourLookupResult> lookupSaleForLinkedRetour(QString text);
+    QCoro::Task<LinkedRetourLookupResult> kiesBonVoorLinkedRetour(QString saleId);
+    QCoro::Task<PosTerugbetaalwijze> terugbetaalwijzeVoor(SaleEntry sale, QList<SalePaymentEntry> payments);
+    QCoro::Task<QString> betaalwijzenVan(QList<SalePaymentEntry> payments);
+    // The receipt number of a sale as its receipt shows it ("5-2" or "37").
+    QString bonnummerVan(const SaleEntry& sale) const;
+    // Books the return; none on success, else the operator message. `refundProvider` is "multisafepay" for
+    // a card refund through the payment service, else "manual".
+    QCoro::Task<std::optional<QString>> executeLinkedRetour(SaleEntry sale, QString refundPaymentMethodId,
+                                                            QString refundProvider,
+                                                            QList<LinkedRetourLineInput> lines,
+                                                            std::optional<QString> reason = std::nullopt);
+
+    // ---- Table recall (pos_shell_controller_table_recall.cpp) ----
+    // Why the receipt cannot be recalled, or none.
+    QCoro::Task<std::optional<QString>> corrigeerBonBlokkade(QList<SaleLineEntry> saleLines, SaleEntry sale);
+    // Returns every article line of a paid table receipt and reopens the table prefilled with them; none on
+    // success, else the operator message.
+    QCoro::Task<std::optional<QString>> corrigeerBonVolledig(QList<SaleLineEntry> saleLines, SaleEntry sale,
+                                                             QString refundPaymentMethodId,
+                                                             QString refundProvider);
+
+    // ---- Online orders (pos_shell_controller_online.cpp) ----
+    // The whole handling of an accepted order, at most once per order on this device; an operator text or
+    // none.
+    QCoro::Task<std::optional<QString>> verwerkOnlineBestellingEenmalig(OnlineOrderDetail detail);
+    QCoro::Task<void> printOnlineOrderBonOnAccept(OnlineOrderDetail detail);
+    QCoro::Task<std::optional<QString>> verwerkGeaccepteerdeOnlineBestelling(OnlineOrderDetail detail);
+    // Undoes what the acceptance did here (kitchen ticket, booked sale), once; the operator text or none.
+    QCoro::Task<std::optional<QString>> verwerkOnlineAnnulering(OnlineOrderDetail detail);
+    QCoro::Task<PosOnlineLaadResultaat> loadOnlineOrderIntoActiveSale(QList<PosOnlineLaadRegel> lines,
+                                                                      std::optional<QString> customerName,
+                                                                      qint64 discountCents,
+                                                                      std::optional<QString> onlineOrderId,
+                                                                      QList<OnlineOrderLine> onlineLines);
+
+    // ---- Sales of all registers (pos_shell_controller_network_sales.cpp) ----
+    // None when this register has no main register to ask.
+    QCoro::Task<std::optional<QList<PosNetworkSaleView>>> loadNetworkSales();
+    QCoro::Task<std::optional<ReceiptPrintOutcome>> reprintNetworkSale(QString saleId);
 
 Q_SIGNALS:
     void stateChanged();
@@ -462,7 +577,10 @@ private:
     // Adds the planned child line, reloads its order and shows `notice` when given.
     QCoro::Task<void> _runAttachedLinePlan(PosAttachedLineDecision decision, std::optional<QString> notice);
     QCoro::Task<std::vector<OrderLineEntry>> _readOrderLines(QString orderId);
-    void _noteerKeukenwijziging(const QString& orderId, const PosKitchenQuantityChanges& changes);
+    // Notes quantity changes of lines already sent to the kitchen; `linesBefore` are the order's lines as
+    // they were before the change.
+    void _noteerKeukenwijziging(const QString& orderId, const std::vector<OrderLineEntry>& linesBefore,
+                                const PosKitchenQuantityChanges& changes);
     // Throws the operator text when a payment attempt of one of the orders completed.
     QCoro::Task<void> _refuseWhenPaid(QStringList orderIds);
 
@@ -498,8 +616,8 @@ private:
     // Main tab id → the tab last selected under it.
     QHash<QString, QString> _rememberedSubtabs;
     PosStockCheck _stockCheck;
-    // Kitchen quantity changes per order (line id → change).
-    QHash<QString, PosKitchenQuantityChanges> _keukenwijzigingen;
+    // Kitchen change notes per order, per product line id.
+    QHash<QString, QHash<QString, PosKeukenwijziging>> _keukenwijzigingen;
     PosServiceModeStore _serviceModes;
     BestelwijzeInstellingWaarde _bestelwijze;
     bool _receiptPrinterConfigured = true;
@@ -563,8 +681,10 @@ private:
     QCoro::Task<QStringList> _ordersVanActieveRekening();
     // The order ids that remain active on the table (closed ones leave the list and their snapshots go).
     QCoro::Task<QStringList> _normaliseerTafelbonnen(QString tableId, QStringList orderIds);
-    // Never throw; callers may start them without waiting.
-    QCoro::Task<void> _pushOrderSnapshot(QString orderId);
+    // Never throw; callers may start them without waiting. `overdrachtNaarDeviceId` names the register a
+    // table is handed over to.
+    QCoro::Task<void> _pushOrderSnapshot(QString orderId,
+                                         std::optional<QString> overdrachtNaarDeviceId = std::nullopt);
     QCoro::Task<void> _removeOrderSnapshot(QString orderId);
     QCoro::Task<void> _maybePushTableSnapshot(QString orderId);
 
@@ -592,11 +712,47 @@ private:
     // handed over to.
     QCoro::Task<void> _pushOrderSnapshotIntern(QString orderId,
                                                std::optional<QString> overdrachtNaarDeviceId);
-    // The main register answered a push with "taken over by another register". Until the takeover rules
-    // are in place this does only the local part that loses nothing: the screen leaves the table (with
-    // the operator text); the local copy of the order and the table stay as they are.
-    QCoro::Task<void> _snapshotOvergenomenDoorAnder(QStringList orderIds, QString tableId);
     friend struct PosShellTableBillsTestAccess;
+
+    // ---- Shared by the table, kitchen, return and online steps ----
+    // Kitchen (pos_shell_controller_kitchen.cpp); never throw.
+    QCoro::Task<void> _verstuurKeukenwijzigingen(QString orderId);
+    // Stamps the sent lines (and their option lines) of `lines` as announced to the kitchen.
+    QCoro::Task<void> _stempelKeukenregels(std::vector<OrderLineEntry> lines, QStringList sentLineIds);
+    QCoro::Task<void> _stempelHeleBonAlsVerstuurd(QString orderId);
+    // The order with its order number, drawn and stored when it had none (unchanged when none is drawn).
+    QCoro::Task<OrderFoundationEntry> _ensureOrderNumber(OrderFoundationEntry order);
+    QCoro::Task<std::optional<QString>> _tafelLabelVoorOrder(OrderFoundationEntry order);
+    // Tables (pos_shell_controller_tables.cpp).
+    // The order id after its local edit lock was claimed; throws "code: message" state errors.
+    QCoro::Task<QString> _activateExistingTableOrder(QString orderId);
+    QCoro::Task<PosTafelBonWeergave> _loadTableOrdersShellSnapshot(QStringList orderIds);
+    QCoro::Task<PosTafelBonWeergave> _loadOrderShellSnapshot(QString orderId);
+    // Hand-over (pos_shell_controller_table_moves.cpp).
+    QCoro::Task<void> _openDoorgegevenTafel();
+    // Takeover (pos_shell_controller_takeover.cpp).
+    QCoro::Task<PosTafelOvername> _neemTafelbonnenOver(QString tableId);
+    QCoro::Task<void> _neemEigenaarschapTafelbonnenOver(QStringList orderIds);
+    QCoro::Task<void> _geefAchtergeblevenHubTafelsVrij();
+    // Returns (pos_shell_controller_returns.cpp). A claim at the main register: none when nobody answered.
+    QCoro::Task<std::optional<RetourClaimUitkomst>>
+    _retourClaimen(QString saleId, QList<LinkedRetourLineInput> lines, QString retourSaleId);
+    // Never throws.
+    QCoro::Task<void> _retourVrijgeven(QString retourSaleId);
+    // Runs the return command with the register's return executor; the return sale id. Throws the state
+    // error of a refused command.
+    QCoro::Task<QString> _runLinkedRetourCommand(ExecuteLinkedRetourCommand command);
+
+    // ---- Helper sections of this step ----
+    // [kitchen]
+    // [tables-overview]
+    // [tables]
+    // [table-moves]
+    // [takeover]
+    // [returns]
+    // [table-recall]
+    // [online]
+    // [network-sales]
 };
 
 } // namespace venquil

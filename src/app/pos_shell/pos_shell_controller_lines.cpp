@@ -51,20 +51,6 @@ QCoro::Task<std::vector<OrderLineEntry>> PosShellController::_readOrderLines(QSt
     co_return lines;
 }
 
-void PosShellController::_noteerKeukenwijziging(const QString& orderId,
-                                                const PosKitchenQuantityChanges& changes) {
-    if (changes.isEmpty())
-        return;
-    PosKitchenQuantityChanges& noted = _keukenwijzigingen[orderId];
-    for (auto it = changes.begin(); it != changes.end(); ++it) {
-        noted[it.key()] += it.value();
-        if (noted[it.key()] == 0)
-            noted.remove(it.key());
-    }
-    if (noted.isEmpty())
-        _keukenwijzigingen.remove(orderId);
-}
-
 QCoro::Task<void> PosShellController::_refuseWhenPaid(QStringList orderIdsArgument) {
     const QStringList orderIds = orderIdsArgument;
     auto reading = _deps.database.run([orderIds](AppDatabase& d) {
@@ -116,7 +102,7 @@ QCoro::Task<void> PosShellController::updateQuantity(QString lineIdArgument, dou
                     d, pos_shell_controller_lines_detail::lineStockBooking());
             });
             co_await updating;
-            _noteerKeukenwijziging(order, posKitchenChangeForQuantity(old, quantity));
+            _noteerKeukenwijziging(order, before, posKitchenChangeForQuantity(old, quantity));
             auto refreshing = _refreshLinesAfterLineMutation(order);
             co_await refreshing;
         },
@@ -164,7 +150,7 @@ QCoro::Task<void> PosShellController::_removeOrderLineWithoutBusy(QString orderI
     });
     co_await removing;
     if (meldKeuken)
-        _noteerKeukenwijziging(orderId, posKitchenChangeForRemoval(before, {lineId}));
+        _noteerKeukenwijziging(orderId, before, posKitchenChangeForRemoval(before, {lineId}));
 }
 
 QCoro::Task<void> PosShellController::_afterDirectSaleLineRemoval(QString orderIdArgument) {
@@ -214,7 +200,7 @@ QCoro::Task<void> PosShellController::removeConsolidatedReceiptLine(PosReceiptLi
                     auto removing = _removeOrderLineWithoutBusy(orderId, *it, false);
                     co_await removing;
                 }
-                _noteerKeukenwijziging(orderId, posKitchenChangeForRemoval(before, lineIds));
+                _noteerKeukenwijziging(orderId, before, posKitchenChangeForRemoval(before, lineIds));
             }
             auto after = _afterDirectSaleLineRemoval(activeOrderId);
             co_await after;
@@ -433,7 +419,7 @@ QCoro::Task<void> PosShellController::clearOrder() {
                             return ClearOrderCommandExecutor(d, *_deps.fiscalJournal, lineStockBooking());
                         });
                     co_await clearing;
-                    _noteerKeukenwijziging(orderId, posKitchenChangeForClear(before));
+                    _noteerKeukenwijziging(orderId, before, posKitchenChangeForClear(before));
                 }
                 auto refreshing = _refreshLinesAfterLineMutation(activeOrderId);
                 co_await refreshing;

@@ -21,8 +21,6 @@ namespace venquil {
 
 namespace pos_shell_controller_snapshots_detail {
 
-constexpr const char* kTafelOvergenomen = "Deze tafel is overgenomen door een andere kassa.";
-
 // What a push does with an order as it is stored now.
 struct SnapshotPlan {
     enum class Kind { nothing, remove, publish };
@@ -61,9 +59,11 @@ bool usableHubAccess(const std::optional<HubStoreAccess>& access) {
 
 } // namespace pos_shell_controller_snapshots_detail
 
-QCoro::Task<void> PosShellController::_pushOrderSnapshot(QString orderIdArgument) {
+QCoro::Task<void> PosShellController::_pushOrderSnapshot(QString orderIdArgument,
+                                                         std::optional<QString> overdrachtArgument) {
     const QString orderId = orderIdArgument;
-    auto pushing = asOutcome([&] { return _pushOrderSnapshotIntern(orderId, std::nullopt); });
+    const std::optional<QString> overdracht = overdrachtArgument;
+    auto pushing = asOutcome([&] { return _pushOrderSnapshotIntern(orderId, overdracht); });
     const TaskOutcome<void> pushed = co_await pushing;
     if (!pushed)
         vlog(QStringLiteral("[PosShellController] tafelsnapshot van order %1 niet gepubliceerd: %2")
@@ -111,7 +111,7 @@ PosShellController::_pushOrderSnapshotIntern(QString orderIdArgument,
     const SnapshotPushResultaat result = co_await sending;
     if (!self || result != SnapshotPushResultaat::overgenomenDoorAnder)
         co_return;
-    auto marking = _snapshotOvergenomenDoorAnder(QStringList{orderId}, plan.tableId);
+    auto marking = markTafelOvergenomen(QStringList{orderId}, plan.tableId);
     co_await marking;
 }
 
@@ -147,26 +147,6 @@ QCoro::Task<void> PosShellController::_maybePushTableSnapshot(QString orderIdArg
     // Nobody waits for the push; it ends on its own and never throws.
     [[maybe_unused]] auto pushing = _pushOrderSnapshot(orderId);
     co_return;
-}
-
-QCoro::Task<void> PosShellController::_snapshotOvergenomenDoorAnder(QStringList orderIdsArgument,
-                                                                    QString tableIdArgument) {
-    using namespace pos_shell_controller_snapshots_detail;
-    const QStringList orderIds = orderIdsArgument;
-    const QString tableId = tableIdArgument;
-    vlog(QStringLiteral("[PosShellController] tafel %1 is door een andere kassa overgenomen (orders %2)")
-             .arg(tableId, orderIds.join(QLatin1Char(','))));
-    if (tableId.isEmpty() || _state.activeTableId() != tableId)
-        co_return;
-    update({.lines = QList<PosOrderLineView>(),
-            .receiptLines = QList<PosReceiptLineView>(),
-            .totalCents = 0,
-            .clearActiveOrderId = true,
-            .clearActiveTableId = true,
-            .clearSelectedLine = true});
-    auto syncing = _syncActiveOrderContext(_state.tables());
-    co_await syncing;
-    _setFeedback(QString::fromUtf8(kTafelOvergenomen), true);
 }
 
 } // namespace venquil

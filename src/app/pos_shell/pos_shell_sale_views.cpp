@@ -1,4 +1,4 @@
-// The receipt number texts of the cash journal's views.
+// The receipt number texts of the cash journal's views and the network sales.
 
 #include "app/pos_shell/pos_shell_sale_views.h"
 
@@ -24,6 +24,10 @@ std::optional<QString> PosCashJournalSaleView::bonnummer() const {
 }
 
 std::optional<QString> PosCashJournalSaleDetailView::bonnummer() const {
+    return pos_shell_sale_views_detail::bonnummerTekst(receiptNumberText, receiptNumber);
+}
+
+std::optional<QString> PosNetworkSaleView::bonnummer() const {
     return pos_shell_sale_views_detail::bonnummerTekst(receiptNumberText, receiptNumber);
 }
 

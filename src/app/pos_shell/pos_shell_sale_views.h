@@ -3,6 +3,7 @@
 // The immutable views the sales session controller hands out around a sale: the outcome of a reprint, the
 // cash journal's lists and details, the bills of a table and the paid table receipts.
 
+#include "app/pos_shell/pos_shell_views.h"
 #include "core/domain/sale_entries.h"
 
 #include <QDateTime>
@@ -131,6 +132,86 @@ struct AfgerekendeTafelbon {
     std::optional<QString> customerName;
 
     bool operator==(const AfgerekendeTafelbon&) const = default;
+};
+
+// The lines and open total of the orders of one bill, in the order of the orders.
+struct PosTafelBonWeergave {
+    qint64 grossPayableCents = 0;
+    QList<PosOrderLineView> lines;
+
+    bool operator==(const PosTafelBonWeergave&) const = default;
+};
+
+// What a takeover of another register's bills gave: an operator message that ends the calling operation,
+// or whether bills were taken over and the table's open state was written here.
+struct PosTafelOvername {
+    std::optional<QString> melding;
+    bool overgenomen = false;
+
+    bool operator==(const PosTafelOvername&) const = default;
+};
+
+// The answer to releasing a stuck empty table from the support tools.
+struct PosLegeTafelVrijgave {
+    bool gelukt = false;
+    QString melding;
+
+    bool operator==(const PosLegeTafelVrijgave&) const = default;
+};
+
+// One occupied table in the support tools' picker.
+struct PosBezetteTafelSupport {
+    qint64 betaaldCents = 0;
+    qint64 bonnen = 0;
+    QString naam;
+    qint64 regels = 0;
+    QString tableId;
+
+    bool operator==(const PosBezetteTafelSupport&) const = default;
+};
+
+// How money goes back for a return: the payment method to refund on, a Dutch description and the provider
+// ("multisafepay" for a card refund through the payment service, else "manual").
+struct PosTerugbetaalwijze {
+    QString methodId;
+    QString omschrijving;
+    QString provider;
+
+    bool operator==(const PosTerugbetaalwijze&) const = default;
+};
+
+// One line of an online order loaded into the active sale.
+struct PosOnlineLaadRegel {
+    QString productId;
+    qint64 quantity = 1;
+    qint64 unitPriceCents = 0;
+
+    bool operator==(const PosOnlineLaadRegel&) const = default;
+};
+
+struct PosOnlineLaadResultaat {
+    int geladen = 0;
+    int overgeslagen = 0;
+
+    bool operator==(const PosOnlineLaadResultaat&) const = default;
+};
+
+// One sale of any register of the location as the main register lists it.
+struct PosNetworkSaleView {
+    QString saleId;
+    QDateTime createdAt;
+    qint64 totalCents = 0;
+    QString deviceLabel;
+    bool isOwnRegister = false;
+    QList<PosCashJournalPaymentView> payments;
+    std::optional<qint64> receiptNumber;
+    std::optional<QString> receiptNumberText;
+    std::optional<QString> orderTypeSnapshot;
+    std::optional<QString> sellerName;
+
+    // The shown receipt number, else the receipt number as text, else none.
+    std::optional<QString> bonnummer() const;
+    bool operator==(const PosNetworkSaleView&) const = default;
 };
 
 } // namespace venquil
