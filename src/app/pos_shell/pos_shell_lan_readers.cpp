@@ -1,7 +1,9 @@
 #include "app/pos_shell/pos_shell_lan_readers.h"
 
 #include "app/network/hub_network_runtime_notifier.h"
+#include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/hub/hub_state_records.h"
 #include "core/hub/lan_hub_resource_lock_gate.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 
@@ -35,6 +37,13 @@ void addPosShellLanReaders(PosShellReaders& readers, const HubNetworkRuntimeNoti
         if (!access.database || !access.store)
             return std::nullopt;
         return access;
+    };
+}
+
+void addPosShellTableSessionReader(PosShellReaders& readers, const VenquilNetworkProviders& network) {
+    const QPointer<const VenquilNetworkProviders> owner(&network);
+    readers.hubRemoteTableSessions = [owner] {
+        return owner ? owner->hubRemoteTableSessions() : std::vector<HubTableSession>();
     };
 }
 

@@ -6,11 +6,16 @@
 namespace venquil {
 
 class HubNetworkRuntimeNotifier;
+class VenquilNetworkProviders;
 struct PosShellReaders;
 
 // Sets the lock gate, the main register's client, the table operation context, the hub of a main register,
 // whether this register works through a main register and whether the LAN blocks shared resources.
 // `runtime` must outlive the readers; once it is gone they answer their defaults.
 void addPosShellLanReaders(PosShellReaders& readers, const HubNetworkRuntimeNotifier& runtime);
+
+// Sets the main register's table sessions as the sales screen keeps them in the network values. `network`
+// must outlive the reader; once it is gone the reader answers none.
+void addPosShellTableSessionReader(PosShellReaders& readers, const VenquilNetworkProviders& network);
 
 } // namespace venquil
