@@ -22,6 +22,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 #include <chrono>
@@ -481,6 +482,18 @@ public:
                                                             QList<LinkedRetourLineInput> lines,
                                                             std::optional<QString> reason = std::nullopt);
 
+    // The main register's own return services (receipt search, claim, release), for a register that runs
+    // the hub: the LAN wiring hands over the hub server's operation hooks. Unset, or none at the moment of
+    // the call: the main register offers none in process.
+    struct RetourOpHoofdkassaDiensten {
+        std::function<QCoro::Task<std::vector<Json>>(qint64 nummer, std::optional<qint64> kassanummer)> zoek;
+        std::function<QCoro::Task<Json>(Json request)> claim;
+        std::function<QCoro::Task<void>(QString retourSaleId)> vrijgeven;
+    };
+    void setRetourOpHoofdkassa(std::function<std::optional<RetourOpHoofdkassaDiensten>()> diensten) {
+        _retourOpHoofdkassa = std::move(diensten);
+    }
+
     // ---- Table recall (pos_shell_controller_table_recall.cpp) ----
     // Why the receipt cannot be recalled, or none.
     QCoro::Task<std::optional<QString>> corrigeerBonBlokkade(QList<SaleLineEntry> saleLines, SaleEntry sale);
@@ -669,6 +682,10 @@ private:
     QCoro::Task<void> _refreshPrintJournalOnly();
     QCoro::Task<OrderTicketPrintPolicy> _resolveOrderTicketPrintPolicy();
     QCoro::Task<PosPrintRoutingSettingsView> _loadPrintRoutingSettings();
+    // Reprints a stored document as a journal copy inside the busy wrapper, shows the one text or the
+    // other and reloads the print journal; none when the command failed.
+    QCoro::Task<std::optional<ReceiptPrintOutcome>>
+    _reprintAsJournalCopy(PrintDocumentEntry document, QString printedText, QString failedText);
 
     // ---- Gift cards and invoices of a sale (never throw) ----
     QCoro::Task<void> _issueGiftCardsForFinalizedSale(QString saleId);
@@ -747,11 +764,87 @@ private:
     // [kitchen]
     // [tables-overview]
     // [tables]
+    // Set while a keep of the active table runs; a second keep meanwhile does nothing.
+    bool _isSuspendingTable = false;
+    // The bodies of the table operations, each run inside the busy wrapper.
+    QCoro::Task<void> _openTableSteps(QString tableId, std::optional<qint64> rekening);
+    QCoro::Task<void> _activateTableSteps(QString tableId, std::optional<qint64> rekening);
+    QCoro::Task<void> _keepActiveTableSteps(std::optional<QString> pagerNumber, bool verstuurKeukenbon);
+    QCoro::Task<void> _cancelEmptyTableOrderSteps(QString tableId, QString orderId);
+    QCoro::Task<void> _suspendTableOrderSteps(QString tableId, QString orderId);
+    QCoro::Task<void> _addOrderToTableSteps(QString tableId);
+    QCoro::Task<void> _bookCurrentOrderToTableSteps(QString orderId, QString tableId, bool nieuw,
+                                                    std::optional<QString> pagerNumber,
+                                                    std::optional<qint64> bij);
+    // Shows the orders of a bill (the first one active) and reloads parked orders and tables.
+    QCoro::Task<void> _showTableBill(QStringList orderIds);
+    // The table's open-table state as stored here; none without one.
+    QCoro::Task<std::optional<OpenTableStateEntry>> _readOpenTableState(QString tableId);
+    // The same after taking over other registers' bills when this register holds none on the table; none
+    // when the takeover ended the operation with its message (shown).
+    QCoro::Task<std::optional<std::optional<OpenTableStateEntry>>>
+    _readOpenTableStateAfterTakeover(QString tableId);
     // [table-moves]
+    // A table another register handed over, waiting for its operator to sign in here; at most one.
+    struct OntvangenOverdracht {
+        QString ownerUserId;
+        QDateTime receivedAtUtc;
+        QString tableId;
+    };
+    std::optional<OntvangenOverdracht> _ontvangenOverdracht;
+    // What splitting lines off to another order did: the source orders whose lines moved, in order, and the
+    // error text of the split that stopped it (none when every source moved).
+    struct SplitsUitkomst {
+        QStringList verplaatsteBronnen;
+        std::optional<QString> fout;
+    };
+    // One split command per source order of the selected lines (the active order for an unknown line),
+    // one after the other; a refused one ends it, the ones before it stay moved.
+    QCoro::Task<SplitsUitkomst> _splitsNaar(QString activeOrderId, QString targetOrderId,
+                                            QList<SplitLineSelection> selections, QString mode);
+    // The order that lines split onto a table join: a new bill (`nieuw`), the first order of bill `bij`, or
+    // a new table order on a free table. Throws the refusal of the command that made it.
+    QCoro::Task<QString> _splitsDoelOrder(QString tableId, std::optional<qint64> bij, bool nieuw);
+    friend struct PosShellTableMovesTestAccess;
     // [takeover]
+    // Per order, the ids ("line:" or "payment:" + id) of the last snapshot the main register accepted from
+    // this register: what another register holds at least when no adopted version can be read.
+    QHash<QString, QSet<QString>> _laatstGepubliceerd;
+    // Set once the claims left from an earlier run were released for this controller's database.
+    bool _hubTafelsOpgeschoond = false;
+    // The orders a "taken over" marking is working on now.
+    QSet<QString> _markeringBezig;
+    struct MarkeringBezigGuard {
+        QPointer<PosShellController> controller;
+        QStringList orderIds;
+        ~MarkeringBezigGuard();
+    };
+    friend struct PosShellTakeoverTestAccess;
     // [returns]
+    // (location id, tenant id) pairs local sales may be stored under: the device's own pair.
+    std::vector<std::pair<QString, QString>> _eigenBoekIdParen() const;
+    // The receipt maps of every register with this number as the main register answers them; none
+    // without a main register to ask or without its answer. A failure of the main register's own search
+    // (on the main register) reaches the caller.
+    QCoro::Task<std::optional<std::vector<Json>>> _netwerkBonnenZoeken(qint64 nummer,
+                                                                       std::optional<qint64> kassanummer);
+    QString _netwerkKassaNaam(const Json& bon) const;
+    // The work of the public return operations; these may throw.
+    QCoro::Task<LinkedRetourLookupResult> _zoekBonVoorLinkedRetour(QString text);
+    QCoro::Task<LinkedRetourLookupResult> _laadBonVoorLinkedRetour(QString saleId);
+    std::function<std::optional<RetourOpHoofdkassaDiensten>()> _retourOpHoofdkassa;
+    // The receipts of other registers the last lookup found, by sale id.
+    std::map<QString, Json> _netwerkBonnen;
     // [table-recall]
+    // Reopens the table of a returned table receipt (or a new bill on it, or a new order) and fills the
+    // active order with the article lines and their children again. Throws on any failure.
+    QCoro::Task<void> _heropenTafelbonMetRegels(SaleEntry sale, std::vector<SaleLineEntry> saleLines,
+                                                std::vector<SaleLineEntry> articleLines);
     // [online]
+    // The online order handling this controller delegates to, made on first use with its values.
+    OnlineBestellingVerwerking& _online();
+    std::shared_ptr<OnlineBestellingVerwerking> _onlineVerwerking;
+    friend struct PosShellOnlineTestAccess;
     // [network-sales]
 };
 

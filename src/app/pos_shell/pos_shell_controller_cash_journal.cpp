@@ -276,9 +276,20 @@ PosShellController::prepareCashJournalReceiptReprint(QString saleIdArgument) {
         co_return std::nullopt;
     }
 
+    auto reprinting = _reprintAsJournalCopy(*document, QString::fromUtf8(kJournaalAfgedrukt),
+                                            QString::fromUtf8(kJournaalNietAfgedrukt));
+    const std::optional<ReceiptPrintOutcome> outcome = co_await reprinting;
+    co_return outcome;
+}
+
+QCoro::Task<std::optional<ReceiptPrintOutcome>>
+PosShellController::_reprintAsJournalCopy(PrintDocumentEntry documentArgument, QString printedTextArgument,
+                                          QString failedTextArgument) {
+    const QString printedText = printedTextArgument;
+    const QString failedText = failedTextArgument;
     std::optional<ReceiptPrintOutcome> answer;
-    const PrintDocumentEntry found = *document;
-    auto running = _withBusy([this, found, &answer]() -> QCoro::Task<void> {
+    const PrintDocumentEntry found = documentArgument;
+    auto running = _withBusy([this, found, printedText, failedText, &answer]() -> QCoro::Task<void> {
         ReprintDocumentCommand command{_metadata(), found.id, true};
         PosShellDependencies& deps = _deps;
         // The executor prints in its post-commit step; its print is handed out of the job and awaited here.
@@ -298,7 +309,7 @@ PosShellController::prepareCashJournalReceiptReprint(QString saleIdArgument) {
             const TaskOutcome<QString> status = co_await printing;
             printed = status && status.value() == QLatin1String("printed");
         }
-        _setFeedback(QString::fromUtf8(printed ? kJournaalAfgedrukt : kJournaalNietAfgedrukt), !printed);
+        _setFeedback(printed ? printedText : failedText, !printed);
         auto refreshing = _refreshPrintJournalOnly();
         co_await refreshing;
         std::optional<QString> label;

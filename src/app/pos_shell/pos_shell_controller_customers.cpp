@@ -74,6 +74,7 @@ QCoro::Task<void> PosShellController::assignCustomerToActiveOrder(QString custom
         co_await assigning;
         auto syncing = _syncActiveOrderContext();
         co_await syncing;
+        [[maybe_unused]] auto pushing = _maybePushTableSnapshot(*orderId);
         _setFeedback(QString::fromUtf8(kKlantGekoppeld) + displayName, false);
     });
     co_await running;
@@ -92,6 +93,7 @@ QCoro::Task<void> PosShellController::clearCustomerFromActiveOrder() {
         co_await assigning;
         auto syncing = _syncActiveOrderContext();
         co_await syncing;
+        [[maybe_unused]] auto pushing = _maybePushTableSnapshot(orderId);
         _setFeedback(QString::fromUtf8(kKlantOntkoppeld), false);
     });
     co_await running;

@@ -30,6 +30,7 @@
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/printing/cash_drawer_kick_service.h"
+#include "services/printing/print_event_publisher.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QDir>

@@ -105,6 +105,8 @@ QCoro::Task<void> PosShellController::updateQuantity(QString lineIdArgument, dou
             _noteerKeukenwijziging(order, before, posKitchenChangeForQuantity(old, quantity));
             auto refreshing = _refreshLinesAfterLineMutation(order);
             co_await refreshing;
+            // Another register sees the changed bill at once; nobody waits for the push.
+            [[maybe_unused]] auto pushing = _maybePushTableSnapshot(order);
         },
         true);
     co_await running;
@@ -157,7 +159,9 @@ QCoro::Task<void> PosShellController::_afterDirectSaleLineRemoval(QString orderI
     const QString orderId = orderIdArgument;
     auto refreshing = _refreshLinesAfterLineMutation(orderId);
     co_await refreshing;
-    if (_state.activeOrderType() != QStringLiteral("table") && _state.lines().isEmpty()) {
+    if (_state.activeOrderType() == QStringLiteral("table")) {
+        [[maybe_unused]] auto pushing = _maybePushTableSnapshot(orderId);
+    } else if (_state.lines().isEmpty()) {
         auto cancelling = _cancelEmptyOpenDirectSaleOrderIfNeeded(orderId);
         co_await cancelling;
     }
@@ -240,6 +244,8 @@ QCoro::Task<void> PosShellController::_runAttachedLinePlan(PosAttachedLineDecisi
             co_await adding;
             auto refreshing = _refreshLinesAfterLineMutation(plan.orderId);
             co_await refreshing;
+            // Another register sees the changed bill at once; nobody waits for the push.
+            [[maybe_unused]] auto pushing = _maybePushTableSnapshot(plan.orderId);
             if (notice)
                 _setFeedback(*notice, false);
         },
@@ -371,6 +377,8 @@ QCoro::Task<void> PosShellController::addModifierFromManualProductGrid(std::opti
             co_await adding;
             auto refreshing = _refreshLinesAfterLineMutation(*orderId);
             co_await refreshing;
+            // Another register sees the changed bill at once; nobody waits for the push.
+            [[maybe_unused]] auto pushing = _maybePushTableSnapshot(*orderId);
             if (isReturn)
                 update({.pendingReturnSale = false});
         },
@@ -423,6 +431,8 @@ QCoro::Task<void> PosShellController::clearOrder() {
                 }
                 auto refreshing = _refreshLinesAfterLineMutation(activeOrderId);
                 co_await refreshing;
+                // Another register sees the changed bill at once; nobody waits for the push.
+                [[maybe_unused]] auto pushing = _maybePushTableSnapshot(activeOrderId);
                 _setFeedback(text(PosLineEditTexts::kOrderGeleegd), false);
                 co_return;
             }

@@ -33,20 +33,6 @@ constexpr const char* kSignInFirst = "Meld een gebruiker aan om Venquil te gebru
 constexpr const char* kStaleOrderNotice =
     "Vorige verkoop was al afgesloten. Er is een nieuwe verkoop gestart.";
 
-struct OrderSnapshot {
-    QList<PosOrderLineView> lines;
-    qint64 grossPayableCents = 0;
-};
-
-OrderSnapshot loadOrderSnapshot(AppDatabase& database, const QString& orderId) {
-    const std::vector<OrderLineEntry> entries = OrderLineRepository(database).listByOrder(orderId);
-    OrderSnapshot snapshot;
-    for (const OrderLineEntry& entry : entries)
-        snapshot.lines.append(posOrderLineViewFromEntry(entry));
-    snapshot.grossPayableCents = OrderTotalsCalculator::instance().calculate(entries).totalCents;
-    return snapshot;
-}
-
 // What the state shows of the active order: its type, its table and bill, its customer.
 struct ActiveOrderContext {
     std::optional<QString> orderType;
@@ -181,6 +167,8 @@ QCoro::Task<void> PosShellController::addProduct(PosProductView productArgument,
             const QString lineId = co_await adding;
             auto refreshing = _refreshLinesAfterLineMutation(*orderId);
             co_await refreshing;
+            // Another register sees the changed bill at once; nobody waits for the push.
+            [[maybe_unused]] auto pushing = _maybePushTableSnapshot(*orderId);
             update({.selectedLineId = lineId});
             if (isReturn)
                 update({.pendingReturnSale = false});
@@ -335,10 +323,21 @@ QCoro::Task<QString> PosShellController::_addProductAndCustomizations(
 }
 
 QCoro::Task<void> PosShellController::_refreshLinesAfterLineMutation(QString orderIdArgument) {
-    using namespace pos_shell_controller_orders_detail;
     const QString orderId = orderIdArgument;
-    auto loading = _deps.database.run([orderId](AppDatabase& d) { return loadOrderSnapshot(d, orderId); });
-    const OrderSnapshot snapshot = co_await loading;
+    // A table bill of several orders shows them together; any other bill is the one order.
+    QStringList billOrders;
+    if (_state.activeTableId() && !_state.activeTableId()->isEmpty()) {
+        auto reading = _ordersVanActieveRekening();
+        billOrders = co_await reading;
+    }
+    PosTafelBonWeergave snapshot;
+    if (billOrders.size() > 1) {
+        auto loading = _loadTableOrdersShellSnapshot(billOrders);
+        snapshot = co_await loading;
+    } else {
+        auto loading = _loadOrderShellSnapshot(orderId);
+        snapshot = co_await loading;
+    }
     PosShellStateUpdate next{.lines = snapshot.lines,
                              .receiptLines = consolidatePosReceiptLines(snapshot.lines),
                              .totalCents = snapshot.grossPayableCents,
@@ -351,6 +350,10 @@ QCoro::Task<void> PosShellController::_refreshLinesAfterLineMutation(QString ord
     update(next);
     auto syncing = _syncActiveOrderContext(_state.tables());
     co_await syncing;
+    if (_state.isCheckoutOpen()) {
+        auto refreshing = _refreshCheckoutSummary(orderId);
+        co_await refreshing;
+    }
 }
 
 QCoro::Task<void>

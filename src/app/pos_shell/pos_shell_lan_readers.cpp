@@ -5,6 +5,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "core/hub/hub_state_records.h"
 #include "core/hub/lan_hub_resource_lock_gate.h"
+#include "services/hub/venquil_hub_server.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 
 #include <QPointer>
@@ -38,6 +39,20 @@ void addPosShellLanReaders(PosShellReaders& readers, const HubNetworkRuntimeNoti
             return std::nullopt;
         return access;
     };
+}
+
+void addPosShellMainRegisterReturns(PosShellController& controller,
+                                    const HubNetworkRuntimeNotifier& runtime) {
+    const QPointer<const HubNetworkRuntimeNotifier> owner(&runtime);
+    controller.setRetourOpHoofdkassa(
+        [owner]() -> std::optional<PosShellController::RetourOpHoofdkassaDiensten> {
+            HubNetworkRuntime* running = owner ? owner->runtime() : nullptr;
+            if (!running || running->settings().role == VenquilDeviceRole::satellite || !running->hubServer())
+                return std::nullopt;
+            const HubServerHooks& hooks = running->hubServer()->context().hooks();
+            return PosShellController::RetourOpHoofdkassaDiensten{hooks.retourBonnenZoeker,
+                                                                  hooks.retourClaimer, hooks.retourVrijgever};
+        });
 }
 
 void addPosShellTableSessionReader(PosShellReaders& readers, const VenquilNetworkProviders& network) {

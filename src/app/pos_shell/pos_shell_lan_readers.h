@@ -6,6 +6,7 @@
 namespace venquil {
 
 class HubNetworkRuntimeNotifier;
+class PosShellController;
 class VenquilNetworkProviders;
 struct PosShellReaders;
 
@@ -13,6 +14,10 @@ struct PosShellReaders;
 // whether this register works through a main register and whether the LAN blocks shared resources.
 // `runtime` must outlive the readers; once it is gone they answer their defaults.
 void addPosShellLanReaders(PosShellReaders& readers, const HubNetworkRuntimeNotifier& runtime);
+
+// Gives the controller the return services of the main register this register runs (receipt search, claim,
+// release), read from the running hub server at each call. `runtime` must outlive the controller's use.
+void addPosShellMainRegisterReturns(PosShellController& controller, const HubNetworkRuntimeNotifier& runtime);
 
 // Sets the main register's table sessions as the sales screen keeps them in the network values. `network`
 // must outlive the reader; once it is gone the reader answers none.
