@@ -28,7 +28,7 @@ PosReceiptLineView only(const QList<PosReceiptLineView>& lines) {
     return lines.isEmpty() ? PosReceiptLineView{} : lines.first();
 }
 
-TEST_F(PosLinesTest, QuantityChangesAreStoredAndNotedForTheKitchenAndZeroOnTheLastLineEndsTheSale) {
+TEST_F(PosLinesTest, QuantityChangesAreStoredAndZeroOnTheLastLineEndsTheSale) {
     PosShellController& c = started();
     tap("prod-cola");
     const QString orderId = activeOrder();
@@ -38,7 +38,8 @@ TEST_F(PosLinesTest, QuantityChangesAreStoredAndNotedForTheKitchenAndZeroOnTheLa
     EXPECT_EQ(error(), QString());
     EXPECT_EQ(state().lines().first().quantity, 3.0);
     EXPECT_EQ(state().totalCents(), 975);
-    EXPECT_EQ(c.pendingKitchenChanges(orderId), (PosKitchenQuantityChanges{{lineId, 2.0}}));
+    // The kitchen has not had the line yet: the change simply goes with its first send.
+    EXPECT_TRUE(c.pendingKitchenChanges(orderId).isEmpty());
     EXPECT_FALSE(state().isBusy());
 
     QCoro::waitFor(c.updateQuantity(lineId, 0));
@@ -49,8 +50,7 @@ TEST_F(PosLinesTest, QuantityChangesAreStoredAndNotedForTheKitchenAndZeroOnTheLa
     EXPECT_EQ(state().totalCents(), 0);
     EXPECT_EQ(order(orderId)->status, QStringLiteral("cancelled"));
     EXPECT_TRUE(storedLines(orderId).empty());
-    // The kitchen hears of the line as it first stood (1) going: +2, then -3.
-    EXPECT_EQ(c.pendingKitchenChanges(orderId), (PosKitchenQuantityChanges{{lineId, -1.0}}));
+    EXPECT_TRUE(c.pendingKitchenChanges(orderId).isEmpty());
 }
 
 TEST_F(PosLinesTest, ABillLineActsOnItsLastOrderLineAndIsRemovedWhole) {
