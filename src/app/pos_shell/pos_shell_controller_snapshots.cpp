@@ -97,9 +97,11 @@ PosShellController::_pushOrderSnapshotIntern(QString orderIdArgument,
         // On the main register itself; a refusal (another register's snapshot is stored) needs no answer.
         auto storing =
             hub->database->run([store = hub->store, orderId, snapshot = plan.snapshot](HubDatabase&) {
-                store->upsertTableOrderSnapshot(orderId, snapshot);
+                return store->upsertTableOrderSnapshot(orderId, snapshot);
             });
-        co_await storing;
+        const bool stored = co_await storing;
+        if (self && stored)
+            _laatstGepubliceerd.insert(orderId, tableOrderSnapshotIds(plan.snapshot));
         co_return;
     }
 
@@ -109,7 +111,11 @@ PosShellController::_pushOrderSnapshotIntern(QString orderIdArgument,
         co_return;
     auto sending = client->pushOrderSnapshot(plan.snapshot);
     const SnapshotPushResultaat result = co_await sending;
-    if (!self || result != SnapshotPushResultaat::overgenomenDoorAnder)
+    if (!self)
+        co_return;
+    if (result == SnapshotPushResultaat::aangenomen)
+        _laatstGepubliceerd.insert(orderId, tableOrderSnapshotIds(plan.snapshot));
+    if (result != SnapshotPushResultaat::overgenomenDoorAnder)
         co_return;
     auto marking = markTafelOvergenomen(QStringList{orderId}, plan.tableId);
     co_await marking;
@@ -119,6 +125,7 @@ QCoro::Task<void> PosShellController::_removeOrderSnapshot(QString orderIdArgume
     using namespace pos_shell_controller_snapshots_detail;
     const QString orderId = orderIdArgument;
     const QString deviceId = _deps.deviceId;
+    _laatstGepubliceerd.remove(orderId);
     const std::optional<HubStoreAccess> hub =
         _readers.hubStateStore ? _readers.hubStateStore() : std::nullopt;
     if (usableHubAccess(hub)) {

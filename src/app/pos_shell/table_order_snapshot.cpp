@@ -102,6 +102,36 @@ Json buildTableOrderSnapshot(const TableOrderSnapshotInput& input) {
     return snapshot;
 }
 
+QString tableOrderSnapshotLineKey(const QString& lineId) {
+    return QStringLiteral("line:") + lineId;
+}
+
+QString tableOrderSnapshotPaymentKey(const QString& paymentId) {
+    return QStringLiteral("payment:") + paymentId;
+}
+
+QSet<QString> tableOrderSnapshotIds(const Json& snapshot) {
+    QSet<QString> ids;
+    if (!snapshot.is_object())
+        return ids;
+    const auto collect = [&](const char* listKey, const char* idKey, QString (*key)(const QString&)) {
+        const auto list = snapshot.find(listKey);
+        if (list == snapshot.end() || !list->is_array())
+            return;
+        for (const Json& entry : *list) {
+            if (!entry.is_object())
+                continue;
+            const auto id = entry.find(idKey);
+            if (id != entry.end() && id->is_string() && !id->get<std::string>().empty())
+                ids.insert(key(QString::fromStdString(id->get<std::string>())));
+        }
+    };
+    collect("orderLines", "id", &tableOrderSnapshotLineKey);
+    collect("lines", "lineId", &tableOrderSnapshotLineKey);
+    collect("payments", "id", &tableOrderSnapshotPaymentKey);
+    return ids;
+}
+
 qint64 betaaldOpOrder(AppDatabase& database, const QString& orderId) {
     try {
         qint64 paid = 0;

@@ -8,6 +8,7 @@
 #include "core/domain/order_entries.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
@@ -44,6 +45,13 @@ Json buildTableOrderSnapshot(const TableOrderSnapshotInput& input);
 // A payment reference as it may leave the register: a JSON object reference without "eventsToken" and
 // "eventsStreamUrl" (at any depth); any other reference unchanged.
 std::optional<QString> tableOrderSnapshotPaymentReference(const std::optional<QString>& reference);
+
+// What a snapshot holds of its order, for comparing it with the order here: "line:" + id for every line of
+// "orderLines" ("id") and of "lines" ("lineId"), "payment:" + id for every entry of "payments". Entries that
+// are no object or have no text id are passed over. Pure.
+QSet<QString> tableOrderSnapshotIds(const Json& snapshot);
+QString tableOrderSnapshotLineKey(const QString& lineId);
+QString tableOrderSnapshotPaymentKey(const QString& paymentId);
 
 // Inside a register database job. The sum in cents of the order's completed payment attempts; 0 when they
 // cannot be read.

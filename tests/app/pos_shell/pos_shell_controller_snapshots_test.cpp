@@ -115,24 +115,20 @@ TEST_F(PosSnapshotsTest, AnExtraRegisterPushesToTheMainRegisterOnLoopbackWithout
     EXPECT_TRUE(snapshotsAt(hub).empty());
 }
 
-TEST_F(PosSnapshotsTest, TakenOverByAnotherRegisterTheScreenLeavesTheTableAndTheLocalCopyStays) {
+TEST_F(PosSnapshotsTest, APushAnsweredTakenOverClosesTheTableHereAndLeavesTheOtherRegistersSnapshot) {
     HubTestServer hub;
     const auto client = pairedClient(hub);
     PosShellController& c =
         startedWith([&](PosShellReaders& r) { r.hubHttpClient = [client] { return client; }; });
     const QString shown = tableOrderWithLine(QStringLiteral("table-04"));
-    const QString elsewhere = tableOrderWithLine(QStringLiteral("table-06"));
+    QCoro::waitFor(Access::pushOrderSnapshot(c, shown));
+    // Register B claims the table and adopts the bill at the main register.
     hub.hub([&](HubStateStore& store) {
-        for (const QString& id : {shown, elsewhere})
-            store.upsertTableOrderSnapshot(id, Json{{"orderId", id}, {"sourceDeviceId", "kassa-b"}});
+        store.claimResource(QStringLiteral("table"), QStringLiteral("table-04"), QStringLiteral("kassa-b"),
+                            QStringLiteral("user-2"), QStringLiteral("claim-b"), false);
+        store.adoptTableOrders(QStringLiteral("kassa-b"), QStringLiteral("table-04"));
     });
-
-    // A table that is not on the screen: no message, nothing changes.
     Access::showOrder(c, shown);
-    const qint64 feedbackVersion = state().feedbackVersion();
-    QCoro::waitFor(Access::pushOrderSnapshot(c, elsewhere));
-    EXPECT_EQ(state().feedbackVersion(), feedbackVersion);
-    EXPECT_EQ(state().activeOrderId(), std::optional<QString>(shown));
 
     QCoro::waitFor(Access::pushOrderSnapshot(c, shown));
     EXPECT_EQ(state().activeOrderId(), std::nullopt);
@@ -143,11 +139,9 @@ TEST_F(PosSnapshotsTest, TakenOverByAnotherRegisterTheScreenLeavesTheTableAndThe
     EXPECT_EQ(state().totalCents(), 0);
     EXPECT_EQ(feedback(), QStringLiteral("Deze tafel is overgenomen door een andere kassa."));
     EXPECT_EQ(state().feedbackKind(), std::optional<QString>("error"));
-    // The other register's snapshot stays; this register's copy is not closed or emptied.
     EXPECT_EQ((*snapshotAt(hub, shown))["sourceDeviceId"], "kassa-b");
-    EXPECT_EQ(order(shown)->status, QStringLiteral("open"));
-    EXPECT_EQ(storedLines(shown).size(), 1u);
-    EXPECT_EQ(tableState(QStringLiteral("table-04"))->activeOrderIds, QStringList{shown});
+    EXPECT_EQ(order(shown)->status, QStringLiteral("transferred"));
+    EXPECT_EQ(tableState(QStringLiteral("table-04")), std::nullopt);
 }
 
 TEST_F(PosSnapshotsTest, WithoutAMainRegisterOrWhenItCannotBeReachedNothingFails) {
