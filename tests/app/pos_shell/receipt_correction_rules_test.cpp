@@ -1,5 +1,5 @@
-// Why a paid receipt cannot be brought back to its table, the payment methods of a receipt as one text, and
-// the label of a paid table receipt.
+// Why a paid receipt cannot be brought back to its table, how its lines go back on the table, the payment
+// methods of a receipt as one text, and the label of a paid table receipt.
 
 #include "app/pos_shell/receipt_correction_rules.h"
 
@@ -104,6 +104,76 @@ TEST_F(CorrigeerBonBlokkadeTest, OtherReceiptsAreNoTableReceipts) {
                   QStringLiteral(
                       "Bon 37 is geen tafelbon. Wil je geld teruggeven, gebruik dan \"Retour op bon\"."));
     }
+}
+
+TEST(TafelbonHerstelregelTest, PriceComesFromTheSaleLineOrTheReasonLinesValue) {
+    const auto orderLine = [](std::optional<qint64> delta) {
+        OrderLineEntry line;
+        line.id = QStringLiteral("ol-k");
+        line.priceDeltaCents = delta;
+        return std::optional<OrderLineEntry>(line);
+    };
+    const struct {
+        const char* name;
+        double quantity;
+        bool withReasonLine;
+        std::optional<OrderLineEntry> kindOrderLine;
+        std::optional<qint64> price;
+    } cases[] = {
+        {"no reason line: the sale line's price", 3, false, std::nullopt, 250},
+        {"delta over quantity", 3, true, orderLine(1000), 333},
+        {"half a cent away from zero", 2, true, orderLine(5), 3},
+        {"no delta", 3, true, orderLine(std::nullopt), std::nullopt},
+        {"order line not read", 3, true, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const SaleLineEntry article = lineOf("a", "s", c.quantity);
+        std::vector<SaleLineEntry> lines{article};
+        if (c.withReasonLine)
+            lines.push_back(lineOf("k", "s", c.quantity, QStringLiteral("a"), "representation"));
+        EXPECT_EQ(tafelbonHerstelregel(lines, article, c.kindOrderLine).priceCents, c.price) << c.name;
+        EXPECT_EQ(tafelbonSoortregelSleutel(lines, article),
+                  c.withReasonLine ? std::optional<QString>(QStringLiteral("ol-k")) : std::nullopt)
+            << c.name;
+    }
+}
+
+TEST(TafelbonHerstelregelTest, ChildrenBecomeOptionsAndAttachedLinesInSaleOrder) {
+    const SaleLineEntry article = lineOf("a", "s", 2);
+    SaleLineEntry discount = lineOf("d", "s", 1, QStringLiteral("a"), "discount");
+    discount.unitPriceCents = -125;
+    SaleLineEntry freeDiscount = lineOf("f", "s", 1, QStringLiteral("a"), "discount");
+    freeDiscount.unitPriceCents = 0;
+    SaleLineEntry note = lineOf("n", "s", 1, QStringLiteral("a"), "note");
+    note.name = QStringLiteral("Zonder ijs");
+    SaleLineEntry waste = lineOf("w", "s", 2, QStringLiteral("a"), "waste");
+    waste.name = QStringLiteral("Derving");
+    const std::vector<SaleLineEntry> lines{article,
+                                           lineOf("m", "s", 2, QStringLiteral("a"), "modifier"),
+                                           discount,
+                                           freeDiscount,
+                                           note,
+                                           lineOf("p", "s", 2, QStringLiteral("a"), "deposit"),
+                                           waste,
+                                           lineOf("x", "s", 1, QStringLiteral("m"), "modifier"),
+                                           lineOf("b", "s", 1)};
+    OrderLineEntry wasteLine;
+    wasteLine.reasonCode = QStringLiteral("kapot");
+    wasteLine.reasonText = QStringLiteral("Glas gevallen");
+
+    const TafelbonHerstelregel plan = tafelbonHerstelregel(lines, article, wasteLine);
+
+    EXPECT_EQ(plan.priceCents, std::nullopt);
+    ASSERT_EQ(plan.options.size(), 2u);
+    EXPECT_EQ(plan.options[0].id, QStringLiteral("m"));
+    EXPECT_EQ(plan.options[1].id, QStringLiteral("p"));
+    const std::vector<TafelbonBijregel> attached{
+        {QStringLiteral("discount"), QStringLiteral("Cola"), 1, 125, std::nullopt, std::nullopt},
+        {QStringLiteral("note"), QStringLiteral("Zonder ijs"), 1, std::nullopt, std::nullopt, std::nullopt},
+        {QStringLiteral("waste"), QStringLiteral("Derving"), 2, std::nullopt, QStringLiteral("kapot"),
+         QStringLiteral("Glas gevallen")},
+    };
+    EXPECT_EQ(plan.attached, attached);
 }
 
 TEST(BetaalwijzenVanTest, NamesBookedPaymentsOnceInFirstSeenOrder) {
