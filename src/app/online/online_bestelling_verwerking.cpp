@@ -1,8 +1,10 @@
 #include "app/online/online_bestelling_verwerking.h"
 
+#include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_error_text.h"
+#include "app/pos_shell/pos_shell_number_sources.h"
 #include "app/pos_shell/service_mode_rules.h"
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
@@ -10,6 +12,7 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/domain/bonnummer.h"
 #include "core/domain/product_entry.h"
 #include "core/domain/validation/product_role_validator.h"
 #include "core/json/qt_json.h"
@@ -22,21 +25,29 @@
 #include "core/repositories/print_document_enqueue.h"
 #include "core/repositories/print_target_repository.h"
 #include "core/repositories/product_repository.h"
+#include "core/repositories/sales_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
+#include "core/use_cases/printing/order_ticket_documents.h"
+#include "core/use_cases/returns/retour_op_hoofdkassa.h"
 #include "core/use_cases/sales/add_option_line_command.h"
 #include "core/use_cases/sales/add_product_to_order_command.h"
 #include "core/use_cases/sales/attached_line_commands.h"
 #include "core/use_cases/sales/create_order_command.h"
 #include "core/use_cases/sales/finalize_sale_command.h"
+#include "core/use_cases/sales/linked_retour_command.h"
+#include "core/use_cases/sales/linked_retour_helpers.h"
 #include "core/use_cases/sales/order_totals_calculator.h"
 #include "core/use_cases/sales/park_resume_cancel_commands.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QHash>
+
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -172,7 +183,60 @@ std::optional<QString> slaBestelbonOp(AppDatabase& database, ReceiptConfigReposi
     });
 }
 
+// Why a return failed, for the middle of a sentence: the Dutch text of the state error's message (or of
+// any other error), without a closing full stop.
+QString terugboekRedenVan(const std::exception_ptr& error, const QString& errorText) {
+    QString reden;
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const PosShellStateError& refused) {
+        reden = posShellFriendlyErrorMessage(refused.message());
+    } catch (...) {
+    }
+    if (reden.isEmpty())
+        reden = posShellFriendlyErrorMessage(errorText);
+    reden = reden.trimmed();
+    while (reden.endsWith(QLatin1Char('.')))
+        reden.chop(1);
+    return reden;
+}
+
+// Where the booking back starts from: the sale (or, for a correcting return, the sale it corrects) and its
+// lines; none when the marked sale is not found.
+struct TerugboekBron {
+    SaleEntry sale;
+    std::vector<SaleLineEntry> lines;
+};
+
+std::optional<TerugboekBron> leesTerugboekBron(AppDatabase& database, const QString& verkoopMark) {
+    SalesRepository sales(database);
+    std::optional<SaleEntry> sale = sales.findById(verkoopMark);
+    if (!sale)
+        sale = sales.findByOrderId(verkoopMark);
+    if (sale && sale->saleType == SaleType::linked_retour && sale->correctionOriginSaleId) {
+        if (std::optional<SaleEntry> origin = sales.findById(*sale->correctionOriginSaleId))
+            sale = std::move(origin);
+    }
+    if (!sale)
+        return std::nullopt;
+    return TerugboekBron{*sale, sales.listSaleLines(sale->id)};
+}
+
 } // namespace online_bestelling_verwerking_detail
+
+std::optional<QString> onlineAnnuleringTekst(OnlineKeukenAnnulering keuken, const QString& label,
+                                             const std::optional<QString>& refundStatus,
+                                             const std::optional<OnlineTerugboeking>& terugboeking) {
+    const bool gemeld = keuken == OnlineKeukenAnnulering::gemeld;
+    std::optional<QString> tekst = onlineAnnuleringMelding(gemeld, label, refundStatus, terugboeking);
+    if (keuken != OnlineKeukenAnnulering::mislukt)
+        return tekst;
+    if (!tekst)
+        tekst = QStringLiteral("Bestelling ") + label + QStringLiteral(" is geannuleerd.");
+    return *tekst + QStringLiteral(" De annuleringsbon kon niet naar de keuken worden gestuurd: meld de "
+                                   "annulering zelf aan de keuken.");
+}
 
 struct OnlineBestellingVerwerking::Context {
     online_bestelling_verwerking_detail::ProductKennis kennis;
@@ -329,8 +393,9 @@ OnlineBestellingVerwerking::verwerkGeaccepteerdeOnlineBestelling(OnlineOrderDeta
         return stand;
     });
     const Stand stand = co_await lezen;
-    const Context context{stand.kennis, _opties.orderTicketPolicy ? _opties.orderTicketPolicy()
-                                                                  : _deps.defaultOrderTicketPrintPolicy};
+    auto resolving = orderTicketPolicy();
+    const OrderTicketPrintPolicy policy = co_await resolving;
+    const Context context{stand.kennis, policy};
 
     if (!stand.werkbon) {
         auto maken = asOutcome(maakWerkbon(detail, stand.lokaalOrderId, tijd, context));
@@ -613,17 +678,18 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekStappen(Onli
     finalize.recordCashMovements = _opties.cashManagementEnabled && _opties.cashManagementEnabled();
     const QString saleId = finalize.saleId;
     const OrderTicketPrintPolicy policy = context.policy;
+    const std::shared_ptr<PosShellNumberSources> sources =
+        _opties.numberSources ? _opties.numberSources() : nullptr;
     auto finalizing =
-        pos_shell_commands::runCommand(_deps, std::move(finalize), [this, policy](AppDatabase& d) {
+        pos_shell_commands::runCommand(_deps, std::move(finalize), [this, policy, sources](AppDatabase& d) {
             SatelliteWithHubSource& satellite =
-                _opties.isSatelliteWithHub ? *_opties.isSatelliteWithHub : zonderHoofdkassa();
+                sources ? static_cast<SatelliteWithHubSource&>(*sources) : zonderHoofdkassa();
             HubReceiptSequenceSource& hub =
-                _opties.hubReceiptSequence ? *_opties.hubReceiptSequence : zonderHoofdkassa();
+                sources ? static_cast<HubReceiptSequenceSource&>(*sources) : zonderHoofdkassa();
             VoorraadBoeking& voorraad = _opties.voorraad ? *_opties.voorraad : geenVoorraadBoeking();
             return FinalizeSaleCommandExecutor(
                 d, *_deps.fiscalJournal, voorraad, _deps.printEvents,
-                FinalizeSaleNumberSources{satellite, hub, _opties.hubOrderSequence,
-                                          _opties.lokaalOrderSequence},
+                FinalizeSaleNumberSources{satellite, hub, sources.get(), sources.get()},
                 FinalizeSaleOrderTicketSettings{_deps.orderTicketService.get(), policy,
                                                 QStringLiteral("Online")},
                 _opties.documentsFolder, _ids);
@@ -657,6 +723,362 @@ QCoro::Task<void> OnlineBestellingVerwerking::annuleerHalfOpgebouwd(QString loka
     if (!cancelled)
         vlog(QStringLiteral("online_order.cancel_failed order=") + lokaalOrderId + QStringLiteral(" ") +
              cancelled.errorMessage());
+}
+
+} // namespace venquil
+
+namespace venquil {
+
+QCoro::Task<OrderTicketPrintPolicy> OnlineBestellingVerwerking::orderTicketPolicy() {
+    if (!_opties.orderTicketPolicy)
+        co_return _deps.defaultOrderTicketPrintPolicy;
+    auto resolving = _opties.orderTicketPolicy();
+    const OrderTicketPrintPolicy policy = co_await resolving;
+    co_return policy;
+}
+
+QCoro::Task<std::optional<QString>>
+OnlineBestellingVerwerking::verwerkOnlineAnnulering(OnlineOrderDetail detailArgument) {
+    using namespace online_bestelling_verwerking_detail;
+    const OnlineOrderDetail detail = detailArgument;
+    const QString id = detail.summary.id;
+    if (!neemBezig(id))
+        co_return std::nullopt;
+    const BezigVrijgave vrijgave(_bezig, id);
+
+    auto melden = meldOnlineAnnuleringAanKeuken(detail);
+    const OnlineKeukenAnnulering keuken = co_await melden;
+    auto terugboeken = boekOnlineAnnuleringTerug(detail);
+    const std::optional<OnlineTerugboeking> terugboeking = co_await terugboeken;
+    co_return onlineAnnuleringTekst(keuken, onlineBonLabel(detail.summary), detail.summary.refundStatus,
+                                    terugboeking);
+}
+
+QCoro::Task<OnlineKeukenAnnulering>
+OnlineBestellingVerwerking::meldOnlineAnnuleringAanKeuken(OnlineOrderDetail detailArgument) {
+    using namespace online_bestelling_verwerking_detail;
+    const OnlineOrderDetail detail = detailArgument;
+    const QString id = detail.summary.id;
+    const QString tenant = tenantId();
+    const QString location = locationId();
+    const QDateTime tijd = now();
+
+    struct Stand {
+        bool nodig = false;
+        QString lokaalOrderId;
+        ProductKennis kennis;
+    };
+    // The mark goes in before anything is tried, so a second handling meanwhile does nothing.
+    auto lezen = _deps.database.run([detail, id, tenant, location, tijd](AppDatabase& d) {
+        return d.connection().transaction([&] {
+            Stand stand;
+            PosLocalKvRepository kv(d);
+            stand.lokaalOrderId = kv.getString(sleutel(kOrderKey, id)).value_or(QString());
+            if (!kv.getString(sleutel(kWerkbonKey, id)) || kv.getString(sleutel(kAnnuleringKey, id)) ||
+                stand.lokaalOrderId.isEmpty())
+                return stand;
+            kv.setString(sleutel(kAnnuleringKey, id), jsonUtcTime(tijd));
+            stand.nodig = true;
+            stand.kennis = leesProductKennis(d, detail, tenant, location);
+            return stand;
+        });
+    });
+    const Stand stand = co_await lezen;
+    if (!stand.nodig)
+        co_return OnlineKeukenAnnulering::nietNodig;
+
+    auto resolving = asOutcome(orderTicketPolicy());
+    const TaskOutcome<OrderTicketPrintPolicy> policy = co_await resolving;
+    std::optional<QString> fout = policy ? std::nullopt : std::optional<QString>(policy.errorMessage());
+    if (policy) {
+        auto [order, regels] = onlineWerkbonOrder(detail, location, tijd, stand.kennis.info,
+                                                  stand.lokaalOrderId, stand.kennis.statiegeld, tenant);
+        QHash<QString, double> aantallen;
+        for (const OrderLineEntry& regel : regels)
+            if (!regel.parentOrderLineId)
+                aantallen.insert(regel.id, regel.quantity);
+        const std::vector<OrderLineEntry> annulering =
+            OrderTicketPrintDocumentService::annuleringsRegels(regels, aantallen);
+        const std::optional<QString> orderNumber =
+            detail.summary.seqNo ? std::optional<QString>(QString::number(*detail.summary.seqNo))
+                                 : std::nullopt;
+        const CommandMetadata meta = metadata(tijd);
+        const OrderTicketPrintPolicy gekozen = policy.value();
+        const OrderFoundationEntry ticketOrder = order;
+        const Json kop = onlineWerkbonKop(detail);
+        auto maken = asOutcome(_deps.database.run(
+            [this, meta, ticketOrder, orderNumber, gekozen, annulering, kop](AppDatabase& d) {
+                // All tickets or none, so a retry does not send a kitchen its cancellation twice.
+                return d.connection().transaction([&] {
+                    return _deps.orderTicketService->createAnnuleringTickets(
+                        _deps.deviceLabel, meta, QStringLiteral("Online"), ticketOrder, orderNumber, gekozen,
+                        annulering, kop);
+                });
+            }));
+        const TaskOutcome<QStringList> documenten = co_await maken;
+        if (documenten) {
+            for (const QString& documentId : documenten.value())
+                _deps.printEvents.emitPrintRequested(documentId);
+            auto auditing = auditOnline(id, QStringLiteral("online_order.cancelled_to_kitchen"), QString());
+            co_await auditing;
+            co_return OnlineKeukenAnnulering::gemeld;
+        }
+        fout = documenten.errorMessage();
+    }
+
+    auto auditing =
+        auditOnline(id, QStringLiteral("online_order.cancel_kitchen_failed"), fout.value_or(QString()));
+    co_await auditing;
+    // Not sent: the next handling tries again.
+    auto vrijgeven = asOutcome(_deps.database.run([id](AppDatabase& d) {
+        PosLocalKvRepository(d).setString(sleutel(kAnnuleringKey, id), std::nullopt);
+    }));
+    const TaskOutcome<void> vrijgegeven = co_await vrijgeven;
+    if (!vrijgegeven)
+        vlog(QStringLiteral("online_order.cancel_mark_kept ") + id + QStringLiteral(" ") +
+             vrijgegeven.errorMessage());
+    co_return OnlineKeukenAnnulering::mislukt;
+}
+
+QCoro::Task<std::optional<OnlineTerugboeking>>
+OnlineBestellingVerwerking::boekOnlineAnnuleringTerug(OnlineOrderDetail detailArgument) {
+    using namespace online_bestelling_verwerking_detail;
+    const OnlineOrderDetail detail = detailArgument;
+    const QString id = detail.summary.id;
+
+    struct Stand {
+        bool nodig = false;
+        std::optional<TerugboekBron> bron;
+        std::vector<LinkedRetourLineInput> regels;
+        std::optional<QString> bovenVerkocht;
+    };
+    auto lezen = _deps.database.run([id](AppDatabase& d) {
+        Stand stand;
+        PosLocalKvRepository kv(d);
+        const QString verkoop = kv.getString(sleutel(kVerkoopKey, id)).value_or(QString());
+        if (verkoop.isEmpty() || kv.getString(sleutel(kRetourKey, id)))
+            return stand;
+        stand.nodig = true;
+        stand.bron = leesTerugboekBron(d, verkoop);
+        if (!stand.bron)
+            return stand;
+        stand.regels = onlineTegenboekingRegels(stand.bron->lines);
+        if (stand.regels.empty()) {
+            kv.setString(sleutel(kRetourKey, id), QStringLiteral("leeg"));
+            return stand;
+        }
+        SalesRepository sales(d);
+        stand.bovenVerkocht = retourBovenVerkochtMelding(stand.bron->sale.id, stand.regels, sales);
+        return stand;
+    });
+    const Stand stand = co_await lezen;
+    if (!stand.nodig)
+        co_return std::nullopt;
+    if (!stand.bron) {
+        auto auditing = auditOnline(id, QStringLiteral("online_order.refund_booking_failed"),
+                                    QStringLiteral("verkoop_niet_gevonden"));
+        co_await auditing;
+        OnlineTerugboeking mislukt;
+        mislukt.soort = OnlineTerugboekingSoort::mislukt;
+        mislukt.reden = QStringLiteral("de verkoop is niet gevonden");
+        co_return mislukt;
+    }
+    if (stand.regels.empty())
+        co_return std::nullopt;
+
+    const SaleEntry sale = stand.bron->sale;
+    const std::optional<QString> bonnummer = BonnummerVanVerkoop::bonnummer(sale);
+    const QString retourSaleId = _ids.newId();
+    std::optional<QString> alTerug = stand.bovenVerkocht;
+    if (!alTerug && _opties.retour.claimen) {
+        const QList<LinkedRetourLineInput> claimRegels(stand.regels.begin(), stand.regels.end());
+        auto claiming = _opties.retour.claimen(sale.id, claimRegels, retourSaleId);
+        const std::optional<RetourClaimUitkomst> claim = co_await claiming;
+        if (claim && !claim->ok())
+            alTerug = claim->melding;
+    }
+    if (alTerug) {
+        auto markeren = _deps.database.run([id](AppDatabase& d) {
+            PosLocalKvRepository(d).setString(sleutel(kRetourKey, id), QStringLiteral("al_teruggeboekt"));
+        });
+        co_await markeren;
+        auto auditing = auditOnline(id, QStringLiteral("online_order.refund_already_booked"), *alTerug);
+        co_await auditing;
+        OnlineTerugboeking gedaan;
+        gedaan.soort = OnlineTerugboekingSoort::alGedaan;
+        gedaan.bonnummer = bonnummer;
+        co_return gedaan;
+    }
+
+    ExecuteLinkedRetourCommand command;
+    command.metadata = metadata(now());
+    command.tipCents = sale.tipCents;
+    command.cashierDisplayName = QStringLiteral("Online");
+    command.deviceLabel = _deps.deviceLabel;
+    command.retourSaleId = retourSaleId;
+    command.originSaleId = sale.id;
+    command.originReceiptNumber = sale.receiptNumber.value_or(0);
+    command.originReceiptSeries = sale.receiptSeries;
+    command.originDeviceNumber = sale.deviceNumber;
+    command.orderId = sale.orderId;
+    command.tenantId = sale.tenantId;
+    command.locationId = sale.locationId;
+    command.lines = stand.regels;
+    command.paymentMethodId = QStringLiteral("online");
+    command.paymentProvider = QStringLiteral("online");
+    command.currencyCode = sale.currencyCode;
+    command.retourReason = QStringLiteral("online_geannuleerd");
+    if (detail.summary.refundStatus == std::optional<QString>(QStringLiteral("refunded"))) {
+        command.mspMerchantOrderId = id;
+        command.mspRefundTransactionId = detail.summary.refundReference;
+    }
+    qint64 bedrag = std::llabs(sale.tipCents);
+    for (const LinkedRetourLineInput& regel : stand.regels)
+        bedrag += linkedRetourBrutoCents(regel);
+
+    auto boeken = asOutcome(boekRetour(std::move(command)));
+    const TaskOutcome<QString> geboekt = co_await boeken;
+    if (!geboekt) {
+        if (_opties.retour.vrijgeven) {
+            auto releasing = asOutcome(_opties.retour.vrijgeven(retourSaleId));
+            co_await releasing;
+        }
+        auto auditing =
+            auditOnline(id, QStringLiteral("online_order.refund_booking_failed"), geboekt.errorMessage());
+        co_await auditing;
+        OnlineTerugboeking mislukt;
+        mislukt.soort = OnlineTerugboekingSoort::mislukt;
+        mislukt.bonnummer = bonnummer;
+        mislukt.reden = terugboekRedenVan(geboekt.error(), geboekt.errorMessage());
+        co_return mislukt;
+    }
+
+    const QString retourId = geboekt.value();
+    auto afronden = _deps.database.run([id, retourId](AppDatabase& d) {
+        PosLocalKvRepository(d).setString(sleutel(kRetourKey, id), retourId);
+        return SalesRepository(d).findById(retourId);
+    });
+    const std::optional<SaleEntry> retour = co_await afronden;
+    OnlineTerugboeking terug;
+    terug.soort = OnlineTerugboekingSoort::geboekt;
+    terug.retourBonnummer = retour ? BonnummerVanVerkoop::bonnummer(*retour) : std::nullopt;
+    terug.bedragCents = bedrag;
+    co_return terug;
+}
+
+QCoro::Task<QString> OnlineBestellingVerwerking::boekRetour(ExecuteLinkedRetourCommand commandArgument) {
+    using namespace online_bestelling_verwerking_detail;
+    ExecuteLinkedRetourCommand command = commandArgument;
+    if (_opties.retour.boeken) {
+        auto booking = _opties.retour.boeken(std::move(command));
+        const QString retourSaleId = co_await booking;
+        co_return retourSaleId;
+    }
+    const std::shared_ptr<PosShellNumberSources> sources =
+        _opties.numberSources ? _opties.numberSources() : nullptr;
+    const bool cash = _opties.cashManagementEnabled && _opties.cashManagementEnabled();
+    auto booking =
+        pos_shell_commands::runCommand(_deps, std::move(command), [this, sources, cash](AppDatabase& d) {
+            SatelliteWithHubSource& satellite =
+                sources ? static_cast<SatelliteWithHubSource&>(*sources) : zonderHoofdkassa();
+            HubReceiptSequenceSource& hub =
+                sources ? static_cast<HubReceiptSequenceSource&>(*sources) : zonderHoofdkassa();
+            VoorraadBoeking& voorraad = _opties.voorraad ? *_opties.voorraad : geenVoorraadBoeking();
+            return ExecuteLinkedRetourCommandExecutor(
+                d,
+                LinkedRetourCollaborators{*_deps.fiscalJournal, hub, satellite, voorraad, &_deps.printEvents,
+                                          _deps.cashDrawerLedger.get(), cash},
+                _ids);
+        });
+    const QString retourSaleId = co_await booking;
+    co_return retourSaleId;
+}
+
+QCoro::Task<std::vector<std::optional<ProductEntry>>>
+OnlineBestellingVerwerking::bruikbareArtikelen(QStringList productIdsArgument) {
+    using namespace online_bestelling_verwerking_detail;
+    const QStringList productIds = productIdsArgument;
+    auto lezen = _deps.database.run([productIds](AppDatabase& d) {
+        ProductRepository products(d);
+        std::vector<std::optional<ProductEntry>> gevonden;
+        for (const QString& id : productIds) {
+            std::optional<ProductEntry> product =
+                id.trimmed().isEmpty() ? std::nullopt : products.findById(id.trimmed());
+            if (product && !isBruikbaarArtikel(*product))
+                product.reset();
+            gevonden.push_back(std::move(product));
+        }
+        return gevonden;
+    });
+    co_return co_await lezen;
+}
+
+QCoro::Task<QList<ProductCustomizationSelectionInput>>
+OnlineBestellingVerwerking::onlineOptiesAlsKeuzes(std::vector<OnlineOrderLineOption> optiesArgument) {
+    using namespace online_bestelling_verwerking_detail;
+    const std::vector<OnlineOrderLineOption> opties = optiesArgument;
+    auto lezen = _deps.database.run([opties](AppDatabase& d) {
+        ProductRepository products(d);
+        QList<ProductCustomizationSelectionInput> keuzes;
+        for (const OnlineOrderLineOption& optie : opties) {
+            ProductCustomizationSelectionInput keuze;
+            keuze.name = optie.name;
+            keuze.priceDeltaCents = optie.priceCents;
+            const std::optional<ProductEntry> product =
+                optie.productId ? products.findById(*optie.productId) : std::nullopt;
+            if (product && isBruikbaarArtikel(*product) &&
+                ProductRoleValidator::canActAsModifierProduct(product->productRole)) {
+                keuze.name = product->name;
+                keuze.optionProductId = product->id;
+                keuze.taxRateId = nietLeeg(product->taxRateId);
+                keuze.revenueGroupId = nietLeeg(product->revenueGroupId);
+            }
+            keuzes.append(keuze);
+        }
+        return keuzes;
+    });
+    co_return co_await lezen;
+}
+
+QCoro::Task<void> OnlineBestellingVerwerking::werkOrderHerkomstBij(
+    QString orderIdArgument, QString salesChannelArgument, std::optional<QString> customerNameArgument,
+    std::optional<QString> externalOrderIdArgument, std::optional<QString> externalSourceArgument) {
+    const QString orderId = orderIdArgument;
+    const QString salesChannel = salesChannelArgument;
+    const std::optional<QString> externalOrderId = externalOrderIdArgument;
+    const std::optional<QString> externalSource = externalSourceArgument;
+    std::optional<QString> naam = customerNameArgument;
+    if (naam) {
+        naam = naam->trimmed();
+        if (naam->isEmpty())
+            naam.reset();
+    }
+    const QDateTime nu = now();
+    auto schrijven = _deps.database.run(
+        [orderId, salesChannel, naam, externalOrderId, externalSource, nu](AppDatabase& d) {
+            OrderFoundationRepository orders(d);
+            std::optional<OrderFoundationEntry> order = orders.findById(orderId);
+            if (!order)
+                return;
+            const bool zelfdeKanaal = order->salesChannel == salesChannel;
+            const bool zelfdeExtern = !externalOrderId || order->externalOrderId == externalOrderId;
+            const bool zelfdeNaam = !naam || order->customerName == naam;
+            if (zelfdeKanaal && zelfdeExtern && zelfdeNaam)
+                return;
+            order->salesChannel = salesChannel;
+            if (naam)
+                order->customerName = naam;
+            if (externalOrderId) {
+                order->isExternal = true;
+                order->externalOrderId = externalOrderId;
+            }
+            if (externalSource)
+                order->externalSource = externalSource;
+            order->version += 1;
+            order->updatedAt = nu;
+            orders.update(*order);
+        });
+    co_await schrijven;
 }
 
 } // namespace venquil

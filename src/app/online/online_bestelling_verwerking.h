@@ -11,44 +11,79 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace venquil {
 
 class AppDatabase;
 class Clock;
-class HubOrderSequenceSource;
-class HubReceiptSequenceSource;
 class IdSource;
-class LokaalOrderSequenceSource;
 class PosServiceModeStore;
-class SatelliteWithHubSource;
+class PosShellNumberSources;
 class VoorraadBoeking;
 struct CommandMetadata;
+struct ExecuteLinkedRetourCommand;
+struct LinkedRetourLineInput;
 struct OnlineBoekPlan;
+struct OnlineTerugboeking;
 struct PosShellDependencies;
+struct ProductCustomizationSelectionInput;
+struct ProductEntry;
+struct RetourClaimUitkomst;
+
+// The return machinery the cancellation books back with (the register's, through the main register). An
+// unset member takes the default in its comment.
+struct OnlineRetourPoorten {
+    // The claim of the returned quantities at the main register; none when nobody answered.
+    std::function<QCoro::Task<std::optional<RetourClaimUitkomst>>(QString saleId,
+                                                                  QList<LinkedRetourLineInput> lines,
+                                                                  QString retourSaleId)>
+        claimen; // none (no main register)
+    // Drops a claim; never throws.
+    std::function<QCoro::Task<void>(QString retourSaleId)> vrijgeven; // nothing
+    // Books the return; the return sale id. Throws the state error of a refused command.
+    std::function<QCoro::Task<QString>(ExecuteLinkedRetourCommand command)>
+        boeken; // the return executor over the holder, numbered by `numberSources`
+};
 
 // Everything the booking reads at the moment it needs it; an unset member takes the default in its comment.
 // Pointers must outlive the service.
 struct OnlineBestellingVerwerkingOpties {
-    std::function<QString()> tenantId;                         // the holder's tenant id
-    std::function<QString()> locationId;                       // the holder's location id
-    std::function<OrderTicketPrintPolicy()> orderTicketPolicy; // the holder's default policy
-    std::function<bool()> cashManagementEnabled;               // false
+    std::function<QString()> tenantId;   // the holder's tenant id
+    std::function<QString()> locationId; // the holder's location id
+    // Resolved once per handling.
+    std::function<QCoro::Task<OrderTicketPrintPolicy>()> orderTicketPolicy; // the holder's default policy
+    std::function<bool()> cashManagementEnabled;                            // false
     // Where the receipt logos live (the documents folder).
     QString documentsFolder;
-    // The numbering of the booked sale; null: a register without main register (own counters).
-    SatelliteWithHubSource* isSatelliteWithHub = nullptr;
-    HubReceiptSequenceSource* hubReceiptSequence = nullptr;
-    HubOrderSequenceSource* hubOrderSequence = nullptr;
-    LokaalOrderSequenceSource* lokaalOrderSequence = nullptr;
+    // The receipt and order number sources of one command, made on the event loop when the command is
+    // about to run. Unset: a register without main register (own counters).
+    std::function<std::shared_ptr<PosShellNumberSources>()> numberSources;
     // The stock booking of the sale; null: none.
     VoorraadBoeking* voorraad = nullptr;
+    OnlineRetourPoorten retour;
 };
+
+// What the cancellation did in the kitchen.
+enum class OnlineKeukenAnnulering {
+    nietNodig, // no kitchen ticket went out here, or it was cancelled before
+    gemeld,    // the cancellation ticket was created
+    mislukt,   // it could not be created; the next handling tries again
+};
+
+// The operator sentence of a cancellation: the rules' sentence, and when the cancellation ticket could not
+// be sent a closing sentence that asks the operator to tell the kitchen. None when there is nothing to tell.
+std::optional<QString> onlineAnnuleringTekst(OnlineKeukenAnnulering keuken, const QString& label,
+                                             const std::optional<QString>& refundStatus,
+                                             const std::optional<OnlineTerugboeking>& terugboeking);
 
 class OnlineBestellingVerwerking {
 public:
@@ -58,6 +93,8 @@ public:
     static constexpr const char* kWerkbonKey = "online.werkbon.";
     static constexpr const char* kVerkoopKey = "online.verkoop.";
     static constexpr const char* kVerwerktKey = "online.verwerkt.";
+    static constexpr const char* kAnnuleringKey = "online.annulering.";
+    static constexpr const char* kRetourKey = "online.retour.";
     // The actor of everything booked for an online order.
     static constexpr const char* kActor = "online";
 
@@ -80,6 +117,30 @@ public:
     // The kitchen tickets (when not marked) and, for an order paid online in advance, the sale (when not
     // marked). Gives the operator text of a booking that was refused or failed, else none.
     QCoro::Task<std::optional<QString>> verwerkGeaccepteerdeOnlineBestelling(OnlineOrderDetail detail);
+
+    // Undoes, once, what the acceptance did here: a cancellation ticket to the kitchen when a work ticket
+    // went out, a linked return of the booked sale. The operator text, or none when there was nothing to do
+    // or the order is being handled now. Errors reading marks or sales reach the caller.
+    QCoro::Task<std::optional<QString>> verwerkOnlineAnnulering(OnlineOrderDetail detail);
+    // The kitchen half: marked before it is tried; a failure removes the mark again so the next handling
+    // retries.
+    QCoro::Task<OnlineKeukenAnnulering> meldOnlineAnnuleringAanKeuken(OnlineOrderDetail detail);
+    // The booking half: none when there is nothing (more) to book back.
+    QCoro::Task<std::optional<OnlineTerugboeking>> boekOnlineAnnuleringTerug(OnlineOrderDetail detail);
+
+    // Loading an order into the active sale. Per id (in order) the product when it exists, is active and
+    // is not deleted.
+    QCoro::Task<std::vector<std::optional<ProductEntry>>> bruikbareArtikelen(QStringList productIds);
+    // The options as choices of the customisation overlay: an option naming a usable product that may act
+    // as an option carries that product, any other its own name only.
+    QCoro::Task<QList<ProductCustomizationSelectionInput>>
+    onlineOptiesAlsKeuzes(std::vector<OnlineOrderLineOption> opties);
+    // Records where an order came from (channel, customer name, external id and source); nothing when the
+    // order is missing or already says so.
+    QCoro::Task<void> werkOrderHerkomstBij(QString orderId, QString salesChannel,
+                                           std::optional<QString> customerName,
+                                           std::optional<QString> externalOrderId,
+                                           std::optional<QString> externalSource);
 
     // The online orders being handled now. The cancellation handling takes an order id with neemBezig
     // (false: already taken) and gives it back with geefVrij.
@@ -105,6 +166,8 @@ private:
     void audit(AppDatabase& database, const QString& onlineOrderId, const QString& type,
                const QString& detail) const;
     QCoro::Task<void> auditOnline(QString onlineOrderId, QString type, QString detail);
+    QCoro::Task<OrderTicketPrintPolicy> orderTicketPolicy();
+    QCoro::Task<QString> boekRetour(ExecuteLinkedRetourCommand command);
     QString tenantId() const;
     QString locationId() const;
     QDateTime now() const;

@@ -5,7 +5,9 @@
 #include "app/pos_shell/service_mode_rules.h"
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
+#include "core/domain/bonnummer.h"
 #include "core/domain/print_entries.h"
+#include "core/repositories/device_receipt_sequence_repository.h"
 #include "core/repositories/order_line_repository.h"
 #include "core/repositories/order_repository.h"
 #include "core/repositories/pos_local_kv_repository.h"
@@ -95,10 +97,10 @@ protected:
         QObject::connect(&publisher, &PrintEventPublisher::completedEvents, [this] { ++afgehandeld; });
         OnlineBestellingVerwerkingOpties opties;
         opties.documentsFolder = db.folder();
-        opties.orderTicketPolicy = [] {
+        opties.orderTicketPolicy = []() -> QCoro::Task<OrderTicketPrintPolicy> {
             OrderTicketPrintPolicy policy;
             policy.catchAllTargetId = QStringLiteral("keuken-1");
-            return policy;
+            co_return policy;
         };
         verwerking = std::make_unique<OnlineBestellingVerwerking>(*deps, modes, opties);
     }
@@ -394,6 +396,40 @@ TEST_F(OnlineBoekingTest, CounterTicketMarkIsWrittenOnlyWithItsDocument) {
     EXPECT_EQ(documents(QStringLiteral("online_order_ticket")), QStringList{"web-8"});
     EXPECT_EQ(gepubliceerd.size(), voor + 1);
     EXPECT_FALSE(mark(QStringLiteral("online.bestelbon.web-8")));
+}
+
+TEST_F(OnlineBoekingTest, CancelledPrepaidOrderIsBookedBackOnItsOwn) {
+    db.run(
+        [](AppDatabase& d) { DeviceReceiptSequenceRepository(d).configureDeviceNumber(2, kSalesLocation); });
+    OnlineOrderDetail detail = bestelling(
+        QStringLiteral("web-9"), true, {regel(QStringLiteral("p-friet"), QStringLiteral("Friet"), 2, 350)});
+    detail.tipCents = 25;
+    detail.summary.totalCents = 725;
+    ASSERT_EQ(eenmalig(detail), std::nullopt);
+    detail.summary.status = QStringLiteral("cancelled");
+    detail.summary.refundStatus = QStringLiteral("failed");
+
+    // Without the register's return machinery the service books the return itself.
+    const auto first = runToEnd(verwerking->verwerkOnlineAnnulering(detail));
+    ASSERT_TRUE(first.ok()) << first.errorMessage().toStdString();
+    const QString retourId = mark(QStringLiteral("online.retour.web-9")).value_or(QString());
+    const auto retour = db.run([retourId](AppDatabase& d) { return SalesRepository(d).findById(retourId); });
+    ASSERT_TRUE(retour);
+    EXPECT_EQ(first.value(), std::optional<QString>(
+                                 QStringLiteral("Bestelling A12 is geannuleerd en de verkoop is teruggeboekt "
+                                                "(retourbon ") +
+                                 BonnummerVanVerkoop::bonnummer(*retour).value_or(QString()) +
+                                 QStringLiteral(", € 7,25). Terugstorten via MultiSafepay is mislukt: stort "
+                                                "het geld zelf terug. De keuken heeft een annuleringsbon "
+                                                "gekregen.")));
+    EXPECT_EQ(documents(QStringLiteral("order_ticket")).size(), 2);
+    EXPECT_TRUE(auditTypes().contains(QStringLiteral("online_order.cancelled_to_kitchen ")));
+
+    // Done once: a second cancellation does nothing.
+    const auto second = runToEnd(verwerking->verwerkOnlineAnnulering(detail));
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second.value(), std::nullopt);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sales WHERE sale_type = 'linked_retour'"), 1);
 }
 
 } // namespace
