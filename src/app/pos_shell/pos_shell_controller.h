@@ -47,6 +47,7 @@ class VenquilHubHttpClient;
 class PosPriceLevelsConfigNotifier;
 class VenquilSettingsProviders;
 struct CommandMetadata;
+enum class PaymentProviderStatusKind;
 struct ExecuteLinkedRetourCommand;
 struct HubTableSession;
 struct LinkedRetourLineInput;
@@ -663,6 +664,14 @@ private:
                                                        QString paymentMethodId, QString provider);
     QCoro::Task<void> _pollElectronicPaymentToResolution(QString attemptId, QString orderId);
     QCoro::Task<void> _startRefundPayment(QString orderId);
+    // The operator's verdict on every open electronic attempt of the active order, inside the busy wrapper:
+    // recorded, the checkout summary refreshed, then `then`. Without open attempts the overlay just closes.
+    QCoro::Task<void> _recordOperatorVerdict(PaymentProviderStatusKind kind, std::optional<QString> reason,
+                                             std::function<QCoro::Task<void>()> then);
+    QCoro::Task<void> _recordOperatorVerdictSteps(QStringList attemptIds, QString orderId,
+                                                  PaymentProviderStatusKind kind,
+                                                  std::optional<QString> reason,
+                                                  std::function<QCoro::Task<void>()> then);
 
     // ---- Finalization ----
     QCoro::Task<bool> _betaalwijzeOpentLade(QList<PosPaymentAttemptView> attempts);
@@ -841,8 +850,9 @@ private:
     QCoro::Task<void> _heropenTafelbonMetRegels(SaleEntry sale, std::vector<SaleLineEntry> saleLines,
                                                 std::vector<SaleLineEntry> articleLines);
     // [online]
-    // The online order handling this controller delegates to, made on first use with its values.
-    OnlineBestellingVerwerking& _online();
+    // The online order handling this controller delegates to, made on first use with its values; each
+    // operation holds it while it runs.
+    std::shared_ptr<OnlineBestellingVerwerking> _online();
     std::shared_ptr<OnlineBestellingVerwerking> _onlineVerwerking;
     friend struct PosShellOnlineTestAccess;
     // [network-sales]

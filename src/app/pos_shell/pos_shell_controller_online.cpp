@@ -59,10 +59,10 @@ PosProductView onlineProductView(const ProductEntry& product, qint64 unitPriceCe
 
 } // namespace pos_shell_controller_online_detail
 
-OnlineBestellingVerwerking& PosShellController::_online() {
+std::shared_ptr<OnlineBestellingVerwerking> PosShellController::_online() {
     using namespace pos_shell_controller_online_detail;
     if (_onlineVerwerking)
-        return *_onlineVerwerking;
+        return _onlineVerwerking;
     OnlineBestellingVerwerkingOpties opties;
     opties.tenantId = [this] { return _effectiveTenantId(); };
     opties.locationId = [this] { return _effectiveLocationId(); };
@@ -83,14 +83,13 @@ OnlineBestellingVerwerking& PosShellController::_online() {
     };
     _onlineVerwerking =
         std::make_shared<OnlineBestellingVerwerking>(_deps, _serviceModes, std::move(opties), &_clock, &_ids);
-    return *_onlineVerwerking;
+    return _onlineVerwerking;
 }
 
 QCoro::Task<std::optional<QString>>
 PosShellController::verwerkOnlineBestellingEenmalig(OnlineOrderDetail detailArgument) {
     const OnlineOrderDetail detail = detailArgument;
-    _online();
-    const std::shared_ptr<OnlineBestellingVerwerking> online = _onlineVerwerking;
+    const std::shared_ptr<OnlineBestellingVerwerking> online = _online();
     auto handling = online->verwerkOnlineBestellingEenmalig(detail);
     const std::optional<QString> text = co_await handling;
     co_return text;
@@ -98,8 +97,7 @@ PosShellController::verwerkOnlineBestellingEenmalig(OnlineOrderDetail detailArgu
 
 QCoro::Task<void> PosShellController::printOnlineOrderBonOnAccept(OnlineOrderDetail detailArgument) {
     const OnlineOrderDetail detail = detailArgument;
-    _online();
-    const std::shared_ptr<OnlineBestellingVerwerking> online = _onlineVerwerking;
+    const std::shared_ptr<OnlineBestellingVerwerking> online = _online();
     auto printing = online->printOnlineOrderBonOnAccept(detail);
     co_await printing;
 }
@@ -107,8 +105,7 @@ QCoro::Task<void> PosShellController::printOnlineOrderBonOnAccept(OnlineOrderDet
 QCoro::Task<std::optional<QString>>
 PosShellController::verwerkGeaccepteerdeOnlineBestelling(OnlineOrderDetail detailArgument) {
     const OnlineOrderDetail detail = detailArgument;
-    _online();
-    const std::shared_ptr<OnlineBestellingVerwerking> online = _onlineVerwerking;
+    const std::shared_ptr<OnlineBestellingVerwerking> online = _online();
     auto handling = online->verwerkGeaccepteerdeOnlineBestelling(detail);
     const std::optional<QString> text = co_await handling;
     co_return text;
@@ -117,8 +114,7 @@ PosShellController::verwerkGeaccepteerdeOnlineBestelling(OnlineOrderDetail detai
 QCoro::Task<std::optional<QString>>
 PosShellController::verwerkOnlineAnnulering(OnlineOrderDetail detailArgument) {
     const OnlineOrderDetail detail = detailArgument;
-    _online();
-    const std::shared_ptr<OnlineBestellingVerwerking> online = _onlineVerwerking;
+    const std::shared_ptr<OnlineBestellingVerwerking> online = _online();
     auto handling = online->verwerkOnlineAnnulering(detail);
     const std::optional<QString> text = co_await handling;
     co_return text;
@@ -133,8 +129,7 @@ QCoro::Task<PosOnlineLaadResultaat> PosShellController::loadOnlineOrderIntoActiv
     const std::optional<QString> customerName = customerNameArgument;
     const std::optional<QString> onlineOrderId = onlineOrderIdArgument;
     const QList<OnlineOrderLine> onlineLines = onlineLinesArgument;
-    _online();
-    const std::shared_ptr<OnlineBestellingVerwerking> online = _onlineVerwerking;
+    const std::shared_ptr<OnlineBestellingVerwerking> online = _online();
 
     QStringList productIds;
     for (const PosOnlineLaadRegel& line : lines)

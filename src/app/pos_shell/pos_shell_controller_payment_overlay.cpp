@@ -153,31 +153,32 @@ QCoro::Task<void> PosShellController::recheckElectronicPaymentStatus() {
 
 QCoro::Task<void> PosShellController::confirmPaymentManually() {
     using namespace pos_shell_controller_payment_overlay_detail;
-    if (!_state.activeOrderId())
-        co_return;
-    const QString orderId = *_state.activeOrderId();
-    const QStringList attemptIds = openElectronicAttemptIds(_state.checkoutAttempts());
-    if (attemptIds.isEmpty()) {
-        update({.clearElectronicPayment = true});
-        co_return;
-    }
-    auto running = _withBusy([this, attemptIds, orderId]() -> QCoro::Task<void> {
-        auto recording = recordOperatorVerdicts(
-            *_deps.paymentExecution, [this] { return _metadata(); }, attemptIds,
-            PaymentProviderStatusKind::completed, std::nullopt);
-        co_await recording;
-        auto refreshing = _refreshCheckoutSummary(orderId);
-        co_await refreshing;
-        assign(posElectronicPaymentAs(_state, ElectronicPaymentPhase::completed, std::nullopt,
-                                      _state.electronicPaymentStatusText()));
-        auto showing = _sleep(kCompletedShownMs);
-        co_await showing;
-        update({.clearElectronicPayment = true});
-    });
-    co_await running;
+    auto settling = _recordOperatorVerdict(
+        PaymentProviderStatusKind::completed, std::nullopt, [this]() -> QCoro::Task<void> {
+            assign(posElectronicPaymentAs(_state, ElectronicPaymentPhase::completed, std::nullopt,
+                                          _state.electronicPaymentStatusText()));
+            auto showing = _sleep(kCompletedShownMs);
+            co_await showing;
+            update({.clearElectronicPayment = true});
+        });
+    co_await settling;
 }
 
 QCoro::Task<void> PosShellController::markElectronicPaymentNotPaid() {
+    using namespace pos_shell_controller_payment_overlay_detail;
+    auto settling =
+        _recordOperatorVerdict(PaymentProviderStatusKind::failed, QString::fromLatin1(kMarkedNotPaidReason),
+                               [this]() -> QCoro::Task<void> {
+                                   update({.clearElectronicPayment = true});
+                                   _setFeedback(QString::fromUtf8(kAfgeslotenNietBetaald), false);
+                                   co_return;
+                               });
+    co_await settling;
+}
+
+QCoro::Task<void> PosShellController::_recordOperatorVerdict(PaymentProviderStatusKind kind,
+                                                             std::optional<QString> reason,
+                                                             std::function<QCoro::Task<void>()> then) {
     using namespace pos_shell_controller_payment_overlay_detail;
     if (!_state.activeOrderId())
         co_return;
@@ -187,17 +188,24 @@ QCoro::Task<void> PosShellController::markElectronicPaymentNotPaid() {
         update({.clearElectronicPayment = true});
         co_return;
     }
-    auto running = _withBusy([this, attemptIds, orderId]() -> QCoro::Task<void> {
-        auto recording = recordOperatorVerdicts(
-            *_deps.paymentExecution, [this] { return _metadata(); }, attemptIds,
-            PaymentProviderStatusKind::failed, QString::fromLatin1(kMarkedNotPaidReason));
-        co_await recording;
-        auto refreshing = _refreshCheckoutSummary(orderId);
-        co_await refreshing;
-        update({.clearElectronicPayment = true});
-        _setFeedback(QString::fromUtf8(kAfgeslotenNietBetaald), false);
+    auto running = _withBusy([this, attemptIds, orderId, kind, reason, then]() -> QCoro::Task<void> {
+        return _recordOperatorVerdictSteps(attemptIds, orderId, kind, reason, then);
     });
     co_await running;
+}
+
+QCoro::Task<void> PosShellController::_recordOperatorVerdictSteps(QStringList attemptIds, QString orderId,
+                                                                  PaymentProviderStatusKind kind,
+                                                                  std::optional<QString> reason,
+                                                                  std::function<QCoro::Task<void>()> then) {
+    using namespace pos_shell_controller_payment_overlay_detail;
+    auto recording = recordOperatorVerdicts(
+        *_deps.paymentExecution, [this] { return _metadata(); }, attemptIds, kind, reason);
+    co_await recording;
+    auto refreshing = _refreshCheckoutSummary(orderId);
+    co_await refreshing;
+    auto finishing = then();
+    co_await finishing;
 }
 
 void PosShellController::cancelElectronicPayment() {
