@@ -18,10 +18,7 @@ public:
     const std::optional<QString>& activePriceListId() const { return _activePriceListId; }
 
     void hydrate() { setPriceListId(std::nullopt); }
-    void setPriceListId(const std::optional<QString>& id) {
-        _activePriceListId = id;
-        Q_EMIT changed();
-    }
+    void setPriceListId(const std::optional<QString>& id);
     void resetToDefault() { setPriceListId(std::nullopt); }
 
 Q_SIGNALS:

@@ -1,7 +1,7 @@
 #include "app/boot/boot_shell_holder.h"
 #include "app/boot/device_registration.h"
-#include "app/boot/eerste_start_na_koppelen.h"
-#include "app/boot/eerste_sync_mislukt_dialoog_model.h"
+#include "app/pos_shell/eerste_start_na_koppelen.h"
+#include "app/sales/eerste_sync_mislukt_dialoog_model.h"
 #include "app/boot/onboarding_view_model.h"
 #include "app/boot/shell_placeholder_view_model.h"
 #include "app/boot/venquil_bootstrap.h"
@@ -237,7 +237,7 @@ TEST_F(BootScreensTest, TheStoredDarkThemeColoursTheShellPage) {
 TEST_F(BootScreensTest, IncompleteDownloadDialogReportsTheOperatorsChoice) {
     const QByteArray wrapper = R"(
 import QtQuick
-import Venquil.Boot
+import Venquil.Sales
 Item {
     id: root
     required property EersteSyncMisluktDialoogModel dialoogModel

@@ -1,4 +1,4 @@
-#include "app/boot/eerste_sync_mislukt_dialoog_model.h"
+#include "app/sales/eerste_sync_mislukt_dialoog_model.h"
 
 #include <QCoroSignal>
 #include <QPointer>

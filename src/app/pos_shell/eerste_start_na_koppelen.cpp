@@ -1,4 +1,4 @@
-#include "app/boot/eerste_start_na_koppelen.h"
+#include "app/pos_shell/eerste_start_na_koppelen.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Venquil.Theme
 
-import Venquil.Boot
+import Venquil.Sales
 
 // The dialog after an incomplete first download, shown while its model is open. The buttons report the
 // choice to the model; closing it another way (Escape, a tap outside) reports no choice.

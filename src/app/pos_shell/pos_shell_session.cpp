@@ -1,0 +1,112 @@
+#include "app/pos_shell/pos_shell_session.h"
+
+#include "app/network/hub_network_runtime_notifier.h"
+#include "app/pos_shell/hub_session_login.h"
+#include "app/pos_shell/pos_auth_service.h"
+#include "app/pos_shell/pos_price_context_notifier.h"
+#include "app/pos_shell/pos_price_levels_config_notifier.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/pos_shell_lan_readers.h"
+#include "app/pos_shell/support_owner_admin_service.h"
+#include "app/pos_shell/voorraad_standen.h"
+#include "services/network/hub_runtime/hub_network_runtime.h"
+#include "services/settings/local_role_permission_source.h"
+#include "services/settings/print_routing_settings_store_adapter.h"
+#include "services/settings/venquil_settings_providers.h"
+
+#include <QPointer>
+
+namespace venquil {
+
+namespace pos_shell_session_detail {
+
+// A sign-in reported to the main register through the running LAN runtime.
+class RuntimeSessionLogin final : public HubSessionLoginPort {
+public:
+    explicit RuntimeSessionLogin(QPointer<HubNetworkRuntimeNotifier> runtime)
+        : _runtime(std::move(runtime)) {}
+
+    QCoro::Task<HubSessionLoginAnswer> registerSessionLogin(QString displayName, QString userId) override {
+        const QString name = displayName;
+        const QString user = userId;
+        HubNetworkRuntime* runtime = _runtime ? _runtime->runtime() : nullptr;
+        if (!runtime)
+            co_return HubSessionLoginAnswer{true, std::nullopt};
+        auto registering = runtime->registerSessionLogin(name, user);
+        const HubSessionLoginResult result = co_await registering;
+        co_return HubSessionLoginAnswer{result.ok, result.revokedDeviceId};
+    }
+
+private:
+    QPointer<HubNetworkRuntimeNotifier> _runtime;
+};
+
+} // namespace pos_shell_session_detail
+
+PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSessionOptions options,
+                                 QObject* parent)
+    : QObject(parent), _deps(dependencies), _options(std::move(options)) {
+    _settings = std::make_unique<VenquilSettingsProviders>();
+    _settings->setShellDependencies(SettingsShellDependencies{
+        &_deps.database, _deps.locationId, std::make_shared<LocalRolePermissionSource>(_deps.database),
+        std::make_shared<PrintRoutingSettingsStoreAdapter>(), nullptr});
+    _priceLevels = std::make_unique<PosPriceLevelsConfigNotifier>(
+        _options.priceListsFile.value_or(PosPriceLevelsConfigNotifier::defaultFilePath()));
+    _priceContext = std::make_unique<PosPriceContextNotifier>();
+    _supportOwnerAdmin = std::make_unique<VenquilSupportOwnerAdminService>(
+        _deps.database, *_settings, _deps.tenantId, _deps.locationId, _deps.deviceId, clock(), ids());
+
+    QPointer<HubNetworkRuntimeNotifier> runtime(_deps.hubNetworkRuntime.get());
+    VenquilPosAuthService::HubSessionReader hubSession;
+    if (_options.wireLanReaders && runtime) {
+        auto port = std::make_shared<pos_shell_session_detail::RuntimeSessionLogin>(runtime);
+        hubSession = [port, runtime]() -> std::shared_ptr<HubSessionLoginPort> {
+            return runtime && runtime->hasRuntime() ? port : nullptr;
+        };
+    }
+    _auth = std::make_unique<VenquilPosAuthService>(_deps.database, *_settings, *_supportOwnerAdmin,
+                                                    _deps.tenantId, _deps.locationId, _deps.deviceId,
+                                                    std::move(hubSession), clock(), ids());
+
+    PosShellReaders readers = posShellReadersFrom(*_settings, *_priceLevels, *_priceContext);
+    if (_options.wireLanReaders && _deps.hubNetworkRuntime)
+        addPosShellLanReaders(readers, *_deps.hubNetworkRuntime);
+    if (_options.wireLanReaders && _deps.networkProviders)
+        addPosShellTableSessionReader(readers, *_deps.networkProviders);
+    _controller = std::make_unique<PosShellController>(_deps, _settings->quickCashEnabled(),
+                                                       std::move(readers), _options.clock, _options.ids);
+    if (_options.wireLanReaders && _deps.hubNetworkRuntime)
+        addPosShellMainRegisterReturns(*_controller, *_deps.hubNetworkRuntime);
+    _voorraadStanden = std::make_unique<VoorraadStanden>(_deps);
+}
+
+PosShellSession::~PosShellSession() {
+    // The controller reads the settings and price lists until it goes.
+    _controller.reset();
+    _auth.reset();
+}
+
+const Clock& PosShellSession::clock() const {
+    return _options.clock ? *_options.clock : SystemClock::instance();
+}
+
+IdSource& PosShellSession::ids() const {
+    return _options.ids ? *_options.ids : UuidIdSource::instance();
+}
+
+void PosShellSession::applyStartValues(const SystemLocationSettingsPatch& localSettings,
+                                       VenquilThemeMode themeMode, bool firstStart) {
+    _settings->setLocalSystemSettings(localSettings);
+    _settings->setThemeMode(themeMode);
+    setPendingFirstStartRestartPrompt(firstStart);
+}
+
+void PosShellSession::setPendingFirstStartRestartPrompt(bool pending) {
+    if (_pendingFirstStartRestartPrompt == pending)
+        return;
+    _pendingFirstStartRestartPrompt = pending;
+    Q_EMIT pendingFirstStartRestartPromptChanged();
+}
+
+} // namespace venquil

@@ -1,0 +1,91 @@
+#pragma once
+
+// The sales session of the running register: the one settings and sign-in holder, the price lists, the
+// sign-in service and the sales session controller, built once over the dependency holder when the
+// register enters its shell, plus the few shared values the sales screen writes for the rest of the
+// program. The sales page reads everything it needs from here; it never builds services of its own.
+// UI thread only.
+
+#include "core/runtime/clock.h"
+#include "core/runtime/id_source.h"
+#include "core/settings/venquil_settings_enums.h"
+#include "core/settings/venquil_settings_sources.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace venquil {
+
+class PosPriceContextNotifier;
+class PosPriceLevelsConfigNotifier;
+class PosShellController;
+class VenquilPosAuthService;
+class VenquilSettingsProviders;
+class VenquilSupportOwnerAdminService;
+class VoorraadStanden;
+struct PosShellDependencies;
+
+struct PosShellSessionOptions {
+    // The price lists file; none: PosPriceLevelsConfigNotifier::defaultFilePath(); empty: memory only.
+    std::optional<QString> priceListsFile;
+    // Must outlive the session (null: the system clock and UUIDs).
+    const Clock* clock = nullptr;
+    IdSource* ids = nullptr;
+    // Whether the controller's table operations go through the LAN runtime (its lock gate, the main
+    // register's client and table sessions). Tests without a LAN runtime switch it off.
+    bool wireLanReaders = true;
+};
+
+class PosShellSession : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool pendingFirstStartRestartPrompt READ pendingFirstStartRestartPrompt WRITE
+                   setPendingFirstStartRestartPrompt NOTIFY pendingFirstStartRestartPromptChanged)
+
+public:
+    // `dependencies` must outlive the session.
+    explicit PosShellSession(PosShellDependencies& dependencies, PosShellSessionOptions options = {},
+                             QObject* parent = nullptr);
+    ~PosShellSession() override;
+
+    PosShellDependencies& dependencies() const { return _deps; }
+    VenquilSettingsProviders& settings() const { return *_settings; }
+    PosPriceLevelsConfigNotifier& priceLevels() const { return *_priceLevels; }
+    PosPriceContextNotifier& priceContext() const { return *_priceContext; }
+    VenquilSupportOwnerAdminService& supportOwnerAdmin() const { return *_supportOwnerAdmin; }
+    VenquilPosAuthService& auth() const { return *_auth; }
+    PosShellController& controller() const { return *_controller; }
+    // The location's stock states (loaded by the sales page).
+    VoorraadStanden& voorraadStanden() const { return *_voorraadStanden; }
+    const Clock& clock() const;
+    IdSource& ids() const;
+
+    // The boot's start values: the location's settings as stored, the theme, and whether the register was
+    // set up for its location in this run (then the sales page offers the restart after the first download).
+    void applyStartValues(const SystemLocationSettingsPatch& localSettings, VenquilThemeMode themeMode,
+                          bool firstStart);
+
+    // True when the register's set-up for its location was completed in this run before the sales page
+    // opened; the sales page clears it when it shows its restart dialog.
+    bool pendingFirstStartRestartPrompt() const { return _pendingFirstStartRestartPrompt; }
+    void setPendingFirstStartRestartPrompt(bool pending);
+
+Q_SIGNALS:
+    void pendingFirstStartRestartPromptChanged();
+
+private:
+    PosShellDependencies& _deps;
+    PosShellSessionOptions _options;
+    std::unique_ptr<VenquilSettingsProviders> _settings;
+    std::unique_ptr<PosPriceLevelsConfigNotifier> _priceLevels;
+    std::unique_ptr<PosPriceContextNotifier> _priceContext;
+    std::unique_ptr<VenquilSupportOwnerAdminService> _supportOwnerAdmin;
+    std::unique_ptr<VenquilPosAuthService> _auth;
+    std::unique_ptr<PosShellController> _controller;
+    std::unique_ptr<VoorraadStanden> _voorraadStanden;
+    bool _pendingFirstStartRestartPrompt = false;
+};
+
+} // namespace venquil

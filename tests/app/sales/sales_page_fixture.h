@@ -1,0 +1,108 @@
+#pragma once
+
+// A register with the example shop for the sales page's tests: a real register database, the real
+// dependency holder and the sales session over it (controller, settings, sign-in), and a page state over
+// that session. `signIn()` signs the example shop's manager in with PIN 1111. Screen tests load the page (or
+// a part of it) with `page` as the initial property.
+
+#include "app/pos_shell/create_pos_shell_dependencies.h"
+#include "app/pos_shell/pos_auth_service.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/pos_shell_session.h"
+#include "app/sales/pos_shell_page_state.h"
+#include "core/database/app_database.h"
+#include "core/use_cases/example_data/provision_demo_data_command.h"
+#include "services/printing/print_event_publisher.h"
+#include "services/settings/venquil_settings_providers.h"
+#include "support/command_fixtures.h"
+#include "support/fake_printer_spooler.h"
+#include "support/sales_fixtures.h"
+#include "support/temp_database.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <variant>
+
+namespace venquil::sales_page_fixture {
+
+inline constexpr const char* kManagerPin = "1111";
+inline constexpr const char* kCashierPin = "2222";
+
+// The example shop on a fresh register database, its holder and its session.
+struct SalesRegister {
+    explicit SalesRegister(const QString& deviceId = QStringLiteral("device-1")) {
+        db.run([](AppDatabase& d) {
+            venquil::testing::Bus bus(d);
+            ProvisionDemoDataCommand command{venquil::testing::metadataFor(QStringLiteral("demo-seed")),
+                                             venquil::testing::kSalesTenant,
+                                             venquil::testing::kSalesLocation,
+                                             false,
+                                             QString::fromLatin1(kManagerPin),
+                                             QString::fromLatin1(kCashierPin)};
+            ProvisionDemoDataCommandExecutor executor(d);
+            const auto result = bus.handler.run(command, executor, {.runInTransaction = true});
+            if (result.isFailure())
+                throw std::runtime_error(result.error().message.toStdString());
+        });
+        PosShellRootOptions options;
+        options.customerApiBaseUrl = QString();
+        options.documentsFolder = db.folder();
+        deps = createPosShellDependencies(db.database(), deviceId, QStringLiteral("Kassa 1"),
+                                          venquil::testing::kSalesLocation, venquil::testing::kSalesTenant,
+                                          publisher, options);
+        deps->windowsPrinters = std::make_shared<venquil::testing::FakePrinterSpooler>();
+        PosShellSessionOptions sessionOptions;
+        sessionOptions.priceListsFile = QString();
+        session = std::make_unique<PosShellSession>(*deps, sessionOptions);
+        // The result view after a sale ends at once.
+        session->controller().setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    }
+
+    ~SalesRegister() {
+        // Work the controller started without waiting ends while it still exists.
+        for (int pass = 0; pass < 5; ++pass) {
+            deps->database.run([](AppDatabase&) {}).waitForFinished();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        session.reset();
+    }
+
+    PosShellController& controller() { return session->controller(); }
+
+    // Loads the products, tabs and the resumable sale.
+    void initialize() { QCoro::waitFor(controller().initialize()); }
+
+    // The example shop's manager, by PIN.
+    void signIn(const char* pin = kManagerPin) {
+        const VenquilLoginResult result =
+            QCoro::waitFor(session->auth().loginWithPin(QString::fromLatin1(pin), std::nullopt));
+        if (!std::holds_alternative<VenquilLoginOk>(result))
+            throw std::runtime_error("sign-in failed");
+    }
+    void signOut() { session->auth().logout(); }
+
+    // Lets the event loop run until `condition` holds (at most `timeoutMs`).
+    template <typename F> bool waitUntil(F condition, int timeoutMs = 5000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+
+    venquil::testing::TempAppDatabase db;
+    PrintEventPublisher publisher;
+    std::unique_ptr<PosShellDependencies> deps;
+    std::unique_ptr<PosShellSession> session;
+};
+
+} // namespace venquil::sales_page_fixture
