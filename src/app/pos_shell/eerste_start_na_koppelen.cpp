@@ -54,14 +54,6 @@ QCoro::Task<std::optional<QString>> slaPincodeOp(AppDatabase* database, QString 
 
 } // namespace eerste_start_detail
 
-QString VolledigeDownloadUitkomst::supportDetail() const {
-    if (!portalAntwoordde)
-        return QStringLiteral("Portal niet bereikbaar (pending-exports gaf geen antwoord).");
-    if (!ontbrekendeSecties.isEmpty())
-        return QStringLiteral("Niet opgehaald: ") + ontbrekendeSecties.join(QStringLiteral(", "));
-    return QStringLiteral("Alle secties opgehaald.");
-}
-
 QString EersteSyncMisluktTeksten::titel() {
     return QStringLiteral("Nog niet alles opgehaald");
 }

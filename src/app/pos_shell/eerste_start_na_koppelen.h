@@ -4,6 +4,7 @@
 // download, the first manager PIN and the one-time adoption of a built-in receipt printer. The dialogs sit
 // behind small interfaces; the sales page hands in the real ones.
 
+#include "services/portal_sync/volledige_download_uitkomst.h"
 #include "services/printing/ingebouwde_bonprinter_eerste_start.h"
 
 #include <QCoroTask>
@@ -17,16 +18,6 @@ namespace venquil {
 
 class AppDatabase;
 class SunmiInternalPrinterService;
-
-// The outcome of the first complete download from the portal, as far as these steps read it.
-struct VolledigeDownloadUitkomst {
-    bool portalAntwoordde = true;
-    QStringList ontbrekendeSecties;
-
-    // "Portal niet bereikbaar (pending-exports gaf geen antwoord).", "Niet opgehaald: a, b" or
-    // "Alle secties opgehaald.".
-    QString supportDetail() const;
-};
 
 enum class EersteSyncMisluktKeuze { opnieuwProberen, later };
 

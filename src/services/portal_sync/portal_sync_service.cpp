@@ -174,16 +174,24 @@ QCoro::Task<void> PortalSyncService::checkAndExecutePendingImports() {
     const QPointer<PortalSyncService> self(this);
     auto asking = _client->get(QString::fromLatin1(kPendingImportsPath), headers);
     const std::optional<Json> answer = co_await asking;
-    if (!self || !answer)
+    if (!self)
         co_return;
+    if (!answer) {
+        reportVolledigeDownload(false);
+        co_return;
+    }
     _lastPortalContactAt = QDateTime::currentDateTimeUtc();
     Q_EMIT portalContact(*_lastPortalContactAt);
+    if (onPendingImportsChecked)
+        onPendingImportsChecked();
+    if (!self)
+        co_return;
     // The sections the portal asks for; nothing when it asks for none.
     const auto reading = outcomeOf<std::exception>([this, &answer]() -> std::optional<std::set<QString>> {
         if (answer->contains("settingsHash") && (*answer)["settingsHash"].is_string())
             _settingsHash = (*answer)["settingsHash"].get<QString>();
         if (answer->contains("locationSettings") && (*answer)["locationSettings"].is_object())
-            Q_EMIT locationSettingsReceived((*answer)["locationSettings"]);
+            takeLocationSettings((*answer)["locationSettings"]);
         if (!answer->contains("pendingImports") || !(*answer)["pendingImports"].is_array())
             return std::nullopt;
         std::set<QString> sections;
@@ -193,6 +201,9 @@ QCoro::Task<void> PortalSyncService::checkAndExecutePendingImports() {
         }
         return sections;
     });
+    if (!self)
+        co_return;
+    reportVolledigeDownload(true);
     if (!reading) {
         vlog(QStringLiteral("portal_sync.pending_imports failed: ") + reading.errorMessage());
         co_return;
@@ -213,6 +224,52 @@ QCoro::Task<void> PortalSyncService::checkAndExecutePendingImports() {
         if (!self)
             co_return;
     }
+}
+
+void PortalSyncService::takeLocationSettings(const Json& settings) {
+    const auto presentText = [&settings](const char* key) -> std::optional<QString> {
+        const auto it = settings.find(key);
+        if (it == settings.end() || !it->is_string())
+            return std::nullopt;
+        QString text = it->get<QString>();
+        if (text.isEmpty())
+            return std::nullopt;
+        return text;
+    };
+    const auto flag = settings.find("hoofdkassaOpFiliaal");
+    _hoofdkassaOpFiliaal = flag != settings.end() && flag->is_boolean() && flag->get<bool>();
+
+    const auto location = settings.find("locationId");
+    const bool hasLocation = location != settings.end() && !location->is_null();
+    std::optional<QString> company = presentText("companyName");
+    std::optional<QString> locationName = presentText("locationName");
+    if (hasLocation && (company || locationName)) {
+        _companyName = company;
+        _locationName = locationName;
+        if (onLocationInfo)
+            onLocationInfo(company, locationName);
+    }
+    Q_EMIT locationSettingsReceived(settings);
+    if (onLocationSettingsApplied)
+        onLocationSettingsApplied();
+}
+
+void PortalSyncService::reportVolledigeDownload(bool answered) {
+    // Stand-in until the service fetches sections itself: an answered check means nothing is missing.
+    if (_volledigeDownloadGemeld)
+        return;
+    const VolledigeDownloadUitkomst outcome{answered, {}};
+    if (answered) {
+        _volledigeDownloadGemeld = true;
+        _laatsteVolledigeDownload = outcome;
+    }
+    Q_EMIT volledigeDownload(outcome);
+}
+
+QCoro::Task<void> PortalSyncService::haalAllesOpnieuwOp() {
+    _volledigeDownloadGemeld = false;
+    auto cycle = runCycle();
+    co_await cycle;
 }
 
 void PortalSyncService::pushSectionForEntity(const QString& entityType) {

@@ -9,12 +9,14 @@
 
 #include "core/json/qt_json.h"
 #include "services/network/lan_interfaces.h"
+#include "services/portal_sync/volledige_download_uitkomst.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
@@ -93,6 +95,32 @@ public:
     // The sales screen's layout mode ("compact", "portrait", "standard", "wide"), sent with every request.
     void setLayoutMode(std::optional<QString> layoutMode) { _layoutMode = std::move(layoutMode); }
 
+    // Callbacks set by the sales page; empty by default.
+    // After the company and location name of received location settings were cached.
+    std::function<void(std::optional<QString> companyName, std::optional<QString> locationName)>
+        onLocationInfo;
+    // At the end of handling every received location settings object.
+    std::function<void()> onLocationSettingsApplied;
+    // After every answered pending-imports request.
+    std::function<void()> onPendingImportsChecked;
+    // After the portal's payment-terminal coupling was stored (not stored by this service yet).
+    std::function<void()> onPinCouplingChanged;
+    // After the portal's printer routing was stored (not stored by this service yet).
+    std::function<void()> onPrinterRoutingChanged;
+
+    // The names of the last location settings that carried one of them (a missing one as none).
+    std::optional<QString> companyName() const { return _companyName; }
+    std::optional<QString> locationName() const { return _locationName; }
+    // Whether, according to the portal, a main register already runs at this location; false until known.
+    bool hoofdkassaOpFiliaal() const { return _hoofdkassaOpFiliaal; }
+
+    // The outcome of this run's complete download once one finished; none before.
+    std::optional<VolledigeDownloadUitkomst> laatsteVolledigeDownload() const {
+        return _laatsteVolledigeDownload;
+    }
+    // Asks for a new complete download: the next answered check reports its outcome again. Runs a cycle.
+    QCoro::Task<void> haalAllesOpnieuwOp();
+
     CustomerApiClient& client() { return *_client; }
     AppDatabase& database() { return _database; }
     GiftCardRepository& giftCards() { return *_giftCards; }
@@ -105,11 +133,17 @@ Q_SIGNALS:
     // The location settings object of a pending-imports answer, for the location-settings apply.
     void locationSettingsReceived(const venquil::Json& locationSettings);
     void cycleCompleted();
+    // The sections applied by one pull (the service applies no pulled sections yet, so it is not emitted).
+    void syncCompleted(const QStringList& sections);
+    // The outcome of a complete download, and of every unanswered check while none has finished.
+    void volledigeDownload(const venquil::VolledigeDownloadUitkomst& outcome);
 
 private:
     QCoro::Task<void> checkAndExecutePendingImports();
     std::optional<QString> resolveLocalIp();
     void firePush(const QString& section);
+    void takeLocationSettings(const Json& settings);
+    void reportVolledigeDownload(bool answered);
 
     std::unique_ptr<CustomerApiClient> _client;
     AppDatabase& _database;
@@ -130,6 +164,11 @@ private:
     std::optional<QDateTime> _lastPortalContactAt;
     std::optional<QString> _localIp;
     std::optional<QDateTime> _localIpAt;
+    std::optional<QString> _companyName;
+    std::optional<QString> _locationName;
+    bool _hoofdkassaOpFiliaal = false;
+    bool _volledigeDownloadGemeld = false;
+    std::optional<VolledigeDownloadUitkomst> _laatsteVolledigeDownload;
 };
 
 } // namespace venquil

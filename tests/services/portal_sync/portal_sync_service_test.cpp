@@ -6,6 +6,7 @@
 #include "services/customer_api/customer_api_client.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "support/fake_customer_api.h"
+#include "support/qstring_print.h"
 #include "support/temp_database.h"
 
 #include <QCoroTask>
@@ -120,6 +121,71 @@ TEST_F(PortalSyncServiceTest, PrinterConfigBackupIsTheStoredTextOnly) {
     EXPECT_EQ(QCoro::waitFor(sync->fetchPrinterConfigBackup()), std::optional<QString>(R"({"version":2})"));
     EXPECT_EQ(QCoro::waitFor(sync->fetchPrinterConfigBackup()), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(sync->fetchPrinterConfigBackup()), std::nullopt);
+}
+
+TEST_F(PortalSyncServiceTest, LocationSettingsCacheTheNamesAndCallThePageCallbacks) {
+    api.respondJson("GET", PortalSyncService::kPendingImportsPath, 200,
+                    R"({"locationSettings":{"locationId":"loc-1","companyName":"Café De Poort",)"
+                    R"("locationName":"","hoofdkassaOpFiliaal":true}})");
+    // Without a location id the names are not taken; a non-boolean flag counts as false.
+    api.respondJson("GET", PortalSyncService::kPendingImportsPath, 200,
+                    R"({"locationSettings":{"companyName":"Ander BV","hoofdkassaOpFiliaal":"true"}})");
+    api.respondJson("GET", PortalSyncService::kPendingImportsPath, 503, R"({})");
+    auto sync = service();
+    std::vector<std::pair<std::optional<QString>, std::optional<QString>>> infos;
+    int applied = 0;
+    int checked = 0;
+    sync->onLocationInfo = [&](std::optional<QString> company, std::optional<QString> location) {
+        infos.emplace_back(company, location);
+    };
+    sync->onLocationSettingsApplied = [&] { ++applied; };
+    sync->onPendingImportsChecked = [&] {
+        ++checked;
+        EXPECT_TRUE(sync->lastPortalContactAt().has_value());
+    };
+    EXPECT_FALSE(sync->hoofdkassaOpFiliaal());
+
+    QCoro::waitFor(sync->runCycle());
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].first, std::optional<QString>("Café De Poort"));
+    EXPECT_EQ(infos[0].second, std::nullopt);
+    EXPECT_EQ(sync->companyName(), std::optional<QString>("Café De Poort"));
+    EXPECT_EQ(sync->locationName(), std::nullopt);
+    EXPECT_TRUE(sync->hoofdkassaOpFiliaal());
+    EXPECT_EQ(std::make_pair(applied, checked), std::make_pair(1, 1));
+
+    QCoro::waitFor(sync->runCycle());
+    EXPECT_EQ(infos.size(), 1u);
+    EXPECT_EQ(sync->companyName(), std::optional<QString>("Café De Poort"));
+    EXPECT_FALSE(sync->hoofdkassaOpFiliaal());
+    EXPECT_EQ(std::make_pair(applied, checked), std::make_pair(2, 2));
+
+    QCoro::waitFor(sync->runCycle()); // no answer: nothing is called
+    EXPECT_EQ(std::make_pair(applied, checked), std::make_pair(2, 2));
+}
+
+TEST_F(PortalSyncServiceTest, FullDownloadFailsUntilThePortalAnswersThenReportsOncePerRequest) {
+    api.respondJson("GET", PortalSyncService::kPendingImportsPath, 503, R"({})");
+    api.respondJson("GET", PortalSyncService::kPendingImportsPath, 503, R"({})");
+    api.respondJson("GET", PortalSyncService::kPendingImportsPath, 200, R"({"pendingImports":[]})");
+    auto sync = service();
+    std::vector<VolledigeDownloadUitkomst> outcomes;
+    QObject::connect(sync.get(), &PortalSyncService::volledigeDownload,
+                     [&](const VolledigeDownloadUitkomst& outcome) { outcomes.push_back(outcome); });
+
+    QCoro::waitFor(sync->runCycle());
+    QCoro::waitFor(sync->runCycle());
+    EXPECT_EQ(sync->laatsteVolledigeDownload(), std::nullopt);
+    QCoro::waitFor(sync->runCycle());
+    QCoro::waitFor(sync->runCycle());
+    const VolledigeDownloadUitkomst failed{false, {}};
+    const VolledigeDownloadUitkomst complete{true, {}};
+    EXPECT_EQ(outcomes, (std::vector<VolledigeDownloadUitkomst>{failed, failed, complete}));
+    EXPECT_EQ(sync->laatsteVolledigeDownload(), complete);
+
+    QCoro::waitFor(sync->haalAllesOpnieuwOp());
+    QCoro::waitFor(sync->runCycle());
+    EXPECT_EQ(outcomes, (std::vector<VolledigeDownloadUitkomst>{failed, failed, complete, complete}));
 }
 
 } // namespace portal_sync_service_test

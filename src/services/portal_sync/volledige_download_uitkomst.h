@@ -1,0 +1,21 @@
+#pragma once
+
+// The outcome of a complete download of all master-data sections from the portal.
+
+#include <QString>
+#include <QStringList>
+
+namespace venquil {
+
+struct VolledigeDownloadUitkomst {
+    bool portalAntwoordde = true;
+    QStringList ontbrekendeSecties;
+
+    // "Portal niet bereikbaar (pending-exports gaf geen antwoord).", "Niet opgehaald: a, b" or
+    // "Alle secties opgehaald.".
+    QString supportDetail() const;
+
+    bool operator==(const VolledigeDownloadUitkomst&) const = default;
+};
+
+} // namespace venquil
