@@ -451,13 +451,18 @@ TEST(VenquilHubHttpClientWireTest, AnswersMapToResults) {
     EXPECT_EQ(runToEnd(client.deleteParkedOrder(QStringLiteral("p1"))).value(), std::nullopt);
 
     answer("GET", "/hub/v1/tables/states", 200, R"({"tableSessions":[{"tableId":"t4"}]})");
-    const std::vector<HubTableSession> sessions = runToEnd(client.listTableSessions()).value();
+    const std::vector<HubTableSession> sessions = runToEnd(client.listTableSessions()).value().value();
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0].status, QStringLiteral("occupied"));
     EXPECT_TRUE(sessions[0].assignedDeviceId.isEmpty());
     EXPECT_LE(sessions[0].updatedAt.secsTo(QDateTime::currentDateTimeUtc()), 5);
+    // A failed or unreadable read gives none, an empty list only when the hub says so.
     answer("GET", "/hub/v1/tables/states", 200, R"({"tableSessions":[{"tableId":"t4"},{"tableId":7}]})");
-    EXPECT_TRUE(runToEnd(client.listTableSessions()).value().empty());
+    EXPECT_EQ(runToEnd(client.listTableSessions()).value(), std::nullopt);
+    answer("GET", "/hub/v1/tables/states", 500, "{}");
+    EXPECT_EQ(runToEnd(client.listTableSessions()).value(), std::nullopt);
+    answer("GET", "/hub/v1/tables/states", 200, R"({"tableSessions":[]})");
+    EXPECT_EQ(runToEnd(client.listTableSessions()).value(), std::optional(std::vector<HubTableSession>{}));
 
     answer("POST", "/hub/v1/sequence/next", 200, "{}");
     EXPECT_EQ(runToEnd(client.nextReceiptSequence(QStringLiteral("loc-1"))).value(), std::nullopt);

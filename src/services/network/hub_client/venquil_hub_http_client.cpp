@@ -397,22 +397,22 @@ VenquilHubHttpClient::objectList(QString pathArgument, std::chrono::milliseconds
     co_return elements;
 }
 
-QCoro::Task<std::vector<HubTableSession>> VenquilHubHttpClient::listTableSessions() {
+QCoro::Task<std::optional<std::vector<HubTableSession>>> VenquilHubHttpClient::listTableSessions() {
     auto sending = asOutcome<std::exception>(
         send("GET", QStringLiteral("/hub/v1/tables/states"), {}, timeoutFor(std::chrono::seconds(8))));
     const TaskOutcome<HubHttpAnswer> answer = co_await sending;
     if (!answer || answer->status != 200)
-        co_return std::vector<HubTableSession>{};
+        co_return std::nullopt;
     const std::optional<Json> json = vhc::jsonObject(answer->body);
     const std::optional<std::vector<Json>> elements =
         json ? vhc::objectsUnder(*json, "tableSessions") : std::nullopt;
     if (!elements)
-        co_return std::vector<HubTableSession>{};
+        co_return std::nullopt;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     auto reading = outcomeOf<std::exception>([&] { return vhc::tableSessionsFrom(*elements, now); });
     if (!reading)
-        co_return std::vector<HubTableSession>{};
-    std::vector<HubTableSession> sessions = reading.value();
+        co_return std::nullopt;
+    std::optional<std::vector<HubTableSession>> sessions = reading.value();
     co_return sessions;
 }
 

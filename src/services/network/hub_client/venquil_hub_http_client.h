@@ -145,7 +145,9 @@ public:
     QCoro::Task<bool> releaseOrder(QString orderId);
     // The table's orders the hub handed to this register; none on any failure.
     QCoro::Task<std::optional<std::vector<Json>>> adoptTableOrders(QString tableId);
-    QCoro::Task<std::vector<HubTableSession>> listTableSessions();
+    // The hub's table states; none when they could not be read (no answer, another status than 200, an
+    // unreadable answer), so a failed read is told apart from an empty list.
+    QCoro::Task<std::optional<std::vector<HubTableSession>>> listTableSessions();
     QCoro::Task<std::vector<Json>> fetchOrderSnapshots();
     QCoro::Task<SnapshotPushResultaat> pushOrderSnapshot(Json snapshot);
     QCoro::Task<bool> removeOrderSnapshot(QString orderId);
