@@ -66,4 +66,39 @@ bool VenquilNavigationGuard::canAccessPermission(bool isSystemOwner, const Permi
     return false;
 }
 
+bool VenquilNavigationGuard::canAccess(bool isSystemOwner, const PermissionSettings& p, VenquilUserRole role,
+                                       VenquilNavigationTarget target) {
+    if (isSystemOwner || role == VenquilUserRole::admin)
+        return true;
+    using T = VenquilNavigationTarget;
+    switch (target) {
+    case T::kassa:
+    case T::ondersteuning:
+        return true;
+    case T::rapportage:
+    case T::kasBeheer:
+        return p.canOpenReports;
+    case T::kassaAfsluiting:
+        return p.canRunXReport || p.canRunZReport;
+    case T::gebruikers:
+        return p.canManageUsers;
+    case T::klanten:
+    case T::facturen:
+    case T::opties:
+    case T::instellingen:
+        return p.canChangeSettings;
+    case T::artikelen:
+        return p.canManageArticles;
+    case T::groepen:
+        return p.canManageGroups;
+    case T::btw:
+        return p.canManageTax;
+    case T::schermIndeling:
+        return p.canManageScreenLayout;
+    case T::printersEnApparaten:
+        return p.canManageDevices;
+    }
+    return false;
+}
+
 } // namespace venquil

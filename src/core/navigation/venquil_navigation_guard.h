@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/navigation/venquil_navigation_target.h"
 #include "core/settings/permission_settings.h"
 #include "core/settings/venquil_settings_enums.h"
 
@@ -43,6 +44,11 @@ public:
     // (or flags) that stand for the permission.
     static bool canAccessPermission(bool isSystemOwner, const PermissionSettings& permissions,
                                     std::optional<VenquilPermission> permission, VenquilUserRole role);
+
+    // Whether the user may open the target: always for the system owner and the role admin; cashiers and
+    // managers by the flag the target needs (the till itself and the support page need none).
+    static bool canAccess(bool isSystemOwner, const PermissionSettings& permissions, VenquilUserRole role,
+                          VenquilNavigationTarget target);
 };
 
 } // namespace venquil

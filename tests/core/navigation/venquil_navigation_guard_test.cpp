@@ -58,4 +58,49 @@ TEST(VenquilNavigationGuardTest, EachPermissionIsGrantedByItsFlags) {
             << static_cast<int>(c.permission);
 }
 
+TEST(VenquilNavigationGuardTest, TargetsOpenForOwnerAndAdminAndByTheirFlagOtherwise) {
+    using T = VenquilNavigationTarget;
+    using F = bool PermissionSettings::*;
+    struct Case {
+        T target;
+        std::vector<F> granting; // each flag alone opens the target; none: open to everyone
+    };
+    const std::vector<Case> cases = {
+        {T::kassa, {}},
+        {T::rapportage, {&PermissionSettings::canOpenReports}},
+        {T::kassaAfsluiting, {&PermissionSettings::canRunXReport, &PermissionSettings::canRunZReport}},
+        {T::kasBeheer, {&PermissionSettings::canOpenReports}},
+        {T::gebruikers, {&PermissionSettings::canManageUsers}},
+        {T::klanten, {&PermissionSettings::canChangeSettings}},
+        {T::facturen, {&PermissionSettings::canChangeSettings}},
+        {T::artikelen, {&PermissionSettings::canManageArticles}},
+        {T::groepen, {&PermissionSettings::canManageGroups}},
+        {T::btw, {&PermissionSettings::canManageTax}},
+        {T::schermIndeling, {&PermissionSettings::canManageScreenLayout}},
+        {T::opties, {&PermissionSettings::canChangeSettings}},
+        {T::instellingen, {&PermissionSettings::canChangeSettings}},
+        {T::ondersteuning, {}},
+        {T::printersEnApparaten, {&PermissionSettings::canManageDevices}},
+    };
+    const PermissionSettings none;
+    for (const Case& c : cases) {
+        const std::string name(valueName(c.target).toStdString());
+        EXPECT_TRUE(VenquilNavigationGuard::canAccess(true, none, VenquilUserRole::cashier, c.target))
+            << name;
+        EXPECT_TRUE(VenquilNavigationGuard::canAccess(false, none, VenquilUserRole::admin, c.target)) << name;
+        for (const VenquilUserRole role : {VenquilUserRole::cashier, VenquilUserRole::manager}) {
+            EXPECT_EQ(VenquilNavigationGuard::canAccess(false, none, role, c.target), c.granting.empty())
+                << name;
+            for (const F flag : c.granting)
+                EXPECT_TRUE(VenquilNavigationGuard::canAccess(false, only(flag), role, c.target)) << name;
+        }
+    }
+    // "cash_drawer.manage" is not what the cash page needs.
+    EXPECT_FALSE(VenquilNavigationGuard::canAccess(false, only(&PermissionSettings::canManageCashDrawer),
+                                                   VenquilUserRole::manager, T::kasBeheer));
+    // The product pages need their own flag, not the general products one.
+    EXPECT_FALSE(VenquilNavigationGuard::canAccess(false, only(&PermissionSettings::canManageProducts),
+                                                   VenquilUserRole::manager, T::artikelen));
+}
+
 } // namespace venquil_navigation_guard_test
