@@ -335,9 +335,17 @@ PosDerivedGrid posDeriveInheritedGrid(const std::vector<PosProductGridSlotEntry>
     return grid;
 }
 
+qint64 posClampManualGridDimension(qint64 value) {
+    return std::clamp(value, kPosManualGridMinDimension, kPosManualGridMaxDimension);
+}
+
 QList<PosProductGridCellView>
-posBuildManualProductGridCells(qint64 columns, qint64 rows, const QHash<QString, PosProductView>& products,
+posBuildManualProductGridCells(qint64 columnsArgument, qint64 rowsArgument,
+                               const QHash<QString, PosProductView>& products,
                                const std::vector<PosProductGridSlotEntry>& slots) {
+    // A stored grid is kept within 1..99 rows and columns; slots outside it are ignored.
+    const qint64 columns = posClampManualGridDimension(columnsArgument);
+    const qint64 rows = posClampManualGridDimension(rowsArgument);
     QHash<QPair<qint64, qint64>, const PosProductGridSlotEntry*> byCell;
     for (const auto& slot : slots)
         byCell.insert({slot.rowIndex, slot.columnIndex}, &slot);
@@ -368,9 +376,10 @@ posBuildManualProductGridCells(qint64 columns, qint64 rows, const QHash<QString,
                  product->productRole == QLatin1String("hidden")))
                 cell.tileKind = QStringLiteral("modifier_product");
             if (cell.isModifierGridTile()) {
-                if (cell.modifierPriceMode == QLatin1String("free"))
+                const QString priceMode = cell.modifierPriceMode.value_or(QString()).trimmed();
+                if (priceMode == QLatin1String("free"))
                     cell.displayPriceCents = 0;
-                else if (cell.modifierPriceMode == QLatin1String("override_price"))
+                else if (priceMode == QLatin1String("override_price"))
                     cell.displayPriceCents = cell.modifierOverridePriceCents.value_or(0);
                 else
                     cell.displayPriceCents = product->priceCents;
@@ -439,7 +448,8 @@ loadPosManualGridSurface(AppDatabase& database, const PosCatalogueScope& scope, 
         if (auto view = loadPosGridSlotProduct(database, scope, links, id))
             byId.insert(id, *view);
     }
-    return PosManualGridSurface{columns, posBuildManualProductGridCells(columns, rows, byId, slots)};
+    return PosManualGridSurface{posClampManualGridDimension(columns),
+                                posBuildManualProductGridCells(columns, rows, byId, slots)};
 }
 
 } // namespace venquil

@@ -101,6 +101,11 @@ PosDerivedGrid posDeriveInheritedGrid(const std::vector<PosProductGridSlotEntry>
 
 // One cell per row and column; a cell is empty without a slot, with a blank product or with a product not
 // in the map.
+// Rows and columns of a manual grid are kept within 1..99.
+inline constexpr qint64 kPosManualGridMinDimension = 1;
+inline constexpr qint64 kPosManualGridMaxDimension = 99;
+qint64 posClampManualGridDimension(qint64 value);
+
 QList<PosProductGridCellView>
 posBuildManualProductGridCells(qint64 columns, qint64 rows, const QHash<QString, PosProductView>& products,
                                const std::vector<PosProductGridSlotEntry>& slots);

@@ -92,6 +92,9 @@ PosShellReaders posShellReadersFrom(const VenquilSettingsProviders& settings,
         return settings.settings().reporting.orderNumberStartValue.value_or(1);
     };
     readers.cashManagementEnabled = [&settings] { return settings.settings().modules.cashManagementEnabled; };
+    readers.actorHasPermission = [&settings](VenquilPermission permission) {
+        return settings.canAccess(permission);
+    };
     return readers;
 }
 

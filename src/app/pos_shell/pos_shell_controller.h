@@ -48,6 +48,7 @@ class PosPriceLevelsConfigNotifier;
 class VenquilSettingsProviders;
 struct CommandMetadata;
 enum class PaymentProviderStatusKind;
+enum class VenquilPermission;
 struct ExecuteLinkedRetourCommand;
 struct HubTableSession;
 struct LinkedRetourLineInput;
@@ -99,6 +100,8 @@ struct PosShellReaders {
     std::function<bool()> cashbackDefaultForCardOverpayment; // true
     // The main register's table sessions as the sales screen keeps them from the hub's table events.
     std::function<std::vector<HubTableSession>()> hubRemoteTableSessions; // none
+    // Whether the signed-in operator holds the permission (the guarded permission test).
+    std::function<bool(VenquilPermission)> actorHasPermission; // true
 };
 
 // Waits on the event loop without blocking it; the controller's delays (payment polling, result view)

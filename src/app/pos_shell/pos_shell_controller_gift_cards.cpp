@@ -18,6 +18,7 @@
 #include "core/domain/print_entries.h"
 #include "core/domain/sale_entries.h"
 #include "core/json/qt_json.h"
+#include "core/navigation/venquil_navigation_guard.h"
 #include "core/repositories/customer_repository.h"
 #include "core/repositories/invoice_repository.h"
 #include "core/repositories/local_receipt_config_repository.h"
@@ -442,6 +443,10 @@ QCoro::Task<void> PosShellController::_createInvoiceForFinalizedAccountSale(QStr
 // ---- drawer button ----
 
 QCoro::Task<void> PosShellController::openCashDrawer() {
+    if (_readers.actorHasPermission && !_readers.actorHasPermission(VenquilPermission::openCashDrawer)) {
+        _setFeedback(QStringLiteral("Geen toegang: je mag de kassalade niet openen."), true);
+        co_return;
+    }
     auto running = _withBusy(
         [this]() -> QCoro::Task<void> {
             const QString locationId = _deps.locationId;

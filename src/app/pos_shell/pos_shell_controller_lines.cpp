@@ -10,6 +10,7 @@
 #include "core/database/app_database.h"
 #include "core/domain/order_entries.h"
 #include "core/domain/product_price_entry.h"
+#include "core/navigation/venquil_navigation_guard.h"
 #include "core/repositories/order_line_repository.h"
 #include "core/repositories/order_repository.h"
 #include "core/repositories/payment_attempt_repository.h"
@@ -464,6 +465,11 @@ QCoro::Task<void> PosShellController::clearOrder() {
 
 void PosShellController::setPendingReturnSale() {
     using namespace pos_shell_controller_lines_detail;
+    // The tile is hidden without the permission; a call from elsewhere is refused here too.
+    if (_readers.actorHasPermission && !_readers.actorHasPermission(VenquilPermission::refund)) {
+        _setFeedback(QStringLiteral("Geen toegang: je mag geen retour boeken."), true);
+        return;
+    }
     switch (posPendingReturnStep(_state)) {
     case PosPendingReturnStep::refusedOnTable:
         _setFeedback(text(PosLineEditTexts::kRetourNietOpTafel), true);
