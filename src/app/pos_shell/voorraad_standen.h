@@ -10,11 +10,14 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace venquil {
 
+class DatabaseChangeNotifier;
 struct PosShellDependencies;
 
 class VoorraadStanden : public QObject {
@@ -32,7 +35,13 @@ public:
     // True once loaded and whenever the location allows selling sold-out products (true when not stored).
     bool tochVerkopen() const { return _tochVerkopen; }
 
-    // Loads the map again; failures keep the old map.
+    // Loads the map and the flag, then follows the store: every committed change of the stock table (from
+    // this register, a report of another one, a takeover) reloads the map, a change of the presentation
+    // preferences reloads the flag. Runs once; later calls do nothing.
+    void volg();
+    bool volgt() const { return _notifier != nullptr; }
+
+    // Loads the map again; failures keep the old map. A load never replaces the result of one started later.
     QCoro::Task<void> laad();
     // Loads the sell-when-sold-out flag; failures are swallowed.
     QCoro::Task<void> laadTochVerkopen();
@@ -45,9 +54,14 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void onTablesChanged(const QStringList& tables);
+
     PosShellDependencies& _deps;
     QMap<QString, ProductAvailabilityEntry> _standen;
     bool _tochVerkopen = true;
+    std::unique_ptr<DatabaseChangeNotifier> _notifier;
+    quint64 _laadGeneratie = 0;
+    quint64 _toegepasteGeneratie = 0;
 };
 
 } // namespace venquil
