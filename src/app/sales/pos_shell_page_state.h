@@ -188,6 +188,16 @@ public:
     void didChangeAppLifecycleState(Qt::ApplicationState state);
     // Runs once; the destructor calls it.
     void dispose();
+    // Stand-ins for the chain's steps and outside calls (pos_shell_page_startup_hooks.h); set before
+    // onFirstFrame. Empty fields keep the real calls.
+    struct StartupHooks;
+    void setStartupHooks(const StartupHooks& hooks);
+    // Whether the application was paused since the page was created.
+    bool wasPaused() const { return _wasPaused; }
+    const QString& scanBuffer() const { return _scanBuffer; }
+    // Whether the inactivity timer runs, and its period.
+    bool kioskIdleTimerActive() const;
+    int kioskIdleTimerIntervalMs() const;
     // ==== Device-local preference hydration (pos_shell_page_startup.cpp) ====
     QCoro::Task<void> _hydrateLocalPosPresentationPrefsFromDrift();
     QCoro::Task<void> _rehydratePinPrefsFromDrift();
@@ -212,6 +222,9 @@ public:
     // orders were finalized automatically.
     void _showCcvRecoveryNotification(int completed, int failed, int reconciled, int finalized);
     void _werkKlantendisplayBij(const PosShellState& state);
+    // The customer display sender and the LAN status reporter in use; null until started.
+    KlantendisplayZender* klantendisplayZender() const { return _klantendisplayZender.get(); }
+    KassaTellingMelder* kassaTellingMelder() const { return _kassaTellingMelder.get(); }
 
     // ==== Main-register discovery and coupling (pos_shell_page_coupling.cpp) ====
     QCoro::Task<void> _maybeOpenPendingNetworkSetup();
@@ -220,16 +233,56 @@ public:
     QCoro::Task<void> _showKassaGekoppeldDialog();
     QCoro::Task<std::optional<HubDiscoverResult>> _zoekBestaandeHoofdkassa();
     QCoro::Task<bool> _koppelAanGevondenHoofdkassa(HubDiscoverResult hub);
+    // The dialogs' models and the steps outside the page that the coupling uses; tests replace the steps
+    // (pos_shell_page_coupling.h).
+    struct CouplingParts;
+    CouplingParts& couplingParts() const;
+    // For PosCouplingDialogs: the incomplete-download, restart and first-PIN dialogs and the network
+    // set-up page.
+    Q_PROPERTY(QObject* eersteSyncMisluktDialoog READ eersteSyncMisluktDialoogObject CONSTANT)
+    Q_PROPERTY(QObject* kassaGekoppeldDialoog READ kassaGekoppeldDialoogObject CONSTANT)
+    Q_PROPERTY(QObject* eerstePincodeDialoog READ eerstePincodeDialoogObject CONSTANT)
+    Q_PROPERTY(QObject* netwerkSetupPagina READ netwerkSetupPaginaObject CONSTANT)
+    QObject* eersteSyncMisluktDialoogObject() const;
+    QObject* kassaGekoppeldDialoogObject() const;
+    QObject* eerstePincodeDialoogObject() const;
+    QObject* netwerkSetupPaginaObject() const;
+    // The restart button's steps: the first PIN and the built-in printer (unless the register joins a main
+    // register), then the restart; a restart that could not start is told in a notice.
+    QCoro::Task<void> _herstartNaKoppelen(bool voegtZichBijHoofdkassa);
 
     // ==== Page reactions to shared state (pos_shell_page_reactions.cpp) ====
     // Connects the reactions once (the page frame's rebuilds do not repeat them).
     void _registerReactions();
+    // The reactions' state and the steps they start; tests replace the steps (pos_shell_page_reactions.h).
+    struct ReactionParts;
+    ReactionParts& reactionParts() const;
 
     // ==== Page frame (pos_shell_page_frame.cpp) ====
-    // Shows the session's feedback once per feedback version.
+    // Shows the session's feedback once per feedback version (after the current event).
     void _showFeedbackIfNeeded(const PosShellState& state);
+    // Opens the exit dialog; its answer comes through _answerExitDialog.
     Q_INVOKABLE void _handleExit();
     Q_INVOKABLE void _openUserMenu();
+    // Connects the frame's rebuild work once: the controller's stock check, and on every new session
+    // state the customer display and the feedback notice. The frame's view model calls it.
+    Q_INVOKABLE void _bindFrame();
+    // The exit dialog ("Venquil afsluiten") is shown.
+    bool exitDialogOpen() const { return _exitDialogOpen; }
+    // The dialog's answer: true ("Afsluiten") asks the platform to close the window and end the process
+    // (exitRequested); anything else only closes it.
+    Q_INVOKABLE void _answerExitDialog(bool confirmed);
+    // The login gate's exit button: on a kiosk only with a signed-in staff member.
+    Q_INVOKABLE void _exitFromLoginGate(bool kiosk);
+    // The top bar's menu button: the drawer with an operator present, else the operator notice.
+    Q_INVOKABLE void _openDrawerFromMenu();
+    // The drawer closed: the support tools lock again.
+    Q_INVOKABLE void _onDrawerClosed();
+    // The user menu's sign-out: closes the menu, lets the session prepare, then signs out or shows why not.
+    QCoro::Task<void> _signOutFromUserMenu();
+    // The satellite checklist's start and continue-with-existing-data (closed for the process) and retry.
+    Q_INVOKABLE void _closeSatellietChecklist();
+    Q_INVOKABLE void _retrySatellietChecklist();
 
     // ==== Layout modes and the sales layout (pos_shell_page_sales_layout.cpp) ====
     // Called by the body at every layout with the mode it resolved from its own size.
@@ -249,27 +302,87 @@ public:
     // Called after a build of the sales layout with the number of bill lines shown; true when the bill
     // should scroll to its end after this frame.
     Q_INVOKABLE bool noteReceiptLineCount(int count);
+    // The dismiss layer over the product area: closes both slide-in panels.
+    Q_INVOKABLE void _dismissSlidePanels();
+    // The parked orders panel: its close action, and a chosen order (closes the panel, then resumes it).
+    Q_INVOKABLE void _closeParkedOrdersPanel();
+    Q_INVOKABLE void _resumeParkedOrderFromPanel(const QString& orderId);
+    // The stock-report bar: its "Lijst" action and its "Klaar" action (ends stock-report mode).
+    Q_INVOKABLE void _openVoorraadLijst();
+    Q_INVOKABLE void _closeVoorraadMeldModus();
 
     // ==== Function bar and actions panel wiring (pos_shell_page_functions.cpp) ====
+    // A bar button by its function's name ("cancelSale" … "webOrders", or "quickCheckout"); a disabled or
+    // unknown function does nothing.
     Q_INVOKABLE void onFunctionAction(const QString& action);
+    // A panel tile by its key ("pos-actions-…"); a tile the operator does not have, or a disabled one, does
+    // nothing.
     Q_INVOKABLE void onActionsPanelTile(const QString& key);
     Q_INVOKABLE void _guardedOpenParkedOrders();
     Q_INVOKABLE void _guardedParkOrder();
+    QCoro::Task<void> _guardedOpenParkedOrdersFlow();
+    QCoro::Task<void> _guardedParkOrderFlow();
+    // Saves the active table with the pager number where the page asks one (no operator check).
+    QCoro::Task<void> _suspendTableWithPager();
+    // Prints the last receipt again and reports a failed print (no operator check).
+    QCoro::Task<void> _printReceiptAndHandleFailure();
+    Q_INVOKABLE void _armRetourAndClosePanel();
+    // The number of new online orders (0 until the first answer). The function bar and the actions panel
+    // watch it while they are shown; watching keeps the online order poll running.
+    int onlineNewOrdersCount() const;
+    void _watchOnlineNewOrders();
+    void _unwatchOnlineNewOrders();
+    // Emits `countChanged()`; null before the first watch.
+    QObject* onlineNewOrdersSource() const { return _onlineNewOrders; }
 
     // ==== Back-office rail and drawer navigation (pos_shell_page_navigation.cpp) ====
+    // By target name ("kassa", "rapportage", …); an unknown name does nothing.
     Q_INVOKABLE void _handleDrawerNavigation(const QString& target);
+    void _handleDrawerNavigationTo(VenquilNavigationTarget target);
+    Q_INVOKABLE void _maybeCloseDrawer();
+    // The rail's targets for the signed-in user, in rail order.
+    QList<VenquilNavigationTarget> _railTargetsForUser() const;
+    // A rail entry chosen by its position.
+    Q_INVOKABLE void _onRailEntryChosen(int index);
+    // The rail's "Volledig menu" button.
+    Q_INVOKABLE void _openFullMenu();
 
     // ==== Product search (pos_shell_page_search.cpp) ====
     Q_INVOKABLE void _onSearchInputChanged(const QString& text);
     Q_INVOKABLE void _onSearchResultTap(const QString& productId);
+    QCoro::Task<void> _onSearchResultTapFlow(PosProductView product);
 
     // ==== Bill panel, full receipt view (pos_shell_page_bill.cpp) ====
-    Q_INVOKABLE void _handleReceiptQuickAction(const QString& action, const QString& receiptLineKey);
+    // The full receipt sheet is shown; the sheet follows it.
+    Q_PROPERTY(bool volledigeBonOpen READ volledigeBonOpen NOTIFY volledigeBonChanged)
+    // Runs one quick action ("note", "discountEuro", "discountPercent", "representation", "ownUse", "waste",
+    // "adjust") on the bill line with that key, without waiting; the input dialogs open over `context` (an
+    // item of the screen), else over the bill's dialog host.
+    Q_INVOKABLE void _handleReceiptQuickAction(const QString& action, const QString& receiptLineKey,
+                                               QObject* context = nullptr);
+    // The same, completing when it has finished: true when the action ran (the line's action row closes).
+    QCoro::Task<bool> _runReceiptQuickAction(QString action, PosReceiptLineView view,
+                                             QPointer<QObject> context = nullptr);
+    // Opens the line's quick-action row, closes it when it was open; refuses lines that are no product line.
     Q_INVOKABLE void _toggleReceiptLineActionsRow(const QString& receiptLineKey);
     // The order line behind an id among the state's lines; none when absent.
     std::optional<PosOrderLineView> _lineById(const QString& lineId) const;
+    // Opens the full receipt sheet (once; a second call while it is open does nothing).
     Q_INVOKABLE void _toonVolledigeBon();
+    // The sheet was closed (dragged down, tapped outside, or taken off the screen).
+    Q_INVOKABLE void _sluitVolledigeBon();
+    bool volledigeBonOpen() const { return _volledigeBonOpen; }
+    // The item over which the bill's input dialogs open when the caller gives none (the bill views set it).
+    Q_INVOKABLE void _setBillDialogHost(QObject* item);
+    // Asks the operator for one value: kind "text", "numeric" or "price" with the options of PosInputDialogs;
+    // answers the value, or an invalid QVariant when cancelled. Tests put their own answers in place.
+    using BillInputAsker =
+        std::function<QCoro::Task<QVariant>(QString kind, QVariantMap options, QPointer<QObject> context)>;
+    void setBillInputAsker(BillInputAsker asker) { _billInputAsker = std::move(asker); }
+Q_SIGNALS:
+    void volledigeBonChanged();
 
+public:
     // ==== Sheets and dialogs of the later sales screens (pos_shell_page_later.cpp) ====
     // Until those screens exist these show "Nog niet beschikbaar." and change nothing.
     Q_INVOKABLE void _guardedOpenCheckout();
@@ -358,6 +471,18 @@ private:
     static bool _satellietChecklistGesloten;
 
     // ==== Start-up block (pos_shell_page_startup.cpp) ====
+    const StartupHooks& _hooks() const;
+    void _installPortalCallbacks();
+    void _onSectionsReceived(const QStringList& sections);
+    void _handOverVolledigeDownload(const VolledigeDownloadUitkomst& outcome);
+    QCoro::Task<void> _recoverCardTerminal();
+    void _releaseStockCheckIfOwn();
+    std::shared_ptr<StartupHooks> _startupHooks;
+    // Installed on the application for key presses while the page lives.
+    QObject* _hardwareKeyFilter = nullptr;
+    QMetaObject::Connection _lifecycleSubscription;
+    // Process-wide creation number, to tell a newer page over the same controller.
+    quint64 _startupSequence = 0;
     // ==== end of start-up block ====
 
     // ==== Hub block (pos_shell_page_hub.cpp) ====
@@ -367,22 +492,43 @@ private:
     // ==== end of background block ====
 
     // ==== Coupling block (pos_shell_page_coupling.cpp) ====
+    mutable std::shared_ptr<CouplingParts> _couplingParts;
     // ==== end of coupling block ====
 
     // ==== Reactions block (pos_shell_page_reactions.cpp) ====
+    mutable std::shared_ptr<ReactionParts> _reactionParts;
+    // Schedules the automatic kiosk sign-in after the current event (kiosk, nobody signed in, not within
+    // 10 s of the last one).
+    void _planKioskAanmelding();
     // ==== end of reactions block ====
 
     // ==== Frame block (pos_shell_page_frame.cpp) ====
+    bool _frameBound = false;
+    bool _exitDialogOpen = false;
     // ==== end of frame block ====
 
     // ==== Sales layout block (pos_shell_page_sales_layout.cpp) ====
+    // The mode _syncLayoutMode hands the controller after the current event; set while that is scheduled.
+    std::optional<PosLayoutMode> _pendingLayoutMode;
+    // The bill line with this key among the state's bill lines.
+    std::optional<PosReceiptLineView> _receiptLineByKey(const QString& key) const;
+    // onIncrement / onDecrement: the last order line behind the bill line, its quantity plus `delta`.
+    void _adjustReceiptLineBy(const QString& receiptLineKey, double delta);
     // ==== end of sales layout block ====
 
     // ==== Functions, navigation and search block (pos_shell_page_functions.cpp, _navigation.cpp,
     // _search.cpp)
+    // The page's online order count source (an OnlineNewOrdersProvider, child of the page), and how many
+    // screens watch it.
+    QObject* _onlineNewOrders = nullptr;
+    int _onlineNewOrdersWatchers = 0;
     // ==== end of functions, navigation and search block ====
 
     // ==== Bill block (pos_shell_page_bill.cpp) ====
+    QCoro::Task<QVariant> _askBillInput(QString kind, QVariantMap options, QPointer<QObject> context);
+    bool _volledigeBonOpen = false;
+    QPointer<QObject> _billDialogHost;
+    BillInputAsker _billInputAsker;
     // ==== end of bill block ====
 };
 

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -66,11 +67,30 @@ struct SalesRegister {
     }
 
     ~SalesRegister() {
-        // Work the controller started without waiting ends while it still exists.
-        for (int pass = 0; pass < 5; ++pass) {
+        // Work the controller or a page started without waiting ends while the controller still exists:
+        // the event loop runs until the state has been quiet for 150 ms (at most 5 s).
+        int changes = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            &session->controller(), &PosShellController::stateChanged, [&changes] { ++changes; });
+        QDeadlineTimer deadline(5000);
+        int quietSince = -1;
+        QElapsedTimer clock;
+        clock.start();
+        while (!deadline.hasExpired()) {
+            const int before = changes;
             deps->database.run([](AppDatabase&) {}).waitForFinished();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const bool busy = session->controller().state().isBusy();
+            if (changes != before || busy) {
+                quietSince = -1;
+                continue;
+            }
+            if (quietSince < 0)
+                quietSince = int(clock.elapsed());
+            else if (clock.elapsed() - quietSince >= 150)
+                break;
         }
+        QObject::disconnect(counting);
         session.reset();
     }
 
