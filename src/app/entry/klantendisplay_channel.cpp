@@ -1,15 +1,34 @@
 #include "app/entry/klantendisplay_channel.h"
 
+#include "app/sales/klantendisplay_zender.h"
+
 #include <QMetaObject>
 
 namespace venquil {
 
 KlantendisplayChannel::KlantendisplayChannel(QObject* parent) : QObject(parent) {}
 
-KlantendisplayChannel::~KlantendisplayChannel() = default;
+KlantendisplayChannel::~KlantendisplayChannel() {
+    releaseSalesConnection();
+}
 
 void KlantendisplayChannel::setHandler(Handler handler) {
     _handler = std::move(handler);
+    if (!_handler) {
+        releaseSalesConnection();
+        return;
+    }
+    // A host answers on this channel: the sales screen's display sender reaches the host through it.
+    klantendisplayVerbinding() = KlantendisplayVerbinding{[this] { return heeftKlantendisplay(); },
+                                                          [this](const QString& text) { return toon(text); }};
+    _boundSalesConnection = true;
+}
+
+void KlantendisplayChannel::releaseSalesConnection() {
+    if (!_boundSalesConnection)
+        return;
+    klantendisplayVerbinding() = KlantendisplayVerbinding{};
+    _boundSalesConnection = false;
 }
 
 bool KlantendisplayChannel::hasHandler() const {

@@ -46,7 +46,9 @@ public:
     explicit KlantendisplayChannel(QObject* parent = nullptr);
     ~KlantendisplayChannel() override;
 
-    // Host side: installs (or, with an empty handler, removes) the call handler.
+    // Host side: installs (or, with an empty handler, removes) the call handler. While a handler is
+    // installed, the sales screen's customer display sender (klantendisplayVerbinding) sends through this
+    // channel; removing it, or the channel's end, leaves the sender without a display.
     void setHandler(Handler handler);
     bool hasHandler() const;
 
@@ -69,7 +71,10 @@ Q_SIGNALS:
     void toonOntvangen(const QString& text);
 
 private:
+    void releaseSalesConnection();
+
     Handler _handler;
+    bool _boundSalesConnection = false;
 };
 
 } // namespace venquil
