@@ -1,9 +1,24 @@
 import QtQuick
+import Venquil.Controls
 import Venquil.Sales
 
-// The dialogs of the first start: restart, coupling and the incomplete download.
+// The dialogs of the first start: the network set-up page, the incomplete download, the restart with the
+// coupling to a main register, and the first manager PIN after it. Each follows its model on the page.
 Item {
     id: root
     objectName: "pos-coupling-dialogs"
     required property PosShellPageState page
+
+    NetwerkSetupStandInPagina {
+        viewModel: root.page.netwerkSetupPagina
+    }
+    EersteSyncMisluktDialoog {
+        viewModel: root.page.eersteSyncMisluktDialoog
+    }
+    KassaGekoppeldDialoog {
+        viewModel: root.page.kassaGekoppeldDialoog
+    }
+    EerstePincodeDialoog {
+        viewModel: root.page.eerstePincodeDialoog
+    }
 }

@@ -1,0 +1,26 @@
+#include "app/sales/netwerk_setup_stand_in_model.h"
+
+#include <QCoroSignal>
+
+namespace venquil {
+
+QString NetwerkSetupStandInModel::tekst() {
+    return QStringLiteral("Het instellen van het netwerk is op deze kassa nog niet beschikbaar.");
+}
+
+QCoro::Task<void> NetwerkSetupStandInModel::toon(bool startDiscoveryAtOnce) {
+    _startDiscoveryAtOnce = startDiscoveryAtOnce;
+    _open = true;
+    Q_EMIT changed();
+    co_await qCoro(this, &NetwerkSetupStandInModel::gesloten);
+}
+
+void NetwerkSetupStandInModel::sluit() {
+    if (!_open)
+        return;
+    _open = false;
+    Q_EMIT changed();
+    Q_EMIT gesloten();
+}
+
+} // namespace venquil
