@@ -3,6 +3,7 @@
 #include "app/boot/device_registration.h"
 #include "app/boot/onboarding_view_model.h"
 #include "app/boot/shell_placeholder_view_model.h"
+#include "app/pos_shell/pos_shell_session.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/environment/venquil_environment.h"
@@ -228,7 +229,14 @@ VenquilBootstrap::VenquilBootstrap(AppDatabase& database, PrintEventPublisher& p
     _onboarding->setCompletionHandler([this]() { return onFirstStartCompleted(); });
 }
 
-VenquilBootstrap::~VenquilBootstrap() = default;
+VenquilBootstrap::~VenquilBootstrap() {
+    // The session is built over the holder and goes before it.
+    _salesSession.reset();
+}
+
+QObject* VenquilBootstrap::salesSessionObject() const {
+    return _salesSession.get();
+}
 
 QString VenquilBootstrap::failureMessage() {
     return QStringLiteral("Kon de app niet starten. Herstart de kassa of neem contact op met support.");
@@ -372,8 +380,16 @@ QCoro::Task<void> VenquilBootstrap::transitionToShell(std::unique_ptr<BootShellH
         reads.deviceNumber ? std::optional<int>(static_cast<int>(*reads.deviceNumber)) : std::nullopt, this);
     page->setNames(values.companyName.value_or(QString()), values.locationName.value_or(QString()));
 
+    // The sales session over the full holder, with the same start values.
+    std::unique_ptr<PosShellSession> salesSession;
+    if (PosShellDependencies* dependencies = holder->dependencies()) {
+        salesSession = std::make_unique<PosShellSession>(*dependencies);
+        salesSession->applyStartValues(values.localSettings, values.themeMode, values.firstStart);
+    }
+
     // One state change.
     _holder = std::move(holder);
+    _salesSession = std::move(salesSession);
     _localSettingsPatch = values.localSettings;
     const bool themeChanged = _themeMode != values.themeMode;
     _themeMode = values.themeMode;

@@ -23,6 +23,7 @@ class AppDatabase;
 class PrintEventPublisher;
 class DeviceRegistrationStore;
 class OnboardingViewModel;
+class PosShellSession;
 class ShellPlaceholderViewModel;
 struct DeviceRegistration;
 struct PersistedPresentationModes;
@@ -64,6 +65,9 @@ class VenquilBootstrap : public QObject {
     Q_PROPERTY(venquil::OnboardingViewModel* onboarding READ onboarding CONSTANT)
     // Null until the shell phase.
     Q_PROPERTY(venquil::ShellPlaceholderViewModel* shellPage READ shellPage NOTIFY shellPageChanged)
+    // The register's sales session (a PosShellSession), built over the holder at the shell transition; null
+    // before, and for a holder without the full dependencies.
+    Q_PROPERTY(QObject* salesSession READ salesSessionObject NOTIFY shellPageChanged)
 
 public:
     static constexpr int kFailureTextLimit = 420;
@@ -84,6 +88,8 @@ public:
     bool firstStart() const { return _firstStart; }
     OnboardingViewModel* onboarding() const { return _onboarding; }
     ShellPlaceholderViewModel* shellPage() const { return _shellPage; }
+    PosShellSession* salesSession() const { return _salesSession.get(); }
+    QObject* salesSessionObject() const;
 
     // The holder, once in the shell phase (null before); lives as long as the bootstrap.
     BootShellHolder* holder() const { return _holder.get(); }
@@ -144,6 +150,8 @@ private:
     OnboardingViewModel* _onboarding = nullptr;      // child
     ShellPlaceholderViewModel* _shellPage = nullptr; // child
     std::unique_ptr<BootShellHolder> _holder;
+    // Declared after the holder, so it goes first.
+    std::unique_ptr<PosShellSession> _salesSession;
 };
 
 } // namespace venquil

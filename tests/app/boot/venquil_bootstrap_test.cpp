@@ -138,6 +138,8 @@ TEST_F(BootstrapTest, CompletedRegistrationEntersTheShellWithItsIdentity) {
         EXPECT_EQ(record->deviceLabel, c.registration.deviceLabel) << c.name;
         EXPECT_NE(bootstrap->holder(), nullptr) << c.name;
         ASSERT_NE(bootstrap->shellPage(), nullptr) << c.name;
+        // A holder without the full dependencies keeps the placeholder page: no sales session.
+        EXPECT_EQ(bootstrap->salesSession(), nullptr) << c.name;
         EXPECT_EQ(record->giftCards, BootGiftCardSettings{}) << c.name; // nothing stored: in use
         EXPECT_EQ(phase.count(), 1) << c.name;                          // loading → shell
 

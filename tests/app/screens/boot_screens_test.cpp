@@ -1,10 +1,13 @@
 #include "app/boot/boot_shell_holder.h"
 #include "app/boot/device_registration.h"
-#include "app/pos_shell/eerste_start_na_koppelen.h"
-#include "app/sales/eerste_sync_mislukt_dialoog_model.h"
 #include "app/boot/onboarding_view_model.h"
 #include "app/boot/shell_placeholder_view_model.h"
 #include "app/boot/venquil_bootstrap.h"
+#include "app/pos_shell/eerste_start_na_koppelen.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/pos_shell_state.h"
+#include "app/sales/eerste_sync_mislukt_dialoog_model.h"
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/qml_screen_harness.h"
@@ -76,20 +79,24 @@ protected:
     void startBoot(bool loadFirst = false) {
         VenquilBootstrapOptions options;
         options.customerApiBaseUrl = std::nullopt;
-        options.holderFactory = [this](AppDatabase&, const QString& deviceId, const std::optional<QString>&,
-                                       const QString& locationId, const QString& tenantId,
-                                       PrintEventPublisher&) -> std::unique_ptr<BootShellHolder> {
-            if (holderFailure)
-                throw std::runtime_error(holderFailure->toStdString());
-            return std::make_unique<BootScreensHolder>(tenantId, locationId, deviceId);
-        };
+        if (realHolder)
+            options.holderFactory = compositionRootShellHolderFactory(std::nullopt);
+        else
+            options.holderFactory = [this](AppDatabase&, const QString& deviceId,
+                                           const std::optional<QString>&, const QString& locationId,
+                                           const QString& tenantId,
+                                           PrintEventPublisher&) -> std::unique_ptr<BootShellHolder> {
+                if (holderFailure)
+                    throw std::runtime_error(holderFailure->toStdString());
+                return std::make_unique<BootScreensHolder>(tenantId, locationId, deviceId);
+            };
         bootstrap = std::make_unique<VenquilBootstrap>(database.database(), printEvents, registrations,
                                                        std::move(options));
         if (!loadFirst)
             QCoro::waitFor(bootstrap->bootstrap());
-        ASSERT_TRUE(
-            screen.load(kBootViewUrl, {{QStringLiteral("bootstrap"), QVariant::fromValue(bootstrap.get())}}))
-            << screen.errors().toStdString();
+        QVariantMap properties = extraProperties;
+        properties.insert(QStringLiteral("bootstrap"), QVariant::fromValue(bootstrap.get()));
+        ASSERT_TRUE(screen.load(kBootViewUrl, properties)) << screen.errors().toStdString();
     }
 
     void TearDown() override {
@@ -103,6 +110,9 @@ protected:
     PrintEventPublisher printEvents;
     BootScreensRegistrations registrations;
     std::optional<QString> holderFailure;
+    // The composition root instead of the small holder.
+    bool realHolder = false;
+    QVariantMap extraProperties;
     std::unique_ptr<VenquilBootstrap> bootstrap;
     EersteSyncMisluktDialoogModel dialogModel;
     QmlScreenHarness screen;
@@ -213,6 +223,43 @@ TEST_F(BootScreensTest, DemonstrationLoadsExampleDataAndOpensTheShellPage) {
     EXPECT_GT(bootstrap->shellPage()->productCount(), 0);
     EXPECT_EQ(textOf(QStringLiteral("shell-artikelen")), bootstrap->shellPage()->productsText());
     screen.saveScreenshot(QStringLiteral("shell-pagina-demonstratie"));
+}
+
+// With the full holder the shell phase is the sales page over the boot's sales session; its exit question's
+// "Afsluiten" reaches the boot view.
+TEST_F(BootScreensTest, TheShellPhaseShowsTheSalesPage) {
+    registrations.registration.onboardingCompleted = true;
+    registrations.registration.companyName = QStringLiteral("Eetcafe De Hoek");
+    realHolder = true;
+    extraProperties.insert(QStringLiteral("endProcessOnExit"), false);
+    startBoot();
+    ASSERT_EQ(bootstrap->phase(), QStringLiteral("shell")) << bootstrap->failureText().toStdString();
+    ASSERT_NE(bootstrap->salesSession(), nullptr);
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-shell-page")); }))
+        << screen.errors().toStdString();
+    EXPECT_FALSE(screen.isShown(QStringLiteral("shell-page")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-exit-app-button")); }));
+    screen.saveScreenshot(QStringLiteral("shell-verkooppagina"));
+
+    QSignalSpy exits(screen.root(), SIGNAL(exitRequested()));
+    ASSERT_TRUE(screen.click(QStringLiteral("pos-login-exit-app-button")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("exit-confirm-button")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("exit-confirm-button")));
+    EXPECT_EQ(exits.count(), 1);
+    QCoro::waitFor(bootstrap->waitForBackgroundWork());
+    // The page's start-up ends before the register goes with the test.
+    auto* session = qobject_cast<PosShellSession*>(bootstrap->salesSession());
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(screen.waitFor(
+        [&] {
+            const PosShellState& state = session->controller().state();
+            return !state.isLoading() && !state.isBusy();
+        },
+        10000));
+    for (int pass = 0; pass < 10; ++pass) {
+        database.run([](AppDatabase&) {});
+        QTest::qWait(20);
+    }
 }
 
 TEST_F(BootScreensTest, TheStoredDarkThemeColoursTheShellPage) {
