@@ -1,9 +1,141 @@
 import QtQuick
+import Venquil.Theme
 import Venquil.Sales
 
-// Category navigation above or beside the product grid.
+// Category navigation above (compact: beside) the product grid. The view model decides the rows, the form
+// and sizing of the grid and every tile; taps go back to it.
 Item {
     id: root
     objectName: "pos-product-panel"
     required property PosShellPageState page
+
+    PosProductPanelModel {
+        id: panel
+        page: root.page
+        dark: Theme.dark
+        gridWidth: gridArea.width
+        gridHeight: gridArea.height
+    }
+
+    PosCategoryRail {
+        id: rail
+        visible: panel.compact
+        page: root.page
+        entries: panel.railEntries
+        x: 0
+        y: 0
+        width: panel.railWidth
+        height: root.height
+        spacing: panel.railSpacing
+        buttonRadius: panel.buttonRadius
+        buttonPadding: panel.buttonPadding
+        lineHeight: panel.buttonLineHeight
+        onCategorySelected: categoryId => panel.selectCategory(categoryId)
+    }
+
+    PosCategoryTabs {
+        id: mainRow
+        objectName: "category-tabs"
+        scrollName: "category-tabs-scroll"
+        visible: !panel.compact
+        page: root.page
+        entries: panel.mainTabs
+        x: 0
+        y: 0
+        width: root.width
+        height: panel.mainRowHeight
+        spacing: panel.rowSpacing
+        buttonRadius: panel.buttonRadius
+        buttonPadding: panel.buttonPadding
+        lineHeight: panel.buttonLineHeight
+        onCategorySelected: categoryId => panel.selectCategory(categoryId)
+    }
+
+    PosCategoryTabs {
+        id: subRow
+        objectName: "category-subtabs"
+        scrollName: "category-subtabs-scroll"
+        visible: !panel.compact && panel.subTabs.length > 0
+        page: root.page
+        entries: panel.subTabs
+        x: 0
+        y: mainRow.height + panel.subRowGap
+        width: root.width
+        height: panel.subRowHeight
+        spacing: panel.rowSpacing
+        buttonRadius: panel.buttonRadius
+        buttonPadding: panel.buttonPadding
+        lineHeight: panel.buttonLineHeight
+        onCategorySelected: categoryId => panel.selectCategory(categoryId)
+    }
+
+    Item {
+        id: gridArea
+        x: panel.compact ? rail.width + panel.railSpacing : 0
+        y: panel.compact ? 0 : (subRow.visible ? subRow.y + subRow.height : mainRow.height) + panel.gridGap
+        width: root.width - x
+        height: Math.max(0, root.height - y)
+
+        Text {
+            visible: panel.showEmptyText
+            anchors.centerIn: parent
+            text: panel.emptyText
+            color: Theme.mutedText
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeBody
+        }
+
+        PosHiddenScrollbarFlickable {
+            id: grid
+            objectName: "product-grid"
+            visible: !panel.showEmptyText
+            anchors.fill: parent
+            // Only a scrolling grid clips: a grid that fits keeps its outer borders whole.
+            clip: panel.scrolls
+            interactive: panel.scrolls
+            contentWidth: width
+            contentHeight: places.height
+
+            Grid {
+                id: places
+                columns: panel.columns
+                spacing: panel.gridSpacing
+
+                Repeater {
+                    model: panel.cells
+
+                    Item {
+                        id: place
+                        required property var modelData
+                        required property int index
+                        width: panel.cellWidth
+                        height: panel.rowHeight
+
+                        Loader {
+                            anchors.fill: parent
+                            sourceComponent: place.modelData.kind === "tile" ? tileComponent : emptyComponent
+                        }
+
+                        Component {
+                            id: tileComponent
+                            PosProductShellGridTile {
+                                page: root.page
+                                tile: place.modelData
+                                busy: panel.busy
+                                onTapped: panel.tapCell(place.index)
+                            }
+                        }
+                        Component {
+                            id: emptyComponent
+                            PosEmptyGridCell {
+                                page: root.page
+                                fill: panel.emptyCellFill
+                                borderColour: panel.emptyCellBorder
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
