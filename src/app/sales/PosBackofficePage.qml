@@ -1,9 +1,68 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import Venquil.Theme
 import Venquil.Sales
 
-// The body of a back-office target.
-Item {
+// The body of a back-office target: the pages themselves come later; each shows its name and leads back
+// to the till.
+Rectangle {
     id: root
     objectName: "pos-backoffice-page"
     required property PosShellPageState page
+
+    color: Theme.background
+
+    PosNavigationModel {
+        id: nav
+        page: root.page
+    }
+
+    Column {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 480)
+        spacing: 16
+
+        Label {
+            objectName: "backoffice-page-title"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: nav.targetLabel
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeHeadline
+            font.weight: Font.DemiBold
+            color: Theme.onSurface
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Nog niet beschikbaar"
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeBody
+            color: Theme.mutedText
+        }
+        Button {
+            id: back
+            objectName: "backoffice-back-to-till"
+            anchors.horizontalCenter: parent.horizontalCenter
+            focusPolicy: Qt.NoFocus
+            text: "Terug naar kassa"
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeBody
+            onClicked: root.page._handleDrawerNavigation("kassa")
+            background: Rectangle {
+                implicitWidth: 200
+                implicitHeight: 48
+                radius: 10
+                color: back.down ? Qt.darker(Theme.primary, 1.1) : Theme.primary
+            }
+            contentItem: Label {
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: back.text
+                font: back.font
+                color: Theme.onPrimary
+            }
+        }
+    }
 }

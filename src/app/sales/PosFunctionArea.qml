@@ -1,4 +1,5 @@
 import QtQuick
+import Venquil.Controls
 import Venquil.Sales
 
 // The function bar at the bottom of the product column.
@@ -6,4 +7,17 @@ Item {
     id: root
     objectName: "pos-function-area"
     required property PosShellPageState page
+
+    implicitHeight: bar.implicitHeight
+
+    PosFunctionWiring {
+        id: wiring
+        page: root.page
+    }
+
+    PosFunctionBar {
+        id: bar
+        anchors.fill: parent
+        model: wiring.barModel
+    }
 }

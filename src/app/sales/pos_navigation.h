@@ -1,0 +1,109 @@
+#pragma once
+
+// Where the sales page's body can go besides the till: the back-office targets with their labels and
+// icons, who may open which, the shortcut rail shown beside a back-office page, and the side drawer's list.
+
+#include "app/sales/operational_status_labels.h"
+#include "core/navigation/venquil_navigation_target.h"
+#include "core/settings/venquil_settings_enums.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace venquil {
+
+class PosShellPageState;
+struct PermissionSettings;
+
+// "Kassa", "Rapportage", "Afsluiting", "Kas & lade", …
+QString posNavigationTargetLabel(VenquilNavigationTarget target);
+// The glyph standing for the target's icon.
+QString posNavigationTargetIcon(VenquilNavigationTarget target);
+
+// The twelve targets that may appear on the rail, in rail order (not the three article sub-pages).
+QList<VenquilNavigationTarget> posRailTargets();
+
+// The rail's targets for a user: all twelve for one who may open every target, else those they may open.
+QList<VenquilNavigationTarget>
+posRailTargetsForUser(bool isSystemOwner, const PermissionSettings& permissions, VenquilUserRole role);
+
+// The position of `current` among `targets`; the article sub-pages select "Artikel beheer" when it is
+// there; otherwise −1.
+int posRailSelectedIndex(const QList<VenquilNavigationTarget>& targets, VenquilNavigationTarget current);
+
+// The rail beside the body: not on the till, not on a body below 760 wide, not without targets.
+bool posBackofficeRailShown(VenquilNavigationTarget current, double bodyWidth, qsizetype targetCount);
+
+// The drawer's targets for a user: every target they may open, in the enumeration's order.
+QList<VenquilNavigationTarget>
+posDrawerTargetsForUser(bool isSystemOwner, const PermissionSettings& permissions, VenquilUserRole role);
+
+// View model of the rail, the drawer and the back-office page: created in QML with `page: root.page`.
+class PosNavigationModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QObject* page READ pageObject WRITE setPageObject NOTIFY changed)
+    // The width of the body the rail would stand in.
+    Q_PROPERTY(double bodyWidth READ bodyWidth WRITE setBodyWidth NOTIFY changed)
+
+    // Rail entries: {target, label, icon, objectName}; the selected one is `railSelectedIndex`, or the
+    // first when none is.
+    Q_PROPERTY(QVariantList railEntries READ railEntries NOTIFY changed)
+    Q_PROPERTY(int railSelectedIndex READ railSelectedIndex NOTIFY changed)
+    Q_PROPERTY(bool railShown READ railShown NOTIFY changed)
+    Q_PROPERTY(double railWidth READ railWidth CONSTANT)
+
+    // Drawer entries: {target, label, icon, objectName, selected}.
+    Q_PROPERTY(QVariantList drawerEntries READ drawerEntries NOTIFY changed)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
+    Q_PROPERTY(QString roleLabel READ roleLabel NOTIFY changed)
+
+    // The cloud synchronisation of sales: the drawer's one-line text and its badge (glyph, label, look).
+    Q_PROPERTY(QString syncLine READ syncLine NOTIFY changed)
+    Q_PROPERTY(QString syncBadgeGlyph READ syncBadgeGlyph NOTIFY changed)
+    Q_PROPERTY(QString syncBadgeLabel READ syncBadgeLabel NOTIFY changed)
+    Q_PROPERTY(bool syncBadgeOk READ syncBadgeOk NOTIFY changed)
+    Q_PROPERTY(bool syncBadgeAlert READ syncBadgeAlert NOTIFY changed)
+
+    // The current target's label (the back-office page's title).
+    Q_PROPERTY(QString targetLabel READ targetLabel NOTIFY changed)
+
+public:
+    explicit PosNavigationModel(QObject* parent = nullptr);
+
+    QObject* pageObject() const;
+    void setPageObject(QObject* page);
+    double bodyWidth() const { return _bodyWidth; }
+    void setBodyWidth(double width);
+
+    QList<VenquilNavigationTarget> railTargets() const;
+    QVariantList railEntries() const;
+    int railSelectedIndex() const;
+    bool railShown() const;
+    double railWidth() const { return 72; }
+    QVariantList drawerEntries() const;
+    QString displayName() const;
+    QString roleLabel() const;
+    QString targetLabel() const;
+    QString syncLine() const;
+    QString syncBadgeGlyph() const;
+    QString syncBadgeLabel() const;
+    bool syncBadgeOk() const;
+    bool syncBadgeAlert() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    StatusBadge syncBadge() const;
+
+    QPointer<PosShellPageState> _page;
+    double _bodyWidth = 0;
+};
+
+} // namespace venquil

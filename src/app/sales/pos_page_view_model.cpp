@@ -1,0 +1,27 @@
+#include "app/sales/pos_page_view_model.h"
+
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_session.h"
+#include "app/sales/pos_shell_page_state.h"
+#include "services/settings/venquil_settings_providers.h"
+
+namespace venquil {
+
+bool posAttachViewModelPage(QObject* receiver, QPointer<PosShellPageState>& current, QObject* candidate,
+                            const std::function<void()>& redraw) {
+    auto* page = qobject_cast<PosShellPageState*>(candidate);
+    if (!page || page == current || !page->session())
+        return false;
+    if (current) {
+        QObject::disconnect(current, nullptr, receiver, nullptr);
+        QObject::disconnect(&current->session()->controller(), nullptr, receiver, nullptr);
+        QObject::disconnect(&current->session()->settings(), nullptr, receiver, nullptr);
+    }
+    current = page;
+    QObject::connect(page, &PosShellPageState::pageChanged, receiver, redraw);
+    QObject::connect(&page->session()->controller(), &PosShellController::stateChanged, receiver, redraw);
+    QObject::connect(&page->session()->settings(), &VenquilSettingsProviders::changed, receiver, redraw);
+    return true;
+}
+
+} // namespace venquil
