@@ -124,14 +124,18 @@ namespace venquil {
 namespace create_pos_shell_dependencies_detail {
 
 // Terminal payments a stop of the program interrupted are settled once, in the background.
-QCoro::Task<void> recoverTerminalPayments(CcvItsStartupRecoveryService* recovery) {
+QCoro::Task<void> recoverTerminalPayments(CcvItsStartupRecoveryService* recovery,
+                                          std::shared_ptr<CcvItsStartupRecoveryResults> keptArgument) {
+    const std::shared_ptr<CcvItsStartupRecoveryResults> kept = keptArgument;
     auto recovering = asOutcome<std::exception>([recovery] { return recovery->recover(); });
     const TaskOutcome<std::vector<CcvItsRecoveryResult>> results = co_await recovering;
-    if (!results)
+    if (!results) {
         vlog(QStringLiteral("[CcvItsStartupRecovery] herstel mislukt: ") + results.errorMessage());
-    else if (!results->empty())
+    } else if (!results->empty()) {
         vlog(QStringLiteral("[CcvItsStartupRecovery] ") + QString::number(results->size()) +
              QStringLiteral(" onderbroken pinbetaling(en) afgehandeld"));
+        kept->results = results.value();
+    }
 }
 
 // Tickets an ended process left "printing" become "failed" first, so the pump prints them again; the pump
@@ -341,7 +345,9 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.paymentExecution = std::make_unique<PaymentExecutionService>(database, *d.paymentProviders);
     d.ccvItsStartupRecovery =
         std::make_unique<CcvItsStartupRecoveryService>(database, *d.paymentExecution, locationId, deviceId);
-    d.startupJobs.push_back(futureFromTask(recoverTerminalPayments(d.ccvItsStartupRecovery.get())));
+    d.ccvItsStartupResults = std::make_shared<CcvItsStartupRecoveryResults>();
+    d.startupJobs.push_back(
+        futureFromTask(recoverTerminalPayments(d.ccvItsStartupRecovery.get(), d.ccvItsStartupResults)));
 
     d.invalidationHub = std::make_unique<LocalInvalidationHub>();
 

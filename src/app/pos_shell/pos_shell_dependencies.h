@@ -37,6 +37,7 @@ class CashDrawerKickService;
 class CashDrawerLedgerRepository;
 class CcvItsPaymentProvider;
 class CcvItsStartupRecoveryService;
+struct CcvItsStartupRecoveryResults;
 class CommandIdempotencyRepository;
 class CustomerApiClient;
 class CustomerArCloudPush;
@@ -240,6 +241,8 @@ struct PosShellDependencies {
     std::shared_ptr<CcvItsPaymentProvider> ccvItsProvider;
     // Settles terminal payments a stop of the program interrupted; started once by the root.
     std::unique_ptr<CcvItsStartupRecoveryService> ccvItsStartupRecovery;
+    // What that first recovery settled, until the sales page takes it over.
+    std::shared_ptr<CcvItsStartupRecoveryResults> ccvItsStartupResults;
 
     // The cloud portal synchronisation; null without a customer API address.
     std::unique_ptr<PortalSyncService> portalSync;

@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <exception>
 #include <set>
+#include <utility>
 
 namespace venquil {
 
@@ -401,11 +402,16 @@ QCoro::Task<void> PosShellPageState::_recoverCardTerminal() {
     auto running = asOutcome<std::exception>([recovery] { return recovery->recover(); });
     const TaskOutcome<std::vector<CcvItsRecoveryResult>> outcome = co_await running;
     pos_shell_page_startup_detail::cardRecoveryRunning() = false;
-    if (!outcome) {
+    // What the start of the program settled comes first, taken over once.
+    std::vector<CcvItsRecoveryResult> results;
+    if (deps->ccvItsStartupResults)
+        results = std::exchange(deps->ccvItsStartupResults->results, {});
+    if (outcome) {
+        const std::vector<CcvItsRecoveryResult> ownResults = outcome.value();
+        results.insert(results.end(), ownResults.begin(), ownResults.end());
+    } else {
         vlog(QStringLiteral("[CcvItsStartupRecovery] herstel mislukt: ") + outcome.errorMessage());
-        co_return;
     }
-    const std::vector<CcvItsRecoveryResult> results = outcome.value();
     if (results.empty() || !self || !isAlive())
         co_return;
     int completed = 0;

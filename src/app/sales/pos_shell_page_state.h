@@ -205,6 +205,9 @@ public:
     void _updateKioskScreensaverConfig(const QString& json);
     void _startKioskIdleTimer();
     Q_INVOKABLE void _dismissScreensaver();
+    // Step 8 of the chain: settles interrupted card payments (those the program's start settled first) and
+    // finalizes the orders they paid.
+    QCoro::Task<void> _recoverCardTerminal();
 
     // ==== Hub runtime and realtime reactions (pos_shell_page_hub.cpp) ====
     QCoro::Task<void> _startHubNetworkRuntime();
@@ -475,7 +478,6 @@ private:
     void _installPortalCallbacks();
     void _onSectionsReceived(const QStringList& sections);
     void _handOverVolledigeDownload(const VolledigeDownloadUitkomst& outcome);
-    QCoro::Task<void> _recoverCardTerminal();
     void _releaseStockCheckIfOwn();
     std::shared_ptr<StartupHooks> _startupHooks;
     // Installed on the application for key presses while the page lives.

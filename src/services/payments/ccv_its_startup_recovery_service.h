@@ -45,6 +45,12 @@ using CcvItsRecoveryResult =
 // The attempt a result is about, as it was listed.
 const PaymentAttemptEntry& recoveredAttempt(const CcvItsRecoveryResult& result);
 
+// The results of the recovery run when the program started, kept until the sales page takes them over (it
+// finalizes the orders paid in full and tells the operator).
+struct CcvItsStartupRecoveryResults {
+    std::vector<CcvItsRecoveryResult> results;
+};
+
 class CcvItsStartupRecoveryService {
 public:
     // `opiOptions` are handed to the terminal client (its time limits: 5 s to connect, 30 s for the answer).

@@ -12,6 +12,7 @@
 #include "app/sales/pos_shell_page_startup_hooks.h"
 #include "core/repositories/gift_card_repository.h"
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/payment_attempt_repository.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "support/fake_customer_api.h"
@@ -444,6 +445,43 @@ TEST_F(PosShellPageStartupTest, APriceListIsAppliedOnlyWithAnOperatorAndClosesTh
     QCoro::waitFor(page._applyPriceList(QStringLiteral("terras")));
     EXPECT_EQ(reg.session->priceContext().activePriceListId(), std::optional<QString>("terras"));
     EXPECT_FALSE(page.actionsPanelOpen());
+}
+
+// ---- Card-terminal recovery ----
+
+// A card payment the last run left in progress, on a register without a configured terminal: the recovery at
+// the start of the program hands it over for a manual check, and the page tells the operator so.
+TEST(PosShellPageCardRecovery, WhatTheProgramStartSettledIsShownOnce) {
+    SalesRegister reg(QStringLiteral("device-1"), [](AppDatabase& d) {
+        PaymentAttemptEntry entry;
+        entry.id = QStringLiteral("pa-interrupted");
+        entry.orderId = QStringLiteral("o-interrupted");
+        entry.amountCents = 1250;
+        entry.currency = QStringLiteral("EUR");
+        entry.method = QStringLiteral("card");
+        entry.paymentMethodId = QStringLiteral("pin");
+        entry.provider = QStringLiteral("ccv_its");
+        entry.status = QStringLiteral("in_progress");
+        entry.idempotencyKey = QStringLiteral("key-pa-interrupted");
+        entry.createdAt = entry.updatedAt = QDateTime::currentDateTimeUtc().addSecs(-120);
+        PaymentAttemptRepository(d).create(entry);
+    });
+    PosShellPageState page(*reg.session, false);
+    QCoro::waitFor(page._recoverCardTerminal());
+    ASSERT_TRUE(page.lastNotice());
+    EXPECT_EQ(page.lastNotice()->text,
+              QStringLiteral("PIN herstel: 1 betaling vereist handmatige controle — controleer pinautomaat"));
+    EXPECT_EQ(page.lastNotice()->kind, QStringLiteral("warning"));
+    const auto stored = reg.db.run([](AppDatabase& d) {
+        return PaymentAttemptRepository(d).findById(QStringLiteral("pa-interrupted"));
+    });
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, QStringLiteral("requires_reconciliation"));
+
+    // Taken over once: a later page has nothing to tell.
+    PosShellPageState later(*reg.session, false);
+    QCoro::waitFor(later._recoverCardTerminal());
+    EXPECT_FALSE(later.lastNotice());
 }
 
 } // namespace pos_shell_page_startup_test

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <variant>
@@ -38,7 +39,9 @@ inline constexpr const char* kCashierPin = "2222";
 
 // The example shop on a fresh register database, its holder and its session.
 struct SalesRegister {
-    explicit SalesRegister(const QString& deviceId = QStringLiteral("device-1")) {
+    // `beforeHolder` runs on the seeded database before the holder is built (its start-up work sees it).
+    explicit SalesRegister(const QString& deviceId = QStringLiteral("device-1"),
+                           const std::function<void(AppDatabase&)>& beforeHolder = {}) {
         db.run([](AppDatabase& d) {
             venquil::testing::Bus bus(d);
             ProvisionDemoDataCommand command{venquil::testing::metadataFor(QStringLiteral("demo-seed")),
@@ -52,6 +55,8 @@ struct SalesRegister {
             if (result.isFailure())
                 throw std::runtime_error(result.error().message.toStdString());
         });
+        if (beforeHolder)
+            db.run([&beforeHolder](AppDatabase& d) { beforeHolder(d); });
         PosShellRootOptions options;
         options.customerApiBaseUrl = QString();
         options.documentsFolder = db.folder();
