@@ -1,6 +1,5 @@
 #include "app/sales/pos_bill_view_model.h"
 
-#include "app/sales/pos_bill_views.h"
 #include "app/sales/pos_shell_page_state.h"
 
 namespace venquil {
@@ -15,12 +14,24 @@ void PosBillViewModel::setPage(QObject* page) {
     auto* typed = qobject_cast<PosShellPageState*>(page);
     if (typed == _page)
         return;
-    disconnectBillViewSources(_links);
     _page = typed;
-    if (_page)
-        _links = connectBillViewSources(*_page, this, [this] { rebuild(); });
+    watchPage();
     Q_EMIT pageChanged();
     rebuild();
+}
+
+void PosBillViewModel::watchPage() {
+    disconnect(_sheetLink);
+    if (_page)
+        _sheetLink = connect(_page, &PosShellPageState::volledigeBonChanged, this, [this] { rebuild(); });
+    // The session comes later when QML sets it: the watch starts again then.
+    _watch.start(this, _page,
+                 [this](PosPageChange change) {
+                     if (change == PosPageChange::session)
+                         watchPage();
+                     rebuild();
+                 },
+                 {.network = false});
 }
 
 } // namespace venquil

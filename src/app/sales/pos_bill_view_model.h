@@ -3,6 +3,8 @@
 // The common part of the bill views' models: the page they draw, followed through its sales state, its own
 // fields and the settings; each change calls rebuild().
 
+#include "app/sales/pos_page_watch.h"
+
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -35,7 +37,10 @@ protected:
     QPointer<PosShellPageState> _page;
 
 private:
-    QList<QMetaObject::Connection> _links;
+    void watchPage();
+
+    PosPageWatch _watch;
+    QMetaObject::Connection _sheetLink;
 };
 
 } // namespace venquil

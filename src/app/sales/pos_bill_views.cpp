@@ -175,40 +175,6 @@ PosCompactBalkKnopLook posCompactBalkKnopLook(bool primary, bool enabled) {
     return look;
 }
 
-QList<QMetaObject::Connection> connectBillViewSources(PosShellPageState& page, QObject* receiver,
-                                                      const std::function<void()>& refresh) {
-    QList<QMetaObject::Connection> links;
-    links.append(QObject::connect(&page, &PosShellPageState::pageChanged, receiver, refresh));
-    links.append(QObject::connect(&page, &PosShellPageState::volledigeBonChanged, receiver, refresh));
-    if (page.session()) {
-        links.append(
-            QObject::connect(&page.controller(), &PosShellController::stateChanged, receiver, refresh));
-        links.append(QObject::connect(&page.session()->settings(), &VenquilSettingsProviders::changed,
-                                      receiver, refresh));
-    } else {
-        // The session comes later (QML sets it once): follow it from then on.
-        QPointer<PosShellPageState> pagePointer(&page);
-        // This runs only while `receiver` exists, so it can stand as the context of the new connections.
-        links.append(QObject::connect(
-            &page, &PosShellPageState::sessionChanged, receiver, [pagePointer, receiver, refresh] {
-                if (!pagePointer || !pagePointer->session())
-                    return;
-                QObject::connect(&pagePointer->controller(), &PosShellController::stateChanged, receiver,
-                                 refresh);
-                QObject::connect(&pagePointer->session()->settings(), &VenquilSettingsProviders::changed,
-                                 receiver, refresh);
-                refresh();
-            }));
-    }
-    return links;
-}
-
-void disconnectBillViewSources(QList<QMetaObject::Connection>& links) {
-    for (const QMetaObject::Connection& link : links)
-        QObject::disconnect(link);
-    links.clear();
-}
-
 bool posBillPermission(const PosShellPageState& page, VenquilPermission permission) {
     return page.session() && page.session()->settings().canAccess(permission);
 }

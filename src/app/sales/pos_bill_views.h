@@ -116,12 +116,6 @@ struct PosCompactBalkKnopLook {
 };
 PosCompactBalkKnopLook posCompactBalkKnopLook(bool primary, bool enabled);
 
-// Calls `refresh` whenever the page's session, sales state, own fields or settings change, for as long as
-// `receiver` exists; answers the connections (a session set later is followed too).
-QList<QMetaObject::Connection> connectBillViewSources(PosShellPageState& page, QObject* receiver,
-                                                      const std::function<void()>& refresh);
-// Ends the connections and empties the list.
-void disconnectBillViewSources(QList<QMetaObject::Connection>& links);
 // The user's answer for a permission, asked through the page's settings.
 bool posBillPermission(const PosShellPageState& page, VenquilPermission permission);
 // The chips as maps for QML: action, label, icon, objectName.

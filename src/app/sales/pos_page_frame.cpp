@@ -154,6 +154,7 @@ void PosPageFrame::onPageChange(PosPageChange change) {
         refreshBanner();
         break;
     case PosPageChange::state:
+    case PosPageChange::stock:
         break;
     }
     Q_EMIT changed();

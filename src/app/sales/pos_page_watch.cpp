@@ -4,6 +4,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/voorraad_standen.h"
 #include "app/sales/pos_shell_page_state.h"
 #include "services/settings/venquil_settings_providers.h"
 
@@ -14,7 +15,7 @@ PosPageWatch::~PosPageWatch() {
 }
 
 void PosPageWatch::start(QObject* receiver, PosShellPageState* page,
-                         std::function<void(PosPageChange)> onChange) {
+                         std::function<void(PosPageChange)> onChange, PosPageWatchSources sources) {
     stop();
     if (!page)
         return;
@@ -30,6 +31,11 @@ void PosPageWatch::start(QObject* receiver, PosShellPageState* page,
                                          report(PosPageChange::state)));
     _connections.append(QObject::connect(&session->settings(), &VenquilSettingsProviders::changed, receiver,
                                          report(PosPageChange::settings)));
+    if (sources.stock)
+        _connections.append(QObject::connect(&session->voorraadStanden(), &VoorraadStanden::changed, receiver,
+                                             report(PosPageChange::stock)));
+    if (!sources.network)
+        return;
     VenquilNetworkProviders* network = session->dependencies().networkProviders.get();
     if (!network)
         return;

@@ -212,19 +212,16 @@ QString PosProductPanelModel::emptyText() {
 }
 
 void PosProductPanelModel::connectSources() {
-    for (const QMetaObject::Connection& connection : std::as_const(_connections))
-        disconnect(connection);
-    _connections.clear();
-    if (!_page || !_page->session())
-        return;
-    PosShellSession* session = _page->session();
-    const auto refresh = [this] { recompute(); };
-    _connections.append(connect(&session->controller(), &PosShellController::stateChanged, this, refresh));
-    _connections.append(connect(_page.data(), &PosShellPageState::pageChanged, this, refresh));
-    _connections.append(connect(&session->settings(), &VenquilSettingsProviders::changed, this, refresh));
-    _connections.append(connect(&session->voorraadStanden(), &VoorraadStanden::changed, this, refresh));
+    _watch.start(this, _page,
+                 [this](PosPageChange change) {
+                     if (change == PosPageChange::session)
+                         connectSources();
+                     recompute();
+                 },
+                 {.network = false, .stock = true});
     // The stock states are loaded when the panel first shows and then follow the store.
-    session->voorraadStanden().volg();
+    if (_page && _page->session())
+        _page->session()->voorraadStanden().volg();
 }
 
 void PosProductPanelModel::recompute() {

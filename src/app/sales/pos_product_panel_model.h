@@ -6,6 +6,7 @@
 // controller (a category) or to the page's product tap (a tile), neither awaited.
 
 #include "app/pos_shell/pos_shell_views.h"
+#include "app/sales/pos_page_watch.h"
 
 #include <QColor>
 #include <QMetaObject>
@@ -128,7 +129,7 @@ private:
     void recomputeGrid();
 
     QPointer<PosShellPageState> _page;
-    QList<QMetaObject::Connection> _connections;
+    PosPageWatch _watch;
     bool _dark = false;
     double _gridWidth = 0;
     double _gridHeight = 0;

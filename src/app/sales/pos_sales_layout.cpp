@@ -65,27 +65,21 @@ void PosSalesLayoutModel::setPageObject(QObject* page) {
 void PosSalesLayoutModel::setPage(PosShellPageState* page) {
     if (_page == page)
         return;
-    for (const QMetaObject::Connection& connection : std::as_const(_connections))
-        disconnect(connection);
-    _connections.clear();
     _page = page;
-    if (_page) {
-        _connections << connect(_page, &PosShellPageState::pageChanged, this, &PosSalesLayoutModel::refresh);
-        // The session arrives after the page when QML sets both.
-        _connections << connect(_page, &PosShellPageState::sessionChanged, this, [this] {
-            PosShellPageState* current = _page.data();
-            _page = nullptr;
-            setPage(current);
-        });
-        if (PosShellSession* session = _page->session()) {
-            _connections << connect(&session->controller(), &PosShellController::stateChanged, this,
-                                    &PosSalesLayoutModel::refresh);
-            _connections << connect(&session->voorraadStanden(), &VoorraadStanden::changed, this,
-                                    &PosSalesLayoutModel::refresh);
-        }
-    }
+    watchPage();
     Q_EMIT pageChanged();
     refresh();
+}
+
+void PosSalesLayoutModel::watchPage() {
+    // The session arrives after the page when QML sets both: the watch starts again then.
+    _watch.start(this, _page,
+                 [this](PosPageChange change) {
+                     if (change == PosPageChange::session)
+                         watchPage();
+                     refresh();
+                 },
+                 {.network = false, .stock = true});
 }
 
 QString PosSalesLayoutModel::layoutMode() const {

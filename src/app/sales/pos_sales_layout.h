@@ -6,6 +6,7 @@
 // follows the session state, the page and the stock states.
 
 #include "app/pos_shell/pos_shell_views.h"
+#include "app/sales/pos_page_watch.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -100,7 +101,8 @@ private:
 
     QPointer<PosShellPageState> _page;
     PosSlidePanel _shownSlidePanel = PosSlidePanel::none;
-    QList<QMetaObject::Connection> _connections;
+    void watchPage();
+    PosPageWatch _watch;
 };
 
 } // namespace venquil
