@@ -91,7 +91,7 @@ void PosFunctionWiring::setPageObject(QObject* page) {
 
 void PosFunctionWiring::setPage(PosShellPageState* page) {
     QPointer<PosShellPageState> previous = _page;
-    if (!posAttachViewModelPage(this, _page, page, [this] { refresh(); }))
+    if (!posAttachViewModelPage(this, _page, _watch, page, [this] { refresh(); }))
         return;
     if (previous) {
         disconnect(&previous->session()->priceLevels(), nullptr, this, nullptr);

@@ -6,6 +6,7 @@
 
 #include "app/controls/pos_actions_panel.h"
 #include "app/controls/pos_function_bar.h"
+#include "app/sales/pos_page_watch.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -69,6 +70,7 @@ private:
     QCoro::Task<void> lookUpQuickCheckout();
 
     QPointer<PosShellPageState> _page;
+    PosPageWatch _watch;
     PosFunctionBarModel _bar;
     PosActionsPanelModel _panel;
     std::optional<QString> _quickCheckoutLabel;

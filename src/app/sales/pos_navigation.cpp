@@ -125,7 +125,7 @@ QObject* PosNavigationModel::pageObject() const {
 }
 
 void PosNavigationModel::setPageObject(QObject* page) {
-    if (posAttachViewModelPage(this, _page, page, [this] { Q_EMIT changed(); }))
+    if (posAttachViewModelPage(this, _page, _watch, page, [this] { Q_EMIT changed(); }))
         Q_EMIT changed();
 }
 

@@ -4,6 +4,7 @@
 // icons, who may open which, the shortcut rail shown beside a back-office page, and the side drawer's list.
 
 #include "app/sales/operational_status_labels.h"
+#include "app/sales/pos_page_watch.h"
 #include "core/navigation/venquil_navigation_target.h"
 #include "core/settings/venquil_settings_enums.h"
 
@@ -103,6 +104,7 @@ private:
     StatusBadge syncBadge() const;
 
     QPointer<PosShellPageState> _page;
+    PosPageWatch _watch;
     double _bodyWidth = 0;
 };
 

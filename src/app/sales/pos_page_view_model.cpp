@@ -1,5 +1,7 @@
 #include "app/sales/pos_page_view_model.h"
 
+#include "app/sales/pos_page_watch.h"
+
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/sales/pos_shell_page_state.h"
@@ -7,20 +9,19 @@
 
 namespace venquil {
 
-bool posAttachViewModelPage(QObject* receiver, QPointer<PosShellPageState>& current, QObject* candidate,
-                            const std::function<void()>& redraw) {
+bool posAttachViewModelPage(QObject* receiver, QPointer<PosShellPageState>& current, PosPageWatch& watch,
+                            QObject* candidate, const std::function<void()>& redraw) {
     auto* page = qobject_cast<PosShellPageState*>(candidate);
     if (!page || page == current || !page->session())
         return false;
     if (current) {
+        // What the model connected to the earlier page and its session goes with it.
         QObject::disconnect(current, nullptr, receiver, nullptr);
         QObject::disconnect(&current->session()->controller(), nullptr, receiver, nullptr);
         QObject::disconnect(&current->session()->settings(), nullptr, receiver, nullptr);
     }
     current = page;
-    QObject::connect(page, &PosShellPageState::pageChanged, receiver, redraw);
-    QObject::connect(&page->session()->controller(), &PosShellController::stateChanged, receiver, redraw);
-    QObject::connect(&page->session()->settings(), &VenquilSettingsProviders::changed, receiver, redraw);
+    watch.start(receiver, page, [redraw](PosPageChange) { redraw(); }, {.network = false});
     return true;
 }
 

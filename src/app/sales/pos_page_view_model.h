@@ -11,12 +11,14 @@ class QObject;
 
 namespace venquil {
 
+class PosPageWatch;
 class PosShellPageState;
 
 // When `candidate` is a page with a session other than `current`: drops `receiver`'s connections to the
-// earlier page, stores the page in `current` and calls `redraw` (in `receiver`'s context) on every change
-// of the page's fields, of the session state and of the settings; true then. Otherwise nothing and false.
-bool posAttachViewModelPage(QObject* receiver, QPointer<PosShellPageState>& current, QObject* candidate,
-                            const std::function<void()>& redraw);
+// earlier page and its session, stores the page in `current` and has `watch` call `redraw` (in `receiver`'s
+// context) on every change of the page's fields, of the session state and of the settings; true then.
+// Otherwise nothing and false.
+bool posAttachViewModelPage(QObject* receiver, QPointer<PosShellPageState>& current, PosPageWatch& watch,
+                            QObject* candidate, const std::function<void()>& redraw);
 
 } // namespace venquil

@@ -40,7 +40,7 @@ QObject* PosSearchResultsModel::pageObject() const {
 }
 
 void PosSearchResultsModel::setPageObject(QObject* page) {
-    if (posAttachViewModelPage(this, _page, page, [this] { Q_EMIT changed(); }))
+    if (posAttachViewModelPage(this, _page, _watch, page, [this] { Q_EMIT changed(); }))
         Q_EMIT changed();
 }
 

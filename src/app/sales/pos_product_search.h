@@ -4,6 +4,7 @@
 // dropdown's height. The search itself is the controller's; the page forwards the typed text.
 
 #include "app/pos_shell/pos_shell_views.h"
+#include "app/sales/pos_page_watch.h"
 
 #include <QList>
 #include <QObject>
@@ -73,6 +74,7 @@ Q_SIGNALS:
 
 private:
     QPointer<PosShellPageState> _page;
+    PosPageWatch _watch;
 };
 
 } // namespace venquil
