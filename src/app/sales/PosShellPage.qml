@@ -315,6 +315,36 @@ Item {
                 page: root.page
             }
 
+            // The sheets, dialogs and overlays the page opens, each area in its own layer.
+            PosTablesLayer {
+                anchors.fill: parent
+                page: root.page
+            }
+            PosTableChoiceLayer {
+                anchors.fill: parent
+                page: root.page
+            }
+            PosCustomisationLayer {
+                anchors.fill: parent
+                page: root.page
+            }
+            PosCheckoutLayer {
+                anchors.fill: parent
+                page: root.page
+            }
+            PosCheckoutPartsLayer {
+                anchors.fill: parent
+                page: root.page
+            }
+            PosKioskLayer {
+                anchors.fill: parent
+                page: root.page
+            }
+            PosDialogsLayer {
+                anchors.fill: parent
+                page: root.page
+            }
+
             // Over everything: the coupling dialogs, the exit question and the floating notice.
             PosCouplingDialogs {
                 anchors.fill: parent
@@ -340,7 +370,8 @@ Item {
     }
     Component {
         id: kioskContent
-        PosKioskStandIn {
+        PosKioskPage {
+            page: root.page
             frame: shell
         }
     }

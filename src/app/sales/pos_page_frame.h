@@ -124,8 +124,6 @@ class PosPageFrame : public QObject {
     Q_PROPERTY(QColor noticeTextColor READ noticeTextColor NOTIFY changed)
 
     Q_PROPERTY(QString kdsStandInText READ kdsStandInText CONSTANT)
-    Q_PROPERTY(QString kioskStandInTitle READ kioskStandInTitle CONSTANT)
-    Q_PROPERTY(QString kioskStandInText READ kioskStandInText CONSTANT)
 
 public:
     explicit PosPageFrame(QObject* parent = nullptr);
@@ -197,10 +195,6 @@ public:
 
     static QString kdsStandInText() {
         return QStringLiteral("Het keukenscherm komt met een volgende versie van Venquil.");
-    }
-    static QString kioskStandInTitle() { return QStringLiteral("Bestelzuil"); }
-    static QString kioskStandInText() {
-        return QStringLiteral("Het bestelscherm voor gasten komt met een volgende versie van Venquil.");
     }
 
     // The compact bottom bar's buttons.

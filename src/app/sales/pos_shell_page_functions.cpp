@@ -227,21 +227,6 @@ QCoro::Task<void> PosShellPageState::_suspendTableWithPager() {
     co_await saving;
 }
 
-QCoro::Task<void> PosShellPageState::_printReceiptAndHandleFailure() {
-    const QPointer<PosShellPageState> self(this);
-    auto printing = controller().printLastCustomerReceipt();
-    const std::optional<ReceiptPrintOutcome> outcome = co_await printing;
-    if (!self || !isAlive() || !outcome || outcome->printed)
-        co_return;
-    // Until the printer error dialog exists the failure names the printer in a notice; "Print bon" tries
-    // again.
-    const QString label = outcome->failedPrinterLabel.value_or(QString()).trimmed();
-    _toonMelding(PosPageNotice{label.isEmpty() ? QStringLiteral("Bon kon niet worden afgedrukt.")
-                                               : QStringLiteral("Bon kon niet worden afgedrukt op ") + label +
-                                                     QLatin1Char('.'),
-                               4000, QStringLiteral("error"), 112, QString(), false});
-}
-
 void PosShellPageState::_armRetourAndClosePanel() {
     if (!_requirePosOperatorSession())
         return;

@@ -192,4 +192,9 @@ void PosShellPageState::_showPosOperatorRequiredSnack() {
                                QStringLiteral("default"), 112, QString(), false});
 }
 
+void PosShellPageState::_nogNietBeschikbaar() {
+    _toonMelding(PosPageNotice{QStringLiteral("Nog niet beschikbaar."), 1400, QStringLiteral("default"), 112,
+                               QString(), false});
+}
+
 } // namespace venquil

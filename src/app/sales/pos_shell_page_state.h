@@ -7,8 +7,8 @@
 // destruction is the page's dispose. Tests build one in C++ over a session.
 //
 // The operations are spread over several sources, one per area of the page (start-up, hub, background
-// links, coupling, reactions, frame, sales layout, functions, navigation, search, bill); each keeps its
-// private helpers and members in its own marked block below.
+// links, coupling, reactions, frame, sales layout, functions, navigation, search, bill, checkout, kiosk,
+// tables, product tap, dialogs); each keeps its private helpers and members in its own marked block below.
 //
 // UI thread only. Every asynchronous flow checks `isAlive()` after each wait and stops silently otherwise.
 
@@ -291,9 +291,6 @@ public:
     // Called by the body at every layout with the mode it resolved from its own size.
     Q_INVOKABLE void _syncLayoutMode(const QString& resolvedMode);
     Q_INVOKABLE void _toggleActionsPanel();
-    // The product tap (its full form, with prompts and options, comes with the customisation screens).
-    QCoro::Task<void> _handleProductTap(PosProductView product,
-                                        std::optional<PosProductGridCellView> manualGridCell = std::nullopt);
     // Bill panel callbacks.
     Q_INVOKABLE void onSelectLine(const QString& lineId);
     Q_INVOKABLE void onIncrement(const QString& receiptLineKey);
@@ -327,8 +324,6 @@ public:
     QCoro::Task<void> _guardedParkOrderFlow();
     // Saves the active table with the pager number where the page asks one (no operator check).
     QCoro::Task<void> _suspendTableWithPager();
-    // Prints the last receipt again and reports a failed print (no operator check).
-    QCoro::Task<void> _printReceiptAndHandleFailure();
     Q_INVOKABLE void _armRetourAndClosePanel();
     // The number of new online orders (0 until the first answer). The function bar and the actions panel
     // watch it while they are shown; watching keeps the online order poll running.
@@ -386,32 +381,59 @@ Q_SIGNALS:
     void volledigeBonChanged();
 
 public:
-    // ==== Sheets and dialogs of the later sales screens (pos_shell_page_later.cpp) ====
-    // Until those screens exist these show "Nog niet beschikbaar." and change nothing.
+    // ==== Checkout flow and panel (pos_shell_page_checkout.cpp) ====
     Q_INVOKABLE void _guardedOpenCheckout();
     Q_INVOKABLE void _guardedQuickCheckout();
+    Q_INVOKABLE void _promptEmailLastReceipt();
+    // Prints the last receipt again and offers retries while it fails (no operator check).
+    QCoro::Task<void> _printReceiptAndHandleFailure();
+    // ==== end of checkout flow and panel ====
+
+    // ==== Checkout parts, payment methods and gift cards (pos_shell_page_checkout_parts.cpp) ====
+    Q_INVOKABLE void _showGiftCardBalanceDialog();
+    // ==== end of checkout parts, payment methods and gift cards ====
+
+    // ==== Kiosk sign-in, screensaver, thank-you and checkout (pos_shell_page_kiosk.cpp) ====
+    Q_INVOKABLE void _showKioskAdminPinDialog();
+    Q_INVOKABLE void _verbergKioskBedankt();
+    void _zorgKioskAangemeld();
+    // ==== end of kiosk sign-in, screensaver, thank-you and checkout ====
+
+    // ==== Kiosk browsing and order bar (pos_shell_page_kiosk_browsing.cpp) ====
+    // ==== end of kiosk browsing and order bar ====
+
+    // ==== Tables sheet, floor plan and table operations (pos_shell_page_tables.cpp) ====
     Q_INVOKABLE void _guardedOpenTables();
     Q_INVOKABLE void _openTables(bool startInTransfer = false);
     Q_INVOKABLE void _wisselRekening();
+    // ==== end of tables sheet, floor plan and table operations ====
+
+    // ==== Table retrieval, bill and table choice, pager and name prompts (pos_shell_page_table_choice.cpp)
+    // ====
     Q_INVOKABLE void _promptNaamInvoeren();
     QCoro::Task<std::optional<int>> _vraagPagernummerIndienNodig();
+    Q_INVOKABLE void _openTafelTerughalenModal();
+    // ==== end of table retrieval, bill and table choice, pager and name prompts ====
+
+    // ==== Product tap and customisation (pos_shell_page_product_tap.cpp) ====
+    QCoro::Task<void> _handleProductTap(PosProductView product,
+                                        std::optional<PosProductGridCellView> manualGridCell = std::nullopt);
+    Q_INVOKABLE void _aanpassenMetOpties(const QString& receiptLineKey);
+    // ==== end of product tap and customisation ====
+
+    // ==== Print management, side dialogs and the stock gate (pos_shell_page_dialogs.cpp) ====
     Q_INVOKABLE void _openPrintManagement();
     Q_INVOKABLE void _openJournalThenClosePanel();
     Q_INVOKABLE void _openCustomerPicker();
     Q_INVOKABLE void _openGiftCardIssueDialog();
-    Q_INVOKABLE void _showGiftCardBalanceDialog();
     Q_INVOKABLE void _openLinkedRetourModal();
-    Q_INVOKABLE void _openTafelTerughalenModal();
     Q_INVOKABLE void _openOnlineOrders();
-    Q_INVOKABLE void _promptEmailLastReceipt();
     Q_INVOKABLE void _confirmAndVoidSaleOrder();
-    Q_INVOKABLE void _showKioskAdminPinDialog();
-    Q_INVOKABLE void _verbergKioskBedankt();
-    Q_INVOKABLE void _aanpassenMetOpties(const QString& receiptLineKey);
-    void _zorgKioskAangemeld();
     // The stock gate before a product is rung up: true to sell.
     QCoro::Task<bool> _voorraadStaatAanslaanToe(PosProductView product);
-    // The shared "not yet available" notice.
+    // ==== end of print management, side dialogs and the stock gate ====
+
+    // The shared "not yet available" notice, for screens that come later (pos_shell_page_state.cpp).
     void _nogNietBeschikbaar();
 
 Q_SIGNALS:
@@ -532,6 +554,30 @@ private:
     QPointer<QObject> _billDialogHost;
     BillInputAsker _billInputAsker;
     // ==== end of bill block ====
+
+    // ==== Checkout block (pos_shell_page_checkout.cpp) ====
+    // ==== end of checkout block ====
+
+    // ==== Checkout parts block (pos_shell_page_checkout_parts.cpp) ====
+    // ==== end of checkout parts block ====
+
+    // ==== Kiosk block (pos_shell_page_kiosk.cpp) ====
+    // ==== end of kiosk block ====
+
+    // ==== Kiosk browsing block (pos_shell_page_kiosk_browsing.cpp) ====
+    // ==== end of kiosk browsing block ====
+
+    // ==== Tables block (pos_shell_page_tables.cpp) ====
+    // ==== end of tables block ====
+
+    // ==== Table choice block (pos_shell_page_table_choice.cpp) ====
+    // ==== end of table choice block ====
+
+    // ==== Product tap block (pos_shell_page_product_tap.cpp) ====
+    // ==== end of product tap block ====
+
+    // ==== Dialogs block (pos_shell_page_dialogs.cpp) ====
+    // ==== end of dialogs block ====
 };
 
 } // namespace venquil

@@ -135,7 +135,7 @@ TEST(PosShellPageScreen, AKitchenDisplayDeviceShowsOnlyItsPage) {
     screen.saveScreenshot(QStringLiteral("pos_shell_page_kds"));
 }
 
-TEST(PosShellPageScreen, AKioskKeepsTheGateOverItsStandIn) {
+TEST(PosShellPageScreen, AKioskKeepsTheGateOverItsPage) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
     PageScreen shop(true, QStringLiteral("kiosk"));
@@ -144,7 +144,6 @@ TEST(PosShellPageScreen, AKioskKeepsTheGateOverItsStandIn) {
     ASSERT_TRUE(shop.waitUntilShown(screen, "kiosk-sales-layout"));
     EXPECT_FALSE(screen.isShown(QStringLiteral("pos-top-bar")));
     EXPECT_FALSE(screen.isShown(QStringLiteral("compact-bottom-bar")));
-    EXPECT_EQ(shop.text(screen, "kiosk-sales-layout-title"), QStringLiteral("Bestelzuil"));
 
     shop.reg.signOut();
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-gate")); }));
