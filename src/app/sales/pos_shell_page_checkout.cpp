@@ -1,6 +1,8 @@
 #include "app/sales/pos_shell_page_state.h"
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_sale_views.h"
+#include "core/domain/payment_method_entry.h"
 
 #include <QPointer>
 
@@ -13,9 +15,16 @@ void PosShellPageState::_guardedOpenCheckout() {
         _nogNietBeschikbaar();
 }
 
-void PosShellPageState::_guardedQuickCheckout() {
+void PosShellPageState::_guardedQuickCheckout(const PaymentMethodEntry& /*method*/) {
     if (_requirePosOperatorSession())
         _nogNietBeschikbaar();
+}
+
+QCoro::Task<void> PosShellPageState::_openCheckout(std::optional<QString> /*buzzerNumber*/,
+                                                   std::optional<PaymentMethodEntry> /*quickPaymentMethod*/,
+                                                   std::optional<QString> /*quickPaymentProvider*/) {
+    _nogNietBeschikbaar();
+    co_return;
 }
 
 void PosShellPageState::_promptEmailLastReceipt() {

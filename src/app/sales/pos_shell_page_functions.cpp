@@ -59,8 +59,8 @@ void PosShellPageState::onFunctionAction(const QString& action) {
     if (!isAlive())
         return;
     if (action == QLatin1String("quickCheckout")) {
-        if (posQuickCheckoutEnabled(shellState()))
-            _guardedQuickCheckout();
+        if (posQuickCheckoutEnabled(shellState()) && _requirePosOperatorSession())
+            _nogNietBeschikbaar();
         return;
     }
     const std::optional<PosFunctionAction> parsed = parseEnum<PosFunctionAction>(action);

@@ -13,7 +13,9 @@
 // UI thread only. Every asynchronous flow checks `isAlive()` after each wait and stops silently otherwise.
 
 #include "app/controls/kiosk_screensaver.h"
+#include "app/pos_shell/pos_shell_sale_views.h"
 #include "app/pos_shell/pos_shell_views.h"
+#include "core/domain/payment_method_entry.h"
 #include "core/navigation/venquil_navigation_target.h"
 
 #include <QCoroTask>
@@ -383,7 +385,12 @@ Q_SIGNALS:
 public:
     // ==== Checkout flow and panel (pos_shell_page_checkout.cpp) ====
     Q_INVOKABLE void _guardedOpenCheckout();
-    Q_INVOKABLE void _guardedQuickCheckout();
+    // The quick checkout with a preset payment method (the function bar's quick button, the kiosk).
+    void _guardedQuickCheckout(const PaymentMethodEntry& method);
+    // Shows the checkout panel and completes when it has closed (after telling the controller).
+    QCoro::Task<void> _openCheckout(std::optional<QString> buzzerNumber = std::nullopt,
+                                    std::optional<PaymentMethodEntry> quickPaymentMethod = std::nullopt,
+                                    std::optional<QString> quickPaymentProvider = std::nullopt);
     Q_INVOKABLE void _promptEmailLastReceipt();
     // Prints the last receipt again and offers retries while it fails (no operator check).
     QCoro::Task<void> _printReceiptAndHandleFailure();
@@ -391,6 +398,13 @@ public:
 
     // ==== Checkout parts, payment methods and gift cards (pos_shell_page_checkout_parts.cpp) ====
     Q_INVOKABLE void _showGiftCardBalanceDialog();
+    // The redeem dialog of the checkout's "voucher" button.
+    QCoro::Task<void> _showGiftCardRedeemDialog(QString paymentMethodId);
+    // While `outcome` is present and not printed and the page is shown: the printer error dialog; its retry
+    // runs `retry` and repeats with the new outcome.
+    using ReceiptPrintRetry = std::function<QCoro::Task<std::optional<ReceiptPrintOutcome>>()>;
+    QCoro::Task<void> _showPrinterErrorDialogIfNeeded(std::optional<ReceiptPrintOutcome> outcome,
+                                                      ReceiptPrintRetry retry);
     // ==== end of checkout parts, payment methods and gift cards ====
 
     // ==== Kiosk sign-in, screensaver, thank-you and checkout (pos_shell_page_kiosk.cpp) ====

@@ -1,0 +1,43 @@
+#pragma once
+
+// The payment-method buttons of the checkout: which options the order gets, which provider serves each
+// electronic method on this register, and their QML form.
+
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <vector>
+
+namespace venquil {
+
+struct PaymentMethodEntry;
+struct VenquilPinIntegrationPrefs;
+
+struct CheckoutMethodOption {
+    // Icon name of the theme's glyph set.
+    QString icon;
+    // "cash", "card", "account" or "voucher".
+    QString id;
+    QString label;
+    QString paymentMethodId;
+    QString provider;
+
+    bool operator==(const CheckoutMethodOption&) const = default;
+};
+
+// `activeMethods` is none while they are loading.
+std::vector<CheckoutMethodOption>
+buildCheckoutMethodOptions(bool customerAllowsAccount, bool customerApiConfigured, bool isRefund,
+                           const std::optional<std::vector<PaymentMethodEntry>>& activeMethods,
+                           const QString& cardLabel, const VenquilPinIntegrationPrefs& prefs);
+
+QString resolveElectronicProviderForMethod(bool customerApiConfigured, const QString& paymentMethodId,
+                                           const VenquilPinIntegrationPrefs& prefs);
+
+QString validateAndResolveProvider(const std::optional<QString>& providerCode, bool customerApiConfigured);
+
+// Maps with the keys icon, id, label, paymentMethodId and provider (PaymentMethodPanel's `options`).
+QVariantList checkoutMethodOptionsToVariant(const std::vector<CheckoutMethodOption>& options);
+
+} // namespace venquil
