@@ -44,6 +44,7 @@ class PosShellController;
 class PosShellSession;
 class PosShellState;
 struct PaymentAttemptEntry;
+struct PosSplitResult;
 struct PosShellDependencies;
 struct VolledigeDownloadUitkomst;
 struct HubEventEnvelope;
@@ -427,6 +428,9 @@ public:
     Q_INVOKABLE void _promptNaamInvoeren();
     QCoro::Task<std::optional<int>> _vraagPagernummerIndienNodig();
     Q_INVOKABLE void _openTafelTerughalenModal();
+    // The split-bill sheet (pos_split_bill_sheet.h): the chosen lines and what to do with them, or none when
+    // it was closed.
+    QCoro::Task<std::optional<PosSplitResult>> _showPosSplitBillSheet();
     // ==== end of table retrieval, bill and table choice, pager and name prompts ====
 
     // ==== Product tap and customisation (pos_shell_page_product_tap.cpp) ====

@@ -1,5 +1,7 @@
 #include "app/sales/pos_shell_page_state.h"
 
+#include "app/sales/pos_split_bill_sheet.h"
+
 // Table retrieval, the bill and target-table choice, the pager-number and name prompts.
 
 namespace venquil {
@@ -16,6 +18,11 @@ QCoro::Task<std::optional<int>> PosShellPageState::_vraagPagernummerIndienNodig(
 void PosShellPageState::_openTafelTerughalenModal() {
     if (_requirePosOperatorSession())
         _nogNietBeschikbaar();
+}
+
+QCoro::Task<std::optional<PosSplitResult>> PosShellPageState::_showPosSplitBillSheet() {
+    _nogNietBeschikbaar();
+    co_return std::nullopt;
 }
 
 } // namespace venquil
