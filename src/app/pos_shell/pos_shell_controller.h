@@ -264,6 +264,13 @@ public:
     // since they were last sent.
     PosKitchenQuantityChanges pendingKitchenChanges(const QString& orderId) const;
 
+    // ---- Options of a bill line (pos_shell_controller_options_change.cpp) ----
+    // Puts `customizations` in place of the option lines of every product line behind the bill line, in one
+    // transaction; unit prices (open and override prices included), quantities, notes, discounts and the
+    // other attached lines stay. True when done; a refusal changes nothing and becomes the error feedback.
+    QCoro::Task<bool> changeReceiptLineOptions(PosReceiptLineView receiptLine,
+                                               QList<ProductCustomizationSelectionInput> customizations);
+
     // ---- Customers on the order (pos_shell_controller_customers.cpp) ----
     // Links a customer to the order on the screen, opening a direct sale when there is none.
     QCoro::Task<void> assignCustomerToActiveOrder(QString customerId);

@@ -1,4 +1,6 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import Venquil.Theme
 import Venquil.Sales
 
 // The view after the sale is finalized: total, change and the receipt actions.
@@ -10,4 +12,123 @@ Item {
     signal printRequested
     signal emailRequested
     signal closeRequested
+
+    PosCheckoutResultModel {
+        id: result
+        totalCents: root.totalCents
+        changeCents: root.changeCents
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        anchors.bottomMargin: buttons.height + 24 + 1
+        contentWidth: width
+        contentHeight: Math.max(height, body.implicitHeight + 48)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: body
+            width: scroller.width - 48
+            x: 24
+            y: Math.max(24, (scroller.height - implicitHeight) / 2)
+
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "\u2714"
+                font.family: Theme.fontFamily
+                font.pixelSize: 56
+                color: Theme.primary
+            }
+            Item {
+                width: 1
+                height: 16
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: result.totalLabel
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSizeSubtitle
+                color: Theme.mutedText
+            }
+            Label {
+                objectName: "checkout-result-total"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: result.totalText
+                font.family: Theme.fontFamily
+                font.pixelSize: 40
+                font.weight: Font.Bold
+                color: Theme.onSurface
+            }
+            Item {
+                visible: result.showChange
+                width: 1
+                height: 20
+            }
+            Label {
+                visible: result.showChange
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: result.changeLabel
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSizeSubtitle
+                color: Theme.mutedText
+            }
+            Label {
+                objectName: "checkout-result-change"
+                visible: result.showChange
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: result.changeText
+                font.family: Theme.fontFamily
+                font.pixelSize: 40
+                font.weight: Font.Bold
+                color: Theme.primary
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: buttons.top
+        anchors.bottomMargin: 12
+        height: 1
+        color: Theme.divider
+    }
+
+    Row {
+        id: buttons
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        anchors.topMargin: 0
+        height: 56
+        spacing: 12
+        readonly property real third: (width - 2 * spacing) / 3
+
+        SecondaryButton {
+            objectName: "checkout-result-print"
+            width: buttons.third
+            height: 56
+            text: "\u2399  " + result.printText
+            enabled: root.receiptActionsEnabled
+            onClicked: root.printRequested()
+        }
+        SecondaryButton {
+            objectName: "checkout-result-email"
+            width: buttons.third
+            height: 56
+            text: "\u2709  " + result.emailText
+            enabled: root.receiptActionsEnabled
+            onClicked: root.emailRequested()
+        }
+        PrimaryButton {
+            objectName: "checkout-result-sluiten"
+            width: buttons.third
+            height: 56
+            text: "\u2713  " + result.closeText
+            onClicked: root.closeRequested()
+        }
+    }
 }

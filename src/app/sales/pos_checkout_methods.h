@@ -37,7 +37,14 @@ QString resolveElectronicProviderForMethod(bool customerApiConfigured, const QSt
 
 QString validateAndResolveProvider(const std::optional<QString>& providerCode, bool customerApiConfigured);
 
-// Maps with the keys icon, id, label, paymentMethodId and provider (PaymentMethodPanel's `options`).
+// Whether the provider is one of the integrated electronic flows ("multisafepay", "multisafepay_qr",
+// "ccv_its", "msp_app2app", "viva"); a kiosk filters its options on it.
+bool isIntegratedElectronicProvider(const QString& provider);
+
+// The glyph of the packaged font for an option's icon name; empty for an unknown name.
+QString checkoutMethodGlyph(const QString& icon);
+
+// Maps with the keys icon, id, label, paymentMethodId, provider and glyph (PaymentMethodPanel's `options`).
 QVariantList checkoutMethodOptionsToVariant(const std::vector<CheckoutMethodOption>& options);
 
 } // namespace venquil

@@ -17,11 +17,9 @@ namespace pos_compact_bill_detail {
 QCoro::Task<void> saveTableOrder(QPointer<PosShellPageState> page) {
     const QPointer<PosShellPageState> shown = page;
     auto asking = shown->_vraagPagernummerIndienNodig();
-    const std::optional<int> pager = co_await asking;
+    const std::optional<QString> pagerNumber = co_await asking;
     if (!shown || !shown->isAlive())
         co_return;
-    const std::optional<QString> pagerNumber =
-        pager ? std::optional<QString>(QString::number(*pager)) : std::nullopt;
     auto suspending = shown->controller().suspendActiveTableOrder(pagerNumber);
     co_await suspending;
 }

@@ -63,8 +63,14 @@ bool posQuickCheckoutEnabled(const PosShellState& state) {
 
 PosFunctionWiring::PosFunctionWiring(QObject* parent) : QObject(parent) {
     connect(&_bar, &PosFunctionBarModel::activated, this, [this](const QString& name) {
-        if (_page)
-            _page->onFunctionAction(name);
+        if (!_page)
+            return;
+        if (name == QLatin1String("quickCheckout") && _quickCheckoutMethod) {
+            if (_page->isAlive() && posQuickCheckoutEnabled(_page->shellState()))
+                _page->_guardedQuickCheckout(*_quickCheckoutMethod);
+            return;
+        }
+        _page->onFunctionAction(name);
     });
     connect(&_panel, &PosActionsPanelModel::actieGekozen, this, [this](const QString& key) {
         if (_page)
@@ -158,9 +164,13 @@ QCoro::Task<void> PosFunctionWiring::lookUpQuickCheckout() {
         co_return;
     // A store that cannot be read leaves the button out.
     std::optional<QString> label;
-    if (outcome.ok() && outcome.value())
-        label = outcome.value()->name;
+    std::optional<PaymentMethodEntry> method;
+    if (outcome.ok() && outcome.value()) {
+        method = outcome.value();
+        label = method->name;
+    }
     _quickCheckoutLabel = label;
+    _quickCheckoutMethod = method;
     _quickCheckoutLookedUp = true;
     refresh();
 }

@@ -7,6 +7,7 @@
 #include "app/controls/pos_actions_panel.h"
 #include "app/controls/pos_function_bar.h"
 #include "app/sales/pos_page_watch.h"
+#include "core/domain/payment_method_entry.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -74,6 +75,8 @@ private:
     PosFunctionBarModel _bar;
     PosActionsPanelModel _panel;
     std::optional<QString> _quickCheckoutLabel;
+    // The quick-checkout method the button starts.
+    std::optional<PaymentMethodEntry> _quickCheckoutMethod;
     bool _quickCheckoutLookedUp = false;
     bool _watching = false;
     bool _wasLoading = false;

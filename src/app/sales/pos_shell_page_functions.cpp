@@ -59,8 +59,9 @@ void PosShellPageState::onFunctionAction(const QString& action) {
     if (!isAlive())
         return;
     if (action == QLatin1String("quickCheckout")) {
-        if (posQuickCheckoutEnabled(shellState()) && _requirePosOperatorSession())
-            _nogNietBeschikbaar();
+        // The function bar hands its looked-up method to _guardedQuickCheckout itself; here it is read.
+        if (posQuickCheckoutEnabled(shellState()))
+            _guardedQuickCheckoutFromStore();
         return;
     }
     const std::optional<PosFunctionAction> parsed = parseEnum<PosFunctionAction>(action);
@@ -219,11 +220,10 @@ QCoro::Task<void> PosShellPageState::_guardedParkOrderFlow() {
 QCoro::Task<void> PosShellPageState::_suspendTableWithPager() {
     const QPointer<PosShellPageState> self(this);
     auto asking = _vraagPagernummerIndienNodig();
-    const std::optional<int> pager = co_await asking;
+    const std::optional<QString> pager = co_await asking;
     if (!self || !isAlive())
         co_return;
-    auto saving = controller().suspendActiveTableOrder(pager ? std::optional<QString>(QString::number(*pager))
-                                                             : std::nullopt);
+    auto saving = controller().suspendActiveTableOrder(pager);
     co_await saving;
 }
 

@@ -295,6 +295,9 @@ void PosShellPageState::_registerReactions() {
 
 void PosShellPageState::_planKioskAanmelding() {
     using namespace pos_shell_page_reactions_detail;
+    // The kiosk's own watches (the thank-you step after a sale, the drawer) are connected with the
+    // reactions.
+    _kioskKoppel();
     if (!isAlive() || _kioskAanmeldingGepland || !isKiosk(*this) ||
         !pageNobodySignedIn(session()->settings().userContext()))
         return;

@@ -67,7 +67,7 @@ void PosShellPageState::_resumeParkedOrderFromPanel(const QString& orderId) {
 }
 
 void PosShellPageState::_openVoorraadLijst() {
-    _nogNietBeschikbaar();
+    [[maybe_unused]] auto showing = _openVoorraadLijstFlow();
 }
 
 void PosShellPageState::_closeVoorraadMeldModus() {

@@ -679,6 +679,7 @@ void PosShellPageState::_startKioskIdleTimer() {
                 return;
             }
             setScreensaverVisible(true);
+            _kioskScreensaverBegint();
         });
     }
     _kioskIdleTimer->stop();

@@ -385,70 +385,278 @@ Q_SIGNALS:
 
 public:
     // ==== Checkout flow and panel (pos_shell_page_checkout.cpp) ====
+    // Operator check, the pager prompt, then the checkout with that pager number.
     Q_INVOKABLE void _guardedOpenCheckout();
-    // The quick checkout with a preset payment method (the function bar's quick button, the kiosk).
+    QCoro::Task<void> _guardedOpenCheckoutFlow();
+    // The quick checkout with a preset payment method (the function bar's quick button, the kiosk):
+    // operator check, the method's provider, then the checkout that starts paying with it.
     void _guardedQuickCheckout(const PaymentMethodEntry& method);
-    // Shows the checkout panel and completes when it has closed (after telling the controller).
+    // The same for the store's quick-checkout method (read first); nothing when there is none.
+    void _guardedQuickCheckoutFromStore();
+    // Shows the checkout panel and completes when it has closed (after telling the controller). While one
+    // panel is shown a second call does nothing.
     QCoro::Task<void> _openCheckout(std::optional<QString> buzzerNumber = std::nullopt,
                                     std::optional<PaymentMethodEntry> quickPaymentMethod = std::nullopt,
                                     std::optional<QString> quickPaymentProvider = std::nullopt);
+    // Asks an e-mail address and queues the last receipt to it (operator check first).
     Q_INVOKABLE void _promptEmailLastReceipt();
+    QCoro::Task<void> _promptEmailLastReceiptFlow();
     // Prints the last receipt again and offers retries while it fails (no operator check).
     QCoro::Task<void> _printReceiptAndHandleFailure();
+    // The checkout panel is shown (PosCheckoutLayer follows it); a new number for every opened panel.
+    Q_PROPERTY(bool checkoutPanelOpen READ checkoutPanelOpen NOTIFY checkoutPanelChanged)
+    Q_PROPERTY(int checkoutPanelNumber READ checkoutPanelNumber NOTIFY checkoutPanelChanged)
+    // Set by the kiosk: the panel shows no cash buttons, no keypad and no "Markeer als betaald".
+    Q_PROPERTY(
+        bool checkoutKioskMode READ checkoutKioskMode WRITE setCheckoutKioskMode NOTIFY checkoutPanelChanged)
+    bool checkoutPanelOpen() const { return _checkoutPanelOpen; }
+    int checkoutPanelNumber() const { return _checkoutPanelNumber; }
+    bool checkoutKioskMode() const { return _checkoutKioskMode; }
+    void setCheckoutKioskMode(bool on);
+    // The header's close button: ends a shown result, else (not while busy or paying) closes the panel.
+    Q_INVOKABLE void _onCheckoutCloseButton();
+    // A tap on the dimmed area: closes the panel (and ends a shown result), not while busy or paying.
+    Q_INVOKABLE void _onCheckoutOutsideTap();
+    // The result view's buttons: "print", "email" (both keep the result open), "close".
+    Q_INVOKABLE void _onCheckoutResultAction(const QString& action);
+    // The item over which the checkout's input dialogs open (the layer sets it).
+    Q_INVOKABLE void _setCheckoutDialogHost(QObject* item);
+Q_SIGNALS:
+    void checkoutPanelChanged();
+    // The shown panel closed (whichever way), after the controller was told.
+    void checkoutPanelClosed();
+
+public:
     // ==== end of checkout flow and panel ====
 
     // ==== Checkout parts, payment methods and gift cards (pos_shell_page_checkout_parts.cpp) ====
+    // The balance check (operator guard first); does nothing while a gift-card dialog is open.
     Q_INVOKABLE void _showGiftCardBalanceDialog();
-    // The redeem dialog of the checkout's "voucher" button.
+    // The redeem dialog of the checkout's "voucher" button: redeems the card's balance, at most what remains
+    // to be paid at opening, through the controller. With nothing left to pay it only shows a notice.
     QCoro::Task<void> _showGiftCardRedeemDialog(QString paymentMethodId);
+    Q_INVOKABLE void showGiftCardRedeemDialog(const QString& paymentMethodId);
     // While `outcome` is present and not printed and the page is shown: the printer error dialog; its retry
     // runs `retry` and repeats with the new outcome.
     using ReceiptPrintRetry = std::function<QCoro::Task<std::optional<ReceiptPrintOutcome>>()>;
     QCoro::Task<void> _showPrinterErrorDialogIfNeeded(std::optional<ReceiptPrintOutcome> outcome,
                                                       ReceiptPrintRetry retry);
+    // The dialogs as the checkout-parts layer shows them (PosGiftCardDialogModel,
+    // PosPrinterErrorDialogModel).
+    Q_PROPERTY(QObject* giftCardDialog READ giftCardDialogObject CONSTANT)
+    Q_PROPERTY(QObject* printerErrorDialog READ printerErrorDialogObject CONSTANT)
+    QObject* giftCardDialogObject() const;
+    QObject* printerErrorDialogObject() const;
+    class PosGiftCardDialogModel& giftCardDialog() const;
+    class PosPrinterErrorDialogModel& printerErrorDialog() const;
+    // Tests answer the printer error dialog here (true: try again); unset: the dialog asks the operator.
+    using PrinterErrorAsker = std::function<QCoro::Task<bool>(ReceiptPrintOutcome outcome, bool canRetry)>;
+    void setPrinterErrorAsker(PrinterErrorAsker asker) { _printerErrorAsker = std::move(asker); }
     // ==== end of checkout parts, payment methods and gift cards ====
 
     // ==== Kiosk sign-in, screensaver, thank-you and checkout (pos_shell_page_kiosk.cpp) ====
-    Q_INVOKABLE void _showKioskAdminPinDialog();
-    Q_INVOKABLE void _verbergKioskBedankt();
+    // The staff PIN dialog is open, and its entry as dots.
+    Q_PROPERTY(bool kioskPinOpen READ kioskPinOpen NOTIFY pageChanged)
+    Q_PROPERTY(QString kioskPinStippen READ kioskPinStippen NOTIFY pageChanged)
+    Q_PROPERTY(bool kioskPinLeeg READ kioskPinLeeg NOTIFY pageChanged)
+    // The kiosk checkout dialog (a KioskCheckoutDialogModel, child of the page).
+    Q_PROPERTY(QObject* kioskAfrekenDialoog READ kioskAfrekenDialoogObject CONSTANT)
+    // The device-local device type is "kiosk" (read at the moment of the question).
+    bool _isKioskModus() const;
+    // Signs the device's kiosk user in when nobody is signed in on a kiosk; a failure is only logged.
     void _zorgKioskAangemeld();
+    QCoro::Task<void> _zorgKioskAangemeldFlow();
+    // From a paid kiosk order to the screensaver.
+    void _startAfterOrderTimer();
+    // Shows the thank-you screen at once and fills in the sale's order number once it has loaded.
+    QCoro::Task<void> _toonKioskBedankt(QString saleId);
+    Q_INVOKABLE void _verbergKioskBedankt();
+    // A touch on the thank-you screen or its "Nieuwe bestelling": activity, and the screen goes.
+    Q_INVOKABLE void _kioskBedanktAangeraakt();
+    // The kiosk top bar's staff button: the PIN dialog ("Openen"); a right PIN opens the side drawer.
+    Q_INVOKABLE void _showKioskAdminPinDialog();
+    Q_INVOKABLE void _kioskPinToets(const QString& key);
+    Q_INVOKABLE void _kioskPinAnnuleren();
+    Q_INVOKABLE void _kioskPinOpenen();
+    // Signs in with the PIN through the sign-in service (its throttling applies), then opens the drawer
+    // or tells why not.
+    QCoro::Task<void> _kioskPinAanmelden(QString pin);
+    bool kioskPinOpen() const { return _kioskPinOpen; }
+    QString kioskPinStippen() const;
+    bool kioskPinLeeg() const { return _kioskPin.isEmpty(); }
+    // The kiosk order bar's "Afrekenen": the order once more, the service mode where asked, then the quick
+    // checkout with the first active electronic method (refused unless an integrated provider serves it).
+    Q_INVOKABLE void _openKioskCheckout();
+    QCoro::Task<void> _openKioskCheckoutFlow();
+    // The KioskCheckoutDialogModel, made on first use. (The elaborated type declares the class.)
+    QObject* kioskAfrekenDialoogObject() const;
+    class KioskCheckoutDialogModel& kioskAfrekenDialoog() const;
+    // Where the kiosk checkout hands over to pay; empty uses _guardedQuickCheckout. Tests put their own.
+    void setKioskSnelAfrekenen(std::function<void(const PaymentMethodEntry&)> step) {
+        _kioskSnelAfrekenen = std::move(step);
+    }
     // ==== end of kiosk sign-in, screensaver, thank-you and checkout ====
 
     // ==== Kiosk browsing and order bar (pos_shell_page_kiosk_browsing.cpp) ====
+    // The kiosk's own categories and products; made on first use, when it starts loading, and kept with
+    // the page. (The elaborated type declares the class in the namespace.)
+    class KioskDisplayNotifier& kioskDisplay();
+    // The ids of the products whose stock state is sold out.
+    QSet<QString> _uitverkochtOpKiosk() const;
+    // "<name> is helaas op." for 3 seconds at the bottom of the page (the kiosk's answer to a sold-out tap).
+    Q_INVOKABLE void _meldKioskOp(const QString& productName);
+    // Selects a kiosk category (none clears the selection) without waiting.
+    void _kiesKioskCategorie(std::optional<QString> categoryId);
     // ==== end of kiosk browsing and order bar ====
 
     // ==== Tables sheet, floor plan and table operations (pos_shell_page_tables.cpp) ====
+    // The open tables sheet (a PosTablesSheetModel, child of the page); null while it is closed.
+    Q_PROPERTY(QObject* tablesSheet READ tablesSheetObject NOTIFY tablesSheetChanged)
+    QObject* tablesSheetObject() const;
+    class PosTablesSheetModel* tablesSheet() const;
+    // The operator guard, then the tables sheet.
     Q_INVOKABLE void _guardedOpenTables();
+    // Reloads the tables, then opens the sheet (in transfer mode when asked and the active order is a table
+    // order); the task completes when the sheet closes.
     Q_INVOKABLE void _openTables(bool startInTransfer = false);
+    QCoro::Task<void> _openTablesFlow(bool startInTransfer = false);
+    // Closes the sheet (a second call does nothing).
+    Q_INVOKABLE void _closeTablesSheet();
+    // The sheet's callbacks; each one that acts on a table first closes the sheet.
+    QCoro::Task<void> _onOpenTable(QString tableId, bool occupied);
+    QCoro::Task<void> _onBookToTable(QString tableId);
+    QCoro::Task<void> _onTransferToTable(QString tableId);
+    // The numeric dialog (at most 6 digits) over `context`, through the bill's input asker; the digits, none
+    // when cancelled.
+    QCoro::Task<std::optional<QString>> _onAskTableNumber(QPointer<QObject> context = nullptr);
+    QCoro::Task<void> _onPrintBill();
+    // Stores the view mode (the floor plan, else the tiles) for the location and puts it in the location
+    // settings in memory.
+    QCoro::Task<void> _bewaarTafelWeergave(bool plattegrond);
+    QCoro::Task<void> _openSplitsScherm();
+    // The bill switch of the bill panel: which bill of the active table, or a new one.
     Q_INVOKABLE void _wisselRekening();
+    QCoro::Task<void> _wisselRekeningFlow();
+Q_SIGNALS:
+    void tablesSheetChanged();
+
+public:
     // ==== end of tables sheet, floor plan and table operations ====
 
     // ==== Table retrieval, bill and table choice, pager and name prompts (pos_shell_page_table_choice.cpp)
     // ====
+    // The name prompt (operator guard first): a customer, table or order name for the active order.
     Q_INVOKABLE void _promptNaamInvoeren();
-    QCoro::Task<std::optional<int>> _vraagPagernummerIndienNodig();
+    QCoro::Task<void> _promptNaamInvoerenFlow();
+    // Asks the pager number when the buzzer settings want one for this order; none when not asked or
+    // skipped. `treatAsTableOrder` overrides whether the order counts as a table order (booking onto a table
+    // sets it).
+    QCoro::Task<std::optional<QString>>
+    _vraagPagernummerIndienNodig(std::optional<bool> treatAsTableOrder = std::nullopt);
+    // "Tafel terughalen" (operator guard first): brings a paid table receipt back onto its table.
     Q_INVOKABLE void _openTafelTerughalenModal();
+    QCoro::Task<void> _openTafelTerughalenFlow();
+    // A tile label of the bill dialog for one bill; empty: the table name, "-" and the bill number.
+    using RekeningLabel = std::function<QString(const PosTafelRekening&)>;
+    // The bill dialog: which bill of the table. Answers its bill number, 0 for the new-bill tile, none when
+    // cancelled.
+    QCoro::Task<std::optional<qint64>> _kiesRekeningDialog(QString tableId, QString tableName, QString title,
+                                                           RekeningLabel rekeningLabel = {});
+    // Where something lands on a target table: onto bill `bij`, or onto a new bill (`nieuw`); neither for a
+    // free table (or one not in the list).
+    struct DoelRekening {
+        std::optional<qint64> bij;
+        bool nieuw = false;
+        bool operator==(const DoelRekening&) const = default;
+    };
+    // The target-bill question (the bill dialog only for an occupied target); none when cancelled.
+    QCoro::Task<std::optional<DoelRekening>> _kiesDoelRekening(QString tableId);
+    // The target-table sheet ("Naar welke tafel?"): a table id, none when closed or when no other table is
+    // free to choose (then with the notice "Geen andere tafel beschikbaar.").
+    QCoro::Task<std::optional<QString>> _kiesDoelTafel();
     // The split-bill sheet (pos_split_bill_sheet.h): the chosen lines and what to do with them, or none when
     // it was closed.
     QCoro::Task<std::optional<PosSplitResult>> _showPosSplitBillSheet();
+    // The card refund notice after a refund through the payment provider.
+    void toonPinTeruggestortMelding(qint64 amountCents);
+    // The dialogs of this area as the layer shows them (PosTableChoiceDialogs, pos_table_choice_dialogs.h).
+    Q_PROPERTY(QObject* tableChoice READ tableChoiceObject CONSTANT)
+    QObject* tableChoiceObject() const;
+    class PosTableChoiceDialogs& tableChoiceDialogs() const;
+    // Tests answer the split-bill sheet here (the lines and the table-order flag it would show).
+    using SplitBillAsker = std::function<QCoro::Task<std::optional<PosSplitResult>>(
+        QList<PosReceiptLineView> receiptLines, bool tableOrder, QList<PosOrderLineView> orderLines)>;
+    void setSplitBillAsker(SplitBillAsker asker) { _splitBillAsker = std::move(asker); }
     // ==== end of table retrieval, bill and table choice, pager and name prompts ====
 
     // ==== Product tap and customisation (pos_shell_page_product_tap.cpp) ====
+    // A tap on a product (grid tile, manual grid cell, search result, kiosk card): the stock gate, the weight
+    // and open-price prompts, the multiplier and the options, then one controller call.
     QCoro::Task<void> _handleProductTap(PosProductView product,
                                         std::optional<PosProductGridCellView> manualGridCell = std::nullopt);
+    // "Aanpassen" on a bill line: its options are changed in the overlay; the line's action row closes once
+    // they were.
     Q_INVOKABLE void _aanpassenMetOpties(const QString& receiptLineKey);
+    // The same, completing with true when the line's options were replaced.
+    QCoro::Task<bool> _aanpassenMetOptiesFlow(QString receiptLineKey);
+    // The customisation overlay's model (PosCustomisationOverlayModel), which the customisation layer shows.
+    Q_PROPERTY(QObject* customisationOverlay READ customisationOverlayObject CONSTANT)
+    QObject* customisationOverlayObject() const;
+    class PosCustomisationOverlayModel& customisationOverlay() const;
+    // The product tap's questions: kind "weight" (answers grams), "price" (cents), "soldOut" (the
+    // "Uitverkocht" notice with options.text; completes when closed) or "confirmSoldOut" (answers true for
+    // "Toch verkopen"); an invalid QVariant when cancelled. Tests put their own answers in place.
+    using ProductTapAsker = std::function<QCoro::Task<QVariant>(QString kind, QVariantMap options)>;
+    void setProductTapAsker(ProductTapAsker asker) { _productTapAsker = std::move(asker); }
+    QCoro::Task<QVariant> _askProductTap(QString kind, QVariantMap options);
+    // The item over which the weight and price dialogs open (the customisation layer sets it).
+    Q_INVOKABLE void _setProductTapDialogHost(QObject* item);
     // ==== end of product tap and customisation ====
 
     // ==== Print management, side dialogs and the stock gate (pos_shell_page_dialogs.cpp) ====
+    // The dialogs of this area as the dialogs layer shows them (a PosPageDialogs, child of the page).
+    Q_PROPERTY(QObject* pageDialogs READ pageDialogsObject CONSTANT)
+    QObject* pageDialogsObject();
+    class PosPageDialogs& pageDialogs();
+    // Print management (operator guard): reloads the print state, then shows the sheet until it is closed.
     Q_INVOKABLE void _openPrintManagement();
+    QCoro::Task<void> _openPrintManagementFlow();
+    // The sheet's row buttons: print again (failed) or reprint (printed), and remove from the list (needs
+    // the device-management permission, as emptying the buffer does).
+    Q_INVOKABLE void _reprintPrintDocument(const QString& documentId);
+    Q_INVOKABLE void _deletePrintJournalEntry(const QString& documentId);
+    // "Buffer legen" (device-management permission): asks first, then empties the buffer.
+    Q_INVOKABLE void _clearPrintBuffer();
+    QCoro::Task<void> _clearPrintBufferFlow();
+    // The confirmation "Afdrukbuffer legen?": true for "Buffer legen".
+    QCoro::Task<bool> _bevestigBufferLegen();
+    // The signed-in user may manage devices.
+    bool _canManageDevices() const;
+    // The side dialogs; each waits for its dialog. Context: the item the dialog opens over (may be null).
     Q_INVOKABLE void _openJournalThenClosePanel();
-    Q_INVOKABLE void _openCustomerPicker();
-    Q_INVOKABLE void _openGiftCardIssueDialog();
+    Q_INVOKABLE void _openCustomerPicker(QObject* context = nullptr);
+    Q_INVOKABLE void _openGiftCardIssueDialog(QObject* context = nullptr);
     Q_INVOKABLE void _openLinkedRetourModal();
     Q_INVOKABLE void _openOnlineOrders();
     Q_INVOKABLE void _confirmAndVoidSaleOrder();
+    QCoro::Task<void> _openJournalThenClosePanelFlow();
+    QCoro::Task<void> _openCustomerPickerFlow(QPointer<QObject> context);
+    QCoro::Task<void> _openGiftCardIssueFlow(QPointer<QObject> context);
+    QCoro::Task<void> _openLinkedRetourFlow();
+    QCoro::Task<void> _openOnlineOrdersFlow();
+    QCoro::Task<void> _confirmAndVoidSaleOrderFlow();
+    // "Verkoop annuleren?": true only for "Annuleer verkoop".
+    QCoro::Task<bool> showPosCancelSaleConfirmDialog();
+    // The side dialogs' steps (pos_side_dialog_hooks.h); an empty step shows "Nog niet beschikbaar.".
+    void setSideDialogHooks(const struct PosSideDialogHooks& hooks);
     // The stock gate before a product is rung up: true to sell.
     QCoro::Task<bool> _voorraadStaatAanslaanToe(PosProductView product);
+    // Stock-report mode: the product tap calls this instead of selling while voorraadMeldModus is on.
+    QCoro::Task<void> _meldVoorraadVoor(PosProductView product);
+    // The stock list of the stock-report bar ("Lijst"); completes when it is closed.
+    QCoro::Task<void> _openVoorraadLijstFlow();
+    // The location allows selling sold-out products after a confirmation (read once).
+    bool _uitverkochtTochVerkopen() const;
     // ==== end of print management, side dialogs and the stock gate ====
 
     // The shared "not yet available" notice, for screens that come later (pos_shell_page_state.cpp).
@@ -574,27 +782,77 @@ private:
     // ==== end of bill block ====
 
     // ==== Checkout block (pos_shell_page_checkout.cpp) ====
+    // The first-frame step of panel `number`: opens the controller's checkout, then starts the quick method.
+    QCoro::Task<void> _checkoutFirstFrame(int number);
+    // On every new state while a panel is shown: closes it once the controller's checkout closed.
+    void _followCheckoutState();
+    void _closeCheckoutPanel();
+    bool _checkoutPanelOpen = false;
+    int _checkoutPanelNumber = 0;
+    // Set by the first state with the controller's checkout open, for the shown panel.
+    bool _checkoutWasOpen = false;
+    bool _checkoutKioskMode = false;
+    std::optional<QString> _checkoutBuzzerNumber;
+    std::optional<PaymentMethodEntry> _checkoutQuickMethod;
+    std::optional<QString> _checkoutQuickProvider;
+    QMetaObject::Connection _checkoutStateLink;
+    QPointer<QObject> _checkoutDialogHost;
     // ==== end of checkout block ====
 
     // ==== Checkout parts block (pos_shell_page_checkout_parts.cpp) ====
+    QCoro::Task<void> _giftCardBalanceFlow();
+    mutable QPointer<PosGiftCardDialogModel> _giftCardDialog;
+    mutable QPointer<PosPrinterErrorDialogModel> _printerErrorDialog;
+    PrinterErrorAsker _printerErrorAsker;
     // ==== end of checkout parts block ====
 
     // ==== Kiosk block (pos_shell_page_kiosk.cpp) ====
+    // Connects the kiosk's watches once: the after-order step of the reactions, the drawer (closing it
+    // ends a staff session on a kiosk).
+    void _kioskKoppel();
+    void _kioskOpPaginaWijziging();
+    // The screensaver came up: on a kiosk the order a guest left behind goes and a staff session ends.
+    void _kioskScreensaverBegint();
+    QCoro::Task<void> _kioskScreensaverBegintFlow();
+    void _kioskBeeindigPersoneel();
+    void _kioskPinSluit();
+    bool _kioskGekoppeld = false;
+    bool _kioskLadeWasOpen = false;
+    bool _kioskPinOpen = false;
+    QString _kioskPin;
+    mutable QObject* _kioskAfrekenDialoog = nullptr;
+    bool _kioskAfrekenenBezig = false;
+    std::function<void(const PaymentMethodEntry&)> _kioskSnelAfrekenen;
     // ==== end of kiosk block ====
 
     // ==== Kiosk browsing block (pos_shell_page_kiosk_browsing.cpp) ====
+    // Null until first used; it outlives the page until its running loads have ended.
+    class KioskDisplayNotifier* _kioskDisplay = nullptr;
     // ==== end of kiosk browsing block ====
 
     // ==== Tables block (pos_shell_page_tables.cpp) ====
+    // The PosTablesSheetModel while the sheet is open.
+    QPointer<QObject> _tablesSheet;
     // ==== end of tables block ====
 
     // ==== Table choice block (pos_shell_page_table_choice.cpp) ====
+    // The message dialog with one button "Sluiten"; completes when it closes.
+    QCoro::Task<void> _meldTafelTerughalen(QString title, QString text);
+    mutable QPointer<PosTableChoiceDialogs> _tableChoiceDialogs;
+    SplitBillAsker _splitBillAsker;
     // ==== end of table choice block ====
 
     // ==== Product tap block (pos_shell_page_product_tap.cpp) ====
+    mutable QObject* _customisationOverlay = nullptr;
+    ProductTapAsker _productTapAsker;
+    QPointer<QObject> _productTapDialogHost;
     // ==== end of product tap block ====
 
     // ==== Dialogs block (pos_shell_page_dialogs.cpp) ====
+    class PosPageDialogs* _pageDialogs = nullptr;
+    std::shared_ptr<struct PosSideDialogHooks> _sideDialogHooks;
+    // The stock list follows the stock states while it is shown.
+    QMetaObject::Connection _voorraadLijstVolgen;
     // ==== end of dialogs block ====
 };
 

@@ -14,6 +14,7 @@
 #include "core/repositories/sales_repository.h"
 #include "core/use_cases/sales/add_product_to_order_command.h"
 #include "core/use_cases/sales/linked_retour_line_rules.h"
+#include "core/use_cases/sales/split_order_lines_command.h"
 #include "pos_shell_two_registers_fixture.h"
 #include "support/qstring_print.h"
 

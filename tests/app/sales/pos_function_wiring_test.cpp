@@ -252,7 +252,7 @@ TEST(PosFunctionWiringTest, ParkedOrdersOpenAndCloseAndCloseTheActionsPanel) {
     ASSERT_TRUE(reg.waitUntil([&] { return !page.parkedOrdersPanelOpen(); }));
 }
 
-TEST(PosFunctionWiringTest, HandlersOfLaterScreensSayTheyAreNotAvailableYet) {
+TEST(PosFunctionWiringTest, TheSideDialogsOfLaterScreensSayTheyAreNotAvailableYet) {
     SalesRegister reg;
     reg.signIn();
     reg.initialize();
@@ -265,17 +265,12 @@ TEST(PosFunctionWiringTest, HandlersOfLaterScreensSayTheyAreNotAvailableYet) {
         const char* name;
     };
     const std::vector<Case> cases = {
-        {false, "cancelSale"},
-        {false, "tables"},
         {false, "customer"},
-        {false, "checkout"},
         {false, "journal"},
         {false, "webOrders"},
-        {true, "pos-actions-naam-invoeren"},
         {true, "pos-actions-klant-koppelen"},
         {true, "pos-actions-retour-op-bon"},
         {true, "pos-actions-kadobon"},
-        {true, "pos-actions-kadobon-saldo"},
         {true, "pos-actions-web-orders"},
     };
     for (const Case& c : cases) {
@@ -376,7 +371,7 @@ TEST(PosFunctionWiringTest, WithoutAnOperatorOnlyTheOperatorNoticeShows) {
     EXPECT_FALSE(page.actionsPanelOpen());
 }
 
-TEST(PosFunctionWiringTest, APrintOfTheLastReceiptThatFailsNamesThePrinter) {
+TEST(PosFunctionWiringTest, APrintOfTheLastReceiptThatFailsAsksThePrinterErrorDialog) {
     SalesRegister reg;
     reg.signIn();
     reg.initialize();
@@ -396,14 +391,19 @@ TEST(PosFunctionWiringTest, APrintOfTheLastReceiptThatFailsNamesThePrinter) {
     PosShellReceiptsTestAccess::rememberLastReceipt(reg.controller(), QStringLiteral("sale-1"),
                                                     QStringLiteral("doc-1"));
     PosShellPageState page(*reg.session, false);
+    // The printer error dialog is answered "Sluiten" after the first failure.
+    std::vector<QString> asked;
+    page.setPrinterErrorAsker([&asked](ReceiptPrintOutcome outcome, bool) -> QCoro::Task<bool> {
+        asked.push_back(outcome.failedPrinterLabel.value_or(QString()));
+        co_return false;
+    });
     page.setActionsPanelOpen(true);
 
     // The bar does not wait for the print; the panel closes at once.
     page.onFunctionAction(QStringLiteral("printReceipt"));
     EXPECT_FALSE(page.actionsPanelOpen());
-    ASSERT_TRUE(reg.waitUntil([&] { return page.lastNotice().has_value(); }, 10000));
-    EXPECT_EQ(page.lastNotice()->text, QStringLiteral("Bon kon niet worden afgedrukt op bon (127.0.0.1)."));
-    EXPECT_EQ(page.lastNotice()->kind, QStringLiteral("error"));
+    ASSERT_TRUE(reg.waitUntil([&] { return !asked.empty(); }, 10000));
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("bon (127.0.0.1)")});
     ASSERT_TRUE(reg.waitUntil([&] { return !reg.controller().state().isBusy(); }));
 }
 

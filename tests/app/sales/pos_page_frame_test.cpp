@@ -1,3 +1,4 @@
+#include "app/branding/venquil_semantic_colors.h"
 #include "app/controls/pos_user_menu.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/support_owner_admin_service.h"

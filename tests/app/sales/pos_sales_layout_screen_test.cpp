@@ -1,6 +1,7 @@
 #include "sales_page_fixture.h"
 
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/sales/pos_page_dialogs.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 
@@ -169,8 +170,9 @@ TEST(PosSalesLayoutScreen, TheStockReportBarListsAndEndsTheMode) {
         screen.saveScreenshot(QStringLiteral("sales-layout-voorraad-") + valueName(mode));
 
         ASSERT_TRUE(screen.click(QStringLiteral("pos-voorraad-lijst")));
-        ASSERT_TRUE(shown.page->lastNotice());
-        EXPECT_EQ(shown.page->lastNotice()->text, QStringLiteral("Nog niet beschikbaar."));
+        ASSERT_TRUE(screen.waitFor([&] { return shown.page->pageDialogs().lijstOpen(); }));
+        shown.page->pageDialogs().closeLijst();
+        ASSERT_TRUE(screen.waitFor([&] { return !shown.page->pageDialogs().lijstOpen(); }));
         ASSERT_TRUE(screen.click(QStringLiteral("pos-voorraad-klaar")));
         EXPECT_FALSE(shown.page->voorraadMeldModus());
         EXPECT_TRUE(

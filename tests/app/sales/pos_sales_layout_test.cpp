@@ -1,6 +1,7 @@
 #include "sales_page_fixture.h"
 
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/sales/pos_page_dialogs.h"
 #include "app/sales/pos_sales_layout.h"
 #include "core/network/lan_addresses.h"
 #include "core/repositories/gift_card_repository.h"
@@ -233,10 +234,13 @@ TEST(PosSalesLayoutPage, AProductTapRingsUpTheProductWithTheTypedMultiplier) {
 
 TEST(PosSalesLayoutPage, AProductTapAddsNothingWithoutOperatorOrInStockReportMode) {
     SignedInPage s;
+    // In stock-report mode the tap opens the product's stock report; nothing is sold.
     s.page->setVoorraadMeldModus(true);
-    s.tap(s.product(0));
+    auto tapping = s.page->_handleProductTap(s.product(0));
+    ASSERT_TRUE(s.reg.waitUntil([&] { return s.page->pageDialogs().meldOpen(); }));
+    s.page->pageDialogs().cancelMeld();
+    QCoro::waitFor(std::move(tapping));
     EXPECT_TRUE(s.state().receiptLines().isEmpty());
-    EXPECT_EQ(s.page->lastNotice()->text, QStringLiteral("Nog niet beschikbaar."));
 
     s.page->setVoorraadMeldModus(false);
     s.reg.signOut();
@@ -298,28 +302,6 @@ TEST(PosSalesLayoutPage, OptionCellsAndOptionProductsGoUnderTheSelectedLine) {
         EXPECT_EQ(added.priceDeltaCents.value_or(-1), c.expectedDelta.value_or(option.priceCents));
         EXPECT_EQ(s.state().receiptLines().size(), 1);
     }
-}
-
-TEST(PosSalesLayoutPage, PricesAndWeightsThatNeedAPromptAreNotRungUpYet) {
-    SignedInPage s;
-    PosProductView weighed = s.product(0);
-    weighed.isWeightBased = true;
-    s.tap(weighed);
-    EXPECT_TRUE(s.state().receiptLines().isEmpty());
-    EXPECT_EQ(s.page->lastNotice()->text, QStringLiteral("Nog niet beschikbaar."));
-
-    PosProductView openPrice = s.product(0);
-    openPrice.allowOpenPrice = true;
-    s.tap(openPrice);
-    EXPECT_TRUE(s.state().receiptLines().isEmpty());
-
-    // Digits typed without the multiply key are the open price, in cents.
-    s.page->onMultiplierKey(QStringLiteral("3"));
-    s.tap(openPrice);
-    ASSERT_EQ(s.state().receiptLines().size(), 1);
-    EXPECT_EQ(s.state().receiptLines().first().quantity, 1.0);
-    EXPECT_EQ(s.state().receiptLines().first().totalCents, 3);
-    EXPECT_TRUE(s.state().pendingQuantity().isEmpty());
 }
 
 TEST(PosSalesLayoutPage, ParkedOrdersPanelResumesTheChosenOrder) {

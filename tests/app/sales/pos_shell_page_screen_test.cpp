@@ -1,6 +1,7 @@
 #include "sales_page_fixture.h"
 
 #include "app/pos_shell/pos_shell_state.h"
+#include "core/repositories/local_user_repository.h"
 #include "support/qml_screen_harness.h"
 
 #include <QQuickItem>
@@ -139,6 +140,19 @@ TEST(PosShellPageScreen, AKioskKeepsTheGateOverItsPage) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
     PageScreen shop(true, QStringLiteral("kiosk"));
+    // The register's kiosk user is switched off, so the automatic kiosk sign-in fails and the gate stays.
+    shop.reg.db.run([](AppDatabase& d) {
+        schema::LocalUser kiosk;
+        kiosk.id = QStringLiteral("kiosk-device-1");
+        kiosk.tenantId = QStringLiteral("tenant-1");
+        kiosk.displayName = QStringLiteral("Kiosk");
+        kiosk.loginCode = kiosk.id;
+        kiosk.role = QStringLiteral("cashier");
+        kiosk.isActive = false;
+        kiosk.createdAt = QDateTime::currentDateTimeUtc();
+        kiosk.updatedAt = kiosk.createdAt;
+        LocalUserRepository(d).insertOrIgnore(kiosk);
+    });
     QmlScreenHarness screen(QSize(1280, 720));
     ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
     ASSERT_TRUE(shop.waitUntilShown(screen, "kiosk-sales-layout"));

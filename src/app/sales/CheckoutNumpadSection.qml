@@ -1,0 +1,36 @@
+import QtQuick
+import Venquil.Theme
+import Venquil.Controls
+import Venquil.Sales
+
+// The checkout's keypad on a rounded card: calculator order, "CLEAR", 0 and backspace; the keys go to the
+// controller's typed amount.
+Item {
+    id: root
+    required property PosCheckoutPanelModel model
+    // Empty: "large" or "regular" by the screen's key height.
+    property string keypadSize: ""
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.topMargin: 2
+        anchors.bottomMargin: -2
+        radius: 14
+        color: "#12000000"
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: Theme.surfaceContainerLow
+        border.color: Theme.outlineVariant
+    }
+    PosNumericKeypad {
+        anchors.fill: parent
+        anchors.margins: 8
+        size: root.keypadSize !== "" ? root.keypadSize : root.model.keypadSize
+        clearLabel: "CLEAR"
+        keyPrefix: "checkout-key"
+        showMultiplyKey: false
+        onKeyPressed: value => root.model.pressKey(value)
+    }
+}
