@@ -111,7 +111,7 @@ Item {
             objectName: "checkout-result-print"
             width: buttons.third
             height: 56
-            text: "\u2399  " + result.printText
+            text: "\u2263  " + result.printText
             enabled: root.receiptActionsEnabled
             onClicked: root.printRequested()
         }

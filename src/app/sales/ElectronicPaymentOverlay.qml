@@ -152,55 +152,74 @@ Rectangle {
                 }
             }
 
-            Flow {
+            // The buttons centred; they wrap when they do not fit on one line.
+            Item {
                 width: parent.width
-                spacing: 10
-                layoutDirection: Qt.LeftToRight
-                SecondaryButton {
-                    id: cancelButton
-                    objectName: "electronic-payment-cancel"
-                    visible: view.showCancel
-                    text: view.cancelText
-                    onClicked: root.cancelRequested()
-                }
-                PrimaryButton {
-                    id: retryButton
-                    objectName: "electronic-payment-retry"
-                    visible: view.showRetry
-                    enabled: view.workActionsEnabled
-                    text: view.retryText
-                    onClicked: root.retryRequested()
-                }
-                PrimaryButton {
-                    id: confirmButton
-                    objectName: "electronic-payment-confirm-paid"
-                    visible: view.showConfirmPaid
-                    enabled: view.workActionsEnabled
-                    text: view.confirmPaidText
-                    onClicked: root.confirmPaidRequested()
-                }
-                SecondaryButton {
-                    id: recheckButton
-                    objectName: "electronic-payment-recheck"
-                    visible: view.showRecheck
-                    enabled: view.workActionsEnabled
-                    text: view.recheckText
-                    onClicked: root.recheckRequested()
-                }
-                SecondaryButton {
-                    id: notPaidButton
-                    objectName: "electronic-payment-mark-not-paid"
-                    visible: view.showMarkNotPaid
-                    enabled: view.workActionsEnabled
-                    text: view.markNotPaidText
-                    onClicked: root.markNotPaidRequested()
-                }
-                FlatButton {
-                    id: closeButton
-                    objectName: "electronic-payment-close"
-                    visible: view.showClose
-                    text: view.closeText
-                    onClicked: root.closeRequested()
+                implicitHeight: actionButtons.implicitHeight
+                Flow {
+                    id: actionButtons
+                    readonly property real oneLineWidth: {
+                        let total = 0
+                        let shown = 0
+                        for (const button of [cancelButton, retryButton, confirmButton, recheckButton,
+                                              notPaidButton, closeButton]) {
+                            if (button.visible) {
+                                total += button.implicitWidth
+                                shown += 1
+                            }
+                        }
+                        return total + Math.max(0, shown - 1) * spacing
+                    }
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(parent.width, oneLineWidth)
+                    spacing: 10
+                    layoutDirection: Qt.LeftToRight
+                    SecondaryButton {
+                        id: cancelButton
+                        objectName: "electronic-payment-cancel"
+                        visible: view.showCancel
+                        text: view.cancelText
+                        onClicked: root.cancelRequested()
+                    }
+                    PrimaryButton {
+                        id: retryButton
+                        objectName: "electronic-payment-retry"
+                        visible: view.showRetry
+                        enabled: view.workActionsEnabled
+                        text: view.retryText
+                        onClicked: root.retryRequested()
+                    }
+                    PrimaryButton {
+                        id: confirmButton
+                        objectName: "electronic-payment-confirm-paid"
+                        visible: view.showConfirmPaid
+                        enabled: view.workActionsEnabled
+                        text: view.confirmPaidText
+                        onClicked: root.confirmPaidRequested()
+                    }
+                    SecondaryButton {
+                        id: recheckButton
+                        objectName: "electronic-payment-recheck"
+                        visible: view.showRecheck
+                        enabled: view.workActionsEnabled
+                        text: view.recheckText
+                        onClicked: root.recheckRequested()
+                    }
+                    SecondaryButton {
+                        id: notPaidButton
+                        objectName: "electronic-payment-mark-not-paid"
+                        visible: view.showMarkNotPaid
+                        enabled: view.workActionsEnabled
+                        text: view.markNotPaidText
+                        onClicked: root.markNotPaidRequested()
+                    }
+                    FlatButton {
+                        id: closeButton
+                        objectName: "electronic-payment-close"
+                        visible: view.showClose
+                        text: view.closeText
+                        onClicked: root.closeRequested()
+                    }
                 }
             }
         }
