@@ -158,8 +158,10 @@ Item {
                         Loader {
                             anchors.fill: parent
                             active: !shell.isLoading
-                            sourceComponent: shell.isKiosk ? kioskContent
-                                             : shell.salesTarget ? salesContent : backofficeContent
+                            // A kiosk shows its ordering page on the till; staff reach the back office
+                            // through the drawer as on any register.
+                            sourceComponent: !shell.salesTarget ? backofficeContent
+                                             : shell.isKiosk ? kioskContent : salesContent
                         }
                     }
 

@@ -164,6 +164,13 @@ TEST(PosShellPageScreen, AKioskKeepsTheGateOverItsPage) {
     EXPECT_EQ(shop.text(screen, "pos-login-heading"), QStringLiteral("Bestelzuil starten"));
     screen.saveScreenshot(QStringLiteral("pos_shell_page_kiosk_gate"));
 
+    // The back office replaces the ordering page for staff, and the till brings it back.
+    shop.page->setNavigationTarget(VenquilNavigationTarget::rapportage);
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-backoffice-page")); }));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("kiosk-sales-layout")));
+    shop.page->setNavigationTarget(VenquilNavigationTarget::kassa);
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kiosk-sales-layout")); }));
+
     // Without a signed-in staff member the gate's exit only shows the operator notice.
     ASSERT_TRUE(screen.click(QStringLiteral("pos-login-exit-app-button")));
     EXPECT_FALSE(shop.page->exitDialogOpen());
