@@ -3,11 +3,9 @@
 #include "app/controls/pos_input_dialogs.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/sales/pos_ask_input_dialog.h"
 #include "app/sales/pos_bill_views.h"
 
-#include <QCoroFuture>
-#include <QFuture>
-#include <QPromise>
 #include <QQuickItem>
 
 #include <memory>
@@ -34,31 +32,6 @@ std::optional<double> billDiscountPercent(const QString& text) {
     if (!ok || !(value > 0.0) || value > 100.0)
         return std::nullopt;
     return value;
-}
-
-// Opens one input dialog over `host` and completes with its value (invalid when cancelled or when no dialog
-// could be opened).
-QCoro::Task<QVariant> askBillInputDialog(QString kind, QVariantMap options, QPointer<QQuickItem> host) {
-    auto promise = std::make_shared<QPromise<QVariant>>();
-    promise->start();
-    QFuture<QVariant> answered = promise->future();
-    const auto finish = [promise](const QVariant& value) {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(value);
-        promise->finish();
-    };
-    const PosInputDialogs::Kind dialogKind = kind == QLatin1String("text") ? PosInputDialogs::Kind::text
-                                             : kind == QLatin1String("price")
-                                                 ? PosInputDialogs::Kind::price
-                                                 : PosInputDialogs::Kind::numeric;
-    QObject* dialog = PosInputDialogs::show(dialogKind, host.data(), options, finish);
-    if (!dialog)
-        co_return QVariant();
-    // A dialog taken away with its window answers "cancelled".
-    QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QVariant()); });
-    const QVariant value = co_await answered;
-    co_return value;
 }
 
 } // namespace pos_shell_page_bill_detail
@@ -196,8 +169,12 @@ QCoro::Task<QVariant> PosShellPageState::_askBillInput(QString kind, QVariantMap
     }
     QPointer<PosShellPageState> self(this);
     pushModal();
-    auto asking = pos_shell_page_bill_detail::askBillInputDialog(
-        dialogKind, dialogOptions, QPointer<QQuickItem>(qobject_cast<QQuickItem*>(where)));
+    const PosInputDialogs::Kind inputKind = dialogKind == QLatin1String("text") ? PosInputDialogs::Kind::text
+                                            : dialogKind == QLatin1String("price")
+                                                ? PosInputDialogs::Kind::price
+                                                : PosInputDialogs::Kind::numeric;
+    auto asking =
+        askPosInputDialog(inputKind, dialogOptions, QPointer<QQuickItem>(qobject_cast<QQuickItem*>(where)));
     const QVariant answer = co_await asking;
     if (self)
         self->popModal();

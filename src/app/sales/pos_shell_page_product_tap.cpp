@@ -6,6 +6,7 @@
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/voorraad_standen.h"
+#include "app/sales/pos_ask_input_dialog.h"
 #include "app/sales/pos_customisation_overlay_model.h"
 #include "app/sales/pos_customisation_rules.h"
 #include "app/sales/pos_page_dialogs.h"
@@ -14,10 +15,7 @@
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 
-#include <QCoroFuture>
-#include <QFuture>
 #include <QPointer>
-#include <QPromise>
 #include <QQuickItem>
 
 #include <cmath>
@@ -68,27 +66,6 @@ int readdQuantityOf(const PosReceiptLineView& line) {
     if (line.isWeightLine)
         return 1;
     return static_cast<int>(std::round(line.quantity));
-}
-
-// One of the shared input dialogs over `host`; an invalid QVariant when cancelled or when it cannot open.
-QCoro::Task<QVariant> askProductTapDialog(PosInputDialogs::Kind kind, QVariantMap options,
-                                          QPointer<QQuickItem> host) {
-    auto promise = std::make_shared<QPromise<QVariant>>();
-    promise->start();
-    QFuture<QVariant> answered = promise->future();
-    const auto finish = [promise](const QVariant& value) {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(value);
-        promise->finish();
-    };
-    QObject* dialog = PosInputDialogs::show(kind, host.data(), options, finish);
-    if (!dialog)
-        co_return QVariant();
-    // A dialog taken away with its window answers "cancelled".
-    QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QVariant()); });
-    const QVariant value = co_await answered;
-    co_return value;
 }
 
 // The refusal of a product whose required option group has only sold-out options, when those are blocked:
@@ -196,7 +173,7 @@ QCoro::Task<QVariant> PosShellPageState::_askProductTap(QString kindArgument, QV
     const PosInputDialogs::Kind dialogKind =
         kind == QLatin1String("weight") ? PosInputDialogs::Kind::weight : PosInputDialogs::Kind::price;
     pushModal();
-    auto asking = askProductTapDialog(
+    auto asking = askPosInputDialog(
         dialogKind, options, QPointer<QQuickItem>(qobject_cast<QQuickItem*>(_productTapDialogHost.data())));
     const QVariant answer = co_await asking;
     if (self)
