@@ -65,8 +65,7 @@ double posRekeningInhoudBreedte(int billCount, double screenWidth) {
 }
 
 PosRekeningTegelKleuren posRekeningTegelKleuren(bool bezet) {
-    return bezet ? PosRekeningTegelKleuren{0xFFFFF3E0u, 0xFFBF360Cu}
-                 : PosRekeningTegelKleuren{0xFFF1F8E9u, 0xFF33691Eu};
+    return posTafelBezetKleuren(bezet);
 }
 
 QList<PosDoelTafelRij> posDoelTafels(const QList<PosTableView>& tables,

@@ -5,6 +5,7 @@
 
 #include "app/pos_shell/pos_shell_sale_views.h"
 #include "app/pos_shell/pos_shell_views.h"
+#include "app/sales/pos_tables_sheet.h"
 #include "core/settings/venquil_settings_sources.h"
 
 #include <QHash>
@@ -43,12 +44,8 @@ QList<PosRekeningTegel> posRekeningTegels(const QString& tableName, const QList<
 // The content width for `billCount` bills: c × 150 + (c − 1) × 10 with c = billCount + 1 held to 1 … 4, at
 // most the screen width − 128.
 double posRekeningInhoudBreedte(int billCount, double screenWidth);
-// A tile's colours: light orange on deep orange when occupied, light green on dark green when free (ARGB).
-struct PosRekeningTegelKleuren {
-    quint32 background = 0;
-    quint32 foreground = 0;
-    bool operator==(const PosRekeningTegelKleuren&) const = default;
-};
+// A bill tile's colours: those of an occupied or free table.
+using PosRekeningTegelKleuren = PosTafelKleuren;
 PosRekeningTegelKleuren posRekeningTegelKleuren(bool bezet);
 
 // ---- Target table ----

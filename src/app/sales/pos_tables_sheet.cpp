@@ -25,9 +25,11 @@ PosTafelKleuren bepaalTafelKleuren(bool bezet, const VenquilColorScheme& scheme,
         return {metAlpha(scheme.surfaceContainerHighest, 0.5), metAlpha(scheme.onSurface, 0.35)};
     if (actief)
         return {scheme.primaryContainer, scheme.onPrimaryContainer};
-    if (bezet)
-        return {0xFFFFF3E0, 0xFFBF360C};
-    return {0xFFF1F8E9, 0xFF33691E};
+    return posTafelBezetKleuren(bezet);
+}
+
+PosTafelKleuren posTafelBezetKleuren(bool bezet) {
+    return bezet ? PosTafelKleuren{0xFFFFF3E0, 0xFFBF360C} : PosTafelKleuren{0xFFF1F8E9, 0xFF33691E};
 }
 
 QRgb posTafelBadgeKleur(bool bezet, bool uitgeschakeld, QRgb foreground) {

@@ -30,6 +30,8 @@ struct PosTafelKleuren {
 };
 // Disabled: the highest surface container at 50 % and the on-surface colour at 35 %; else active: the
 // primary container colours; else occupied: light and deep orange; else light and dark green.
+// The colours of an enabled, inactive table: light and deep orange when occupied, else light and dark green.
+PosTafelKleuren posTafelBezetKleuren(bool bezet);
 PosTafelKleuren bepaalTafelKleuren(bool bezet, const VenquilColorScheme& scheme, bool actief,
                                    bool uitgeschakeld);
 // The colour of the badge's dot: the text colour at 40 % when disabled, else orange or green.
