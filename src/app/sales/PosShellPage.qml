@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Window
+import Venquil.Kds
 import Venquil.Theme
 import Venquil.Controls
 import Venquil.Sales
@@ -46,7 +47,7 @@ Item {
     Component {
         id: kdsPage
         KdsShellPage {
-            frame: shell
+            session: root.page.session
         }
     }
 
@@ -343,6 +344,22 @@ Item {
                 page: root.page
             }
             PosDialogsLayer {
+                anchors.fill: parent
+                page: root.page
+            }
+            PosParkedGiftCardLayer {
+                anchors.fill: parent
+                page: root.page
+            }
+            PosCashJournalLayer {
+                anchors.fill: parent
+                page: root.page
+            }
+            PosRetourCustomerLayer {
+                anchors.fill: parent
+                page: root.page
+            }
+            PosOnlineOrdersLayer {
                 anchors.fill: parent
                 page: root.page
             }

@@ -250,6 +250,16 @@ void PosShellPageState::setSideDialogHooks(const PosSideDialogHooks& hooks) {
     _sideDialogHooks = std::make_shared<PosSideDialogHooks>(hooks);
 }
 
+void PosShellPageState::_installSideDialogSteps() {
+    auto hooks = std::make_shared<PosSideDialogHooks>();
+    _installGiftCardIssueStep(*hooks);
+    _installCashJournalStep(*hooks);
+    _installLinkedRetourStep(*hooks);
+    _installCustomerSteps(*hooks);
+    _installOnlineOrdersStep(*hooks);
+    _sideDialogHooks = std::move(hooks);
+}
+
 bool PosShellPageState::_canManageDevices() const {
     return _session && _session->settings().canAccess(VenquilPermission::manageDevices);
 }

@@ -15,11 +15,13 @@ bool PosShellPageState::_satellietChecklistGesloten = false;
 
 PosShellPageState::PosShellPageState(QObject* parent) : QObject(parent) {
     _toonSatellietChecklist = !_satellietChecklistGesloten;
+    _installSideDialogSteps();
 }
 
 PosShellPageState::PosShellPageState(PosShellSession& session, bool startAtOnce, QObject* parent)
     : QObject(parent) {
     _toonSatellietChecklist = !_satellietChecklistGesloten;
+    _installSideDialogSteps();
     attachSession(&session);
     if (startAtOnce) {
         _started = true;

@@ -577,8 +577,8 @@ public:
     // The split-bill sheet (pos_split_bill_sheet.h): the chosen lines and what to do with them, or none when
     // it was closed.
     QCoro::Task<std::optional<PosSplitResult>> _showPosSplitBillSheet();
-    // The card refund notice after a refund through the payment provider.
-    void toonPinTeruggestortMelding(qint64 amountCents);
+    // The card refund notice after a refund through the payment provider; completes when it is closed.
+    QCoro::Task<void> toonPinTeruggestortMelding(qint64 amountCents);
     // The dialogs of this area as the layer shows them (PosTableChoiceDialogs, pos_table_choice_dialogs.h).
     Q_PROPERTY(QObject* tableChoice READ tableChoiceObject CONSTANT)
     QObject* tableChoiceObject() const;
@@ -658,6 +658,27 @@ public:
     // The location allows selling sold-out products after a confirmation (read once).
     bool _uitverkochtTochVerkopen() const;
     // ==== end of print management, side dialogs and the stock gate ====
+
+    // Puts the steps of the side dialogs that exist in place (each area its own); tests replace them with
+    // setSideDialogHooks (pos_shell_page_dialogs.cpp).
+    void _installSideDialogSteps();
+
+    // ==== Parked orders panel, floor plan view and gift-card issue (pos_shell_page_parked_giftcard.cpp) ====
+    void _installGiftCardIssueStep(struct PosSideDialogHooks& hooks);
+    // ==== end of parked orders panel, floor plan view and gift-card issue ====
+
+    // ==== Cash journal (pos_shell_page_cash_journal.cpp) ====
+    void _installCashJournalStep(struct PosSideDialogHooks& hooks);
+    // ==== end of cash journal ====
+
+    // ==== Linked return and customer picker and editor (pos_shell_page_retour_customers.cpp) ====
+    void _installLinkedRetourStep(struct PosSideDialogHooks& hooks);
+    void _installCustomerSteps(struct PosSideDialogHooks& hooks);
+    // ==== end of linked return and customer picker and editor ====
+
+    // ==== Online orders panel and quick online controls (pos_shell_page_online_orders.cpp) ====
+    void _installOnlineOrdersStep(struct PosSideDialogHooks& hooks);
+    // ==== end of online orders panel and quick online controls ====
 
     // The shared "not yet available" notice, for screens that come later (pos_shell_page_state.cpp).
     void _nogNietBeschikbaar();
@@ -854,6 +875,18 @@ private:
     // The stock list follows the stock states while it is shown.
     QMetaObject::Connection _voorraadLijstVolgen;
     // ==== end of dialogs block ====
+
+    // ==== Parked orders and gift-card issue block (pos_shell_page_parked_giftcard.cpp) ====
+    // ==== end of parked orders and gift-card issue block ====
+
+    // ==== Cash journal block (pos_shell_page_cash_journal.cpp) ====
+    // ==== end of cash journal block ====
+
+    // ==== Linked return and customers block (pos_shell_page_retour_customers.cpp) ====
+    // ==== end of linked return and customers block ====
+
+    // ==== Online orders block (pos_shell_page_online_orders.cpp) ====
+    // ==== end of online orders block ====
 };
 
 } // namespace venquil

@@ -51,10 +51,15 @@ QObject* PosShellPageState::tableChoiceObject() const {
     return &tableChoiceDialogs();
 }
 
-void PosShellPageState::toonPinTeruggestortMelding(qint64 amountCents) {
-    _toonMelding(PosPageNotice{formatEuroNl(amountCents) +
+QCoro::Task<void> PosShellPageState::toonPinTeruggestortMelding(qint64 amountCents) {
+    const qint64 amount = amountCents;
+    const QPointer<PosShellPageState> self(this);
+    if (!self)
+        co_return;
+    self->_toonMelding(PosPageNotice{formatEuroNl(amount) +
                                    QStringLiteral(" wordt teruggestort op de pas waarmee betaald is."),
                                4000, QStringLiteral("default"), 16, QString(), false});
+    co_return;
 }
 
 // ---- Name prompt ----
@@ -260,8 +265,10 @@ QCoro::Task<void> PosShellPageState::_openTafelTerughalenFlow() {
         co_await telling;
         co_return;
     }
-    if (refund->provider == QLatin1String("multisafepay"))
-        toonPinTeruggestortMelding(bon.sale.totalCents);
+    if (refund->provider == QLatin1String("multisafepay")) {
+        auto telling = toonPinTeruggestortMelding(bon.sale.totalCents);
+        co_await telling;
+    }
 }
 
 // ---- Bill and target-table choice ----

@@ -180,7 +180,7 @@ TEST(TafelTerughalenFlow, NobodySignedInGetsTheOperatorNotice) {
 
 TEST(TafelTerughalenFlow, CardRefundNoticeNamesTheAmount) {
     RetrievalRegister r;
-    r.page.toonPinTeruggestortMelding(2550);
+    [[maybe_unused]] auto telling = r.page.toonPinTeruggestortMelding(2550);
     ASSERT_TRUE(r.page.lastNotice());
     EXPECT_TRUE(r.page.lastNotice()->text.startsWith(QStringLiteral("€ 25,50 ")));
 }
