@@ -1,4 +1,6 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Venquil.Theme
 import Venquil.Kds
 
@@ -6,7 +8,13 @@ import Venquil.Kds
 Item {
     id: root
     required property var view
+    // The open flags of done sections, shared by the cards of a grid; a card without one keeps its own.
+    property KdsCardSectionState sectionState: ownSections
+
     objectName: "kds-order-card-" + (view.orderId || "")
+    width: view.width
+    implicitWidth: view.width
+    implicitHeight: frame.height
 
     signal tapLine(string lineId)
     signal longPressLine(string lineId, real globalX, real globalY)
@@ -15,4 +23,419 @@ Item {
     signal stageAll
     signal serveStaged
     signal openFullTicket
+
+    // A view colour: "#aarrggbb" or the name of a Theme colour.
+    function colourOf(colour) {
+        return colour && colour.charAt(0) === "#" ? colour : Theme[colour]
+    }
+
+    KdsCardSectionState {
+        id: ownSections
+    }
+    onViewChanged: sectionState.sync(view.sections)
+    Component.onCompleted: sectionState.sync(view.sections)
+
+    readonly property real fixedHeight: head.height + band.height + banner.height + buttonArea.height
+                                        + 2 * frame.border.width
+    readonly property real linesNaturalHeight: lines.implicitHeight
+    readonly property real linesHeight: view.hasMaxHeight
+                                        ? Math.max(0, Math.min(linesNaturalHeight, view.maxHeight - fixedHeight))
+                                        : linesNaturalHeight
+
+    Rectangle {
+        // Soft shadow under the card.
+        x: 1
+        y: 3
+        width: frame.width
+        height: frame.height
+        radius: frame.radius
+        color: Theme.shadow
+        opacity: 0.16
+    }
+
+    Rectangle {
+        id: frame
+        width: parent.width
+        height: root.fixedHeight + root.linesHeight
+        radius: 14
+        color: root.colourOf(root.view.background)
+        border.width: root.view.borderWidth
+        border.color: root.colourOf(root.view.borderColor)
+        Behavior on border.width {
+            NumberAnimation {
+                duration: 400
+            }
+        }
+        Behavior on width {
+            NumberAnimation {
+                duration: 400
+            }
+        }
+
+        Column {
+            x: frame.border.width
+            y: frame.border.width
+            width: frame.width - 2 * frame.border.width
+
+            Rectangle {
+                id: head
+                objectName: "kds-kaart-kop"
+                width: parent.width
+                height: headContent.implicitHeight + 16
+                radius: 13
+                color: root.colourOf(root.view.head.color)
+
+                Rectangle {
+                    // Square lower corners: only the top of the head is rounded.
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: parent.radius
+                    color: parent.color
+                }
+
+                ColumnLayout {
+                    id: headContent
+                    x: 12
+                    y: 8
+                    width: parent.width - 24
+                    spacing: 2
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Label {
+                            visible: text !== ""
+                            text: root.view.head.tableIcon
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: root.view.fontTitle
+                            font.bold: true
+                        }
+                        Label {
+                            objectName: "kds-kaart-titel"
+                            Layout.fillWidth: true
+                            text: root.view.head.title
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: root.view.fontTitle
+                            font.bold: true
+                        }
+                        Label {
+                            objectName: "kds-kaart-ordernummer"
+                            visible: text !== ""
+                            text: root.view.head.orderNoSuffix
+                            maximumLineCount: 1
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: root.view.fontInfo
+                            font.bold: true
+                        }
+                        Label {
+                            objectName: "kds-kaart-tijd"
+                            text: root.view.head.elapsed
+                            color: "white"
+                            font.family: Theme.monoFontFamily
+                            font.pixelSize: root.view.fontElapsed
+                            font.bold: true
+                        }
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        visible: root.view.head.info !== "" || root.view.head.customer !== ""
+                        spacing: 6
+                        Label {
+                            objectName: "kds-kaart-info"
+                            Layout.fillWidth: true
+                            text: root.view.head.info
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: root.view.fontInfo
+                        }
+                        Label {
+                            visible: root.view.head.customer !== ""
+                            text: root.view.head.customerIcon
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: root.view.fontInfo
+                        }
+                        Label {
+                            objectName: "kds-kaart-klant"
+                            visible: text !== ""
+                            Layout.maximumWidth: headContent.width * 0.6
+                            text: root.view.head.customer
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: root.view.fontInfo
+                            font.bold: true
+                        }
+                    }
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: root.view.head.tappable
+                    onClicked: root.openFullTicket()
+                }
+            }
+
+            Rectangle {
+                id: band
+                objectName: "kds-kaart-band"
+                visible: root.view.band.shown
+                width: parent.width
+                height: visible ? bandRow.implicitHeight + 10 : 0
+                color: root.colourOf(root.view.band.color)
+
+                RowLayout {
+                    id: bandRow
+                    x: 12
+                    width: parent.width - 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+                    Label {
+                        visible: text !== ""
+                        text: root.view.band.icon
+                        color: "white"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: root.view.fontSection + 2
+                    }
+                    Label {
+                        objectName: "kds-kaart-band-tekst"
+                        Layout.fillWidth: true
+                        text: root.view.band.label
+                        color: "white"
+                        elide: Text.ElideRight
+                        font.family: Theme.fontFamily
+                        font.pixelSize: root.view.fontSection
+                        font.bold: true
+                    }
+                    Label {
+                        visible: root.view.band.online
+                        text: root.view.band.onlineIcon
+                        color: "white"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: root.view.fontSection + 2
+                    }
+                    Label {
+                        objectName: "kds-kaart-online"
+                        visible: root.view.band.online
+                        text: root.view.band.onlineLabel
+                        color: "white"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: root.view.fontSection
+                        font.bold: true
+                    }
+                }
+            }
+
+            Rectangle {
+                id: banner
+                objectName: "kds-kaart-geannuleerd"
+                visible: root.view.cancelBanner.shown
+                width: parent.width
+                height: visible ? bannerRow.implicitHeight + 10 : 0
+                color: Theme.error
+
+                RowLayout {
+                    id: bannerRow
+                    x: 12
+                    width: parent.width - 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+                    Label {
+                        text: root.view.cancelBanner.icon
+                        color: Theme.onError
+                        font.family: Theme.fontFamily
+                        font.pixelSize: root.view.fontSection + 2
+                        font.bold: true
+                    }
+                    Label {
+                        objectName: "kds-kaart-geannuleerd-tekst"
+                        Layout.fillWidth: true
+                        text: root.view.cancelBanner.text
+                        wrapMode: Text.Wrap
+                        color: Theme.onError
+                        font.family: Theme.fontFamily
+                        font.pixelSize: root.view.fontSection
+                        font.bold: true
+                    }
+                }
+            }
+
+            Flickable {
+                id: lineArea
+                objectName: root.view.hasMaxHeight ? "kds-kaart-regels-scroll" : "kds-kaart-regels"
+                width: parent.width
+                height: root.linesHeight
+                contentWidth: width
+                contentHeight: lines.implicitHeight
+                interactive: root.view.hasMaxHeight && contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ScrollBar.vertical: ScrollBar {
+                    policy: lineArea.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
+
+                Column {
+                    id: lines
+                    width: lineArea.width - (lineArea.interactive ? 10 : 0)
+                    topPadding: 8
+                    bottomPadding: 4
+                    leftPadding: 8
+                    rightPadding: 8
+                    spacing: 4
+                    // The full-ticket card takes no touch.
+                    enabled: !root.view.readOnly
+
+                    RowLayout {
+                        objectName: "kds-kaart-notitie"
+                        visible: root.view.note.shown
+                        width: lines.width - 16
+                        spacing: 6
+                        Label {
+                            Layout.alignment: Qt.AlignTop
+                            text: root.view.note.icon
+                            color: root.colourOf(root.view.note.color)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: root.view.fontDetail
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: root.view.note.text
+                            wrapMode: Text.Wrap
+                            color: root.colourOf(root.view.note.color)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: root.view.fontDetail
+                            font.italic: true
+                        }
+                    }
+
+                    Repeater {
+                        model: root.view.sections
+                        delegate: KdsCardSection {
+                            required property var modelData
+                            width: lines.width - 16
+                            section: modelData
+                            card: root
+                        }
+                    }
+
+                    Repeater {
+                        model: root.view.lines
+                        delegate: KdsLineTile {
+                            required property var modelData
+                            width: lines.width - 16
+                            tile: modelData
+                            card: root
+                        }
+                    }
+
+                    Repeater {
+                        model: root.view.cancelledLines
+                        delegate: KdsLineTile {
+                            required property var modelData
+                            width: lines.width - 16
+                            tile: modelData
+                            card: root
+                        }
+                    }
+
+                    Item {
+                        objectName: "kds-kaart-elders"
+                        visible: root.view.elsewhere.shown
+                        width: lines.width - 16
+                        height: elsewhereRow.implicitHeight + 6
+                        RowLayout {
+                            id: elsewhereRow
+                            width: parent.width
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 6
+                            Label {
+                                Layout.fillWidth: true
+                                text: root.view.elsewhere.text
+                                wrapMode: Text.Wrap
+                                color: Theme.mutedText
+                                font.family: Theme.fontFamily
+                                font.pixelSize: root.view.fontSection
+                                font.italic: true
+                            }
+                            Label {
+                                visible: root.view.elsewhere.showEye
+                                text: root.view.elsewhere.eyeIcon
+                                color: Theme.mutedText
+                                font.family: Theme.fontFamily
+                                font.pixelSize: root.view.fontDetail
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: root.view.elsewhere.showEye
+                            onClicked: root.openFullTicket()
+                        }
+                    }
+                }
+            }
+
+            Item {
+                id: buttonArea
+                visible: root.view.button.shown
+                width: parent.width
+                height: visible ? 52 + 16 : 0
+
+                Rectangle {
+                    id: bumpButton
+                    objectName: "kds-kaart-knop"
+                    readonly property string style: root.view.button.style
+                    enabled: root.view.button.enabled
+                    x: 8
+                    y: 8
+                    width: parent.width - 16
+                    height: 52
+                    radius: 10
+                    color: style === "filled" ? root.colourOf(root.view.button.color)
+                                              : style === "disabled" ? Theme.surfaceContainerHighest : "transparent"
+                    border.width: style === "outlined" ? 2 : 0
+                    border.color: root.colourOf(root.view.button.color)
+
+                    RowLayout {
+                        anchors.centerIn: parent
+                        spacing: 8
+                        Label {
+                            text: root.view.button.icon
+                            color: bumpButton.style === "filled" ? "white" : root.colourOf(root.view.button.color)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: root.view.fontButton + 2
+                            font.bold: true
+                        }
+                        Label {
+                            objectName: "kds-kaart-knop-tekst"
+                            text: root.view.button.label
+                            color: bumpButton.style === "filled" ? "white" : root.colourOf(root.view.button.color)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: root.view.fontButton
+                            font.bold: true
+                        }
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: bumpButton.enabled
+                        onClicked: {
+                            const action = root.view.button.action
+                            if (action !== "" && typeof root[action] === "function")
+                                root[action]()
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

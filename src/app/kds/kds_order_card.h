@@ -7,6 +7,7 @@
 #include "app/kds/kds_strings.h"
 #include "core/domain/kitchen/kitchen_order.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QVariantMap>
 
@@ -24,9 +25,12 @@ struct KdsOrderCardInputs {
     int warnSeconds = 480;
     int lateSeconds = 720;
     double width = 336;
+    // When given, the lines scroll inside a card of at most this height.
     std::optional<double> maxHeight;
     double textScale = 1.0;
+    // When given, only this station's lines are listed.
     std::optional<QString> stationFilter;
+    // The lookups; an empty function gives none (or 0 for the two orders).
     std::function<KdsKleur(const KitchenLine&)> lineAccentFor;
     std::function<KdsKleur(int course)> courseAccentFor;
     std::function<std::optional<QString>(int course)> courseLabelFor;
@@ -35,19 +39,46 @@ struct KdsOrderCardInputs {
     std::function<KdsKleur(const std::optional<QString>& category)> categoryAccentFor;
     std::function<int(const std::optional<QString>& category)> categoryOrder;
     std::function<std::optional<QString>(const std::optional<QString>& category)> categoryLabelFor;
+    // The full-ticket dialog: no button, no touch on lines and section heads, sections never collapse.
     bool readOnly = false;
     // The card offers these actions only when the grid gives them.
     bool hasOpenFullTicket = false;
     KdsStrings strings;
     bool isNew = false;
     QString bumpMode = QStringLiteral("ready");
+    // Without these the button falls back to serve.
     bool hasStageAll = false;
     bool hasServeStaged = false;
     // The theme's brightness, for the tints.
     bool dark = false;
 };
 
-// The card's view for KdsOrderCard.qml (property `view`).
+// The card's view for KdsOrderCard.qml (property `view`). Colours are "#aarrggbb" texts or the name of a
+// Theme colour ("mutedText", "error", …). Keys: orderId, objectName, width, hasMaxHeight, maxHeight,
+// textScale, font sizes (fontTitle, fontElapsed, fontInfo, fontLine, fontDetail, fontSection, fontButton),
+// readOnly, isNew, borderWidth, borderColor, background; head {color, tableIcon, title, orderNoSuffix,
+// elapsed, info, customer, customerIcon, tappable}; band {shown, color, icon, label, online, onlineIcon,
+// onlineLabel}; cancelBanner {shown, icon, text}; note {shown, icon, text, color}; sections [ {key,
+// keyPart, title, collapsedTitle, lineCount, hasColor, color, background, headColor, collapsible,
+// showCheck, tiles} ]; lines [tile]; cancelledLines [tile]; elsewhere {shown, text, showEye, eyeIcon};
+// button {shown, style ("filled", "outlined", "disabled"), color, icon, label, action, enabled}.
+// A tile: lineId, objectName, accent, background, mark, markColor, quantity, name, textColor, strike,
+// bold, progress, progressColor, modifiers, modifierColor, notes, notesColor, notesBold, hold, holdColor,
+// interactive.
 QVariantMap kdsOrderCardView(const KdsOrderCardInputs& inputs);
+
+// The accent as a background tint: the colour at opacity 0.30 on a dark theme, 0.16 on a light one.
+QColor kdsKleurTint(const QColor& colour, bool dark);
+// A text colour of the accent that reads on the card: lightened on a dark theme, a light accent darkened
+// on a light theme.
+QColor kdsKleurTekst(const QColor& colour, bool dark);
+
+// The head's colour: red from `lateSeconds` on, else green below `warnSeconds`, else orange.
+QColor kdsCardUrgencyColor(const QDateTime& createdAt, const QDateTime& now, int warnSeconds,
+                           int lateSeconds);
+// Minutes, ":" and two-digit seconds since `createdAt`; a moment before it reads 0:00.
+QString kdsCardElapsedLabel(const QDateTime& createdAt, const QDateTime& now);
+// Whether a line counts as done in this bump mode (a cancelled line never does).
+bool kdsCardLineDone(const KitchenLine& line, const QString& bumpMode);
 
 } // namespace venquil

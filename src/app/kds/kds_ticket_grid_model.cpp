@@ -1,6 +1,93 @@
 #include "app/kds/kds_ticket_grid_model.h"
 
+#include "app/kds/kds_ticket_grid_rules.h"
+#include "core/services/kitchen/kds_screen_controller.h"
+#include "services/kds/kds_service.h"
+
+#include <QColor>
+
+#include <algorithm>
+#include <cmath>
+
 namespace venquil {
+
+namespace kds_ticket_grid_model_detail {
+
+const KdsRoutingConfig* routingOf(const KdsGridFrame& frame) {
+    return frame.service ? &frame.service->routingConfig() : nullptr;
+}
+
+QVariant colourOrNull(const KdsKleur& colour) {
+    if (!colour)
+        return {};
+    return QColor::fromRgba(static_cast<QRgb>(*colour));
+}
+
+// The card inputs every card of the grid shares: the moment, thresholds, lookups, orders and texts.
+KdsOrderCardInputs sharedCardInputs(const KdsGridFrame& frame, const KitchenOrder& order, bool dark) {
+    KdsOrderCardInputs inputs;
+    inputs.order = order;
+    inputs.now = frame.now;
+    inputs.warnSeconds = kdsWarnSeconds(frame.settings);
+    inputs.lateSeconds = kdsLateSeconds(frame.settings);
+    inputs.textScale = kdsCardScale(frame.settings);
+    inputs.lineGrouping = kdsLineGrouping(frame.settings);
+    inputs.strings = KdsStrings(frame.settings ? frame.settings->uiLanguage : QStringLiteral("nl"));
+    inputs.dark = dark;
+    // The lookups are used while the card's view is built, within this redraw.
+    const KdsRoutingConfig* config = routingOf(frame);
+    const KdsService* service = frame.service;
+    const std::optional<KdsSettingsView> settings = frame.settings;
+    const KdsStrings strings = inputs.strings;
+    inputs.lineAccentFor = [config](const KitchenLine& line) { return kdsLineAccentFor(config, line); };
+    inputs.courseAccentFor = [config](int course) { return kdsCourseAccentFor(config, course); };
+    inputs.courseLabelFor = [config, settings, strings](int course) {
+        return kdsCourseLabelFor(config, settings, strings, course);
+    };
+    inputs.categoryAccentFor = [config](const std::optional<QString>& category) {
+        return kdsCategoryAccentFor(config, category);
+    };
+    inputs.categoryLabelFor = [config](const std::optional<QString>& category) {
+        return kdsCategoryLabelFor(config, category);
+    };
+    inputs.courseOrder = [service](int course) {
+        return service ? service->gangVolgorde(course) : kdsGangVolgorde(KdsRoutingConfig(), course);
+    };
+    inputs.categoryOrder = [service](const std::optional<QString>& category) {
+        return service ? service->groepVolgorde(category)
+                       : kdsGroepVolgorde(KdsRoutingConfig(), QHash<QString, int>(), category);
+    };
+    return inputs;
+}
+
+} // namespace kds_ticket_grid_model_detail
+
+KdsOrderCardInputs kdsGridCardInputs(const KdsGridFrame& frame, const KitchenOrder& order, double width,
+                                     std::optional<double> maxHeight, bool dark) {
+    KdsOrderCardInputs inputs = kds_ticket_grid_model_detail::sharedCardInputs(frame, order, dark);
+    inputs.width = width;
+    inputs.maxHeight = maxHeight;
+    inputs.stationFilter = kdsGridStationFilter(frame.settings);
+    inputs.readOnly = false;
+    inputs.hasOpenFullTicket = inputs.stationFilter.has_value();
+    inputs.isNew = frame.flashing.contains(order.kitchenOrderId);
+    inputs.bumpMode = kdsBumpMode(frame.settings);
+    inputs.hasStageAll = true;
+    inputs.hasServeStaged = true;
+    return inputs;
+}
+
+KdsOrderCardInputs kdsFullTicketCardInputs(const KdsGridFrame& frame, const KitchenOrder& order, bool dark) {
+    KdsOrderCardInputs inputs = kds_ticket_grid_model_detail::sharedCardInputs(frame, order, dark);
+    inputs.width = 460;
+    inputs.maxHeight = std::nullopt;
+    inputs.stationFilter = std::nullopt;
+    inputs.readOnly = true;
+    inputs.hasOpenFullTicket = false;
+    inputs.isNew = false;
+    inputs.bumpMode = QStringLiteral("ready");
+    return inputs;
+}
 
 KdsTicketGridModel::KdsTicketGridModel(QObject* parent) : QObject(parent) {}
 
@@ -12,6 +99,366 @@ void KdsTicketGridModel::setFrame(KdsGridFrame frame) {
 
 KdsStrings KdsTicketGridModel::strings() const {
     return KdsStrings(_frame.settings ? _frame.settings->uiLanguage : QStringLiteral("nl"));
+}
+
+QStringList KdsTicketGridModel::orderIds() const {
+    QStringList ids;
+    for (const KitchenOrder& order : _frame.visible)
+        ids.push_back(order.kitchenOrderId);
+    return ids;
+}
+
+int KdsTicketGridModel::kolommen() const {
+    return _frame.settings ? static_cast<int>(_frame.settings->columnsOverride) : 0;
+}
+
+double KdsTicketGridModel::kolomBreedte() const {
+    return 336 * kdsCardScale(_frame.settings);
+}
+
+void KdsTicketGridModel::setDark(bool dark) {
+    if (dark == _dark)
+        return;
+    _dark = dark;
+    ++_version;
+    Q_EMIT changed();
+}
+
+QVariantList KdsTicketGridModel::totalsChips() const {
+    QVariantList list;
+    for (const KdsTotalsChip& chip : kdsTotalsChips(strings())) {
+        list.push_back(QVariantMap{
+            {QStringLiteral("mode"), chip.mode},
+            {QStringLiteral("icon"), chip.icon},
+            {QStringLiteral("iconColour"), kds_ticket_grid_model_detail::colourOrNull(chip.iconColour)},
+            {QStringLiteral("tooltip"), chip.tooltip},
+            {QStringLiteral("selected"), chip.mode == _frame.totalsMode},
+            {QStringLiteral("objectName"), QStringLiteral("kds-totalen-modus-") + chip.mode},
+        });
+    }
+    return list;
+}
+
+QVariantList KdsTicketGridModel::totalsRows() const {
+    const KdsRoutingConfig* config = kds_ticket_grid_model_detail::routingOf(_frame);
+    const std::optional<QString> filter = _frame.settings ? _frame.settings->stationFilter : std::nullopt;
+    const std::vector<KdsTotalRow> rows =
+        kdsTotalsRows(_frame.visible, _frame.totalsMode, filter,
+                      [config](const KitchenLine& line) { return kdsLineAccentFor(config, line); });
+    const bool takes = kdsTotalsRowTakes(_frame.totalsMode);
+    QVariantList list;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const KdsTotalRow& row = rows[i];
+        const QVariant accent = kds_ticket_grid_model_detail::colourOrNull(row.accent);
+        list.push_back(QVariantMap{
+            {QStringLiteral("name"), row.name},
+            {QStringLiteral("total"), row.total},
+            {QStringLiteral("totalText"), QString::number(row.total) + QStringLiteral("\u00D7")},
+            {QStringLiteral("accent"), accent.isValid() ? accent : QVariant(QColor(Qt::transparent))},
+            {QStringLiteral("takes"), takes},
+            {QStringLiteral("objectName"), QStringLiteral("kds-totalen-rij-") + QString::number(i)},
+        });
+    }
+    return list;
+}
+
+QString KdsTicketGridModel::menuHeader() const {
+    return _menu ? kdsLineMenuHeader(strings(), _menu->snapshot) : QString();
+}
+
+QVariantList KdsTicketGridModel::menuEntries() const {
+    QVariantList list;
+    if (!_menu)
+        return list;
+    for (const KdsLineMenuEntry& entry : kdsLineMenuEntries(strings(), _menu->bumpMode, _menu->snapshot)) {
+        list.push_back(QVariantMap{
+            {QStringLiteral("value"), entry.value},
+            {QStringLiteral("icon"), entry.icon},
+            {QStringLiteral("label"), entry.label},
+            {QStringLiteral("objectName"), QStringLiteral("kds-regelmenu-") + entry.value},
+        });
+    }
+    return list;
+}
+
+QString KdsTicketGridModel::partialTitle() const {
+    return _partial ? strings().partialTitle(_partial->productName) : QString();
+}
+
+QString KdsTicketGridModel::partialCountText() const {
+    if (!_partial)
+        return {};
+    return QString::number(_partial->count) + QStringLiteral(" / ") + QString::number(_partial->quantity);
+}
+
+QString KdsTicketGridModel::takeDisplay() const {
+    return _take ? kdsAnchoredInputDisplay(_take->text, QStringLiteral("/ ") + QString::number(_take->count))
+                 : QString();
+}
+
+QString KdsTicketGridModel::takeConfirmLabel() const {
+    if (!_take)
+        return {};
+    return _take->busy ? strings().totalsReady() : strings().totalsTakeStart();
+}
+
+QVariantMap KdsTicketGridModel::cardView(int index, double width, double maxHeight) const {
+    // A card whose order has just left the grid is drawn once more before it goes: give it a complete
+    // view of no order, so none of its bindings reads a missing key.
+    if (index < 0 || index >= cardCount())
+        return kdsOrderCardView(KdsOrderCardInputs{.strings = strings()});
+    const KitchenOrder& order = _frame.visible[static_cast<std::size_t>(index)];
+    const std::optional<double> limit =
+        std::isfinite(maxHeight) && maxHeight > 0 ? std::optional<double>(maxHeight) : std::nullopt;
+    return kdsOrderCardView(kdsGridCardInputs(_frame, order, width, limit, _dark));
+}
+
+QVariant KdsTicketGridModel::urgentieVoor(const QVariantList& indexes) const {
+    std::vector<const KitchenOrder*> orders;
+    for (const QVariant& value : indexes) {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        if (ok && index >= 0 && index < cardCount())
+            orders.push_back(&_frame.visible[static_cast<std::size_t>(index)]);
+    }
+    return kds_ticket_grid_model_detail::colourOrNull(
+        kdsUrgentieVan(orders, _frame.now, kdsWarnSeconds(_frame.settings), kdsLateSeconds(_frame.settings)));
+}
+
+QString KdsTicketGridModel::bonnenAantal(int count) const {
+    return strings().bonnenAantal(count);
+}
+
+QSizeF KdsTicketGridModel::fullTicketSize(double screenWidth, double screenHeight) const {
+    return kdsFullTicketDialogSize(QSizeF(screenWidth, screenHeight));
+}
+
+const KitchenOrder* KdsTicketGridModel::findOrder(const QString& orderId) const {
+    const auto found =
+        std::find_if(_frame.visible.begin(), _frame.visible.end(),
+                     [&](const KitchenOrder& order) { return order.kitchenOrderId == orderId; });
+    return found == _frame.visible.end() ? nullptr : &*found;
+}
+
+const KitchenLine* KdsTicketGridModel::findLine(const QString& orderId, const QString& lineId) const {
+    const KitchenOrder* order = findOrder(orderId);
+    if (!order)
+        return nullptr;
+    for (const KitchenLine& line : order->lines) {
+        if (line.kitchenLineId == lineId)
+            return &line;
+    }
+    return nullptr;
+}
+
+KdsScreenController* KdsTicketGridModel::controllerOrFail() {
+    if (_frame.controller) {
+        if (!_lastError.isEmpty()) {
+            _lastError.clear();
+            Q_EMIT errorChanged();
+        }
+        return _frame.controller;
+    }
+    _lastError = QString::fromUtf8(KdsServiceNotStarted().what());
+    Q_EMIT errorChanged();
+    Q_EMIT actionFailed(_lastError);
+    return nullptr;
+}
+
+void KdsTicketGridModel::tapLine(const QString& orderId, const QString& lineId) {
+    const KitchenLine* line = findLine(orderId, lineId);
+    if (!line)
+        return;
+    const KdsLineAction action = kdsTapAction(kdsBumpMode(_frame.settings), *line);
+    if (action == KdsLineAction::none)
+        return;
+    KdsScreenController* controller = controllerOrFail();
+    if (!controller)
+        return;
+    switch (action) {
+    case KdsLineAction::start:
+        controller->startLine(orderId, lineId);
+        break;
+    case KdsLineAction::ready:
+        controller->readyLine(orderId, lineId);
+        break;
+    case KdsLineAction::stage:
+        controller->stageLine(orderId, lineId);
+        break;
+    case KdsLineAction::serve:
+        controller->serveLine(orderId, lineId);
+        break;
+    case KdsLineAction::resume:
+        controller->resumeLine(orderId, lineId);
+        break;
+    default:
+        break;
+    }
+}
+
+void KdsTicketGridModel::longPressLine(const QString& orderId, const QString& lineId, double x, double y) {
+    const KitchenLine* line = findLine(orderId, lineId);
+    if (!line || line->cancelled)
+        return;
+    _menu = MenuState{{orderId, lineId}, *line, kdsBumpMode(_frame.settings), x, y};
+    Q_EMIT menuChanged();
+}
+
+void KdsTicketGridModel::allDone(const QString& orderId) {
+    if (KdsScreenController* controller = controllerOrFail())
+        controller->readyAllLines(orderId, kdsGridStationFilter(_frame.settings));
+}
+
+void KdsTicketGridModel::serve(const QString& orderId) {
+    if (KdsScreenController* controller = controllerOrFail())
+        controller->serveOrder(orderId);
+}
+
+void KdsTicketGridModel::stageAll(const QString& orderId) {
+    if (KdsScreenController* controller = controllerOrFail())
+        controller->stageOrder(orderId);
+}
+
+void KdsTicketGridModel::serveStaged(const QString& orderId) {
+    if (KdsScreenController* controller = controllerOrFail())
+        controller->serveStagedLines(orderId);
+}
+
+void KdsTicketGridModel::openFullTicket(const QString& orderId) {
+    const KitchenOrder* order = findOrder(orderId);
+    if (!order)
+        return;
+    // The dialog keeps the ticket and the settings as they were when it opened.
+    _fullTicket = FullTicketState{orderId, kdsOrderCardView(kdsFullTicketCardInputs(_frame, *order, _dark))};
+    Q_EMIT fullTicketChanged();
+}
+
+void KdsTicketGridModel::closeFullTicket() {
+    if (!_fullTicket)
+        return;
+    _fullTicket.reset();
+    Q_EMIT fullTicketChanged();
+}
+
+void KdsTicketGridModel::chooseMenuEntry(const QString& value) {
+    if (!_menu)
+        return;
+    const MenuState menu = *_menu;
+    _menu.reset();
+    Q_EMIT menuChanged();
+    const KdsLineAction action = kdsLineMenuAction(value);
+    if (action == KdsLineAction::none)
+        return;
+    if (action == KdsLineAction::partial) {
+        openPartial(menu.line, menu.snapshot);
+        return;
+    }
+    KdsScreenController* controller = controllerOrFail();
+    if (!controller)
+        return;
+    if (action == KdsLineAction::hold)
+        controller->holdLine(menu.line.orderId, menu.line.lineId);
+    else if (action == KdsLineAction::resume)
+        controller->resumeLine(menu.line.orderId, menu.line.lineId);
+    else if (action == KdsLineAction::revert)
+        controller->revertLine(menu.line.orderId, menu.line.lineId);
+}
+
+void KdsTicketGridModel::closeMenu() {
+    if (!_menu)
+        return;
+    _menu.reset();
+    Q_EMIT menuChanged();
+}
+
+void KdsTicketGridModel::openPartial(const LineRef& line, const KitchenLine& snapshot) {
+    _partial = PartialState{line, snapshot.productName, kdsPartialStartCount(snapshot),
+                            std::max(0, snapshot.quantity)};
+    Q_EMIT partialChanged();
+}
+
+void KdsTicketGridModel::partialMinus() {
+    if (!partialMinusEnabled())
+        return;
+    --_partial->count;
+    Q_EMIT partialChanged();
+}
+
+void KdsTicketGridModel::partialPlus() {
+    if (!partialPlusEnabled())
+        return;
+    ++_partial->count;
+    Q_EMIT partialChanged();
+}
+
+void KdsTicketGridModel::partialSave() {
+    if (!_partial)
+        return;
+    const PartialState partial = *_partial;
+    _partial.reset();
+    Q_EMIT partialChanged();
+    if (KdsScreenController* controller = controllerOrFail())
+        controller->setPreparedQuantity(partial.line.orderId, partial.line.lineId, partial.count);
+}
+
+void KdsTicketGridModel::partialCancel() {
+    if (!_partial)
+        return;
+    _partial.reset();
+    Q_EMIT partialChanged();
+}
+
+void KdsTicketGridModel::chooseTotalsMode(const QString& mode) {
+    if (!kdsIsTotalsMode(mode))
+        return;
+    Q_EMIT totalsModeChosen(mode);
+}
+
+void KdsTicketGridModel::longPressTotalsRow(const QString& name, int count, double x, double y,
+                                            double screenWidth, double screenHeight) {
+    if (!kdsTotalsRowTakes(_frame.totalsMode) || count <= 0)
+        return;
+    TakeState take;
+    take.productName = name;
+    take.count = count;
+    take.busy = _frame.totalsMode == QLatin1String("busy");
+    take.stationFilter = _frame.settings ? _frame.settings->stationFilter : std::nullopt;
+    take.position = kdsAnchoredInputPosition(QPointF(x, y), QSizeF(screenWidth, screenHeight));
+    take.text = QString::number(count);
+    _take = take;
+    Q_EMIT takeChanged();
+}
+
+void KdsTicketGridModel::takeKey(const QString& key) {
+    if (!_take)
+        return;
+    const QString text = kdsAnchoredInputAfterKey(_take->text, key);
+    if (text == _take->text)
+        return;
+    _take->text = text;
+    Q_EMIT takeChanged();
+}
+
+void KdsTicketGridModel::takeConfirm() {
+    if (!_take || _take->text.isEmpty())
+        return;
+    const TakeState take = *_take;
+    _take.reset();
+    Q_EMIT takeChanged();
+    const int quantity = kdsTakeQuantity(take.text, take.count);
+    if (quantity <= 0)
+        return;
+    if (KdsScreenController* controller = controllerOrFail())
+        controller->takeQuantityForProduct(
+            take.productName, quantity,
+            take.busy ? KitchenLineStatus::inProgress : KitchenLineStatus::pending, take.stationFilter);
+}
+
+void KdsTicketGridModel::takeCancel() {
+    if (!_take)
+        return;
+    _take.reset();
+    Q_EMIT takeChanged();
 }
 
 } // namespace venquil

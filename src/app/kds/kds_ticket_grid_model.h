@@ -4,13 +4,19 @@
 // lines turned into kitchen actions, the line menu, the dialogs and the totals panel. The page feeds it a
 // frame at every redraw.
 
+#include "app/kds/kds_order_card.h"
 #include "app/kds/kds_strings.h"
 #include "core/domain/kitchen/kitchen_order.h"
 #include "core/services/kitchen/display/kds_settings_view.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QObject>
+#include <QPointF>
 #include <QSet>
+#include <QSizeF>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -35,11 +41,72 @@ struct KdsGridFrame {
     const KdsService* service = nullptr;
 };
 
+// The inputs of the card of `order` in the grid (or, read-only, in the full-ticket dialog).
+KdsOrderCardInputs kdsGridCardInputs(const KdsGridFrame& frame, const KitchenOrder& order, double width,
+                                     std::optional<double> maxHeight, bool dark);
+KdsOrderCardInputs kdsFullTicketCardInputs(const KdsGridFrame& frame, const KitchenOrder& order, bool dark);
+
 class KdsTicketGridModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The kitchen display page owns its grid")
     Q_PROPERTY(int version READ version NOTIFY changed)
+
+    // ---- Columns and cards ----
+    Q_PROPERTY(int cardCount READ cardCount NOTIFY changed)
+    Q_PROPERTY(QStringList orderIds READ orderIds NOTIFY changed)
+    // The settings' fixed column count (0: automatic) and the preferred column width.
+    Q_PROPERTY(int kolommen READ kolommen NOTIFY changed)
+    Q_PROPERTY(double kolomBreedte READ kolomBreedte NOTIFY changed)
+    // The theme's brightness, for the cards' tints; set by the screen.
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
+
+    // ---- Totals panel ----
+    Q_PROPERTY(bool totalsShown READ totalsShown NOTIFY changed)
+    Q_PROPERTY(QString totalsMode READ totalsMode NOTIFY changed)
+    Q_PROPERTY(QString totalsTitle READ totalsTitle NOTIFY changed)
+    Q_PROPERTY(QString totalsEmpty READ totalsEmpty NOTIFY changed)
+    // {"mode", "icon", "iconColour" (or null: muted), "tooltip", "selected", "objectName"}
+    Q_PROPERTY(QVariantList totalsChips READ totalsChips NOTIFY changed)
+    // {"name", "total", "totalText", "accent" (transparent when none), "takes", "objectName"}
+    Q_PROPERTY(QVariantList totalsRows READ totalsRows NOTIFY changed)
+
+    // ---- Line menu ----
+    Q_PROPERTY(bool menuOpen READ menuOpen NOTIFY menuChanged)
+    Q_PROPERTY(double menuX READ menuX NOTIFY menuChanged)
+    Q_PROPERTY(double menuY READ menuY NOTIFY menuChanged)
+    Q_PROPERTY(QString menuHeader READ menuHeader NOTIFY menuChanged)
+    // {"value", "icon", "label", "objectName"}
+    Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY menuChanged)
+
+    // ---- Partial-ready dialog ----
+    Q_PROPERTY(bool partialOpen READ partialOpen NOTIFY partialChanged)
+    Q_PROPERTY(QString partialTitle READ partialTitle NOTIFY partialChanged)
+    Q_PROPERTY(int partialCount READ partialCount NOTIFY partialChanged)
+    Q_PROPERTY(int partialQuantity READ partialQuantity NOTIFY partialChanged)
+    Q_PROPERTY(QString partialCountText READ partialCountText NOTIFY partialChanged)
+    Q_PROPERTY(bool partialMinusEnabled READ partialMinusEnabled NOTIFY partialChanged)
+    Q_PROPERTY(bool partialPlusEnabled READ partialPlusEnabled NOTIFY partialChanged)
+
+    // ---- Full-ticket dialog ----
+    Q_PROPERTY(bool fullTicketOpen READ fullTicketOpen NOTIFY fullTicketChanged)
+    Q_PROPERTY(QString fullTicketTitle READ fullTicketTitle NOTIFY fullTicketChanged)
+    Q_PROPERTY(QVariantMap fullTicketView READ fullTicketView NOTIFY fullTicketChanged)
+
+    // ---- Take-quantity keypad ----
+    Q_PROPERTY(bool takeOpen READ takeOpen NOTIFY takeChanged)
+    Q_PROPERTY(double takeX READ takeX NOTIFY takeChanged)
+    Q_PROPERTY(double takeY READ takeY NOTIFY takeChanged)
+    Q_PROPERTY(QString takeText READ takeText NOTIFY takeChanged)
+    Q_PROPERTY(QString takeDisplay READ takeDisplay NOTIFY takeChanged)
+    Q_PROPERTY(QString takeConfirmLabel READ takeConfirmLabel NOTIFY takeChanged)
+    Q_PROPERTY(bool takeConfirmEnabled READ takeConfirmEnabled NOTIFY takeChanged)
+
+    // ---- Texts of the dialogs ----
+    Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY changed)
+    Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
+    // The last action that could not be carried out ("KdsService niet gestart"); empty otherwise.
+    Q_PROPERTY(QString lastError READ lastError NOTIFY errorChanged)
 
 public:
     explicit KdsTicketGridModel(QObject* parent = nullptr);
@@ -49,14 +116,144 @@ public:
     int version() const { return _version; }
     KdsStrings strings() const;
 
+    int cardCount() const { return static_cast<int>(_frame.visible.size()); }
+    QStringList orderIds() const;
+    int kolommen() const;
+    double kolomBreedte() const;
+    bool dark() const { return _dark; }
+    void setDark(bool dark);
+
+    bool totalsShown() const { return _frame.totalsShown; }
+    QString totalsMode() const { return _frame.totalsMode; }
+    QString totalsTitle() const { return strings().totalsTitle(); }
+    QString totalsEmpty() const { return strings().totalsEmpty(); }
+    QVariantList totalsChips() const;
+    QVariantList totalsRows() const;
+
+    bool menuOpen() const { return _menu.has_value(); }
+    double menuX() const { return _menu ? _menu->x : 0; }
+    double menuY() const { return _menu ? _menu->y : 0; }
+    QString menuHeader() const;
+    QVariantList menuEntries() const;
+
+    bool partialOpen() const { return _partial.has_value(); }
+    QString partialTitle() const;
+    int partialCount() const { return _partial ? _partial->count : 0; }
+    int partialQuantity() const { return _partial ? _partial->quantity : 0; }
+    QString partialCountText() const;
+    bool partialMinusEnabled() const { return _partial && _partial->count >= 1; }
+    bool partialPlusEnabled() const { return _partial && _partial->count < _partial->quantity; }
+
+    bool fullTicketOpen() const { return _fullTicket.has_value(); }
+    QString fullTicketTitle() const { return strings().fullOrderTitle(); }
+    QVariantMap fullTicketView() const { return _fullTicket ? _fullTicket->view : QVariantMap(); }
+
+    bool takeOpen() const { return _take.has_value(); }
+    double takeX() const { return _take ? _take->position.x() : 0; }
+    double takeY() const { return _take ? _take->position.y() : 0; }
+    QString takeText() const { return _take ? _take->text : QString(); }
+    QString takeDisplay() const;
+    QString takeConfirmLabel() const;
+    bool takeConfirmEnabled() const { return _take && !_take->text.isEmpty(); }
+
+    QString cancelLabel() const { return strings().cancel(); }
+    QString saveLabel() const { return strings().save(); }
+    QString lastError() const { return _lastError; }
+
+    // ---- Cards and columns ----
+    // The view of the card at `index` for the column width and height the columns chose.
+    Q_INVOKABLE QVariantMap cardView(int index, double width, double maxHeight) const;
+    // The urgency colour of the cards at these indexes, or null.
+    Q_INVOKABLE QVariant urgentieVoor(const QVariantList& indexes) const;
+    Q_INVOKABLE QString bonnenAantal(int count) const;
+    // The full-ticket dialog's size on a screen of this size.
+    Q_INVOKABLE QSizeF fullTicketSize(double screenWidth, double screenHeight) const;
+
+    // ---- Actions of the cards ----
+    Q_INVOKABLE void tapLine(const QString& orderId, const QString& lineId);
+    // Opens the line menu at the press point (window coordinates).
+    Q_INVOKABLE void longPressLine(const QString& orderId, const QString& lineId, double x, double y);
+    Q_INVOKABLE void allDone(const QString& orderId);
+    Q_INVOKABLE void serve(const QString& orderId);
+    Q_INVOKABLE void stageAll(const QString& orderId);
+    Q_INVOKABLE void serveStaged(const QString& orderId);
+    Q_INVOKABLE void openFullTicket(const QString& orderId);
+    Q_INVOKABLE void closeFullTicket();
+
+    // ---- Line menu and partial-ready dialog ----
+    Q_INVOKABLE void chooseMenuEntry(const QString& value);
+    Q_INVOKABLE void closeMenu();
+    Q_INVOKABLE void partialMinus();
+    Q_INVOKABLE void partialPlus();
+    Q_INVOKABLE void partialSave();
+    Q_INVOKABLE void partialCancel();
+
+    // ---- Totals panel and take-quantity keypad ----
+    Q_INVOKABLE void chooseTotalsMode(const QString& mode);
+    // A long press on a row at the press point (window coordinates) on a screen of this size.
+    Q_INVOKABLE void longPressTotalsRow(const QString& name, int count, double x, double y,
+                                        double screenWidth, double screenHeight);
+    Q_INVOKABLE void takeKey(const QString& key);
+    Q_INVOKABLE void takeConfirm();
+    Q_INVOKABLE void takeCancel();
+
 Q_SIGNALS:
     void changed();
     // A mode chip of the totals panel was chosen; the page keeps the mode.
     void totalsModeChosen(const QString& mode);
+    void menuChanged();
+    void partialChanged();
+    void fullTicketChanged();
+    void takeChanged();
+    void errorChanged();
+    // An action could not be carried out; the message says why.
+    void actionFailed(const QString& message);
 
 private:
+    struct LineRef {
+        QString orderId;
+        QString lineId;
+    };
+    struct MenuState {
+        LineRef line;
+        KitchenLine snapshot;
+        QString bumpMode;
+        double x = 0;
+        double y = 0;
+    };
+    struct PartialState {
+        LineRef line;
+        QString productName;
+        int count = 0;
+        int quantity = 0;
+    };
+    struct FullTicketState {
+        QString orderId;
+        QVariantMap view;
+    };
+    struct TakeState {
+        QString productName;
+        int count = 0;
+        bool busy = false;
+        std::optional<QString> stationFilter;
+        QPointF position;
+        QString text;
+    };
+
+    const KitchenOrder* findOrder(const QString& orderId) const;
+    const KitchenLine* findLine(const QString& orderId, const QString& lineId) const;
+    // The controller, or null after reporting "KdsService niet gestart".
+    KdsScreenController* controllerOrFail();
+    void openPartial(const LineRef& line, const KitchenLine& snapshot);
+
     KdsGridFrame _frame;
     int _version = 0;
+    bool _dark = false;
+    std::optional<MenuState> _menu;
+    std::optional<PartialState> _partial;
+    std::optional<FullTicketState> _fullTicket;
+    std::optional<TakeState> _take;
+    QString _lastError;
 };
 
 } // namespace venquil

@@ -1,11 +1,17 @@
 #include "sales_page_fixture.h"
 
+#include "app/kds/kds_bel.h"
+#include "app/kds/kds_service_provider.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "core/repositories/local_user_repository.h"
+#include "platform/secure_key_store.h"
+#include "services/kds/kds_service.h"
 #include "support/qml_screen_harness.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace pos_shell_page_screen_test {
 
@@ -124,9 +130,36 @@ TEST(PosShellPageScreen, ACompactScreenHasTheBottomBar) {
     EXPECT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("compact-bottom-bar")); }));
 }
 
+// The kitchen display service the page starts listens on loopback at a free port, keeps its link key and
+// captures in temporary folders and rings a silent bell.
+struct LoopbackKitchenService {
+    struct SilentBell final : KdsBelSpeler {
+        QCoro::Task<void> speel(QByteArray, int) override { co_return; }
+    };
+    QTemporaryDir folder;
+    platform::FileSecureKeyStore keys{folder.path()};
+
+    LoopbackKitchenService() {
+        KdsServiceOptions options;
+        options.listenAddress = QHostAddress(QHostAddress::LocalHost);
+        options.listenPortOverride = 0;
+        options.captureFolder = QDir(folder.path()).filePath(QStringLiteral("kds_captures"));
+        options.linkKeyStore = &keys;
+        kdsServiceProvider().reset();
+        kdsServiceProvider().setOptions(options);
+        kdsBel().setSpeler(std::make_shared<SilentBell>());
+    }
+    ~LoopbackKitchenService() {
+        kdsServiceProvider().reset();
+        kdsServiceProvider().setOptions({});
+        kdsBel().setSpeler(nullptr);
+    }
+};
+
 TEST(PosShellPageScreen, AKitchenDisplayDeviceShowsOnlyItsPage) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
+    LoopbackKitchenService kitchen;
     PageScreen shop(false, QStringLiteral("kds"));
     QmlScreenHarness screen(QSize(1280, 720));
     ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();

@@ -1,0 +1,224 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Venquil.Theme
+import Venquil.Kds
+
+// The archive sheet: a sheet from the bottom edge with a drag handle listing the most recently finished
+// tickets; every button acts once and closes the sheet, a tap outside or a drag down closes it.
+Item {
+    id: sheet
+    objectName: "kds-archive-sheet"
+    required property KdsArchiveModel archive
+    visible: archive.open
+
+    Rectangle {
+        objectName: "kds-archive-scrim"
+        anchors.fill: parent
+        color: "black"
+        opacity: 0.4
+        MouseArea {
+            anchors.fill: parent
+            onClicked: sheet.archive.close()
+        }
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "kds-archive-panel"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: Math.min(content.implicitHeight, sheet.height * 0.85)
+        radius: 16
+        color: Theme.surface
+        // Swallows taps on the sheet itself.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            spacing: 0
+
+            // The drag handle: a drag down closes the sheet.
+            Item {
+                objectName: "kds-archive-handle"
+                Layout.fillWidth: true
+                implicitHeight: 28
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 40
+                    height: 4
+                    radius: 2
+                    color: Theme.outline
+                }
+                MouseArea {
+                    property real startY: 0
+                    anchors.fill: parent
+                    onPressed: mouse => startY = mouse.y
+                    onReleased: mouse => {
+                        if (mouse.y - startY > 40)
+                            sheet.archive.close()
+                    }
+                }
+            }
+            Label {
+                objectName: "kds-archive-title"
+                Layout.leftMargin: 24
+                Layout.bottomMargin: 8
+                text: sheet.archive.title
+                font.pixelSize: 18
+                font.bold: true
+                color: Theme.onSurface
+            }
+            ListView {
+                id: list
+                objectName: "kds-archive-list"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                implicitHeight: contentHeight
+                clip: true
+                model: sheet.archive.rows
+                boundsBehavior: Flickable.StopAtBounds
+                delegate: Item {
+                    id: row
+                    required property var modelData
+                    objectName: "kds-archive-row-" + modelData.orderId
+                    width: list.width
+                    implicitHeight: 68
+
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 24
+                        anchors.rightMargin: 24
+                        spacing: 16
+
+                        Label {
+                            text: row.modelData.served ? "\u2615" : "\u2713"
+                            font.pixelSize: 24
+                            color: row.modelData.served ? Theme.mutedText : "#2E7D32"
+                        }
+                        ColumnLayout {
+                            spacing: 2
+                            RowLayout {
+                                spacing: 6
+                                Label {
+                                    visible: row.modelData.tableRef !== ""
+                                    text: "\u25A6"
+                                    font.pixelSize: 18
+                                    color: Theme.onSurface
+                                }
+                                Label {
+                                    objectName: "kds-archive-table-" + row.modelData.orderId
+                                    visible: row.modelData.tableRef !== ""
+                                    text: row.modelData.tableRef
+                                    font.bold: true
+                                    font.pixelSize: 16
+                                    color: Theme.onSurface
+                                }
+                                Label {
+                                    objectName: "kds-archive-number-" + row.modelData.orderId
+                                    visible: row.modelData.orderNumber !== ""
+                                    text: row.modelData.orderNumber
+                                    font.bold: true
+                                    font.pixelSize: 16
+                                    color: Theme.onSurface
+                                }
+                                Label {
+                                    objectName: "kds-archive-source-" + row.modelData.orderId
+                                    visible: row.modelData.sourceRef !== ""
+                                    text: row.modelData.sourceRef
+                                    font.bold: true
+                                    font.pixelSize: 16
+                                    color: Theme.onSurface
+                                }
+                                Label {
+                                    visible: row.modelData.customerRef !== ""
+                                    text: "\u263A"
+                                    font.pixelSize: 16
+                                    color: Theme.onSurface
+                                }
+                                Label {
+                                    visible: row.modelData.customerRef !== ""
+                                    Layout.maximumWidth: 240
+                                    text: row.modelData.customerRef
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.weight: Font.DemiBold
+                                    font.pixelSize: 16
+                                    color: Theme.onSurface
+                                }
+                            }
+                            Label {
+                                objectName: "kds-archive-subtitle-" + row.modelData.orderId
+                                text: row.modelData.subtitle
+                                font.pixelSize: 14
+                                color: Theme.mutedText
+                            }
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                        Button {
+                            id: serveButton
+                            objectName: "kds-archive-serve-" + row.modelData.orderId
+                            visible: row.modelData.showServe
+                            text: "\u2615  " + sheet.archive.serveLabel
+                            font.pixelSize: 15
+                            font.bold: true
+                            contentItem: Label {
+                                text: serveButton.text
+                                font: serveButton.font
+                                color: "white"
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            background: Rectangle {
+                                implicitHeight: 44
+                                implicitWidth: 120
+                                radius: 22
+                                color: serveButton.down ? Qt.darker("#2E7D32", 1.15) : "#2E7D32"
+                            }
+                            onClicked: sheet.archive.serve(row.modelData.orderId)
+                        }
+                        Button {
+                            id: backButton
+                            objectName: "kds-archive-back-" + row.modelData.orderId
+                            text: "\u21B6  " + row.modelData.backLabel
+                            font.pixelSize: 15
+                            contentItem: Label {
+                                text: backButton.text
+                                font: backButton.font
+                                color: Theme.onSecondaryContainer
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            background: Rectangle {
+                                implicitHeight: 44
+                                implicitWidth: 120
+                                radius: 22
+                                color: backButton.down ? Qt.darker(Theme.secondaryContainer, 1.1)
+                                                       : Theme.secondaryContainer
+                            }
+                            onClicked: sheet.archive.back(row.modelData.orderId)
+                        }
+                    }
+                    Rectangle {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.leftMargin: 24
+                        anchors.rightMargin: 24
+                        height: 1
+                        color: Theme.divider
+                    }
+                }
+            }
+            Item {
+                implicitHeight: 16
+            }
+        }
+    }
+}

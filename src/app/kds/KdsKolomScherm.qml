@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Venquil.Theme
+import Venquil.Kds
+
+// The column area: the cards top to bottom in columns of equal width, scrolling sideways and resting at a
+// column start, with a strip under the columns that counts the tickets left and right of the view. The
+// measures and the placement come from KdsKolomSchermState; this file only lays them out.
+Item {
+    id: root
+    objectName: "kds-kolom-scherm"
+
+    property int aantal: 0
+    // The card of an index, built inside a holder that carries `kaartIndex`; the card takes `kaartBreedte`
+    // as its width and `kaartMaxHoogte` as its height limit, and the area places the holder.
+    property Component kaartBouwer
+    readonly property real kaartBreedte: kolomState.kaartBreedte
+    readonly property real kaartMaxHoogte: kolomState.kaartHoogteLimiet
+    property var aantalLabel: function (count) {
+        return "" + count;
+    }
+    property int kolommen: 0
+    property real kolomBreedte: 336
+    property var urgentieVoor: function (indexes) {
+        return null;
+    }
+    // Bumped by the owner at each redraw, so that the strip's urgency follows the clock.
+    property int versie: 0
+    readonly property alias kolomState: kolomState
+    readonly property alias scroll: scroll
+
+    function naarKolom(kolom) {
+        if (kolomState.stap <= 0)
+            return;
+        scroll.cancelFlick();
+        veer.stop();
+        naarKolomAnimatie.to = kolomState.kolomOffset(kolom, scroll.maxOffset);
+        naarKolomAnimatie.restart();
+    }
+
+    function rustNaFling(snelheid) {
+        const rust = kolomState.snap(scroll.contentX, snelheid, scroll.flickDeceleration, scroll.maxOffset);
+        if (rust.soort !== "veer")
+            return;
+        scroll.cancelFlick();
+        veer.to = rust.doel;
+        veer.restart();
+    }
+
+    KdsKolomSchermState {
+        id: kolomState
+        aantal: root.aantal
+        kolommen: root.kolommen
+        kolomBreedte: root.kolomBreedte
+        breedte: root.width
+        hoogte: root.height
+    }
+
+    Flickable {
+        id: scroll
+        objectName: "kds-kolommen-scroll"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: root.height - (kolomState.strookZichtbaar ? 48 : 0)
+        clip: true
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: kolomState.inhoudBreedte + 24
+        contentHeight: height
+        readonly property real maxOffset: Math.max(0, contentWidth - width)
+
+        onContentXChanged: kolomState.bijScroll(contentX)
+        onDraggingChanged: {
+            if (!dragging)
+                root.rustNaFling(horizontalVelocity);
+        }
+
+        Item {
+            id: kolommenLaag
+            objectName: "kds-kolommen"
+            x: 12
+            y: 12
+            width: kolomState.inhoudBreedte
+            height: Math.max(0, scroll.height - 24)
+
+            Repeater {
+                model: root.aantal
+
+                Loader {
+                    id: houder
+                    required property int index
+                    readonly property int kaartIndex: index
+                    readonly property var positie: kolomState.posities[index]
+                    x: positie ? positie.x : 0
+                    y: positie ? positie.y : 0
+                    sourceComponent: root.kaartBouwer
+                    onHeightChanged: kolomState.setKaartHoogte(index, height)
+                    onLoaded: kolomState.setKaartHoogte(index, height)
+                }
+            }
+        }
+    }
+
+    // One column per wheel notch; the wheel never reaches the scroll region itself.
+    MouseArea {
+        anchors.fill: scroll
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => {
+            const kolom = kolomState.wielKolom(wheel.angleDelta.x, wheel.angleDelta.y);
+            if (kolom > -1000000)
+                root.naarKolom(kolom);
+            wheel.accepted = true;
+        }
+    }
+
+    NumberAnimation {
+        id: naarKolomAnimatie
+        target: scroll
+        property: "contentX"
+        duration: 250
+        easing.type: Easing.OutCubic
+    }
+    NumberAnimation {
+        id: veer
+        target: scroll
+        property: "contentX"
+        duration: 320
+        easing.type: Easing.OutBack
+        easing.overshoot: 0.6
+    }
+
+    Item {
+        id: strook
+        objectName: "kds-kolom-strook"
+        visible: kolomState.strookZichtbaar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 48
+
+        KdsKolomKnop {
+            objectName: "kds-kolom-links"
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            visible: kolomState.links.length > 0
+            links: true
+            label: root.aantalLabel(kolomState.links.length)
+            urgentie: {
+                root.versie;
+                return root.urgentieVoor(kolomState.links);
+            }
+            onGekozen: root.naarKolom(kolomState.eersteZichtbareKolom - kolomState.opScherm)
+        }
+        KdsKolomKnop {
+            objectName: "kds-kolom-rechts"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            visible: kolomState.rechts.length > 0
+            links: false
+            label: root.aantalLabel(kolomState.rechts.length)
+            urgentie: {
+                root.versie;
+                return root.urgentieVoor(kolomState.rechts);
+            }
+            onGekozen: root.naarKolom(kolomState.eersteZichtbareKolom + kolomState.opScherm)
+        }
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+// The state of the kitchen display's column area (KdsKolomScherm.qml): the measures of the columns for the
+// area's size, where every card goes once its height is known, the first visible column as the columns
+// scroll, and the strip's groups of tickets left and right of the view. Knows nothing of orders.
+
+#include "app/kds/kds_kolommen.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+namespace venquil {
+
+class KdsKolomSchermState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // Inputs: the number of cards, the fixed column count (0: automatic), the preferred column width and
+    // the size of the whole area.
+    Q_PROPERTY(int aantal READ aantal WRITE setAantal NOTIFY changed)
+    Q_PROPERTY(int kolommen READ kolommen WRITE setKolommen NOTIFY changed)
+    Q_PROPERTY(double kolomBreedte READ kolomBreedte WRITE setKolomBreedte NOTIFY changed)
+    Q_PROPERTY(double breedte READ breedte WRITE setBreedte NOTIFY changed)
+    Q_PROPERTY(double hoogte READ hoogte WRITE setHoogte NOTIFY changed)
+
+    Q_PROPERTY(int opScherm READ opScherm NOTIFY changed)
+    Q_PROPERTY(double kaartBreedte READ kaartBreedte NOTIFY changed)
+    Q_PROPERTY(double stap READ stap NOTIFY changed)
+    Q_PROPERTY(double kaartHoogteLimiet READ kaartHoogteLimiet NOTIFY changed)
+    Q_PROPERTY(bool strookZichtbaar READ strookZichtbaar NOTIFY changed)
+    // The layout's own width (all columns in use).
+    Q_PROPERTY(double inhoudBreedte READ inhoudBreedte NOTIFY changed)
+    // Per card: {"x", "y"} inside the layout.
+    Q_PROPERTY(QVariantList posities READ posities NOTIFY changed)
+    Q_PROPERTY(QVariantList kolomIndeling READ kolomIndeling NOTIFY changed)
+    Q_PROPERTY(int eersteZichtbareKolom READ eersteZichtbareKolom NOTIFY changed)
+    // Card indexes behind the strip's left and right button.
+    Q_PROPERTY(QVariantList links READ links NOTIFY changed)
+    Q_PROPERTY(QVariantList rechts READ rechts NOTIFY changed)
+
+public:
+    explicit KdsKolomSchermState(QObject* parent = nullptr);
+
+    int aantal() const { return _aantal; }
+    void setAantal(int aantal);
+    int kolommen() const { return _kolommen; }
+    void setKolommen(int kolommen);
+    double kolomBreedte() const { return _kolomBreedte; }
+    void setKolomBreedte(double breedte);
+    double breedte() const { return _breedte; }
+    void setBreedte(double breedte);
+    double hoogte() const { return _hoogte; }
+    void setHoogte(double hoogte);
+
+    int opScherm() const { return maat().opScherm; }
+    double kaartBreedte() const { return maat().kaartBreedte; }
+    double stap() const { return maat().stap; }
+    double kaartHoogteLimiet() const;
+    bool strookZichtbaar() const;
+    double inhoudBreedte() const;
+    QVariantList posities() const;
+    QVariantList kolomIndeling() const;
+    int eersteZichtbareKolom() const { return _eersteZichtbaar; }
+    QVariantList links() const;
+    QVariantList rechts() const;
+    const KdsKolomPlaatsing& plaatsing() const { return _plaatsing; }
+
+    // A card's height as drawn; the cards are placed again when it changed.
+    Q_INVOKABLE void setKaartHoogte(int index, double hoogte);
+    // The scroll offset changed.
+    Q_INVOKABLE void bijScroll(double offset);
+    // The scroll offset that shows column k first, within 0..maxOffset.
+    Q_INVOKABLE double kolomOffset(int kolom, double maxOffset) const;
+    // The column a wheel event moves to (Qt's angle deltas); -1000000 when it does not move.
+    Q_INVOKABLE int wielKolom(double angleDeltaX, double angleDeltaY) const;
+    // Where a fling released at `snelheid` comes to rest: {"soort": "vrij"|"stil"|"veer", "doel"}.
+    Q_INVOKABLE QVariantMap snap(double positie, double snelheid, double vertraging, double maxOffset) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    KdsKolomMaat maat() const { return kdsKolomMaat(_breedte, _kolommen, _kolomBreedte); }
+    // The cards are placed once the current round of changes is done (card heights follow the measures
+    // that the placement changes, so placing at once would feed back into the bindings that report them).
+    void planPlaatsing();
+    void plaats();
+    KdsKolomStrook strook() const;
+
+    int _aantal = 0;
+    int _kolommen = 0;
+    double _kolomBreedte = 336;
+    double _breedte = 0;
+    double _hoogte = 0;
+    std::vector<double> _hoogtes;
+    KdsKolomPlaatsing _plaatsing;
+    int _eersteZichtbaar = 0;
+    bool _plaatsingGepland = false;
+};
+
+} // namespace venquil

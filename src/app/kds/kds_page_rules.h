@@ -1,0 +1,125 @@
+#pragma once
+
+// The rules of the kitchen display page's header and bodies: the screen title, the open count and the
+// average wait, the connection pill and the main-register pill, which body shows, and what the empty state
+// shows (connection help or the idle clock, the connection instructions' lines). Pure functions, so the
+// page and its tests share them.
+
+#include "app/kds/kds_strings.h"
+#include "core/domain/kitchen/kds_routing_config.h"
+#include "core/domain/kitchen/kitchen_order.h"
+#include "core/services/kitchen/display/kds_settings_view.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace venquil {
+
+enum class NetworkUiStatus;
+
+// The port a screen shows when it has no listener.
+inline constexpr int kKdsDefaultPort = 9100;
+// How long a new ticket's card is marked new.
+inline constexpr int kKdsFlashMilliseconds = 6000;
+
+// Seconds as minutes (no leading zero), ":" and two-digit seconds: 125 gives "2:05", 59 gives "0:59".
+QString kdsWaitDuration(qint64 seconds);
+
+// The average wait of the visible orders at `now` (whole seconds from each creation, summed, divided with
+// integer division) as kdsWaitDuration; none without visible orders.
+std::optional<QString> kdsAverageWait(const std::vector<KitchenOrder>& visible, const QDateTime& now);
+
+// The screen title: the screen's name, else the name of the filtered station, else "Keuken".
+QString kdsSchermTitel(const std::optional<KdsSettingsView>& settings, const KdsRoutingConfig& config,
+                       const KdsStrings& strings);
+
+// Hours and minutes of the local time, two digits each ("09:05"); the archive's time label too.
+QString kdsTimeLabel(const QDateTime& moment);
+
+// A rounded pill: a green dot when ok, else red; the tooltip is empty when the pill has none.
+struct KdsPill {
+    QString text;
+    bool ok = false;
+    QString tooltip;
+
+    bool operator==(const KdsPill&) const = default;
+};
+
+// What the connection pill reads of the service.
+struct KdsConnectionFacts {
+    bool started = false;
+    // An extra screen: the service has a screen-link client.
+    bool extraScreen = false;
+    bool linkConnected = false;
+    // The screen link's host and port, "host:port".
+    QString linkAddress;
+    std::optional<QString> listenerError;
+    bool listening = false;
+    // The runtime info's addresses; none when the runtime info is absent.
+    std::optional<QStringList> addresses;
+    int port = kKdsDefaultPort;
+};
+
+KdsPill kdsConnectionPill(const KdsConnectionFacts& facts, const KdsStrings& strings);
+
+// The main-register pill for the LAN status; none while the network is off or the device stands alone.
+std::optional<KdsPill> kdsHoofdkassaPil(NetworkUiStatus status, const KdsStrings& strings);
+
+// Which body the page shows, in this order of precedence.
+enum class KdsPageBody { startError, grid, empty, starting };
+KdsPageBody kdsPageBody(bool hasStartError, bool ready, bool hasVisibleOrders);
+
+// Whether there was activity: a finished order, or a non-empty payload on the listener.
+bool kdsHadActivity(int finishedCount, int receivedPayloadCount);
+
+// What the empty state shows.
+struct KdsEmptyStateFacts {
+    bool extraScreen = false;
+    bool listenerFailed = false;
+    bool hadActivity = false;
+    // The settings name a picture and that file exists.
+    bool pictureShown = false;
+};
+struct KdsEmptyStateChoice {
+    // The connection instructions in the centre; else the idle clock.
+    bool connectionHelp = false;
+    // A black layer at 35 % over the picture.
+    bool dimPicture = false;
+
+    bool operator==(const KdsEmptyStateChoice&) const = default;
+};
+KdsEmptyStateChoice kdsEmptyState(const KdsEmptyStateFacts& facts);
+
+// The connection instructions' box.
+struct KdsConnectInstructions {
+    // The bordered box with the title, the help lines and the addresses (listener up, addresses known).
+    bool showBox = false;
+    QString title;
+    // The help lines for the register and for other till systems, each empty when switched off.
+    QString venquilHelp;
+    QString printerHelp;
+    // "<address>  ·  poort <port>" per local address.
+    QStringList addressLines;
+    // The error box's text when the listener failed; empty otherwise.
+    QString error;
+};
+KdsConnectInstructions kdsConnectInstructions(const std::optional<KdsSettingsView>& settings,
+                                              const QStringList& addresses,
+                                              const std::optional<QString>& listenerError, int port,
+                                              const KdsStrings& strings);
+
+// The idle picture's path when the settings name one and the file exists; empty otherwise.
+QString kdsIdlePicture(const std::optional<KdsSettingsView>& settings);
+
+// Finished orders newest first by archive time (see kdsArchiveTime).
+void kdsSortFinished(std::vector<KitchenOrder>& finished);
+
+// The archive time of an order: its served time; else the latest ready time of its lines (lines without
+// one skipped, cancelled ones included); else its last update.
+QDateTime kdsArchiveTime(const KitchenOrder& order);
+
+} // namespace venquil

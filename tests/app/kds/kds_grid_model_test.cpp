@@ -1,0 +1,368 @@
+// The ticket grid's model over a real kitchen engine and its local screen controller: taps per bump mode,
+// the card buttons, the line menu and the partial-ready dialog, the full-ticket dialog, the totals panel
+// with its take-quantity keypad, and actions without a started service.
+
+#include "app/kds/kds_test_orders.h"
+#include "support/qstring_print.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace kds_grid_model_test {
+
+using namespace venquil::kds_test_orders;
+using S = KitchenLineStatus;
+
+using GridKitchen = KdsGridKitchen;
+
+TEST(KdsGridModelTap, BumpsLinesThroughEveryBumpMode) {
+    struct Case {
+        const char* mode;
+        S from;
+        S after;
+    };
+    const Case cases[] = {
+        {"ready", S::pending, S::inProgress},
+        {"ready", S::inProgress, S::ready},
+        {"ready", S::onHold, S::inProgress},
+        {"ready", S::ready, S::ready},
+        {"served", S::pending, S::inProgress},
+        {"served", S::inProgress, S::ready},
+        {"pass", S::ready, S::served},
+        {"pass", S::staged, S::served},
+        {"pass", S::pending, S::pending},
+        {"expedite", S::ready, S::staged},
+        {"expedite", S::inProgress, S::inProgress},
+        {"runner", S::staged, S::served},
+        {"runner", S::ready, S::ready},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + kitchenLineStatusName(c.from).toStdString());
+        // A second line keeps the order open once the first is served.
+        GridKitchen k(
+            {kdsOrder("o1", 120, "T1", {kdsGridLine("o1-a", "Steak"), kdsGridLine("o1-b", "Friet")})},
+            QString::fromLatin1(c.mode));
+        KitchenEngine& engine = k.harness.engine;
+        if (c.from == S::inProgress || c.from == S::onHold)
+            engine.startLine("o1", "o1-a");
+        if (c.from == S::onHold)
+            engine.holdLine("o1", "o1-a");
+        if (c.from == S::ready || c.from == S::staged)
+            engine.readyLine("o1", "o1-a");
+        if (c.from == S::staged)
+            engine.stageLine("o1", "o1-a");
+        k.redraw();
+        ASSERT_EQ(k.status("o1", "o1-a"), c.from);
+        k.grid.tapLine("o1", "o1-a");
+        EXPECT_EQ(k.status("o1", "o1-a"), c.after);
+        EXPECT_EQ(k.status("o1", "o1-b"), S::pending);
+        EXPECT_TRUE(k.grid.lastError().isEmpty());
+    }
+}
+
+TEST(KdsGridModelTap, WithoutAControllerNothingHappensAndTheScreenSaysWhy) {
+    GridKitchen k({kdsOrder("o1", 120)});
+    k.withController = false;
+    k.redraw();
+    QSignalSpy failed(&k.grid, &KdsTicketGridModel::actionFailed);
+    k.grid.tapLine("o1", "o1-l1");
+    k.grid.allDone("o1");
+    EXPECT_EQ(k.status("o1", "o1-l1"), S::pending);
+    EXPECT_EQ(k.grid.lastError(), QStringLiteral("KdsService niet gestart"));
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("KdsService niet gestart"));
+
+    // Once the controller is there, the next action works and the error clears.
+    k.withController = true;
+    k.redraw();
+    k.grid.tapLine("o1", "o1-l1");
+    EXPECT_EQ(k.status("o1", "o1-l1"), S::inProgress);
+    EXPECT_TRUE(k.grid.lastError().isEmpty());
+    // A line or order the grid does not show is ignored.
+    k.grid.tapLine("o1", "missing");
+    k.grid.tapLine("nope", "o1-l1");
+    EXPECT_EQ(k.status("o1", "o1-l1"), S::inProgress);
+}
+
+TEST(KdsGridModelButtons, CardButtonsActOnTheWholeOrder) {
+    const QString grill = QStringLiteral("grill");
+    GridKitchen k({kdsOrder("o1", 300, "T1",
+                            {kdsGridLine("o1-a", "Steak", 1, grill), kdsGridLine("o1-b", "Cola", 1, "bar")}),
+                   kdsOrder("o2", 200, "T2", {kdsGridLine("o2-a", "Soep"), kdsGridLine("o2-b", "Brood")})},
+                  QStringLiteral("ready"));
+    k.setMode(QStringLiteral("ready"), grill);
+    // "ALL DONE" with the grid's station filter readies only this station's lines.
+    k.grid.allDone("o1");
+    EXPECT_EQ(k.status("o1", "o1-a"), S::ready);
+    EXPECT_EQ(k.status("o1", "o1-b"), S::pending);
+
+    k.setMode(QStringLiteral("served"));
+    k.grid.allDone("o2");
+    EXPECT_EQ(k.status("o2", "o2-a"), S::ready);
+    EXPECT_EQ(k.status("o2", "o2-b"), S::ready);
+
+    k.setMode(QStringLiteral("expedite"));
+    k.grid.stageAll("o2");
+    EXPECT_EQ(k.status("o2", "o2-a"), S::staged);
+    k.setMode(QStringLiteral("runner"));
+    k.grid.serveStaged("o2");
+    EXPECT_EQ(k.harness.order("o2").status, KitchenOrderStatus::served);
+
+    k.setMode(QStringLiteral("pass"));
+    k.grid.serve("o1");
+    EXPECT_EQ(k.status("o1", "o1-a"), S::served);
+    EXPECT_EQ(k.status("o1", "o1-b"), S::pending);
+}
+
+TEST(KdsGridModelMenu, LongPressOpensTheMenuAndItsEntriesAct) {
+    GridKitchen k({kdsOrder("o1", 120, "T1", {kdsGridLine("o1-a", "Friet", 3)})}, QStringLiteral("ready"));
+    QSignalSpy menuChanged(&k.grid, &KdsTicketGridModel::menuChanged);
+    k.grid.longPressLine("o1", "o1-a", 410, 220);
+    ASSERT_TRUE(k.grid.menuOpen());
+    EXPECT_EQ(k.grid.menuX(), 410);
+    EXPECT_EQ(k.grid.menuY(), 220);
+    EXPECT_EQ(k.grid.menuHeader(), QString::fromUtf8("3\u00D7 Friet \u00B7 Nog niet gestart"));
+    QStringList values;
+    for (const QVariant& entry : k.grid.menuEntries())
+        values << entry.toMap()["value"].toString();
+    EXPECT_EQ(values, (QStringList{"partial", "hold"}));
+    EXPECT_EQ(k.grid.menuEntries()[1].toMap()["objectName"].toString(), "kds-regelmenu-hold");
+
+    k.grid.chooseMenuEntry("hold");
+    EXPECT_FALSE(k.grid.menuOpen());
+    EXPECT_EQ(k.status("o1", "o1-a"), S::onHold);
+    k.redraw();
+
+    k.grid.longPressLine("o1", "o1-a", 0, 0);
+    EXPECT_EQ(k.grid.menuEntries().size(), 1);
+    k.grid.chooseMenuEntry("resume");
+    EXPECT_EQ(k.status("o1", "o1-a"), S::pending);
+    k.redraw();
+
+    // Dismissing does nothing.
+    k.grid.longPressLine("o1", "o1-a", 0, 0);
+    k.grid.closeMenu();
+    EXPECT_FALSE(k.grid.menuOpen());
+    EXPECT_EQ(k.status("o1", "o1-a"), S::pending);
+    EXPECT_GE(menuChanged.count(), 6);
+
+    // Step back on a ready line.
+    k.harness.engine.readyLine("o1", "o1-a");
+    k.redraw();
+    k.setMode(QStringLiteral("served"));
+    k.grid.longPressLine("o1", "o1-a", 0, 0);
+    k.grid.chooseMenuEntry("revert");
+    EXPECT_EQ(k.status("o1", "o1-a"), S::inProgress);
+}
+
+TEST(KdsGridModelMenu, PartialReadyCountsPiecesAndSaves) {
+    GridKitchen k({kdsOrder("o1", 120, "T1", {kdsGridLine("o1-a", "Friet", 4)})}, QStringLiteral("ready"));
+    k.grid.longPressLine("o1", "o1-a", 10, 10);
+    k.grid.chooseMenuEntry("partial");
+    ASSERT_TRUE(k.grid.partialOpen());
+    EXPECT_EQ(k.grid.partialTitle(), QString::fromUtf8("Friet \u2014 deel gereed"));
+    EXPECT_EQ(k.grid.partialCount(), 0);
+    EXPECT_FALSE(k.grid.partialMinusEnabled());
+    EXPECT_TRUE(k.grid.partialPlusEnabled());
+    k.grid.partialPlus();
+    k.grid.partialPlus();
+    k.grid.partialPlus();
+    k.grid.partialMinus();
+    EXPECT_EQ(k.grid.partialCountText(), "2 / 4");
+    k.grid.partialSave();
+    EXPECT_FALSE(k.grid.partialOpen());
+    EXPECT_EQ(k.harness.line("o1", "o1-a").preparedQuantity, 2);
+    EXPECT_EQ(k.status("o1", "o1-a"), S::inProgress);
+    k.redraw();
+
+    // Reopened, it starts at 2; cancelling changes nothing; counting up to the whole line makes it ready.
+    k.grid.longPressLine("o1", "o1-a", 10, 10);
+    k.grid.chooseMenuEntry("partial");
+    EXPECT_EQ(k.grid.partialCount(), 2);
+    k.grid.partialPlus();
+    k.grid.partialCancel();
+    EXPECT_EQ(k.harness.line("o1", "o1-a").preparedQuantity, 2);
+    k.grid.longPressLine("o1", "o1-a", 10, 10);
+    k.grid.chooseMenuEntry("partial");
+    k.grid.partialPlus();
+    k.grid.partialPlus();
+    EXPECT_FALSE(k.grid.partialPlusEnabled());
+    k.grid.partialPlus(); // no further than the quantity
+    EXPECT_EQ(k.grid.partialCount(), 4);
+    k.grid.partialSave();
+    EXPECT_EQ(k.status("o1", "o1-a"), S::ready);
+}
+
+TEST(KdsGridModelCards, InputsFollowTheSettingsAndTheFullTicketIsReadOnly) {
+    const QString grill = QStringLiteral("grill");
+    GridKitchen k({kdsOrder("o1", 500, "T1",
+                            {kdsGridLine("o1-a", "Steak", 1, grill), kdsGridLine("o1-b", "Cola", 1, "bar")}),
+                   kdsOrder("o2", 10, "T2", {kdsGridLine("o2-a", "Burger", 1, grill)})});
+    // Without settings: 480 / 720, scale 1, mode "ready", no filter and no full-ticket action.
+    KdsOrderCardInputs plain = kdsGridCardInputs(k.grid.frame(), k.grid.frame().visible[0], 300, 600, false);
+    EXPECT_EQ(plain.warnSeconds, 480);
+    EXPECT_EQ(plain.lateSeconds, 720);
+    EXPECT_EQ(plain.bumpMode, "ready");
+    EXPECT_EQ(plain.lineGrouping, "auto");
+    EXPECT_EQ(plain.stationFilter, std::nullopt);
+    EXPECT_FALSE(plain.hasOpenFullTicket);
+    EXPECT_EQ(plain.maxHeight, 600);
+    EXPECT_EQ(k.grid.kolomBreedte(), 336);
+    EXPECT_EQ(k.grid.kolommen(), 0);
+    EXPECT_EQ(k.grid.orderIds(), (QStringList{"o1", "o2"}));
+
+    KdsSettingsView view;
+    view.bumpMode = QStringLiteral("served");
+    view.stationFilter = grill;
+    view.warnSeconds = 300;
+    view.lateSeconds = 600;
+    view.cardScalePct = 150;
+    view.columnsOverride = 4;
+    view.uiLanguage = QStringLiteral("en");
+    k.settings = view;
+    k.flashing = {QStringLiteral("o2")};
+    k.redraw();
+    const KdsOrderCardInputs first =
+        kdsGridCardInputs(k.grid.frame(), k.grid.frame().visible[0], 300, 600, true);
+    const KdsOrderCardInputs second =
+        kdsGridCardInputs(k.grid.frame(), k.grid.frame().visible[1], 300, 600, true);
+    EXPECT_EQ(first.warnSeconds, 300);
+    EXPECT_DOUBLE_EQ(first.textScale, 1.5);
+    EXPECT_EQ(first.stationFilter, grill);
+    EXPECT_TRUE(first.hasOpenFullTicket);
+    EXPECT_FALSE(first.isNew);
+    EXPECT_TRUE(second.isNew);
+    EXPECT_TRUE(first.strings.isEnglish());
+    EXPECT_EQ(first.courseOrder(0), -1);
+    EXPECT_EQ(k.grid.kolomBreedte(), 504);
+    EXPECT_EQ(k.grid.kolommen(), 4);
+    EXPECT_EQ(k.grid.bonnenAantal(2), "2 tickets");
+    // The urgency of the first card (500 s, warn 300) is orange; the young one alone has none.
+    EXPECT_EQ(k.grid.urgentieVoor({0, 1}).value<QColor>(), QColor::fromRgba(0xFFEF6C00));
+    EXPECT_FALSE(k.grid.urgentieVoor({1}).isValid());
+
+    // The serving modes drop the grid's filter (and so the full-ticket action).
+    view.bumpMode = QStringLiteral("pass");
+    k.settings = view;
+    k.redraw();
+    EXPECT_EQ(kdsGridCardInputs(k.grid.frame(), k.grid.frame().visible[0], 300, 600, true).stationFilter,
+              std::nullopt);
+
+    view.bumpMode = QStringLiteral("served");
+    k.settings = view;
+    k.redraw();
+    QSignalSpy opened(&k.grid, &KdsTicketGridModel::fullTicketChanged);
+    k.grid.openFullTicket("o1");
+    ASSERT_TRUE(k.grid.fullTicketOpen());
+    const KdsOrderCardInputs full = kdsFullTicketCardInputs(k.grid.frame(), k.grid.frame().visible[0], false);
+    EXPECT_TRUE(full.readOnly);
+    EXPECT_EQ(full.width, 460);
+    EXPECT_EQ(full.maxHeight, std::nullopt);
+    EXPECT_EQ(full.stationFilter, std::nullopt);
+    EXPECT_EQ(full.bumpMode, "ready");
+    EXPECT_FALSE(full.isNew);
+    EXPECT_FALSE(full.hasOpenFullTicket);
+    EXPECT_DOUBLE_EQ(full.textScale, 1.5);
+    const QVariantMap shown = k.grid.fullTicketView();
+    EXPECT_EQ(shown["orderId"].toString(), "o1");
+    // The dialog keeps what it showed when it opened.
+    k.harness.engine.readyLine("o1", "o1-b");
+    k.redraw();
+    EXPECT_EQ(k.grid.fullTicketView(), shown);
+    EXPECT_EQ(k.grid.fullTicketTitle(), "Full ticket");
+    k.grid.closeFullTicket();
+    EXPECT_FALSE(k.grid.fullTicketOpen());
+    EXPECT_EQ(opened.count(), 2);
+}
+
+TEST(KdsGridModelTotals, ModeChipsRowsAndTakingAQuantity) {
+    const QString grill = QStringLiteral("grill");
+    GridKitchen k(
+        {kdsOrder("o1", 600, "T1", {kdsGridLine("o1-a", "Friet", 2), kdsGridLine("o1-b", "Steak", 1, grill)}),
+         kdsOrder("o2", 300, "T2", {kdsGridLine("o2-a", "Friet", 3), kdsGridLine("o2-b", "friet ", 1)})},
+        QStringLiteral("ready"));
+    QSignalSpy chosen(&k.grid, &KdsTicketGridModel::totalsModeChosen);
+    k.grid.chooseTotalsMode("busy");
+    k.grid.chooseTotalsMode("nonsense");
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toString(), "busy");
+
+    const QVariantList rows = k.grid.totalsRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].toMap()["name"].toString(), "Friet");
+    EXPECT_EQ(rows[0].toMap()["totalText"].toString(), QString::fromUtf8("5\u00D7"));
+    EXPECT_FALSE(rows[0].toMap()["takes"].toBool());
+    EXPECT_EQ(k.grid.totalsChips()[0].toMap()["selected"].toBool(), true);
+
+    // "all" rows do not react to a long press.
+    k.grid.longPressTotalsRow("Friet", 5, 900, 400, 1280, 720);
+    EXPECT_FALSE(k.grid.takeOpen());
+
+    // "todo": take 4 of the 5 pending Friet (either case of the name matches every Friet line).
+    k.totalsMode = QStringLiteral("todo");
+    k.redraw();
+    EXPECT_TRUE(k.grid.totalsRows()[0].toMap()["takes"].toBool());
+    k.grid.longPressTotalsRow("Friet", 5, 900, 400, 1280, 720);
+    ASSERT_TRUE(k.grid.takeOpen());
+    EXPECT_EQ(k.grid.takeX(), 576);
+    EXPECT_EQ(k.grid.takeY(), 180);
+    EXPECT_EQ(k.grid.takeDisplay(), "5 / 5");
+    EXPECT_EQ(k.grid.takeConfirmLabel(), "In bereiding");
+    k.grid.takeKey("CLEAR");
+    EXPECT_FALSE(k.grid.takeConfirmEnabled());
+    EXPECT_EQ(k.grid.takeDisplay(), QString::fromUtf8("\u2013 / 5"));
+    k.grid.takeKey("4");
+    k.grid.takeConfirm();
+    EXPECT_FALSE(k.grid.takeOpen());
+    // Oldest order first: both of o1, then two of the three of o2 (split off).
+    EXPECT_EQ(k.status("o1", "o1-a"), S::inProgress);
+    int startedInO2 = 0;
+    for (const KitchenLine& line : k.harness.order("o2").lines) {
+        if (line.status == S::inProgress && line.productName.trimmed().toLower() == "friet")
+            startedInO2 += line.quantity;
+    }
+    EXPECT_EQ(startedInO2, 2);
+    EXPECT_EQ(k.status("o1", "o1-b"), S::pending);
+    k.redraw();
+
+    // "busy": 9 typed for a total of 4 takes all 4, which become ready; the confirm reads "Gereed".
+    k.totalsMode = QStringLiteral("busy");
+    k.redraw();
+    k.grid.longPressTotalsRow("Friet", 4, 100, 100, 1280, 720);
+    EXPECT_EQ(k.grid.takeConfirmLabel(), "Gereed");
+    k.grid.takeKey("CLEAR");
+    k.grid.takeKey("9");
+    k.grid.takeConfirm();
+    EXPECT_EQ(k.status("o1", "o1-a"), S::ready);
+    k.redraw();
+    EXPECT_TRUE(k.grid.totalsRows().isEmpty());
+    EXPECT_EQ(k.grid.totalsEmpty(), "Niets in deze weergave");
+
+    // 0 takes nothing; cancelling neither.
+    k.totalsMode = QStringLiteral("todo");
+    k.redraw();
+    k.grid.longPressTotalsRow("Steak", 1, 100, 100, 1280, 720);
+    k.grid.takeKey("BACKSPACE");
+    k.grid.takeKey("0");
+    k.grid.takeConfirm();
+    EXPECT_EQ(k.status("o1", "o1-b"), S::pending);
+    k.grid.longPressTotalsRow("Steak", 1, 100, 100, 1280, 720);
+    k.grid.takeCancel();
+    EXPECT_FALSE(k.grid.takeOpen());
+    EXPECT_EQ(k.status("o1", "o1-b"), S::pending);
+
+    // The settings' station filter narrows what is taken, also in a serving mode.
+    k.setMode(QStringLiteral("pass"), QStringLiteral("bar"));
+    k.grid.longPressTotalsRow("Steak", 1, 100, 100, 1280, 720);
+    k.grid.takeConfirm();
+    EXPECT_EQ(k.status("o1", "o1-b"), S::pending);
+    k.setMode(QStringLiteral("pass"), grill);
+    k.grid.longPressTotalsRow("Steak", 1, 100, 100, 1280, 720);
+    k.grid.takeConfirm();
+    EXPECT_EQ(k.status("o1", "o1-b"), S::inProgress);
+}
+
+} // namespace kds_grid_model_test

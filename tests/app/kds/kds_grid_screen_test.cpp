@@ -1,0 +1,347 @@
+// The ticket grid on screen over a real kitchen engine: eight tickets placed top to bottom in columns as the
+// column layout says, taps on lines in every bump mode, the line menu with the partial-ready dialog, the
+// full-ticket dialog, the totals panel with the take-quantity keypad, and screenshots in light and dark.
+
+#include "app/kds/kds_kolom_scherm_state.h"
+#include "app/kds/kds_test_orders.h"
+#include "support/qml_screen_harness.h"
+#include "support/qstring_print.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace kds_grid_screen_test {
+
+using namespace venquil::kds_test_orders;
+using venquil::testing::QmlScreenHarness;
+using S = KitchenLineStatus;
+
+const QByteArray& gridScreen() {
+    static const QByteArray source = R"(
+import QtQuick
+import Venquil.Theme
+import Venquil.Kds
+Rectangle {
+    id: screen
+    required property KdsTicketGridModel grid
+    property bool donker: false
+    color: Theme.background
+    Binding {
+        target: Theme
+        property: "dark"
+        value: screen.donker
+    }
+    KdsOrderGrid {
+        anchors.fill: parent
+        grid: screen.grid
+    }
+}
+)";
+    return source;
+}
+
+// Eight tickets of different lengths and ages: two tables, counter orders, a long one and fresh ones.
+std::vector<KitchenOrder> eightTickets() {
+    std::vector<KitchenOrder> orders;
+    orders.push_back(kdsTableOrder("t12", "12", "345", 800));
+    orders.back().lines = {kdsGridLine("t12-a", "Biefstuk", 2), kdsGridLine("t12-b", "Friet", 3),
+                           kdsGridLine("t12-c", "Salade")};
+    orders.push_back(kdsCounterOrder("a17", "A17", "Jansen", 620));
+    orders.back().lines = {kdsGridLine("a17-a", "Burger", 1), kdsGridLine("a17-b", "Friet", 1)};
+    orders.push_back(kdsTableOrder("t4", "4", "101", 500));
+    orders.back().lines = {kdsGridLine("t4-a", "Tomatensoep", 2), kdsGridLine("t4-b", "Carpaccio", 1),
+                           kdsGridLine("t4-c", "Zalm", 1), kdsGridLine("t4-d", "Risotto", 2),
+                           kdsGridLine("t4-e", "Friet", 2)};
+    orders.push_back(kdsOrder("b9", 400, "B9", {kdsGridLine("b9-a", "Pizza margherita", 2)}));
+    orders.push_back(
+        kdsOrder("b10", 300, "B10", {kdsGridLine("b10-a", "Kipsaté", 1), kdsGridLine("b10-b", "Nasi", 1)}));
+    orders.push_back(kdsTableOrder("t7", "7", "212", 200));
+    orders.back().lines = {kdsGridLine("t7-a", "Dame blanche", 4), kdsGridLine("t7-b", "Koffie", 4)};
+    orders.push_back(kdsOrder("b11", 120, "B11",
+                              {kdsGridLine("b11-a", "Friet", 1), kdsGridLine("b11-b", "Kroket", 2),
+                               kdsGridLine("b11-c", "Frikandel", 1)}));
+    orders.push_back(kdsOrder("b12", 30, "B12", {kdsGridLine("b12-a", "Tosti", 1)}));
+    return orders;
+}
+
+// A long press on the item's centre, held past the press-and-hold time.
+void longPress(QmlScreenHarness& screen, const QString& objectName) {
+    QQuickItem* item = screen.find(objectName);
+    ASSERT_NE(item, nullptr) << objectName.toStdString();
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mousePress(&screen.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::qWait(900);
+    QTest::mouseRelease(&screen.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    screen.settle();
+}
+
+struct GridScreen {
+    KdsGridKitchen kitchen;
+    QmlScreenHarness screen;
+
+    explicit GridScreen(std::vector<KitchenOrder> orders, QSize size = QmlScreenHarness::kDefaultSize)
+        : kitchen(orders, QStringLiteral("ready")), screen(size) {
+        kitchen.totalsShown = false;
+        kitchen.followEngine();
+        kitchen.redraw();
+    }
+
+    bool load() {
+        if (!screen.loadInline(gridScreen(), {{"grid", QVariant::fromValue<QObject*>(&kitchen.grid)}}))
+            return false;
+        // New cards grow to their width over 400 ms.
+        QTest::qWait(600);
+        screen.settle();
+        return true;
+    }
+
+    KdsKolomSchermState* columns() const {
+        QQuickItem* area = screen.find("kds-kolom-scherm");
+        return area ? qobject_cast<KdsKolomSchermState*>(area->property("kolomState").value<QObject*>())
+                    : nullptr;
+    }
+};
+
+TEST(KdsGridScreen, CardsStandInTheirColumnsAndTheStripCountsTheRest) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    GridScreen g(eightTickets());
+    ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+    g.screen.settle();
+    KdsKolomSchermState* columns = g.columns();
+    ASSERT_NE(columns, nullptr);
+    // 1280 wide, automatic: three columns of (1280 - 24 - 24) / 3.
+    EXPECT_EQ(columns->opScherm(), 3);
+    EXPECT_DOUBLE_EQ(columns->kaartBreedte(), (1280.0 - 48) / 3);
+
+    QQuickItem* layer = g.screen.find("kds-kolommen");
+    ASSERT_NE(layer, nullptr);
+    const QStringList ids = g.kitchen.grid.orderIds();
+    ASSERT_EQ(ids.size(), 8);
+    EXPECT_EQ(ids.first(), "t12"); // oldest first
+    EXPECT_EQ(ids.last(), "b12");
+    std::vector<double> heights;
+    for (int i = 0; i < ids.size(); ++i) {
+        QQuickItem* card = g.screen.find("kds-order-card-" + ids[i]);
+        ASSERT_NE(card, nullptr) << ids[i].toStdString();
+        EXPECT_DOUBLE_EQ(card->width(), columns->kaartBreedte());
+        EXPECT_GT(card->height(), 0);
+        heights.push_back(card->height());
+    }
+    // The placement is the column rule over the cards' heights, and the cards stand where it says.
+    const KdsKolomPlaatsing expected = kdsPlaatsKaarten(
+        heights, columns->kaartBreedte(), kdsKolomLayoutHoogte(720, columns->strookZichtbaar()));
+    EXPECT_EQ(columns->plaatsing().kolom, expected.kolom);
+    for (int i = 0; i < ids.size(); ++i) {
+        QQuickItem* card = g.screen.find("kds-order-card-" + ids[i]);
+        const QPointF at = card->mapToItem(layer, QPointF(0, 0));
+        const std::size_t n = static_cast<std::size_t>(i);
+        EXPECT_NEAR(at.x(), expected.kolom[n] * (columns->kaartBreedte() + 12), 0.5) << i;
+        EXPECT_NEAR(at.y(), expected.positie[n].y(), 0.5) << i;
+        if (i > 0 && expected.kolom[n] == expected.kolom[n - 1]) {
+            EXPECT_GT(at.y(), 0) << i; // below the previous card of its column
+        }
+    }
+    EXPECT_GE(expected.kolommen, 2);
+
+    // With more columns in use than on screen, the right button counts the tickets behind it.
+    if (expected.kolommen > 3) {
+        EXPECT_TRUE(g.screen.isShown("kds-kolom-rechts"));
+        EXPECT_FALSE(g.screen.isShown("kds-kolom-links"));
+        const int right = static_cast<int>(columns->rechts().size());
+        EXPECT_EQ(g.screen.property("kds-kolom-rechts-label", "text").toString(),
+                  g.kitchen.grid.bonnenAantal(right));
+    } else {
+        EXPECT_FALSE(g.screen.isShown("kds-kolom-strook"));
+    }
+    g.screen.saveScreenshot("kds-grid-light");
+    g.screen.root()->setProperty("donker", true);
+    QTest::qWait(600); // the theme fades
+    g.screen.settle();
+    g.screen.saveScreenshot("kds-grid-dark");
+}
+
+TEST(KdsGridScreen, FewerColumnsThanTicketsScrollByTheStrip) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    // Narrow and low: one column on screen, so the tickets spread over several columns.
+    GridScreen g(eightTickets(), QSize(420, 520));
+    ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+    g.screen.settle();
+    KdsKolomSchermState* columns = g.columns();
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(columns->opScherm(), 1);
+    ASSERT_TRUE(g.screen.isShown("kds-kolom-rechts"));
+    EXPECT_FALSE(g.screen.isShown("kds-kolom-links"));
+    // The oldest ticket (800 s) is not behind the right button; the others there are younger than 720 s.
+    ASSERT_TRUE(g.screen.click("kds-kolom-rechts"));
+    ASSERT_TRUE(g.screen.waitFor([&] { return columns->eersteZichtbareKolom() == 1; }));
+    ASSERT_TRUE(g.screen.waitFor([&] { return g.screen.isShown("kds-kolom-links"); }));
+    EXPECT_EQ(g.screen.property("kds-kolom-links-label", "text").toString(),
+              g.kitchen.grid.bonnenAantal(static_cast<int>(columns->links().size())));
+    // The left group holds the 800-second ticket: the button is red.
+    QQuickItem* left = g.screen.find("kds-kolom-links");
+    EXPECT_EQ(left->property("color").value<QColor>(), QColor::fromRgba(0xFFC62828));
+    g.screen.saveScreenshot("kds-grid-strip");
+
+    // A wheel notch upwards goes back one column.
+    QQuickItem* scroll = g.screen.find("kds-kolommen-scroll");
+    const QPoint centre = scroll->mapToScene(QPointF(scroll->width() / 2, scroll->height() / 2)).toPoint();
+    QWheelEvent wheel(centre, g.screen.view().mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&g.screen.view(), &wheel);
+    ASSERT_TRUE(g.screen.waitFor([&] { return columns->eersteZichtbareKolom() == 0; }));
+}
+
+TEST(KdsGridScreen, TapsBumpLinesInEveryMode) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    GridScreen g({kdsOrder("o1", 200, "B1",
+                           {kdsGridLine("o1-a", "Friet", 1), kdsGridLine("o1-b", "Kroket", 1),
+                            kdsGridLine("o1-c", "Soep", 1)})});
+    ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+    KdsGridKitchen& k = g.kitchen;
+
+    // "ready": pending starts, in preparation becomes ready, a ready line does nothing.
+    ASSERT_TRUE(g.screen.click("kds-regel-o1-a"));
+    EXPECT_EQ(k.status("o1", "o1-a"), S::inProgress);
+    ASSERT_TRUE(g.screen.click("kds-regel-o1-a"));
+    EXPECT_EQ(k.status("o1", "o1-a"), S::ready);
+    ASSERT_TRUE(g.screen.click("kds-regel-o1-a"));
+    EXPECT_EQ(k.status("o1", "o1-a"), S::ready);
+
+    // "served" starts and readies too.
+    k.setMode("served");
+    ASSERT_TRUE(g.screen.click("kds-regel-o1-b"));
+    ASSERT_TRUE(g.screen.click("kds-regel-o1-b"));
+    EXPECT_EQ(k.status("o1", "o1-b"), S::ready);
+
+    // "expedite" stages a ready line.
+    k.setMode("expedite");
+    ASSERT_TRUE(g.screen.click("kds-regel-o1-a"));
+    EXPECT_EQ(k.status("o1", "o1-a"), S::staged);
+
+    // "runner" serves a staged line and leaves a ready one.
+    k.setMode("runner");
+    ASSERT_TRUE(g.screen.click("kds-regel-o1-b"));
+    EXPECT_EQ(k.status("o1", "o1-b"), S::ready);
+    ASSERT_TRUE(g.screen.click("kds-regel-o1-a"));
+    EXPECT_EQ(k.status("o1", "o1-a"), S::served);
+
+    // "pass" serves a ready line.
+    k.setMode("pass");
+    ASSERT_TRUE(g.screen.click("kds-regel-o1-b"));
+    EXPECT_EQ(k.status("o1", "o1-b"), S::served);
+    EXPECT_EQ(k.status("o1", "o1-c"), S::pending);
+}
+
+TEST(KdsGridScreen, LineMenuOpensThePartialReadyDialog) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    GridScreen g({kdsOrder("o1", 200, "B1", {kdsGridLine("o1-a", "Friet", 3), kdsGridLine("o1-b", "Cola")})});
+    ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+    KdsGridKitchen& k = g.kitchen;
+
+    longPress(g.screen, "kds-regel-o1-a");
+    ASSERT_TRUE(g.screen.waitFor([&] { return g.screen.isShown("kds-regelmenu"); }));
+    EXPECT_EQ(g.screen.property("kds-regelmenu-kop", "text").toString(),
+              QString::fromUtf8("3\u00D7 Friet \u00B7 Nog niet gestart"));
+    EXPECT_TRUE(g.screen.isShown("kds-regelmenu-partial"));
+    EXPECT_TRUE(g.screen.isShown("kds-regelmenu-hold"));
+    EXPECT_EQ(g.screen.find("kds-regelmenu-revert"), nullptr);
+    // The long press did not also tap the line.
+    EXPECT_EQ(k.status("o1", "o1-a"), S::pending);
+    g.screen.saveScreenshot("kds-grid-line-menu");
+
+    ASSERT_TRUE(g.screen.click("kds-regelmenu-partial"));
+    ASSERT_TRUE(g.screen.waitFor([&] { return g.screen.isShown("kds-deel-gereed"); }));
+    EXPECT_FALSE(k.grid.menuOpen());
+    EXPECT_EQ(g.screen.property("kds-deel-gereed-aantal", "text").toString(), "0 / 3");
+    EXPECT_FALSE(g.screen.click("kds-deel-gereed-min")); // disabled at 0
+    ASSERT_TRUE(g.screen.click("kds-deel-gereed-plus"));
+    ASSERT_TRUE(g.screen.click("kds-deel-gereed-plus"));
+    EXPECT_EQ(g.screen.property("kds-deel-gereed-aantal", "text").toString(), "2 / 3");
+    g.screen.saveScreenshot("kds-grid-partial-ready");
+    ASSERT_TRUE(g.screen.click("kds-deel-gereed-opslaan"));
+    ASSERT_TRUE(g.screen.waitFor([&] { return !g.screen.isShown("kds-deel-gereed"); }));
+    EXPECT_EQ(k.harness.line("o1", "o1-a").preparedQuantity, 2);
+    EXPECT_EQ(k.status("o1", "o1-a"), S::inProgress);
+
+    // Hold from the menu.
+    longPress(g.screen, "kds-regel-o1-b");
+    ASSERT_TRUE(g.screen.waitFor([&] { return g.screen.isShown("kds-regelmenu-hold"); }));
+    EXPECT_FALSE(g.screen.isShown("kds-regelmenu-partial")); // quantity 1
+    ASSERT_TRUE(g.screen.click("kds-regelmenu-hold"));
+    EXPECT_EQ(k.status("o1", "o1-b"), S::onHold);
+}
+
+TEST(KdsGridScreen, FullTicketShowsEveryStationReadOnly) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    GridScreen g({kdsOrder("o1", 200, "B1",
+                           {kdsGridLine("o1-a", "Steak", 1, "grill"), kdsGridLine("o1-b", "Cola", 1, "bar"),
+                            kdsGridLine("o1-c", "Bier", 2, "bar")})});
+    g.kitchen.setMode("ready", QStringLiteral("grill"));
+    ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+    // The grill's card shows only the steak; its head opens the whole ticket.
+    EXPECT_NE(g.screen.find("kds-regel-o1-a"), nullptr);
+    EXPECT_EQ(g.screen.find("kds-regel-o1-b"), nullptr);
+    ASSERT_TRUE(g.screen.click("kds-kaart-kop"));
+    ASSERT_TRUE(g.screen.waitFor([&] { return g.screen.isShown("kds-volledige-bon"); }));
+    QQuickItem* full = g.screen.find("kds-volledige-bon-kaart");
+    ASSERT_NE(full, nullptr);
+    EXPECT_DOUBLE_EQ(full->width(), 460);
+    EXPECT_TRUE(g.kitchen.grid.fullTicketView()["readOnly"].toBool());
+    EXPECT_NE(g.screen.find("kds-regel-o1-b"), nullptr); // now inside the dialog
+    g.screen.saveScreenshot("kds-grid-full-ticket");
+    ASSERT_TRUE(g.screen.click("kds-volledige-bon-sluiten"));
+    ASSERT_TRUE(g.screen.waitFor([&] { return !g.screen.isShown("kds-volledige-bon"); }));
+    EXPECT_FALSE(g.kitchen.grid.fullTicketOpen());
+}
+
+TEST(KdsGridScreen, TotalsPanelChipsRowsAndTakeQuantity) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    GridScreen g({kdsOrder("o1", 300, "B1", {kdsGridLine("o1-a", "Friet", 2), kdsGridLine("o1-b", "Kroket")}),
+                  kdsOrder("o2", 100, "B2", {kdsGridLine("o2-a", "Friet", 3)})});
+    KdsGridKitchen& k = g.kitchen;
+    k.totalsShown = true;
+    k.redraw();
+    ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+    ASSERT_TRUE(g.screen.isShown("kds-totalen"));
+    EXPECT_DOUBLE_EQ(g.screen.find("kds-totalen")->width(), 320);
+    EXPECT_EQ(g.screen.property("kds-totalen-titel", "text").toString(), "Totalen");
+    EXPECT_EQ(g.screen.property("kds-totalen-rij-0-naam", "text").toString(), "Friet");
+    EXPECT_EQ(g.screen.property("kds-totalen-rij-0-totaal", "text").toString(), QString::fromUtf8("5\u00D7"));
+    // The columns leave the panel its width.
+    EXPECT_DOUBLE_EQ(g.columns()->breedte(), 1280 - 320);
+
+    // "todo": a long press on the Friet row opens the keypad with the whole count.
+    ASSERT_TRUE(g.screen.click("kds-totalen-modus-todo"));
+    EXPECT_EQ(k.totalsMode, "todo");
+    longPress(g.screen, "kds-totalen-rij-0");
+    ASSERT_TRUE(g.screen.waitFor([&] { return g.screen.isShown("kds-take-paneel"); }));
+    EXPECT_EQ(g.screen.property("kds-take-display", "text").toString(), "5 / 5");
+    g.screen.saveScreenshot("kds-grid-totals-take");
+    ASSERT_TRUE(g.screen.click("kds-take-clear"));
+    EXPECT_FALSE(g.screen.click("kds-take-bevestigen")); // nothing typed
+    ASSERT_TRUE(g.screen.click("kds-take-3"));
+    ASSERT_TRUE(g.screen.click("kds-take-bevestigen"));
+    ASSERT_TRUE(g.screen.waitFor([&] { return !g.screen.isShown("kds-take-paneel"); }));
+    // Oldest order first: both of o1, then one of o2.
+    EXPECT_EQ(k.status("o1", "o1-a"), S::inProgress);
+    EXPECT_EQ(k.status("o1", "o1-b"), S::pending);
+    EXPECT_EQ(g.screen.property("kds-totalen-rij-0-totaal", "text").toString(), QString::fromUtf8("2\u00D7"));
+
+    // "all": rows do not react to a long press.
+    ASSERT_TRUE(g.screen.click("kds-totalen-modus-all"));
+    longPress(g.screen, "kds-totalen-rij-0");
+    EXPECT_FALSE(k.grid.takeOpen());
+}
+
+} // namespace kds_grid_screen_test

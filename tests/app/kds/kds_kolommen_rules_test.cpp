@@ -1,0 +1,177 @@
+// The column area's measures and rules: the column count and width, the placement of cards in columns,
+// the strip's groups, the first visible column, the wheel and the snapping of a fling; and the state object
+// that the column area's screen binds to.
+
+#include "app/kds/kds_kolom_scherm_state.h"
+#include "app/kds/kds_kolommen.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace kds_kolommen_rules_test {
+
+TEST(KdsKolommenMaat, AutomaticAndFixedColumnCounts) {
+    // 1 000 wide, preferred 336: floor(988 / 348) = 2 columns of 482, stride 494.
+    EXPECT_EQ(kdsKolomMaat(1000, 0, 336), (KdsKolomMaat{2, 482, 494}));
+    // A fixed count holds (at most 6); 0 or less is automatic; a narrow area still has one column.
+    EXPECT_EQ(kdsKolomMaat(1000, 8, 336).opScherm, 6);
+    EXPECT_EQ(kdsKolomMaat(1000, 3, 336).opScherm, 3);
+    EXPECT_DOUBLE_EQ(kdsKolomMaat(1000, 3, 336).kaartBreedte, (1000 - 24 - 24) / 3.0);
+    EXPECT_EQ(kdsKolomMaat(1000, -1, 336).opScherm, 2);
+    EXPECT_EQ(kdsKolomMaat(200, 0, 336).opScherm, 1);
+    EXPECT_DOUBLE_EQ(kdsKolomMaat(200, 0, 336).kaartBreedte, 176);
+    EXPECT_EQ(kdsKolomMaat(10000, 0, 336).opScherm, 12);
+    // A larger card scale makes fewer, wider columns.
+    EXPECT_EQ(kdsKolomMaat(1280, 0, 336 * 1.5).opScherm, 2);
+    EXPECT_EQ(kdsKolomMaat(1280, 0, 336).opScherm, 3);
+}
+
+TEST(KdsKolommenMaat, HeightLimitMakesRoomForTheStrip) {
+    EXPECT_DOUBLE_EQ(kdsKaartHoogteLimiet(700, false), 676);
+    EXPECT_DOUBLE_EQ(kdsKaartHoogteLimiet(700, true), 628);
+    EXPECT_DOUBLE_EQ(kdsKaartHoogteLimiet(100, true), 120);
+    EXPECT_FALSE(kdsKolomStrookZichtbaar(3, 3));
+    EXPECT_TRUE(kdsKolomStrookZichtbaar(3, 4));
+    EXPECT_EQ(kdsKolommenInGebruik({}), 0);
+    EXPECT_EQ(kdsKolommenInGebruik({0, 0, 1, 2}), 3);
+}
+
+TEST(KdsKolommenPlaatsing, CardsFillAColumnBeforeTheNext) {
+    // 300 + 12 + 300 fits in 700; the third starts column 1 at the top because 624 + 300 > 700.
+    const KdsKolomPlaatsing drie = kdsPlaatsKaarten({300, 300, 300}, 336, 700);
+    EXPECT_EQ(drie.kolom, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(drie.positie, (std::vector<QPointF>{{0, 0}, {0, 312}, {348, 0}}));
+    EXPECT_EQ(drie.kolommen, 2);
+    EXPECT_DOUBLE_EQ(drie.breedte, 2 * 336 + 12);
+
+    // A card taller than the column stays first in its column, limited to the height; the next one moves on.
+    const KdsKolomPlaatsing hoog = kdsPlaatsKaarten({100, 900, 50}, 300, 700);
+    EXPECT_EQ(hoog.kolom, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(hoog.hoogte, (std::vector<double>{100, 700, 50}));
+    const KdsKolomPlaatsing eersteHoog = kdsPlaatsKaarten({900}, 300, 700);
+    EXPECT_EQ(eersteHoog.kolom, (std::vector<int>{0}));
+    EXPECT_EQ(eersteHoog.positie[0], QPointF(0, 0));
+
+    // Exactly filling the column still fits.
+    EXPECT_EQ(kdsPlaatsKaarten({344, 344}, 300, 700).kolom, (std::vector<int>{0, 0}));
+
+    const KdsKolomPlaatsing leeg = kdsPlaatsKaarten({}, 336, 700);
+    EXPECT_EQ(leeg.kolommen, 0);
+    EXPECT_DOUBLE_EQ(leeg.breedte, 0);
+    EXPECT_TRUE(leeg.kolom.empty());
+}
+
+TEST(KdsKolommenStrook, CountsTheTicketsOutsideTheView) {
+    // Three columns on screen, cards in columns 0 to 4, first visible column 0.
+    const std::vector<int> kolommen = {0, 0, 1, 2, 3, 3, 4};
+    const KdsKolomStrook begin = kdsKolomStrook(kolommen, 7, 0, 3);
+    EXPECT_TRUE(begin.links.empty());
+    EXPECT_EQ(begin.rechts, (std::vector<int>{4, 5, 6}));
+    const KdsKolomStrook midden = kdsKolomStrook(kolommen, 7, 1, 3);
+    EXPECT_EQ(midden.links, (std::vector<int>{0, 1}));
+    EXPECT_EQ(midden.rechts, (std::vector<int>{6}));
+    // Only cards both counted and reported take part.
+    EXPECT_EQ(kdsKolomStrook(kolommen, 5, 0, 3).rechts, (std::vector<int>{4}));
+
+    // Pressing the right button jumps a page of columns: from column 0 to column 3.
+    EXPECT_DOUBLE_EQ(kdsKolomOffset(0 + 3, 494, 10000), 3 * 494);
+    EXPECT_DOUBLE_EQ(kdsKolomOffset(-3, 494, 10000), 0);
+    EXPECT_DOUBLE_EQ(kdsKolomOffset(9, 494, 1000), 1000);
+}
+
+TEST(KdsKolommenScroll, FirstVisibleColumnWheelAndSnapping) {
+    EXPECT_EQ(kdsEersteZichtbareKolom(0, 494), 0);
+    EXPECT_EQ(kdsEersteZichtbareKolom(246, 494), 0);
+    EXPECT_EQ(kdsEersteZichtbareKolom(247, 494), 1); // half a stride rounds up
+    EXPECT_EQ(kdsEersteZichtbareKolom(1000, 0), 0);
+
+    // A notch downwards (Qt: negative) moves one column right, upwards one left; no delta: nothing.
+    EXPECT_EQ(kdsWielKolom(2, 0, -120), 3);
+    EXPECT_EQ(kdsWielKolom(2, 0, 120), 1);
+    EXPECT_EQ(kdsWielKolom(2, -120, 0), 3);
+    EXPECT_EQ(kdsWielKolom(2, 0, 0), std::nullopt);
+
+    using Soort = KdsKolomSnap::Soort;
+    const double s = 100;
+    const double max = 1000;
+    // Towards later columns from 0.2 strides, proposed landing 1.4: rests at 1 stride.
+    EXPECT_EQ(kdsKolomSnap(20, 500, s, 140, 0, max), (KdsKolomSnap{Soort::veer, 100}));
+    // From 1.1 strides with a landing that rounds to 1: the next column start, 2 strides.
+    EXPECT_EQ(kdsKolomSnap(110, 500, s, 120, 0, max), (KdsKolomSnap{Soort::veer, 200}));
+    // Towards earlier columns the same, mirrored.
+    EXPECT_EQ(kdsKolomSnap(290, -500, s, 280, 0, max), (KdsKolomSnap{Soort::veer, 200}));
+    // Slower than the tolerance: the nearest column start.
+    EXPECT_EQ(kdsKolomSnap(160, 5, s, 161, 0, max), (KdsKolomSnap{Soort::veer, 200}));
+    // Already at a column start: stays.
+    EXPECT_EQ(kdsKolomSnap(200.4, 5, s, 200.4, 0, max).soort, Soort::stil);
+    // At the ends, without a stride, the plain physics decide.
+    EXPECT_EQ(kdsKolomSnap(0, -300, s, -50, 0, max).soort, Soort::vrij);
+    EXPECT_EQ(kdsKolomSnap(max, 300, s, 1200, 0, max).soort, Soort::vrij);
+    EXPECT_EQ(kdsKolomSnap(50, 300, 0, 90, 0, max).soort, Soort::vrij);
+    // The target stays within the scroll range.
+    EXPECT_EQ(kdsKolomSnap(950, 900, s, 1400, 0, 980), (KdsKolomSnap{Soort::veer, 980}));
+
+    EXPECT_DOUBLE_EQ(kdsFlingLanding(100, 1000, 1000), 600);
+    EXPECT_DOUBLE_EQ(kdsFlingLanding(100, -1000, 1000), -400);
+}
+
+// The state places the cards once the round of changes is done.
+void placed() {
+    QCoreApplication::sendPostedEvents();
+}
+
+TEST(KdsKolomSchermState, PlacesReportedCardsAndShowsTheStripWhenColumnsOverflow) {
+    KdsKolomSchermState state;
+    QSignalSpy changed(&state, &KdsKolomSchermState::changed);
+    state.setBreedte(1000);
+    state.setHoogte(724); // cards up to 700 high without a strip
+    state.setAantal(5);
+    EXPECT_EQ(state.opScherm(), 2);
+    EXPECT_DOUBLE_EQ(state.kaartBreedte(), 482);
+    EXPECT_DOUBLE_EQ(state.kaartHoogteLimiet(), 700);
+    EXPECT_FALSE(state.strookZichtbaar());
+
+    for (int i = 0; i < 4; ++i)
+        state.setKaartHoogte(i, 300);
+    EXPECT_TRUE(state.kolomIndeling().isEmpty()); // not yet placed
+    placed();
+    // Two columns in use (the fifth card has no height yet): the strip is still hidden.
+    EXPECT_EQ(state.kolomIndeling(), (QVariantList{0, 0, 1, 1, 1}));
+    EXPECT_FALSE(state.strookZichtbaar());
+    state.setKaartHoogte(4, 300);
+    placed();
+    // The fifth card opens column 2: the strip shows and takes 48 from the columns.
+    EXPECT_TRUE(state.strookZichtbaar());
+    EXPECT_DOUBLE_EQ(state.kaartHoogteLimiet(), 652);
+    EXPECT_EQ(state.kolomIndeling(), (QVariantList{0, 0, 1, 1, 2}));
+    EXPECT_EQ(state.rechts(), (QVariantList{4}));
+    EXPECT_TRUE(state.links().isEmpty());
+    EXPECT_DOUBLE_EQ(state.inhoudBreedte(), 3 * 482 + 2 * 12);
+    EXPECT_EQ(state.posities()[2].toMap()["x"].toDouble(), 494);
+    EXPECT_EQ(state.posities()[1].toMap()["y"].toDouble(), 312);
+
+    // Scrolling one stride: column 1 first, the first two cards to the left.
+    state.bijScroll(494);
+    EXPECT_EQ(state.eersteZichtbareKolom(), 1);
+    EXPECT_EQ(state.links(), (QVariantList{0, 1}));
+    EXPECT_TRUE(state.rechts().isEmpty());
+    EXPECT_EQ(state.wielKolom(0, -120), 2);
+    EXPECT_EQ(state.wielKolom(0, 0), -1000000);
+
+    // No cards: no columns and no strip.
+    state.setAantal(0);
+    placed();
+    EXPECT_TRUE(state.kolomIndeling().isEmpty());
+    EXPECT_FALSE(state.strookZichtbaar());
+    EXPECT_DOUBLE_EQ(state.inhoudBreedte(), 0);
+    EXPECT_GT(changed.count(), 0);
+
+    const QVariantMap snap = state.snap(20, 500, 1e9, 10000);
+    EXPECT_EQ(snap["soort"].toString(), "veer");
+}
+
+} // namespace kds_kolommen_rules_test

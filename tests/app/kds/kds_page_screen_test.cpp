@@ -1,0 +1,224 @@
+// The kitchen display page offscreen over a real kitchen display service on a temporary register database,
+// listening on 127.0.0.1: start-up into the connection instructions, tickets from the engine in the header
+// and the grid, the archive button and its sheet, the language switch, the start error and a blocked port.
+
+#include "app/kds/kds_archive_model.h"
+#include "app/kds/kds_page_rules.h"
+#include "core/database/sql/connection.h"
+#include "core/services/kitchen/kds_screen_controller.h"
+#include "core/services/kitchen/kitchen_engine.h"
+#include "kds_page_rig.h"
+#include "support/qstring_print.h"
+
+#include <QQuickItem>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace kds_page_screen_test {
+
+using namespace venquil::kds_page_rig;
+using namespace venquil::kds_test_orders;
+using venquil::testing::QmlScreenHarness;
+
+struct PageScreen {
+    explicit PageScreen(quint16 listenPort = 0) : device(listenPort) {}
+    // The cards' colour and border animations end while their screen still exists.
+    ~PageScreen() { QTest::qWait(500); }
+
+    bool load() {
+        return screen.loadInline(kdsPageSource(), {{QStringLiteral("theSession"),
+                                                    QVariant::fromValue<QObject*>(device.session.get())}});
+    }
+    KdsShellPageState* page() {
+        return qobject_cast<KdsShellPageState*>(screen.findObject(QStringLiteral("kds-shell-page-state")));
+    }
+    QString text(const char* objectName) {
+        return screen.property(QString::fromLatin1(objectName), "text").toString();
+    }
+    bool shown(const char* objectName) { return screen.isShown(QString::fromLatin1(objectName)); }
+    bool waitReady() {
+        return screen.waitFor([&] { return page() && (page()->isReady() || page()->startError()); }, 10000);
+    }
+
+    KdsDevice device;
+    QmlScreenHarness screen{QSize(1280, 720)};
+};
+
+TEST(KdsPageScreen, StartsIntoTheInstructionsThenShowsTicketsAndTheArchive) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen kds;
+    ASSERT_TRUE(kds.load()) << kds.screen.errors().toStdString();
+    ASSERT_TRUE(kds.waitReady());
+    KdsShellPageState& page = *kds.page();
+    ASSERT_EQ(page.startError(), std::nullopt);
+    ASSERT_TRUE(kds.device.service().isListening());
+    const int port = kds.device.service().listeningPort();
+    kds.screen.settle();
+
+    // A fresh main screen: the connection instructions, one line per local address.
+    EXPECT_EQ(page.body(), "empty");
+    EXPECT_TRUE(kds.shown("kds-connect-instructions"));
+    EXPECT_FALSE(kds.shown("kds-idle-clock"));
+    EXPECT_FALSE(kds.shown("kds-spinner"));
+    const QStringList addresses = KdsService::localIpAddresses();
+    EXPECT_EQ(kds.shown("kds-connect-box"), !addresses.isEmpty());
+    for (int i = 0; i < addresses.size(); ++i)
+        EXPECT_EQ(kds.text(QStringLiteral("kds-connect-address-%1").arg(i).toLatin1().constData()),
+                  addresses[i] + QStringLiteral("  ·  poort ") + QString::number(port));
+    EXPECT_EQ(kds.text("kds-schermnaam"), "Keuken");
+    EXPECT_EQ(kds.text("kds-open-chip-text"), "0 open");
+    EXPECT_FALSE(kds.shown("kds-avg-chip"));
+    EXPECT_FALSE(kds.screen.property(QStringLiteral("kds-archive-button"), "enabled").toBool());
+    EXPECT_FALSE(kds.shown("kds-archive-badge"));
+    EXPECT_EQ(kds.text("kds-verbinding-pil-text"),
+              (addresses.isEmpty() ? QStringLiteral("…") : addresses.first()) + QLatin1Char(':') +
+                  QString::number(port));
+    EXPECT_FALSE(kds.shown("kds-hoofdkassa-pil"));
+    kds.screen.saveScreenshot(QStringLiteral("kds_page_empty_nl"));
+
+    // A ticket over the listener: activity, so the empty body turns to the idle clock.
+    ASSERT_TRUE(kdsSendPayload(static_cast<quint16>(port), "x"));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown("kds-idle-clock"); }));
+    EXPECT_EQ(kds.text("kds-idle-clock-time"), "12:00");
+
+    // Two tickets fed into the engine: 125 s and 185 s old.
+    KitchenEngine& engine = kds.device.service().engine();
+    kdsFeed(engine,
+            {kdsTableOrder(QStringLiteral("ko-a"), QStringLiteral("12"), QStringLiteral("7"), 185),
+             kdsCounterOrder(QStringLiteral("ko-b"), QStringLiteral("31"), QStringLiteral("Jansen"), 65)});
+    ASSERT_TRUE(kds.screen.waitFor([&] { return page.visibleOrders().size() == 2; }));
+    kds.screen.settle();
+    EXPECT_EQ(page.body(), "grid");
+    EXPECT_TRUE(page.isFlashing(QStringLiteral("ko-a")));
+    EXPECT_EQ(kds.text("kds-open-chip-text"), "2 open");
+    EXPECT_TRUE(kds.shown("kds-avg-chip"));
+    EXPECT_EQ(kds.text("kds-avg-chip-text"), "gem. 2:05");
+    EXPECT_TRUE(kds.shown("kds-order-grid"));
+    EXPECT_FALSE(kds.shown("kds-empty-state"));
+    QTest::qWait(400);
+    kds.screen.saveScreenshot(QStringLiteral("kds_page_tickets_nl"));
+
+    // One finished order: the archive button and its badge.
+    kds.device.service().controller().readyAllLines(QStringLiteral("ko-a"));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return page.finishedOrders().size() == 1; }));
+    EXPECT_EQ(page.visibleOrders().size(), 1u);
+    EXPECT_TRUE(kds.screen.property(QStringLiteral("kds-archive-button"), "enabled").toBool());
+    EXPECT_TRUE(kds.shown("kds-archive-badge"));
+    EXPECT_EQ(kds.text("kds-archive-badge-text"), "1");
+    EXPECT_EQ(kds.text("kds-avg-chip-text"), "gem. 1:05");
+
+    // The sheet lists it; "Terug in bereiding" brings it back onto the grid and closes the sheet.
+    ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-archive-button")));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown("kds-archive-row-ko-a"); }));
+    EXPECT_EQ(kds.text("kds-archive-title"), "Afgeronde bonnen");
+    EXPECT_EQ(kds.text("kds-archive-number-ko-a"), "ORDER: 7");
+    EXPECT_EQ(kds.text("kds-archive-subtitle-ko-a"), "Klaar voor uitgifte sinds 12:00");
+    kds.screen.saveScreenshot(QStringLiteral("kds_page_archive_nl"));
+    ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-archive-back-ko-a")));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return !kds.shown("kds-archive-sheet"); }));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return page.visibleOrders().size() == 2; }));
+    EXPECT_FALSE(kds.screen.property(QStringLiteral("kds-archive-button"), "enabled").toBool());
+
+    // A served order is recalled from the sheet.
+    kds.device.service().controller().readyAllLines(QStringLiteral("ko-b"));
+    kds.device.service().controller().serveOrder(QStringLiteral("ko-b"));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return page.finishedOrders().size() == 1; }));
+    ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-archive-button")));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown("kds-archive-back-ko-b"); }));
+    EXPECT_EQ(kds.text("kds-archive-subtitle-ko-b"), "Uitgegeven 12:00");
+    EXPECT_FALSE(kds.shown("kds-archive-serve-ko-b"));
+    ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-archive-back-ko-b")));
+    ASSERT_TRUE(kds.screen.waitFor([&] {
+        return kds.device.service().engine().order(QStringLiteral("ko-b"))->status !=
+               KitchenOrderStatus::served;
+    }));
+    EXPECT_EQ(kds.device.service().engine().order(QStringLiteral("ko-b"))->servedAt, std::nullopt);
+    EXPECT_TRUE(kds.screen.errors().isEmpty()) << kds.screen.errors().toStdString();
+}
+
+TEST(KdsPageScreen, TheLanguageSwitchStoresTheLanguageAndTheHeaderFollows) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen kds;
+    ASSERT_TRUE(kds.load()) << kds.screen.errors().toStdString();
+    ASSERT_TRUE(kds.waitReady());
+    EXPECT_EQ(kds.text("kds-language-button"), "NL");
+
+    ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-language-button")));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.text("kds-language-button") == "EN"; }));
+    EXPECT_EQ(kds.device.storedSettings().uiLanguage, "en");
+    EXPECT_EQ(kds.text("kds-schermnaam"), "Kitchen");
+    EXPECT_EQ(kds.page()->header().value(QStringLiteral("archiveTooltip")).toString(), "Completed tickets");
+    EXPECT_EQ(kds.page()->header().value(QStringLiteral("settingsTooltip")).toString(), "Settings");
+    kds.screen.settle();
+    kds.screen.saveScreenshot(QStringLiteral("kds_page_empty_en"));
+    kdsFeed(kds.device.service().engine(),
+            {kdsTableOrder(QStringLiteral("ko-e"), QStringLiteral("3"), QStringLiteral("2"), 125)});
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->visibleOrders().size() == 1; }));
+    EXPECT_EQ(kds.text("kds-avg-chip-text"), "avg 2:05");
+    QTest::qWait(400);
+    kds.screen.saveScreenshot(QStringLiteral("kds_page_tickets_en"));
+
+    ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-language-button")));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.text("kds-language-button") == "NL"; }));
+    EXPECT_EQ(kds.device.storedSettings().uiLanguage, "nl");
+    EXPECT_EQ(kds.text("kds-schermnaam"), "Keuken");
+    EXPECT_EQ(kds.text("kds-avg-chip-text"), "gem. 2:05");
+}
+
+TEST(KdsPageScreen, AFailingStartShowsTheStartErrorAndNoSpinner) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen kds;
+    // The kitchen settings cannot be read.
+    kds.device.db.run([](AppDatabase& d) { d.connection().execute("DROP TABLE kds_local_settings"); });
+    ASSERT_TRUE(kds.load()) << kds.screen.errors().toStdString();
+    ASSERT_TRUE(kds.waitReady());
+    ASSERT_TRUE(kds.page()->startError().has_value());
+    kds.screen.settle();
+    EXPECT_EQ(kds.page()->body(), "startError");
+    EXPECT_TRUE(kds.shown("kds-start-error"));
+    EXPECT_TRUE(kds.text("kds-start-error").startsWith("KDS kon niet starten:\n"));
+    EXPECT_TRUE(kds.text("kds-start-error").contains("kds_local_settings"));
+    EXPECT_FALSE(kds.shown("kds-spinner"));
+    EXPECT_FALSE(kds.page()->isReady());
+    // The header stays: title and switches.
+    EXPECT_EQ(kds.text("kds-schermnaam"), "Keuken");
+    EXPECT_TRUE(kds.shown("kds-settings-button"));
+    kds.screen.saveScreenshot(QStringLiteral("kds_page_start_error"));
+}
+
+TEST(KdsPageScreen, ABlockedPortShowsInThePillAndTheEmptyBody) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    PageScreen kds(taken.serverPort());
+    KdsSettingsUpdate update;
+    update.listenPort = taken.serverPort();
+    kds.device.saveSettings(update);
+    ASSERT_TRUE(kds.load()) << kds.screen.errors().toStdString();
+    ASSERT_TRUE(kds.waitReady());
+    ASSERT_EQ(kds.page()->startError(), std::nullopt);
+    kds.screen.settle();
+    const QString port = QString::number(taken.serverPort());
+    EXPECT_EQ(kds.text("kds-verbinding-pil-text"), "Poort " + port + " geblokkeerd");
+    EXPECT_EQ(kds.screen.property(QStringLiteral("kds-verbinding-pil-dot"), "color").value<QColor>(),
+              QColor(0xC6, 0x28, 0x28));
+    EXPECT_TRUE(kds.shown("kds-port-error"));
+    EXPECT_FALSE(kds.shown("kds-connect-box"));
+    EXPECT_TRUE(kds.text("kds-port-error-text").startsWith("De ontvangstpoort " + port));
+
+    // Also after tickets came in (through the main register).
+    kdsFeed(kds.device.service().engine(), {kdsOrder(QStringLiteral("ko-1"), 30)});
+    kds.device.service().controller().readyAllLines(QStringLiteral("ko-1"));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->finishedOrders().size() == 1; }));
+    EXPECT_TRUE(kds.shown("kds-port-error"));
+    kds.screen.saveScreenshot(QStringLiteral("kds_page_port_blocked"));
+}
+
+} // namespace kds_page_screen_test
