@@ -9,7 +9,7 @@ packages=(
   qt6-declarative-dev qt6-multimedia-dev qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript fonts-dejavu-core
   nlohmann-json3-dev libsqlite3-dev
-  libserialport-dev libcups2-dev pkg-config
+  libserialport-dev libcups2-dev pkg-config libqrencode-dev libzbar-dev
 )
 
 missing=()

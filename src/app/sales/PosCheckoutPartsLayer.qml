@@ -174,7 +174,7 @@ Item {
 
     Dialog {
         id: printerDialog
-        objectName: "printer-fout-dialoog"
+        objectName: "printer-error-dialog"
         parent: T.Overlay.overlay
         modal: true
         anchors.centerIn: parent
@@ -193,31 +193,32 @@ Item {
         T.Overlay.modal: Rectangle {
             color: Theme.shadow
         }
-        header: Label {
-            text: "\u26A0  " + root.printerFout.titel
-            color: Theme.onSurface
-            font.pixelSize: Theme.fontSizeTitle
-            font.weight: Font.DemiBold
+        header: Row {
+            spacing: Theme.spacingSmall
             leftPadding: Theme.spacingLarge
             rightPadding: Theme.spacingLarge
             topPadding: Theme.spacingLarge
-        }
-        contentItem: Column {
-            spacing: Theme.spacingSmall
             Label {
-                objectName: "printer-fout-tekst"
-                width: Theme.dialogBodyMaxWidth
-                text: root.printerFout.tekst
-                wrapMode: Text.Wrap
+                text: "\u26A0"
+                color: Theme.error
+                font.pixelSize: Theme.fontSizeTitle
+            }
+            Label {
+                objectName: "printer-error-dialog-title"
+                width: Theme.dialogBodyMaxWidth - Theme.fontSizeTitle - Theme.spacingSmall
+                text: root.printerFout.titel
                 color: Theme.onSurface
-            }
-            Label {
-                width: Theme.dialogBodyMaxWidth
-                text: root.printerFout.hulpTekst
+                font.pixelSize: Theme.fontSizeTitle
+                font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
-                color: Theme.mutedText
-                font.pixelSize: Theme.fontSizeCaption
             }
+        }
+        contentItem: Label {
+            objectName: "printer-error-dialog-text"
+            width: Theme.dialogBodyMaxWidth
+            text: root.printerFout.tekst
+            wrapMode: Text.Wrap
+            color: Theme.onSurface
         }
         footer: Row {
             layoutDirection: Qt.RightToLeft
@@ -225,13 +226,13 @@ Item {
             rightPadding: Theme.spacingLarge
             bottomPadding: Theme.spacing
             PrimaryButton {
-                objectName: "printer-fout-opnieuw"
+                objectName: "printer-error-dialog-retry"
                 visible: root.printerFout.kanOpnieuw
                 text: root.printerFout.opnieuwTekst
                 onClicked: root.printerFout.antwoord(true)
             }
             FlatButton {
-                objectName: "printer-fout-sluiten"
+                objectName: "printer-error-dialog-close"
                 text: root.printerFout.sluitTekst
                 onClicked: root.printerFout.antwoord(false)
             }

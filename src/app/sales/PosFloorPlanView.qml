@@ -2,8 +2,9 @@ import QtQuick
 import Venquil.Theme
 import Venquil.Sales
 
-// The floor plan: every table at its scaled place and size on a canvas that scrolls both ways. `tafels` are
-// the entries of PosTablesSheetModel.floorPlanTables (already scaled); a disabled table takes no tap.
+// The floor plan: every table at its scaled place, size, shape and rotation, in list order (later ones on
+// top), on a canvas that scrolls both ways. `tafels` are the entries of PosTablesSheetModel.floorPlanTables
+// (already scaled, with their colours); a blocked table takes no tap.
 Flickable {
     id: root
     objectName: "tables-floor-plan"
@@ -14,8 +15,13 @@ Flickable {
     readonly property real wantedHeight: vlakHoogte
     signal tapped(string tableId)
 
-    contentWidth: vlakBreedte
-    contentHeight: vlakHoogte
+    // Without tables nothing is drawn and no space is taken.
+    readonly property bool hasTables: tafels.length > 0
+    implicitWidth: hasTables ? vlakBreedte : 0
+    implicitHeight: hasTables ? vlakHoogte : 0
+    interactive: hasTables
+    contentWidth: hasTables ? vlakBreedte : 0
+    contentHeight: hasTables ? vlakHoogte : 0
     clip: true
     boundsBehavior: Flickable.StopAtBounds
 

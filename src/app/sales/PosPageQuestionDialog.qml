@@ -82,7 +82,7 @@ Dialog {
             Layout.alignment: Qt.AlignRight
             spacing: 8
             FlatButton {
-                objectName: dialog.dialogs ? dialog.dialogs.questionKey + "-cancel" : ""
+                objectName: dialog.dialogs ? dialog.dialogs.questionCancelKey : ""
                 visible: text !== ""
                 text: dialog.dialogs ? dialog.dialogs.questionCancelLabel : ""
                 font.family: Theme.fontFamily

@@ -3,127 +3,119 @@ import QtQuick.Controls.Basic
 import Venquil.Theme
 import Venquil.Sales
 
-// The parked orders in the slide-in area of the product column: a title with a close button and one tile
-// per parked order; a tile resumes its order.
-Rectangle {
+// The parked bills at the bottom of the product area: a raised sheet of full width with rounded top
+// corners, a header with the close button and a scrolling grid of tiles; a tile reopens its bill.
+Item {
     id: root
     objectName: "pos-parked-orders-panel"
     required property PosShellPageState page
-    property PosSalesLayoutModel model: PosSalesLayoutModel {
+    readonly property PosParkedOrdersPanelModel panel: panelModel
+
+    PosParkedOrdersPanelModel {
+        id: panelModel
         page: root.page
+        screenHeight: root.Window.height
+        gridWidth: scroller.width
     }
 
-    // At most two rows of tiles; more scroll.
-    implicitHeight: model.measures.parkedPanelHeaderHeight
-                    + Math.min(tiles.implicitHeight, 2 * model.measures.parkedTileHeight + Theme.spacing)
-                    + 2 * Theme.spacing
-    color: Theme.surfaceContainerLow
-    radius: 16
-    border.color: Theme.outlineVariant
+    implicitHeight: panelModel.panelHeight
 
-    Label {
-        objectName: "parked-orders-title"
-        anchors.left: parent.left
-        anchors.leftMargin: Theme.spacingLarge
-        anchors.right: closeButton.left
-        anchors.verticalCenter: closeButton.verticalCenter
-        text: root.model.texts.parkedOrdersTitle
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.fontSizeTitle
-        font.bold: true
-        color: Theme.onSurface
-        elide: Text.ElideRight
-    }
+    Rectangle {
+        id: sheet
+        objectName: "parked-orders-panel"
+        anchors.fill: parent
+        color: Theme.surfaceContainerLow
+        radius: 16
+        border.width: 1
+        border.color: Theme.outlineVariant
 
-    ToolButton {
-        id: closeButton
-        objectName: "parked-orders-close"
-        anchors.right: parent.right
-        anchors.rightMargin: Theme.spacing
-        anchors.top: parent.top
-        anchors.topMargin: Theme.spacingSmall
-        width: 44
-        height: 44
-        text: root.model.texts.closeIcon
-        font.family: Theme.fontFamily
-        font.pixelSize: 20
-        ToolTip.visible: hovered
-        ToolTip.text: root.model.texts.closeLabel
-        onClicked: root.page._closeParkedOrdersPanel()
-    }
+        // Squares the bottom corners.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: sheet.radius
+            color: sheet.color
+        }
 
-    PosHiddenScrollbarFlickable {
-        id: scroller
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.topMargin: root.model.measures.parkedPanelHeaderHeight
-        anchors.bottom: parent.bottom
-        anchors.leftMargin: Theme.spacingLarge
-        anchors.rightMargin: Theme.spacingLarge
-        anchors.bottomMargin: Theme.spacing
-        contentWidth: width
-        contentHeight: tiles.implicitHeight
+        Label {
+            objectName: "parked-orders-title"
+            anchors.left: parent.left
+            anchors.leftMargin: Theme.spacingLarge
+            anchors.right: closeButton.left
+            anchors.verticalCenter: closeButton.verticalCenter
+            text: panelModel.texts.title
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeTitle
+            font.bold: true
+            color: Theme.onSurface
+            elide: Text.ElideRight
+        }
 
-        Flow {
-            id: tiles
-            width: scroller.width
-            spacing: Theme.spacing
-
-            Label {
-                objectName: "parked-orders-empty"
-                visible: root.model.parkedOrders.length === 0
-                text: root.model.texts.parkedOrdersEmptyText
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSizeBody
-                color: Theme.mutedText
+        ToolButton {
+            id: closeButton
+            objectName: "close-parked-orders-panel"
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.spacing
+            anchors.top: parent.top
+            anchors.topMargin: Theme.spacingSmall
+            width: 44
+            height: 44
+            text: panelModel.texts.closeIcon
+            font.family: Theme.fontFamily
+            font.pixelSize: 20
+            ToolTip.visible: hovered
+            ToolTip.text: panelModel.texts.closeTooltip
+            onClicked: panelModel.close()
+            // The name the selling surface's own tests know the button by.
+            Item {
+                objectName: "parked-orders-close"
+                anchors.fill: parent
             }
+        }
 
-            Repeater {
-                model: root.model.parkedOrders
-                delegate: Rectangle {
-                    required property var modelData
-                    objectName: "parked-order-" + modelData.orderId
-                    width: root.model.measures.parkedTileWidth
-                    height: root.model.measures.parkedTileHeight
-                    radius: Theme.radius
-                    color: tap.pressed ? Theme.primaryContainer : Theme.card
-                    border.color: Theme.outlineVariant
+        Label {
+            objectName: "parked-orders-empty"
+            visible: panelModel.empty
+            anchors.left: scroller.left
+            anchors.top: scroller.top
+            text: panelModel.texts.emptyText
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeBody
+            color: Theme.mutedText
+        }
 
-                    Column {
-                        anchors.fill: parent
-                        anchors.margins: Theme.spacing
-                        spacing: 2
-                        Label {
-                            width: parent.width
-                            text: modelData.title
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontSizeSubtitle
-                            font.bold: true
-                            color: Theme.onSurface
-                            elide: Text.ElideRight
-                        }
-                        Label {
-                            width: parent.width
-                            text: modelData.detail
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontSizeCaption
-                            color: Theme.mutedText
-                            elide: Text.ElideRight
-                        }
-                        Label {
-                            width: parent.width
-                            text: modelData.total
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontSizeSubtitle
-                            color: Theme.onSurface
-                            horizontalAlignment: Text.AlignRight
-                        }
-                    }
-                    MouseArea {
-                        id: tap
-                        anchors.fill: parent
-                        onClicked: root.page._resumeParkedOrderFromPanel(modelData.orderId)
+        PosHiddenScrollbarFlickable {
+            id: scroller
+            objectName: "parked-orders-grid"
+            visible: !panelModel.empty
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: closeButton.bottom
+            anchors.topMargin: Theme.spacingSmall
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: Theme.spacingLarge
+            anchors.rightMargin: Theme.spacingLarge
+            anchors.bottomMargin: Theme.spacing
+            contentWidth: width
+            contentHeight: tiles.implicitHeight
+
+            Grid {
+                id: tiles
+                columns: panelModel.columns
+                rowSpacing: panelModel.spacing
+                columnSpacing: panelModel.spacing
+
+                Repeater {
+                    model: panelModel.tiles
+                    delegate: ParkedOrderTile {
+                        required property var modelData
+                        entry: modelData
+                        width: panelModel.tileWidth
+                        height: panelModel.tileHeight
+                        amountColor: panelModel.amountColor
+                        otherUserText: panelModel.texts.otherUser
+                        onTapped: orderId => panelModel.open(orderId)
                     }
                 }
             }

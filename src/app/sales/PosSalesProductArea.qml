@@ -50,7 +50,6 @@ Item {
         PosParkedOrdersPanel {
             id: parked
             page: root.page
-            model: root.model
             visible: slide.content === parked
             anchors.top: parent.top
             width: parent.width

@@ -1,8 +1,8 @@
 import QtQuick
 import Venquil.Sales
 
-// Over the sales page: table retrieval, the bill and target-table choosers and the split sheet; the pager
-// and name prompts open their input dialogs over it.
+// Over the sales page: table retrieval, the bill and target-table choosers, the split sheet and the card
+// refund notice; the pager and name prompts open their input dialogs over it.
 Item {
     id: root
     required property PosShellPageState page
@@ -45,5 +45,11 @@ Item {
         anchors.fill: parent
         dialogs: root.dialogs
         visible: root.dialogs.dialog === "splitsen"
+    }
+    // Last: a refund notice after a retrieval shows over whatever is left of it.
+    PinTeruggestortMelding {
+        anchors.fill: parent
+        notice: root.page.cardRefundNotice
+        visible: notice.open
     }
 }

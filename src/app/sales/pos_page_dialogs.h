@@ -29,6 +29,7 @@ struct PosPageQuestion {
     QString cancelLabel;
     QString confirmLabel;
     QString confirmKey;  // objectName of the confirm button
+    QString cancelKey;   // objectName of the cancel button; empty: the key and "-cancel"
     bool danger = false; // the confirm button in the danger colours
     QString icon;        // a glyph before the title; empty for none
 
@@ -47,6 +48,7 @@ class PosPageDialogs : public QObject {
     Q_PROPERTY(QString questionCancelLabel READ questionCancelLabel NOTIFY questionChanged)
     Q_PROPERTY(QString questionConfirmLabel READ questionConfirmLabel NOTIFY questionChanged)
     Q_PROPERTY(QString questionConfirmKey READ questionConfirmKey NOTIFY questionChanged)
+    Q_PROPERTY(QString questionCancelKey READ questionCancelKey NOTIFY questionChanged)
     Q_PROPERTY(bool questionDanger READ questionDanger NOTIFY questionChanged)
     Q_PROPERTY(QString questionIcon READ questionIcon NOTIFY questionChanged)
 
@@ -84,6 +86,12 @@ public:
     QString questionCancelLabel() const { return _question ? _question->cancelLabel : QString(); }
     QString questionConfirmLabel() const { return _question ? _question->confirmLabel : QString(); }
     QString questionConfirmKey() const { return _question ? _question->confirmKey : QString(); }
+    QString questionCancelKey() const {
+        if (!_question)
+            return QString();
+        return _question->cancelKey.isEmpty() ? _question->key + QStringLiteral("-cancel")
+                                              : _question->cancelKey;
+    }
     bool questionDanger() const { return _question && _question->danger; }
     QString questionIcon() const { return _question ? _question->icon : QString(); }
 

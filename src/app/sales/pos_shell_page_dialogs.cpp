@@ -7,6 +7,7 @@
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/voorraad_standen.h"
+#include "app/sales/pos_customer_dialog_rules.h"
 #include "app/sales/pos_customisation_rules.h"
 #include "app/sales/pos_kiosk_rules.h"
 #include "app/sales/pos_page_dialogs.h"
@@ -116,10 +117,11 @@ QCoro::Task<PosCustomerSaveResult> dialogsSaveCustomer(QPointer<PosShellSession>
     auto updating = asOutcome(service->updateCustomer(stored, dialogsCustomerUpdate(edited)));
     const TaskOutcome<CommandResult<QString>> outcome = co_await updating;
     if (!outcome)
-        co_return PosCustomerSaveResult{false, outcome.errorMessage()};
+        co_return PosCustomerSaveResult{false, posCustomerSaveFailedText()};
     const CommandResult<QString>& result = outcome.value();
     if (result.isFailure())
-        co_return PosCustomerSaveResult{false, result.error().message};
+        co_return PosCustomerSaveResult{
+            false, posCustomerSaveRefusalText(result.error().code, result.error().message)};
     co_return PosCustomerSaveResult{true, std::nullopt};
 }
 
@@ -532,7 +534,8 @@ QCoro::Task<bool> PosShellPageState::showPosCancelSaleConfirmDialog() {
     question.text = QStringLiteral("Alle regels op deze bon worden verwijderd.");
     question.cancelLabel = QStringLiteral("Terug");
     question.confirmLabel = QStringLiteral("Annuleer verkoop");
-    question.confirmKey = QStringLiteral("pos-cancel-sale-confirm");
+    question.confirmKey = QStringLiteral("cancel-sale-confirm-button");
+    question.cancelKey = QStringLiteral("cancel-sale-back-button");
     question.danger = true;
     auto asking = askOnPage(QPointer<PosShellPageState>(this), question);
     const bool confirmed = co_await asking;

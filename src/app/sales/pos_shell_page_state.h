@@ -577,8 +577,14 @@ public:
     // The split-bill sheet (pos_split_bill_sheet.h): the chosen lines and what to do with them, or none when
     // it was closed.
     QCoro::Task<std::optional<PosSplitResult>> _showPosSplitBillSheet();
-    // The card refund notice after a refund through the payment provider; completes when it is closed.
+    // The card refund notice after a refund through the payment provider; completes when it is closed (or
+    // the page goes).
     QCoro::Task<void> toonPinTeruggestortMelding(qint64 amountCents);
+    // The card refund notice as the table-choice layer shows it (PosCardRefundNoticeModel,
+    // pos_card_refund_notice.h).
+    Q_PROPERTY(QObject* cardRefundNotice READ cardRefundNoticeObject CONSTANT)
+    QObject* cardRefundNoticeObject() const;
+    class PosCardRefundNoticeModel& cardRefundNotice() const;
     // The dialogs of this area as the layer shows them (PosTableChoiceDialogs, pos_table_choice_dialogs.h).
     Q_PROPERTY(QObject* tableChoice READ tableChoiceObject CONSTANT)
     QObject* tableChoiceObject() const;
@@ -665,19 +671,77 @@ public:
 
     // ==== Parked orders panel, floor plan view and gift-card issue (pos_shell_page_parked_giftcard.cpp) ====
     void _installGiftCardIssueStep(struct PosSideDialogHooks& hooks);
+    // The gift-card issue dialog while it is shown (a PosGiftCardIssueDialogModel, child of the page);
+    // null otherwise. PosParkedGiftCardLayer shows it.
+    Q_PROPERTY(QObject* giftCardIssueDialog READ giftCardIssueDialogObject NOTIFY giftCardIssueDialogChanged)
+    QObject* giftCardIssueDialogObject() const;
+    class PosGiftCardIssueDialogModel* giftCardIssueDialog() const;
+    // The step of the gift-card issue: shows the dialog for the request; completes when it has closed (or
+    // at once while another one is shown).
+    QCoro::Task<void> _showGiftCardIssueDialog(struct PosGiftCardIssueRequest request);
+Q_SIGNALS:
+    void giftCardIssueDialogChanged();
+
+public:
     // ==== end of parked orders panel, floor plan view and gift-card issue ====
 
     // ==== Cash journal (pos_shell_page_cash_journal.cpp) ====
     void _installCashJournalStep(struct PosSideDialogHooks& hooks);
+    // The open cash journal (a PosCashJournalModel, child of the page) as the journal layer shows it; null
+    // while it is closed.
+    Q_PROPERTY(QObject* cashJournal READ cashJournalObject NOTIFY cashJournalChanged)
+    QObject* cashJournalObject() const;
+    class PosCashJournalModel* cashJournal() const;
+    // Reads the sales, the parked and cancelled orders and the network receipts, then shows the journal;
+    // completes when it has closed, or at once when the page went while the lists were read.
+    QCoro::Task<void> showPosCashJournalDialog(struct PosCashJournalRequest request);
+Q_SIGNALS:
+    void cashJournalChanged();
+
+public:
     // ==== end of cash journal ====
 
     // ==== Linked return and customer picker and editor (pos_shell_page_retour_customers.cpp) ====
     void _installLinkedRetourStep(struct PosSideDialogHooks& hooks);
     void _installCustomerSteps(struct PosSideDialogHooks& hooks);
+    // The return sheet (PosLinkedRetourSheetModel), the customer picker (PosCustomerPickerModel) and the
+    // customer editor (PosCustomerEditorModel) while they are shown, else null; the layer shows what is set.
+    Q_PROPERTY(QObject* linkedRetourSheet READ linkedRetourSheetObject NOTIFY retourCustomersChanged)
+    Q_PROPERTY(QObject* customerPicker READ customerPickerObject NOTIFY retourCustomersChanged)
+    Q_PROPERTY(QObject* customerEditor READ customerEditorObject NOTIFY retourCustomersChanged)
+    QObject* linkedRetourSheetObject() const { return _linkedRetourSheet; }
+    QObject* customerPickerObject() const { return _customerPicker; }
+    QObject* customerEditorObject() const { return _customerEditor; }
+    class PosLinkedRetourSheetModel* linkedRetourSheet() const;
+    class PosCustomerPickerModel* customerPicker() const;
+    class PosCustomerEditorModel* customerEditor() const;
+    // The steps: each shows its dialog and completes once it has gone; the return sheet that refunded to
+    // the card is followed by the card refund notice.
+    QCoro::Task<void> _showLinkedRetourSheet(struct PosLinkedRetourRequest request);
+    QCoro::Task<void> _showCustomerPicker(struct PosCustomerPickerRequest request);
+    QCoro::Task<void> _showCustomerEditor(struct PosCustomerEditorRequest request);
+Q_SIGNALS:
+    void retourCustomersChanged();
+
+public:
     // ==== end of linked return and customer picker and editor ====
 
     // ==== Online orders panel and quick online controls (pos_shell_page_online_orders.cpp) ====
     void _installOnlineOrdersStep(struct PosSideDialogHooks& hooks);
+    // The open online orders panel (a PosOnlineOrdersPanelModel, child of the page); null while closed.
+    Q_PROPERTY(QObject* onlineOrdersPanel READ onlineOrdersPanelObject NOTIFY onlineOrdersPanelChanged)
+    QObject* onlineOrdersPanelObject() const;
+    class PosOnlineOrdersPanelModel* onlineOrdersPanel() const;
+    // The clock of the panel and the quick controls (not owned; null: the system clock) and the panel's
+    // refresh interval; tests set them before the panel opens.
+    void setOnlineOrdersClock(const class Clock* clock) { _onlineOrdersClock = clock; }
+    void setOnlineOrdersRefreshIntervalMs(int ms) { _onlineOrdersRefreshMs = ms; }
+    // The step behind the page operation: shows the panel until it closes.
+    QCoro::Task<void> _showOnlineOrdersPanel(struct PosOnlineOrdersRequest request);
+Q_SIGNALS:
+    void onlineOrdersPanelChanged();
+
+public:
     // ==== end of online orders panel and quick online controls ====
 
     // The shared "not yet available" notice, for screens that come later (pos_shell_page_state.cpp).
@@ -860,6 +924,7 @@ private:
     // The message dialog with one button "Sluiten"; completes when it closes.
     QCoro::Task<void> _meldTafelTerughalen(QString title, QString text);
     mutable QPointer<PosTableChoiceDialogs> _tableChoiceDialogs;
+    mutable QPointer<PosCardRefundNoticeModel> _cardRefundNotice;
     SplitBillAsker _splitBillAsker;
     // ==== end of table choice block ====
 
@@ -877,15 +942,25 @@ private:
     // ==== end of dialogs block ====
 
     // ==== Parked orders and gift-card issue block (pos_shell_page_parked_giftcard.cpp) ====
+    QPointer<QObject> _giftCardIssueDialog;
     // ==== end of parked orders and gift-card issue block ====
 
     // ==== Cash journal block (pos_shell_page_cash_journal.cpp) ====
+    QPointer<QObject> _cashJournal;
     // ==== end of cash journal block ====
 
     // ==== Linked return and customers block (pos_shell_page_retour_customers.cpp) ====
+    // Clears the shown dialog's property and deletes it later.
+    void _retourCustomersRelease(QPointer<QObject>& shown, QObject* dialog);
+    QPointer<QObject> _linkedRetourSheet;
+    QPointer<QObject> _customerPicker;
+    QPointer<QObject> _customerEditor;
     // ==== end of linked return and customers block ====
 
     // ==== Online orders block (pos_shell_page_online_orders.cpp) ====
+    QPointer<QObject> _onlineOrdersPanel;
+    const class Clock* _onlineOrdersClock = nullptr;
+    int _onlineOrdersRefreshMs = 15000;
     // ==== end of online orders block ====
 };
 

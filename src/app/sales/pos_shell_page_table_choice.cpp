@@ -4,7 +4,9 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/sales/pos_card_refund_notice.h"
 #include "app/sales/pos_display_formats.h"
+#include "app/sales/pos_split_bill_rules.h"
 #include "app/sales/pos_split_bill_sheet.h"
 #include "app/sales/pos_table_choice.h"
 #include "app/sales/pos_table_choice_dialogs.h"
@@ -51,15 +53,27 @@ QObject* PosShellPageState::tableChoiceObject() const {
     return &tableChoiceDialogs();
 }
 
+PosCardRefundNoticeModel& PosShellPageState::cardRefundNotice() const {
+    if (!_cardRefundNotice)
+        _cardRefundNotice = new PosCardRefundNoticeModel(const_cast<PosShellPageState*>(this));
+    return *_cardRefundNotice;
+}
+
+QObject* PosShellPageState::cardRefundNoticeObject() const {
+    return &cardRefundNotice();
+}
+
 QCoro::Task<void> PosShellPageState::toonPinTeruggestortMelding(qint64 amountCents) {
     const qint64 amount = amountCents;
     const QPointer<PosShellPageState> self(this);
-    if (!self)
+    if (!isAlive())
         co_return;
-    self->_toonMelding(PosPageNotice{formatEuroNl(amount) +
-                                   QStringLiteral(" wordt teruggestort op de pas waarmee betaald is."),
-                               4000, QStringLiteral("default"), 16, QString(), false});
-    co_return;
+    pushModal();
+    // The notice's own task touches nothing of the page once it is resumed, also when the page went.
+    auto showing = cardRefundNotice().toon(amount);
+    co_await showing;
+    if (self)
+        popModal();
 }
 
 // ---- Name prompt ----
@@ -353,13 +367,14 @@ QCoro::Task<std::optional<PosSplitResult>> PosShellPageState::_showPosSplitBillS
         co_return result;
     }
     PosTableChoiceDialogs& dialogs = tableChoiceDialogs();
-    auto choosing = dialogs.showSplits(posSplitRegels(receiptLines), posSplitModi(tableOrder));
-    const QVariant mode = co_await choosing;
-    if (!self || !isAlive() || !mode.isValid())
+    auto choosing = dialogs.showSplits(receiptLines, tableOrder);
+    const QVariant action = co_await choosing;
+    if (!self || !isAlive() || !action.isValid())
         co_return std::nullopt;
     PosSplitResult result;
-    result.mode = mode.toString();
-    result.selections = posSplitSelecties(receiptLines, orderLines, tableChoiceDialogs().splitCounts());
+    result.mode = action.toString();
+    result.selections = splitNaarSelecties(receiptLines, orderLines, tableChoiceDialogs().splitChosen());
+    // Nothing chosen (the action buttons wait for a choice) is no result.
     if (result.selections.isEmpty())
         co_return std::nullopt;
     co_return result;

@@ -29,7 +29,8 @@ namespace venquil {
 class HubHttpClient;
 class PosShellController;
 
-// The fields the customer editor saves; a field left none keeps the stored value.
+// The fields the customer editor saves: none keeps the stored value, an empty text clears it, any other
+// text replaces it.
 struct PosCustomerEdit {
     std::optional<QString> firstName;
     std::optional<QString> lastName;
@@ -43,7 +44,7 @@ struct PosCustomerEdit {
     std::optional<QString> note;
 };
 
-// The save's outcome: `saved` false with the refusal's Dutch message when the update failed.
+// The save's outcome: `saved` false with the refusal's Dutch text when the update failed.
 struct PosCustomerSaveResult {
     bool saved = false;
     std::optional<QString> message;

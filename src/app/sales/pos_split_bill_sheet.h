@@ -1,6 +1,6 @@
 #pragma once
 
-// The split-bill sheet's answer: which parts of which order lines, and what to do with them.
+// The split-bill sheet's answer: which parts of which order lines (in bill order), and what to do with them.
 
 #include "core/use_cases/sales/split_order_lines_command.h"
 
@@ -11,7 +11,8 @@ namespace venquil {
 
 struct PosSplitResult {
     QList<SplitLineSelection> selections;
-    // "nieuwe_rekening", "afrekenen" or "verhuizen".
+    // The action: "nieuwe_rekening" (a new bill of this table), "afrekenen" (pay this part now) or
+    // "verhuizen" (move this part to a table).
     QString mode;
 };
 

@@ -1,6 +1,7 @@
 #include "app/sales/pos_table_choice_dialogs.h"
 
 #include "app/sales/pos_shell_page_state.h"
+#include "app/sales/pos_split_bill_rules.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -32,12 +33,19 @@ QVariantMap PosTableChoiceDialogs::texts() {
             {QStringLiteral("sluiten"), QStringLiteral("Sluiten")},
             {QStringLiteral("zoekOpBonnummer"), QStringLiteral("Zoek op bonnummer")},
             {QStringLiteral("zoeken"), QStringLiteral("zoeken")},
-            {QStringLiteral("splitsUitleg"),
-             QStringLiteral("Kies per regel hoeveel er naar het nieuwe deel gaat.")},
-            {QStringLiteral("min"), QStringLiteral("−")},
-            {QStringLiteral("plus"), QStringLiteral("+")},
             {QStringLiteral("bezet"), QStringLiteral("Bezet")},
-            {QStringLiteral("vrij"), QStringLiteral("Vrij")}};
+            {QStringLiteral("vrij"), QStringLiteral("Vrij")},
+            {QStringLiteral("opDeRekening"), QStringLiteral("Op de rekening")},
+            {QStringLiteral("wordtAfgesplitst"), QStringLiteral("Wordt afgesplitst")},
+            {QStringLiteral("geenArtikelen"), QStringLiteral("Geen artikelen")},
+            {QStringLiteral("kiesHiernaast"), QStringLiteral("Kies hiernaast wat er apart moet.")},
+            {QStringLiteral("eenMinder"), QStringLiteral("Eén minder")},
+            {QStringLiteral("eenMeer"), QStringLiteral("Eén meer")},
+            {QStringLiteral("alles"), QStringLiteral("Alles")},
+            {QStringLiteral("geselecteerd"), QStringLiteral("Geselecteerd")},
+            {QStringLiteral("naarNieuweRekening"), QStringLiteral("Naar nieuwe rekening op deze tafel")},
+            {QStringLiteral("verhuizenNaarTafel"), QStringLiteral("Verhuizen naar tafel")},
+            {QStringLiteral("ditDeelAfrekenen"), QStringLiteral("Dit deel afrekenen")}};
 }
 
 void PosTableChoiceDialogs::setScreenWidth(double width) {
@@ -64,18 +72,40 @@ double PosTableChoiceDialogs::contentWidth() const {
 
 QVariantList PosTableChoiceDialogs::splitLines() const {
     QVariantList list;
-    for (const PosSplitRegel& line : _split)
-        list << QVariantMap{{QStringLiteral("key"), line.key},
-                            {QStringLiteral("label"), line.label},
-                            {QStringLiteral("aantalTekst"), line.aantalTekst},
-                            {QStringLiteral("maximum"), line.maximum},
-                            {QStringLiteral("heel"), line.heel},
-                            {QStringLiteral("count"), _splitCounts.value(line.key, 0)}};
+    for (const PosReceiptLineView& line : _split) {
+        const double chosen = _splitChosen.value(line.id, 0.0);
+        list << QVariantMap{{QStringLiteral("key"), line.id},
+                            {QStringLiteral("naam"), line.name},
+                            {QStringLiteral("regel"), splitAantalTekst(chosen) + QStringLiteral(" / ") +
+                                                          splitAantalTekst(line.quantity) +
+                                                          QStringLiteral(" · ") + splitEuro(line.totalCents)},
+                            {QStringLiteral("kanMinder"), chosen > 0},
+                            {QStringLiteral("kanMeer"), chosen < line.quantity},
+                            {QStringLiteral("gekozen"), chosen > 0}};
+    }
     return list;
 }
 
+QVariantList PosTableChoiceDialogs::splitSelected() const {
+    QVariantList list;
+    for (const PosReceiptLineView& line : _split) {
+        const double chosen = _splitChosen.value(line.id, 0.0);
+        if (!(chosen > 0))
+            continue;
+        list << QVariantMap{
+            {QStringLiteral("key"), line.id},
+            {QStringLiteral("tekst"), splitAantalTekst(chosen) + QStringLiteral("× ") + line.name},
+            {QStringLiteral("bedrag"), splitEuro(splitDeelBedrag(line, chosen))}};
+    }
+    return list;
+}
+
+QString PosTableChoiceDialogs::splitSelectedTotal() const {
+    return splitEuro(splitGeselecteerdTotaal(_split, _splitChosen));
+}
+
 bool PosTableChoiceDialogs::splitHasSelection() const {
-    return std::any_of(_splitCounts.cbegin(), _splitCounts.cend(), [](int count) { return count > 0; });
+    return splitIetsGekozen(_splitChosen);
 }
 
 QCoro::Task<QVariant> PosTableChoiceDialogs::showLijst(const QList<TafelTerughalenRij>& rows) {
@@ -147,29 +177,37 @@ QCoro::Task<QVariant> PosTableChoiceDialogs::showDoelTafel(const QList<PosDoelTa
     return _open(QStringLiteral("doelTafel"));
 }
 
-QCoro::Task<QVariant> PosTableChoiceDialogs::showSplits(const QList<PosSplitRegel>& lines,
-                                                        const QList<PosSplitModus>& modes) {
+QCoro::Task<QVariant> PosTableChoiceDialogs::showSplits(const QList<PosReceiptLineView>& lines,
+                                                        bool tableOrder) {
     _split = lines;
-    _splitCounts.clear();
-    _title = QStringLiteral("Rekening splitsen");
-    QVariantList list;
-    for (const PosSplitModus& mode : modes)
-        list << QVariantMap{{QStringLiteral("mode"), mode.mode},
-                            {QStringLiteral("label"), mode.label},
-                            {QStringLiteral("key"), mode.key}};
-    _splitModes = list;
+    _splitChosen.clear();
+    _splitTableOrder = tableOrder;
+    _title = QStringLiteral("Splitsen op artikel");
     return _open(QStringLiteral("splitsen"));
 }
 
-void PosTableChoiceDialogs::stepSplit(const QString& key, int delta) {
+void PosTableChoiceDialogs::stepSplit(const QString& key, double step) {
     const auto found = std::find_if(_split.cbegin(), _split.cend(),
-                                    [&key](const PosSplitRegel& line) { return line.key == key; });
+                                    [&key](const PosReceiptLineView& line) { return line.id == key; });
     if (found == _split.cend() || _dialog != QLatin1String("splitsen"))
         return;
-    const int count = std::clamp(_splitCounts.value(key, 0) + delta, 0, found->maximum);
-    if (count == _splitCounts.value(key, 0))
+    const double current = _splitChosen.value(key, 0.0);
+    const double next = splitGewijzigd(current, step, found->quantity);
+    if (next == current)
         return;
-    _splitCounts.insert(key, count);
+    if (next > 0)
+        _splitChosen.insert(key, next);
+    else
+        _splitChosen.remove(key);
+    Q_EMIT changed();
+}
+
+void PosTableChoiceDialogs::splitAll(const QString& key) {
+    const auto found = std::find_if(_split.cbegin(), _split.cend(),
+                                    [&key](const PosReceiptLineView& line) { return line.id == key; });
+    if (found == _split.cend() || _dialog != QLatin1String("splitsen") || !(found->quantity > 0))
+        return;
+    _splitChosen.insert(key, found->quantity);
     Q_EMIT changed();
 }
 

@@ -5,6 +5,7 @@
 // was closed without one). The layer (PosTableChoiceLayer.qml) draws the open one from these properties and
 // answers through `answer` / `dismiss`.
 
+#include "app/pos_shell/pos_shell_views.h"
 #include "app/sales/pos_table_choice.h"
 #include "app/sales/pos_table_retrieval.h"
 
@@ -42,10 +43,14 @@ class PosTableChoiceDialogs : public QObject {
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed)
     // The bill dialog's tiles (key, label, bezet, klantnaam, regels, answer, background, foreground).
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
-    // The split sheet's lines (key, label, aantalTekst, maximum, count, heel) and modes (mode, label, key).
+    // The split sheet's bill lines in bill order (key, naam, regel: "chosen / quantity · total", kanMinder,
+    // kanMeer, gekozen), the chosen parts (key, tekst: "q× name", bedrag), their total, whether anything is
+    // chosen, and whether the order is a table order (the new-bill button).
     Q_PROPERTY(QVariantList splitLines READ splitLines NOTIFY changed)
-    Q_PROPERTY(QVariantList splitModes READ splitModes NOTIFY changed)
+    Q_PROPERTY(QVariantList splitSelected READ splitSelected NOTIFY changed)
+    Q_PROPERTY(QString splitSelectedTotal READ splitSelectedTotal NOTIFY changed)
     Q_PROPERTY(bool splitHasSelection READ splitHasSelection NOTIFY changed)
+    Q_PROPERTY(bool splitTableOrder READ splitTableOrder NOTIFY changed)
     // The width of the open dialog's content.
     Q_PROPERTY(double contentWidth READ contentWidth NOTIFY changed)
     // The fixed texts of the dialogs (cancel, close, search, empty, split, …).
@@ -68,8 +73,10 @@ public:
     QVariantList buttons() const { return _buttons; }
     QVariantList tiles() const { return _tiles; }
     QVariantList splitLines() const;
-    QVariantList splitModes() const { return _splitModes; }
+    QVariantList splitSelected() const;
+    QString splitSelectedTotal() const;
     bool splitHasSelection() const;
+    bool splitTableOrder() const { return _splitTableOrder; }
     double contentWidth() const;
     static QVariantMap texts();
     double screenWidth() const { return _screenWidth; }
@@ -79,25 +86,27 @@ public:
 
     // Each shows its dialog (closing one still open, which answers none) and completes with the answer:
     // the list gives a sale id or "zoeken"; the message nothing; the question its button's answer; the bill
-    // dialog the tile's number; the target sheet a table id; the split sheet the chosen mode (the counts are
-    // in `splitCounts`).
+    // dialog the tile's number; the target sheet a table id; the split sheet the chosen action
+    // ("nieuwe_rekening", "verhuizen" or "afrekenen"; the choice per bill line is in `splitChosen`).
     QCoro::Task<QVariant> showLijst(const QList<TafelTerughalenRij>& rows);
     QCoro::Task<QVariant> showMelding(const QString& title, const QString& text);
     QCoro::Task<QVariant> showVraag(const TafelTerughalenVraag& question);
     QCoro::Task<QVariant> showRekening(const QString& title, const QList<PosRekeningTegel>& tiles,
                                        int billCount);
     QCoro::Task<QVariant> showDoelTafel(const QList<PosDoelTafelRij>& rows);
-    QCoro::Task<QVariant> showSplits(const QList<PosSplitRegel>& lines, const QList<PosSplitModus>& modes);
+    QCoro::Task<QVariant> showSplits(const QList<PosReceiptLineView>& lines, bool tableOrder);
 
-    // The split sheet's chosen count per bill line key.
-    const QHash<QString, int>& splitCounts() const { return _splitCounts; }
+    // The split sheet's chosen quantity per bill line key (only quantities above 0).
+    const QHash<QString, double>& splitChosen() const { return _splitChosen; }
 
     // Closes the open dialog with that answer.
     Q_INVOKABLE void answer(const QVariant& value);
     // Closes the open dialog without an answer (cancel, tap outside, drag down).
     Q_INVOKABLE void dismiss();
-    // The split sheet: a line's count moved by `delta`, held between 0 and its maximum.
-    Q_INVOKABLE void stepSplit(const QString& key, int delta);
+    // The split sheet: a line's choice moved by `step` (+1, -1), held between 0 and the line's quantity;
+    // "Alles" chooses the whole line.
+    Q_INVOKABLE void stepSplit(const QString& key, double step);
+    Q_INVOKABLE void splitAll(const QString& key);
 
 Q_SIGNALS:
     void changed();
@@ -114,9 +123,9 @@ private:
     QVariantList _tables;
     QVariantList _buttons;
     QVariantList _tiles;
-    QList<PosSplitRegel> _split;
-    QHash<QString, int> _splitCounts;
-    QVariantList _splitModes;
+    QList<PosReceiptLineView> _split;
+    QHash<QString, double> _splitChosen;
+    bool _splitTableOrder = false;
     int _billCount = 0;
     double _screenWidth = 1280;
     QPointer<QObject> _host;

@@ -1,15 +1,9 @@
-#include "sales_page_fixture.h"
+#include "pos_payment_overlay_test_terminal.h"
 
 #include "app/pos_shell/checkout_method_providers.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_checkout_panel_model.h"
 #include "app/sales/pos_display_formats.h"
-#include "core/integrations/payments/payment_provider_registry.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/runtime/clock.h"
-#include "services/payments/ccv_its_payment_provider.h"
-#include "support/fake_opi_terminal.h"
-#include "support/loopback_wait.h"
 #include "support/qml_screen_harness.h"
 
 #include <QCoroTimer>
@@ -24,6 +18,8 @@ namespace pos_checkout_flow_test {
 
 using namespace venquil;
 using namespace std::chrono_literals;
+using venquil::pos_payment_overlay_test_terminal::ringUpCheapProduct;
+using venquil::pos_payment_overlay_test_terminal::useLoopbackCardTerminal;
 using venquil::sales_page_fixture::SalesRegister;
 using venquil::testing::FakeOpiScript;
 using venquil::testing::FakeOpiTerminal;
@@ -51,19 +47,6 @@ protected:
     }
 
     const PosShellState& state() { return reg.controller().state(); }
-
-    // One product below 20 euro on the bill.
-    PosProductView ringUp() {
-        const QList<PosProductView> products = state().products();
-        const auto cheap = std::find_if(products.begin(), products.end(), [](const PosProductView& p) {
-            // No 5-cent rounding can change the amounts.
-            return p.priceCents > 0 && p.priceCents < 2000 && p.priceCents % 5 == 0;
-        });
-        EXPECT_NE(cheap, products.end());
-        QCoro::waitFor(reg.controller().addProduct(*cheap));
-        EXPECT_TRUE(reg.waitUntil([&] { return state().receiptLines().size() == 1 && !state().isBusy(); }));
-        return *cheap;
-    }
 
     // The example shop's cash method.
     PaymentMethodEntry cashMethod() {
@@ -96,7 +79,7 @@ protected:
 };
 
 TEST_F(CheckoutFlow, OpensOnceAndClosesEveryWayThroughTheController) {
-    ringUp();
+    ringUpCheapProduct(reg);
     QSignalSpy closed(page.get(), &PosShellPageState::checkoutPanelClosed);
     page->_guardedOpenCheckout();
     ASSERT_TRUE(reg.waitUntil([&] { return page->checkoutPanelOpen(); }));
@@ -150,7 +133,7 @@ TEST_F(CheckoutFlow, QuickCheckoutStartsTheMappedMethod) {
     } rows[] = {{"cash", "cash"}, {"barter", "cash"}, {"voucher", nullptr}};
     const PaymentMethodEntry cash = cashMethod();
     for (const auto& row : rows) {
-        ringUp();
+        ringUpCheapProduct(reg);
         PaymentMethodEntry method = cash;
         method.behavior = QString::fromLatin1(row.behavior);
         page->_guardedQuickCheckout(method);
@@ -182,7 +165,7 @@ TEST_F(CheckoutFlow, EmailOfTheLastReceiptIsAskedCheckedAndQueued) {
     EXPECT_TRUE(asked.isEmpty());
 
     // A cash sale leaves its receipt.
-    ringUp();
+    ringUpCheapProduct(reg);
     page->_guardedQuickCheckout(cashMethod());
     ASSERT_TRUE(reg.waitUntil([&] { return !page->checkoutPanelOpen() && !state().isBusy(); }));
     ASSERT_TRUE(
@@ -233,12 +216,12 @@ TEST_F(CheckoutFlow, PanelModelFollowsTheState) {
     EXPECT_DOUBLE_EQ(model.frameMaxHeight(), 820);
     EXPECT_FALSE(model.dense());
 
-    const PosProductView product = ringUp();
+    const qint64 price = ringUpCheapProduct(reg);
     QCoro::waitFor(reg.controller().openCheckout());
     ASSERT_TRUE(reg.waitUntil([&] { return model.activeMethods().has_value(); }));
     EXPECT_EQ(model.headerTitle(), QStringLiteral("Afrekenen"));
-    EXPECT_EQ(model.totalText(), formatEuroNl(product.priceCents));
-    EXPECT_EQ(model.amountToPayText(), formatEuroNl(product.priceCents));
+    EXPECT_EQ(model.totalText(), formatEuroNl(price));
+    EXPECT_EQ(model.amountToPayText(), formatEuroNl(price));
     EXPECT_EQ(model.inputText(), QStringLiteral("€ 0,00"));
     EXPECT_EQ(model.restText(), model.amountToPayText());
 
@@ -254,7 +237,7 @@ TEST_F(CheckoutFlow, PanelModelFollowsTheState) {
     EXPECT_EQ(model.receivedText(), QStringLiteral("€ 20,00"));
     EXPECT_EQ(model.restText(), QStringLiteral("€ 0,00"));
     EXPECT_TRUE(model.showExtra());
-    EXPECT_EQ(model.extraText(), formatEuroNl(2000 - product.priceCents));
+    EXPECT_EQ(model.extraText(), formatEuroNl(2000 - price));
 
     // "Gepast" replaces what was typed with the open amount.
     model.quickAmount(QStringLiteral("gepast"));
@@ -307,39 +290,11 @@ protected:
                 << QString(digit).toStdString();
     }
 
-    // The card terminal on loopback for the location.
-    void useCardTerminal() {
-        const quint16 listenPort = venquil::testing::closedLoopbackPort();
-        CcvItsOpiClientOptions ccv;
-        ccv.timings.connect = 2s;
-        ccv.timings.t2 = 10s;
-        ccv.timings.payment = 10s;
-        ccv.timings.abort = 2s;
-        ccv.timings.reprint = 2s;
-        ccv.listenAddress = QHostAddress(QHostAddress::LocalHost);
-        reg.deps->ccvItsProvider = std::make_shared<CcvItsPaymentProvider>(
-            reg.db.database(), venquil::testing::kSalesLocation, ccv, SystemClock::instance(), 300ms);
-        reg.deps->paymentProviders->registerProvider(reg.deps->ccvItsProvider);
-        terminal.setRegisterPort(listenPort);
-        const QString config =
-            QStringLiteral(
-                R"({"terminalIp":"127.0.0.1","payPort":%1,"workStationId":"KASSA-1","posListenPort":%2})")
-                .arg(terminal.port())
-                .arg(listenPort);
-        reg.db.run([config](AppDatabase& d) {
-            PinColumnWrites pin;
-            pin.ccvItsConfigJson = ColumnWrite<QString>::store(config);
-            LocalPosPresentationPrefsRepository(d).upsertPresentationModes(
-                venquil::testing::kSalesLocation, VenquilPosProductScreenCategoryMode::omzetgroepen,
-                VenquilPosProductTileVisualMode::colorOnly, pin);
-        });
-    }
-
     FakeOpiTerminal terminal;
 };
 
 TEST_F(CheckoutScreen, CashWithChangeShowsTheResultAndClosesItself) {
-    const PosProductView product = ringUp();
+    const qint64 price = ringUpCheapProduct(reg);
     QmlScreenHarness screen(QSize(1280, 720));
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
     EXPECT_FALSE(screen.isShown(QStringLiteral("checkout-modal")));
@@ -383,10 +338,10 @@ TEST_F(CheckoutScreen, CashWithChangeShowsTheResultAndClosesItself) {
                QLatin1String("Afgerekend");
     }));
     EXPECT_TRUE(screen.isShown(QStringLiteral("checkout-result")));
-    EXPECT_EQ(state().checkoutResultTotalCents(), product.priceCents);
-    EXPECT_EQ(state().checkoutResultChangeCents(), 2000 - product.priceCents);
+    EXPECT_EQ(state().checkoutResultTotalCents(), price);
+    EXPECT_EQ(state().checkoutResultChangeCents(), 2000 - price);
     EXPECT_DOUBLE_EQ(screen.property(QStringLiteral("checkout-result"), "changeCents").toDouble(),
-                     double(2000 - product.priceCents));
+                     double(2000 - price));
     shot(screen, QStringLiteral("checkout_result_1280x720"));
 
     // The result ends by itself; the panel goes with it.
@@ -398,9 +353,9 @@ TEST_F(CheckoutScreen, CashWithChangeShowsTheResultAndClosesItself) {
 }
 
 TEST_F(CheckoutScreen, CardPaymentShowsTheOverlayAndCannotBeDismissedWhileWaiting) {
-    useCardTerminal();
+    useLoopbackCardTerminal(reg, terminal);
     terminal.setPaymentScript(FakeOpiScript::neverAnswer());
-    ringUp();
+    ringUpCheapProduct(reg);
     QmlScreenHarness screen(QSize(1280, 720));
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
     page->_guardedOpenCheckout();
@@ -434,7 +389,7 @@ TEST_F(CheckoutScreen, CardPaymentShowsTheOverlayAndCannotBeDismissedWhileWaitin
 }
 
 TEST_F(CheckoutScreen, PhoneLayoutBelow600) {
-    ringUp();
+    ringUpCheapProduct(reg);
     QmlScreenHarness screen(QSize(400, 800));
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
     page->_guardedOpenCheckout();

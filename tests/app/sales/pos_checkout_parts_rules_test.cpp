@@ -203,10 +203,10 @@ TEST(PosCheckoutPartsRulesTest, GiftCardTextsAndAmounts) {
     EXPECT_EQ(kadobonInwisselBedrag(2500, -100), std::nullopt);
     EXPECT_EQ(kadobonInwisselBedrag(0, 1000), std::nullopt);
 
-    EXPECT_EQ(printerFoutTekst(ReceiptPrintOutcome{false, QStringLiteral(" Bonprinter bar ")}),
-              "De bon kon niet worden afgedrukt op Bonprinter bar.");
-    EXPECT_EQ(printerFoutTekst(ReceiptPrintOutcome{false, std::nullopt}),
-              "De bon kon niet worden afgedrukt.");
+    EXPECT_EQ(printerFoutTitel(ReceiptPrintOutcome{false, QStringLiteral(" Bonprinter bar ")}),
+              "Printerfout — Bonprinter bar");
+    EXPECT_EQ(printerFoutTitel(ReceiptPrintOutcome{false, std::nullopt}), "Printerfout");
+    EXPECT_EQ(printerFoutTitel(ReceiptPrintOutcome{false, QStringLiteral("  ")}), "Printerfout");
 }
 
 } // namespace pos_checkout_parts_rules_test

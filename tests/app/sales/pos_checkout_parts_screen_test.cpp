@@ -137,9 +137,9 @@ TEST_F(PosCheckoutPartsScreenTest, ElectronicPaymentViewPerPhase) {
         {"declined", {"close", "retry"}},
         {"cancelled", {"close"}},
         {"timeout", {"close", "retry", "confirm-paid", "recheck"}},
-        {"verify", {"close", "confirm-paid", "recheck", "mark-not-paid"}},
+        {"verify", {"confirm-paid", "recheck", "not-paid"}},
     };
-    const QStringList all = {"close", "retry", "cancel", "confirm-paid", "recheck", "mark-not-paid"};
+    const QStringList all = {"close", "retry", "cancel", "confirm-paid", "recheck", "not-paid"};
     for (const auto& [phase, buttons] : phases) {
         SCOPED_TRACE(phase.toStdString());
         overlay->setProperty("phase", phase);
@@ -149,7 +149,7 @@ TEST_F(PosCheckoutPartsScreenTest, ElectronicPaymentViewPerPhase) {
                 << button.toStdString();
         }
         if (phase == "starting") {
-            EXPECT_EQ(screen.property("electronic-payment-message", "text").toString(),
+            EXPECT_EQ(screen.property("electronic-payment-headline", "text").toString(),
                       "Verbinden met pinautomaat…");
         }
         if (phase == "waiting") {
@@ -160,13 +160,13 @@ TEST_F(PosCheckoutPartsScreenTest, ElectronicPaymentViewPerPhase) {
         }
         if (phase == "verify") {
             screen.saveScreenshot("electronic-payment-verify");
-            ASSERT_TRUE(screen.click("electronic-payment-mark-not-paid"));
+            ASSERT_TRUE(screen.click("electronic-payment-not-paid"));
         }
     }
     EXPECT_EQ(screen.root()->property("taps").toInt(), 11);
     // An action the caller leaves out is not shown.
-    overlay->setProperty("canMarkNotPaid", false);
-    EXPECT_TRUE(screen.waitFor([&] { return !screen.isShown("electronic-payment-mark-not-paid"); }));
+    overlay->setProperty("canRecheck", false);
+    EXPECT_TRUE(screen.waitFor([&] { return !screen.isShown("electronic-payment-recheck"); }));
 }
 
 TEST_F(PosCheckoutPartsScreenTest, RedeemDialogOnScreen) {
@@ -243,12 +243,14 @@ TEST_F(PosCheckoutPartsScreenTest, PrinterErrorDialogRepeatsWhileRetriesFail) {
         done = true;
     };
     auto printing = printFlow();
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown("printer-fout-sluiten"); }));
-    EXPECT_EQ(screen.property("printer-fout-tekst", "text").toString(),
-              "De bon kon niet worden afgedrukt op Bonprinter.");
-    EXPECT_TRUE(screen.isShown("printer-fout-opnieuw"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown("printer-error-dialog-close"); }));
+    EXPECT_EQ(screen.property("printer-error-dialog-title", "text").toString(), "Printerfout — Bonprinter");
+    EXPECT_EQ(screen.property("printer-error-dialog-text", "text").toString(),
+              "De bon kon niet worden afgedrukt. Hij blijft in de afdrukbuffer staan — er is geen bon "
+              "uitgeprint.");
+    EXPECT_TRUE(screen.isShown("printer-error-dialog-retry"));
     screen.saveScreenshot("printer-fout");
-    ASSERT_TRUE(screen.click("printer-fout-sluiten"));
+    ASSERT_TRUE(screen.click("printer-error-dialog-close"));
     ASSERT_TRUE(reg.waitUntil([&] { return done; }));
     EXPECT_EQ(retries, 3);
     EXPECT_EQ(page->modalDepth(), 0);

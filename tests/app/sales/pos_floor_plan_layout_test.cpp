@@ -183,6 +183,24 @@ TEST(PosFloorPlanLayoutTest, ViewScalesPlacesAndTextsFromTheSmallerSide) {
     EXPECT_DOUBLE_EQ(g.regelGrootte, 13);
 }
 
+TEST(PosFloorPlanLayoutTest, OnlyRotationsThatAreNoWholeTurnTurnTheTile) {
+    struct Case {
+        qint64 rotatie;
+        qint64 getekend;
+    };
+    const Case cases[] = {{0, 0}, {360, 0}, {-360, 0}, {720, 0}, {45, 45}, {-45, -45}, {405, 405}};
+    for (const Case& c : cases) {
+        PosPlattegrondTafel t;
+        t.plek = {QStringLiteral("t"), 0, 0, 100, 100, c.rotatie, false};
+        const PosFloorPlanViewLayout layout = posFloorPlanViewLayout({t}, 1200, 0, 1500);
+        ASSERT_EQ(layout.items.size(), 1u);
+        EXPECT_EQ(layout.items[0].rotatie, c.getekend) << c.rotatie;
+        // A plan narrower than the space is drawn at its own size.
+        EXPECT_DOUBLE_EQ(layout.schaal, 1.0);
+        EXPECT_DOUBLE_EQ(layout.breedte, 1200);
+    }
+}
+
 TEST(PosFloorPlanLayoutTest, TableViewWithoutAnyPlanValuesCountsAsUnplaced) {
     PosTableView table;
     table.id = QStringLiteral("t");

@@ -6,6 +6,7 @@
 #include "app/pos_shell/pos_shell_controller_print_fixture.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_function_wiring.h"
+#include "app/sales/pos_side_dialog_hooks.h"
 #include "core/navigation/venquil_navigation_guard.h"
 
 #include <QSet>
@@ -252,7 +253,7 @@ TEST(PosFunctionWiringTest, ParkedOrdersOpenAndCloseAndCloseTheActionsPanel) {
     ASSERT_TRUE(reg.waitUntil([&] { return !page.parkedOrdersPanelOpen(); }));
 }
 
-TEST(PosFunctionWiringTest, TheSideDialogsOfLaterScreensSayTheyAreNotAvailableYet) {
+TEST(PosFunctionWiringTest, TheSideDialogsOpenTheirOwnSteps) {
     SalesRegister reg;
     reg.signIn();
     reg.initialize();
@@ -260,28 +261,52 @@ TEST(PosFunctionWiringTest, TheSideDialogsOfLaterScreensSayTheyAreNotAvailableYe
     PosShellPageState page(*reg.session, false);
     QCoro::waitFor(reg.controller().addProduct(reg.controller().state().products().first()));
 
+    QStringList opened;
+    PosSideDialogHooks hooks;
+    hooks.customerPicker = [&opened](PosCustomerPickerRequest) -> QCoro::Task<void> {
+        opened << QStringLiteral("customer");
+        co_return;
+    };
+    hooks.cashJournal = [&opened](PosCashJournalRequest) -> QCoro::Task<void> {
+        opened << QStringLiteral("journal");
+        co_return;
+    };
+    hooks.onlineOrders = [&opened](PosOnlineOrdersRequest) -> QCoro::Task<void> {
+        opened << QStringLiteral("online");
+        co_return;
+    };
+    hooks.linkedRetour = [&opened](PosLinkedRetourRequest) -> QCoro::Task<void> {
+        opened << QStringLiteral("retour");
+        co_return;
+    };
+    hooks.giftCardIssue = [&opened](PosGiftCardIssueRequest) -> QCoro::Task<void> {
+        opened << QStringLiteral("giftcard");
+        co_return;
+    };
+    page.setSideDialogHooks(hooks);
+
     struct Case {
         bool tile;
         const char* name;
+        const char* step;
     };
     const std::vector<Case> cases = {
-        {false, "customer"},
-        {false, "journal"},
-        {false, "webOrders"},
-        {true, "pos-actions-klant-koppelen"},
-        {true, "pos-actions-retour-op-bon"},
-        {true, "pos-actions-kadobon"},
-        {true, "pos-actions-web-orders"},
+        {false, "customer", "customer"},
+        {false, "journal", "journal"},
+        {false, "webOrders", "online"},
+        {true, "pos-actions-klant-koppelen", "customer"},
+        {true, "pos-actions-retour-op-bon", "retour"},
+        {true, "pos-actions-kadobon", "giftcard"},
+        {true, "pos-actions-web-orders", "online"},
     };
     for (const Case& c : cases) {
-        const int before = page.noticeVersion();
+        opened.clear();
         if (c.tile)
             page.onActionsPanelTile(QString::fromLatin1(c.name));
         else
             page.onFunctionAction(QString::fromLatin1(c.name));
-        EXPECT_EQ(page.noticeVersion(), before + 1) << c.name;
-        ASSERT_TRUE(page.lastNotice()) << c.name;
-        EXPECT_EQ(page.lastNotice()->text, QStringLiteral("Nog niet beschikbaar.")) << c.name;
+        ASSERT_TRUE(reg.waitUntil([&] { return !opened.isEmpty(); })) << c.name;
+        EXPECT_EQ(opened, QStringList{QString::fromLatin1(c.step)}) << c.name;
     }
     // The saldo tile closed the panel before its dialog.
     page.setActionsPanelOpen(true);

@@ -269,23 +269,23 @@ TEST_F(PosPageDialogsOps, TheCancelSaleConfirmationKeepsOrVoidsTheSale) {
         << screen.errors().toStdString();
 
     page->_confirmAndVoidSaleOrder();
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown("pos-cancel-sale-confirm"); }));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown("cancel-sale-confirm-button"); }));
     EXPECT_EQ(screen.property("pos-page-question-title", "text").toString(), "Verkoop annuleren?");
     EXPECT_EQ(screen.property("pos-page-question-text", "text").toString(),
               "Alle regels op deze bon worden verwijderd.");
-    EXPECT_EQ(screen.property("pos-cancel-sale-dialog-cancel", "text").toString(), "Terug");
-    EXPECT_EQ(screen.property("pos-cancel-sale-confirm", "text").toString(), "Annuleer verkoop");
+    EXPECT_EQ(screen.property("cancel-sale-back-button", "text").toString(), "Terug");
+    EXPECT_EQ(screen.property("cancel-sale-confirm-button", "text").toString(), "Annuleer verkoop");
     screen.settle();
     screen.saveScreenshot(QStringLiteral("cancel_sale_confirm"));
-    ASSERT_TRUE(screen.click("pos-cancel-sale-dialog-cancel"));
+    ASSERT_TRUE(screen.click("cancel-sale-back-button"));
     ASSERT_TRUE(screen.waitFor([&] { return !page->pageDialogs().questionOpen(); }));
     ASSERT_TRUE(settled());
     EXPECT_EQ(state().receiptLines().size(), 1);
     EXPECT_EQ(page->modalDepth(), 0);
 
     page->_confirmAndVoidSaleOrder();
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown("pos-cancel-sale-confirm"); }));
-    ASSERT_TRUE(screen.click("pos-cancel-sale-confirm"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown("cancel-sale-confirm-button"); }));
+    ASSERT_TRUE(screen.click("cancel-sale-confirm-button"));
     ASSERT_TRUE(reg.waitUntil([&] { return state().receiptLines().isEmpty() && !state().isBusy(); }));
     EXPECT_EQ(state().feedbackMessage(), std::optional<QString>("Bon geannuleerd."));
     EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();

@@ -4,6 +4,7 @@
 
 #include "pos_table_choice_test_register.h"
 
+#include "app/sales/pos_card_refund_notice.h"
 #include "core/domain/bonnummer.h"
 #include "core/repositories/device_receipt_sequence_repository.h"
 #include "core/repositories/sales_repository.h"
@@ -178,11 +179,27 @@ TEST(TafelTerughalenFlow, NobodySignedInGetsTheOperatorNotice) {
     EXPECT_TRUE(r.dialogs().dialog().isEmpty());
 }
 
+// Awaits the card refund notice and marks it closed.
+QCoro::Task<void> awaitRefundNotice(PosShellPageState* page, qint64 cents, bool* closed) {
+    auto telling = page->toonPinTeruggestortMelding(cents);
+    co_await telling;
+    *closed = true;
+}
+
 TEST(TafelTerughalenFlow, CardRefundNoticeNamesTheAmount) {
     RetrievalRegister r;
-    [[maybe_unused]] auto telling = r.page.toonPinTeruggestortMelding(2550);
-    ASSERT_TRUE(r.page.lastNotice());
-    EXPECT_TRUE(r.page.lastNotice()->text.startsWith(QStringLiteral("€ 25,50 ")));
+    bool closed = false;
+    auto telling = awaitRefundNotice(&r.page, 2550, &closed);
+    ASSERT_TRUE(r.page.cardRefundNotice().isOpen());
+    EXPECT_TRUE(r.page.cardRefundNotice().tekst().startsWith(
+        QStringLiteral("€ 25,50 gaat terug op de pas waarmee de klant betaalde.")));
+    EXPECT_EQ(r.page.modalDepth(), 1);
+    EXPECT_FALSE(closed);
+    // It completes once it is closed.
+    r.page.cardRefundNotice().sluit();
+    ASSERT_TRUE(r.reg.waitUntil([&] { return closed; }));
+    EXPECT_EQ(r.page.modalDepth(), 0);
+    EXPECT_EQ(r.page.lastNotice(), std::nullopt);
 }
 
 TEST(TafelTerughalenScreen, TheSheetAndTheQuestionThroughTheLayer) {

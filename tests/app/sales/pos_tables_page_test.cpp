@@ -4,6 +4,7 @@
 // its tiles and its floor plan.
 
 #include "sales_page_fixture.h"
+#include "sales_receipt_printer.h"
 
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_table_choice_dialogs.h"
@@ -75,29 +76,7 @@ protected:
     }
     // The fake printer as the receipt printer of the print routing (bills print there).
     void useReceiptPrinter(venquil::testing::FakeEscPosPrinter& printer) {
-        const QString host = printer.host();
-        const qint64 port = printer.port();
-        reg.db.run([=](AppDatabase& d) {
-            PrintRoutingSettingsRepository settings(d);
-            PrintRoutingSettingEntry entry = settings.load().value_or(PrintRoutingSettingEntry{});
-            entry.id = QStringLiteral("default");
-            entry.updatedAt = QDateTime::currentDateTimeUtc();
-            NetworkPrinterRoutingConfigV2 routing =
-                NetworkPrinterRoutingConfigV2::decodeAny(entry.extendedRoutingJson)
-                    .value_or(NetworkPrinterRoutingConfigV2{});
-            NetworkPrinterSlotV1 slot;
-            slot.id = QStringLiteral("kassa-bon");
-            slot.label = QStringLiteral("Bon");
-            slot.host = host;
-            slot.port = port;
-            routing.printers.push_back(slot);
-            routing.receiptPrinterId = slot.id;
-            entry.extendedRoutingJson = routing.encode();
-            settings.upsert(entry);
-            PrintTargetRepository(d).upsert({NetworkPrinterMaterializer::receiptTargetId(slot.id),
-                                             QStringLiteral("receipt"), host, port, std::nullopt,
-                                             QDateTime::currentDateTimeUtc()});
-        });
+        venquil::sales_receipt_printer::useReceiptPrinter(reg.db, printer);
     }
     // Sections and stored places, read into the state by a reload of the tables.
     void storeFloorPlan() {

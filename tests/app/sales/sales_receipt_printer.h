@@ -1,0 +1,43 @@
+#pragma once
+
+// The fake printer on loopback as the receipt printer of the print routing, for the sales page's tests
+// that print receipts and bills.
+
+#include "core/printing/network_printer_routing.h"
+#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/print_target_repository.h"
+#include "support/fake_escpos_printer.h"
+#include "support/temp_database.h"
+
+#include <QDateTime>
+
+namespace venquil::sales_receipt_printer {
+
+inline void useReceiptPrinter(venquil::testing::TempAppDatabase& db,
+                              venquil::testing::FakeEscPosPrinter& printer) {
+    const QString host = printer.host();
+    const qint64 port = printer.port();
+    db.run([=](AppDatabase& d) {
+        PrintRoutingSettingsRepository settings(d);
+        PrintRoutingSettingEntry entry = settings.load().value_or(PrintRoutingSettingEntry{});
+        entry.id = QStringLiteral("default");
+        entry.updatedAt = QDateTime::currentDateTimeUtc();
+        NetworkPrinterRoutingConfigV2 routing =
+            NetworkPrinterRoutingConfigV2::decodeAny(entry.extendedRoutingJson)
+                .value_or(NetworkPrinterRoutingConfigV2{});
+        NetworkPrinterSlotV1 slot;
+        slot.id = QStringLiteral("kassa-bon");
+        slot.label = QStringLiteral("Bon");
+        slot.host = host;
+        slot.port = port;
+        routing.printers.push_back(slot);
+        routing.receiptPrinterId = slot.id;
+        entry.extendedRoutingJson = routing.encode();
+        settings.upsert(entry);
+        PrintTargetRepository(d).upsert({NetworkPrinterMaterializer::receiptTargetId(slot.id),
+                                         QStringLiteral("receipt"), host, port, std::nullopt,
+                                         QDateTime::currentDateTimeUtc()});
+    });
+}
+
+} // namespace venquil::sales_receipt_printer
