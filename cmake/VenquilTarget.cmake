@@ -4,7 +4,7 @@
 # nlohmann JSON, GoogleTest) are parsed and their templates instantiated once per batch instead of once
 # per file. File-local names must therefore be unique within a target.
 option(VENQUIL_UNITY_BUILD "Compile sources in unity batches" ON)
-set(VENQUIL_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch")
+set(VENQUIL_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per unity batch")
 
 # A faster linker when one is installed: mold, else lld, else the default.
 find_program(VENQUIL_MOLD mold)

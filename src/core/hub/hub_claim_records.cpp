@@ -6,7 +6,7 @@ namespace venquil {
 
 namespace hub_claim_records_detail {
 
-const Json* member(const Json& object, const char* key) {
+const Json* claimMember(const Json& object, const char* key) {
     if (!object.is_object())
         throw HubProtocolError(QStringLiteral("the record is not an object"));
     auto it = object.find(key);
@@ -16,7 +16,7 @@ const Json* member(const Json& object, const char* key) {
 }
 
 std::optional<QString> optionalText(const Json& object, const char* key) {
-    const Json* value = member(object, key);
+    const Json* value = claimMember(object, key);
     if (!value)
         return std::nullopt;
     if (!value->is_string())
@@ -83,7 +83,7 @@ HubOrderClaimResponse HubOrderClaimResponse::fromJson(const Json& json, const QD
     using namespace hub_claim_records_detail;
     HubOrderClaimResponse response;
     response.commandId = optionalText(json, "commandId").value_or(QString());
-    if (const Json* granted = member(json, "granted")) {
+    if (const Json* granted = claimMember(json, "granted")) {
         if (!granted->is_boolean())
             throw HubProtocolError(QStringLiteral("granted is not a boolean"));
         response.granted = granted->get<bool>();

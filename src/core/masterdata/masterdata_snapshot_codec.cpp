@@ -12,7 +12,7 @@ namespace venquil {
 namespace {
 
 // The member, or nullptr when it is missing or null (or the map is no object).
-const Json* member(const Json& map, std::string_view key) {
+const Json* snapshotMember(const Json& map, std::string_view key) {
     if (!map.is_object())
         return nullptr;
     const auto it = map.find(std::string(key));
@@ -121,14 +121,14 @@ MasterdataSnapshotStateError MasterdataSnapshotCodec::missing(std::string_view k
 }
 
 QString MasterdataSnapshotCodec::stringField(const Json& map, std::string_view key) {
-    const Json* v = member(map, key);
+    const Json* v = snapshotMember(map, key);
     if (!v || !v->is_string())
         throw missing(key, v, QStringLiteral("String"));
     return QString::fromStdString(v->get<std::string>());
 }
 
 std::optional<QString> MasterdataSnapshotCodec::stringFieldOrNull(const Json& map, std::string_view key) {
-    const Json* v = member(map, key);
+    const Json* v = snapshotMember(map, key);
     if (!v)
         return std::nullopt;
     if (!v->is_string())
@@ -138,7 +138,7 @@ std::optional<QString> MasterdataSnapshotCodec::stringFieldOrNull(const Json& ma
 
 QString MasterdataSnapshotCodec::stringFieldOr(const Json& map, std::string_view key,
                                                const QString& fallback) {
-    const Json* v = member(map, key);
+    const Json* v = snapshotMember(map, key);
     if (!v)
         return fallback;
     if (!v->is_string())
@@ -147,7 +147,7 @@ QString MasterdataSnapshotCodec::stringFieldOr(const Json& map, std::string_view
 }
 
 qint64 MasterdataSnapshotCodec::intField(const Json& map, std::string_view key) {
-    const Json* v = member(map, key);
+    const Json* v = snapshotMember(map, key);
     const auto n = v ? truncatedNumber(*v) : std::nullopt;
     if (!n)
         throw missing(key, v, QStringLiteral("int"));
@@ -155,7 +155,7 @@ qint64 MasterdataSnapshotCodec::intField(const Json& map, std::string_view key) 
 }
 
 std::optional<qint64> MasterdataSnapshotCodec::intFieldOrNull(const Json& map, std::string_view key) {
-    const Json* v = member(map, key);
+    const Json* v = snapshotMember(map, key);
     if (!v)
         return std::nullopt;
     const auto n = truncatedNumber(*v);
@@ -165,7 +165,7 @@ std::optional<qint64> MasterdataSnapshotCodec::intFieldOrNull(const Json& map, s
 }
 
 qint64 MasterdataSnapshotCodec::intFieldOr(const Json& map, std::string_view key, qint64 fallback) {
-    const Json* v = member(map, key);
+    const Json* v = snapshotMember(map, key);
     if (!v)
         return fallback;
     const auto n = truncatedNumber(*v);
@@ -175,14 +175,14 @@ qint64 MasterdataSnapshotCodec::intFieldOr(const Json& map, std::string_view key
 }
 
 bool MasterdataSnapshotCodec::boolField(const Json& map, std::string_view key) {
-    const Json* v = member(map, key);
+    const Json* v = snapshotMember(map, key);
     if (!v || !v->is_boolean())
         throw missing(key, v, QStringLiteral("bool"));
     return v->get<bool>();
 }
 
 bool MasterdataSnapshotCodec::boolFieldOr(const Json& map, std::string_view key, bool fallback) {
-    const Json* v = member(map, key);
+    const Json* v = snapshotMember(map, key);
     if (!v)
         return fallback;
     if (!v->is_boolean())
@@ -191,14 +191,14 @@ bool MasterdataSnapshotCodec::boolFieldOr(const Json& map, std::string_view key,
 }
 
 QDateTime MasterdataSnapshotCodec::dateTimeField(const Json& map, std::string_view key) {
-    const Json* v = member(map, key);
+    const Json* v = snapshotMember(map, key);
     if (!v || !v->is_string())
         throw missing(key, v, QStringLiteral("ISO 8601 String"));
     return parseIso8601(QString::fromStdString(v->get<std::string>()));
 }
 
 std::optional<QDateTime> MasterdataSnapshotCodec::dateTimeFieldOrNull(const Json& map, std::string_view key) {
-    const Json* v = member(map, key);
+    const Json* v = snapshotMember(map, key);
     if (!v)
         return std::nullopt;
     if (!v->is_string())
@@ -208,7 +208,7 @@ std::optional<QDateTime> MasterdataSnapshotCodec::dateTimeFieldOrNull(const Json
 
 QString MasterdataSnapshotCodec::sourceNameFieldOr(const Json& map, std::string_view key,
                                                    const QString& fallback) {
-    const Json* v = member(map, key);
+    const Json* v = snapshotMember(map, key);
     if (!v)
         return fallback;
     if (!v->is_string())

@@ -45,7 +45,7 @@ const QString& kCancelled() {
 constexpr qint64 kDefaultPaymentDays = 14;
 constexpr qint64 kInvoiceSecondsPerDay = 24 * 60 * 60;
 
-CommandResult<QString> fail(const char* code, const QString& message) {
+CommandResult<QString> invoiceFail(const char* code, const QString& message) {
     return CommandResult<QString>::failure(CommandError{QString::fromLatin1(code), message});
 }
 
@@ -168,22 +168,22 @@ CommandResult<QString> AddSaleToInvoiceCommandExecutor::execute(const AddSaleToI
 
     const auto invoice = invoices.findById(command.invoiceId);
     if (!invoice)
-        return fail("validation.related_record_not_found", QStringLiteral("Factuur niet gevonden."));
+        return invoiceFail("validation.related_record_not_found", QStringLiteral("Factuur niet gevonden."));
     if (invoice->status == kCancelled())
-        return fail("validation.invalid_state",
+        return invoiceFail("validation.invalid_state",
                     QStringLiteral(
                         "Deze factuur is geannuleerd; er kunnen geen verkopen meer aan toegevoegd worden."));
     // A paid invoice is settled: a sale added now would leave its new open amount unpayable.
     if (invoice->status == kPaid())
-        return fail("invoice.already_paid",
+        return invoiceFail("invoice.already_paid",
                     QStringLiteral("Deze factuur is al volledig betaald; er kunnen geen verkopen meer aan "
                                    "toegevoegd worden."));
 
     const auto sale = sales.findById(command.saleId);
     if (!sale)
-        return fail("validation.related_record_not_found", QStringLiteral("Verkoop niet gevonden."));
+        return invoiceFail("validation.related_record_not_found", QStringLiteral("Verkoop niet gevonden."));
     if (sale->status != QLatin1String("finalized"))
-        return fail(
+        return invoiceFail(
             "validation.invalid_state",
             QStringLiteral("Deze verkoop moet eerst afgerond zijn voordat hij gefactureerd kan worden."));
     if (auto issue = SettlementValidator::validateSettlementType(sale->settlementType))
@@ -196,14 +196,14 @@ CommandResult<QString> AddSaleToInvoiceCommandExecutor::execute(const AddSaleToI
     const bool eligible = sale->settlementType == QLatin1String("account") &&
                           (sale->paymentStatus == QLatin1String("unpaid") || sale->invoicePending);
     if (!eligible)
-        return fail("validation.invalid_state",
+        return invoiceFail("validation.invalid_state",
                     QStringLiteral("Deze verkoop komt niet in aanmerking voor facturering (geen openstaande "
                                    "verkoop op rekening)."));
     if (invoiceIsBlank(sale->customerId) || sale->customerId->trimmed() != invoice->customerId.trimmed())
-        return fail("invoice.customer_mismatch",
+        return invoiceFail("invoice.customer_mismatch",
                     QStringLiteral("Deze verkoop hoort bij een andere klant dan de factuur."));
     if (links.findBySaleId(sale->id))
-        return fail("validation.duplicate", QStringLiteral("Sale already linked to an invoice."));
+        return invoiceFail("validation.duplicate", QStringLiteral("Sale already linked to an invoice."));
 
     const QDateTime& now = command.metadata.createdAt;
     links.create(InvoiceSaleEntry{_ids.newId(), invoice->tenantId, invoice->id, sale->id, now});
@@ -254,9 +254,9 @@ CommandResult<QString> IssueInvoiceCommandExecutor::execute(const IssueInvoiceCo
     InvoiceRepository invoices(_database);
     const auto invoice = invoices.findById(command.invoiceId);
     if (!invoice)
-        return fail("validation.related_record_not_found", QStringLiteral("Factuur niet gevonden."));
+        return invoiceFail("validation.related_record_not_found", QStringLiteral("Factuur niet gevonden."));
     if (invoice->status != kDraft())
-        return fail("validation.invalid_state",
+        return invoiceFail("validation.invalid_state",
                     QStringLiteral("Alleen een conceptfactuur kan uitgegeven worden."));
 
     // The number derives from the id; a number already carried by another invoice is not given twice.
@@ -264,7 +264,7 @@ CommandResult<QString> IssueInvoiceCommandExecutor::execute(const IssueInvoiceCo
     int draws = 0;
     while (invoiceNumberTaken(_database, invoice->tenantId, invoice->id, number)) {
         if (draws++ == kMaxNumberDraws)
-            return fail("invoice.number_unavailable",
+            return invoiceFail("invoice.number_unavailable",
                         QStringLiteral("Er kon geen vrij factuurnummer worden gemaakt."));
         number = invoiceNumberFor(_ids.newId());
     }
@@ -292,7 +292,7 @@ RegisterInvoicePaymentCommandExecutor::execute(const RegisterInvoicePaymentComma
     InvoiceRepository invoices(_database);
     const auto invoice = invoices.findById(command.invoiceId);
     if (!invoice)
-        return fail("invoice.not_found", QStringLiteral("Factuur niet gevonden."));
+        return invoiceFail("invoice.not_found", QStringLiteral("Factuur niet gevonden."));
     if (const auto reason =
             weigergrond(command.amountCents, invoice->paidCents, invoice->status, invoice->totalCents)) {
         return CommandResult<QString>::failure(CommandError{*reason, invoicePaymentRefusalText(*reason)});

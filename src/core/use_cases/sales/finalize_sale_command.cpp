@@ -71,7 +71,7 @@ const QString& kTableOrder() {
 }
 constexpr qint64 kFinalizeSaleSecondsPerDay = 86'400;
 
-CommandResult<QString> fail(const char* code, const QString& message) {
+CommandResult<QString> finalizeFail(const char* code, const QString& message) {
     return orderCommandFailure<QString>(ValidationIssue{QString::fromLatin1(code), message});
 }
 
@@ -229,21 +229,21 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
 
     const auto loaded = _orders.findById(command.orderId);
     if (!loaded)
-        return fail("validation.related_record_not_found", QStringLiteral("Bon niet gevonden."));
+        return finalizeFail("validation.related_record_not_found", QStringLiteral("Bon niet gevonden."));
     if (loaded->deletedAt)
-        return fail("validation.related_record_inactive",
+        return finalizeFail("validation.related_record_inactive",
                     QStringLiteral("Deze bon is verwijderd en kan niet afgerond worden."));
     if (loaded->status != kFinalizeSaleOpen())
-        return fail("validation.invalid_status_transition",
+        return finalizeFail("validation.invalid_status_transition",
                     QStringLiteral("Deze bon is niet meer open en kan niet afgerond worden."));
     if (loaded->orderType == kTableOrder() && !command.allowTableOrder)
-        return fail("table.close_required",
+        return finalizeFail("table.close_required",
                     QStringLiteral("Table orders must be finalized through CloseTableCommand."));
 
     const auto lock = _locks.findActiveByOrderId(command.orderId,
                                                  QString::fromLatin1(OrderLockRepository::kActiveEdit), now);
     if (lock && !isLockOwnedByCurrentSession(*lock, command))
-        return fail("order.locked_by_other", QStringLiteral("Order is locked by another session."));
+        return finalizeFail("order.locked_by_other", QStringLiteral("Order is locked by another session."));
 
     OrderOwnershipGateResult gate =
         OrderOwnershipGate::prepareForMutation(_audit, metadata, *loaded, _orders, _ids);
@@ -255,13 +255,13 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
     // Every live line: a sale is never finalized on part of its order.
     run.lines = _lines.listAllByOrder(command.orderId);
     if (run.lines.empty())
-        return fail("validation.invalid_state",
+        return finalizeFail("validation.invalid_state",
                     QStringLiteral("De bon is leeg; voeg artikelen toe voordat je afrekent."));
     for (const OrderLineEntry& line : run.lines) {
         if (!std::isfinite(line.quantity))
-            return fail("validation.invalid_quantity", QStringLiteral("Ongeldige hoeveelheid op de bon."));
+            return finalizeFail("validation.invalid_quantity", QStringLiteral("Ongeldige hoeveelheid op de bon."));
         if (line.quantity == 0.0)
-            return fail("validation.invalid_quantity",
+            return finalizeFail("validation.invalid_quantity",
                         QStringLiteral("De bon bevat een regel met aantal 0. Pas de bon aan voor afronden."));
     }
     QHash<QString, const OrderLineEntry*> lineById;
@@ -271,16 +271,16 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
         if (line.lineType != kModifier())
             continue;
         if (isBlank(line.parentOrderLineId))
-            return fail("validation.invalid_state",
+            return finalizeFail("validation.invalid_state",
                         QStringLiteral("Een optie op de bon mist de koppeling met zijn artikel. Verwijder "
                                        "deze optie en voeg hem opnieuw toe."));
         const OrderLineEntry* article = lineById.value(*line.parentOrderLineId, nullptr);
         if (!article)
-            return fail("validation.invalid_state",
+            return finalizeFail("validation.invalid_state",
                         QStringLiteral("Een optie op de bon hoort bij een artikel dat niet meer op de bon "
                                        "staat. Verwijder deze optie."));
         if (!(std::abs(line.quantity - article->quantity) < 1e-9))
-            return fail("validation.invalid_state",
+            return finalizeFail("validation.invalid_state",
                         QStringLiteral("Optie \"%1\" bij \"%2\" heeft een ander aantal (%3) dan het artikel "
                                        "zelf (%4). Verwijder deze optie op de bon en voeg hem opnieuw toe.")
                             .arg(line.name, article->name, formatFinalizeQuantity(line.quantity),
@@ -307,7 +307,7 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
 
     if (intent == kAccount()) {
         if (paidSum != 0)
-            return fail("validation.invalid_state",
+            return finalizeFail("validation.invalid_state",
                         QStringLiteral("Op rekening verkopen kan geen betaling hebben bij het afronden."));
         run.settlement = PaymentSettlementSnapshot{};
     } else if (run.totals.totalCents == 0 && run.payments.empty()) {
@@ -328,7 +328,7 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
                     continue;
                 const auto method = run.paymentMethod(payment.paymentMethodId);
                 if (!method || !method->allowNegative)
-                    return fail("checkout.refund_method_not_allowed",
+                    return finalizeFail("checkout.refund_method_not_allowed",
                                 QStringLiteral("Retour met deze betaalwijze is niet toegestaan. Zet "
                                                "\"negatief pinnen\" aan bij de betaalwijze."));
             }
@@ -341,24 +341,24 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
         if (outcome.issue)
             return orderCommandFailure<QString>(*outcome.issue);
         if (!outcome.snapshot)
-            return fail("validation.invalid_state", QStringLiteral("Settlement ontbreekt."));
+            return finalizeFail("validation.invalid_state", QStringLiteral("Settlement ontbreekt."));
         if (outcome.snapshot->settlementDifferenceCents != 0)
-            return fail("settlement.invariant_broken",
+            return finalizeFail("settlement.invariant_broken",
                         QStringLiteral("Afrekenstand komt niet uit (interne vereffening)."));
         run.settlement = *outcome.snapshot;
     }
 
     if (intent == kAccount()) {
         if (isBlank(order.customerId))
-            return fail("validation.required",
+            return finalizeFail("validation.required",
                         QStringLiteral("Op rekening verkopen moet een klant gekoppeld zijn aan de bon."));
         const auto customer = _customers.findById(*order.customerId);
         if (!customer)
-            return fail(
+            return finalizeFail(
                 "validation.related_record_not_found",
                 QStringLiteral("De gekoppelde klant voor deze verkoop op rekening is niet gevonden."));
         if (!customer->allowAccountSales)
-            return fail("validation.account_sale_not_allowed",
+            return finalizeFail("validation.account_sale_not_allowed",
                         QStringLiteral("Customer does not allow account sales."));
         run.dueDate = now.addSecs(customer->defaultPaymentTermDays.value_or(0) * kFinalizeSaleSecondsPerDay);
         run.settlementType = kAccount();
@@ -377,7 +377,7 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
         return orderCommandFailure<QString>(*issue);
 
     if (_sales.findByOrderId(command.orderId))
-        return fail("validation.invalid_state", QStringLiteral("Deze bon is al afgerond."));
+        return finalizeFail("validation.invalid_state", QStringLiteral("Deze bon is al afgerond."));
 
     return CommandResult<QString>::success(command.saleId);
 }
