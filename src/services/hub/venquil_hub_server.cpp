@@ -174,10 +174,20 @@ void VenquilHubServer::ping() {
 
 void VenquilHubServer::distribute(const HubEventEnvelope& envelope) {
     const QByteArray frame = formatHubSseFrame(envelope);
+    // A device never hears its own arrival, also when its stream was attached before the announcement
+    // reached the streams.
+    QString arrived;
+    if (envelope.eventType == QLatin1String("device.online") && envelope.payload.is_object()) {
+        const auto found = envelope.payload.find("deviceId");
+        if (found != envelope.payload.end() && found->is_string())
+            arrived = QString::fromStdString(found->get<std::string>());
+    }
     // A copy: closing a stream below changes the table.
     const auto streams = _streams;
     for (const auto& [deviceId, stream] : streams) {
         if (!stream || stream->isClosed())
+            continue;
+        if (!arrived.isEmpty() && deviceId == arrived)
             continue;
         if (stream->backlog() + frame.size() > kMaxStreamBacklog) {
             writeLog(QStringLiteral("[hub] gebeurtenissenstroom van %1 gesloten: achterstand boven %2 bytes")
