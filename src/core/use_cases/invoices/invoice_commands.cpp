@@ -170,14 +170,16 @@ CommandResult<QString> AddSaleToInvoiceCommandExecutor::execute(const AddSaleToI
     if (!invoice)
         return invoiceFail("validation.related_record_not_found", QStringLiteral("Factuur niet gevonden."));
     if (invoice->status == kCancelled())
-        return invoiceFail("validation.invalid_state",
-                    QStringLiteral(
-                        "Deze factuur is geannuleerd; er kunnen geen verkopen meer aan toegevoegd worden."));
+        return invoiceFail(
+            "validation.invalid_state",
+            QStringLiteral(
+                "Deze factuur is geannuleerd; er kunnen geen verkopen meer aan toegevoegd worden."));
     // A paid invoice is settled: a sale added now would leave its new open amount unpayable.
     if (invoice->status == kPaid())
-        return invoiceFail("invoice.already_paid",
-                    QStringLiteral("Deze factuur is al volledig betaald; er kunnen geen verkopen meer aan "
-                                   "toegevoegd worden."));
+        return invoiceFail(
+            "invoice.already_paid",
+            QStringLiteral("Deze factuur is al volledig betaald; er kunnen geen verkopen meer aan "
+                           "toegevoegd worden."));
 
     const auto sale = sales.findById(command.saleId);
     if (!sale)
@@ -196,12 +198,13 @@ CommandResult<QString> AddSaleToInvoiceCommandExecutor::execute(const AddSaleToI
     const bool eligible = sale->settlementType == QLatin1String("account") &&
                           (sale->paymentStatus == QLatin1String("unpaid") || sale->invoicePending);
     if (!eligible)
-        return invoiceFail("validation.invalid_state",
-                    QStringLiteral("Deze verkoop komt niet in aanmerking voor facturering (geen openstaande "
-                                   "verkoop op rekening)."));
+        return invoiceFail(
+            "validation.invalid_state",
+            QStringLiteral("Deze verkoop komt niet in aanmerking voor facturering (geen openstaande "
+                           "verkoop op rekening)."));
     if (invoiceIsBlank(sale->customerId) || sale->customerId->trimmed() != invoice->customerId.trimmed())
         return invoiceFail("invoice.customer_mismatch",
-                    QStringLiteral("Deze verkoop hoort bij een andere klant dan de factuur."));
+                           QStringLiteral("Deze verkoop hoort bij een andere klant dan de factuur."));
     if (links.findBySaleId(sale->id))
         return invoiceFail("validation.duplicate", QStringLiteral("Sale already linked to an invoice."));
 
@@ -257,7 +260,7 @@ CommandResult<QString> IssueInvoiceCommandExecutor::execute(const IssueInvoiceCo
         return invoiceFail("validation.related_record_not_found", QStringLiteral("Factuur niet gevonden."));
     if (invoice->status != kDraft())
         return invoiceFail("validation.invalid_state",
-                    QStringLiteral("Alleen een conceptfactuur kan uitgegeven worden."));
+                           QStringLiteral("Alleen een conceptfactuur kan uitgegeven worden."));
 
     // The number derives from the id; a number already carried by another invoice is not given twice.
     QString number = invoiceNumberFor(invoice->id);
@@ -265,7 +268,7 @@ CommandResult<QString> IssueInvoiceCommandExecutor::execute(const IssueInvoiceCo
     while (invoiceNumberTaken(_database, invoice->tenantId, invoice->id, number)) {
         if (draws++ == kMaxNumberDraws)
             return invoiceFail("invoice.number_unavailable",
-                        QStringLiteral("Er kon geen vrij factuurnummer worden gemaakt."));
+                               QStringLiteral("Er kon geen vrij factuurnummer worden gemaakt."));
         number = invoiceNumberFor(_ids.newId());
     }
 

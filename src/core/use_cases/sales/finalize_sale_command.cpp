@@ -232,13 +232,13 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
         return finalizeFail("validation.related_record_not_found", QStringLiteral("Bon niet gevonden."));
     if (loaded->deletedAt)
         return finalizeFail("validation.related_record_inactive",
-                    QStringLiteral("Deze bon is verwijderd en kan niet afgerond worden."));
+                            QStringLiteral("Deze bon is verwijderd en kan niet afgerond worden."));
     if (loaded->status != kFinalizeSaleOpen())
         return finalizeFail("validation.invalid_status_transition",
-                    QStringLiteral("Deze bon is niet meer open en kan niet afgerond worden."));
+                            QStringLiteral("Deze bon is niet meer open en kan niet afgerond worden."));
     if (loaded->orderType == kTableOrder() && !command.allowTableOrder)
         return finalizeFail("table.close_required",
-                    QStringLiteral("Table orders must be finalized through CloseTableCommand."));
+                            QStringLiteral("Table orders must be finalized through CloseTableCommand."));
 
     const auto lock = _locks.findActiveByOrderId(command.orderId,
                                                  QString::fromLatin1(OrderLockRepository::kActiveEdit), now);
@@ -256,13 +256,15 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
     run.lines = _lines.listAllByOrder(command.orderId);
     if (run.lines.empty())
         return finalizeFail("validation.invalid_state",
-                    QStringLiteral("De bon is leeg; voeg artikelen toe voordat je afrekent."));
+                            QStringLiteral("De bon is leeg; voeg artikelen toe voordat je afrekent."));
     for (const OrderLineEntry& line : run.lines) {
         if (!std::isfinite(line.quantity))
-            return finalizeFail("validation.invalid_quantity", QStringLiteral("Ongeldige hoeveelheid op de bon."));
-        if (line.quantity == 0.0)
             return finalizeFail("validation.invalid_quantity",
-                        QStringLiteral("De bon bevat een regel met aantal 0. Pas de bon aan voor afronden."));
+                                QStringLiteral("Ongeldige hoeveelheid op de bon."));
+        if (line.quantity == 0.0)
+            return finalizeFail(
+                "validation.invalid_quantity",
+                QStringLiteral("De bon bevat een regel met aantal 0. Pas de bon aan voor afronden."));
     }
     QHash<QString, const OrderLineEntry*> lineById;
     for (const OrderLineEntry& line : run.lines)
@@ -271,20 +273,23 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
         if (line.lineType != kModifier())
             continue;
         if (isBlank(line.parentOrderLineId))
-            return finalizeFail("validation.invalid_state",
-                        QStringLiteral("Een optie op de bon mist de koppeling met zijn artikel. Verwijder "
-                                       "deze optie en voeg hem opnieuw toe."));
+            return finalizeFail(
+                "validation.invalid_state",
+                QStringLiteral("Een optie op de bon mist de koppeling met zijn artikel. Verwijder "
+                               "deze optie en voeg hem opnieuw toe."));
         const OrderLineEntry* article = lineById.value(*line.parentOrderLineId, nullptr);
         if (!article)
-            return finalizeFail("validation.invalid_state",
-                        QStringLiteral("Een optie op de bon hoort bij een artikel dat niet meer op de bon "
-                                       "staat. Verwijder deze optie."));
+            return finalizeFail(
+                "validation.invalid_state",
+                QStringLiteral("Een optie op de bon hoort bij een artikel dat niet meer op de bon "
+                               "staat. Verwijder deze optie."));
         if (!(std::abs(line.quantity - article->quantity) < 1e-9))
-            return finalizeFail("validation.invalid_state",
-                        QStringLiteral("Optie \"%1\" bij \"%2\" heeft een ander aantal (%3) dan het artikel "
-                                       "zelf (%4). Verwijder deze optie op de bon en voeg hem opnieuw toe.")
-                            .arg(line.name, article->name, formatFinalizeQuantity(line.quantity),
-                                 formatFinalizeQuantity(article->quantity)));
+            return finalizeFail(
+                "validation.invalid_state",
+                QStringLiteral("Optie \"%1\" bij \"%2\" heeft een ander aantal (%3) dan het artikel "
+                               "zelf (%4). Verwijder deze optie op de bon en voeg hem opnieuw toe.")
+                    .arg(line.name, article->name, formatFinalizeQuantity(line.quantity),
+                         formatFinalizeQuantity(article->quantity)));
     }
 
     run.totals = OrderTotalsCalculator::instance().calculate(run.lines);
@@ -307,8 +312,9 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
 
     if (intent == kAccount()) {
         if (paidSum != 0)
-            return finalizeFail("validation.invalid_state",
-                        QStringLiteral("Op rekening verkopen kan geen betaling hebben bij het afronden."));
+            return finalizeFail(
+                "validation.invalid_state",
+                QStringLiteral("Op rekening verkopen kan geen betaling hebben bij het afronden."));
         run.settlement = PaymentSettlementSnapshot{};
     } else if (run.totals.totalCents == 0 && run.payments.empty()) {
         run.settlement = PaymentSettlementSnapshot{};
@@ -329,8 +335,8 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
                 const auto method = run.paymentMethod(payment.paymentMethodId);
                 if (!method || !method->allowNegative)
                     return finalizeFail("checkout.refund_method_not_allowed",
-                                QStringLiteral("Retour met deze betaalwijze is niet toegestaan. Zet "
-                                               "\"negatief pinnen\" aan bij de betaalwijze."));
+                                        QStringLiteral("Retour met deze betaalwijze is niet toegestaan. Zet "
+                                                       "\"negatief pinnen\" aan bij de betaalwijze."));
             }
             outcome = evaluateRefundSettlement(run.totals.totalCents, settlementLines);
         } else {
@@ -344,14 +350,15 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
             return finalizeFail("validation.invalid_state", QStringLiteral("Settlement ontbreekt."));
         if (outcome.snapshot->settlementDifferenceCents != 0)
             return finalizeFail("settlement.invariant_broken",
-                        QStringLiteral("Afrekenstand komt niet uit (interne vereffening)."));
+                                QStringLiteral("Afrekenstand komt niet uit (interne vereffening)."));
         run.settlement = *outcome.snapshot;
     }
 
     if (intent == kAccount()) {
         if (isBlank(order.customerId))
-            return finalizeFail("validation.required",
-                        QStringLiteral("Op rekening verkopen moet een klant gekoppeld zijn aan de bon."));
+            return finalizeFail(
+                "validation.required",
+                QStringLiteral("Op rekening verkopen moet een klant gekoppeld zijn aan de bon."));
         const auto customer = _customers.findById(*order.customerId);
         if (!customer)
             return finalizeFail(
@@ -359,7 +366,7 @@ CommandResult<QString> FinalizeSaleCommandExecutor::checkAndPrepare(const Finali
                 QStringLiteral("De gekoppelde klant voor deze verkoop op rekening is niet gevonden."));
         if (!customer->allowAccountSales)
             return finalizeFail("validation.account_sale_not_allowed",
-                        QStringLiteral("Customer does not allow account sales."));
+                                QStringLiteral("Customer does not allow account sales."));
         run.dueDate = now.addSecs(customer->defaultPaymentTermDays.value_or(0) * kFinalizeSaleSecondsPerDay);
         run.settlementType = kAccount();
         run.paymentStatus = QStringLiteral("unpaid");
