@@ -123,8 +123,6 @@ class PosPageFrame : public QObject {
     Q_PROPERTY(QColor noticeBackground READ noticeBackground NOTIFY changed)
     Q_PROPERTY(QColor noticeTextColor READ noticeTextColor NOTIFY changed)
 
-    Q_PROPERTY(QString kdsStandInText READ kdsStandInText CONSTANT)
-
 public:
     explicit PosPageFrame(QObject* parent = nullptr);
     ~PosPageFrame() override;
@@ -192,10 +190,6 @@ public:
 
     QColor noticeBackground() const;
     QColor noticeTextColor() const;
-
-    static QString kdsStandInText() {
-        return QStringLiteral("Het keukenscherm komt met een volgende versie van Venquil.");
-    }
 
     // The compact bottom bar's buttons.
     Q_INVOKABLE void journalTapped();
