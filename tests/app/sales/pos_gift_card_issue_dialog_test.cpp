@@ -282,7 +282,7 @@ TEST(PosGiftCardIssueScreen, IssuesCardsOnTheBillThroughTheController) {
     const PosReceiptLineView line = reg.controller().state().receiptLines().first();
     EXPECT_EQ(line.name, QStringLiteral("Kadobon € 25,00"));
     EXPECT_DOUBLE_EQ(line.quantity, 3);
-    EXPECT_EQ(page.giftCardIssueDialog(), nullptr);
+    EXPECT_TRUE(screen.waitFor([&] { return page.giftCardIssueDialog() == nullptr; }));
     ASSERT_TRUE(screen.waitFor([&] { return page.modalDepth() == 0; }));
 
     // "Annuleren" closes without a line.
