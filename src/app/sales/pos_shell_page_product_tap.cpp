@@ -6,7 +6,7 @@
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/voorraad_standen.h"
-#include "app/sales/pos_ask_input_dialog.h"
+#include "app/controls/pos_ask_input_dialog.h"
 #include "app/sales/pos_customisation_overlay_model.h"
 #include "app/sales/pos_customisation_rules.h"
 #include "app/sales/pos_page_dialogs.h"
