@@ -114,16 +114,21 @@ Item {
                     font.pixelSize: 14
                     color: Theme.onSurface
                 }
-                Repeater {
-                    model: empty.state.addressLines
-                    Label {
-                        objectName: "kds-connect-address-" + index
-                        required property string modelData
-                        required property int index
-                        text: modelData
-                        font.pixelSize: 20
-                        font.weight: Font.ExtraBold
-                        color: Theme.primary
+                // A positioner, not the layout, holds the repeated lines: the delegates are made anew at
+                // every redraw, and a layout resized before it drops a deleted delegate reads freed memory.
+                Column {
+                    spacing: 8
+                    Repeater {
+                        model: empty.state.addressLines
+                        Label {
+                            objectName: "kds-connect-address-" + index
+                            required property string modelData
+                            required property int index
+                            text: modelData
+                            font.pixelSize: 20
+                            font.weight: Font.ExtraBold
+                            color: Theme.primary
+                        }
                     }
                 }
             }
