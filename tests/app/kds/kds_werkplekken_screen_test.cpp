@@ -1,0 +1,125 @@
+// The stations dialog offscreen over a small host, on a real register database and the process's kitchen
+// display service: the lists drawn from the stored stations and rules, a station added through the shared
+// text input and the real colour picker, and deleted again; closing completes the dialog's step.
+
+#include "app/kds/kds_werkplekken_dialog.h"
+#include "kds_page_rig.h"
+#include "support/qstring_print.h"
+#include "support/task_run.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace kds_werkplekken_screen_test {
+
+using namespace venquil::kds_page_rig;
+using venquil::testing::QmlScreenHarness;
+using venquil::testing::runToEnd;
+
+const QByteArray kHost = "import QtQuick\nItem { width: 1280; height: 720 }\n";
+
+struct StationsScreen {
+    KdsDevice device;
+    KdsService* service = nullptr;
+    QmlScreenHarness screen{QSize(1280, 720)};
+    bool closed = false;
+
+    StationsScreen() {
+        service = &kdsServiceProvider().service(*device.deps);
+        EXPECT_TRUE(runToEnd(service->start(QStringLiteral("kds-1"))).ok());
+    }
+    void store(const KdsStationView& station) {
+        device.db.run([station](AppDatabase& d) { KitchenRepository(d).upsertStation(station); });
+    }
+    void store(const KdsRoutingRuleView& rule) {
+        device.db.run([rule](AppDatabase& d) { KitchenRepository(d).upsertRoutingRule(rule); });
+    }
+    QCoro::Task<void> show() {
+        auto showing = showKdsWerkplekkenDialog(QPointer<QQuickItem>(screen.root()), *service, KdsStrings());
+        co_await showing;
+        closed = true;
+    }
+    bool shown(const QString& name) { return screen.isShown(name); }
+    QString text(const QString& name) { return screen.property(name, "text").toString(); }
+    bool waitShown(const QString& name) {
+        return screen.waitFor([&] { return shown(name); });
+    }
+    bool waitGone(const QString& name) {
+        return screen.waitFor([&] { return screen.find(name) == nullptr; });
+    }
+};
+
+TEST(KdsWerkplekkenScreen, AddsAStationWithAColourThroughThePickerAndDeletesIt) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    StationsScreen kds;
+    ASSERT_TRUE(kds.screen.loadInline(kHost)) << kds.screen.errors().toStdString();
+    kds.store(KdsStationView{.id = "grill", .name = "Grill", .sortOrder = 0, .colorArgb = 0xFFC62828});
+    kds.store(KdsStationView{.id = "bar", .name = "Bar", .sortOrder = 1});
+    kds.store(KdsRoutingRuleView{
+        .scope = "category", .id = "r-soep", .matchValue = "Soepen", .stationId = "grill"});
+    kds.store(KdsRoutingRuleView{
+        .scope = "product", .id = "r-cola", .matchValue = "Cola", .colorArgb = 0xFF42A5F5, .sortOrder = 1});
+    kds.store(KdsRoutingRuleView{
+        .scope = "course", .id = "r-gang", .matchValue = "1", .colorArgb = 0xFF7CB342, .sortOrder = 2});
+    ASSERT_TRUE(runToEnd(kds.service->reloadRoutingConfig()).ok());
+
+    auto showing = kds.show();
+    ASSERT_TRUE(kds.waitShown("kds-werkplekken-dialog"));
+    kds.screen.settle();
+    EXPECT_EQ(kds.text("kds-werkplekken-title"), "Werkplekken & kleuren");
+    EXPECT_TRUE(kds.shown("kds-station-grill"));
+    EXPECT_TRUE(kds.shown("kds-station-delete-bar"));
+    EXPECT_TRUE(kds.shown("kds-rule-r-soep"));
+    EXPECT_TRUE(kds.shown("kds-rule-delete-r-gang"));
+    EXPECT_FALSE(kds.shown("kds-stations-empty"));
+    EXPECT_FALSE(kds.shown("kds-rules-empty"));
+    EXPECT_FALSE(kds.shown("kds-werkplekken-portal"));
+    kds.screen.saveScreenshot("kds-werkplekken-dialog");
+
+    // Add a station: its name in the shared text input, then a colour.
+    ASSERT_TRUE(kds.screen.click("kds-add-station"));
+    ASSERT_TRUE(kds.waitShown("text-input-field"));
+    kds.screen.find("text-input-field")->setProperty("text", QStringLiteral("Koude keuken"));
+    ASSERT_TRUE(kds.screen.click("text-input-confirm"));
+    ASSERT_TRUE(kds.waitShown("kds-kleur-dialog"));
+    kds.screen.settle();
+    EXPECT_EQ(kds.text("kds-kleur-title"), "Kleur");
+    EXPECT_TRUE(kds.shown("kds-kleur-24"));
+    EXPECT_TRUE(kds.shown("kds-kleur-geen"));
+    EXPECT_FALSE(kds.shown("kds-kleur-ring-9"));
+    kds.screen.saveScreenshot("kds-kleur-picker");
+    ASSERT_TRUE(kds.screen.click("kds-kleur-9"));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.service->routingConfig().stations().size() == 3; }));
+    const KdsStationView added = kds.service->routingConfig().stations()[2];
+    EXPECT_EQ(added.name, "Koude keuken");
+    EXPECT_EQ(added.colorArgb, 0xFF2E7D32);
+    EXPECT_EQ(added.sortOrder, 2);
+    ASSERT_TRUE(kds.waitShown("kds-station-" + added.id));
+
+    // Tapping it opens the picker with its colour ringed; a tap beside the picker changes nothing.
+    ASSERT_TRUE(kds.screen.click("kds-station-" + added.id));
+    ASSERT_TRUE(kds.waitShown("kds-kleur-dialog"));
+    kds.screen.settle();
+    EXPECT_TRUE(kds.shown("kds-kleur-ring-9"));
+    kds.screen.saveScreenshot("kds-kleur-picker-marked");
+    QTest::mouseClick(&kds.screen.view(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_TRUE(kds.waitGone("kds-kleur-dialog"));
+    EXPECT_EQ(kds.service->routingConfig().stations()[2].colorArgb, 0xFF2E7D32);
+
+    // Delete it at once.
+    ASSERT_TRUE(kds.screen.click("kds-station-delete-" + added.id));
+    ASSERT_TRUE(kds.waitGone("kds-station-" + added.id));
+    const KdsRoutingConfig stored =
+        kds.device.db.run([](AppDatabase& d) { return KitchenRepository(d).loadRoutingConfig(); });
+    EXPECT_EQ(stored.stations().size(), 2u);
+
+    ASSERT_TRUE(kds.screen.click("kds-werkplekken-close"));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.closed; }));
+    EXPECT_TRUE(kds.waitGone("kds-werkplekken-dialog"));
+}
+
+} // namespace kds_werkplekken_screen_test
