@@ -69,6 +69,7 @@ Popup {
                         readonly property bool chip: modelData.vorm === "chip"
                         readonly property bool groot: modelData.vorm === "groot"
                         objectName: "kds-keuze-" + index
+                        text: modelData.label
                         width: chip ? Math.min(implicitWidth, flow.width) : flow.width
                         implicitHeight: groot ? 64 : (chip ? 40 : 52)
                         leftPadding: chip ? 16 : 14
@@ -98,7 +99,7 @@ Popup {
                             }
                             Label {
                                 Layout.fillWidth: !option.chip
-                                text: option.modelData.label
+                                text: option.text
                                 color: Theme.onSurface
                                 font: option.font
                                 elide: Text.ElideRight

@@ -122,4 +122,62 @@ TEST(KdsWerkplekkenScreen, AddsAStationWithAColourThroughThePickerAndDeletesIt) 
     EXPECT_TRUE(kds.waitGone("kds-werkplekken-dialog"));
 }
 
+TEST(KdsWerkplekkenScreen, AddsARuleThroughTheChoiceDialogs) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    StationsScreen kds;
+    ASSERT_TRUE(kds.screen.loadInline(kHost)) << kds.screen.errors().toStdString();
+    kds.store(KdsStationView{.id = "grill", .name = "Grill", .sortOrder = 0, .colorArgb = 0xFFC62828});
+    kds.store(KdsStationView{.id = "bar", .name = "Bar", .sortOrder = 1});
+    ASSERT_TRUE(runToEnd(kds.service->reloadRoutingConfig()).ok());
+    kds_test_orders::kdsFeed(kds.service->engine(), {kds_test_orders::kdsOrder(QStringLiteral("o1"))});
+
+    auto showing = kds.show();
+    ASSERT_TRUE(kds.waitShown("kds-werkplekken-dialog"));
+    EXPECT_TRUE(kds.shown("kds-rules-empty"));
+    const auto asks = [&](const QString& title) {
+        return kds.screen.waitFor(
+            [&] { return kds.text("kds-keuze-title") == title && kds.shown("kds-keuze-0"); });
+    };
+
+    ASSERT_TRUE(kds.screen.click("kds-add-rule"));
+    ASSERT_TRUE(asks("Waarvoor geldt de regel?"));
+    kds.screen.saveScreenshot("kds-keuze-scope");
+    ASSERT_TRUE(kds.screen.click("kds-keuze-2"));
+    // The ticket's product as a chip, then "enter manually".
+    ASSERT_TRUE(asks("Welk product?"));
+    EXPECT_TRUE(kds.shown("kds-keuze-1"));
+    EXPECT_FALSE(kds.shown("kds-keuze-2"));
+    kds.screen.saveScreenshot("kds-keuze-product");
+    ASSERT_TRUE(kds.screen.click("kds-keuze-0"));
+    ASSERT_TRUE(asks("Naar welke werkplek?"));
+    kds.screen.saveScreenshot("kds-keuze-station");
+    ASSERT_TRUE(kds.screen.click("kds-keuze-1"));
+    ASSERT_TRUE(kds.waitShown("kds-kleur-geen"));
+    ASSERT_TRUE(kds.screen.click("kds-kleur-geen"));
+
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.service->routingConfig().rules().size() == 1; }));
+    const KdsRoutingRuleView added = kds.service->routingConfig().rules()[0];
+    EXPECT_EQ(added.scope, "product");
+    EXPECT_EQ(added.matchValue, "Friet");
+    EXPECT_EQ(added.stationId, "grill");
+    EXPECT_EQ(added.colorArgb, std::nullopt);
+    ASSERT_TRUE(kds.waitShown("kds-rule-" + added.id));
+    EXPECT_FALSE(kds.shown("kds-rules-empty"));
+    kds.screen.saveScreenshot("kds-werkplekken-regel");
+
+    // Tapping the rule offers its station ticked; dismissing the picker changes nothing.
+    ASSERT_TRUE(kds.screen.click("kds-rule-" + added.id));
+    ASSERT_TRUE(asks("Naar welke werkplek?"));
+    EXPECT_EQ(kds.text("kds-keuze-1"), "Grill  ✓");
+    QTest::mouseClick(&kds.screen.view(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return !kds.shown("kds-keuze-dialog"); }));
+    QTest::qWait(50);
+    EXPECT_FALSE(kds.shown("kds-kleur-dialog"));
+    EXPECT_EQ(kds.service->routingConfig().rules()[0], added);
+
+    ASSERT_TRUE(kds.screen.click("kds-werkplekken-close"));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.closed; }));
+}
+
 } // namespace kds_werkplekken_screen_test
