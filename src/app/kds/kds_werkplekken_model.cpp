@@ -250,20 +250,6 @@ KdsKeuzeVraag kdsSuggestieVraag(const QString& scope, const QStringList& suggest
 
 // ---- the dialog -----------------------------------------------------------------------------------------
 
-class KdsWerkplekkenDialogModel::Lopend {
-public:
-    explicit Lopend(KdsWerkplekkenDialogModel* model) : _model(model) { ++_model->_running; }
-    ~Lopend() {
-        if (_model)
-            --_model->_running;
-    }
-    Lopend(const Lopend&) = delete;
-    Lopend& operator=(const Lopend&) = delete;
-
-private:
-    QPointer<KdsWerkplekkenDialogModel> _model;
-};
-
 KdsWerkplekkenDialogModel::KdsWerkplekkenDialogModel(KdsService& service, AppDatabase& database,
                                                      KdsStrings strings, QObject* parent)
     : QObject(parent), _service(&service), _database(database), _strings(std::move(strings)) {
@@ -472,7 +458,6 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_refresh() {
 
 QCoro::Task<void> KdsWerkplekkenDialogModel::_addStation() {
     QPointer<KdsWerkplekkenDialogModel> self(this);
-    Lopend lopend(this);
     if (readOnly() || !vraagTekst || !_open)
         co_return;
     clearError();
@@ -504,7 +489,6 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_addStation() {
 QCoro::Task<void> KdsWerkplekkenDialogModel::_changeStationColour(QString stationIdArgument) {
     const QString stationId = stationIdArgument;
     QPointer<KdsWerkplekkenDialogModel> self(this);
-    Lopend lopend(this);
     if (readOnly())
         co_return;
     clearError();
@@ -529,7 +513,6 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_changeStationColour(QString statio
 QCoro::Task<void> KdsWerkplekkenDialogModel::_deleteStation(QString stationIdArgument) {
     const QString stationId = stationIdArgument;
     QPointer<KdsWerkplekkenDialogModel> self(this);
-    Lopend lopend(this);
     if (readOnly())
         co_return;
     clearError();
@@ -545,7 +528,6 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_deleteStation(QString stationIdArg
 
 QCoro::Task<void> KdsWerkplekkenDialogModel::_addRule() {
     QPointer<KdsWerkplekkenDialogModel> self(this);
-    Lopend lopend(this);
     if (readOnly())
         co_return;
     clearError();
@@ -584,7 +566,6 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_addRule() {
 
 QCoro::Task<void> KdsWerkplekkenDialogModel::_editRule(KdsRoutingRuleView ruleArgument) {
     const KdsRoutingRuleView rule = ruleArgument;
-    Lopend lopend(this);
     if (readOnly())
         co_return;
     clearError();
@@ -595,7 +576,6 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_editRule(KdsRoutingRuleView ruleAr
 QCoro::Task<void> KdsWerkplekkenDialogModel::_configureRule(KdsRoutingRuleView ruleArgument) {
     KdsRoutingRuleView rule = ruleArgument;
     QPointer<KdsWerkplekkenDialogModel> self(this);
-    Lopend lopend(this);
     if (readOnly())
         co_return;
     // Course rules give colours, names and order only, never a station; they keep the one they have.
@@ -624,7 +604,6 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_configureRule(KdsRoutingRuleView r
 QCoro::Task<void> KdsWerkplekkenDialogModel::_deleteRule(QString ruleIdArgument) {
     const QString ruleId = ruleIdArgument;
     QPointer<KdsWerkplekkenDialogModel> self(this);
-    Lopend lopend(this);
     if (readOnly())
         co_return;
     clearError();

@@ -156,8 +156,6 @@ public:
     // The dialog has closed: every flow that is still waiting ends quietly.
     void close();
     bool isOpen() const { return _open; }
-    // Flows started from the screen that have not ended yet.
-    int running() const { return _running; }
 
     QVariantMap texts() const;
     bool readOnly() const;
@@ -204,9 +202,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // Counts a flow while it runs.
-    class Lopend;
-
     KdsWerkplekkenLabels labels() const { return KdsWerkplekkenLabels(_strings, _settings); }
     const KdsRoutingConfig& config() const;
     void redraw();
@@ -219,7 +214,6 @@ private:
     KdsStrings _strings;
     std::optional<KdsSettingsView> _settings;
     bool _open = true;
-    int _running = 0;
     QString _error;
     std::vector<KdsWerkplekRij> _stationRows;
     std::vector<KdsRegelRij> _ruleRows;

@@ -43,6 +43,15 @@ struct StationsScreen {
         closed = true;
     }
     bool shown(const QString& name) { return screen.isShown(name); }
+    // The state of the open dialog.
+    KdsWerkplekkenDialogModel* dialogModel() {
+        for (QObject* object : screen.view().contentItem()->findChildren<QObject*>()) {
+            if (auto* model = qobject_cast<KdsWerkplekkenDialogModel*>(
+                    object->property("dialogModel").value<QObject*>()))
+                return model;
+        }
+        return nullptr;
+    }
     QString text(const QString& name) { return screen.property(name, "text").toString(); }
     bool waitShown(const QString& name) {
         return screen.waitFor([&] { return shown(name); });
@@ -175,6 +184,21 @@ TEST(KdsWerkplekkenScreen, AddsARuleThroughTheChoiceDialogs) {
     QTest::qWait(50);
     EXPECT_FALSE(kds.shown("kds-kleur-dialog"));
     EXPECT_EQ(kds.service->routingConfig().rules()[0], added);
+
+    // Once the portal manages the configuration the lists are only shown, with the notice.
+    KdsWerkplekkenDialogModel* model = kds.dialogModel();
+    ASSERT_NE(model, nullptr);
+    model->portalBeheer = [] { return true; };
+    Q_EMIT model->changed();
+    ASSERT_TRUE(kds.waitShown("kds-werkplekken-portal"));
+    EXPECT_FALSE(kds.shown("kds-add-station"));
+    EXPECT_FALSE(kds.shown("kds-add-rule"));
+    EXPECT_FALSE(kds.shown("kds-station-delete-grill"));
+    EXPECT_FALSE(kds.shown("kds-rule-delete-" + added.id));
+    kds.screen.saveScreenshot("kds-werkplekken-portal");
+    ASSERT_TRUE(kds.screen.click("kds-rule-" + added.id));
+    QTest::qWait(50);
+    EXPECT_FALSE(kds.shown("kds-keuze-dialog"));
 
     ASSERT_TRUE(kds.screen.click("kds-werkplekken-close"));
     ASSERT_TRUE(kds.screen.waitFor([&] { return kds.closed; }));
