@@ -1,6 +1,9 @@
 #include "app/kds/kds_colour_picker.h"
 
+#include "app/kds/kds_dialog_host.h"
+
 #include <QColor>
+#include <QVariantMap>
 
 namespace venquil {
 
@@ -19,13 +22,37 @@ QString kdsArgbTekst(const KdsKleur& argb) {
     return QColor::fromRgba(static_cast<QRgb>(*argb)).name(QColor::HexArgb);
 }
 
-// The picker's screen comes with the stations dialog; until then it answers nothing.
+std::optional<KdsKleurKeuze> kdsKleurAntwoord(int answer) {
+    if (answer == kKdsKleurGeen)
+        return KdsKleurKeuze{};
+    if (answer >= 0 && answer < static_cast<int>(kdsKleurPalet().size()))
+        return KdsKleurKeuze{kdsKleurPalet()[static_cast<std::size_t>(answer)]};
+    return std::nullopt;
+}
+
+QVariantList kdsKleurStalen(const KdsKleur& current) {
+    QVariantList swatches;
+    for (qint64 colour : kdsKleurPalet())
+        swatches.push_back(QVariantMap{{QStringLiteral("colour"), kdsArgbTekst(colour)},
+                                       {QStringLiteral("marked"), current && *current == colour}});
+    return swatches;
+}
+
 QCoro::Task<std::optional<KdsKleurKeuze>> kiesKdsKleur(QPointer<QQuickItem> context, KdsStrings strings,
                                                        KdsKleur current) {
-    Q_UNUSED(context);
-    Q_UNUSED(strings);
-    Q_UNUSED(current);
-    co_return std::nullopt;
+    const KdsStrings texts = strings;
+    const KdsKleur marked = current;
+    QPointer<QObject> dialog = kdsOpenDialog(context.data(), QStringLiteral("KdsColourPicker.qml"),
+                                             {{QStringLiteral("title"), texts.colourTitle()},
+                                              {QStringLiteral("noColourLabel"), texts.noColour()},
+                                              {QStringLiteral("swatches"), kdsKleurStalen(marked)}});
+    if (!dialog)
+        co_return std::nullopt;
+    auto closing = kdsDialogClosed(dialog);
+    co_await closing;
+    // The dialog goes only after this step (deleteLater); gone with its window it answers nothing.
+    const int answer = dialog ? dialog->property("answer").toInt() : kKdsKleurWeg;
+    co_return kdsKleurAntwoord(answer);
 }
 
 } // namespace venquil

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QQuickItem>
+#include <QVariantList>
 
 #include <array>
 #include <optional>
@@ -25,6 +26,15 @@ struct KdsKleurKeuze {
     KdsKleur colorArgb;
     bool operator==(const KdsKleurKeuze&) const = default;
 };
+
+// What the picker answers for a tap: a swatch index 0 to 24 gives its colour, kKdsKleurGeen an answer
+// without colour; anything else (kKdsKleurWeg: dismissed) gives nothing.
+inline constexpr int kKdsKleurGeen = -1;
+inline constexpr int kKdsKleurWeg = -2;
+std::optional<KdsKleurKeuze> kdsKleurAntwoord(int answer);
+
+// The swatches the picker draws, in palette order: {colour "#aarrggbb", marked (it equals `current`)}.
+QVariantList kdsKleurStalen(const KdsKleur& current);
 
 // Shows the picker over the window of `context` with `current` marked; nothing when dismissed (or when it
 // could not be shown).

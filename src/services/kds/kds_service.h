@@ -111,6 +111,7 @@ public:
 
     const std::optional<QString>& listenerError() const { return _listenerError; }
     const KdsRoutingConfig& routingConfig() const { return _routingConfig; }
+    AppDatabase& database() const { return _database; }
     KdsTcpInboundSource* tcpSource() const { return _tcpSource.get(); }
     KdsHubInboundSource* hubInboundSource() const { return _hubInboundSource.get(); }
     KdsScreenLinkClient* screenClient() const { return _screenClient.get(); }
