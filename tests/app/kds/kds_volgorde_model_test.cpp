@@ -329,6 +329,19 @@ TEST(KdsVolgordeModel, AStoresLateAnswerIsNotShownUnderAnotherScope) {
     EXPECT_TRUE(model->items()->at(0).ruleId.has_value());
 }
 
+TEST(KdsVolgordeModel, AListThatCannotBeReadSaysSoInsteadOfLoadingForever) {
+    Device kds(venquilKitchen);
+    ASSERT_TRUE(kds.started);
+    kds.device.db.run([](AppDatabase& d) {
+        d.connection().exec("ALTER TABLE print_categories RENAME TO kds_volgorde_weg");
+    });
+    auto model = kds.open(kVenquil, kCategory);
+    EXPECT_FALSE(model->loading());
+    EXPECT_EQ(model->error(), "De lijst kon niet worden geladen.");
+    EXPECT_EQ(model->emptyText(), "");
+    EXPECT_TRUE(model->rijen().empty());
+}
+
 TEST(KdsVolgordeModel, AnswersAfterClosingAreDropped) {
     Device kds(venquilKitchen);
     ASSERT_TRUE(kds.started);

@@ -148,6 +148,32 @@ TEST(KdsVolgordeScreen, TheGroupsOfTheRegistersAreDraggedByTheirHandleAndTheCros
     ASSERT_TRUE(screen.waitFor([&] { return text(screen, "kds-volgorde-label-0") == "Soep"; }));
     EXPECT_FALSE(screen.isShown(QStringLiteral("kds-volgorde-clear-name-0")));
 
+    // The shared text input over the dialog: a tap in it leaves the dialog open, its answer is the name.
+    ASSERT_TRUE(screen.click(QStringLiteral("kds-volgorde-name-3")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("text-input-field")); }));
+    EXPECT_EQ(text(screen, "text-input-title"), "Eigen naam voor deze regel");
+    ASSERT_TRUE(screen.click(QStringLiteral("text-input-field")));
+    screen.find(QStringLiteral("text-input-field"))->setProperty("text", QStringLiteral("Dranken"));
+    screen.saveScreenshot(QStringLiteral("kds-volgorde-name-input"));
+    ASSERT_TRUE(screen.click(QStringLiteral("text-input-confirm")));
+    ASSERT_TRUE(screen.waitFor([&] { return text(screen, "kds-volgorde-label-3") == "Dranken"; }));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("kds-volgorde-dialog")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("kds-volgorde-clear-name-3")));
+
+    // A change the database refuses: the row shows the stored name again, and the dialog says so.
+    kds.device.db.run([](AppDatabase& d) {
+        d.connection().exec("CREATE TRIGGER kds_volgorde_screen_block BEFORE UPDATE ON kds_routing_rules "
+                            "BEGIN SELECT RAISE(ABORT, 'geblokkeerd'); END");
+    });
+    ASSERT_TRUE(screen.click(QStringLiteral("kds-volgorde-clear-name-3")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kds-volgorde-error")); }));
+    ASSERT_TRUE(screen.waitFor(
+        [&] { return screen.property(QStringLiteral("kds-volgorde-list"), "enabled").toBool(); }));
+    EXPECT_EQ(text(screen, "kds-volgorde-label-3"), "Dranken");
+    EXPECT_EQ(text(screen, "kds-volgorde-error-text"),
+              "De wijziging is niet opgeslagen. De lijst toont weer wat bewaard is.");
+    screen.saveScreenshot(QStringLiteral("kds-volgorde-error"));
+
     ASSERT_TRUE(screen.click(QStringLiteral("kds-volgorde-close")));
     ASSERT_TRUE(screen.waitFor([&] { return closed; }));
     ASSERT_TRUE(
