@@ -1,16 +1,34 @@
 #include "app/kds/kds_volgorde_kleuren_dialog.h"
 
+#include "app/kds/kds_dialog_host.h"
+#include "app/kds/kds_volgorde_kleuren_model.h"
+
+#include <QVariantMap>
+
 namespace venquil {
 
-// The dialog itself comes in its own step; until then it closes at once.
-QCoro::Task<void> showKdsVolgordeKleurenDialog(QPointer<QQuickItem> context, KdsService& service,
-                                               KdsStrings texts, QString posSystem, QString scope) {
-    Q_UNUSED(context);
-    Q_UNUSED(service);
-    Q_UNUSED(texts);
-    Q_UNUSED(posSystem);
-    Q_UNUSED(scope);
-    co_return;
+QCoro::Task<void> showKdsVolgordeKleurenDialog(QPointer<QQuickItem> contextArgument, KdsService& service,
+                                               KdsStrings textsArgument, QString posSystemArgument,
+                                               QString scopeArgument) {
+    const QPointer<QQuickItem> context = contextArgument;
+    const KdsStrings texts = textsArgument;
+    const QString posSystem = posSystemArgument;
+    const QString scope = scopeArgument;
+    if (!context)
+        co_return;
+    // Deleted after the dialog (both later), so the dialog's bindings never see it gone.
+    auto* model = new KdsVolgordeKleurenModel(service, texts, posSystem, scope, context);
+    QPointer<QObject> dialog = kdsOpenDialog(context, QStringLiteral("KdsVolgordeKleurenDialog.qml"),
+                                             {{QStringLiteral("volgorde"), QVariant::fromValue(model)}});
+    if (!dialog) {
+        model->deleteLater();
+        co_return;
+    }
+    [[maybe_unused]] auto loading = model->laad();
+    auto closing = kdsDialogClosed(dialog);
+    co_await closing;
+    model->close();
+    model->deleteLater();
 }
 
 } // namespace venquil
