@@ -521,6 +521,7 @@ Item {
                     Layout.topMargin: 12
                     enabled: !root.s.saving
                     text: root.s.saveLabel
+                    font.pixelSize: 16
                     onClicked: root.sheet.save()
                 }
 

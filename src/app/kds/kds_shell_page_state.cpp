@@ -630,9 +630,9 @@ QCoro::Task<void> KdsShellPageState::showSettingsSheet() {
         if (!self)
             co_return;
         if (!loaded) {
-            showNotice(strings().t(QStringLiteral("Instellingen niet te lezen: "),
-                                   QStringLiteral("Settings cannot be read: ")) +
-                           loaded.errorMessage(),
+            vlog(QStringLiteral("kds_shell_page: instellingen lezen mislukt: ") + loaded.errorMessage());
+            showNotice(strings().t(QStringLiteral("De instellingen zijn niet te lezen. Probeer het opnieuw."),
+                                   QStringLiteral("The settings cannot be read. Please try again.")),
                        6000);
             co_return;
         }
@@ -691,10 +691,9 @@ QCoro::Task<void> KdsShellPageState::saveSheet() {
         vlog(QStringLiteral("kds_shell_page: instellingen opslaan mislukt: ") + stored.errorMessage());
         if (_sheet->isOpening(opening))
             _sheet->setSaving(false);
-        showNotice(
-            t.t(QStringLiteral("Instellingen niet opgeslagen: "), QStringLiteral("Settings not saved: ")) +
-                stored.errorMessage(),
-            6000);
+        showNotice(t.t(QStringLiteral("De instellingen zijn niet opgeslagen. Probeer het opnieuw."),
+                       QStringLiteral("The settings were not saved. Please try again.")),
+                   6000);
         co_return;
     }
 
@@ -721,10 +720,9 @@ QCoro::Task<void> KdsShellPageState::saveSheet() {
                 co_return;
             if (!changed) {
                 vlog(QStringLiteral("kds_shell_page: poort wijzigen mislukt: ") + changed.errorMessage());
-                showNotice(
-                    t.t(QStringLiteral("Poort niet gewijzigd: "), QStringLiteral("Port not changed: ")) +
-                        changed.errorMessage(),
-                    6000);
+                showNotice(t.t(QStringLiteral("De ontvangstpoort is niet gewijzigd. Probeer het opnieuw."),
+                               QStringLiteral("The listening port was not changed. Please try again.")),
+                           6000);
             }
         }
     }
@@ -805,11 +803,15 @@ QCoro::Task<void> KdsShellPageState::fetchIcr() {
     if (!self)
         co_return;
     if (!stored) {
+        vlog(QStringLiteral("kds_shell_page: TouchPoint-gegevens opslaan mislukt: ") + stored.errorMessage());
         if (_sheet->isOpening(opening))
-            _sheet->finishFetch(strings().t(QStringLiteral("TouchPoint-gegevens niet opgeslagen: "),
-                                            QStringLiteral("TouchPoint details not saved: ")) +
-                                    stored.errorMessage(),
-                                true);
+            _sheet->finishFetch(
+                strings().t(
+                    QStringLiteral("De TouchPoint-gegevens zijn niet opgeslagen; er is niets opgehaald. "
+                                   "Probeer het opnieuw."),
+                    QStringLiteral("The TouchPoint details were not saved; nothing was fetched. "
+                                   "Please try again.")),
+                true);
         co_return;
     }
 
@@ -831,8 +833,8 @@ QCoro::Task<void> KdsShellPageState::fetchIcr() {
         status = kdsIcrFoutMelding(*fout, host, port, strings());
     } else {
         vlog(QStringLiteral("kds_shell_page: TouchPoint ophalen mislukt: ") + fetched.errorMessage());
-        status = strings().t(QStringLiteral("Ophalen mislukt: "), QStringLiteral("Fetch failed: ")) +
-                 fetched.errorMessage();
+        status = strings().t(QStringLiteral("Ophalen uit TouchPoint is mislukt. Probeer het opnieuw."),
+                             QStringLiteral("Fetching from TouchPoint failed. Please try again."));
     }
     if (_sheet->isOpening(opening))
         _sheet->finishFetch(status, isError);
@@ -847,9 +849,9 @@ QCoro::Task<void> KdsShellPageState::pickIdlePhoto() {
     if (!self)
         co_return;
     if (!picked) {
-        showNotice(strings().t(QStringLiteral("Foto kiezen mislukt: "),
-                               QStringLiteral("Choosing a photo failed: ")) +
-                       picked.errorMessage(),
+        vlog(QStringLiteral("kds_shell_page: foto kiezen mislukt: ") + picked.errorMessage());
+        showNotice(strings().t(QStringLiteral("Er kon geen foto worden gekozen."),
+                               QStringLiteral("No photo could be chosen.")),
                    6000);
         co_return;
     }
@@ -876,10 +878,10 @@ QCoro::Task<void> KdsShellPageState::storeIdlePhoto(std::optional<QString> pathA
     if (!self)
         co_return;
     if (!stored) {
-        showNotice(
-            strings().t(QStringLiteral("Foto niet opgeslagen: "), QStringLiteral("Photo not saved: ")) +
-                stored.errorMessage(),
-            6000);
+        vlog(QStringLiteral("kds_shell_page: foto opslaan mislukt: ") + stored.errorMessage());
+        showNotice(strings().t(QStringLiteral("De achtergrondfoto is niet opgeslagen. Probeer het opnieuw."),
+                               QStringLiteral("The idle photo was not saved. Please try again.")),
+                   6000);
         co_return;
     }
     auto reloading = reloadSettingsView();
@@ -976,12 +978,10 @@ QCoro::Task<void> KdsShellPageState::leaveKitchenMode() {
         if (!self)
             co_return;
         showNotice(
-            t.t(QStringLiteral("Terug naar kassamodus mislukt: de keuze kon niet worden opgeslagen (") +
-                    stored.errorMessage() +
-                    QStringLiteral("). Dit apparaat blijft keukenscherm; probeer het opnieuw."),
-                QStringLiteral("Back to till mode failed: the choice could not be saved (") +
-                    stored.errorMessage() +
-                    QStringLiteral("). This device stays a kitchen display; please try again.")),
+            t.t(QStringLiteral("Terug naar kassamodus is mislukt: de keuze kon niet worden opgeslagen. "
+                               "Dit apparaat blijft keukenscherm; probeer het opnieuw."),
+                QStringLiteral("Back to till mode failed: the choice could not be saved. "
+                               "This device stays a kitchen display; please try again.")),
             10000);
         co_return;
     }

@@ -3,6 +3,7 @@
 // listener or restarts the service for a role change, the TouchPoint fetch against a loopback till, the
 // idle photo, and the way back to the till mode. The screen tests open the real sheet from the header.
 
+#include "app/controls/pos_input_dialog_text_model.h"
 #include "app/kds/kds_settings_sheet_model.h"
 #include "core/database/sql/connection.h"
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
@@ -275,9 +276,7 @@ TEST(KdsSettingsSheetFlow, AFailingStoreKeepsTheSheetOpenWithItsCopy) {
     EXPECT_TRUE(kds.sheet().isOpen());
     EXPECT_FALSE(kds.sheet().isSaving());
     EXPECT_EQ(kds.sheet().copy().lateMinutes, 30);
-    EXPECT_TRUE(kds.page->notice().startsWith("Instellingen niet opgeslagen: "))
-        << kds.page->notice().toStdString();
-    EXPECT_TRUE(kds.page->notice().contains("schijf vol"));
+    EXPECT_EQ(kds.page->notice(), "De instellingen zijn niet opgeslagen. Probeer het opnieuw.");
     kds.device.db.run([](AppDatabase& d) { d.connection().execute("DROP TRIGGER kds_block"); });
     EXPECT_EQ(kds.device.storedSettings().lateSeconds, 720);
     EXPECT_EQ(kds.device.storedSettings().stationFilter, std::nullopt);
@@ -400,6 +399,20 @@ TEST(KdsSettingsSheetFlow, TheStationFilterShowsOnlyWithStations) {
     EXPECT_EQ(kds.page->header().value(QStringLiteral("title")).toString(), "Grill");
 }
 
+TEST(KdsSettingsSheetFlow, TheTextDialogTakesAMaskedModeAndKeepsItsPlainDefault) {
+    PosTextInputModel plain;
+    plain.begin({{QStringLiteral("title"), QStringLiteral("Naam")}});
+    EXPECT_FALSE(plain.obscure());
+    PosTextInputModel masked;
+    masked.begin({{QStringLiteral("obscure"), true}, {QStringLiteral("initialValue"), QStringLiteral("12")}});
+    EXPECT_TRUE(masked.obscure());
+    EXPECT_EQ(masked.initialValue(), "12");
+    QVariant result;
+    QObject::connect(&masked, &PosTextInputModel::finished, [&](const QVariant& value) { result = value; });
+    masked.confirm(QStringLiteral(" 9876 "));
+    EXPECT_EQ(result.toString(), "9876");
+}
+
 // ---- through the screen ----
 
 struct SheetScreen {
@@ -463,7 +476,7 @@ TEST(KdsSettingsSheetScreen, TheHeaderOpensTheSheetOfAMainScreenAndSaveStoresThe
     ASSERT_TRUE(kds.waitReady());
     ASSERT_TRUE(kds.openSheet());
     kds.screen.settle();
-    EXPECT_EQ(kds.page()->notice(), ""); // no stand-in notice any more
+    EXPECT_EQ(kds.page()->notice(), "");
     EXPECT_EQ(kds.text("kds-settings-title"), "KDS-instellingen");
     EXPECT_TRUE(kds.shown("kds-schermnaam-veld"));
     EXPECT_TRUE(kds.shown("kds-bel-aan"));
@@ -541,6 +554,14 @@ TEST(KdsSettingsSheetScreen, AnIcrTouchScreenShowsItsFetchStatus) {
     EXPECT_FALSE(kds.shown("kds-settings-screenplace"));
     EXPECT_EQ(kds.text("kds-settings-icr-code-value"), QString(4, QChar(0x2022)));
     EXPECT_FALSE(kds.shown("kds-settings-icr-status"));
+    // The code is typed masked too; a cancel keeps it.
+    ASSERT_TRUE(kds.tap("kds-settings-icr-code"));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown("text-input-field"); }));
+    EXPECT_EQ(kds.screen.property(QStringLiteral("text-input-field"), "echoMode").toInt(), 2); // password
+    EXPECT_EQ(kds.text("text-input-field"), "1234");
+    ASSERT_TRUE(kds.screen.click(QStringLiteral("text-input-cancel")));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return !kds.shown("text-input-field"); }));
+    EXPECT_EQ(kds.page()->settingsSheet().copy().icrSocketCode, "1234");
     ASSERT_TRUE(kds.tap("kds-settings-icr-fetch"));
     ASSERT_TRUE(kds.screen.waitFor(
         [&] { return kds.shown("kds-settings-icr-status") && !kds.page()->sheetBusy(); }, 10000));
@@ -596,8 +617,8 @@ TEST(KdsSettingsSheetScreen, ATillModeThatCannotBeStoredIsShownAndTheKitchenRuns
     ASSERT_TRUE(kds.tap("kds-exit-yes"));
     ASSERT_TRUE(
         kds.screen.waitFor([&] { return !kds.page()->sheetBusy() && kds.page()->notice() != ""; }, 10000));
-    EXPECT_TRUE(kds.page()->notice().startsWith("Terug naar kassamodus mislukt"))
-        << kds.page()->notice().toStdString();
+    EXPECT_EQ(kds.page()->notice(), "Terug naar kassamodus is mislukt: de keuze kon niet worden opgeslagen. "
+                                    "Dit apparaat blijft keukenscherm; probeer het opnieuw.");
     EXPECT_EQ(kds.deviceType(), "kds");
     EXPECT_TRUE(kds.device.service().isStarted());
     EXPECT_TRUE(kds.device.service().isListening());
