@@ -71,6 +71,7 @@ Item {
                 }
                 Label {
                     objectName: tile.objectName + "-subtitle"
+                    visible: tile.subtitle !== ""
                     Layout.fillWidth: true
                     text: tile.subtitle
                     color: Theme.mutedText
@@ -307,6 +308,7 @@ Item {
                     SecondaryButton {
                         objectName: "kds-bel-test"
                         text: "\u25B6  " + root.s.testLabel
+                        font.pixelSize: 15
                         onClicked: root.sheet.playBell()
                     }
                 }
@@ -370,6 +372,7 @@ Item {
                     objectName: "kds-volgorde-kleuren"
                     visible: root.s.showOrderColours
                     text: "\u25D0  " + root.s.orderColoursLabel
+                    font.pixelSize: 15
                     onClicked: root.sheet.openOrderColours()
                 }
 

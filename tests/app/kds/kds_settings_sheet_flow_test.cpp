@@ -413,6 +413,24 @@ TEST(KdsSettingsSheetFlow, TheTextDialogTakesAMaskedModeAndKeepsItsPlainDefault)
     EXPECT_EQ(result.toString(), "9876");
 }
 
+TEST(KdsSettingsSheetFlow, TheStationsTileClosesTheSheetAndTheOrderButtonKeepsIt) {
+    SheetPage kds;
+    ASSERT_TRUE(kds.ok);
+    ASSERT_TRUE(kds.openSheet());
+    kds.sheet().setLateMinutes(QStringLiteral("30"));
+    kds.sheet().openOrderColours();
+    ASSERT_TRUE(kds.settle());
+    EXPECT_TRUE(kds.sheet().isOpen());
+    EXPECT_EQ(kds.sheet().copy().lateMinutes, 30);
+
+    kds.sheet().openStations();
+    ASSERT_TRUE(kds.settle());
+    EXPECT_FALSE(kds.sheet().isOpen());
+    // Nothing of the copy was stored.
+    EXPECT_EQ(kds.device.storedSettings().lateSeconds, 720);
+    ASSERT_TRUE(kds.page->settingsView().has_value());
+}
+
 // ---- through the screen ----
 
 struct SheetScreen {
@@ -517,6 +535,18 @@ TEST(KdsSettingsSheetScreen, TheHeaderOpensTheSheetOfAMainScreenAndSaveStoresThe
     kds.screen.settle();
     kds.screen.saveScreenshot(QStringLiteral("kds_settings_extra_nl"));
     ASSERT_TRUE(kds.tap("kds-settings-role-standalone"));
+
+    // Diagnostics: folded until opened, then the service's log, newest first.
+    EXPECT_FALSE(kds.shown("kds-settings-log"));
+    ASSERT_TRUE(kds.tap("kds-settings-diagnostics"));
+    ASSERT_TRUE(kds.screen.waitFor([&] { return kds.shown("kds-settings-log"); }));
+    EXPECT_EQ(kds.text("kds-settings-log-text"),
+              kdsSheetLogLines(kds.device.service().logLines()).join(QLatin1Char('\n')));
+    EXPECT_FALSE(kds.text("kds-settings-log-text").isEmpty());
+    if (QQuickItem* flick = kds.screen.find(QStringLiteral("kds-settings-scroll")))
+        flick->setProperty("contentY", flick->property("contentHeight").toDouble() - flick->height());
+    kds.screen.settle();
+    kds.screen.saveScreenshot(QStringLiteral("kds_settings_bottom_nl"));
 
     ASSERT_TRUE(kds.tap("kds-settings-save"));
     ASSERT_TRUE(
