@@ -5,6 +5,7 @@ import QtQuick.Dialogs
 // before closed(); a cancel gives nothing.
 Item {
     id: picker
+    objectName: "kds-settings-photo-dialog"
     property string title: ""
     property string filterLabel: ""
     property QtObject answer: null

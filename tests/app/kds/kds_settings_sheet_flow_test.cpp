@@ -4,6 +4,7 @@
 // idle photo, and the way back to the till mode. The screen tests open the real sheet from the header.
 
 #include "app/controls/pos_input_dialog_text_model.h"
+#include "app/kds/kds_settings_photo_picker.h"
 #include "app/kds/kds_settings_sheet_model.h"
 #include "core/database/sql/connection.h"
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
@@ -191,6 +192,30 @@ TEST(KdsSettingsSheetFlow, AMainScreenWhosePortChangesKeepsRunningOnTheNewPort) 
     EXPECT_TRUE(kdsSendPayload(second, "x"));
     kdsFeed(service.engine(), {kdsOrder(QStringLiteral("ko-2"), 10)});
     EXPECT_TRUE(kds.page->isFlashing(QStringLiteral("ko-2")));
+}
+
+TEST(KdsSettingsSheetFlow, AnExtraScreenTurnedMainScreenListensOnTheChosenPort) {
+    SheetPage kds([](KdsDevice& device) {
+        listenOnStoredPort(device, freePort());
+        KdsSettingsUpdate update;
+        update.screenRole = QStringLiteral("client");
+        update.screenHost = QStringLiteral("127.0.0.1");
+        update.screenHostPort = freePort();
+        device.saveSettings(update);
+    });
+    ASSERT_TRUE(kds.ok);
+    KdsService& service = kds.device.service();
+    ASSERT_TRUE(service.screenClient() != nullptr);
+    const quint16 port = freePort();
+    ASSERT_TRUE(kds.openSheet());
+    kds.sheet().setRole(QStringLiteral("standalone"));
+    static_cast<PosTextController*>(kds.sheet().listenPortText())->setText(QString::number(port));
+    ASSERT_TRUE(kds.save());
+    EXPECT_EQ(service.screenClient(), nullptr);
+    ASSERT_TRUE(service.hasEngine());
+    EXPECT_EQ(service.listeningPort(), port);
+    EXPECT_EQ(kds.device.storedSettings().listenPort, port);
+    EXPECT_EQ(kds.device.storedSettings().screenRole, "standalone");
 }
 
 TEST(KdsSettingsSheetFlow, SwitchingToIcrTouchTurnsTheSourcesWithoutRestart) {
@@ -600,6 +625,40 @@ TEST(KdsSettingsSheetScreen, AnIcrTouchScreenShowsItsFetchStatus) {
     // The sheet scrolled to its end shows the TouchPoint section and the tiles.
     kds.screen.settle();
     kds.screen.saveScreenshot(QStringLiteral("kds_settings_icrtouch_nl"));
+    EXPECT_TRUE(kds.screen.errors().isEmpty()) << kds.screen.errors().toStdString();
+}
+
+TEST(KdsSettingsSheetScreen, ThePlatformPickerAnswersTheChosenFileOrNothing) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    SheetScreen kds;
+    ASSERT_TRUE(kds.load()) << kds.screen.errors().toStdString();
+    ASSERT_TRUE(kds.waitReady());
+    const auto pick = [&](const std::optional<QUrl>& chosen) {
+        std::optional<std::optional<QString>> result;
+        auto driver = [&]() -> QCoro::Task<void> {
+            auto picking = kdsPickPhotoFile(kds.page()->dialogHost(), KdsStrings());
+            result = co_await picking;
+        };
+        auto running = driver();
+        EXPECT_TRUE(
+            kds.screen.waitFor([&] { return kds.screen.find(QStringLiteral("kds-settings-photo-dialog")); }));
+        QQuickItem* dialog = kds.screen.find(QStringLiteral("kds-settings-photo-dialog"));
+        if (!dialog)
+            return std::optional<QString>(QStringLiteral("geen dialoog"));
+        if (chosen) {
+            QObject* answer = dialog->property("answer").value<QObject*>();
+            EXPECT_TRUE(answer != nullptr);
+            QMetaObject::invokeMethod(answer, "give", Q_ARG(QVariant, QVariant(*chosen)));
+        }
+        QMetaObject::invokeMethod(dialog, "closed");
+        EXPECT_TRUE(kds.screen.waitFor([&] { return result.has_value(); }));
+        EXPECT_TRUE(kds.screen.waitFor(
+            [&] { return !kds.screen.find(QStringLiteral("kds-settings-photo-dialog")); }));
+        return result.value_or(std::nullopt);
+    };
+    EXPECT_EQ(pick(QUrl::fromLocalFile(QStringLiteral("/srv/foto/keuken.png"))), "/srv/foto/keuken.png");
+    EXPECT_EQ(pick(std::nullopt), std::nullopt);
     EXPECT_TRUE(kds.screen.errors().isEmpty()) << kds.screen.errors().toStdString();
 }
 
