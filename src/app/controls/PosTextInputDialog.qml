@@ -61,6 +61,9 @@ Popup {
                 text: entryModel.initialValue
                 placeholderText: entryModel.hint
                 readOnly: true
+                echoMode: entryModel.obscure ? TextInput.Password : TextInput.Normal
+                passwordCharacter: "\u2022"
+                passwordMaskDelay: 0
                 cursorVisible: activeFocus
                 leftPadding: 12
                 rightPadding: 12

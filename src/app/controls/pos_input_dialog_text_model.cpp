@@ -10,6 +10,7 @@ void PosTextInputModel::begin(const QVariantMap& options) {
     _hint = options.value(QStringLiteral("hint")).toString();
     _initialValue = options.value(QStringLiteral("initialValue")).toString();
     _confirmLabel = options.value(QStringLiteral("confirmLabel"), QStringLiteral("OK")).toString();
+    _obscure = options.value(QStringLiteral("obscure"), false).toBool();
     Q_EMIT changed();
 }
 

@@ -21,6 +21,8 @@ class PosTextInputModel : public QObject {
     Q_PROPERTY(QString hint READ hint NOTIFY changed)
     Q_PROPERTY(QString initialValue READ initialValue NOTIFY changed)
     Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY changed)
+    // A secret (a till's socket code): the field shows one dot per character while it is typed.
+    Q_PROPERTY(bool obscure READ obscure NOTIFY changed)
     Q_PROPERTY(double screenWidth READ screenWidth WRITE setScreenWidth NOTIFY changed)
     Q_PROPERTY(double screenHeight READ screenHeight WRITE setScreenHeight NOTIFY changed)
     Q_PROPERTY(bool compact READ compact NOTIFY changed)
@@ -34,13 +36,14 @@ class PosTextInputModel : public QObject {
 public:
     explicit PosTextInputModel(QObject* parent = nullptr);
 
-    // title, hint, initialValue (""), confirmLabel ("OK").
+    // title, hint, initialValue (""), confirmLabel ("OK"), obscure (false).
     void begin(const QVariantMap& options);
 
     QString title() const { return _title; }
     QString hint() const { return _hint; }
     QString initialValue() const { return _initialValue; }
     QString confirmLabel() const { return _confirmLabel; }
+    bool obscure() const { return _obscure; }
 
     double screenWidth() const { return _screen.width(); }
     void setScreenWidth(double width);
@@ -69,6 +72,7 @@ private:
     QString _hint;
     QString _initialValue;
     QString _confirmLabel = QStringLiteral("OK");
+    bool _obscure = false;
     QSizeF _screen{1280, 720};
     double _otherContentHeight = 0;
     bool _finished = false;

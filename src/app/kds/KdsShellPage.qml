@@ -5,7 +5,7 @@ import Venquil.Theme
 import Venquil.Kds
 
 // The whole screen of a kitchen display device: header bar above the ticket grid, the empty state, the
-// spinner or the start error; the archive sheet over it.
+// spinner or the start error; the archive and settings sheets over it, and the page's notice over all.
 Rectangle {
     id: root
     objectName: "kds-shell-page"
@@ -17,6 +17,7 @@ Rectangle {
         id: pageState
         objectName: "kds-shell-page-state"
         session: root.session
+        dialogHost: root
     }
 
     // The theme switch changes the whole program at once.
@@ -123,19 +124,27 @@ Rectangle {
         archive: pageState.archive
     }
 
+    KdsSettingsSheet {
+        anchors.fill: parent
+        sheet: pageState.settingsSheet
+    }
+
     Rectangle {
         objectName: "kds-notice"
         visible: pageState.notice !== ""
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 32
-        width: noticeLabel.implicitWidth + 40
+        width: Math.min(noticeLabel.implicitWidth + 40, root.width - 48)
         height: noticeLabel.implicitHeight + 24
         radius: 8
         color: Theme.snackbarBackground
         Label {
             id: noticeLabel
             anchors.centerIn: parent
+            width: Math.min(implicitWidth, root.width - 88)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
             text: pageState.notice
             color: "white"
             font.pixelSize: 16

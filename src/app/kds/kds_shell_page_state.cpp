@@ -2,10 +2,15 @@
 
 #include "app/kds/kds_archive_model.h"
 #include "app/kds/kds_bel.h"
+#include "app/kds/kds_dialog_host.h"
 #include "app/kds/kds_page_rules.h"
 #include "app/kds/kds_service_provider.h"
+#include "app/kds/kds_settings_sheet_model.h"
+#include "app/kds/kds_settings_sheet_rules.h"
 #include "app/kds/kds_ticket_grid_model.h"
 #include "app/kds/kds_ticket_grid_rules.h"
+#include "app/kds/kds_volgorde_kleuren_dialog.h"
+#include "app/kds/kds_werkplekken_dialog.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
@@ -26,7 +31,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QQmlEngine>
 #include <QUrl>
+
+#include <memory>
+#include <stdexcept>
 
 namespace venquil {
 
@@ -68,13 +77,35 @@ using namespace kds_shell_page_detail;
 KdsShellPageState::KdsShellPageState(QObject* parent)
     : QObject(parent), _grid(new KdsTicketGridModel(this)),
       _archive(new KdsArchiveModel([this] { return controller(); }, this)),
-      _now(QDateTime::currentDateTime()) {
+      _sheet(
+          new KdsSettingsSheetModel([this] { return strings(); }, [this] { return _service.data(); }, this)),
+      _photoPicker(kdsPickPhotoFile), _now(QDateTime::currentDateTime()) {
     _clockTimer.setInterval(1000);
     connect(&_clockTimer, &QTimer::timeout, this, &KdsShellPageState::redraw);
     _noticeTimer.setSingleShot(true);
     _noticeTimer.setInterval(3000);
     connect(&_noticeTimer, &QTimer::timeout, this, &KdsShellPageState::dismissNotice);
     connect(_grid, &KdsTicketGridModel::totalsModeChosen, this, &KdsShellPageState::setTotalsMode);
+
+    connect(_sheet, &KdsSettingsSheetModel::bellRequested, this,
+            [](int volume) { runKdsPageTask(kdsBel().speel(volume), QStringLiteral("bel testen")); });
+    connect(_sheet, &KdsSettingsSheetModel::saveRequested, this,
+            [this] { runSheetFlow(saveSheet(), QStringLiteral("instellingen opslaan")); });
+    connect(_sheet, &KdsSettingsSheetModel::fetchRequested, this,
+            [this] { runSheetFlow(fetchIcr(), QStringLiteral("TouchPoint ophalen")); });
+    connect(_sheet, &KdsSettingsSheetModel::orderColoursRequested, this,
+            [this] { runSheetFlow(openOrderColours(), QStringLiteral("volgorde en kleuren")); });
+    connect(_sheet, &KdsSettingsSheetModel::stationsRequested, this,
+            [this] { runSheetFlow(openStations(), QStringLiteral("werkplekken")); });
+    connect(_sheet, &KdsSettingsSheetModel::pickPhotoRequested, this,
+            [this] { runSheetFlow(pickIdlePhoto(), QStringLiteral("achtergrondfoto kiezen")); });
+    connect(_sheet, &KdsSettingsSheetModel::removePhotoRequested, this, [this] {
+        runSheetFlow(storeIdlePhoto(std::nullopt), QStringLiteral("achtergrondfoto verwijderen"));
+    });
+    connect(_sheet, &KdsSettingsSheetModel::backToPosRequested, this, [this] {
+        _sheet->close();
+        runSheetFlow(confirmExitKds(), QStringLiteral("terug naar kassamodus"));
+    });
 }
 
 KdsShellPageState::~KdsShellPageState() {
@@ -113,6 +144,21 @@ QObject* KdsShellPageState::archiveObject() const {
 
 KdsArchiveModel& KdsShellPageState::archive() const {
     return *_archive;
+}
+
+QObject* KdsShellPageState::settingsSheetObject() const {
+    return _sheet;
+}
+
+KdsSettingsSheetModel& KdsShellPageState::settingsSheet() const {
+    return *_sheet;
+}
+
+void KdsShellPageState::setDialogHost(QQuickItem* host) {
+    if (host == _dialogHost.data())
+        return;
+    _dialogHost = host;
+    Q_EMIT dialogHostChanged();
 }
 
 KdsService* KdsShellPageState::service() const {
@@ -199,13 +245,7 @@ QCoro::Task<void> KdsShellPageState::bootstrap() {
         fail(QString::fromUtf8(KdsServiceNotStarted().what()));
         co_return;
     }
-    _subscribed = screen;
-    _newOrderToken =
-        screen->newOrderStream().listen([this](const KitchenOrder& order) { onNewOrder(order); });
-    _ordersToken = screen->ordersStream().listen([this](const std::vector<KitchenOrder>& orders) {
-        _streamOrders = orders;
-        redraw();
-    });
+    subscribe(screen);
 
     auto linking = verbindMetHoofdkassa();
     co_await linking;
@@ -265,6 +305,16 @@ void KdsShellPageState::onNewOrder(const KitchenOrder& order) {
             return;
         _flashTimes.remove(id);
         _flashingOrders.remove(id);
+        redraw();
+    });
+}
+
+void KdsShellPageState::subscribe(KdsScreenController* screen) {
+    _subscribed = screen;
+    _newOrderToken =
+        screen->newOrderStream().listen([this](const KitchenOrder& order) { onNewOrder(order); });
+    _ordersToken = screen->ordersStream().listen([this](const std::vector<KitchenOrder>& orders) {
+        _streamOrders = orders;
         redraw();
     });
 }
@@ -510,9 +560,12 @@ void KdsShellPageState::openArchive() {
 }
 
 void KdsShellPageState::openSettings() {
-    // The settings sheet comes later; until then a short notice.
-    _notice = strings().t(QStringLiteral("Nog niet beschikbaar."), QStringLiteral("Not available yet."));
-    _noticeTimer.start();
+    runSheetFlow(showSettingsSheet(), QStringLiteral("instellingen openen"));
+}
+
+void KdsShellPageState::showNotice(const QString& text, int milliseconds) {
+    _notice = text;
+    _noticeTimer.start(milliseconds);
     redraw();
 }
 
@@ -522,6 +575,419 @@ void KdsShellPageState::dismissNotice() {
         return;
     _notice.clear();
     redraw();
+}
+
+// ---- the settings sheet ----
+
+namespace kds_shell_page_detail {
+
+// The kind of a TouchPoint failure, or none for any other failure.
+std::optional<TouchPointFout> touchPointFoutOf(const std::exception_ptr& error) {
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TouchPointSocketException& failure) {
+        return failure.fout();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace kds_shell_page_detail
+
+void KdsShellPageState::runSheetFlow(QCoro::Task<void> task, const QString& label) {
+    ++_sheetFlows;
+    const QPointer<KdsShellPageState> self(this);
+    runKdsPageTask(
+        [](QCoro::Task<void> flow, QPointer<KdsShellPageState> page) -> QCoro::Task<void> {
+            auto running = asOutcome(std::move(flow));
+            const TaskOutcome<void> done = co_await running;
+            if (page)
+                --page->_sheetFlows;
+            done.rethrow();
+        }(std::move(task), self),
+        label);
+}
+
+KdsService* KdsShellPageState::ensureService() {
+    if (!_service && _session)
+        _service = &kdsServiceProvider().service(_session->dependencies());
+    return _service.data();
+}
+
+QCoro::Task<void> KdsShellPageState::showSettingsSheet() {
+    const QPointer<KdsShellPageState> self(this);
+    if (_sheet->isOpen())
+        co_return;
+    std::optional<KdsSettingsView> view = _settingsView;
+    if (!view) {
+        KdsService* service = ensureService();
+        if (!service)
+            co_return;
+        auto loading = asOutcome(service->loadSettings());
+        const TaskOutcome<KdsSettingsView> loaded = co_await loading;
+        if (!self)
+            co_return;
+        if (!loaded) {
+            vlog(QStringLiteral("kds_shell_page: instellingen lezen mislukt: ") + loaded.errorMessage());
+            showNotice(strings().t(QStringLiteral("De instellingen zijn niet te lezen. Probeer het opnieuw."),
+                                   QStringLiteral("The settings cannot be read. Please try again.")),
+                       6000);
+            co_return;
+        }
+        view = loaded.value();
+    }
+    ensureService();
+    _sheet->show(*view);
+}
+
+QCoro::Task<void> KdsShellPageState::reloadSettingsView() {
+    const QPointer<KdsShellPageState> self(this);
+    KdsService* service = _service.data();
+    if (!service)
+        co_return;
+    auto loading = asOutcome(service->loadSettings());
+    const TaskOutcome<KdsSettingsView> loaded = co_await loading;
+    if (!self)
+        co_return;
+    if (loaded)
+        _settingsView = loaded.value();
+    else
+        vlog(QStringLiteral("kds_shell_page: instellingen laden mislukt: ") + loaded.errorMessage());
+    redraw();
+}
+
+QCoro::Task<void> KdsShellPageState::saveSheet() {
+    const QPointer<KdsShellPageState> self(this);
+    const int opening = _sheet->opening();
+    const KdsSettingsSavePlan plan = kdsSettingsSavePlan(_sheet->copy(), _sheet->openedView());
+    const KdsStrings t = strings();
+    if (plan.needsHost) {
+        showNotice(t.roleNeedsHost());
+        co_return;
+    }
+    KdsService* service = _service.data();
+    if (!service || !_session) {
+        showNotice(QString::fromUtf8(KdsServiceNotStarted().what()), 6000);
+        co_return;
+    }
+    _sheet->setSaving(true);
+
+    // The settings and the station filter in one transaction: a failure stores neither.
+    const KdsSettingsUpdate update = plan.update;
+    const std::optional<QString> stationFilter = plan.stationFilter;
+    auto storing = asOutcome(_session->dependencies().database.run([update, stationFilter](AppDatabase& d) {
+        d.connection().transaction([&] {
+            KitchenRepository repository(d);
+            repository.saveSettings(update);
+            repository.saveStationFilter(stationFilter);
+        });
+    }));
+    const TaskOutcome<void> stored = co_await storing;
+    if (!self)
+        co_return;
+    if (!stored) {
+        vlog(QStringLiteral("kds_shell_page: instellingen opslaan mislukt: ") + stored.errorMessage());
+        if (_sheet->isOpening(opening))
+            _sheet->setSaving(false);
+        showNotice(t.t(QStringLiteral("De instellingen zijn niet opgeslagen. Probeer het opnieuw."),
+                       QStringLiteral("The settings were not saved. Please try again.")),
+                   6000);
+        co_return;
+    }
+
+    if (KdsHubInboundSource* relay = service->hubInboundSource())
+        relay->setKdsScreenKey(plan.screenKey);
+
+    if (plan.restart) {
+        auto restarting = restartService();
+        const std::optional<QString> failed = co_await restarting;
+        if (!self)
+            co_return;
+        if (failed) {
+            if (_sheet->isOpening(opening))
+                _sheet->setSaving(false);
+            showNotice(*failed, 6000);
+            co_return;
+        }
+    } else if (plan.applySourceToggles) {
+        service->applySourceToggles(plan.sourceVenquilEnabled, plan.sourcePrinterEnabled);
+        if (plan.changePort) {
+            auto changing = asOutcome(service->changePort(static_cast<int>(*plan.changePort)));
+            const TaskOutcome<void> changed = co_await changing;
+            if (!self)
+                co_return;
+            if (!changed) {
+                vlog(QStringLiteral("kds_shell_page: poort wijzigen mislukt: ") + changed.errorMessage());
+                showNotice(t.t(QStringLiteral("De ontvangstpoort is niet gewijzigd. Probeer het opnieuw."),
+                               QStringLiteral("The listening port was not changed. Please try again.")),
+                           6000);
+            }
+        }
+    }
+
+    auto reloading = reloadSettingsView();
+    co_await reloading;
+    if (!self)
+        co_return;
+    if (KdsService* current = _service.data()) {
+        auto asking = asOutcome(current->runtimeInfo());
+        const TaskOutcome<KdsRuntimeInfo> info = co_await asking;
+        if (!self)
+            co_return;
+        if (info)
+            _runtimeAddresses = info->addresses;
+    }
+    redraw();
+    if (_sheet->isOpening(opening))
+        _sheet->close();
+}
+
+QCoro::Task<std::optional<QString>> KdsShellPageState::restartService() {
+    const QPointer<KdsShellPageState> self(this);
+    KdsService* service = _service.data();
+    const QString notStarted = QString::fromUtf8(KdsServiceNotStarted().what());
+    if (!service || !_session)
+        co_return notStarted;
+    const QString deviceId = _session->dependencies().deviceId;
+    endSubscriptions();
+    _streamOrders.reset();
+
+    auto stopping = asOutcome(service->stop());
+    const TaskOutcome<void> stopped = co_await stopping;
+    if (!self)
+        co_return notStarted;
+    if (!stopped)
+        vlog(QStringLiteral("kds_shell_page: stoppen mislukt: ") + stopped.errorMessage());
+    auto starting = asOutcome(service->start(deviceId));
+    const TaskOutcome<void> started = co_await starting;
+    if (!self)
+        co_return notStarted;
+    if (!started)
+        vlog(QStringLiteral("kds_shell_page: herstart mislukt: ") + started.errorMessage());
+    KdsScreenController* screen = startedController(_service.data());
+    if (!screen) {
+        redraw();
+        co_return notStarted;
+    }
+    subscribe(screen);
+    redraw();
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> KdsShellPageState::fetchIcr() {
+    const QPointer<KdsShellPageState> self(this);
+    const int opening = _sheet->opening();
+    const KdsSettingsWorkingCopy copy = _sheet->copy();
+    const QString host = copy.icrHost.trimmed();
+    if (host.isEmpty()) {
+        _sheet->setFetchStatus(strings().icrNeedsHost(), true);
+        co_return;
+    }
+    const int port = static_cast<int>(kdsReadPort(copy.icrSocketPort, 5559, 1, 65535));
+    const QString code = copy.icrSocketCode.trimmed();
+    KdsService* service = _service.data();
+    if (!service || !_session)
+        co_return;
+    _sheet->beginFetch();
+
+    // The connection fields are kept whatever the fetch gives.
+    KdsSettingsUpdate update;
+    update.icrHost = host;
+    update.icrSocketPort = port;
+    update.icrSocketCode = code;
+    auto storing = asOutcome(_session->dependencies().database.run(
+        [update](AppDatabase& d) { KitchenRepository(d).saveSettings(update); }));
+    const TaskOutcome<void> stored = co_await storing;
+    if (!self)
+        co_return;
+    if (!stored) {
+        vlog(QStringLiteral("kds_shell_page: TouchPoint-gegevens opslaan mislukt: ") + stored.errorMessage());
+        if (_sheet->isOpening(opening))
+            _sheet->finishFetch(
+                strings().t(
+                    QStringLiteral("De TouchPoint-gegevens zijn niet opgeslagen; er is niets opgehaald. "
+                                   "Probeer het opnieuw."),
+                    QStringLiteral("The TouchPoint details were not saved; nothing was fetched. "
+                                   "Please try again.")),
+                true);
+        co_return;
+    }
+
+    auto fetching = asOutcome(service->haalIcrOp(host, port, code));
+    const TaskOutcome<TouchPointGegevens> fetched = co_await fetching;
+    if (!self)
+        co_return;
+    QString status;
+    bool isError = true;
+    if (fetched) {
+        status = kdsIcrMelding(fetched->productgroepen, fetched->kpCategorieen,
+                               clock().nowUtc().toLocalTime(), strings());
+        isError = false;
+        auto reloading = reloadSettingsView();
+        co_await reloading;
+        if (!self)
+            co_return;
+    } else if (const std::optional<TouchPointFout> fout = touchPointFoutOf(fetched.error())) {
+        status = kdsIcrFoutMelding(*fout, host, port, strings());
+    } else {
+        vlog(QStringLiteral("kds_shell_page: TouchPoint ophalen mislukt: ") + fetched.errorMessage());
+        status = strings().t(QStringLiteral("Ophalen uit TouchPoint is mislukt. Probeer het opnieuw."),
+                             QStringLiteral("Fetching from TouchPoint failed. Please try again."));
+    }
+    if (_sheet->isOpening(opening))
+        _sheet->finishFetch(status, isError);
+}
+
+QCoro::Task<void> KdsShellPageState::pickIdlePhoto() {
+    const QPointer<KdsShellPageState> self(this);
+    if (!_photoPicker)
+        co_return;
+    auto picking = asOutcome(_photoPicker(_dialogHost, strings()));
+    const TaskOutcome<std::optional<QString>> picked = co_await picking;
+    if (!self)
+        co_return;
+    if (!picked) {
+        vlog(QStringLiteral("kds_shell_page: foto kiezen mislukt: ") + picked.errorMessage());
+        showNotice(strings().t(QStringLiteral("Er kon geen foto worden gekozen."),
+                               QStringLiteral("No photo could be chosen.")),
+                   6000);
+        co_return;
+    }
+    if (!picked.value() || picked.value()->isEmpty())
+        co_return;
+    auto storing = storeIdlePhoto(picked.value());
+    co_await storing;
+}
+
+QCoro::Task<void> KdsShellPageState::storeIdlePhoto(std::optional<QString> pathArgument) {
+    const std::optional<QString> path = pathArgument;
+    const QPointer<KdsShellPageState> self(this);
+    const int opening = _sheet->opening();
+    if (!_session)
+        co_return;
+    KdsSettingsUpdate update;
+    if (path)
+        update.idleBackgroundPath = *path;
+    else
+        update.clearIdleBackground = true;
+    auto storing = asOutcome(_session->dependencies().database.run(
+        [update](AppDatabase& d) { KitchenRepository(d).saveSettings(update); }));
+    const TaskOutcome<void> stored = co_await storing;
+    if (!self)
+        co_return;
+    if (!stored) {
+        vlog(QStringLiteral("kds_shell_page: foto opslaan mislukt: ") + stored.errorMessage());
+        showNotice(strings().t(QStringLiteral("De achtergrondfoto is niet opgeslagen. Probeer het opnieuw."),
+                               QStringLiteral("The idle photo was not saved. Please try again.")),
+                   6000);
+        co_return;
+    }
+    auto reloading = reloadSettingsView();
+    co_await reloading;
+    if (!self)
+        co_return;
+    if (_sheet->isOpening(opening))
+        _sheet->close();
+}
+
+QCoro::Task<void> KdsShellPageState::openOrderColours() {
+    const QPointer<KdsShellPageState> self(this);
+    KdsService* service = _service.data();
+    if (!service)
+        co_return;
+    const KdsSettingsWorkingCopy& copy = _sheet->copy();
+    auto showing = showKdsVolgordeKleurenDialog(_dialogHost, *service, strings(), copy.posSystem,
+                                                kdsOrderColoursScope(copy.lineGrouping));
+    co_await showing;
+    if (self)
+        redraw();
+}
+
+QCoro::Task<void> KdsShellPageState::openStations() {
+    const QPointer<KdsShellPageState> self(this);
+    KdsService* service = _service.data();
+    if (!service)
+        co_return;
+    _sheet->close();
+    auto showing = showKdsWerkplekkenDialog(_dialogHost, *service, strings());
+    co_await showing;
+    if (!self)
+        co_return;
+    auto reloading = reloadSettingsView();
+    co_await reloading;
+}
+
+QCoro::Task<void> KdsShellPageState::confirmExitKds() {
+    const QPointer<KdsShellPageState> self(this);
+    const KdsStrings t = strings();
+    auto answer = std::make_unique<KdsDialogAnswer>();
+    QQmlEngine::setObjectOwnership(answer.get(), QQmlEngine::CppOwnership);
+    QPointer<QObject> dialog =
+        kdsOpenDialog(_dialogHost.data(), QStringLiteral("KdsExitDialog.qml"),
+                      {{QStringLiteral("title"), t.backToPosConfirmTitle()},
+                       {QStringLiteral("body"), t.backToPosConfirmBody()},
+                       {QStringLiteral("cancelLabel"), t.cancel()},
+                       {QStringLiteral("yesLabel"), t.backToPosConfirmYes()},
+                       {QStringLiteral("answer"), QVariant::fromValue<QObject*>(answer.get())}});
+    if (!dialog)
+        co_return;
+    auto closing = kdsDialogClosed(dialog);
+    co_await closing;
+    if (!self || !answer->value().toBool())
+        co_return;
+    auto leaving = leaveKitchenMode();
+    co_await leaving;
+}
+
+QCoro::Task<void> KdsShellPageState::leaveKitchenMode() {
+    const QPointer<KdsShellPageState> self(this);
+    const QPointer<PosShellSession> session = _session;
+    KdsService* service = _service.data();
+    if (!session)
+        co_return;
+    const KdsStrings t = strings();
+    endSubscriptions();
+    _streamOrders.reset();
+    if (service) {
+        auto stopping = asOutcome(service->stop());
+        const TaskOutcome<void> stopped = co_await stopping;
+        if (!stopped)
+            vlog(QStringLiteral("kds_shell_page: stoppen mislukt: ") + stopped.errorMessage());
+    }
+    if (!self || !session)
+        co_return;
+
+    // Stored first: a device that cannot keep the till mode stays a kitchen screen and says so.
+    PosShellDependencies& deps = session->dependencies();
+    LocalPosPresentationPrefsRepository* prefs = deps.presentationPrefs.get();
+    const QString locationId = deps.locationId;
+    auto storing = asOutcome(deps.database.run([prefs, locationId](AppDatabase&) {
+        if (!prefs)
+            throw std::runtime_error("geen opslag voor de apparaatinstellingen");
+        prefs->upsertDeviceType(locationId, QStringLiteral("pos"));
+    }));
+    const TaskOutcome<void> stored = co_await storing;
+    if (!self || !session)
+        co_return;
+    if (!stored) {
+        vlog(QStringLiteral("kds_shell_page: apparaattype opslaan mislukt: ") + stored.errorMessage());
+        auto restarting = restartService();
+        co_await restarting;
+        if (!self)
+            co_return;
+        showNotice(
+            t.t(QStringLiteral("Terug naar kassamodus is mislukt: de keuze kon niet worden opgeslagen. "
+                               "Dit apparaat blijft keukenscherm; probeer het opnieuw."),
+                QStringLiteral("Back to till mode failed: the choice could not be saved. "
+                               "This device stays a kitchen display; please try again.")),
+            10000);
+        co_return;
+    }
+    // The home page follows the device type: the sales screen takes the place of this page.
+    VenquilSettingsProviders& settings = session->settings();
+    settings.setLocalDeviceSettings(settings.localDeviceSettings().copyWith(QStringLiteral("pos")));
 }
 
 } // namespace venquil

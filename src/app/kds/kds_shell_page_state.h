@@ -9,7 +9,13 @@
 // new-order subscription, the link to the main register, the one-second redraw; then the page is ready.
 // An error ends it and shows as the start error. Closing the page ends its timers and subscriptions; the
 // service and the LAN runtime live on.
+//
+// The header's settings button opens the settings sheet (KdsSettingsSheetModel); the page carries out what
+// the sheet stores and applies: Save (with a restart of the service when the role or the main screen
+// changed), the TouchPoint fetch, the idle photo, the order and colour and stations dialogs, and leaving
+// the kitchen display mode.
 
+#include "app/kds/kds_settings_photo_picker.h"
 #include "app/kds/kds_strings.h"
 #include "core/domain/kitchen/kitchen_order.h"
 #include "core/services/kitchen/display/kds_settings_view.h"
@@ -19,6 +25,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -33,6 +40,7 @@ namespace venquil {
 class Clock;
 class KdsArchiveModel;
 class KdsScreenController;
+class KdsSettingsSheetModel;
 class KdsService;
 class KdsTicketGridModel;
 class PosShellSession;
@@ -57,7 +65,11 @@ class KdsShellPageState : public QObject {
     // The empty state (see emptyState()).
     Q_PROPERTY(QVariantMap emptyState READ emptyState NOTIFY redrawn)
     Q_PROPERTY(QString startErrorText READ startErrorText NOTIFY redrawn)
-    // A short notice over the page (the settings stand-in); empty when none.
+    // The settings sheet's model.
+    Q_PROPERTY(QObject* settingsSheet READ settingsSheetObject CONSTANT)
+    // The item the page's dialogs open over (the page sets itself).
+    Q_PROPERTY(QQuickItem* dialogHost READ dialogHost WRITE setDialogHost NOTIFY dialogHostChanged)
+    // A short notice over the page (a failed save, a restart without controller); empty when none.
     Q_PROPERTY(QString notice READ notice NOTIFY redrawn)
     Q_PROPERTY(bool darkTheme READ darkTheme NOTIFY redrawn)
 
@@ -71,6 +83,12 @@ public:
     KdsTicketGridModel& grid() const;
     QObject* archiveObject() const;
     KdsArchiveModel& archive() const;
+    QObject* settingsSheetObject() const;
+    KdsSettingsSheetModel& settingsSheet() const;
+    QQuickItem* dialogHost() const { return _dialogHost.data(); }
+    void setDialogHost(QQuickItem* host);
+    // Tests answer in place of the platform's file picker.
+    void setPhotoPicker(KdsPhotoPicker picker) { _photoPicker = std::move(picker); }
 
     // ---- What the grid, cards and sheets read ----
     // The process's kitchen display service; null until the session is set.
@@ -113,8 +131,11 @@ public:
     Q_INVOKABLE void toggleLanguage();
     Q_INVOKABLE void toggleTheme();
     Q_INVOKABLE void openArchive();
+    // Opens the settings sheet (see showSettingsSheet).
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void dismissNotice();
+    // Shows a short notice over the page and the sheet.
+    void showNotice(const QString& text, int milliseconds = 3000);
 
     // A new ticket: the bell (unless the sound is off), then its card flashes for 6 s.
     void onNewOrder(const KitchenOrder& order);
@@ -126,9 +147,21 @@ public:
     void setFlashMilliseconds(int milliseconds) { _flashMilliseconds = milliseconds; }
     // The last language switch or theme store ended (tests wait for it).
     bool switchBusy() const { return _switching; }
+    // A flow of the settings sheet is running (tests wait for it to end).
+    bool sheetBusy() const { return _sheetFlows > 0; }
+
+    // ---- the settings sheet's flows ----
+    // Takes the page's settings (or loads them when the page has none yet) and opens the sheet over them.
+    QCoro::Task<void> showSettingsSheet();
+    // Stops and starts the service with the device id, then subscribes to the new controller; the error
+    // text ("KdsService niet gestart" without a controller) when that failed.
+    QCoro::Task<std::optional<QString>> restartService();
+    // Asks whether to leave the kitchen display mode and leaves it on yes.
+    QCoro::Task<void> confirmExitKds();
 
 Q_SIGNALS:
     void sessionChanged();
+    void dialogHostChanged();
     // Emitted after every redraw (each second, on new orders and after the switches).
     void redrawn();
 
@@ -136,6 +169,18 @@ private:
     QCoro::Task<void> bootstrap();
     QCoro::Task<void> verbindMetHoofdkassa();
     QCoro::Task<void> switchLanguage();
+    QCoro::Task<void> saveSheet();
+    QCoro::Task<void> fetchIcr();
+    QCoro::Task<void> pickIdlePhoto();
+    QCoro::Task<void> storeIdlePhoto(std::optional<QString> path);
+    QCoro::Task<void> openOrderColours();
+    QCoro::Task<void> openStations();
+    QCoro::Task<void> leaveKitchenMode();
+    QCoro::Task<void> reloadSettingsView();
+    // Runs one flow of the sheet, counted in sheetBusy().
+    void runSheetFlow(QCoro::Task<void> task, const QString& label);
+    void subscribe(KdsScreenController* screen);
+    KdsService* ensureService();
     void startIfPossible();
     void fail(const QString& error);
     void endSubscriptions();
@@ -147,6 +192,10 @@ private:
     QPointer<PosShellSession> _session;
     KdsTicketGridModel* _grid = nullptr;
     KdsArchiveModel* _archive = nullptr;
+    KdsSettingsSheetModel* _sheet = nullptr;
+    QPointer<QQuickItem> _dialogHost;
+    KdsPhotoPicker _photoPicker;
+    int _sheetFlows = 0;
     QPointer<KdsService> _service;
     std::optional<KdsSettingsView> _settingsView;
     std::optional<QStringList> _runtimeAddresses;

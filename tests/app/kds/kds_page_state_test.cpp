@@ -1,8 +1,9 @@
 // The kitchen display page's state without a screen, over a real kitchen display service: relayed
 // "kds.ticket" events reach the engine and other events do not, a new ticket flashes and rings the bell
-// (not with the sound off), the theme switch is kept for the location, the settings stand-in, and closing
-// ends the page's subscriptions while the service runs on.
+// (not with the sound off), the theme switch is kept for the location, the settings button opens the
+// settings sheet, and closing ends the page's subscriptions while the service runs on.
 
+#include "app/kds/kds_settings_sheet_model.h"
 #include "app/kds/kds_ticket_grid_model.h"
 #include "core/hub/hub_state_records.h"
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
@@ -132,13 +133,15 @@ TEST(KdsPageState, TheThemeSwitchHoldsAtOnceAndIsKeptForTheLocation) {
     EXPECT_EQ(stored(), QStringLiteral("light"));
 }
 
-TEST(KdsPageState, TheSettingsButtonSaysItIsNotAvailableYet) {
+TEST(KdsPageState, TheSettingsButtonOpensTheSettingsSheet) {
     StartedPage kds;
     ASSERT_TRUE(kds.ok);
     kds.page->openSettings();
-    EXPECT_EQ(kds.page->notice(), "Nog niet beschikbaar.");
-    kds.page->dismissNotice();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kds.page->settingsSheet().isOpen(); }));
     EXPECT_TRUE(kds.page->notice().isEmpty());
+    EXPECT_EQ(kds.page->settingsSheet().openedView(), *kds.page->settingsView());
+    kds.page->settingsSheet().close();
+    EXPECT_FALSE(kds.page->settingsSheet().isOpen());
 }
 
 TEST(KdsPageState, ClosingThePageEndsItsSubscriptionsAndTheServiceRunsOn) {
