@@ -115,20 +115,25 @@ Popup {
                     visible: dialog.dialogModel.stations.length === 0
                     text: dialog.texts.stationsEmpty
                 }
-                Repeater {
-                    model: dialog.dialogModel.stations
-                    delegate: KdsWerkplekkenRij {
-                        required property var modelData
-                        objectName: "kds-station-" + modelData.id
-                        deleteName: "kds-station-delete-" + modelData.id
-                        Layout.fillWidth: true
-                        colour: modelData.colour
-                        title: modelData.name
-                        subtitle: dialog.readOnly ? "" : dialog.texts.tapToChangeColour
-                        deleteTooltip: dialog.texts.deleteStation
-                        readOnly: dialog.readOnly
-                        onTapped: dialog.dialogModel.changeStationColour(modelData.id)
-                        onDeleted: dialog.dialogModel.deleteStation(modelData.id)
+                // The rows stand in a positioner: they are made anew after every change, and a layout
+                // must never hold a row that is being deleted.
+                Column {
+                    Layout.fillWidth: true
+                    Repeater {
+                        model: dialog.dialogModel.stations
+                        delegate: KdsWerkplekkenRij {
+                            required property var modelData
+                            objectName: "kds-station-" + modelData.id
+                            deleteName: "kds-station-delete-" + modelData.id
+                            width: parent ? parent.width : 0
+                            colour: modelData.colour
+                            title: modelData.name
+                            subtitle: dialog.readOnly ? "" : dialog.texts.tapToChangeColour
+                            deleteTooltip: dialog.texts.deleteStation
+                            readOnly: dialog.readOnly
+                            onTapped: dialog.dialogModel.changeStationColour(modelData.id)
+                            onDeleted: dialog.dialogModel.deleteStation(modelData.id)
+                        }
                     }
                 }
                 KdsWerkplekkenToevoegen {
@@ -147,20 +152,23 @@ Popup {
                     visible: dialog.dialogModel.rules.length === 0
                     text: dialog.texts.rulesEmpty
                 }
-                Repeater {
-                    model: dialog.dialogModel.rules
-                    delegate: KdsWerkplekkenRij {
-                        required property var modelData
-                        objectName: "kds-rule-" + modelData.id
-                        deleteName: "kds-rule-delete-" + modelData.id
-                        Layout.fillWidth: true
-                        colour: modelData.colour
-                        title: modelData.title
-                        subtitle: modelData.subtitle
-                        deleteTooltip: dialog.texts.deleteRule
-                        readOnly: dialog.readOnly
-                        onTapped: dialog.dialogModel.editRule(modelData.id)
-                        onDeleted: dialog.dialogModel.deleteRule(modelData.id)
+                Column {
+                    Layout.fillWidth: true
+                    Repeater {
+                        model: dialog.dialogModel.rules
+                        delegate: KdsWerkplekkenRij {
+                            required property var modelData
+                            objectName: "kds-rule-" + modelData.id
+                            deleteName: "kds-rule-delete-" + modelData.id
+                            width: parent ? parent.width : 0
+                            colour: modelData.colour
+                            title: modelData.title
+                            subtitle: modelData.subtitle
+                            deleteTooltip: dialog.texts.deleteRule
+                            readOnly: dialog.readOnly
+                            onTapped: dialog.dialogModel.editRule(modelData.id)
+                            onDeleted: dialog.dialogModel.deleteRule(modelData.id)
+                        }
                     }
                 }
                 KdsWerkplekkenToevoegen {
