@@ -1,9 +1,9 @@
 #include "app/sales/pos_shell_page_state.h"
 
+#include "app/controls/pos_ask_input_dialog.h"
 #include "app/controls/pos_input_dialogs.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/controls/pos_ask_input_dialog.h"
 #include "app/sales/pos_bill_views.h"
 
 #include <QQuickItem>
