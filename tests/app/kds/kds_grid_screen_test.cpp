@@ -303,10 +303,10 @@ TEST(KdsGridScreen, TicketsNearTheHeightLimitSettle) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
     std::vector<KitchenOrder> orders;
-    const QString name = QStringLiteral("Huisgemaakte kroketten met mosterd en een frisse salade");
     for (int o = 0; o < 4; ++o) {
         std::vector<KitchenLine> lines;
         for (int i = 0; i < 8 + o; ++i) {
+            const QString name = QStringLiteral("Product met een naam van %1 tekens").arg(i * 3 + o);
             lines.push_back(
                 kdsGridLine(QStringLiteral("o%1-%2").arg(o).arg(i), name.left(10 + (i * 7 + o * 5) % 38)));
             if (i % 4 == 0)
@@ -315,22 +315,25 @@ TEST(KdsGridScreen, TicketsNearTheHeightLimitSettle) {
         orders.push_back(
             kdsOrder(QStringLiteral("o%1").arg(o), 600 - o * 10, QStringLiteral("B%1").arg(o), lines));
     }
-    LoopWatch watch;
-    GridScreen g(orders);
-    ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
-    KdsKolomSchermState* columns = g.columns();
-    ASSERT_NE(columns, nullptr);
-    QSignalSpy placed(columns, &KdsKolomSchermState::changed);
-    QTest::qWait(300);
-    EXPECT_EQ(placed.size(), 0);
-    for (int o = 0; o < 4; ++o) {
-        QQuickItem* card = g.screen.find(QStringLiteral("kds-order-card-o%1").arg(o));
-        ASSERT_NE(card, nullptr) << o;
-        EXPECT_LE(card->height(), columns->kaartHoogteLimiet()) << o;
+    for (const QSize size : {QmlScreenHarness::kDefaultSize, QSize(420, 560)}) {
+        SCOPED_TRACE(size.width());
+        LoopWatch watch;
+        GridScreen g(orders, size);
+        ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+        KdsKolomSchermState* columns = g.columns();
+        ASSERT_NE(columns, nullptr);
+        QSignalSpy placed(columns, &KdsKolomSchermState::changed);
+        QTest::qWait(300);
+        EXPECT_EQ(placed.size(), 0);
+        for (int o = 0; o < 4; ++o) {
+            QQuickItem* card = g.screen.find(QStringLiteral("kds-order-card-o%1").arg(o));
+            ASSERT_NE(card, nullptr) << o;
+            EXPECT_LE(card->height(), columns->kaartHoogteLimiet()) << o;
+        }
+        g.screen.saveScreenshot(QStringLiteral("kds-grid-near-limit-%1").arg(size.width()));
+        EXPECT_TRUE(g.screen.errors().isEmpty()) << g.screen.errors().toStdString();
+        EXPECT_TRUE(gLoopMessages.isEmpty()) << gLoopMessages.join(QLatin1Char('\n')).toStdString();
     }
-    g.screen.saveScreenshot("kds-grid-near-limit");
-    EXPECT_TRUE(g.screen.errors().isEmpty()) << g.screen.errors().toStdString();
-    EXPECT_TRUE(gLoopMessages.isEmpty()) << gLoopMessages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(KdsGridScreen, FewerColumnsThanTicketsScrollByTheStrip) {
