@@ -37,10 +37,16 @@ Item {
 
     readonly property real fixedHeight: head.height + band.height + banner.height + buttonArea.height
                                         + 2 * frame.border.width
-    readonly property real linesNaturalHeight: lines.implicitHeight
-    readonly property real linesHeight: view.hasMaxHeight
-                                        ? Math.max(0, Math.min(linesNaturalHeight, view.maxHeight - fixedHeight))
-                                        : linesNaturalHeight
+    readonly property real linesHeight: linesMeasure.hoogte
+
+    // The line area's height and whether it scrolls, from the lines' own height and the rest of the card.
+    KdsKaartRegelsMaat {
+        id: linesMeasure
+        natuurlijkeHoogte: lines.implicitHeight
+        vasteHoogte: root.fixedHeight
+        begrensd: root.view.hasMaxHeight
+        maxHoogte: root.view.maxHeight
+    }
 
     Rectangle {
         // Soft shadow under the card.
@@ -277,7 +283,7 @@ Item {
                 height: root.linesHeight
                 contentWidth: width
                 contentHeight: lines.implicitHeight
-                interactive: root.view.hasMaxHeight && contentHeight > height
+                interactive: linesMeasure.scrollt
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 ScrollBar.vertical: ScrollBar {
@@ -286,11 +292,15 @@ Item {
 
                 Column {
                     id: lines
-                    width: lineArea.width - (lineArea.interactive ? 10 : 0)
+                    // The width never follows whether the lines scroll: the lines would wrap anew and
+                    // change the height that decides it. A card with a limit keeps room for the
+                    // scrollbar at its right whether or not it shows.
+                    readonly property real innerWidth: width - leftPadding - rightPadding
+                    width: lineArea.width
                     topPadding: 8
                     bottomPadding: 4
                     leftPadding: 8
-                    rightPadding: 8
+                    rightPadding: root.view.hasMaxHeight ? 14 : 8
                     spacing: 4
                     // The full-ticket card takes no touch.
                     enabled: !root.view.readOnly
@@ -298,7 +308,7 @@ Item {
                     RowLayout {
                         objectName: "kds-kaart-notitie"
                         visible: root.view.note.shown
-                        width: lines.width - 16
+                        width: lines.innerWidth
                         spacing: 6
                         Label {
                             Layout.alignment: Qt.AlignTop
@@ -322,7 +332,7 @@ Item {
                         model: root.view.sections
                         delegate: KdsCardSection {
                             required property var modelData
-                            width: lines.width - 16
+                            width: lines.innerWidth
                             section: modelData
                             card: root
                         }
@@ -332,7 +342,7 @@ Item {
                         model: root.view.lines
                         delegate: KdsLineTile {
                             required property var modelData
-                            width: lines.width - 16
+                            width: lines.innerWidth
                             tile: modelData
                             card: root
                         }
@@ -342,7 +352,7 @@ Item {
                         model: root.view.cancelledLines
                         delegate: KdsLineTile {
                             required property var modelData
-                            width: lines.width - 16
+                            width: lines.innerWidth
                             tile: modelData
                             card: root
                         }
@@ -351,7 +361,7 @@ Item {
                     Item {
                         objectName: "kds-kaart-elders"
                         visible: root.view.elsewhere.shown
-                        width: lines.width - 16
+                        width: lines.innerWidth
                         height: elsewhereRow.implicitHeight + 6
                         RowLayout {
                             id: elsewhereRow

@@ -51,8 +51,7 @@ Item {
                 // The card takes the column width and height limit through its view.
                 view: {
                     root.grid.version;
-                    // No height limit yet: the card's scrolling line area does not settle inside the columns.
-                    return root.grid.cardView(kaartIndex, kolommen.kaartBreedte, 0);
+                    return root.grid.cardView(kaartIndex, kolommen.kaartBreedte, kolommen.kaartMaxHoogte);
                 }
                 onTapLine: lineId => root.grid.tapLine(orderId, lineId)
                 onLongPressLine: (lineId, globalX, globalY) => {

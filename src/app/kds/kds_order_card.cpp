@@ -571,4 +571,49 @@ QVariantMap kdsOrderCardView(const KdsOrderCardInputs& inputs) {
     return view;
 }
 
+double kdsKaartRegelsHoogte(double natuurlijk, double vast, std::optional<double> maxHoogte) {
+    const double lines = std::max(0.0, natuurlijk);
+    if (!maxHoogte)
+        return lines;
+    return std::clamp(*maxHoogte - vast, 0.0, lines);
+}
+
+KdsKaartRegelsMaat::KdsKaartRegelsMaat(QObject* parent) : QObject(parent) {}
+
+void KdsKaartRegelsMaat::setNatuurlijkeHoogte(double hoogte) {
+    if (hoogte == _natuurlijk)
+        return;
+    _natuurlijk = hoogte;
+    Q_EMIT changed();
+}
+
+void KdsKaartRegelsMaat::setVasteHoogte(double hoogte) {
+    if (hoogte == _vast)
+        return;
+    _vast = hoogte;
+    Q_EMIT changed();
+}
+
+void KdsKaartRegelsMaat::setBegrensd(bool begrensd) {
+    if (begrensd == _begrensd)
+        return;
+    _begrensd = begrensd;
+    Q_EMIT changed();
+}
+
+void KdsKaartRegelsMaat::setMaxHoogte(double hoogte) {
+    if (hoogte == _max)
+        return;
+    _max = hoogte;
+    Q_EMIT changed();
+}
+
+double KdsKaartRegelsMaat::hoogte() const {
+    return kdsKaartRegelsHoogte(_natuurlijk, _vast, _begrensd ? std::optional<double>(_max) : std::nullopt);
+}
+
+bool KdsKaartRegelsMaat::scrollt() const {
+    return _begrensd && _natuurlijk > hoogte();
+}
+
 } // namespace venquil

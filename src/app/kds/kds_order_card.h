@@ -9,7 +9,9 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QObject>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -80,5 +82,48 @@ QColor kdsCardUrgencyColor(const QDateTime& createdAt, const QDateTime& now, int
 QString kdsCardElapsedLabel(const QDateTime& createdAt, const QDateTime& now);
 // Whether a line counts as done in this bump mode (a cancelled line never does).
 bool kdsCardLineDone(const KitchenLine& line, const QString& bumpMode);
+
+// The height of a card's line area. Without a limit the lines take what they need; with one, the head,
+// band, banner and button keep their own height (`vast`) and the lines get the rest, never more than they
+// need, so a short ticket stays short and a long one fills the limit exactly.
+double kdsKaartRegelsHoogte(double natuurlijk, double vast, std::optional<double> maxHoogte);
+
+// The same for KdsOrderCard.qml: the line area's height and whether its lines scroll. The inputs are the
+// lines' own height, the height of the rest of the card and the card's limit; none of them depends on the
+// outputs, so the card settles in one pass.
+class KdsKaartRegelsMaat : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double natuurlijkeHoogte READ natuurlijkeHoogte WRITE setNatuurlijkeHoogte NOTIFY changed)
+    Q_PROPERTY(double vasteHoogte READ vasteHoogte WRITE setVasteHoogte NOTIFY changed)
+    Q_PROPERTY(bool begrensd READ begrensd WRITE setBegrensd NOTIFY changed)
+    Q_PROPERTY(double maxHoogte READ maxHoogte WRITE setMaxHoogte NOTIFY changed)
+    Q_PROPERTY(double hoogte READ hoogte NOTIFY changed)
+    // The lines are taller than their area: they scroll, with the scrollbar showing.
+    Q_PROPERTY(bool scrollt READ scrollt NOTIFY changed)
+
+public:
+    explicit KdsKaartRegelsMaat(QObject* parent = nullptr);
+
+    double natuurlijkeHoogte() const { return _natuurlijk; }
+    void setNatuurlijkeHoogte(double hoogte);
+    double vasteHoogte() const { return _vast; }
+    void setVasteHoogte(double hoogte);
+    bool begrensd() const { return _begrensd; }
+    void setBegrensd(bool begrensd);
+    double maxHoogte() const { return _max; }
+    void setMaxHoogte(double hoogte);
+    double hoogte() const;
+    bool scrollt() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    double _natuurlijk = 0;
+    double _vast = 0;
+    bool _begrensd = false;
+    double _max = 0;
+};
 
 } // namespace venquil

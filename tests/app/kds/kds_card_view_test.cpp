@@ -6,6 +6,9 @@
 
 #include <QVariantList>
 
+#include <algorithm>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace venquil;
@@ -626,6 +629,39 @@ TEST(KdsCardView, ScalesTextsAndKeepsTheMaximumHeight) {
     EXPECT_FALSE(view.value(QStringLiteral("hasMaxHeight")).toBool());
     EXPECT_TRUE(part(view, "note").value(QStringLiteral("shown")).toBool());
     EXPECT_EQ(text(part(view, "note"), "text"), QStringLiteral("Allergie: noten"));
+}
+
+TEST(KdsCardView, LineAreaTakesWhatTheLimitLeaves) {
+    struct Case {
+        const char* name;
+        double natural; // the lines' own height
+        double fixed;   // head, band, banner and button
+        std::optional<double> limit;
+        double height;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"no limit: all lines", 900, 130, std::nullopt, 900, false},
+        {"short ticket stays short", 120, 130, 696, 120, false},
+        {"exactly filling the limit", 566, 130, 696, 566, false},
+        {"long ticket fills the limit", 1400, 130, 696, 566, true},
+        {"limit below the rest of the card", 200, 130, 120, 0, true},
+        {"no lines", 0, 130, 696, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(kdsKaartRegelsHoogte(c.natural, c.fixed, c.limit), c.height);
+        KdsKaartRegelsMaat measure;
+        measure.setNatuurlijkeHoogte(c.natural);
+        measure.setVasteHoogte(c.fixed);
+        measure.setBegrensd(c.limit.has_value());
+        measure.setMaxHoogte(c.limit.value_or(0));
+        EXPECT_DOUBLE_EQ(measure.hoogte(), c.height);
+        EXPECT_EQ(measure.scrollt(), c.scrolls);
+        if (c.limit) {
+            EXPECT_LE(c.fixed + measure.hoogte(), std::max(*c.limit, c.fixed)); // never past the limit
+        }
+    }
 }
 
 } // namespace kds_card_view_test

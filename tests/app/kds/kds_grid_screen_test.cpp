@@ -1,6 +1,7 @@
 // The ticket grid on screen over a real kitchen engine: eight tickets placed top to bottom in columns as the
-// column layout says, taps on lines in every bump mode, the line menu with the partial-ready dialog, the
-// full-ticket dialog, the totals panel with the take-quantity keypad, and screenshots in light and dark.
+// column layout says, a very long ticket held to the column's height with its lines scrolling inside, taps on
+// lines in every bump mode, the line menu with the partial-ready dialog, the full-ticket dialog, the totals
+// panel with the take-quantity keypad, and screenshots in light and dark.
 
 #include "app/kds/kds_kolom_scherm_state.h"
 #include "app/kds/kds_test_orders.h"
@@ -9,7 +10,10 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +72,36 @@ std::vector<KitchenOrder> eightTickets() {
     orders.push_back(kdsOrder("b12", 30, "B12", {kdsGridLine("b12-a", "Tosti", 1)}));
     return orders;
 }
+
+// The first item below `root` (itself included) with that objectName.
+QQuickItem* childNamed(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = childNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+// Qt's own messages about layouts that do not settle (binding loops, polish loops), caught while a test
+// runs; every other message goes on as before.
+QStringList gLoopMessages;
+QtMessageHandler gPreviousHandler = nullptr;
+void catchLoops(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QStringLiteral("loop"), Qt::CaseInsensitive))
+        gLoopMessages.append(message);
+    if (gPreviousHandler)
+        gPreviousHandler(type, context, message);
+}
+struct LoopWatch {
+    LoopWatch() {
+        gLoopMessages.clear();
+        gPreviousHandler = qInstallMessageHandler(catchLoops);
+    }
+    ~LoopWatch() { qInstallMessageHandler(gPreviousHandler); }
+    LoopWatch(const LoopWatch&) = delete;
+    LoopWatch& operator=(const LoopWatch&) = delete;
+};
 
 // A long press on the item's centre, held past the press-and-hold time.
 void longPress(QmlScreenHarness& screen, const QString& objectName) {
@@ -166,6 +200,142 @@ TEST(KdsGridScreen, CardsStandInTheirColumnsAndTheStripCountsTheRest) {
     g.screen.saveScreenshot("kds-grid-dark");
 }
 
+// One very long ticket, the oldest, and three short ones: the long card stands alone in the first column,
+// exactly as high as the column allows, with its button in view and its lines scrolling inside it; the
+// short cards keep their own height in the next column.
+std::vector<KitchenOrder> oneLongTicket() {
+    std::vector<KitchenOrder> orders;
+    std::vector<KitchenLine> lines;
+    const char* products[] = {"Biefstuk", "Friet",   "Salade",  "Tomatensoep", "Carpaccio",
+                              "Zalm",     "Risotto", "Kipsaté", "Nasi",        "Kroket"};
+    for (int i = 0; i < 30; ++i) {
+        lines.push_back(
+            kdsGridLine(QStringLiteral("lang-%1").arg(i), QString::fromUtf8(products[i % 10]), 1 + i % 3));
+        // Notes that wrap: the lines' height depends on their width.
+        if (i % 4 == 0)
+            lines.back().notes = QStringLiteral("Zonder ui, saus apart en graag heel goed doorbakken a.u.b.");
+    }
+    orders.push_back(kdsOrder("lang", 700, "B1", lines));
+    orders.push_back(kdsOrder("b2", 400, "B2", {kdsGridLine("b2-a", "Pizza margherita", 2)}));
+    orders.push_back(
+        kdsOrder("b3", 300, "B3", {kdsGridLine("b3-a", "Burger", 1), kdsGridLine("b3-b", "Friet", 1)}));
+    orders.push_back(kdsOrder("b4", 60, "B4", {kdsGridLine("b4-a", "Tosti", 1)}));
+    return orders;
+}
+
+TEST(KdsGridScreen, LongTicketKeepsToTheColumnHeightAndScrollsItsLines) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    struct Case {
+        const char* name;
+        QSize size;
+        bool strip;   // more columns in use than on screen
+        double limit; // the area's height less the margins (and the strip)
+    };
+    const Case cases[] = {{"kds-grid-long-ticket", QSize(1280, 720), false, 720 - 24},
+                          {"kds-grid-long-ticket-strip", QSize(420, 560), true, 560 - 24 - 48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopWatch watch;
+        GridScreen g(oneLongTicket(), c.size);
+        ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+        KdsKolomSchermState* columns = g.columns();
+        ASSERT_NE(columns, nullptr);
+        EXPECT_EQ(columns->strookZichtbaar(), c.strip);
+        EXPECT_DOUBLE_EQ(columns->kaartHoogteLimiet(), c.limit);
+        const std::vector<int> placed = columns->plaatsing().kolom;
+        ASSERT_EQ(placed.size(), 4u);
+        EXPECT_EQ(placed[0], 0);
+        EXPECT_EQ(placed[1], 1); // the long ticket fills its column alone
+
+        QQuickItem* card = g.screen.find("kds-order-card-lang");
+        ASSERT_NE(card, nullptr);
+        EXPECT_DOUBLE_EQ(card->height(), c.limit);
+        QQuickItem* lines = childNamed(card, "kds-kaart-regels-scroll");
+        ASSERT_NE(lines, nullptr);
+        EXPECT_TRUE(lines->property("interactive").toBool());
+        EXPECT_GT(lines->property("contentHeight").toDouble(), lines->height());
+        // The button stays at the foot of the card, under the scrolling lines.
+        QQuickItem* button = childNamed(card, "kds-kaart-knop");
+        ASSERT_NE(button, nullptr);
+        const QRectF buttonInCard =
+            button->mapRectToItem(card, QRectF(0, 0, button->width(), button->height()));
+        EXPECT_GE(buttonInCard.top(), lines->mapToItem(card, QPointF(0, lines->height())).y());
+        EXPECT_LE(buttonInCard.bottom(), card->height());
+
+        // A short ticket is as high as its content and does not scroll.
+        for (const char* id : {"kds-order-card-b2", "kds-order-card-b3", "kds-order-card-b4"}) {
+            QQuickItem* shortCard = g.screen.find(QString::fromLatin1(id));
+            ASSERT_NE(shortCard, nullptr) << id;
+            EXPECT_LT(shortCard->height(), c.limit / 2) << id;
+            QQuickItem* shortLines = childNamed(shortCard, "kds-kaart-regels-scroll");
+            ASSERT_NE(shortLines, nullptr) << id;
+            EXPECT_FALSE(shortLines->property("interactive").toBool()) << id;
+            EXPECT_DOUBLE_EQ(shortLines->property("contentHeight").toDouble(), shortLines->height()) << id;
+        }
+        g.screen.saveScreenshot(QString::fromLatin1(c.name));
+
+        // Dragging up inside the long card scrolls its lines; the card and the columns stay where they are.
+        const QPointF from = lines->mapToScene(QPointF(lines->width() / 2, lines->height() * 0.8));
+        QTest::mousePress(&g.screen.view(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
+        for (int step = 1; step <= 10; ++step) {
+            QTest::mouseMove(&g.screen.view(), (from - QPointF(0, step * lines->height() * 0.06)).toPoint(),
+                             16);
+        }
+        QTest::mouseRelease(&g.screen.view(), Qt::LeftButton, Qt::NoModifier,
+                            (from - QPointF(0, lines->height() * 0.6)).toPoint(), 16);
+        ASSERT_TRUE(g.screen.waitFor([&] { return lines->property("contentY").toDouble() > 0; }));
+        g.screen.settle();
+        EXPECT_DOUBLE_EQ(card->height(), c.limit);
+        EXPECT_EQ(columns->plaatsing().kolom, placed);
+        EXPECT_DOUBLE_EQ(g.screen.find("kds-kolommen-scroll")->property("contentX").toDouble(), 0);
+        QTest::qWait(400); // the fling comes to rest
+        g.screen.saveScreenshot(QString::fromLatin1(c.name) + "-scrolled");
+
+        EXPECT_TRUE(g.screen.errors().isEmpty()) << g.screen.errors().toStdString();
+        EXPECT_TRUE(gLoopMessages.isEmpty()) << gLoopMessages.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// Four tickets of 8 to 11 lines whose names and notes wrap, the tallest close to the column's height: each
+// card settles once, within the limit, and a steady screen places nothing anew.
+TEST(KdsGridScreen, TicketsNearTheHeightLimitSettle) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    std::vector<KitchenOrder> orders;
+    for (int o = 0; o < 4; ++o) {
+        std::vector<KitchenLine> lines;
+        for (int i = 0; i < 8 + o; ++i) {
+            const QString name = QStringLiteral("Product met een naam van %1 tekens").arg(i * 3 + o);
+            lines.push_back(
+                kdsGridLine(QStringLiteral("o%1-%2").arg(o).arg(i), name.left(10 + (i * 7 + o * 5) % 38)));
+            if (i % 4 == 0)
+                lines.back().notes = QStringLiteral("zonder ui en met extra saus apart erbij alstublieft");
+        }
+        orders.push_back(
+            kdsOrder(QStringLiteral("o%1").arg(o), 600 - o * 10, QStringLiteral("B%1").arg(o), lines));
+    }
+    for (const QSize size : {QmlScreenHarness::kDefaultSize, QSize(420, 560)}) {
+        SCOPED_TRACE(size.width());
+        LoopWatch watch;
+        GridScreen g(orders, size);
+        ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+        KdsKolomSchermState* columns = g.columns();
+        ASSERT_NE(columns, nullptr);
+        QSignalSpy placed(columns, &KdsKolomSchermState::changed);
+        QTest::qWait(300);
+        EXPECT_EQ(placed.size(), 0);
+        for (int o = 0; o < 4; ++o) {
+            QQuickItem* card = g.screen.find(QStringLiteral("kds-order-card-o%1").arg(o));
+            ASSERT_NE(card, nullptr) << o;
+            EXPECT_LE(card->height(), columns->kaartHoogteLimiet()) << o;
+        }
+        g.screen.saveScreenshot(QStringLiteral("kds-grid-near-limit-%1").arg(size.width()));
+        EXPECT_TRUE(g.screen.errors().isEmpty()) << g.screen.errors().toStdString();
+        EXPECT_TRUE(gLoopMessages.isEmpty()) << gLoopMessages.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST(KdsGridScreen, FewerColumnsThanTicketsScrollByTheStrip) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
@@ -182,6 +352,9 @@ TEST(KdsGridScreen, FewerColumnsThanTicketsScrollByTheStrip) {
     ASSERT_TRUE(g.screen.click("kds-kolom-rechts"));
     ASSERT_TRUE(g.screen.waitFor([&] { return columns->eersteZichtbareKolom() == 1; }));
     ASSERT_TRUE(g.screen.waitFor([&] { return g.screen.isShown("kds-kolom-links"); }));
+    QQuickItem* scroll = g.screen.find("kds-kolommen-scroll");
+    ASSERT_TRUE(g.screen.waitFor(
+        [&] { return std::abs(scroll->property("contentX").toDouble() - columns->stap()) < 0.5; }));
     EXPECT_EQ(g.screen.property("kds-kolom-links-label", "text").toString(),
               g.kitchen.grid.bonnenAantal(static_cast<int>(columns->links().size())));
     // The left group holds the 800-second ticket: the button is red.
@@ -190,7 +363,6 @@ TEST(KdsGridScreen, FewerColumnsThanTicketsScrollByTheStrip) {
     g.screen.saveScreenshot("kds-grid-strip");
 
     // A wheel notch upwards goes back one column.
-    QQuickItem* scroll = g.screen.find("kds-kolommen-scroll");
     const QPoint centre = scroll->mapToScene(QPointF(scroll->width() / 2, scroll->height() / 2)).toPoint();
     QWheelEvent wheel(centre, g.screen.view().mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
