@@ -409,15 +409,18 @@ void KdsWerkplekkenDialogModel::deleteRule(const QString& ruleId) {
 
 // ---- flows ----------------------------------------------------------------------------------------------
 
-QCoro::Task<bool> KdsWerkplekkenDialogModel::write(std::function<void(AppDatabase&)> jobArgument) {
+QCoro::Task<void> KdsWerkplekkenDialogModel::writeAndRefresh(std::function<void(AppDatabase&)> jobArgument) {
     const std::function<void(AppDatabase&)> job = jobArgument;
     QPointer<KdsWerkplekkenDialogModel> self(this);
     auto writing = asOutcome(_database.run([job](AppDatabase& database) { job(database); }));
     const TaskOutcome<void> written = co_await writing;
     if (!self)
-        co_return false;
-    if (written)
-        co_return true;
+        co_return;
+    if (written) {
+        auto refreshing = _refresh();
+        co_await refreshing;
+        co_return;
+    }
     vlog(QStringLiteral("kds_werkplekken: opslaan mislukt: ") + written.errorMessage());
     _error = _strings.t(QStringLiteral("Opslaan is mislukt; de wijziging is niet bewaard."),
                         QStringLiteral("Saving failed; the change was not stored."));
@@ -426,13 +429,12 @@ QCoro::Task<bool> KdsWerkplekkenDialogModel::write(std::function<void(AppDatabas
         auto reloading = asOutcome(_service->reloadRoutingConfig());
         const TaskOutcome<void> reloaded = co_await reloading;
         if (!self)
-            co_return false;
+            co_return;
         if (!reloaded)
             vlog(QStringLiteral("kds_werkplekken: herladen mislukt: ") + reloaded.errorMessage());
     }
     if (_open)
         redraw();
-    co_return false;
 }
 
 QCoro::Task<void> KdsWerkplekkenDialogModel::_refresh() {
@@ -477,13 +479,9 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_addStation() {
                                  .name = name,
                                  .sortOrder = static_cast<qint64>(config().stations().size()),
                                  .colorArgb = colour ? colour->colorArgb : std::nullopt};
-    auto writing =
-        write([station](AppDatabase& database) { KitchenRepository(database).upsertStation(station); });
-    const bool written = co_await writing;
-    if (!self || !written)
-        co_return;
-    auto refreshing = _refresh();
-    co_await refreshing;
+    auto writing = writeAndRefresh(
+        [station](AppDatabase& database) { KitchenRepository(database).upsertStation(station); });
+    co_await writing;
 }
 
 QCoro::Task<void> KdsWerkplekkenDialogModel::_changeStationColour(QString stationIdArgument) {
@@ -501,29 +499,20 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_changeStationColour(QString statio
         co_return;
     KdsStationView station = *found;
     station.colorArgb = colour->colorArgb;
-    auto writing =
-        write([station](AppDatabase& database) { KitchenRepository(database).upsertStation(station); });
-    const bool written = co_await writing;
-    if (!self || !written)
-        co_return;
-    auto refreshing = _refresh();
-    co_await refreshing;
+    auto writing = writeAndRefresh(
+        [station](AppDatabase& database) { KitchenRepository(database).upsertStation(station); });
+    co_await writing;
 }
 
 QCoro::Task<void> KdsWerkplekkenDialogModel::_deleteStation(QString stationIdArgument) {
     const QString stationId = stationIdArgument;
-    QPointer<KdsWerkplekkenDialogModel> self(this);
     if (readOnly())
         co_return;
     clearError();
     // Its rules stay without a station; a screen that showed only this station shows all again.
-    auto writing =
-        write([stationId](AppDatabase& database) { KitchenRepository(database).deleteStation(stationId); });
-    const bool written = co_await writing;
-    if (!self || !written)
-        co_return;
-    auto refreshing = _refresh();
-    co_await refreshing;
+    auto writing = writeAndRefresh(
+        [stationId](AppDatabase& database) { KitchenRepository(database).deleteStation(stationId); });
+    co_await writing;
 }
 
 QCoro::Task<void> KdsWerkplekkenDialogModel::_addRule() {
@@ -592,28 +581,19 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_configureRule(KdsRoutingRuleView r
         co_return;
     if (colour)
         rule.colorArgb = colour->colorArgb;
-    auto writing =
-        write([rule](AppDatabase& database) { KitchenRepository(database).upsertRoutingRule(rule); });
-    const bool written = co_await writing;
-    if (!self || !written)
-        co_return;
-    auto refreshing = _refresh();
-    co_await refreshing;
+    auto writing = writeAndRefresh(
+        [rule](AppDatabase& database) { KitchenRepository(database).upsertRoutingRule(rule); });
+    co_await writing;
 }
 
 QCoro::Task<void> KdsWerkplekkenDialogModel::_deleteRule(QString ruleIdArgument) {
     const QString ruleId = ruleIdArgument;
-    QPointer<KdsWerkplekkenDialogModel> self(this);
     if (readOnly())
         co_return;
     clearError();
-    auto writing =
-        write([ruleId](AppDatabase& database) { KitchenRepository(database).deleteRoutingRule(ruleId); });
-    const bool written = co_await writing;
-    if (!self || !written)
-        co_return;
-    auto refreshing = _refresh();
-    co_await refreshing;
+    auto writing = writeAndRefresh(
+        [ruleId](AppDatabase& database) { KitchenRepository(database).deleteRoutingRule(ruleId); });
+    co_await writing;
 }
 
 // ---- pickers --------------------------------------------------------------------------------------------

@@ -206,8 +206,8 @@ private:
     const KdsRoutingConfig& config() const;
     void redraw();
     void clearError();
-    // Writes one change; false (with the error shown and the stored configuration reloaded) when it failed.
-    QCoro::Task<bool> write(std::function<void(AppDatabase&)> jobArgument);
+    // Writes one change, then refreshes; a failed write shows the error and reloads the stored configuration.
+    QCoro::Task<void> writeAndRefresh(std::function<void(AppDatabase&)> jobArgument);
 
     QPointer<KdsService> _service;
     AppDatabase& _database;
