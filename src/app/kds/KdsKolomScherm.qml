@@ -102,11 +102,19 @@ Item {
         }
     }
 
-    // One column per wheel notch; the wheel never reaches the scroll region itself.
+    // One column per wheel notch, unless the card under the pointer scrolls its lines with it; the wheel
+    // never reaches the scroll region itself.
     MouseArea {
         anchors.fill: scroll
         acceptedButtons: Qt.NoButton
         onWheel: wheel => {
+            const punt = mapToItem(kolommenLaag, wheel.x, wheel.y);
+            const houder = kolommenLaag.childAt(punt.x, punt.y);
+            const kaart = houder ? houder.item : null;
+            if (kaart && typeof kaart.neemWiel === "function" && kaart.neemWiel(wheel.angleDelta.y)) {
+                wheel.accepted = true;
+                return;
+            }
             const kolom = kolomState.wielKolom(wheel.angleDelta.x, wheel.angleDelta.y);
             if (kolom > -1000000)
                 root.naarKolom(kolom);

@@ -25,6 +25,15 @@ Item {
     signal openFullTicket
 
     // A view colour: "#aarrggbb" or the name of a Theme colour.
+    // A wheel notch over the card: its lines move while they scroll and can still move that way; false
+    // when they do not take it (the columns move instead).
+    function neemWiel(angleDeltaY) {
+        const doel = linesMeasure.wielOffset(lineArea.contentY, lineArea.contentHeight, lineArea.height, angleDeltaY);
+        if (doel < 0)
+            return false;
+        lineArea.contentY = doel;
+        return true;
+    }
     function colourOf(colour) {
         return colour && colour.charAt(0) === "#" ? colour : Theme[colour]
     }

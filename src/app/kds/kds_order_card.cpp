@@ -578,7 +578,22 @@ double kdsKaartRegelsHoogte(double natuurlijk, double vast, std::optional<double
     return std::clamp(*maxHoogte - vast, 0.0, lines);
 }
 
+std::optional<double> kdsKaartWielOffset(bool scrollt, double offset, double inhoud, double hoogte,
+                                         double angleDeltaY) {
+    const double eind = std::max(0.0, inhoud - hoogte);
+    if (!scrollt || angleDeltaY == 0 || eind <= 0)
+        return std::nullopt;
+    const double doel = std::clamp(offset - angleDeltaY / 120.0 * kKdsKaartWielStap, 0.0, eind);
+    if (doel == std::clamp(offset, 0.0, eind))
+        return std::nullopt;
+    return doel;
+}
+
 KdsKaartRegelsMaat::KdsKaartRegelsMaat(QObject* parent) : QObject(parent) {}
+
+double KdsKaartRegelsMaat::wielOffset(double offset, double inhoud, double hoogte, double angleDeltaY) const {
+    return kdsKaartWielOffset(scrollt(), offset, inhoud, hoogte, angleDeltaY).value_or(-1);
+}
 
 void KdsKaartRegelsMaat::setNatuurlijkeHoogte(double hoogte) {
     if (hoogte == _natuurlijk)

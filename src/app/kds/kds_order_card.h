@@ -88,6 +88,14 @@ bool kdsCardLineDone(const KitchenLine& line, const QString& bumpMode);
 // need, so a short ticket stays short and a long one fills the limit exactly.
 double kdsKaartRegelsHoogte(double natuurlijk, double vast, std::optional<double> maxHoogte);
 
+// A wheel event over a card goes to its lines first while they scroll and can still move that way; then
+// the columns take it. `offset` is the lines' scroll offset, `inhoud` their full height and `hoogte` the
+// area's height; `angleDeltaY` as the toolkit reports it (positive: away from the user, upwards), 120 a
+// notch of 60 pixels. The lines' new offset, or none when they do not take the wheel.
+inline constexpr double kKdsKaartWielStap = 60;
+std::optional<double> kdsKaartWielOffset(bool scrollt, double offset, double inhoud, double hoogte,
+                                         double angleDeltaY);
+
 // The same for KdsOrderCard.qml: the line area's height and whether its lines scroll. The inputs are the
 // lines' own height, the height of the rest of the card and the card's limit; none of them depends on the
 // outputs, so the card settles in one pass.
@@ -115,6 +123,8 @@ public:
     void setMaxHoogte(double hoogte);
     double hoogte() const;
     bool scrollt() const;
+    // kdsKaartWielOffset with this card's scrolling; -1 when the lines do not take the wheel.
+    Q_INVOKABLE double wielOffset(double offset, double inhoud, double hoogte, double angleDeltaY) const;
 
 Q_SIGNALS:
     void changed();

@@ -631,6 +631,33 @@ TEST(KdsCardView, ScalesTextsAndKeepsTheMaximumHeight) {
     EXPECT_EQ(text(part(view, "note"), "text"), QStringLiteral("Allergie: noten"));
 }
 
+TEST(KdsCardView, TheWheelGoesToScrollingLinesUntilTheyReachTheirEnd) {
+    struct Case {
+        const char* name;
+        bool scrolls;
+        double offset;
+        double delta; // the toolkit's angle delta: -120 is one notch down
+        std::optional<double> target;
+    };
+    // 1000 high lines in a 400 high area: offsets 0 to 600.
+    const Case cases[] = {
+        {"a notch down from the top", true, 0, -120, 60},
+        {"a notch up", true, 300, 120, 240},
+        {"two notches at once", true, 300, -240, 420},
+        {"down near the end stops at it", true, 580, -120, 600},
+        {"up at the top: the columns move", true, 0, 120, std::nullopt},
+        {"down at the end: the columns move", true, 600, -120, std::nullopt},
+        {"lines that do not scroll", false, 0, -120, std::nullopt},
+        {"a sideways wheel", true, 300, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kdsKaartWielOffset(c.scrolls, c.offset, 1000, 400, c.delta), c.target);
+    }
+    // Lines shorter than their area never take it.
+    EXPECT_EQ(kdsKaartWielOffset(true, 0, 300, 400, -120), std::nullopt);
+}
+
 TEST(KdsCardView, LineAreaTakesWhatTheLimitLeaves) {
     struct Case {
         const char* name;

@@ -292,6 +292,30 @@ TEST(KdsGridScreen, LongTicketKeepsToTheColumnHeightAndScrollsItsLines) {
         QTest::qWait(400); // the fling comes to rest
         g.screen.saveScreenshot(QString::fromLatin1(c.name) + "-scrolled");
 
+        // A wheel notch over the long card scrolls its lines while they can move; at their end the wheel
+        // moves the columns (where there are columns to move to).
+        QQuickItem* scroll = g.screen.find("kds-kolommen-scroll");
+        const QPoint overLines =
+            lines->mapToScene(QPointF(lines->width() / 2, lines->height() / 2)).toPoint();
+        const auto notch = [&](int delta) {
+            QWheelEvent wheel(overLines, g.screen.view().mapToGlobal(overLines), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&g.screen.view(), &wheel);
+        };
+        const double before = lines->property("contentY").toDouble();
+        notch(120);
+        EXPECT_DOUBLE_EQ(lines->property("contentY").toDouble(), std::max(0.0, before - kKdsKaartWielStap));
+        EXPECT_DOUBLE_EQ(scroll->property("contentX").toDouble(), 0);
+        const double end = lines->property("contentHeight").toDouble() - lines->height();
+        lines->setProperty("contentY", end);
+        notch(-120);
+        EXPECT_DOUBLE_EQ(lines->property("contentY").toDouble(), end);
+        if (c.strip) {
+            ASSERT_TRUE(g.screen.waitFor([&] { return columns->eersteZichtbareKolom() == 1; }));
+        } else {
+            EXPECT_EQ(columns->eersteZichtbareKolom(), 0);
+        }
+
         EXPECT_TRUE(g.screen.errors().isEmpty()) << g.screen.errors().toStdString();
         EXPECT_TRUE(gLoopMessages.isEmpty()) << gLoopMessages.join(QLatin1Char('\n')).toStdString();
     }
