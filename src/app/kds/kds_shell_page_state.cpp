@@ -531,26 +531,18 @@ QCoro::Task<void> KdsShellPageState::switchLanguage() {
     }
     KdsSettingsUpdate update;
     update.uiLanguage = strings().isEnglish() ? QStringLiteral("nl") : QStringLiteral("en");
-    auto storing = asOutcome(_session->dependencies().database.run(
-        [update](AppDatabase& d) { KitchenRepository(d).saveSettings(update); }));
+    auto storing = asOutcome(storeSettings(update));
     const TaskOutcome<void> stored = co_await storing;
     if (!self)
         co_return;
-    if (!stored)
-        vlog(QStringLiteral("kds_shell_page: taal opslaan mislukt: ") + stored.errorMessage());
-    KdsService* service = _service.data();
-    if (stored && service) {
-        auto loading = asOutcome(service->loadSettings());
-        const TaskOutcome<KdsSettingsView> loaded = co_await loading;
-        if (!self)
-            co_return;
-        if (loaded)
-            _settingsView = loaded.value();
-        else
-            vlog(QStringLiteral("kds_shell_page: instellingen laden mislukt: ") + loaded.errorMessage());
-    }
     _switching = false;
-    redraw();
+    if (!stored) {
+        vlog(QStringLiteral("kds_shell_page: taal opslaan mislukt: ") + stored.errorMessage());
+        redraw();
+        co_return;
+    }
+    auto reloading = reloadSettingsView();
+    co_await reloading;
 }
 
 void KdsShellPageState::openArchive() {
@@ -640,6 +632,11 @@ QCoro::Task<void> KdsShellPageState::showSettingsSheet() {
     }
     ensureService();
     _sheet->show(*view);
+}
+
+QFuture<void> KdsShellPageState::storeSettings(const KdsSettingsUpdate& update) {
+    return _session->dependencies().database.run(
+        [update](AppDatabase& d) { KitchenRepository(d).saveSettings(update); });
 }
 
 QCoro::Task<void> KdsShellPageState::reloadSettingsView() {
@@ -797,8 +794,7 @@ QCoro::Task<void> KdsShellPageState::fetchIcr() {
     update.icrHost = host;
     update.icrSocketPort = port;
     update.icrSocketCode = code;
-    auto storing = asOutcome(_session->dependencies().database.run(
-        [update](AppDatabase& d) { KitchenRepository(d).saveSettings(update); }));
+    auto storing = asOutcome(storeSettings(update));
     const TaskOutcome<void> stored = co_await storing;
     if (!self)
         co_return;
@@ -872,8 +868,7 @@ QCoro::Task<void> KdsShellPageState::storeIdlePhoto(std::optional<QString> pathA
         update.idleBackgroundPath = *path;
     else
         update.clearIdleBackground = true;
-    auto storing = asOutcome(_session->dependencies().database.run(
-        [update](AppDatabase& d) { KitchenRepository(d).saveSettings(update); }));
+    auto storing = asOutcome(storeSettings(update));
     const TaskOutcome<void> stored = co_await storing;
     if (!self)
         co_return;

@@ -22,6 +22,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -45,6 +46,7 @@ class KdsService;
 class KdsTicketGridModel;
 class PosShellSession;
 struct HubEventEnvelope;
+struct KdsSettingsUpdate;
 
 class KdsShellPageState : public QObject {
     Q_OBJECT
@@ -177,6 +179,8 @@ private:
     QCoro::Task<void> openStations();
     QCoro::Task<void> leaveKitchenMode();
     QCoro::Task<void> reloadSettingsView();
+    // One store of kitchen settings on the database worker (the session must be set).
+    QFuture<void> storeSettings(const KdsSettingsUpdate& update);
     // Runs one flow of the sheet, counted in sheetBusy().
     void runSheetFlow(QCoro::Task<void> task, const QString& label);
     void subscribe(KdsScreenController* screen);
