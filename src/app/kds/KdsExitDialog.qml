@@ -13,7 +13,8 @@ Popup {
     property string body: ""
     property string cancelLabel: ""
     property string yesLabel: ""
-    property QtObject answer: null
+    // Set to true by the yes button; read when the dialog closes.
+    property bool answer: false
 
     modal: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
@@ -61,8 +62,7 @@ Popup {
                 objectName: "kds-exit-yes"
                 text: dialog.yesLabel
                 onClicked: {
-                    if (dialog.answer)
-                        dialog.answer.give(true)
+                    dialog.answer = true
                     dialog.close()
                 }
             }

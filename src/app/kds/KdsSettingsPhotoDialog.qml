@@ -1,14 +1,14 @@
 import QtQuick
 import QtQuick.Dialogs
 
-// The platform's file dialog for the idle photo: one image file. The chosen file's URL goes to `answer`
-// before closed(); a cancel gives nothing.
+// The platform's file dialog for the idle photo: one image file. The chosen file's URL is `answer` at
+// closed(); a cancel leaves it empty.
 Item {
     id: picker
     objectName: "kds-settings-photo-dialog"
     property string title: ""
     property string filterLabel: ""
-    property QtObject answer: null
+    property url answer
     signal closed()
 
     function open() {
@@ -21,8 +21,7 @@ Item {
         fileMode: FileDialog.OpenFile
         nameFilters: [picker.filterLabel + " (*.png *.jpg *.jpeg *.bmp *.webp)"]
         onAccepted: {
-            if (picker.answer)
-                picker.answer.give(selectedFile)
+            picker.answer = selectedFile
             picker.closed()
         }
         onRejected: picker.closed()

@@ -49,10 +49,9 @@ QCoro::Task<std::optional<KdsKleurKeuze>> kiesKdsKleur(QPointer<QQuickItem> cont
     if (!dialog)
         co_return std::nullopt;
     auto closing = kdsDialogClosed(dialog);
-    co_await closing;
-    // The dialog goes only after this step (deleteLater); gone with its window it answers nothing.
-    const int answer = dialog ? dialog->property("answer").toInt() : kKdsKleurWeg;
-    co_return kdsKleurAntwoord(answer);
+    const QVariant answer = co_await closing;
+    // Gone with its window, it answers nothing.
+    co_return kdsKleurAntwoord(answer.isValid() ? answer.toInt() : kKdsKleurWeg);
 }
 
 } // namespace venquil

@@ -33,9 +33,9 @@ QObject* kdsOpenDialog(QQuickItem* context, const QString& file, const QVariantM
     return dialog;
 }
 
-QCoro::Task<void> kdsDialogClosed(QPointer<QObject> dialog) {
+QCoro::Task<QVariant> kdsDialogClosed(QPointer<QObject> dialog) {
     if (!dialog)
-        co_return;
+        co_return QVariant();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> done = promise->future();
@@ -49,8 +49,11 @@ QCoro::Task<void> kdsDialogClosed(QPointer<QObject> dialog) {
     QObject::connect(dialog, SIGNAL(closed()), relay, SLOT(deleteLater()));
     QObject::connect(relay, &QObject::destroyed, [finish] { finish(); });
     co_await done;
-    if (dialog)
-        dialog->deleteLater();
+    if (!dialog)
+        co_return QVariant();
+    const QVariant answer = dialog->property("answer");
+    dialog->deleteLater();
+    co_return answer;
 }
 
 } // namespace venquil

@@ -17,7 +17,8 @@ namespace venquil {
 // the window's content item.
 QObject* kdsOpenDialog(QQuickItem* context, const QString& file, const QVariantMap& properties = {});
 
-// Completes once the dialog has emitted `closed()` or is gone, then releases it (deleteLater).
-QCoro::Task<void> kdsDialogClosed(QPointer<QObject> dialog);
+// Completes once the dialog has emitted `closed()` or is gone, then releases it (deleteLater). Answers the
+// dialog's `answer` property as it stood at closing; an invalid value when the dialog has none or is gone.
+QCoro::Task<QVariant> kdsDialogClosed(QPointer<QObject> dialog);
 
 } // namespace venquil

@@ -146,21 +146,4 @@ private:
 
 } // namespace venquil
 
-namespace venquil {
-
-// What a kitchen dialog answered: the dialog calls give() before it closes; the flow that opened it
-// reads value() once it closed (an invalid value when the dialog was dismissed).
-class KdsDialogAnswer : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the flow that opens a dialog")
-public:
-    explicit KdsDialogAnswer(QObject* parent = nullptr) : QObject(parent) {}
-    Q_INVOKABLE void give(const QVariant& value) { _value = value; }
-    const QVariant& value() const { return _value; }
-
-private:
-    QVariant _value;
-};
-
-} // namespace venquil
+namespace venquil {} // namespace venquil

@@ -31,10 +31,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QQmlEngine>
 #include <QUrl>
 
-#include <memory>
 #include <stdexcept>
 
 namespace venquil {
@@ -917,20 +915,16 @@ QCoro::Task<void> KdsShellPageState::openStations() {
 QCoro::Task<void> KdsShellPageState::confirmExitKds() {
     const QPointer<KdsShellPageState> self(this);
     const KdsStrings t = strings();
-    auto answer = std::make_unique<KdsDialogAnswer>();
-    QQmlEngine::setObjectOwnership(answer.get(), QQmlEngine::CppOwnership);
-    QPointer<QObject> dialog =
-        kdsOpenDialog(_dialogHost.data(), QStringLiteral("KdsExitDialog.qml"),
-                      {{QStringLiteral("title"), t.backToPosConfirmTitle()},
-                       {QStringLiteral("body"), t.backToPosConfirmBody()},
-                       {QStringLiteral("cancelLabel"), t.cancel()},
-                       {QStringLiteral("yesLabel"), t.backToPosConfirmYes()},
-                       {QStringLiteral("answer"), QVariant::fromValue<QObject*>(answer.get())}});
+    QPointer<QObject> dialog = kdsOpenDialog(_dialogHost.data(), QStringLiteral("KdsExitDialog.qml"),
+                                             {{QStringLiteral("title"), t.backToPosConfirmTitle()},
+                                              {QStringLiteral("body"), t.backToPosConfirmBody()},
+                                              {QStringLiteral("cancelLabel"), t.cancel()},
+                                              {QStringLiteral("yesLabel"), t.backToPosConfirmYes()}});
     if (!dialog)
         co_return;
     auto closing = kdsDialogClosed(dialog);
-    co_await closing;
-    if (!self || !answer->value().toBool())
+    const QVariant answer = co_await closing;
+    if (!self || !answer.toBool())
         co_return;
     auto leaving = leaveKitchenMode();
     co_await leaving;

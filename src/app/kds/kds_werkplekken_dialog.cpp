@@ -17,9 +17,9 @@ QCoro::Task<std::optional<int>> kdsKiesOptie(QPointer<QQuickItem> context, KdsKe
     if (!dialog)
         co_return std::nullopt;
     auto closing = kdsDialogClosed(dialog);
-    co_await closing;
-    // Still there until the event loop deletes it; gone with its window it answers nothing.
-    const int answer = dialog ? dialog->property("answer").toInt() : -1;
+    const QVariant answered = co_await closing;
+    // Gone with its window, it answers nothing.
+    const int answer = answered.isValid() ? answered.toInt() : -1;
     if (answer < 0 || answer >= static_cast<int>(vraag.options.size()))
         co_return std::nullopt;
     co_return answer;

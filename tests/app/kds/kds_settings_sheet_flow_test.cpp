@@ -647,9 +647,7 @@ TEST(KdsSettingsSheetScreen, ThePlatformPickerAnswersTheChosenFileOrNothing) {
         if (!dialog)
             return std::optional<QString>(QStringLiteral("geen dialoog"));
         if (chosen) {
-            QObject* answer = dialog->property("answer").value<QObject*>();
-            EXPECT_TRUE(answer != nullptr);
-            QMetaObject::invokeMethod(answer, "give", Q_ARG(QVariant, QVariant(*chosen)));
+            EXPECT_TRUE(dialog->setProperty("answer", *chosen));
         }
         QMetaObject::invokeMethod(dialog, "closed");
         EXPECT_TRUE(kds.screen.waitFor([&] { return result.has_value(); }));
