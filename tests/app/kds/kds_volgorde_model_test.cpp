@@ -4,8 +4,8 @@
 // scope switch while a store runs.
 
 #include "app/kds/kds_volgorde_kleuren_model.h"
-#include "core/repositories/print_category_repository.h"
 #include "kds_page_rig.h"
+#include "kds_volgorde_fixtures.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
 
@@ -16,6 +16,7 @@ using namespace venquil;
 namespace kds_volgorde_model_test {
 
 using namespace venquil::kds_page_rig;
+using venquil::kds_volgorde_fixtures::printCategory;
 using venquil::testing::runToEnd;
 
 const QString kVenquil = QStringLiteral("venquil");
@@ -53,21 +54,6 @@ struct Device {
 
     bool started = false;
 };
-
-void printCategory(KdsDevice& device, const QString& name, int sortOrder) {
-    device.db.run([name, sortOrder](AppDatabase& d) {
-        PrintCategoryEntry entry;
-        entry.id = QStringLiteral("pc-") + name;
-        entry.tenantId = QString::fromLatin1(kKdsTenant);
-        entry.locationId = QString::fromLatin1(kKdsLocation);
-        entry.name = name;
-        entry.sortOrder = sortOrder;
-        entry.printEnabled = true;
-        entry.createdAt = kds_test_orders::kdsNow();
-        entry.updatedAt = entry.createdAt;
-        PrintCategoryRepository(d).upsert(entry);
-    });
-}
 
 // Groups "Soep", "Warm", "Dessert" from the registers; "Warm" has a rule to the grill (green), and
 // "Dessert" a rule with an own name to the bar, which has no colour.

@@ -6,8 +6,8 @@
 #include "app/kds/kds_dialog_host.h"
 #include "app/kds/kds_volgorde_kleuren_dialog.h"
 #include "app/kds/kds_volgorde_kleuren_model.h"
-#include "core/repositories/print_category_repository.h"
 #include "kds_page_rig.h"
+#include "kds_volgorde_fixtures.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
 
@@ -21,25 +21,11 @@ using namespace venquil;
 namespace kds_volgorde_screen_test {
 
 using namespace venquil::kds_page_rig;
+using venquil::kds_volgorde_fixtures::printCategory;
 using venquil::testing::QmlScreenHarness;
 using venquil::testing::runToEnd;
 
 const QByteArray kHost = "import QtQuick\nRectangle { color: \"#ECEFF1\" }\n";
-
-void printCategory(KdsDevice& device, const QString& name, int sortOrder) {
-    device.db.run([name, sortOrder](AppDatabase& d) {
-        PrintCategoryEntry entry;
-        entry.id = QStringLiteral("pc-") + name;
-        entry.tenantId = QString::fromLatin1(kKdsTenant);
-        entry.locationId = QString::fromLatin1(kKdsLocation);
-        entry.name = name;
-        entry.sortOrder = sortOrder;
-        entry.printEnabled = true;
-        entry.createdAt = kds_test_orders::kdsNow();
-        entry.updatedAt = entry.createdAt;
-        PrintCategoryRepository(d).upsert(entry);
-    });
-}
 
 struct Device {
     KdsDevice device;
