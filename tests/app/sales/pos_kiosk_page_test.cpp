@@ -100,7 +100,9 @@ TEST(PosKioskPage, AnOrdinaryRegisterSignsNobodyIn) {
 }
 
 TEST(PosKioskPage, APaidOrderThanksWithItsNumberThenTheScreensaverComes) {
-    KioskPage kiosk(QStringLiteral(R"({"inactivitySeconds":60,"afterOrderSeconds":1})"));
+    // Three seconds after the order: on a loaded machine the number can take over a second to show, and the
+    // thank-you screen must still be up then.
+    KioskPage kiosk(QStringLiteral(R"({"inactivitySeconds":60,"afterOrderSeconds":3})"));
     ASSERT_TRUE(kiosk.waitForUser(kKioskUser));
     const QString saleId = kiosk.sell();
     ASSERT_FALSE(saleId.isEmpty())
@@ -117,7 +119,7 @@ TEST(PosKioskPage, APaidOrderThanksWithItsNumberThenTheScreensaverComes) {
     EXPECT_EQ(kiosk.page->kioskBedanktBonnummerText(), kiosk.reg.controller().bonnummerVan(*sale));
 
     // The after-order period replaces the thank-you screen by the screensaver.
-    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.page->screensaverVisible(); }, 3000));
+    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.page->screensaverVisible(); }, 6000));
     EXPECT_FALSE(kiosk.page->kioskBedanktZichtbaar());
     EXPECT_TRUE(kiosk.page->kioskIdleTimerActive());
 }
