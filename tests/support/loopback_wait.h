@@ -17,6 +17,24 @@ quint16 closedLoopbackPort();
 // "http://127.0.0.1:<closed port>"
 QString closedLoopbackUrl();
 
+// A loopback port that refuses connections for as long as this object lives: it is bound but never
+// listens, so no other process running tests meanwhile can take it and accept.
+class RefusingLoopbackPort {
+public:
+    RefusingLoopbackPort();
+    ~RefusingLoopbackPort();
+    RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+    RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+
+    quint16 port() const { return _port; }
+    // "http://127.0.0.1:<port>"
+    QString url() const;
+
+private:
+    int _fd = -1;
+    quint16 _port = 0;
+};
+
 // Runs the event loop until the future is finished (at most 10 s) and returns it.
 template <typename T> QFuture<T> settled(QFuture<T> future) {
     if (!future.isFinished()) {

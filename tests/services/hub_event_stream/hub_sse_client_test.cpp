@@ -272,8 +272,11 @@ TEST(HubSseClientRaw, RefusedConnectionsKeepTheGapAndReconnectNowStartsAtOnce) {
         waitsStarted.push_back(clock.elapsed());
         return attempt >= 3 ? 60000 : 0;
     };
+    // Held for the whole test: a port only released would let another test process take it and accept.
+    const venquil::testing::RefusingLoopbackPort refusing;
+    ASSERT_NE(refusing.port(), 0);
     HubSseClient client(
-        venquil::testing::closedLoopbackUrl(), QStringLiteral("kassa-2"), QStringLiteral("loc-1"),
+        refusing.url(), QStringLiteral("kassa-2"), QStringLiteral("loc-1"),
         [&rec](const HubSseConnectionReport& r) { rec.reports.push_back(r); }, {}, QStringLiteral("tenant-1"),
         options);
     client.connect();
