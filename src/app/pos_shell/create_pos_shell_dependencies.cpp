@@ -63,6 +63,7 @@
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/services/kds/kds_hub_buffer.h"
+#include "core/settings/location_email_settings.h"
 #include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/fiscal/satellite_id_translation.h"
@@ -203,9 +204,14 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.deviceLabel = deviceLabel;
     d.network = std::make_unique<QNetworkAccessManager>();
 
+    // A business without a portal (a local tenant) gets no address, so nothing below calls the cloud.
     const std::optional<QString> customerApiBaseUrl =
-        configuredAddress(options.customerApiBaseUrl ? options.customerApiBaseUrl
-                                                     : VenquilEnvironment::tryResolveCustomerApiBaseUrl());
+        heeftCloudTenant(tenantId)
+            ? configuredAddress(options.customerApiBaseUrl
+                                    ? options.customerApiBaseUrl
+                                    : VenquilEnvironment::tryResolveCustomerApiBaseUrl())
+            : std::nullopt;
+    d.customerApiBaseUrl = customerApiBaseUrl;
     const QString documentsFolder =
         options.documentsFolder.isEmpty() ? platform::applicationDocumentsFolder() : options.documentsFolder;
     const PosDeviceIdentity identity{tenantId, locationId, deviceId};

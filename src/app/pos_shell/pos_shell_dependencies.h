@@ -244,6 +244,10 @@ struct PosShellDependencies {
     // What that first recovery settled, until the sales page takes it over.
     std::shared_ptr<CcvItsStartupRecoveryResults> ccvItsStartupResults;
 
+    // The customer API address this register talks to: none without one in the build, and none for a
+    // business without a portal (a local tenant such as the demonstration register), which then makes
+    // no cloud calls at all.
+    std::optional<QString> customerApiBaseUrl;
     // The cloud portal synchronisation; null without a customer API address.
     std::unique_ptr<PortalSyncService> portalSync;
 

@@ -2,8 +2,10 @@
 
 #include "app/branding/venquil_app_theme.h"
 #include "app/branding/venquil_semantic_colors.h"
+#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "core/environment/venquil_environment.h"
+#include "core/settings/location_email_settings.h"
 
 namespace venquil {
 
@@ -17,6 +19,12 @@ qint64 secondsSince(const QDateTime& time, const QDateTime& now) {
 
 constexpr qint64 kBadgeSecondsPerDay = 24 * 3600;
 
+// A register of a business without a portal: nothing to warn about, everything stays on the register.
+StatusBadge localBusinessBadge() {
+    return {false, QStringLiteral("cloud_off"), QStringLiteral("Lokale kassa, niet gekoppeld aan een portal"),
+            false};
+}
+
 bool errorSummaryPresent(const SyncOutboxStatus& outbox) {
     return outbox.lastErrorSummary && !outbox.lastErrorSummary->trimmed().isEmpty();
 }
@@ -28,10 +36,12 @@ SyncOutboxStatus SyncOutboxStatus::of(const PosShellState& state) {
                             state.syncOutboxLastSuccessAt()};
 }
 
-StatusBadge OperationalStatusLabels::cloudSyncBadge(const SyncOutboxStatus& outbox,
-                                                    bool customerApiConfigured, const QDateTime& now) {
+StatusBadge OperationalStatusLabels::cloudSyncBadge(const SyncOutboxStatus& outbox, CloudLink link,
+                                                    const QDateTime& now) {
     using namespace operational_status_labels_detail;
-    if (!customerApiConfigured)
+    if (link == CloudLink::localBusiness)
+        return localBusinessBadge();
+    if (link == CloudLink::notInBuild)
         return {true, QStringLiteral("cloud_off"), QStringLiteral("Geen cloud-API in deze build"), false};
     const qint64 pending = outbox.pendingCount;
     if (pending > 0)
@@ -59,14 +69,13 @@ StatusBadge OperationalStatusLabels::cloudSyncBadge(const SyncOutboxStatus& outb
             true};
 }
 
-StatusBadge OperationalStatusLabels::cloudSyncBadge(const PosShellState& state) {
-    return cloudSyncBadge(SyncOutboxStatus::of(state), customerApiConfigured(),
-                          QDateTime::currentDateTimeUtc());
+StatusBadge OperationalStatusLabels::cloudSyncBadge(const PosShellState& state, CloudLink link) {
+    return cloudSyncBadge(SyncOutboxStatus::of(state), link, QDateTime::currentDateTimeUtc());
 }
 
 StatusBadge OperationalStatusLabels::cloudSyncBadgeTopBar(const SyncOutboxStatus& outbox,
-                                                          const TopBarSyncInputs& lan,
-                                                          bool customerApiConfigured, const QDateTime& now) {
+                                                          const TopBarSyncInputs& lan, CloudLink link,
+                                                          const QDateTime& now) {
     using namespace operational_status_labels_detail;
     const qint64 pending = outbox.pendingCount;
     if (lan.joiningMainRegister)
@@ -88,11 +97,13 @@ StatusBadge OperationalStatusLabels::cloudSyncBadgeTopBar(const SyncOutboxStatus
     }
     if (lan.satelliteReady)
         return {false, QStringLiteral("hub"), QStringLiteral("Hoofdkassa verbonden"), true};
-    if (!customerApiConfigured)
-        return {true, cloudSyncBadge(outbox, customerApiConfigured, now).icon,
-                QStringLiteral("Geen cloud-API in build"), false};
+    if (link == CloudLink::localBusiness)
+        return localBusinessBadge();
+    if (link == CloudLink::notInBuild)
+        return {true, cloudSyncBadge(outbox, link, now).icon, QStringLiteral("Geen cloud-API in build"),
+                false};
     if (pending > 0)
-        return {true, cloudSyncBadge(outbox, customerApiConfigured, now).icon,
+        return {true, cloudSyncBadge(outbox, link, now).icon,
                 QString::number(pending) + QStringLiteral(" in sync-wachtrij"), false};
     if (!outbox.lastSuccessAt && errorSummaryPresent(outbox))
         return {true, QStringLiteral("warning_amber"), QStringLiteral("Sync-probleem"), false};
@@ -107,18 +118,17 @@ StatusBadge OperationalStatusLabels::cloudSyncBadgeTopBar(const SyncOutboxStatus
 }
 
 StatusBadge OperationalStatusLabels::cloudSyncBadgeTopBar(const PosShellState& state,
-                                                          const TopBarSyncInputs& lan) {
-    return cloudSyncBadgeTopBar(SyncOutboxStatus::of(state), lan, customerApiConfigured(),
-                                QDateTime::currentDateTimeUtc());
+                                                          const TopBarSyncInputs& lan, CloudLink link) {
+    return cloudSyncBadgeTopBar(SyncOutboxStatus::of(state), lan, link, QDateTime::currentDateTimeUtc());
 }
 
-QString OperationalStatusLabels::drawerSyncLine(const SyncOutboxStatus& outbox, bool customerApiConfigured,
+QString OperationalStatusLabels::drawerSyncLine(const SyncOutboxStatus& outbox, CloudLink link,
                                                 const QDateTime& now) {
-    return cloudSyncBadge(outbox, customerApiConfigured, now).label;
+    return cloudSyncBadge(outbox, link, now).label;
 }
 
-QString OperationalStatusLabels::drawerSyncLine(const PosShellState& state) {
-    return cloudSyncBadge(state).label;
+QString OperationalStatusLabels::drawerSyncLine(const PosShellState& state, CloudLink link) {
+    return cloudSyncBadge(state, link).label;
 }
 
 QString OperationalStatusLabels::shortTimestampLocal(const QDateTime& time) {
@@ -153,8 +163,16 @@ QRgb OperationalStatusLabels::chipBackground(const VenquilThemeData& theme, bool
     return theme.colorScheme.secondaryContainer;
 }
 
-bool OperationalStatusLabels::customerApiConfigured() {
-    return VenquilEnvironment::tryResolveCustomerApiBaseUrl().has_value();
+CloudLink OperationalStatusLabels::cloudLink(const std::optional<QString>& registerAddress,
+                                             bool buildHasAddress, const QString& tenantId) {
+    if (registerAddress)
+        return CloudLink::portal;
+    return buildHasAddress && !heeftCloudTenant(tenantId) ? CloudLink::localBusiness : CloudLink::notInBuild;
+}
+
+CloudLink OperationalStatusLabels::cloudLinkOf(const PosShellDependencies& dependencies) {
+    return cloudLink(dependencies.customerApiBaseUrl,
+                     VenquilEnvironment::tryResolveCustomerApiBaseUrl().has_value(), dependencies.tenantId);
 }
 
 QString statusBadgeGlyph(const QString& icon) {

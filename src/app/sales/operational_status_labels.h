@@ -13,6 +13,7 @@
 namespace venquil {
 
 class PosShellState;
+struct PosShellDependencies;
 struct VenquilThemeData;
 
 // One status: `alert` (needs attention), `ok` (healthy), or neither (neutral). `icon` is the name of an
@@ -46,23 +47,25 @@ struct TopBarSyncInputs {
     std::optional<QDateTime> portalLastSync;
 };
 
+// How the register reaches the portal: not at all in a build without a customer API address, never for a
+// business without a portal (a local tenant, such as the demonstration register), else through the portal.
+enum class CloudLink { notInBuild, localBusiness, portal };
+
 struct OperationalStatusLabels {
-    // The badge of the cloud synchronisation of sales. `customerApiConfigured`: the build has a customer
-    // API address.
-    static StatusBadge cloudSyncBadge(const SyncOutboxStatus& outbox, bool customerApiConfigured,
-                                      const QDateTime& now);
-    // Over the state, the build's configuration and the current time.
-    static StatusBadge cloudSyncBadge(const PosShellState& state);
+    // The badge of the cloud synchronisation of sales.
+    static StatusBadge cloudSyncBadge(const SyncOutboxStatus& outbox, CloudLink link, const QDateTime& now);
+    // Over the state, the register's link and the current time.
+    static StatusBadge cloudSyncBadge(const PosShellState& state, CloudLink link);
 
     // The top bar's combined badge.
     static StatusBadge cloudSyncBadgeTopBar(const SyncOutboxStatus& outbox, const TopBarSyncInputs& lan,
-                                            bool customerApiConfigured, const QDateTime& now);
-    static StatusBadge cloudSyncBadgeTopBar(const PosShellState& state, const TopBarSyncInputs& lan);
+                                            CloudLink link, const QDateTime& now);
+    static StatusBadge cloudSyncBadgeTopBar(const PosShellState& state, const TopBarSyncInputs& lan,
+                                            CloudLink link);
 
     // The drawer's sync line: the label of cloudSyncBadge.
-    static QString drawerSyncLine(const SyncOutboxStatus& outbox, bool customerApiConfigured,
-                                  const QDateTime& now);
-    static QString drawerSyncLine(const PosShellState& state);
+    static QString drawerSyncLine(const SyncOutboxStatus& outbox, CloudLink link, const QDateTime& now);
+    static QString drawerSyncLine(const PosShellState& state, CloudLink link);
 
     // Local time as "dd-MM yyyy HH:mm".
     static QString shortTimestampLocal(const QDateTime& time);
@@ -73,8 +76,12 @@ struct OperationalStatusLabels {
     // the theme's secondary container.
     static QRgb chipBackground(const VenquilThemeData& theme, bool ok, bool alert);
 
-    // Whether the build has a customer API address.
-    static bool customerApiConfigured();
+    // The link of a register with the customer API address it was given (none: no cloud calls) and its
+    // tenant: no address counts as a local business when the build has one but the tenant has no portal.
+    static CloudLink cloudLink(const std::optional<QString>& registerAddress, bool buildHasAddress,
+                               const QString& tenantId);
+    // The link of a register's dependency holder in this build.
+    static CloudLink cloudLinkOf(const PosShellDependencies& dependencies);
 };
 
 // The glyph of the packaged font that stands for a badge icon.

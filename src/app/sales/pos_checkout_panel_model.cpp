@@ -273,7 +273,7 @@ QVariantList PosCheckoutPanelModel::options() const {
     if (!hasState())
         return {};
     const PosShellState& state = _page->shellState();
-    const bool customerApi = VenquilEnvironment::tryResolveCustomerApiBaseUrl().has_value();
+    const bool customerApi = _page->dependencies().customerApiBaseUrl.has_value();
     return checkoutMethodOptionsToVariant(buildCheckoutMethodOptions(
         state.activeOrderCustomerAllowsAccount(), customerApi, state.totalCents() < 0, _activeMethods,
         QStringLiteral("Pin"), _page->session()->settings().pinIntegrationPrefs()));

@@ -1,5 +1,6 @@
 #include "app/sales/pos_navigation.h"
 
+#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/sales/pos_page_view_model.h"
 #include "app/sales/pos_shell_page_state.h"
@@ -191,13 +192,17 @@ QString PosNavigationModel::targetLabel() const {
 }
 
 StatusBadge PosNavigationModel::syncBadge() const {
-    return _page && _page->isAlive() ? OperationalStatusLabels::cloudSyncBadge(_page->shellState())
-                                     : StatusBadge{};
+    return _page && _page->isAlive()
+               ? OperationalStatusLabels::cloudSyncBadge(
+                     _page->shellState(), OperationalStatusLabels::cloudLinkOf(_page->dependencies()))
+               : StatusBadge{};
 }
 
 QString PosNavigationModel::syncLine() const {
-    return _page && _page->isAlive() ? OperationalStatusLabels::drawerSyncLine(_page->shellState())
-                                     : QString();
+    return _page && _page->isAlive()
+               ? OperationalStatusLabels::drawerSyncLine(
+                     _page->shellState(), OperationalStatusLabels::cloudLinkOf(_page->dependencies()))
+               : QString();
 }
 
 QString PosNavigationModel::syncBadgeGlyph() const {

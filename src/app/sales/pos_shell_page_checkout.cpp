@@ -61,7 +61,7 @@ QCoro::Task<void> PosShellPageState::_guardedOpenCheckoutFlow() {
 void PosShellPageState::_guardedQuickCheckout(const PaymentMethodEntry& method) {
     if (!isAlive() || !_requirePosOperatorSession())
         return;
-    const bool customerApi = VenquilEnvironment::tryResolveCustomerApiBaseUrl().has_value();
+    const bool customerApi = dependencies().customerApiBaseUrl.has_value();
     const QString provider =
         quickCheckoutProvider(method, customerApi, session()->settings().pinIntegrationPrefs());
     [[maybe_unused]] auto opening = _openCheckout(std::nullopt, method, provider);

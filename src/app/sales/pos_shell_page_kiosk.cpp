@@ -344,7 +344,7 @@ QCoro::Task<void> PosShellPageState::_openKioskCheckoutFlow() {
         methods ? posKioskBetaalmethode(methods.value()) : std::nullopt;
     // Guests pay by card only, through a terminal the register drives itself: a method left to the
     // operator's confirmation ("manual") cannot be used here.
-    const bool customerApi = VenquilEnvironment::tryResolveCustomerApiBaseUrl().has_value();
+    const bool customerApi = dependencies().customerApiBaseUrl.has_value();
     const QString provider =
         method ? resolveElectronicProviderForMethod(customerApi, method->id,
                                                     session()->settings().pinIntegrationPrefs())

@@ -266,7 +266,8 @@ StatusBadge PosTopBarModel::statusBadge() const {
                                   portalSettingsLastSyncProvider().value());
     else
         lan.portalLastSync = portalSettingsLastSyncProvider().value();
-    return OperationalStatusLabels::cloudSyncBadgeTopBar(_page->shellState(), lan);
+    return OperationalStatusLabels::cloudSyncBadgeTopBar(
+        _page->shellState(), lan, OperationalStatusLabels::cloudLinkOf(_page->dependencies()));
 }
 
 QColor PosTopBarModel::statusChipColor() const {

@@ -215,6 +215,34 @@ TEST_F(PosShellRootTest, WithCustomerApiAddressRegistersCloudProvidersAndStartsT
     EXPECT_FALSE(hasMasterdataChangeHook());
 }
 
+TEST_F(PosShellRootTest, ABusinessWithoutAPortalMakesNoCloudCallsEvenWithAnAddressInTheBuild) {
+    FakeCustomerApi api;
+    QSignalSpy contacted(&api, &FakeCustomerApi::requestReceived);
+    PosShellRootOptions options;
+    options.customerApiBaseUrl = api.baseUrl();
+    options.documentsFolder = db.folder();
+    options.portalSyncInterval = std::chrono::milliseconds(20);
+    // The tenant the first-start form and the demonstration register give a register of their own.
+    auto deps = createPosShellDependencies(db.database(), kRootDevice, QStringLiteral("Kassa 1"),
+                                           QStringLiteral("lokaal-7d3c-vestiging-1"),
+                                           QStringLiteral("lokaal-7d3c"), publisher, options);
+
+    EXPECT_FALSE(deps->customerApiBaseUrl);
+    EXPECT_EQ(deps->portalSync, nullptr);
+    EXPECT_EQ(deps->customerApi, nullptr);
+    EXPECT_EQ(processCustomerArCloudPush(), nullptr);
+    EXPECT_FALSE(hasMasterdataChangeHook());
+    EXPECT_FALSE(deps->emailConfig.canSubmit());
+    for (const char* provider : {"multisafepay", "multisafepay_qr", "viva"})
+        EXPECT_EQ(deps->paymentProviders->resolve(QString::fromLatin1(provider)), nullptr) << provider;
+
+    // The outbox runs as at a session start, for many portal intervals: nothing reaches the address.
+    deps->saleFinalizedScheduler->ensureStarted();
+    QTest::qWait(400);
+    EXPECT_EQ(contacted.count(), 0);
+    EXPECT_TRUE(api.requests().empty());
+}
+
 TEST_F(PosShellRootTest, PrintRequestPublishedRightAfterTheRootReturnsIsPrintedAndJournalled) {
     addDocument("doc-test", "test", R"({"targetId":"t-test","message":"Hallo keuken"})", "pending");
     auto deps = build(std::nullopt);

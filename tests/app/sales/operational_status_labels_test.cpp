@@ -21,7 +21,7 @@ constexpr qint64 kDay = 24 * kHour;
 struct BadgeCase {
     const char* name;
     SyncOutboxStatus outbox;
-    bool apiConfigured;
+    CloudLink link;
     StatusBadge expected;
 };
 
@@ -29,40 +29,44 @@ TEST(OperationalStatusLabelsTest, CloudSyncBadgeTakesTheFirstRuleThatApplies) {
     const BadgeCase cases[] = {
         {"no customer API",
          {5, std::nullopt, ago(kHour)},
-         false,
+         CloudLink::notInBuild,
          {true, "cloud_off", "Geen cloud-API in deze build", false}},
+        {"business without a portal: no warning, even with pending sales",
+         {5, std::nullopt, ago(kHour)},
+         CloudLink::localBusiness,
+         {false, "cloud_off", "Lokale kassa, niet gekoppeld aan een portal", false}},
         {"five pending, success 3 hours ago",
          {5, std::nullopt, ago(3 * kHour)},
-         true,
+         CloudLink::portal,
          {true, "cloud_upload", "5 verkopen/regels nog niet naar cloud (3 u geleden)", false}},
         {"pending without any success",
          {2, QStringLiteral("boom"), std::nullopt},
-         true,
+         CloudLink::portal,
          {true, "cloud_upload", "2 verkopen/regels nog niet naar cloud (geen succes)", false}},
         {"failure without success keeps the summary untrimmed",
          {0, QStringLiteral(" time-out "), std::nullopt},
-         true,
+         CloudLink::portal,
          {true, "warning_amber", "Cloud-sync mislukt:  time-out ", false}},
         {"blank summary counts as none",
          {0, QStringLiteral("   "), std::nullopt},
-         true,
+         CloudLink::portal,
          {false, "cloud_off",
           "Nog geen cloud-sync geregistreerd — werk verkopen af en/of controleer internet", false}},
         {"exactly three days ago",
          {0, std::nullopt, ago(3 * kDay)},
-         true,
+         CloudLink::portal,
          {true, "cloud_queue",
           "Laatste gelukte cloud-sync: 13-12 2026 13:00 — controleer netwerk bij twijfel", false}},
         {"two days and 23 hours ago",
          {0, std::nullopt, ago(2 * kDay + 23 * kHour)},
-         true,
+         CloudLink::portal,
          {false, "cloud_done", "Verkopensync naar cloud: recent OK (13-12 2026 14:00)", true}},
     };
     for (const BadgeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(OperationalStatusLabels::cloudSyncBadge(c.outbox, c.apiConfigured, kNow), c.expected);
+        EXPECT_EQ(OperationalStatusLabels::cloudSyncBadge(c.outbox, c.link, kNow), c.expected);
         // The drawer's line is always the badge's label.
-        EXPECT_EQ(OperationalStatusLabels::drawerSyncLine(c.outbox, c.apiConfigured, kNow), c.expected.label);
+        EXPECT_EQ(OperationalStatusLabels::drawerSyncLine(c.outbox, c.link, kNow), c.expected.label);
     }
 }
 
@@ -70,7 +74,7 @@ struct TopBarCase {
     const char* name;
     SyncOutboxStatus outbox;
     TopBarSyncInputs lan;
-    bool apiConfigured;
+    CloudLink link;
     StatusBadge expected;
 };
 
@@ -97,87 +101,112 @@ TEST(OperationalStatusLabelsTest, TopBarBadgeCoversTheMainRegisterBeforeTheCloud
         {"joining",
          {3, std::nullopt, std::nullopt},
          joining,
-         false,
+         CloudLink::notInBuild,
          {true, "hub", "Hoofdkassa verbinden…", false}},
         {"master data incomplete",
          {0, std::nullopt, std::nullopt},
          satellite(true, false, true, false),
-         true,
+         CloudLink::portal,
          {true, "sync_problem", "Sync incompleet", false}},
         {"emergency mode, nothing pending",
          {0, std::nullopt, std::nullopt},
          satellite(false, true),
-         true,
+         CloudLink::portal,
          {true, "cloud_off", "Hoofdkassa offline", false}},
         {"emergency mode with waiting events",
          {3, std::nullopt, std::nullopt},
          satellite(false, true),
-         true,
+         CloudLink::portal,
          {true, "cloud_off", "Hoofdkassa offline · 3 wachten", false}},
         {"ready but LAN down",
          {0, std::nullopt, std::nullopt},
          satellite(true, false, false),
-         true,
+         CloudLink::portal,
          {true, "cloud_off", "Hoofdkassa offline", false}},
         {"ready, two pending, success 20 s ago",
          {2, std::nullopt, ago(20)},
          satellite(true, false),
-         true,
+         CloudLink::portal,
          {false, "hub", "Hoofdkassa verbonden", true}},
         {"ready, two pending, success 31 s ago",
          {2, std::nullopt, ago(31)},
          satellite(true, false),
-         true,
+         CloudLink::portal,
          {true, "hourglass_top", "2 nog niet verstuurd", false}},
         {"ready, pending without success",
          {1, std::nullopt, std::nullopt},
          satellite(true, false),
-         true,
+         CloudLink::portal,
          {true, "hourglass_top", "1 nog niet verstuurd", false}},
         {"ready",
          {0, std::nullopt, std::nullopt},
          satellite(true, false),
-         false,
+         CloudLink::notInBuild,
          {false, "hub", "Hoofdkassa verbonden", true}},
         {"no customer API",
          {0, std::nullopt, std::nullopt},
          standalone(),
-         false,
+         CloudLink::notInBuild,
          {true, "cloud_off", "Geen cloud-API in build", false}},
         {"events in the queue",
          {4, std::nullopt, ago(kHour)},
          standalone(),
-         true,
+         CloudLink::portal,
          {true, "cloud_upload", "4 in sync-wachtrij", false}},
+        {"standalone register of a business without a portal",
+         {4, QStringLiteral("fout"), std::nullopt},
+         standalone(),
+         CloudLink::localBusiness,
+         {false, "cloud_off", "Lokale kassa, niet gekoppeld aan een portal", false}},
         {"failure without success",
          {0, QStringLiteral("fout"), std::nullopt},
          standalone(ago(kMinute)),
-         true,
+         CloudLink::portal,
          {true, "warning_amber", "Sync-probleem", false}},
         {"portal reached 5 minutes ago",
          {0, std::nullopt, std::nullopt},
          standalone(ago(5 * kMinute + 59)),
-         true,
+         CloudLink::portal,
          {false, "cloud_done", "Portal verbonden", true}},
         {"portal reached 6 minutes ago",
          {0, std::nullopt, std::nullopt},
          standalone(ago(6 * kMinute)),
-         true,
+         CloudLink::portal,
          {false, "cloud_off", "Nog geen sync", false}},
         {"success three days ago",
          {0, std::nullopt, ago(3 * kDay)},
          standalone(),
-         true,
+         CloudLink::portal,
          {true, "cloud_queue", "Sync verouderd", false}},
         {"recent success",
          {0, std::nullopt, ago(kHour)},
          standalone(),
-         true,
+         CloudLink::portal,
          {false, "cloud_done", "Portal-sync OK", true}},
     };
     for (const TopBarCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(OperationalStatusLabels::cloudSyncBadgeTopBar(c.outbox, c.lan, c.apiConfigured, kNow),
+        EXPECT_EQ(OperationalStatusLabels::cloudSyncBadgeTopBar(c.outbox, c.lan, c.link, kNow), c.expected);
+    }
+}
+
+TEST(OperationalStatusLabelsTest, CloudLinkFollowsTheRegistersAddressAndTenant) {
+    const QString cloudTenant = QStringLiteral("3f2b8c1e-5a4d-4e7f-9b6a-1c2d3e4f5a6b");
+    const QString localTenant = QStringLiteral("lokaal-7d3c");
+    const struct {
+        std::optional<QString> registerAddress;
+        bool buildHasAddress;
+        QString tenantId;
+        CloudLink expected;
+    } cases[] = {
+        {QStringLiteral("https://api.example"), true, cloudTenant, CloudLink::portal},
+        {std::nullopt, true, localTenant, CloudLink::localBusiness},
+        {std::nullopt, false, localTenant, CloudLink::notInBuild},
+        {std::nullopt, false, cloudTenant, CloudLink::notInBuild},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tenantId.toStdString());
+        EXPECT_EQ(OperationalStatusLabels::cloudLink(c.registerAddress, c.buildHasAddress, c.tenantId),
                   c.expected);
     }
 }
