@@ -183,7 +183,9 @@ HubTestServer::HubTestServer(Config config) : clock(config.start), _config(std::
     options.port = 0;
     options.pingInterval = _config.pingInterval;
     options.clock = &clock;
-    options.log = [](const QString&) {};
+    options.log = _config.log;
+    if (!options.log)
+        options.log = [](const QString&) {};
     _server = std::make_unique<VenquilHubServer>(*_hubDatabase, *_store, _registerDatabase->database(),
                                                  identity, options);
     if (_config.beforeStart)
@@ -222,13 +224,13 @@ HubTestDevice HubTestServer::pairDevice(const QString& deviceId, const QString& 
     return HubTestDevice{deviceId, QString::fromStdString(answer.value("deviceSecret", std::string()))};
 }
 
-void HubTestServer::addUser(const QString& userId, const QString& role, bool active) {
+void HubTestServer::addUser(const QString& userId, const QString& role, bool active, const QString& pin) {
     schema::LocalUser user;
     user.id = userId;
     user.tenantId = _config.tenantId;
     user.displayName = userId;
     user.loginCode = userId;
-    user.pinCode = QStringLiteral("0000");
+    user.pinCode = pin;
     user.role = role;
     user.permissionsJson = QStringLiteral("[]");
     user.isActive = active;

@@ -94,6 +94,8 @@ public:
         QString locationLabel = QStringLiteral("Centrum");
         std::chrono::milliseconds pingInterval = std::chrono::hours(1);
         QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
+        // Receives the server's log lines; none: they are dropped.
+        std::function<void(const QString&)> log;
         // Called before the server starts (set hooks on the server's context here).
         std::function<void(VenquilHubServer&)> beforeStart;
     };
@@ -126,8 +128,10 @@ public:
     // Pairs through POST /hub/v1/pairing/validate; fails the test when not granted.
     HubTestDevice pairDevice(const QString& deviceId,
                              const QString& displayName = QStringLiteral("Extra kassa"));
-    // An active user of the register database with the role ("manager" holds "devices.manage").
-    void addUser(const QString& userId, const QString& role = QStringLiteral("manager"), bool active = true);
+    // A user of the register database with the role ("manager" holds "devices.manage") and the PIN (none
+    // when empty).
+    void addUser(const QString& userId, const QString& role = QStringLiteral("manager"), bool active = true,
+                 const QString& pin = QStringLiteral("0000"));
 
     // One request on a new connection; `device` adds "x-device-id" and "x-venquil-device-secret".
     HubTestReply request(const QByteArray& method, const QString& target, const QByteArray& body = {},

@@ -676,7 +676,7 @@ std::shared_ptr<HubManagerRecoveryService> HubNetworkRuntimeNotifier::hubManager
         const std::shared_ptr<HubDatabase> database = _runtime->hubDatabase();
         if (!_runtime->hubServer() || !store || !database)
             return nullptr;
-        backend = makeHubStoreRecoveryBackend(*database, *store, deps->deviceId);
+        backend = makeHubStoreRecoveryBackend(*database, *store, deps->database, deps->deviceId, clock());
     } else {
         const std::shared_ptr<VenquilHubHttpClient> client = _runtime->httpClient();
         if (!client)

@@ -20,8 +20,11 @@ class HubSessionLoginPort {
 public:
     virtual ~HubSessionLoginPort() = default;
     // With coordination through the main register: records (main register) or posts (extra register) the
-    // sign-in under a new session id. With local-only coordination: does nothing and grants.
-    virtual QCoro::Task<HubSessionLoginAnswer> registerSessionLogin(QString displayName, QString userId) = 0;
+    // sign-in under a new session id. With local-only coordination: does nothing and grants. `pin` is the
+    // PIN the user signed in with, when there was one: the main register needs it to end the user's session
+    // on another register.
+    virtual QCoro::Task<HubSessionLoginAnswer> registerSessionLogin(QString displayName, QString userId,
+                                                                    std::optional<QString> pin) = 0;
 };
 
 } // namespace venquil

@@ -75,16 +75,22 @@ struct PinDecision {
 };
 
 // Not awaited by the sign-in: a failure of the report is logged and otherwise ignored.
+// The PIN goes along so the main register may end the user's session on another register.
 QCoro::Task<void> reportHubSessionLogin(std::shared_ptr<HubSessionLoginPort> portArgument,
-                                        QString displayNameArgument, QString userIdArgument) {
+                                        QString displayNameArgument, QString userIdArgument,
+                                        std::optional<QString> pinArgument) {
     const std::shared_ptr<HubSessionLoginPort> port = portArgument;
     const QString displayName = displayNameArgument;
     const QString userId = userIdArgument;
-    auto reporting = asOutcome([&] { return port->registerSessionLogin(displayName, userId); });
+    const std::optional<QString> pin = pinArgument;
+    auto reporting = asOutcome([&] { return port->registerSessionLogin(displayName, userId, pin); });
     const TaskOutcome<HubSessionLoginAnswer> answer = co_await reporting;
     if (!answer)
         vlog(QStringLiteral("[VenquilPosAuthService] session report to the main register failed: ") +
              answer.errorMessage());
+    else if (!answer->granted)
+        vlog(QStringLiteral("[VenquilPosAuthService] the main register did not record the sign-in of ") +
+             userId);
 }
 
 } // namespace pos_auth_detail
@@ -120,12 +126,13 @@ std::optional<QString> VenquilPosAuthService::currentActor() const {
     return userId;
 }
 
-void VenquilPosAuthService::applyLocalUserSession(const schema::LocalUser& user) {
+void VenquilPosAuthService::applyLocalUserSession(const schema::LocalUser& user, std::optional<QString> pin) {
     _session.setUserContext(sessionForUser(user));
     std::shared_ptr<HubSessionLoginPort> port = _hubSession ? _hubSession() : nullptr;
     if (!port)
         return;
-    [[maybe_unused]] auto reporting = reportHubSessionLogin(std::move(port), user.displayName, user.id);
+    [[maybe_unused]] auto reporting =
+        reportHubSessionLogin(std::move(port), user.displayName, user.id, std::move(pin));
 }
 
 QCoro::Task<VenquilLoginResult> VenquilPosAuthService::loginAsUser(QString userIdArgument) {
@@ -217,7 +224,7 @@ VenquilPosAuthService::loginWithPin(QString pinArgument, std::optional<QString> 
     const PinDecision decision = co_await matching;
     switch (decision.kind) {
     case PinDecision::Kind::signIn:
-        applyLocalUserSession(*decision.user);
+        applyLocalUserSession(*decision.user, pin);
         co_return VenquilLoginOk{};
     case PinDecision::Kind::waiting:
         co_return VenquilLoginFail{SignInThrottle::waitMessage(decision.waitSeconds), false};
@@ -287,7 +294,7 @@ QCoro::Task<VenquilLoginResult> VenquilPosAuthService::setFirstPin(QString userI
     case PinDecision::Kind::signIn:
         if (!decision.user)
             co_return loginFail(kUserNotFound, true);
-        applyLocalUserSession(*decision.user);
+        applyLocalUserSession(*decision.user, pin.trimmed());
         co_return VenquilLoginOk{};
     case PinDecision::Kind::waiting:
         co_return VenquilLoginFail{SignInThrottle::waitMessage(decision.waitSeconds), false};

@@ -117,7 +117,8 @@ public:
     void applyNetworkSettings(const VenquilNetworkSettings& settings);
 
 private:
-    void applyLocalUserSession(const schema::LocalUser& user);
+    // `pin`: the PIN the user signed in with, passed on to the main register with the sign-in.
+    void applyLocalUserSession(const schema::LocalUser& user, std::optional<QString> pin = std::nullopt);
     std::optional<QString> currentActor() const;
 
     AppDatabase& _database;

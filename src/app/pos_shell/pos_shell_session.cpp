@@ -27,13 +27,15 @@ public:
     explicit RuntimeSessionLogin(QPointer<HubNetworkRuntimeNotifier> runtime)
         : _runtime(std::move(runtime)) {}
 
-    QCoro::Task<HubSessionLoginAnswer> registerSessionLogin(QString displayName, QString userId) override {
+    QCoro::Task<HubSessionLoginAnswer> registerSessionLogin(QString displayName, QString userId,
+                                                            std::optional<QString> pinArgument) override {
         const QString name = displayName;
         const QString user = userId;
+        const std::optional<QString> pin = pinArgument;
         HubNetworkRuntime* runtime = _runtime ? _runtime->runtime() : nullptr;
         if (!runtime)
             co_return HubSessionLoginAnswer{true, std::nullopt};
-        auto registering = runtime->registerSessionLogin(name, user);
+        auto registering = runtime->registerSessionLogin(name, user, pin);
         const HubSessionLoginResult result = co_await registering;
         co_return HubSessionLoginAnswer{result.ok, result.revokedDeviceId};
     }

@@ -1,7 +1,9 @@
 // Locks on tables and parked bills through the hub: claims and releases, adoption of a held table's
 // orders, the occupied tables, and a manager's takeover or forced release. A claim, its takeover event and
-// its claim event run in one hub database job, so no other request comes between them.
+// its claim event run in one hub database job, so no other request comes between them. Manager acts, and
+// the "takeover" and "force" flags, count only with the manager's PIN ("managerUserId", "managerPin").
 
+#include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_claim_records.h"
 #include "core/hub/network_operator_messages.h"
 #include "services/hub/hub_route_context.h"
@@ -38,6 +40,22 @@ QString textOrEmpty(const Json& body, const char* key) {
     return hubOptionalText(body, key).value_or(QString());
 }
 
+// Whether the body proves a manager (its "managerUserId" and "managerPin"); refusals go to the log.
+QCoro::Task<bool> managerProven(HubRouteContext* hub, const Json& body) {
+    auto proving = proveHubManager(*hub, body, QDateTime::currentDateTimeUtc(), vlog);
+    const HubPinCheck check = co_await proving;
+    co_return check.verdict == HubPinVerdict::proven;
+}
+
+// A "takeover" or "force" flag counts only for a proven manager; otherwise the request is an ordinary one.
+QCoro::Task<bool> managerFlag(HubRouteContext* hub, const Json& body, const char* key) {
+    if (!isJsonTrue(body, key))
+        co_return false;
+    auto proving = managerProven(hub, body);
+    const bool proven = co_await proving;
+    co_return proven;
+}
+
 void registerClaim(LanHttpRouter& router, HubRouteContext* hub, const QString& path, const QString& param,
                    const QString& resourceType) {
     router.add(
@@ -46,7 +64,8 @@ void registerClaim(LanHttpRouter& router, HubRouteContext* hub, const QString& p
             const HubOrderClaimRequest claim =
                 HubOrderClaimRequest::fromJson(body, QDateTime::currentDateTimeUtc());
             const QString caller = lockRouteCaller(request, claim.sourceDeviceId, false);
-            const bool takeover = isJsonTrue(body, "takeover");
+            auto proving = managerFlag(hub, body, "takeover");
+            const bool takeover = co_await proving;
             const QString commandId = claim.commandId.isEmpty() ? freshLockRouteId() : claim.commandId;
             const std::optional<QString> requestCommandId =
                 claim.commandId.isEmpty() ? std::nullopt : std::optional<QString>(claim.commandId);
@@ -79,7 +98,8 @@ void registerRelease(LanHttpRouter& router, HubRouteContext* hub, const QString&
         "POST", path, [hub, param, resourceType](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
             const Json body = readHubJsonBody(request);
             const QString caller = lockRouteCaller(request, hubOptionalText(body, "sourceDeviceId"), true);
-            const bool force = isJsonTrue(body, "force");
+            auto proving = managerFlag(hub, body, "force");
+            const bool force = co_await proving;
             auto releasing = hub->withStore([=, resourceId = request.param(param)](HubStateStore& store) {
                 const bool released = store.releaseResource(resourceId, resourceType, caller, force);
                 // Only a release that happened is announced: a refused one leaves the holder's lock in place.
@@ -133,6 +153,9 @@ void registerManagerLockRoute(LanHttpRouter& router, HubRouteContext* hub, const
         const ManagerLockAction action = readManagerLockAction(request, body);
         if (action.refusal)
             co_return *action.refusal;
+        auto proving = managerProven(hub, body);
+        if (!co_await proving)
+            co_return hubManagerRefused();
         const QString resourceType = textOrEmpty(body, "resourceType");
         const QString resourceId = textOrEmpty(body, "resourceId");
         if (resourceType.isEmpty() || resourceId.isEmpty()) {
@@ -214,6 +237,9 @@ void registerHubLockRoutes(LanHttpRouter& router, HubRouteContext& context) {
                    const ManagerLockAction action = readManagerLockAction(request, body);
                    if (action.refusal)
                        co_return *action.refusal;
+                   auto proving = managerProven(hub, body);
+                   if (!co_await proving)
+                       co_return hubManagerRefused();
                    const QString userId = textOrEmpty(body, "userId");
                    auto acting = hub->withStore([action, userId](HubStateStore& store) {
                        return store

@@ -3,7 +3,9 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/local_user_repository.h"
+#include "core/repositories/pos_local_kv_repository.h"
 #include "core/settings/local_role_permission_resolver.h"
+#include "core/settings/sign_in_throttle_store.h"
 #include "core/settings/venquil_settings_enums.h"
 #include "services/runtime/bounded_future_wait.h"
 
@@ -11,6 +13,16 @@
 #include <exception>
 
 namespace venquil {
+
+namespace hub_manager_check_detail {
+
+bool userHoldsPermission(AppDatabase& database, const schema::LocalUser& user, const QString& permission) {
+    if (parseVenquilUserRole(user.role) == VenquilUserRole::admin)
+        return true;
+    return LocalRolePermissionResolver(database).resolvePermissionCodes(user.role).count(permission) > 0;
+}
+
+} // namespace hub_manager_check_detail
 
 bool hubUserHoldsPermission(AppDatabase& registerDatabase, const QString& userId, const QString& permission) {
     const QString id = userId.trimmed();
@@ -20,9 +32,7 @@ bool hubUserHoldsPermission(AppDatabase& registerDatabase, const QString& userId
         const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
         if (!user || !user->isActive)
             return false;
-        if (parseVenquilUserRole(user->role) == VenquilUserRole::admin)
-            return true;
-        return LocalRolePermissionResolver(database).resolvePermissionCodes(user->role).count(permission) > 0;
+        return hub_manager_check_detail::userHoldsPermission(database, *user, permission);
     });
     // The hub worker waits for the register worker here, while a command on the register worker may be
     // waiting for a hub job (a table claim on the main register). The wait is bounded so the two workers
@@ -39,6 +49,53 @@ bool hubUserHoldsPermission(AppDatabase& registerDatabase, const QString& userId
                  .arg(id, QString::fromUtf8(error.what())));
         return false;
     }
+}
+
+QFuture<HubPinCheck> checkHubUserPin(AppDatabase& registerDatabase, const QString& userId, const QString& pin,
+                                     const std::optional<QString>& permission, const QDateTime& now) {
+    return registerDatabase.run([id = userId.trimmed(), pin = pin.trimmed(), permission,
+                                 at = now.toUTC()](AppDatabase& database) {
+        const QString key = QString::fromLatin1(kHubPinThrottleKey);
+        try {
+            PosLocalKvRepository kv(database);
+            SignInThrottleStore throttle(kv);
+            if (const qint64 wait = throttle.remainingWaitSeconds(key, at); wait > 0)
+                return HubPinCheck{HubPinVerdict::throttled, wait};
+            // A request without a PIN guesses nothing and is not counted.
+            if (id.isEmpty() || pin.isEmpty())
+                return HubPinCheck{HubPinVerdict::refused, 0};
+            const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
+            const bool proven =
+                user && user->isActive && !user->pinCode.isEmpty() && user->pinCode == pin &&
+                (!permission || hub_manager_check_detail::userHoldsPermission(database, *user, *permission));
+            // A right PIN without the permission counts too: a known cashier's PIN never clears the count
+            // between guesses at a manager's.
+            database.connection().transaction([&] {
+                if (proven)
+                    throttle.reset(key);
+                else
+                    throttle.recordFailure(key, at);
+            });
+            return HubPinCheck{proven ? HubPinVerdict::proven : HubPinVerdict::refused, 0};
+        } catch (const std::exception& error) {
+            vlog(QStringLiteral("[hub] pincontrole van %1 mislukt: %2")
+                     .arg(id, QString::fromUtf8(error.what())));
+            return HubPinCheck{HubPinVerdict::refused, 0};
+        }
+    });
+}
+
+QFuture<bool> hubUserHasPin(AppDatabase& registerDatabase, const QString& userId) {
+    return registerDatabase.run([id = userId.trimmed()](AppDatabase& database) {
+        try {
+            const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
+            return user && user->isActive && !user->pinCode.trimmed().isEmpty();
+        } catch (const std::exception& error) {
+            vlog(QStringLiteral("[hub] gebruiker %1 niet gelezen: %2")
+                     .arg(id, QString::fromUtf8(error.what())));
+            return true;
+        }
+    });
 }
 
 } // namespace venquil

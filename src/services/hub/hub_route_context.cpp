@@ -37,6 +37,30 @@ std::optional<LanHttpResponse> hubManagerFieldsMissing(const Json& body, bool ne
     return std::nullopt;
 }
 
+QCoro::Task<HubPinCheck> proveHubManager(HubRouteContext& context, Json body, QDateTime now,
+                                         std::function<void(const QString&)> log) {
+    const QString userId = hubOptionalText(body, "managerUserId").value_or(QString()).trimmed();
+    const std::optional<QString> pin = hubOptionalText(body, "managerPin");
+    auto checking = checkHubUserPin(context.registerDatabase(), userId, pin.value_or(QString()),
+                                    HubStateStore::kManagerLockPermission(), now);
+    const HubPinCheck check = co_await checking;
+    if (check.verdict == HubPinVerdict::proven || !log)
+        co_return check;
+    QString reason;
+    if (check.verdict == HubPinVerdict::throttled)
+        reason = QStringLiteral("te veel onjuiste pincodes, nog %1 s wachten").arg(check.waitSeconds);
+    else if (!pin || pin->trimmed().isEmpty())
+        reason = QStringLiteral("geen pincode");
+    else
+        reason = QStringLiteral("pincode onjuist of geen recht op apparaatbeheer");
+    log(QStringLiteral("[hub] beheeractie geweigerd voor gebruiker %1: %2").arg(userId, reason));
+    co_return check;
+}
+
+LanHttpResponse hubManagerRefused() {
+    return LanHttpResponse::json(403, Json{{"error", "manager_not_allowed"}});
+}
+
 LanHttpResponse hubNietGereed() {
     return LanHttpResponse::json(503, Json{{"error", "hub_niet_gereed"}});
 }

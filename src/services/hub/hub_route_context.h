@@ -10,6 +10,7 @@
 
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
+#include "services/hub/hub_manager_check.h"
 #include "services/network/http/lan_http_router.h"
 
 #include <QCoroFuture>
@@ -115,6 +116,14 @@ Json readHubJsonBody(const LanHttpRequest& request);
 // The fields every manager action names: "confirmed" must be JSON true (when asked) and "managerUserId" a
 // non-empty text; otherwise the 400 answer "confirmed required" / "managerUserId required".
 std::optional<LanHttpResponse> hubManagerFieldsMissing(const Json& body, bool needsConfirmation);
+
+// Whether the body carries the proof of a manager: "managerPin" is the PIN of the user "managerUserId" of
+// the hub's own users, who holds "devices.manage" (or is an administrator); see checkHubUserPin for the
+// throttle. A refusal is written to `log` with the user id and the reason, never the PIN.
+QCoro::Task<HubPinCheck> proveHubManager(HubRouteContext& context, Json body, QDateTime now,
+                                         std::function<void(const QString&)> log);
+// 403 {"error": "manager_not_allowed"}: the manager act is not proven.
+LanHttpResponse hubManagerRefused();
 
 // 503 {"error": "hub_niet_gereed"}: the operation behind the route is not available on this hub.
 LanHttpResponse hubNietGereed();

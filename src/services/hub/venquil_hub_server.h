@@ -92,8 +92,9 @@ private:
     QCoro::Task<LanHttpResponse> finishPairing(HubPairingValidationResult result, QString deviceId,
                                                QString displayName, bool automatic);
     QCoro::Task<std::optional<int>> askRegisterNumber(QString deviceId, QString label);
-    // The 400 answer for missing manager fields, 403 when the manager user may not manage devices
-    // ("devices.manage" or an administrator), nothing when the action may go on.
+    // The 400 answer for missing manager fields, 403 "manager_not_allowed" unless "managerPin" proves the
+    // user "managerUserId" a manager who may manage devices (proveHubManager), nothing when the action may
+    // go on.
     QCoro::Task<std::optional<LanHttpResponse>> refuseUnlessManager(Json body, bool needsConfirmation);
     QCoro::Task<void> announceRegisterNumber(QString deviceId);
 

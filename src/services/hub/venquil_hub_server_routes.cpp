@@ -6,6 +6,7 @@
 #include "core/hub/hub_location_context.h"
 #include "core/hub/hub_session_records.h"
 #include "core/hub/network_operator_messages.h"
+#include "services/hub/hub_manager_check.h"
 #include "services/hub/hub_masterdata_events.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/runtime/task_outcome.h"
@@ -23,7 +24,6 @@ namespace venquil {
 namespace venquil_hub_server_routes_detail {
 
 const char* const kProtocolVersion = "1.0.0";
-const char* const kDevicesPermission = "devices.manage";
 
 QString newHubUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -69,10 +69,6 @@ std::optional<QString> clientIp(const LanHttpRequest& request) {
     return isV4 ? QHostAddress(v4).toString() : request.peer.toString();
 }
 
-LanHttpResponse managerRefused() {
-    return LanHttpResponse::json(403, Json{{"error", "manager_not_allowed"}});
-}
-
 HubEventEnvelope hubEvent(const QString& id, const QString& source, const QString& type, const QDateTime& at,
                           Json payload) {
     HubEventEnvelope envelope;
@@ -107,7 +103,7 @@ void VenquilHubServer::registerServerRoutesTail(LanHttpRouter& router) {
                [this](LanHttpRequest r) { return locationContext(std::move(r)); });
     router.add(
         "GET", "/hub/v1/pairing", [this](LanHttpRequest r) { return pairingStatus(std::move(r)); }, open);
-    // Refreshing the code needs a paired device and a verified manager.
+    // Refreshing the code needs a paired device and a manager proven by PIN.
     router.add("POST", "/hub/v1/pairing/refresh",
                [this](LanHttpRequest r) { return pairingRefresh(std::move(r)); });
     router.add(
@@ -264,7 +260,10 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::pairingRefresh(LanHttpRequest req
     auto refreshing = _context.withStore(
         [hubDeviceId, at](HubStateStore& store) { return store.refreshPairingCode(hubDeviceId, at); });
     const HubPairingOffer offer = co_await refreshing;
-    co_return LanHttpResponse::json(200, offer.toJson());
+    // The new code is shown on the main register's screen only; no network answer carries it.
+    Json answer = offer.toJson();
+    answer.erase("code");
+    co_return LanHttpResponse::json(200, answer);
 }
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::pairingValidate(LanHttpRequest request) {
@@ -354,19 +353,16 @@ QCoro::Task<std::optional<LanHttpResponse>> VenquilHubServer::refuseUnlessManage
     if (std::optional<LanHttpResponse> missing = hubManagerFieldsMissing(body, needsConfirmation))
         co_return missing;
     const QPointer<VenquilHubServer> self(this);
-    const QString managerUserId = *hubOptionalText(body, "managerUserId");
-    auto checking = _context.withStore([managerUserId](HubStateStore& store) {
-        return store.isManagerAllowed &&
-               store.isManagerAllowed(managerUserId.trimmed(), QString::fromLatin1(kDevicesPermission));
+    auto proving = proveHubManager(_context, body, now(), [self](const QString& line) {
+        if (self)
+            self->writeLog(line);
     });
-    const bool allowed = co_await checking;
+    const HubPinCheck check = co_await proving;
     if (!self)
         co_return LanHttpResponse::plain(503, "Service Unavailable");
-    if (allowed)
+    if (check.verdict == HubPinVerdict::proven)
         co_return std::nullopt;
-    writeLog(QStringLiteral("[hub] beheeractie geweigerd: gebruiker %1 mag geen apparaten beheren")
-                 .arg(managerUserId));
-    co_return managerRefused();
+    co_return hubManagerRefused();
 }
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::listDevices(LanHttpRequest) {
@@ -429,15 +425,46 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::removeDevice(LanHttpRequest reque
 }
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::sessionLogin(LanHttpRequest request) {
+    const QPointer<VenquilHubServer> self(this);
     const Json body = readHubJsonBody(request);
     const QString sessionId = textOr(body, "sessionId", newHubUuid());
     const QString userId = textOr(body, "userId", QString());
     const QString deviceId = textOr(body, "sourceDeviceId", request.caller);
     const std::optional<QString> displayName = hubOptionalText(body, "displayName");
+    const QString pin = textOr(body, "pin", QString());
     if (userId.isEmpty() || deviceId.isEmpty())
         co_return LanHttpResponse::text(400, "userId and sourceDeviceId required");
+    auto peeking = _context.withStore([userId, deviceId](HubStateStore& store) -> std::optional<QString> {
+        const HubLocationSession* session = store.userSessions().find(userId);
+        if (session && session->deviceId != deviceId)
+            return session->deviceId;
+        return std::nullopt;
+    });
+    const std::optional<QString> elsewhere = co_await peeking;
+    if (!self)
+        co_return LanHttpResponse::plain(503, "Service Unavailable");
+    // Signing the user out on another device takes the user's PIN, when the user has one.
+    bool proven = false;
+    bool pinless = false;
+    if (elsewhere) {
+        auto asking = hubUserHasPin(_context.registerDatabase(), userId);
+        pinless = !co_await asking;
+        if (!self)
+            co_return LanHttpResponse::plain(503, "Service Unavailable");
+        if (!pinless) {
+            auto checking = checkHubUserPin(_context.registerDatabase(), userId, pin, std::nullopt, now());
+            const HubPinCheck check = co_await checking;
+            if (!self)
+                co_return LanHttpResponse::plain(503, "Service Unavailable");
+            proven = check.verdict == HubPinVerdict::proven;
+        }
+    }
     const QString hubDeviceId = _context.identity().hubDeviceId;
-    auto registering = _context.withStore([=](HubStateStore& store) {
+    auto registering = _context.withStore([=](HubStateStore& store) -> std::optional<HubSessionLoginOutcome> {
+        // A login elsewhere that came in meanwhile is not revoked without the proof either.
+        const HubLocationSession* session = store.userSessions().find(userId);
+        if (session && session->deviceId != deviceId && !proven && !pinless)
+            return std::nullopt;
         HubSessionLoginOutcome outcome = store.registerSessionLogin(displayName, sessionId, deviceId, userId);
         if (outcome.revoke)
             store.broadcastEvent(hubEvent(outcome.revoke->eventId, hubDeviceId,
@@ -445,10 +472,18 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::sessionLogin(LanHttpRequest reque
                                           outcome.revoke->toJson()));
         return outcome;
     });
-    const HubSessionLoginOutcome outcome = co_await registering;
-    Json answer = Json{{"granted", outcome.granted}};
-    if (outcome.revokedDeviceId)
-        answer["revokedDeviceId"] = *outcome.revokedDeviceId;
+    const std::optional<HubSessionLoginOutcome> outcome = co_await registering;
+    if (!self)
+        co_return LanHttpResponse::plain(503, "Service Unavailable");
+    if (!outcome) {
+        writeLog(QStringLiteral("[hub] aanmelding van %1 op %2 geweigerd: de sessie op %3 eindigt alleen met "
+                                "de pincode van de gebruiker")
+                     .arg(userId, deviceId, elsewhere.value_or(QStringLiteral("een andere kassa"))));
+        co_return LanHttpResponse::json(403, Json{{"error", "pin_required"}});
+    }
+    Json answer = Json{{"granted", outcome->granted}};
+    if (outcome->revokedDeviceId)
+        answer["revokedDeviceId"] = *outcome->revokedDeviceId;
     co_return LanHttpResponse::json(200, answer);
 }
 

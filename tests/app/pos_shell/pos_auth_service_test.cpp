@@ -22,13 +22,14 @@ const char* const kThirtySeconds = "Te veel onjuiste pogingen. Probeer het over 
 // Records the sign-ins reported to the main register; fails every report when asked.
 class RecordingHubSession : public HubSessionLoginPort {
 public:
-    QCoro::Task<HubSessionLoginAnswer> registerSessionLogin(QString displayName, QString userId) override {
-        reports.emplace_back(displayName, userId);
+    QCoro::Task<HubSessionLoginAnswer> registerSessionLogin(QString displayName, QString userId,
+                                                            std::optional<QString> pin) override {
+        reports.emplace_back(displayName, userId, pin);
         if (failing)
             throw std::runtime_error("hub.session_unreachable: geen hoofdkassa");
         co_return HubSessionLoginAnswer{true, std::nullopt};
     }
-    std::vector<std::pair<QString, QString>> reports;
+    std::vector<std::tuple<QString, QString, std::optional<QString>>> reports;
     bool failing = false;
 };
 
@@ -178,13 +179,17 @@ TEST_F(PosAuthServiceTest, OnlyAnAdminOrAManagerOfDevicesMayManageDevices) {
 TEST_F(PosAuthServiceTest, SignInsAreReportedToTheMainRegisterWhoseFailureChangesNothing) {
     auto recording = std::make_shared<RecordingHubSession>();
     hub = recording;
-    EXPECT_EQ(pin("1111"), kOk);
+    insertUser("user-kassa", "", "cashier");
+    EXPECT_EQ(await(auth->loginAsUser(QStringLiteral("user-kassa"))), kOk);
+    // A PIN sign-in passes its PIN on, so the main register may end the user's session elsewhere.
+    EXPECT_EQ(pin(" 1111 "), kOk);
     recording->failing = true;
     EXPECT_EQ(pin("2222", QStringLiteral("user-cashier")), kOk);
     EXPECT_EQ(session.userContext().userId, QStringLiteral("user-cashier"));
-    const std::vector<std::pair<QString, QString>> expected{
-        {QStringLiteral("Manager"), QStringLiteral("user-manager")},
-        {QStringLiteral("Kassier"), QStringLiteral("user-cashier")}};
+    const std::vector<std::tuple<QString, QString, std::optional<QString>>> expected{
+        {QStringLiteral("user-kassa"), QStringLiteral("user-kassa"), std::nullopt},
+        {QStringLiteral("Manager"), QStringLiteral("user-manager"), QStringLiteral("1111")},
+        {QStringLiteral("Kassier"), QStringLiteral("user-cashier"), QStringLiteral("2222")}};
     EXPECT_EQ(recording->reports, expected);
 }
 

@@ -178,16 +178,23 @@ TEST(VenquilHubHttpClientHubTest, SessionLoginAndManagerCheckedDisconnect) {
         a.client->sessionLogin(QStringLiteral("Anna"), QStringLiteral("s1"), QStringLiteral("manager-1")));
     ASSERT_TRUE(login.ok()) << login.errorMessage().toStdString();
     EXPECT_TRUE(login->granted);
-    // The same user on another register takes the session over from the first.
-    const auto moved = runToEnd(
+    // The same user on another register takes the session over from the first, with the user's PIN only.
+    const auto refused = runToEnd(
         b.client->sessionLogin(QStringLiteral("Anna"), QStringLiteral("s2"), QStringLiteral("manager-1")));
+    ASSERT_TRUE(refused.ok());
+    EXPECT_FALSE(refused->granted);
+    const auto moved = runToEnd(b.client->sessionLogin(QStringLiteral("Anna"), QStringLiteral("s2"),
+                                                       QStringLiteral("manager-1"), QStringLiteral("0000")));
     ASSERT_TRUE(moved.ok());
     EXPECT_TRUE(moved->granted);
     EXPECT_EQ(moved->revokedDeviceId, QStringLiteral("kassa-a"));
 
     EXPECT_FALSE(runToEnd(a.client->disconnectDevice(QStringLiteral("kassa-b"))).value());
-    EXPECT_TRUE(
+    EXPECT_FALSE(
         runToEnd(a.client->disconnectDevice(QStringLiteral("kassa-b"), QStringLiteral("manager-1"))).value());
+    EXPECT_TRUE(runToEnd(a.client->disconnectDevice(QStringLiteral("kassa-b"), QStringLiteral("manager-1"),
+                                                    QStringLiteral("0000")))
+                    .value());
 }
 
 TEST(VenquilHubHttpClientHubTest, MasterdataChangesPageWithTheCursor) {
@@ -343,6 +350,17 @@ TEST(VenquilHubHttpClientWireTest, EveryCallSendsItsMethodPathBodyAndHeaders) {
          },
          "POST", "/hub/v1/session/login",
          Json{{"sessionId", "s1"}, {"userId", "u1"}, {"sourceDeviceId", "dev-1"}, {"displayName", "Anna"}}},
+        {"sessionLogin with PIN",
+         [](auto& c) {
+             return dropValue(c.sessionLogin(QStringLiteral("Anna"), QStringLiteral("s1"),
+                                             QStringLiteral("u1"), QStringLiteral("1234")));
+         },
+         "POST", "/hub/v1/session/login",
+         Json{{"sessionId", "s1"},
+              {"userId", "u1"},
+              {"sourceDeviceId", "dev-1"},
+              {"displayName", "Anna"},
+              {"pin", "1234"}}},
         {"listDevices", [](auto& c) { return dropValue(c.listDevices()); }, "GET", "/hub/v1/devices",
          nullptr},
         {"disconnectDevice", [](auto& c) { return dropValue(c.disconnectDevice(QStringLiteral("d2"))); },

@@ -11,8 +11,25 @@ namespace hub_lock_routes_test {
 using venquil::testing::HubRouteAnswer;
 using venquil::testing::HubRoutesFixture;
 
+constexpr const char* kManagerPin = "907153";
+constexpr const char* kCashierPin = "318264";
+
 class HubLockRoutesTest : public HubRoutesFixture {
 protected:
+    void SetUp() override {
+        HubRoutesFixture::SetUp();
+        addRegisterUser(QStringLiteral("manager-1"), QStringLiteral("manager"),
+                        QString::fromLatin1(kManagerPin));
+        addRegisterUser(QStringLiteral("kassier-7"), QStringLiteral("cashier"),
+                        QString::fromLatin1(kCashierPin));
+    }
+    // The manager's proof added to a body.
+    static Json asManager(Json body) {
+        body["managerUserId"] = "manager-1";
+        body["managerPin"] = kManagerPin;
+        return body;
+    }
+
     std::optional<HubNetworkLock> lockOf(const QString& type, const QString& id) {
         return inStore([&](HubStateStore& store) { return store.activeLock(type, id); });
     }
@@ -72,8 +89,16 @@ TEST_F(HubLockRoutesTest, TakeoverClaimAnnouncesThePreviousOwnerOnlyForTheJsonVa
               false);
     EXPECT_EQ(takeEventTypes(), (std::vector<QString>{"parked.claim_denied"}));
 
-    const Json taken =
-        post("/hub/v1/orders/P1/claim", "kassa-b", Json{{"takeover", true}, {"actorUserId", "u-b"}}).json();
+    // Without the manager's PIN the flag is ignored.
+    EXPECT_EQ(
+        post("/hub/v1/orders/P1/claim", "kassa-b", Json{{"takeover", true}, {"managerUserId", "manager-1"}})
+            .json()["granted"],
+        false);
+    EXPECT_EQ(takeEventTypes(), (std::vector<QString>{"parked.claim_denied"}));
+
+    const Json taken = post("/hub/v1/orders/P1/claim", "kassa-b",
+                            asManager(Json{{"takeover", true}, {"actorUserId", "u-b"}}))
+                           .json();
     EXPECT_EQ(taken["granted"], true);
     const auto events = takeEvents();
     ASSERT_EQ(events.size(), 2u);
@@ -104,10 +129,14 @@ TEST_F(HubLockRoutesTest, ReleaseIsAnnouncedOnlyWhenItHappened) {
     EXPECT_FALSE(QUuid::fromString(events[0].eventId).isNull());
     EXPECT_EQ(call("GET", "/hub/v1/tables/states", "kassa-a").json()["tableSessions"], Json::array());
 
-    // Force releases another device's order lock.
+    // Force releases another device's order lock, for a manager proven by PIN only.
     post("/hub/v1/orders/P1/claim", "kassa-a", Json::object());
     takeEvents();
-    EXPECT_EQ(post("/hub/v1/orders/P1/release", "kassa-b", Json{{"force", true}}).json()["released"], true);
+    EXPECT_EQ(post("/hub/v1/orders/P1/release", "kassa-b", Json{{"force", true}}).json()["released"], false);
+    EXPECT_EQ(lockOf("order", "P1")->lockedByDeviceId, "kassa-a");
+    EXPECT_EQ(
+        post("/hub/v1/orders/P1/release", "kassa-b", asManager(Json{{"force", true}})).json()["released"],
+        true);
     events = takeEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].eventType, "parked.released");
@@ -150,11 +179,9 @@ TEST_F(HubLockRoutesTest, ManagerTakeoverAndForcedReleaseNeedConfirmationAndPerm
     post("/hub/v1/tables/T1/claim", "kassa-a", Json::object());
     takeEvents();
     const auto manager = [](Json extra) {
-        Json body{{"confirmed", true},
-                  {"managerUserId", "manager-1"},
-                  {"managerDeviceId", "kassa-manager"},
-                  {"resourceType", "table"},
-                  {"resourceId", "T1"}};
+        Json body{{"confirmed", true},         {"managerUserId", "manager-1"},
+                  {"managerPin", kManagerPin}, {"managerDeviceId", "kassa-manager"},
+                  {"resourceType", "table"},   {"resourceId", "T1"}};
         for (const auto& [key, value] : extra.items())
             body[key] = value;
         return body;
@@ -173,10 +200,14 @@ TEST_F(HubLockRoutesTest, ManagerTakeoverAndForcedReleaseNeedConfirmationAndPerm
         EXPECT_EQ(answer.body, refusal.text);
     }
 
-    const Json notAllowed = post("/hub/v1/manager/recovery/takeover", "kassa-manager",
-                                 manager(Json{{"managerUserId", "kassier-7"}}))
-                                .json();
-    EXPECT_EQ(notAllowed, (Json{{"ok", false}, {"failureMessage", "Overnemen mislukt."}}));
+    for (const Json& notProven : {Json{{"managerUserId", "kassier-7"}, {"managerPin", kCashierPin}},
+                                  Json{{"managerPin", kCashierPin}}, Json{{"managerPin", nullptr}}}) {
+        SCOPED_TRACE(notProven.dump());
+        const HubRouteAnswer notAllowed =
+            post("/hub/v1/manager/recovery/takeover", "kassa-manager", manager(notProven));
+        EXPECT_EQ(notAllowed.status, 403);
+        EXPECT_EQ(notAllowed.body, R"({"error":"manager_not_allowed"})");
+    }
     EXPECT_EQ(lockOf("table", "T1")->lockedByDeviceId, "kassa-a");
     EXPECT_TRUE(takeEvents().empty());
 

@@ -5,7 +5,10 @@
 // the "x-device-id" header when it names one of the paired test devices, and a body device id naming
 // another device is refused, as the hub's guard does. Events the store sends are collected.
 
+#include "core/database/app_database.h"
+#include "core/database/schema/users_tables.h"
 #include "core/hub/hub_state_fixture.h"
+#include "core/repositories/local_user_repository.h"
 #include "services/hub/hub_route_context.h"
 #include "services/hub/hub_route_groups.h"
 #include "services/network/http/lan_http_server.h"
@@ -80,6 +83,22 @@ protected:
         for (const auto& event : takeEvents())
             types.push_back(event.eventType);
         return types;
+    }
+
+    // A user of the register database, against whose PIN the hub checks manager acts.
+    void addRegisterUser(const QString& userId, const QString& role, const QString& pin) {
+        schema::LocalUser user;
+        user.id = userId;
+        user.tenantId = QStringLiteral("tenant-1");
+        user.displayName = userId;
+        user.loginCode = userId;
+        user.pinCode = pin;
+        user.role = role;
+        user.permissionsJson = QStringLiteral("[]");
+        user.isActive = true;
+        user.createdAt = hubState.clock.nowUtc();
+        user.updatedAt = user.createdAt;
+        registerDatabase.run([user](AppDatabase& database) { LocalUserRepository(database).insert(user); });
     }
 
     // Runs `f(store)` as a hub database job.

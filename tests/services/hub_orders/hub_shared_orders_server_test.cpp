@@ -57,35 +57,36 @@ TEST(HubSharedOrdersServerTest, TwoSatellitesClaimOneTableAndNeitherCanActForThe
 
 TEST(HubSharedOrdersServerTest, ManagerTakeoverChecksTheHubsOwnUsersAndRoles) {
     HubTestServer hub;
-    hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"));
-    hub.addUser(QStringLiteral("kassier"), QStringLiteral("cashier"));
+    hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"), true, QStringLiteral("4711"));
+    hub.addUser(QStringLiteral("kassier"), QStringLiteral("cashier"), true, QStringLiteral("4712"));
     const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
     const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
     hub.post(QStringLiteral("/hub/v1/tables/T1/claim"), Json::object(), &a);
 
-    const auto takeover = [&](const char* user) {
-        return hub
-            .post(QStringLiteral("/hub/v1/manager/recovery/takeover"),
-                  Json{{"confirmed", true},
-                       {"managerUserId", user},
-                       {"resourceType", "table"},
-                       {"resourceId", "T1"}},
-                  &b)
-            .json();
+    const auto takeover = [&](const char* user, const char* pin) {
+        return hub.post(QStringLiteral("/hub/v1/manager/recovery/takeover"),
+                        Json{{"confirmed", true},
+                             {"managerUserId", user},
+                             {"managerPin", pin},
+                             {"resourceType", "table"},
+                             {"resourceId", "T1"}},
+                        &b);
     };
     for (const char* user : {"kassier", "onbekend"}) {
         SCOPED_TRACE(user);
-        EXPECT_EQ(takeover(user), (Json{{"ok", false}, {"failureMessage", "Overnemen mislukt."}}));
+        const HubTestReply refused = takeover(user, "4712");
+        EXPECT_EQ(refused.status, 403);
+        EXPECT_EQ(refused.json(), (Json{{"error", "manager_not_allowed"}}));
     }
-    EXPECT_EQ(takeover("mgr")["ok"], true);
+    EXPECT_EQ(takeover("mgr", "4711").json()["ok"], true);
     EXPECT_EQ(hub.hub([](HubStateStore& store) { return store.activeLock("table", "T1")->lockedByDeviceId; }),
               "kassa-b");
 }
 
 TEST(HubSharedOrdersServerTest, AManagerForcesALogoutOnAnotherRegister) {
     HubTestServer hub;
-    hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"));
-    hub.addUser(QStringLiteral("kassier"), QStringLiteral("cashier"));
+    hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"), true, QStringLiteral("4711"));
+    hub.addUser(QStringLiteral("kassier"), QStringLiteral("cashier"), true, QStringLiteral("4712"));
     const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
     const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
     hub.post(QStringLiteral("/hub/v1/session/login"), Json{{"userId", "anna"}}, &a);
@@ -96,12 +97,13 @@ TEST(HubSharedOrdersServerTest, AManagerForcesALogoutOnAnotherRegister) {
             .post(QStringLiteral("/hub/v1/manager/recovery/force-logout"),
                   Json{{"confirmed", true},
                        {"managerUserId", manager},
+                       {"managerPin", QString::fromLatin1(manager) == "mgr" ? "4711" : "4712"},
                        {"userId", user},
                        {"commandId", "cmd-1"}},
                   &b)
             .json();
     };
-    EXPECT_EQ(forceLogout("kassier", "anna"), (Json{{"ok", false}, {"failureMessage", "Afmelden mislukt."}}));
+    EXPECT_EQ(forceLogout("kassier", "anna"), (Json{{"error", "manager_not_allowed"}}));
     EXPECT_EQ(forceLogout("mgr", "niemand"),
               (Json{{"ok", false}, {"failureMessage", "Bron niet gevonden."}}));
     const Json done = forceLogout("mgr", "anna");

@@ -33,6 +33,7 @@ using venquil::testing::runToEnd;
 using venquil::testing::TempAppDatabase;
 
 const QDateTime kAuditTime(QDate(2026, 3, 2), QTime(14, 15), Qt::UTC);
+const QString kManagerPin = QStringLiteral("5150");
 
 struct StoredAudit {
     QString id;
@@ -70,8 +71,8 @@ QString hubUrl(quint16 port) {
 // itself (store backend) or kassa-a (client backend).
 struct RecoveryScene {
     RecoveryScene() {
-        hub.addUser(QStringLiteral("manager-1"), QStringLiteral("manager"));
-        hub.addUser(QStringLiteral("waiter-1"), QStringLiteral("waiter"));
+        hub.addUser(QStringLiteral("manager-1"), QStringLiteral("manager"), true, QStringLiteral("5150"));
+        hub.addUser(QStringLiteral("waiter-1"), QStringLiteral("waiter"), true, QStringLiteral("5151"));
         deviceA = hub.pairDevice(QStringLiteral("kassa-a"));
         deviceB = hub.pairDevice(QStringLiteral("kassa-b"));
         clientB = clientFor(hubUrl(hub.port()), deviceB.id, deviceB.secret);
@@ -81,7 +82,8 @@ struct RecoveryScene {
     }
     std::unique_ptr<HubManagerRecoveryService> onMainRegister() {
         return std::make_unique<HubManagerRecoveryService>(
-            makeHubStoreRecoveryBackend(hub.hubDatabase(), hub.store(), hub.config().hubDeviceId),
+            makeHubStoreRecoveryBackend(hub.hubDatabase(), hub.store(), hub.registerDatabase(),
+                                        hub.config().hubDeviceId, clock),
             hub.registerDatabase(),
             HubManagerRecoveryIdentity{hub.config().tenantId, hub.config().locationId,
                                        hub.config().hubDeviceId},
@@ -128,8 +130,8 @@ protected:
 
 TEST_P(HubManagerRecoveryBothSidesTest, TakeoverMovesTheLockAndWritesOneLocalAudit) {
     auto recovery = service();
-    const auto taken = runToEnd(
-        recovery->takeoverTable(QStringLiteral("cmd-1"), QStringLiteral("manager-1"), QStringLiteral("t1")));
+    const auto taken = runToEnd(recovery->takeoverTable(QStringLiteral("cmd-1"), QStringLiteral("manager-1"),
+                                                        kManagerPin, QStringLiteral("t1")));
     ASSERT_TRUE(taken.ok()) << taken.errorMessage().toStdString();
     EXPECT_TRUE(taken->ok) << taken->failureMessage.value_or(QString()).toStdString();
     EXPECT_TRUE(taken->auditEventId.has_value());
@@ -148,8 +150,8 @@ TEST_P(HubManagerRecoveryBothSidesTest, TakeoverMovesTheLockAndWritesOneLocalAud
                                               {"resourceId", "t1"}})
                                             .dump());
 
-    const auto released = runToEnd(
-        recovery->releaseTable(QStringLiteral("cmd-2"), QStringLiteral("manager-1"), QStringLiteral("t1")));
+    const auto released = runToEnd(recovery->releaseTable(
+        QStringLiteral("cmd-2"), QStringLiteral("manager-1"), kManagerPin, QStringLiteral("t1")));
     ASSERT_TRUE(released.ok());
     EXPECT_TRUE(released->ok);
     EXPECT_EQ(scene.tableOwner(), std::nullopt);
@@ -161,20 +163,24 @@ TEST_P(HubManagerRecoveryBothSidesTest, TakeoverMovesTheLockAndWritesOneLocalAud
 
 TEST_P(HubManagerRecoveryBothSidesTest, RefusalsPassThroughWithoutLocalAudit) {
     auto recovery = service();
-    // Not a manager: the main register refuses and the lock stays where it was.
-    const auto refused = runToEnd(
-        recovery->takeoverTable(QStringLiteral("cmd-1"), QStringLiteral("waiter-1"), QStringLiteral("t1")));
-    ASSERT_TRUE(refused.ok());
-    EXPECT_FALSE(refused->ok);
-    // The main register's own refusal text reaches the manager on either register.
-    EXPECT_EQ(refused->failureMessage, std::optional<QString>(QStringLiteral("Overnemen mislukt.")));
+    // Not a manager, or not the manager's PIN: the main register refuses and the lock stays where it was.
+    for (const auto& [user, pin] :
+         std::vector<std::pair<QString, QString>>{{QStringLiteral("waiter-1"), QStringLiteral("5151")},
+                                                  {QStringLiteral("manager-1"), QStringLiteral("5151")}}) {
+        const auto refused =
+            runToEnd(recovery->takeoverTable(QStringLiteral("cmd-1"), user, pin, QStringLiteral("t1")));
+        ASSERT_TRUE(refused.ok());
+        EXPECT_FALSE(refused->ok);
+        // The same refusal on either register.
+        EXPECT_EQ(refused->failureMessage, std::optional<QString>(QStringLiteral("Actie mislukt.")));
+    }
     EXPECT_EQ(scene.tableOwner(), std::optional<QString>(QStringLiteral("kassa-b")));
     const auto unknownDevice = runToEnd(recovery->markDeviceDefective(
-        QStringLiteral("cmd-2"), QStringLiteral("manager-1"), QStringLiteral("kassa-onbekend")));
+        QStringLiteral("cmd-2"), QStringLiteral("manager-1"), kManagerPin, QStringLiteral("kassa-onbekend")));
     ASSERT_TRUE(unknownDevice.ok());
     EXPECT_FALSE(unknownDevice->ok);
     const auto notLoggedIn = runToEnd(recovery->forceLogoutUser(
-        QStringLiteral("cmd-3"), QStringLiteral("manager-1"), QStringLiteral("waiter-2")));
+        QStringLiteral("cmd-3"), QStringLiteral("manager-1"), kManagerPin, QStringLiteral("waiter-2")));
     ASSERT_TRUE(notLoggedIn.ok());
     EXPECT_FALSE(notLoggedIn->ok);
     EXPECT_TRUE(auditsOf(localDatabase()).empty());
@@ -187,16 +193,17 @@ TEST_P(HubManagerRecoveryBothSidesTest, DefectiveDeviceAndForcedLogout) {
     ASSERT_TRUE(session.ok() && session->granted);
 
     const auto logout = runToEnd(recovery->forceLogoutUser(
-        QStringLiteral("cmd-5"), QStringLiteral("manager-1"), QStringLiteral("waiter-1")));
+        QStringLiteral("cmd-5"), QStringLiteral("manager-1"), kManagerPin, QStringLiteral("waiter-1")));
     ASSERT_TRUE(logout.ok()) << logout.errorMessage().toStdString();
     EXPECT_TRUE(logout->ok) << logout->failureMessage.value_or(QString()).toStdString();
     // A waiter may not mark a register defective on either side.
-    const auto notAllowed = runToEnd(recovery->markDeviceDefective(
-        QStringLiteral("cmd-6"), QStringLiteral("waiter-1"), QStringLiteral("kassa-b")));
+    const auto notAllowed =
+        runToEnd(recovery->markDeviceDefective(QStringLiteral("cmd-6"), QStringLiteral("waiter-1"),
+                                               QStringLiteral("5151"), QStringLiteral("kassa-b")));
     ASSERT_TRUE(notAllowed.ok());
     EXPECT_FALSE(notAllowed->ok);
     const auto marked = runToEnd(recovery->markDeviceDefective(
-        QStringLiteral("cmd-7"), QStringLiteral("manager-1"), QStringLiteral("kassa-b")));
+        QStringLiteral("cmd-7"), QStringLiteral("manager-1"), kManagerPin, QStringLiteral("kassa-b")));
     ASSERT_TRUE(marked.ok()) << marked.errorMessage().toStdString();
     EXPECT_TRUE(marked->ok);
     const std::optional<HubRegisteredDevice> deviceB = scene.hub.hub([](HubStateStore& store) {
@@ -234,17 +241,29 @@ std::vector<std::pair<const char*, RecoveryAction>> allActions() {
     const QString mgr = QStringLiteral("manager-1");
     return {
         {"releaseTable",
-         [=](auto& s, const QString& c) { return s.releaseTable(c, mgr, QStringLiteral("t1")); }},
+         [=](auto& s, const QString& c) {
+             return s.releaseTable(c, mgr, kManagerPin, QStringLiteral("t1"));
+         }},
         {"releaseParkedOrder",
-         [=](auto& s, const QString& c) { return s.releaseParkedOrder(c, mgr, QStringLiteral("o1")); }},
+         [=](auto& s, const QString& c) {
+             return s.releaseParkedOrder(c, mgr, kManagerPin, QStringLiteral("o1"));
+         }},
         {"takeoverTable",
-         [=](auto& s, const QString& c) { return s.takeoverTable(c, mgr, QStringLiteral("t1")); }},
+         [=](auto& s, const QString& c) {
+             return s.takeoverTable(c, mgr, kManagerPin, QStringLiteral("t1"));
+         }},
         {"takeoverParkedOrder",
-         [=](auto& s, const QString& c) { return s.takeoverParkedOrder(c, mgr, QStringLiteral("o1")); }},
+         [=](auto& s, const QString& c) {
+             return s.takeoverParkedOrder(c, mgr, kManagerPin, QStringLiteral("o1"));
+         }},
         {"markDeviceDefective",
-         [=](auto& s, const QString& c) { return s.markDeviceDefective(c, mgr, QStringLiteral("kassa/b")); }},
+         [=](auto& s, const QString& c) {
+             return s.markDeviceDefective(c, mgr, kManagerPin, QStringLiteral("kassa/b"));
+         }},
         {"forceLogoutUser",
-         [=](auto& s, const QString& c) { return s.forceLogoutUser(c, mgr, QStringLiteral("u1")); }},
+         [=](auto& s, const QString& c) {
+             return s.forceLogoutUser(c, mgr, kManagerPin, QStringLiteral("u1"));
+         }},
     };
 }
 
@@ -274,6 +293,7 @@ void answerAll(FakeCustomerApi& peer, int status, const QByteArray& body,
 
 Json managerFields(const QString& commandId) {
     return Json{{"managerUserId", "manager-1"},
+                {"managerPin", "5150"},
                 {"commandId", commandId},
                 {"managerDeviceId", "dev-1"},
                 {"confirmed", true}};
@@ -407,12 +427,12 @@ TEST(HubManagerRecoveryClientTest, AFailedLocalAuditReachesTheCaller) {
     FakeCustomerApi peer;
     answerAll(peer, 200, R"({"ok":true})");
     PeerScene scene(peer.baseUrl());
-    ASSERT_TRUE(runToEnd(scene.service.releaseTable(QStringLiteral("cmd-1"), QStringLiteral("m"),
+    ASSERT_TRUE(runToEnd(scene.service.releaseTable(QStringLiteral("cmd-1"), QStringLiteral("m"), kManagerPin,
                                                     QStringLiteral("t1")))
                     .ok());
     // The same command id again: the main register acted, but the audit row cannot be written.
-    const auto again = runToEnd(
-        scene.service.releaseTable(QStringLiteral("cmd-1"), QStringLiteral("m"), QStringLiteral("t1")));
+    const auto again = runToEnd(scene.service.releaseTable(QStringLiteral("cmd-1"), QStringLiteral("m"),
+                                                           kManagerPin, QStringLiteral("t1")));
     EXPECT_FALSE(again.ok());
     EXPECT_EQ(peer.requests().size(), 2u);
     EXPECT_EQ(auditsOf(scene.database.database()).size(), 1u);

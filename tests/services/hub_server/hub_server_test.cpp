@@ -176,63 +176,77 @@ TEST(HubServerPairingTest, AutoPairingOnlyWhileTheWindowIsOpen) {
 
 TEST(HubServerManagerTest, DeviceManagementNeedsAVerifiedManager) {
     HubTestServer hub;
-    hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"));
-    hub.addUser(QStringLiteral("kassier"), QStringLiteral("cashier"));
-    hub.addUser(QStringLiteral("oud"), QStringLiteral("manager"), false);
+    hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"), true, QStringLiteral("4711"));
+    hub.addUser(QStringLiteral("kassier"), QStringLiteral("cashier"), true, QStringLiteral("4712"));
+    hub.addUser(QStringLiteral("oud"), QStringLiteral("manager"), false, QStringLiteral("4713"));
     const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
     const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
     const QString disconnectB = QStringLiteral("/hub/v1/devices/kassa-b/disconnect");
 
     EXPECT_EQ(hub.post(disconnectB, Json::object(), &a).body, "managerUserId required");
-    for (const char* user : {"kassier", "oud", "onbekend"}) {
+    for (const auto& [user, pin] : std::vector<std::pair<const char*, const char*>>{
+             {"kassier", "4712"}, {"oud", "4713"}, {"onbekend", "4711"}}) {
         SCOPED_TRACE(user);
-        const HubTestReply refused = hub.post(disconnectB, Json{{"managerUserId", user}}, &a);
+        const HubTestReply refused =
+            hub.post(disconnectB, Json{{"managerUserId", user}, {"managerPin", pin}}, &a);
         EXPECT_EQ(refused.status, 403);
         EXPECT_EQ(errorOf(refused), "manager_not_allowed");
     }
     EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/devices"), &b).status, 200);
 
     const QString oldCode = hub.pairingCode();
-    EXPECT_EQ(
-        hub.post(QStringLiteral("/hub/v1/pairing/refresh"), Json{{"managerUserId", "kassier"}}, &a).status,
-        403);
+    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/pairing/refresh"),
+                       Json{{"managerUserId", "kassier"}, {"managerPin", "4712"}}, &a)
+                  .status,
+              403);
     EXPECT_EQ(hub.pairingCode(), oldCode);
-    const Json refreshed =
-        hub.post(QStringLiteral("/hub/v1/pairing/refresh"), Json{{"managerUserId", "mgr"}}, &a).json();
-    EXPECT_EQ(QString::fromStdString(refreshed["code"].get<std::string>()), hub.pairingCode());
+    const Json refreshed = hub.post(QStringLiteral("/hub/v1/pairing/refresh"),
+                                    Json{{"managerUserId", "mgr"}, {"managerPin", "4711"}}, &a)
+                               .json();
+    // The new code shows on the main register only.
+    EXPECT_FALSE(refreshed.contains("code"));
+    EXPECT_TRUE(refreshed.contains("expiresAt"));
+    EXPECT_NE(hub.pairingCode(), QString());
 
-    EXPECT_EQ(hub.post(disconnectB, Json{{"managerUserId", "mgr"}}, &a).json()["disconnected"], true);
+    EXPECT_EQ(hub.post(disconnectB, Json{{"managerUserId", "mgr"}, {"managerPin", "4711"}}, &a)
+                  .json()["disconnected"],
+              true);
     EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/devices"), &b).status, 403);
 }
 
 TEST(HubServerManagerTest, MarkDefectiveAndRemoveCheckTheRequestAndTheManager) {
     HubTestServer hub;
-    hub.addUser(QStringLiteral("mgr"));
-    hub.addUser(QStringLiteral("kassier"), QStringLiteral("cashier"));
+    hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"), true, QStringLiteral("4711"));
+    hub.addUser(QStringLiteral("kassier"), QStringLiteral("cashier"), true, QStringLiteral("4712"));
     const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
     hub.pairDevice(QStringLiteral("kassa-b"));
     const QString defective = QStringLiteral("/hub/v1/devices/kassa-b/mark-defective");
     const QString remove = QStringLiteral("/hub/v1/devices/kassa-b/remove");
+    const auto asManager = [](Json body) {
+        body["managerUserId"] = "mgr";
+        body["managerPin"] = "4711";
+        return body;
+    };
 
-    EXPECT_EQ(hub.post(defective, Json{{"confirmed", "true"}, {"managerUserId", "mgr"}}, &a).body,
-              "confirmed required");
+    EXPECT_EQ(hub.post(defective, asManager(Json{{"confirmed", "true"}}), &a).body, "confirmed required");
     EXPECT_EQ(hub.post(remove, Json{{"confirmed", true}}, &a).body, "managerUserId required");
-    EXPECT_EQ(hub.post(defective, Json{{"confirmed", true}, {"managerUserId", "kassier"}}, &a).status, 403);
+    EXPECT_EQ(hub.post(defective,
+                       Json{{"confirmed", true}, {"managerUserId", "kassier"}, {"managerPin", "4712"}}, &a)
+                  .status,
+              403);
 
     // kassa-b paired just now, so it counts as online and cannot be removed yet.
-    EXPECT_EQ(hub.post(remove, Json{{"confirmed", true}, {"managerUserId", "mgr"}}, &a).json(),
+    EXPECT_EQ(hub.post(remove, asManager(Json{{"confirmed", true}}), &a).json(),
               (Json{{"removed", false}, {"reason", "device_online_or_unknown"}}));
     const Json marked =
-        hub.post(defective, Json{{"confirmed", true}, {"managerUserId", "mgr"}, {"commandId", "cmd-9"}}, &a)
-            .json();
+        hub.post(defective, asManager(Json{{"confirmed", true}, {"commandId", "cmd-9"}}), &a).json();
     EXPECT_EQ(marked["ok"], true);
     EXPECT_EQ(marked["auditEventId"], "cmd-9");
     EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/devices/onbekend/mark-defective"),
-                       Json{{"confirmed", true}, {"managerUserId", "mgr"}}, &a)
+                       asManager(Json{{"confirmed", true}}), &a)
                   .json(),
               (Json{{"ok", false}, {"failureMessage", "Bron niet gevonden."}}));
-    EXPECT_EQ(hub.post(remove, Json{{"confirmed", true}, {"managerUserId", "mgr"}}, &a).json(),
-              (Json{{"removed", true}}));
+    EXPECT_EQ(hub.post(remove, asManager(Json{{"confirmed", true}}), &a).json(), (Json{{"removed", true}}));
 }
 
 TEST(HubServerHealthTest, APairedCallerIsSeenAndRenamedFromItsHeader) {
@@ -366,7 +380,8 @@ TEST(HubServerEventStreamTest, DisconnectingADeviceEndsItsStream) {
     const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
     const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
     auto stream = hub.openEvents(b);
-    hub.post(QStringLiteral("/hub/v1/devices/kassa-b/disconnect"), Json{{"managerUserId", "mgr"}}, &a);
+    hub.post(QStringLiteral("/hub/v1/devices/kassa-b/disconnect"),
+             Json{{"managerUserId", "mgr"}, {"managerPin", "0000"}}, &a);
     EXPECT_TRUE(stream->waitForClosed());
 }
 

@@ -367,8 +367,8 @@ TEST(NetworkSetupPairing, WithoutACodeOnlyWhileThePairingWindowIsOpen) {
 
 TEST(NetworkSetupDevices, DisconnectActsOnlyForAManager) {
     HubTestServer hub;
-    hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"));
-    hub.addUser(QStringLiteral("kelner"), QStringLiteral("cashier"));
+    hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"), true, QStringLiteral("4711"));
+    hub.addUser(QStringLiteral("kelner"), QStringLiteral("cashier"), true, QStringLiteral("4712"));
     const HubTestDevice self = hub.pairDevice(QStringLiteral("kassa-self-0a1b"), QStringLiteral("Bar"));
     hub.pairDevice(QStringLiteral("kassa-oud"), QStringLiteral("Oud"));
     VenquilHubHttpClientOptions options;
@@ -376,18 +376,24 @@ TEST(NetworkSetupDevices, DisconnectActsOnlyForAManager) {
     VenquilHubHttpClient client(hubUrl(hub.port()), self.id, QStringLiteral("loc-1"),
                                 QStringLiteral("tenant-1"), options);
 
-    ASSERT_TRUE(runToEnd(NetworkSetupService::disconnectRegisteredDevice(client, QStringLiteral("kassa-oud"),
-                                                                         QStringLiteral("kelner")))
-                    .ok());
-    EXPECT_TRUE(isRegisteredAtHub(hub, QStringLiteral("kassa-oud")));
+    // A cashier's own PIN, or a cashier's PIN for the manager, changes nothing.
+    for (const char* user : {"kelner", "mgr"}) {
+        ASSERT_TRUE(runToEnd(NetworkSetupService::disconnectRegisteredDevice(
+                                 client, QStringLiteral("kassa-oud"), QString::fromLatin1(user),
+                                 QStringLiteral("4712")))
+                        .ok());
+        EXPECT_TRUE(isRegisteredAtHub(hub, QStringLiteral("kassa-oud")));
+    }
 
     ASSERT_TRUE(runToEnd(NetworkSetupService::disconnectRegisteredDevice(client, QStringLiteral("kassa-oud"),
-                                                                         QStringLiteral("mgr")))
+                                                                         QStringLiteral("mgr"),
+                                                                         QStringLiteral("4711")))
                     .ok());
     EXPECT_FALSE(isRegisteredAtHub(hub, QStringLiteral("kassa-oud")));
     // A device the hub no longer holds: nothing to pass on, nothing thrown.
     EXPECT_TRUE(runToEnd(NetworkSetupService::disconnectRegisteredDevice(client, QStringLiteral("kassa-oud"),
-                                                                         QStringLiteral("mgr")))
+                                                                         QStringLiteral("mgr"),
+                                                                         QStringLiteral("4711")))
                     .ok());
 }
 

@@ -147,11 +147,12 @@ void addEncodedQueryItem(QUrlQuery& query, const QString& key, const QString& va
 }
 
 Json managerLockBody(const QString& resourceType, const QString& resourceId, const QString& managerUserId,
-                     const QString& commandId, const QString& managerDeviceId) {
+                     const QString& managerPin, const QString& commandId, const QString& managerDeviceId) {
     Json body = Json::object();
     body["resourceType"] = resourceType;
     body["resourceId"] = resourceId;
     body["managerUserId"] = managerUserId;
+    body["managerPin"] = managerPin;
     body["commandId"] = commandId;
     body["managerDeviceId"] = managerDeviceId;
     body["confirmed"] = true;
@@ -578,11 +579,14 @@ QCoro::Task<HubPairingValidationResult> VenquilHubHttpClient::autoConnect(QStrin
 }
 
 QCoro::Task<HubSessionLoginRecord> VenquilHubHttpClient::sessionLogin(QString displayName, QString sessionId,
-                                                                      QString userId) {
-    const Json body{{"sessionId", sessionId},
-                    {"userId", userId},
-                    {"sourceDeviceId", _deviceId},
-                    {"displayName", displayName}};
+                                                                      QString userId,
+                                                                      std::optional<QString> pin) {
+    Json body{{"sessionId", sessionId},
+              {"userId", userId},
+              {"sourceDeviceId", _deviceId},
+              {"displayName", displayName}};
+    if (pin && !pin->isEmpty())
+        body["pin"] = *pin;
     auto sending = send("POST", QStringLiteral("/hub/v1/session/login"),
                         QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8)));
     const HubHttpAnswer answer = co_await sending;
@@ -640,11 +644,14 @@ QCoro::Task<std::vector<HubRegisteredDevice>> VenquilHubHttpClient::listDevices(
 }
 
 QCoro::Task<bool> VenquilHubHttpClient::disconnectDevice(QString deviceId,
-                                                         std::optional<QString> managerUserId) {
+                                                         std::optional<QString> managerUserId,
+                                                         std::optional<QString> managerPin) {
     const QString path = QStringLiteral("/hub/v1/devices/%1/disconnect").arg(vhc::pathSegment(deviceId));
     Json body = sourceBody();
     if (managerUserId)
         body["managerUserId"] = *managerUserId;
+    if (managerPin)
+        body["managerPin"] = *managerPin;
     auto sending = asOutcome<std::exception>(
         send("POST", path, QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8))));
     const TaskOutcome<HubHttpAnswer> answer = co_await sending;
@@ -1141,37 +1148,43 @@ QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerPost(QString 
     co_return result;
 }
 
-QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerForceRelease(QString commandId,
-                                                                                QString managerUserId,
-                                                                                QString resourceId,
-                                                                                QString resourceType) {
-    return managerPost(QStringLiteral("/hub/v1/manager/recovery/release"),
-                       vhc::managerLockBody(resourceType, resourceId, managerUserId, commandId, _deviceId));
-}
-
-QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerTakeover(QString commandId,
-                                                                            QString managerUserId,
-                                                                            QString resourceId,
-                                                                            QString resourceType) {
-    return managerPost(QStringLiteral("/hub/v1/manager/recovery/takeover"),
-                       vhc::managerLockBody(resourceType, resourceId, managerUserId, commandId, _deviceId));
+QCoro::Task<HubManagerRecoveryResult>
+VenquilHubHttpClient::managerForceRelease(QString commandId, QString managerUserId, QString managerPin,
+                                          QString resourceId, QString resourceType) {
+    return managerPost(
+        QStringLiteral("/hub/v1/manager/recovery/release"),
+        vhc::managerLockBody(resourceType, resourceId, managerUserId, managerPin, commandId, _deviceId));
 }
 
 QCoro::Task<HubManagerRecoveryResult>
-VenquilHubHttpClient::managerForceLogout(QString commandId, QString managerUserId, QString userId) {
+VenquilHubHttpClient::managerTakeover(QString commandId, QString managerUserId, QString managerPin,
+                                      QString resourceId, QString resourceType) {
+    return managerPost(
+        QStringLiteral("/hub/v1/manager/recovery/takeover"),
+        vhc::managerLockBody(resourceType, resourceId, managerUserId, managerPin, commandId, _deviceId));
+}
+
+QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerForceLogout(QString commandId,
+                                                                               QString managerUserId,
+                                                                               QString managerPin,
+                                                                               QString userId) {
     Json body = Json::object();
     body["userId"] = userId;
     body["managerUserId"] = managerUserId;
+    body["managerPin"] = managerPin;
     body["commandId"] = commandId;
     body["managerDeviceId"] = _deviceId;
     body["confirmed"] = true;
     return managerPost(QStringLiteral("/hub/v1/manager/recovery/force-logout"), std::move(body));
 }
 
-QCoro::Task<HubManagerRecoveryResult>
-VenquilHubHttpClient::markDeviceDefective(QString commandId, QString managerUserId, QString deviceId) {
+QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::markDeviceDefective(QString commandId,
+                                                                                QString managerUserId,
+                                                                                QString managerPin,
+                                                                                QString deviceId) {
     Json body = Json::object();
     body["managerUserId"] = managerUserId;
+    body["managerPin"] = managerPin;
     body["commandId"] = commandId;
     body["managerDeviceId"] = _deviceId;
     body["confirmed"] = true;

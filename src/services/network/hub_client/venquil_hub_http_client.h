@@ -165,10 +165,15 @@ public:
     // and is cleared from the result.
     QCoro::Task<HubPairingValidationResult> pairWithCode(QString code, QString displayName);
     QCoro::Task<HubPairingValidationResult> autoConnect(QString displayName);
-    QCoro::Task<HubSessionLoginRecord> sessionLogin(QString displayName, QString sessionId, QString userId);
+    // `pin` (the user's, sent as "pin" when given) lets the main register end the user's session on another
+    // register; without it such a sign-in is refused (403 "pin_required"), which gives `granted` false.
+    QCoro::Task<HubSessionLoginRecord> sessionLogin(QString displayName, QString sessionId, QString userId,
+                                                    std::optional<QString> pin = {});
     QCoro::Task<std::vector<HubRegisteredDevice>> listDevices();
-    // The main register checks `managerUserId` against its own users and roles.
-    QCoro::Task<bool> disconnectDevice(QString deviceId, std::optional<QString> managerUserId = {});
+    // The main register checks that `managerPin` is the PIN of `managerUserId`, a manager of its own users
+    // and roles.
+    QCoro::Task<bool> disconnectDevice(QString deviceId, std::optional<QString> managerUserId = {},
+                                       std::optional<QString> managerPin = {});
     // Throws when the main register cannot be asked or its answer is unusable, so a resync never takes a
     // failure for "no changes".
     // `afterId` (the cursor's) continues after the rows at exactly `since`.
@@ -212,16 +217,19 @@ public:
     // Any answer with its status; none only when no answer came.
     QCoro::Task<std::optional<HubOnlineStatusRecord>> onlinePatchMetStatus(QString path, Json body);
 
-    // Manager recovery through the main register. Never throw: another status than 200 gives "Actie
-    // mislukt.", no usable answer gives "Hoofdkassa niet bereikbaar.".
+    // Manager recovery through the main register, proven by the manager's PIN ("managerPin"). Never throw:
+    // another status than 200 (a PIN refused included) gives "Actie mislukt.", no usable answer gives
+    // "Hoofdkassa niet bereikbaar.".
     QCoro::Task<HubManagerRecoveryResult> managerForceRelease(QString commandId, QString managerUserId,
-                                                              QString resourceId, QString resourceType);
+                                                              QString managerPin, QString resourceId,
+                                                              QString resourceType);
     QCoro::Task<HubManagerRecoveryResult> managerTakeover(QString commandId, QString managerUserId,
-                                                          QString resourceId, QString resourceType);
+                                                          QString managerPin, QString resourceId,
+                                                          QString resourceType);
     QCoro::Task<HubManagerRecoveryResult> managerForceLogout(QString commandId, QString managerUserId,
-                                                             QString userId);
+                                                             QString managerPin, QString userId);
     QCoro::Task<HubManagerRecoveryResult> markDeviceDefective(QString commandId, QString managerUserId,
-                                                              QString deviceId);
+                                                              QString managerPin, QString deviceId);
 
     QCoro::Task<void> stuurPrintNaarHoofdkassa(QByteArray bytes, QString documentId, QString documentType,
                                                QString roleKey) override;

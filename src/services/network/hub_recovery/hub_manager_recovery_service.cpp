@@ -6,12 +6,14 @@
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
 #include "core/runtime/clock.h"
+#include "services/hub/hub_manager_check.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/task_outcome.h"
 
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <functional>
 
 namespace venquil {
 
@@ -26,24 +28,28 @@ bool storeManagerMayManageDevices(const HubStateStore& store, const QString& man
 
 class StoreRecoveryBackend final : public HubManagerRecoveryBackend {
 public:
-    StoreRecoveryBackend(HubDatabase& hubDatabase, HubStateStore& store, QString managerDeviceId)
-        : _hubDatabase(hubDatabase), _store(store), _managerDeviceId(std::move(managerDeviceId)) {}
+    StoreRecoveryBackend(HubDatabase& hubDatabase, HubStateStore& store, AppDatabase& registerDatabase,
+                         QString managerDeviceId, const Clock& clock)
+        : _hubDatabase(hubDatabase), _store(store), _registerDatabase(registerDatabase),
+          _managerDeviceId(std::move(managerDeviceId)), _clock(clock) {}
 
     QCoro::Task<HubManagerRecoveryResult> forceRelease(QString commandId, QString managerUserId,
-                                                       QString resourceId, QString resourceType) override {
-        return inStore([=, device = _managerDeviceId](HubStateStore& store) {
+                                                       QString managerPin, QString resourceId,
+                                                       QString resourceType) override {
+        return proveThen(managerUserId, managerPin, [=, device = _managerDeviceId](HubStateStore& store) {
             return store.managerForceReleaseLock(commandId, device, managerUserId, resourceId, resourceType);
         });
     }
     QCoro::Task<HubManagerRecoveryResult> takeover(QString commandId, QString managerUserId,
-                                                   QString resourceId, QString resourceType) override {
-        return inStore([=, device = _managerDeviceId](HubStateStore& store) {
+                                                   QString managerPin, QString resourceId,
+                                                   QString resourceType) override {
+        return proveThen(managerUserId, managerPin, [=, device = _managerDeviceId](HubStateStore& store) {
             return store.managerTakeoverLock(commandId, device, managerUserId, resourceId, resourceType);
         });
     }
     QCoro::Task<HubManagerRecoveryResult> markDeviceDefective(QString commandId, QString managerUserId,
-                                                              QString deviceId) override {
-        return inStore([=, device = _managerDeviceId](HubStateStore& store) {
+                                                              QString managerPin, QString deviceId) override {
+        return proveThen(managerUserId, managerPin, [=, device = _managerDeviceId](HubStateStore& store) {
             if (!storeManagerMayManageDevices(store, managerUserId))
                 return HubManagerRecoveryResult::failure(QStringLiteral("Actie mislukt."));
             return store.markDeviceDefective(commandId, device, managerUserId, deviceId,
@@ -51,21 +57,29 @@ public:
         });
     }
     QCoro::Task<HubManagerRecoveryResult> forceLogout(QString commandId, QString managerUserId,
-                                                      QString userId) override {
-        return inStore([=, device = _managerDeviceId](HubStateStore& store) {
+                                                      QString managerPin, QString userId) override {
+        return proveThen(managerUserId, managerPin, [=, device = _managerDeviceId](HubStateStore& store) {
             return store.managerForceLogoutUser(commandId, device, managerUserId, userId);
         });
     }
 
 private:
-    // The store is touched only inside a hub database job; its failure reaches the caller.
-    template <typename Job> QCoro::Task<HubManagerRecoveryResult> inStore(Job job) {
-        auto future = _hubDatabase.run(
-            [store = &_store, job = std::move(job)](HubDatabase&) mutable { return job(*store); });
-        return awaitStoreResult(std::move(future));
-    }
-    static QCoro::Task<HubManagerRecoveryResult> awaitStoreResult(QFuture<HubManagerRecoveryResult> job) {
-        auto running = asOutcome(std::move(job));
+    using StoreJob = std::function<HubManagerRecoveryResult(HubStateStore&)>;
+
+    // The PIN is checked as the hub checks it for the other registers (the same throttle); a refusal gives
+    // "Actie mislukt." as it does on an extra register. The store is touched only inside a hub database
+    // job; its failure reaches the caller.
+    QCoro::Task<HubManagerRecoveryResult> proveThen(QString userArgument, QString pinArgument, StoreJob job) {
+        const QString managerUserId = userArgument;
+        const QString managerPin = pinArgument;
+        const StoreJob act = std::move(job);
+        auto checking = checkHubUserPin(_registerDatabase, managerUserId, managerPin,
+                                        HubStateStore::kManagerLockPermission(), _clock.nowUtc());
+        const HubPinCheck check = co_await checking;
+        if (check.verdict != HubPinVerdict::proven)
+            co_return HubManagerRecoveryResult::failure(QStringLiteral("Actie mislukt."));
+        auto running =
+            asOutcome(_hubDatabase.run([store = &_store, act](HubDatabase&) { return act(*store); }));
         TaskOutcome<HubManagerRecoveryResult> outcome = co_await running;
         if (!outcome)
             std::rethrow_exception(outcome.error());
@@ -75,7 +89,9 @@ private:
 
     HubDatabase& _hubDatabase;
     HubStateStore& _store;
+    AppDatabase& _registerDatabase;
     QString _managerDeviceId;
+    const Clock& _clock;
 };
 
 class ClientRecoveryBackend final : public HubManagerRecoveryBackend {
@@ -84,24 +100,28 @@ public:
         : _client(std::move(client)) {}
 
     QCoro::Task<HubManagerRecoveryResult> forceRelease(QString commandId, QString managerUserId,
-                                                       QString resourceId, QString resourceType) override {
+                                                       QString managerPin, QString resourceId,
+                                                       QString resourceType) override {
         return keepClient(_client->managerForceRelease(std::move(commandId), std::move(managerUserId),
-                                                       std::move(resourceId), std::move(resourceType)));
+                                                       std::move(managerPin), std::move(resourceId),
+                                                       std::move(resourceType)));
     }
     QCoro::Task<HubManagerRecoveryResult> takeover(QString commandId, QString managerUserId,
-                                                   QString resourceId, QString resourceType) override {
+                                                   QString managerPin, QString resourceId,
+                                                   QString resourceType) override {
         return keepClient(_client->managerTakeover(std::move(commandId), std::move(managerUserId),
-                                                   std::move(resourceId), std::move(resourceType)));
+                                                   std::move(managerPin), std::move(resourceId),
+                                                   std::move(resourceType)));
     }
     QCoro::Task<HubManagerRecoveryResult> markDeviceDefective(QString commandId, QString managerUserId,
-                                                              QString deviceId) override {
+                                                              QString managerPin, QString deviceId) override {
         return keepClient(_client->markDeviceDefective(std::move(commandId), std::move(managerUserId),
-                                                       std::move(deviceId)));
+                                                       std::move(managerPin), std::move(deviceId)));
     }
     QCoro::Task<HubManagerRecoveryResult> forceLogout(QString commandId, QString managerUserId,
-                                                      QString userId) override {
-        return keepClient(
-            _client->managerForceLogout(std::move(commandId), std::move(managerUserId), std::move(userId)));
+                                                      QString managerPin, QString userId) override {
+        return keepClient(_client->managerForceLogout(std::move(commandId), std::move(managerUserId),
+                                                      std::move(managerPin), std::move(userId)));
     }
 
 private:
@@ -121,8 +141,10 @@ private:
 namespace hmrs = hub_manager_recovery_service_detail;
 
 std::unique_ptr<HubManagerRecoveryBackend>
-makeHubStoreRecoveryBackend(HubDatabase& hubDatabase, HubStateStore& store, QString managerDeviceId) {
-    return std::make_unique<hmrs::StoreRecoveryBackend>(hubDatabase, store, std::move(managerDeviceId));
+makeHubStoreRecoveryBackend(HubDatabase& hubDatabase, HubStateStore& store, AppDatabase& registerDatabase,
+                            QString managerDeviceId, const Clock& clock) {
+    return std::make_unique<hmrs::StoreRecoveryBackend>(hubDatabase, store, registerDatabase,
+                                                        std::move(managerDeviceId), clock);
 }
 
 std::unique_ptr<HubManagerRecoveryBackend>
@@ -165,15 +187,15 @@ HubManagerRecoveryService::audited(HubManagerRecoveryResult resultArgument, QStr
     co_return result;
 }
 
-QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::release(QString commandArgument,
-                                                                         QString managerArgument,
-                                                                         QString resourceArgument,
-                                                                         QString typeArgument) {
+QCoro::Task<HubManagerRecoveryResult>
+HubManagerRecoveryService::release(QString commandArgument, QString managerArgument, QString pinArgument,
+                                   QString resourceArgument, QString typeArgument) {
     const QString commandId = commandArgument;
     const QString managerUserId = managerArgument;
+    const QString managerPin = pinArgument;
     const QString resourceId = resourceArgument;
     const QString resourceType = typeArgument;
-    auto releasing = _backend->forceRelease(commandId, managerUserId, resourceId, resourceType);
+    auto releasing = _backend->forceRelease(commandId, managerUserId, managerPin, resourceId, resourceType);
     const HubManagerRecoveryResult result = co_await releasing;
     auto auditing = audited(result, commandId, managerUserId, QStringLiteral("network.hub.lock_released"),
                             Json{{"resourceType", resourceType}, {"resourceId", resourceId}});
@@ -181,15 +203,15 @@ QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::release(QString
     co_return given;
 }
 
-QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::takeover(QString commandArgument,
-                                                                          QString managerArgument,
-                                                                          QString resourceArgument,
-                                                                          QString typeArgument) {
+QCoro::Task<HubManagerRecoveryResult>
+HubManagerRecoveryService::takeover(QString commandArgument, QString managerArgument, QString pinArgument,
+                                    QString resourceArgument, QString typeArgument) {
     const QString commandId = commandArgument;
     const QString managerUserId = managerArgument;
+    const QString managerPin = pinArgument;
     const QString resourceId = resourceArgument;
     const QString resourceType = typeArgument;
-    auto taking = _backend->takeover(commandId, managerUserId, resourceId, resourceType);
+    auto taking = _backend->takeover(commandId, managerUserId, managerPin, resourceId, resourceType);
     const HubManagerRecoveryResult result = co_await taking;
     auto auditing = audited(result, commandId, managerUserId, QStringLiteral("network.hub.lock_takeover"),
                             Json{{"resourceType", resourceType}, {"resourceId", resourceId}});
@@ -197,37 +219,47 @@ QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::takeover(QStrin
     co_return given;
 }
 
-QCoro::Task<HubManagerRecoveryResult>
-HubManagerRecoveryService::releaseTable(QString commandId, QString managerUserId, QString tableId) {
-    return release(std::move(commandId), std::move(managerUserId), std::move(tableId),
+QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::releaseTable(QString commandId,
+                                                                              QString managerUserId,
+                                                                              QString managerPin,
+                                                                              QString tableId) {
+    return release(std::move(commandId), std::move(managerUserId), std::move(managerPin), std::move(tableId),
                    QStringLiteral("table"));
 }
 
-QCoro::Task<HubManagerRecoveryResult>
-HubManagerRecoveryService::releaseParkedOrder(QString commandId, QString managerUserId, QString orderId) {
-    return release(std::move(commandId), std::move(managerUserId), std::move(orderId),
+QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::releaseParkedOrder(QString commandId,
+                                                                                    QString managerUserId,
+                                                                                    QString managerPin,
+                                                                                    QString orderId) {
+    return release(std::move(commandId), std::move(managerUserId), std::move(managerPin), std::move(orderId),
                    QStringLiteral("order"));
 }
 
-QCoro::Task<HubManagerRecoveryResult>
-HubManagerRecoveryService::takeoverTable(QString commandId, QString managerUserId, QString tableId) {
-    return takeover(std::move(commandId), std::move(managerUserId), std::move(tableId),
+QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::takeoverTable(QString commandId,
+                                                                               QString managerUserId,
+                                                                               QString managerPin,
+                                                                               QString tableId) {
+    return takeover(std::move(commandId), std::move(managerUserId), std::move(managerPin), std::move(tableId),
                     QStringLiteral("table"));
 }
 
-QCoro::Task<HubManagerRecoveryResult>
-HubManagerRecoveryService::takeoverParkedOrder(QString commandId, QString managerUserId, QString orderId) {
-    return takeover(std::move(commandId), std::move(managerUserId), std::move(orderId),
+QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::takeoverParkedOrder(QString commandId,
+                                                                                     QString managerUserId,
+                                                                                     QString managerPin,
+                                                                                     QString orderId) {
+    return takeover(std::move(commandId), std::move(managerUserId), std::move(managerPin), std::move(orderId),
                     QStringLiteral("order"));
 }
 
 QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::markDeviceDefective(QString commandArgument,
                                                                                      QString managerArgument,
+                                                                                     QString pinArgument,
                                                                                      QString deviceArgument) {
     const QString commandId = commandArgument;
     const QString managerUserId = managerArgument;
+    const QString managerPin = pinArgument;
     const QString deviceId = deviceArgument;
-    auto marking = _backend->markDeviceDefective(commandId, managerUserId, deviceId);
+    auto marking = _backend->markDeviceDefective(commandId, managerUserId, managerPin, deviceId);
     const HubManagerRecoveryResult result = co_await marking;
     auto auditing =
         audited(result, commandId, managerUserId, QStringLiteral("network.hub.device_marked_defective"),
@@ -238,11 +270,13 @@ QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::markDeviceDefec
 
 QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::forceLogoutUser(QString commandArgument,
                                                                                  QString managerArgument,
+                                                                                 QString pinArgument,
                                                                                  QString userArgument) {
     const QString commandId = commandArgument;
     const QString managerUserId = managerArgument;
+    const QString managerPin = pinArgument;
     const QString userId = userArgument;
-    auto forcing = _backend->forceLogout(commandId, managerUserId, userId);
+    auto forcing = _backend->forceLogout(commandId, managerUserId, managerPin, userId);
     const HubManagerRecoveryResult result = co_await forcing;
     auto auditing =
         audited(result, commandId, managerUserId, QStringLiteral("network.hub.session_forced_logout"),

@@ -25,20 +25,25 @@ class HubManagerRecoveryBackend {
 public:
     virtual ~HubManagerRecoveryBackend() = default;
     // `resourceType` is "table" or "order".
+    // `managerPin` must be the PIN of `managerUserId`, a manager of the main register's own users.
     virtual QCoro::Task<HubManagerRecoveryResult> forceRelease(QString commandId, QString managerUserId,
-                                                               QString resourceId, QString resourceType) = 0;
+                                                               QString managerPin, QString resourceId,
+                                                               QString resourceType) = 0;
     virtual QCoro::Task<HubManagerRecoveryResult> takeover(QString commandId, QString managerUserId,
-                                                           QString resourceId, QString resourceType) = 0;
+                                                           QString managerPin, QString resourceId,
+                                                           QString resourceType) = 0;
     virtual QCoro::Task<HubManagerRecoveryResult>
-    markDeviceDefective(QString commandId, QString managerUserId, QString deviceId) = 0;
+    markDeviceDefective(QString commandId, QString managerUserId, QString managerPin, QString deviceId) = 0;
     virtual QCoro::Task<HubManagerRecoveryResult> forceLogout(QString commandId, QString managerUserId,
-                                                              QString userId) = 0;
+                                                              QString managerPin, QString userId) = 0;
 };
 
-// The main register: its own hub state store, reached only in jobs of the hub database. `managerDeviceId`
-// is the main register's device id.
+// The main register: its own hub state store, reached only in jobs of the hub database, after the PIN was
+// checked against `registerDatabase` as the hub checks it for the other registers. `managerDeviceId` is the
+// main register's device id; `clock` times the PIN throttle.
 std::unique_ptr<HubManagerRecoveryBackend>
-makeHubStoreRecoveryBackend(HubDatabase& hubDatabase, HubStateStore& store, QString managerDeviceId);
+makeHubStoreRecoveryBackend(HubDatabase& hubDatabase, HubStateStore& store, AppDatabase& registerDatabase,
+                            QString managerDeviceId, const Clock& clock);
 // An extra register: its client of the main register (which names this register as the manager device).
 std::unique_ptr<HubManagerRecoveryBackend>
 makeHubClientRecoveryBackend(std::shared_ptr<VenquilHubHttpClient> client);
@@ -59,27 +64,30 @@ public:
 
     const HubManagerRecoveryIdentity& identity() const { return _identity; }
 
-    // Each takes a fresh command id (a UUID v4 made for this one action), the manager's user id and the
-    // target, and gives the result unchanged. Only a result with `ok` writes the local audit event (id the
-    // command id); a failed audit write throws (the action has then already happened).
+    // Each takes a fresh command id (a UUID v4 made for this one action), the manager's user id and PIN
+    // (never logged or audited) and the target, and gives the result unchanged. Only a result with `ok`
+    // writes the local audit event (id the command id); a failed audit write throws (the action has then
+    // already happened).
     QCoro::Task<HubManagerRecoveryResult> releaseTable(QString commandId, QString managerUserId,
-                                                       QString tableId);
+                                                       QString managerPin, QString tableId);
     QCoro::Task<HubManagerRecoveryResult> releaseParkedOrder(QString commandId, QString managerUserId,
-                                                             QString orderId);
+                                                             QString managerPin, QString orderId);
     QCoro::Task<HubManagerRecoveryResult> takeoverTable(QString commandId, QString managerUserId,
-                                                        QString tableId);
+                                                        QString managerPin, QString tableId);
     QCoro::Task<HubManagerRecoveryResult> takeoverParkedOrder(QString commandId, QString managerUserId,
-                                                              QString orderId);
+                                                              QString managerPin, QString orderId);
     QCoro::Task<HubManagerRecoveryResult> markDeviceDefective(QString commandId, QString managerUserId,
-                                                              QString deviceId);
+                                                              QString managerPin, QString deviceId);
     QCoro::Task<HubManagerRecoveryResult> forceLogoutUser(QString commandId, QString managerUserId,
-                                                          QString userId);
+                                                          QString managerPin, QString userId);
 
 private:
     QCoro::Task<HubManagerRecoveryResult> release(QString commandId, QString managerUserId,
-                                                  QString resourceId, QString resourceType);
+                                                  QString managerPin, QString resourceId,
+                                                  QString resourceType);
     QCoro::Task<HubManagerRecoveryResult> takeover(QString commandId, QString managerUserId,
-                                                   QString resourceId, QString resourceType);
+                                                   QString managerPin, QString resourceId,
+                                                   QString resourceType);
     // Writes the audit event when `result.ok`, then gives the result.
     QCoro::Task<HubManagerRecoveryResult> audited(HubManagerRecoveryResult result, QString commandId,
                                                   QString managerUserId, QString eventType,

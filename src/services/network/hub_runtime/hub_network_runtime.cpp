@@ -1089,10 +1089,12 @@ QCoro::Task<void> HubNetworkRuntime::handleLocationCloseoutZ(HubEventEnvelope en
 
 // --- sessions and devices ---
 
-QCoro::Task<HubSessionLoginResult> HubNetworkRuntime::registerSessionLogin(QString displayNameArgument,
-                                                                           QString userIdArgument) {
+QCoro::Task<HubSessionLoginResult>
+HubNetworkRuntime::registerSessionLogin(QString displayNameArgument, QString userIdArgument,
+                                        std::optional<QString> pinArgument) {
     const QString displayName = displayNameArgument;
     const QString userId = userIdArgument;
+    const std::optional<QString> pin = pinArgument;
     const QPointer<QObject> alive(_context.get());
     if (coordinationMode() != SharedOrderCoordinationMode::hubValidated)
         co_return HubSessionLoginResult{true, std::nullopt};
@@ -1125,7 +1127,7 @@ QCoro::Task<HubSessionLoginResult> HubNetworkRuntime::registerSessionLogin(QStri
     std::shared_ptr<VenquilHubHttpClient> client = _httpClient;
     if (!client)
         co_return HubSessionLoginResult{false, std::nullopt};
-    auto logging = client->sessionLogin(displayName, sessionId, userId);
+    auto logging = client->sessionLogin(displayName, sessionId, userId, pin);
     const HubSessionLoginRecord record = co_await logging;
     co_return HubSessionLoginResult{record.granted, record.revokedDeviceId};
 }

@@ -163,8 +163,11 @@ public:
     QCoro::Task<void> reconnect() { return recoverAfterAppLifecycle(QStringLiteral("manual_reconnect")); }
 
     // Registers a user's login on this register with the hub; while the coordination mode is local only
-    // nothing is sent and the answer is ok. A satellite's transport failure fails the task.
-    QCoro::Task<HubSessionLoginResult> registerSessionLogin(QString displayName, QString userId);
+    // nothing is sent and the answer is ok. A satellite's transport failure fails the task. A satellite
+    // sends `pin` (the user's, when the sign-in had one) so the main register may end the user's session on
+    // another register.
+    QCoro::Task<HubSessionLoginResult> registerSessionLogin(QString displayName, QString userId,
+                                                            std::optional<QString> pin = {});
     // Hub mode: removes an offline device from the running hub's registry; false without a hub server.
     QCoro::Task<bool> removeOfflineDevice(QString deviceId, std::optional<QString> managerUserId);
 

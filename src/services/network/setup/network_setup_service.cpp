@@ -209,10 +209,12 @@ VenquilNetworkSettings NetworkSetupService::settingsForNewHub() const {
 
 QCoro::Task<void> NetworkSetupService::disconnectRegisteredDevice(VenquilHubHttpClient& client,
                                                                   QString deviceIdArgument,
-                                                                  QString managerArgument) {
+                                                                  QString managerArgument,
+                                                                  QString pinArgument) {
     const QString deviceId = deviceIdArgument;
     const QString managerUserId = managerArgument;
-    auto disconnecting = client.disconnectDevice(deviceId, managerUserId);
+    const QString managerPin = pinArgument;
+    auto disconnecting = client.disconnectDevice(deviceId, managerUserId, managerPin);
     [[maybe_unused]] const bool disconnected = co_await disconnecting;
 }
 

@@ -101,10 +101,10 @@ public:
     VenquilNetworkSettings settingsForNewHub() const;
 
     // Asks the main register, through the running runtime's client, to disconnect a device on behalf of
-    // a manager (the main register checks the manager's right). The outcome is not passed on: the caller
-    // reloads the device list.
+    // a manager (the main register checks the manager's PIN and right). The outcome is not passed on: the
+    // caller reloads the device list.
     static QCoro::Task<void> disconnectRegisteredDevice(VenquilHubHttpClient& client, QString deviceId,
-                                                        QString managerUserId);
+                                                        QString managerUserId, QString managerPin);
 
     // Appends the audit event "network.promote_to_hub.requested"; the role does not change. A failed
     // write reaches the caller.
