@@ -128,6 +128,14 @@ QByteArray deeplyNested(int depth, const QByteArray& text = QByteArray()) {
            QByteArray("</a>").repeated(depth) + "</DeviceRequest>";
 }
 
+// A message whose DTD declares one 4 000-character entity that `element` inside the root refers to 20 000
+// times: 62 KB on the wire, 80 million characters once expanded.
+QByteArray entityFlood(const QByteArray& root, const QByteArray& rootAttributes, const QByteArray& element) {
+    return "<!DOCTYPE " + root + " [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><" + root + " " +
+           rootAttributes + "><" + element + ">" + QByteArray("&e;").repeated(20000) + "</" + element +
+           "></" + root + ">";
+}
+
 bool portIsFree(quint16 port) {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, port);
@@ -284,6 +292,12 @@ TEST_F(OpiClientTest, ResponseFramingOverTheWire) {
         {"2 000 nested elements around 450 KB of text are dropped",
          FakeOpiScript::Delivery::coalesced,
          {deeplyNested(2000, QByteArray(450 * 1024, 'x'))}},
+        {"a response with an entity flood is dropped",
+         FakeOpiScript::Delivery::separate,
+         {entityFlood("CardServiceResponse",
+                      "RequestID=\"" + CcvItsOpiMessages::toNumericRequestId(kKey).toUtf8() +
+                          "\" OverallResult=\"Success\"",
+                      "Terminal")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,6 +442,7 @@ TEST_F(OpiClientTest, ListenerAnswersOddFramesOrClosesWithoutAnswer) {
          emptyAnswer},
         {"not XML", "kapot <", std::nullopt},
         {"100 000 nested elements", deeplyNested(100000), std::nullopt},
+        {"an entity flood", entityFlood("DeviceRequest", "RequestID=\"9\"", "Output"), std::nullopt},
         {"blank text", "   ", std::nullopt},
     };
     for (const Case& c : cases) {
