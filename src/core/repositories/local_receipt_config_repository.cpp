@@ -229,7 +229,7 @@ std::optional<QString> ReceiptConfigRepository::resolveLogoPath(const Json* logo
         return saveLogoBinary(*data, locationId, kind);
     if (hasLogo)
         return storedPath;
-    deleteCachedLogo(storedPath, locationId, kind);
+    deleteCachedLogo(locationId, kind);
     return std::nullopt;
 }
 
@@ -255,17 +255,14 @@ std::optional<QString> ReceiptConfigRepository::saveLogoBinary(const QString& ba
     return path;
 }
 
-void ReceiptConfigRepository::deleteCachedLogo(const std::optional<QString>& path, const QString& locationId,
-                                               const QString& kind) {
-    if (!path || path->isEmpty())
+void ReceiptConfigRepository::deleteCachedLogo(const QString& locationId, const QString& kind) {
+    // This store's own file of the location and kind goes, also when the row no longer names it (a logo
+    // that failed to decode, a cleared path): a logo the sender removed leaves nothing behind. Only that
+    // file is ever removed, whatever path a row may hold.
+    const auto own = logoFilePath(locationId, kind);
+    if (!own)
         return;
-    // Only this store's own file is ever removed, whatever path a row may hold.
-    const auto expected = logoFilePath(locationId, kind);
-    if (!expected)
-        return;
-    if (QFileInfo(*path).absoluteFilePath() != QFileInfo(*expected).absoluteFilePath())
-        return;
-    QFile::remove(*expected); // a file in use or without access stays; nothing is raised
+    QFile::remove(*own); // no file, a file in use or without access: nothing is raised
 }
 
 } // namespace venquil

@@ -73,11 +73,12 @@ public:
     // Writes every column as the record holds it; touches no file.
     void save(const ReceiptConfig& config);
     // Applies a received "receipt_config" snapshot: writes the logo bytes it carries exactly as received,
-    // deletes those it no longer has, and writes the row with source "hub" and sync status "synced". Logo
-    // data that does not decode, or cannot be written, stores no path for that logo (an earlier file stays).
-    // A location id that is no safe id (isSafeMasterdataId) stores the row without logos and touches no
-    // file. Throws ReceiptConfigSnapshotError without an id, std::invalid_argument on a value of the wrong
-    // type.
+    // keeps the stored logo whose flag it sets without data, deletes the file of each logo it neither
+    // carries nor flags (whether or not the row still names it), and writes the row with source "hub" and
+    // sync status "synced". Logo data that does not decode, or cannot be written, stores no path for that
+    // logo (an earlier file stays). A location id that is no safe id (isSafeMasterdataId) stores the row
+    // without logos and touches no file. Throws ReceiptConfigSnapshotError without an id,
+    // std::invalid_argument on a value of the wrong type.
     void upsertFromSnapshot(const Json& snapshot);
 
     // Where a location's logo of one kind ("header", "footer") is kept: "<location id>_<kind>_logo.png" in
@@ -90,7 +91,7 @@ private:
                                            bool hasLogo, const QString& locationId, const QString& kind);
     std::optional<QString> saveLogoBinary(const QString& base64, const QString& locationId,
                                           const QString& kind);
-    void deleteCachedLogo(const std::optional<QString>& path, const QString& locationId, const QString& kind);
+    void deleteCachedLogo(const QString& locationId, const QString& kind);
 
     AppDatabase& _database;
     QString _documentsFolder;

@@ -6,7 +6,6 @@
 #include "core/json/peer_json.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace venquil {
@@ -28,14 +27,15 @@ std::optional<qint64> orderNumberOf(const Json& snapshot) {
 }
 
 // The snapshot as stored text; refuses one nested or sized beyond what a table order can be, before
-// anything walks it recursively.
+// anything walks it recursively, with the store's own refusal of a snapshot it cannot keep.
 QString remoteSnapshotText(const QString& orderId, const Json& snapshot) {
     if (!peerJsonWithinDepth(snapshot, PeerJsonLimits{}.maxDepth))
-        throw std::invalid_argument("remote order snapshot " + orderId.toStdString() +
-                                    " is nested too deeply");
+        throw MasterdataSnapshotStateError(
+            QStringLiteral("remote order snapshot %1 is nested too deeply").arg(orderId));
     std::string text = snapshot.dump();
     if (text.size() > RemoteOrderSnapshotRepository::kMaxSnapshotBytes)
-        throw std::invalid_argument("remote order snapshot " + orderId.toStdString() + " is too large");
+        throw MasterdataSnapshotStateError(
+            QStringLiteral("remote order snapshot %1 is too large").arg(orderId));
     return QString::fromStdString(text);
 }
 

@@ -22,8 +22,8 @@ public:
         : _database(database), _clock(clock) {}
 
     // Inserts the order's row or overwrites all of its columns; updated_at is this register's clock. A
-    // snapshot nested deeper than a peer's JSON may be, or larger than kMaxSnapshotBytes as text, throws
-    // std::invalid_argument and writes nothing.
+    // snapshot nested deeper than a peer's JSON may be, or larger than kMaxSnapshotBytes as text, is refused
+    // like one with a key of the wrong type (MasterdataSnapshotStateError) and writes nothing.
     void upsertSnapshot(const QString& locationId, const QString& orderId, std::optional<qint64> orderNumber,
                         const Json& snapshot, const QString& snapshotType, const QString& sourceDeviceId,
                         const std::optional<QString>& tableId);

@@ -1,5 +1,6 @@
 #include "services/payments/opi_client.h"
 
+#include "core/diagnostics/pilot_diag.h"
 #include "services/payments/opi_framing.h"
 #include "services/runtime/coroutine_completion.h"
 #include "services/runtime/task_outcome.h"
@@ -126,9 +127,14 @@ public:
         _socket->flush();
     }
 
-    QCoro::Task<OpiCardServiceResponse> readResponse(std::chrono::milliseconds limit, QString limitMessage) {
+    // Waits for the CardServiceResponse; with `expectedRequestId` only one carrying that RequestID ends the
+    // wait, and one for another request is logged and passed over like any other message.
+    QCoro::Task<OpiCardServiceResponse>
+    readResponse(std::chrono::milliseconds limit, QString limitMessage,
+                 std::optional<QString> expectedRequestId = std::nullopt) {
         begin(Phase::reading);
         _limitMessage = limitMessage;
+        _expectedRequestId = expectedRequestId;
         _t2Message = kT2FirstMessage();
         _t2.start(_timings.t2);
         _limit.start(limit);
@@ -197,12 +203,18 @@ private:
                 continue;
             }
             if (const auto* response = std::get_if<OpiCardServiceResponse>(&message)) {
-                _response = *response;
-                finish();
-                return;
+                if (!_expectedRequestId || response->requestId == *_expectedRequestId) {
+                    _response = *response;
+                    finish();
+                    return;
+                }
+                vlog(QStringLiteral(
+                         "[CcvItsOpiClient] antwoord voor een ander verzoek genegeerd: RequestID=%1 "
+                         "verwacht=%2 RequestType=%3")
+                         .arg(response->requestId, *_expectedRequestId, response->requestType));
             }
-            // A device request on this channel (or an unknown message) is not answered, but it shows the
-            // terminal is alive.
+            // A device request on this channel, an unknown message or an answer to another request is not
+            // taken, but it shows the terminal is alive.
             _t2Message = kT2AfterDeviceRequestMessage();
             _t2.start(_timings.t2);
         }
@@ -219,6 +231,7 @@ private:
     qint64 _port = 0;
     QString _limitMessage;
     QString _t2Message;
+    std::optional<QString> _expectedRequestId;
     std::optional<CcvItsConnectionException> _error;
     std::optional<OpiCardServiceResponse> _response;
 };
@@ -416,8 +429,11 @@ CcvItsOpiClient::sendCardServiceRequest(OpiCardServiceRequest request, DeviceReq
         [&] { channel->send(CcvItsOpiMessages::buildCardServiceRequest(request)); });
     if (!sent)
         throw connectionFailure(sent);
-    auto reading = asOutcome<std::exception>(
-        [&] { return channel->readResponse(_options.timings.payment, kPaymentLimitMessage()); });
+    // Only the answer carrying this payment's RequestID is its outcome.
+    auto reading = asOutcome<std::exception>([&] {
+        return channel->readResponse(_options.timings.payment, kPaymentLimitMessage(),
+                                     CcvItsOpiMessages::toNumericRequestId(request.requestId));
+    });
     TaskOutcome<OpiCardServiceResponse> response = co_await reading;
     if (!response)
         throw connectionFailure(response);

@@ -221,6 +221,50 @@ TEST_F(ReceiptConfigStore, UndecodableLogoStoresNoPathAndLeavesTheOldFile) {
     EXPECT_EQ(fileBytes(logoPath("header")), QByteArray::fromBase64(kPngA));
 }
 
+// A flag without data keeps the stored logo, however often it comes; a snapshot without the flag removes
+// the logo's file, also when an earlier snapshot with unusable data had already dropped its path.
+TEST_F(ReceiptConfigStore, LogoFlagWithoutDataKeepsItAndRemovingItRemovesTheFile) {
+    const QString header = logoPath("header", QStringLiteral("L1"));
+    auto withLogo = base("L1");
+    withLogo["hasHeaderLogo"] = true;
+    withLogo["headerLogoData"] = kPngA;
+    auto flagOnly = base("L1");
+    flagOnly["hasHeaderLogo"] = true;
+    auto flagWithEmptyData = flagOnly;
+    flagWithEmptyData["headerLogoData"] = "";
+    auto flagWithNullData = flagOnly;
+    flagWithNullData["headerLogoData"] = nullptr;
+    auto flagWithBrokenData = flagOnly;
+    flagWithBrokenData["headerLogoData"] = "!!! geen base64 !!!";
+    auto removed = base("L1");
+    removed["hasHeaderLogo"] = false;
+
+    struct Case {
+        const char* name;
+        std::vector<Json> keeping; // after the logo arrived; each keeps the file
+        std::optional<QString> pathBeforeRemoval;
+    };
+    const std::vector<Case> cases{
+        {"flag without data, three ways", {flagOnly, flagWithEmptyData, flagWithNullData}, header},
+        {"data that does not decode drops the path, not the file", {flagWithBrokenData}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        apply(withLogo);
+        ASSERT_EQ(row("L1")->headerLogoPath, header);
+        for (const Json& snapshot : c.keeping) {
+            apply(snapshot);
+            EXPECT_EQ(fileBytes(header), QByteArray::fromBase64(kPngA));
+        }
+        EXPECT_EQ(row("L1")->headerLogoPath, c.pathBeforeRemoval);
+        EXPECT_EQ(load(QStringLiteral("L1")).hasHeaderLogo(), c.pathBeforeRemoval.has_value());
+
+        apply(removed);
+        EXPECT_FALSE(row("L1")->headerLogoPath);
+        EXPECT_FALSE(QFileInfo::exists(header));
+    }
+}
+
 TEST_F(ReceiptConfigStore, UnsafeLocationIdNeverReachesTheFileSystem) {
     // A file outside the branding folder that a crafted id or stored path would point at.
     const QString outside = QDir(db.folder()).absoluteFilePath(QStringLiteral("venquil_keep.png"));

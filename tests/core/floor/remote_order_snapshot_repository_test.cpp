@@ -198,10 +198,10 @@ TEST(FloorRemoteOrderSnapshotStoreTest, HostileSnapshotsAreRefusedAndNothingChan
             std::vector<Json> list;
             list.push_back(Json{{"orderId", "new"}});
             list.push_back(c.snapshot());
-            EXPECT_THROW(repo.replaceAll("L1", list), std::invalid_argument) << c.what;
+            EXPECT_THROW(repo.replaceAll("L1", list), MasterdataSnapshotStateError) << c.what;
             EXPECT_THROW(
                 repo.upsertSnapshot("L1", "other", 3, c.snapshot(), "table_order", "dev-2", QString("T1")),
-                std::invalid_argument)
+                MasterdataSnapshotStateError)
                 << c.what;
             EXPECT_EQ(storedRows(d), before) << c.what;
         }

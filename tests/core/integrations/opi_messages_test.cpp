@@ -427,4 +427,43 @@ TEST(OpiMessagesTest, HostileNestingIsRefusedAsNotXml) {
               (QStringList{QStringLiteral("abcd"), QStringLiteral(" e ")}));
 }
 
+// A message with a DTD is refused before anything in it is expanded: one 4 000-character entity referenced
+// 20 000 times (62 KB on the wire) would otherwise grow into 80 million characters.
+TEST(OpiMessagesTest, DtdAndEntityDeclarationsAreRefused) {
+    const QString entity = QString(4000, QLatin1Char('x'));
+    const QString flood =
+        QStringLiteral("<!DOCTYPE CardServiceResponse [<!ENTITY e \"") + entity + QStringLiteral("\">]>") +
+        successResponse(QStringLiteral("<Terminal TerminalID=\"T\">") +
+                        QStringLiteral("&e;").repeated(20000) + QStringLiteral("</Terminal>"));
+    struct Case {
+        const char* name;
+        QString xml;
+    };
+    const std::vector<Case> cases{
+        {"entity flood", flood},
+        {"entity in an attribute",
+         QStringLiteral("<!DOCTYPE DeviceRequest [<!ENTITY id \"77\">]><DeviceRequest RequestID=\"&id;\"/>")},
+        {"external entity",
+         QStringLiteral("<!DOCTYPE DeviceRequest [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                        "<DeviceRequest RequestID=\"1\">&x;</DeviceRequest>")},
+        {"a DTD without entities",
+         QStringLiteral("<!DOCTYPE DeviceRequest><DeviceRequest RequestID=\"1\"/>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            CcvItsOpiMessages::parseMessage(c.xml);
+            ADD_FAILURE() << "no exception";
+        } catch (const OpiFormatException& e) {
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("OPI XML parse error: DTD en entiteiten worden niet geaccepteerd\n---\n")))
+                << e.message().left(200).toStdString();
+        }
+    }
+    // The five entities XML itself defines are plain text, not declarations.
+    EXPECT_EQ(
+        parseDevice(QStringLiteral("<DeviceRequest RequestID=\"&lt;&amp;&gt;&quot;&apos;\"/>")).requestId,
+        QStringLiteral("<&>\"'"));
+}
+
 } // namespace opi_messages_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace venquil;
 
 namespace local_pos_user_role_commands_test {
@@ -196,6 +198,8 @@ TEST_F(UserRoleCommands, CreateRoleRulesAndAudit) {
 
 TEST_F(UserRoleCommands, UpdateRole) {
     storeRole(db, "manager", "[\"sales.all\",\"users.manage\"]");
+    // An administrator keeps the users page open while the manager role is switched off.
+    insertUser(db, userRow("root", "admin", "4444"));
     const auto update = [this](const QString& id, const QString& name) {
         return runCommand<UpdateLocalPosRoleCommandExecutor>(
             db, UpdateLocalPosRoleCommand{asBoss("upd-" + id + name),
@@ -383,6 +387,112 @@ TEST_F(UserRoleCommands, DeactivateTwiceWritesTwoEvents) {
         db, DeactivateLocalPosUserCommand{asBoss("d3"), QStringLiteral("nobody")});
     EXPECT_EQ(missing.error().code, "local_user.not_found");
     EXPECT_EQ(missing.error().message, "Gebruiker niet gevonden.");
+}
+
+// No edit or deactivation may leave a business without an active user who may manage users: the command
+// is refused with the message below and nothing changes.
+TEST(UserRoleLockout, TheLastUserManagerCannotBeRemoved) {
+    using Run = std::function<CommandResult<Nothing>(TempAppDatabase&)>;
+    const auto updateUser = [](const char* userId, const char* role, bool active) -> Run {
+        return [=](TempAppDatabase& db) {
+            return runCommand<UpdateLocalPosUserCommandExecutor>(
+                db, UpdateLocalPosUserCommand{asBoss(QStringLiteral("upd")), QString::fromLatin1(userId),
+                                              QStringLiteral("Baas"), QString::fromLatin1(role), QString(),
+                                              active});
+        };
+    };
+    const auto deactivate = [](const char* userId) -> Run {
+        return [=](TempAppDatabase& db) {
+            return runCommand<DeactivateLocalPosUserCommandExecutor>(
+                db,
+                DeactivateLocalPosUserCommand{asBoss(QStringLiteral("deact")), QString::fromLatin1(userId)});
+        };
+    };
+    const auto updateRole = [](QStringList codes, bool active) -> Run {
+        return [=](TempAppDatabase& db) {
+            return runCommand<UpdateLocalPosRoleCommandExecutor>(
+                db, UpdateLocalPosRoleCommand{asBoss(QStringLiteral("role")), QStringLiteral("beheer"),
+                                              QStringLiteral("Beheer"), std::nullopt, codes, active});
+        };
+    };
+    struct Case {
+        const char* name;
+        const char* bossRole;                  // "boss" is the one user of tenant-1 who may manage users
+        std::vector<schema::LocalUser> others; // beside "boss"
+        Run run;
+        QString refusedCode; // empty: allowed
+    };
+    const QString userRefusal = QStringLiteral("local_user.last_user_manager");
+    const QString roleRefusal = QStringLiteral("local_role.last_user_manager");
+    const QStringList salesOnly{QStringLiteral("sales.all")};
+    const QStringList usersOnly{QStringLiteral("users.manage")};
+    const std::vector<Case> cases{
+        {"the only manager deactivated", "manager", {}, deactivate("boss"), userRefusal},
+        {"the only manager made cashier", "manager", {}, updateUser("boss", "cashier", true), userRefusal},
+        {"the only manager switched off by an edit",
+         "manager",
+         {},
+         updateUser("boss", "manager", false),
+         userRefusal},
+        {"the only manager moved to a role without users.manage",
+         "manager",
+         {},
+         updateUser("boss", "kassa-plus", true),
+         userRefusal},
+        {"the role of the only user manager loses users.manage",
+         "beheer",
+         {},
+         updateRole(salesOnly, true),
+         roleRefusal},
+        {"the role of the only user manager switched off",
+         "beheer",
+         {},
+         updateRole(usersOnly, false),
+         roleRefusal},
+        {"a manager of another business does not count",
+         "manager",
+         {userRow("elders", "manager", "8888", "tenant-2")},
+         deactivate("boss"),
+         userRefusal},
+        {"an inactive manager does not count",
+         "manager",
+         {userRow("oud", "manager", "8888", "tenant-1", false)},
+         deactivate("boss"),
+         userRefusal},
+        {"a second manager stays", "manager", {userRow("piet", "manager", "4321")}, deactivate("boss"), ""},
+        {"a cashier goes", "manager", {userRow("anna", "cashier", "")}, deactivate("anna"), ""},
+        {"the role loses users.manage while a manager stays",
+         "beheer",
+         {userRow("piet", "manager", "4321")},
+         updateRole(salesOnly, true),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempAppDatabase db;
+        storeRole(db, "beheer", "[\"users.manage\"]");
+        storeRole(db, "kassa-plus", "[\"sales.all\",\"refunds.all\"]");
+        insertUser(db, userRow("boss", QString::fromLatin1(c.bossRole), "9999"));
+        for (const auto& user : c.others)
+            insertUser(db, user);
+        const auto users = userRows(db);
+        const auto roles = roleRows(db);
+
+        const auto result = c.run(db);
+        if (c.refusedCode.isEmpty()) {
+            EXPECT_TRUE(result.isSuccess()) << result.error().code.toStdString();
+            EXPECT_EQ(auditRows(db).size(), 1u);
+            continue;
+        }
+        ASSERT_TRUE(result.isFailure());
+        EXPECT_EQ(result.error().code, c.refusedCode);
+        EXPECT_EQ(result.error().message,
+                  QStringLiteral("Er moet minstens één actieve gebruiker overblijven die gebruikers mag "
+                                 "beheren."));
+        EXPECT_EQ(userRows(db), users);
+        EXPECT_EQ(roleRows(db), roles);
+        EXPECT_TRUE(auditRows(db).empty());
+    }
 }
 
 } // namespace local_pos_user_role_commands_test

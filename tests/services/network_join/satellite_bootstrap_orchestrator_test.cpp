@@ -322,60 +322,86 @@ TEST(SatelliteBootstrapOrchestrator, FailedWipeIsNotRecordedAsWipedAndTheNewData
     EXPECT_FALSE(joinLogged(QStringLiteral("wipe masterdata OK")));
 }
 
-TEST(SatelliteBootstrapOrchestrator, FailedFetchKeepsTheOldDataAndWipesNothing) {
-    // The main register answers its context and a first full page, then fails on the second page.
-    FakeCustomerApi hub;
-    HubLocationContext context;
-    context.tenantId = QStringLiteral("tenant-1");
-    context.locationId = QStringLiteral("loc-1");
-    context.locationDisplayName = QStringLiteral("Centrum");
-    context.hubDeviceId = QStringLiteral("hub-main");
-    context.serverTime = kChangedAt;
-    hub.respondJson("GET", "/hub/v1/location/context", 200,
-                    QByteArray::fromStdString(context.toJson().dump()));
-    Json page = Json::array();
-    for (int i = 0; i < SatelliteBootstrapOrchestrator::kResyncPageSize; ++i) {
-        const auto event = hubSeedProductChange(QStringLiteral("p-%1").arg(i), QStringLiteral("Nieuw"));
-        page.push_back(Json{
-            {"eventId", QStringLiteral("hub-evt-%1").arg(i)},
-            {"entityType", "product"},
-            {"entityId", event.entityId},
-            {"version", 1},
-            {"changedAt", QStringLiteral("2026-03-02T11:00:%1.000Z").arg(i % 60, 2, 10, QLatin1Char('0'))},
-            {"source", "hub"},
-            {"sourceDeviceId", "hub-main"},
-            {"snapshot", event.snapshot},
-            {"tenantId", "tenant-1"}});
+bool netLoggedStartingWith(const QString& prefix) {
+    for (const auto& entry : PilotDiag::recent()) {
+        if (entry.channel == QLatin1String("net") && entry.message.startsWith(prefix))
+            return true;
     }
-    hub.respondJson("GET", "/hub/v1/masterdata/changes", 200,
-                    QByteArray::fromStdString(Json{{"events", page}}.dump()));
-    hub.respondJson("GET", "/hub/v1/masterdata/changes", 500, "{}");
+    return false;
+}
 
-    JoiningRegister joining;
-    joining.holdOldProduct();
-    const HubTestDevice device{QStringLiteral("sat-1"), QStringLiteral("geheim")};
-    auto client = joining.satellite.clientFor(hub.baseUrl(), device);
-    PilotDiag::clearForTests();
+TEST(SatelliteBootstrapOrchestrator, FailedFetchKeepsTheOldDataAndWipesNothing) {
+    // The main register answers its context and a first full page, then fails on the second page: with an
+    // error status, with a body that is a JSON list, or with a body cut off halfway.
+    struct SecondPage {
+        const char* name;
+        int status;
+        QByteArray body;
+        bool parseFailure;
+    };
+    const std::vector<SecondPage> secondPages{
+        {"HTTP 500", 500, "{}", false},
+        {"a list", 200, "[]", true},
+        {"cut off", 200, R"({"events":[{"eventId":"hub-evt-x","entityType":"prod)", true},
+    };
+    for (const SecondPage& second : secondPages) {
+        SCOPED_TRACE(second.name);
+        FakeCustomerApi hub;
+        HubLocationContext context;
+        context.tenantId = QStringLiteral("tenant-1");
+        context.locationId = QStringLiteral("loc-1");
+        context.locationDisplayName = QStringLiteral("Centrum");
+        context.hubDeviceId = QStringLiteral("hub-main");
+        context.serverTime = kChangedAt;
+        hub.respondJson("GET", "/hub/v1/location/context", 200,
+                        QByteArray::fromStdString(context.toJson().dump()));
+        Json page = Json::array();
+        for (int i = 0; i < SatelliteBootstrapOrchestrator::kResyncPageSize; ++i) {
+            const auto event = hubSeedProductChange(QStringLiteral("p-%1").arg(i), QStringLiteral("Nieuw"));
+            page.push_back(
+                Json{{"eventId", QStringLiteral("hub-evt-%1").arg(i)},
+                     {"entityType", "product"},
+                     {"entityId", event.entityId},
+                     {"version", 1},
+                     {"changedAt",
+                      QStringLiteral("2026-03-02T11:00:%1.000Z").arg(i % 60, 2, 10, QLatin1Char('0'))},
+                     {"source", "hub"},
+                     {"sourceDeviceId", "hub-main"},
+                     {"snapshot", event.snapshot},
+                     {"tenantId", "tenant-1"}});
+        }
+        hub.respondJson("GET", "/hub/v1/masterdata/changes", 200,
+                        QByteArray::fromStdString(Json{{"events", page}}.dump()));
+        hub.respondJson("GET", "/hub/v1/masterdata/changes", second.status, second.body);
 
-    const SatelliteBootstrapResult result = joining.join(*client, /*wipe=*/true);
+        JoiningRegister joining;
+        joining.holdOldProduct();
+        const HubTestDevice device{QStringLiteral("sat-1"), QStringLiteral("geheim")};
+        auto client = joining.satellite.clientFor(hub.baseUrl(), device);
+        PilotDiag::clearForTests();
 
-    EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.failureCode, "bootstrap.resync_failed");
-    EXPECT_EQ(result.appliedEvents, 0);
-    EXPECT_TRUE(result.locationContext);
-    EXPECT_FALSE(result.productCount);
-    EXPECT_EQ(joining.snapshot().state, S::degraded);
-    EXPECT_EQ(joining.snapshot().detail, "Synchronisatie onderbroken — opnieuw proberen");
-    EXPECT_EQ(joining.snapshot().failureCode, "bootstrap.resync_failed");
-    EXPECT_FALSE(joining.snapshot().wipedBeforeSync);
-    EXPECT_EQ(joining.snapshot().completedBootstrapSteps, (QStringList{"connect", "location"}));
-    // Nothing of the first page went in, nothing old went out.
-    EXPECT_EQ(countRows(joining.satellite.db, "products"), 1);
-    EXPECT_EQ(countRows(joining.satellite.db, "products", "id = ?", "p-oud"), 1);
-    EXPECT_EQ(countRows(joining.satellite.db, "masterdata_changelog"), 1);
-    EXPECT_FALSE(joinLogged(QStringLiteral("wipe masterdata start")));
-    EXPECT_TRUE(joinLoggedStartingWith(QStringLiteral("FAIL resync threw: ")));
-    EXPECT_EQ(hub.requests().size(), 3u);
+        const SatelliteBootstrapResult result = joining.join(*client, /*wipe=*/true);
+
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.failureCode, "bootstrap.resync_failed");
+        EXPECT_EQ(result.appliedEvents, 0);
+        EXPECT_TRUE(result.locationContext);
+        EXPECT_FALSE(result.productCount);
+        EXPECT_EQ(joining.snapshot().state, S::degraded);
+        EXPECT_EQ(joining.snapshot().detail, "Synchronisatie onderbroken — opnieuw proberen");
+        EXPECT_EQ(joining.snapshot().failureCode, "bootstrap.resync_failed");
+        EXPECT_FALSE(joining.snapshot().wipedBeforeSync);
+        EXPECT_EQ(joining.snapshot().completedBootstrapSteps, (QStringList{"connect", "location"}));
+        // Nothing of the first page went in, nothing old went out.
+        EXPECT_EQ(countRows(joining.satellite.db, "products"), 1);
+        EXPECT_EQ(countRows(joining.satellite.db, "products", "id = ?", "p-oud"), 1);
+        EXPECT_EQ(countRows(joining.satellite.db, "masterdata_changelog"), 1);
+        EXPECT_FALSE(joinLogged(QStringLiteral("wipe masterdata start")));
+        EXPECT_TRUE(joinLoggedStartingWith(QStringLiteral("FAIL resync threw: ")));
+        EXPECT_EQ(netLoggedStartingWith(QStringLiteral("fetchMasterdataChanges: HTTP 200 PARSE-FAIL ")),
+                  second.parseFailure);
+        EXPECT_EQ(hub.requests().size(), 3u);
+    }
 }
 
 TEST(SatelliteBootstrapOrchestrator, UnreachableMainRegisterEndsInEmergencyMode) {

@@ -1,4 +1,6 @@
 #include "services/payments/opi_client.h"
+
+#include "core/diagnostics/pilot_diag.h"
 #include "services/payments/opi_framing.h"
 #include "support/fake_opi_terminal.h"
 #include "support/loopback_wait.h"
@@ -19,6 +21,7 @@ using namespace std::chrono_literals;
 using venquil::testing::closedLoopbackPort;
 using venquil::testing::FakeOpiDeviceRequest;
 using venquil::testing::FakeOpiReceipt;
+using venquil::testing::FakeOpiReceivedRequest;
 using venquil::testing::FakeOpiScript;
 using venquil::testing::FakeOpiTerminal;
 
@@ -128,6 +131,14 @@ QByteArray deeplyNested(int depth, const QByteArray& text = QByteArray()) {
            QByteArray("</a>").repeated(depth) + "</DeviceRequest>";
 }
 
+// A message whose DTD declares one 4 000-character entity that `element` inside the root refers to 20 000
+// times: 62 KB on the wire, 80 million characters once expanded.
+QByteArray entityFlood(const QByteArray& root, const QByteArray& rootAttributes, const QByteArray& element) {
+    return "<!DOCTYPE " + root + " [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><" + root + " " +
+           rootAttributes + "><" + element + ">" + QByteArray("&e;").repeated(20000) + "</" + element +
+           "></" + root + ">";
+}
+
 bool portIsFree(quint16 port) {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, port);
@@ -146,6 +157,7 @@ TEST_F(OpiClientTest, PaymentOutcomes) {
         std::optional<QString> error;
         qint64 minMs = 0;
         qint64 maxMs = 5000;
+        bool strayLogged = false;
     };
     auto timings = [](std::chrono::milliseconds t2, std::chrono::milliseconds payment) {
         CcvItsOpiTimings t = fastTimings();
@@ -159,6 +171,17 @@ TEST_F(OpiClientTest, PaymentOutcomes) {
     silentAfterEmptyFrames.channelZeroTexts = {QByteArray(), QByteArray("   ")};
     FakeOpiScript unknownResult = FakeOpiScript::decline();
     unknownResult.overallResult = QStringLiteral("Aborted");
+    // An approval for another request (RequestID 999) comes first on the payment connection.
+    FakeOpiReceivedRequest otherRequest;
+    otherRequest.kind = QStringLiteral("CardPayment");
+    otherRequest.requestId = QStringLiteral("999");
+    otherRequest.workstationId = QStringLiteral("KASSA-1");
+    const QByteArray strayApproval =
+        FakeOpiTerminal::responseXml(otherRequest, FakeOpiScript::approve(sampleReceipt())).toUtf8();
+    FakeOpiScript declineAfterStray = FakeOpiScript::decline();
+    declineAfterStray.channelZeroTexts = {strayApproval};
+    FakeOpiScript silentAfterStray = FakeOpiScript::neverAnswer();
+    silentAfterStray.channelZeroTexts = {strayApproval};
 
     const std::vector<Case> cases = {
         {"approved with receipt data", FakeOpiScript::approve(sampleReceipt()), fastTimings(),
@@ -180,10 +203,16 @@ TEST_F(OpiClientTest, PaymentOutcomes) {
          380, 3000},
         {"connection dropped mid-payment", FakeOpiScript::dropConnection(), timings(50s, 300s), std::nullopt,
          std::nullopt, QStringLiteral("Terminal sloot de verbinding zonder CardServiceResponse"), 0, 2000},
+        {"an approval for another request is passed over", declineAfterStray, fastTimings(),
+         OpiOverallResult::failure, std::nullopt, std::nullopt, 0, 5000, true},
+        {"only an approval for another request: the payment limit ends the wait", silentAfterStray,
+         timings(10s, 400ms), std::nullopt, std::nullopt,
+         QStringLiteral("Timeout: geen respons van terminal binnen 300 seconden"), 380, 3000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         terminal.setPaymentScript(c.script);
+        PilotDiag::clearForTests();
         const int closedBefore = terminal.closedByRegister();
         const std::size_t requestsBefore = terminal.requests().size();
         auto opi = client(c.timings);
@@ -210,6 +239,16 @@ TEST_F(OpiClientTest, PaymentOutcomes) {
         }
         EXPECT_GE(exchange.elapsedMs, c.minMs);
         EXPECT_LE(exchange.elapsedMs, c.maxMs);
+        const auto lines = PilotDiag::recent();
+        EXPECT_EQ(std::any_of(lines.begin(), lines.end(),
+                              [&](const PilotDiagEntry& line) {
+                                  return line.message ==
+                                         "[CcvItsOpiClient] antwoord voor een ander verzoek genegeerd: "
+                                         "RequestID=999 verwacht=" +
+                                             CcvItsOpiMessages::toNumericRequestId(kKey) +
+                                             " RequestType=CardPayment";
+                              }),
+                  c.strayLogged);
         // Nothing survives the exchange: the payment connection and the listener are closed.
         EXPECT_TRUE(
             FakeOpiTerminal::waitUntil([&] { return terminal.closedByRegister() == closedBefore + 1; }));
@@ -284,6 +323,12 @@ TEST_F(OpiClientTest, ResponseFramingOverTheWire) {
         {"2 000 nested elements around 450 KB of text are dropped",
          FakeOpiScript::Delivery::coalesced,
          {deeplyNested(2000, QByteArray(450 * 1024, 'x'))}},
+        {"a response with an entity flood is dropped",
+         FakeOpiScript::Delivery::separate,
+         {entityFlood("CardServiceResponse",
+                      "RequestID=\"" + CcvItsOpiMessages::toNumericRequestId(kKey).toUtf8() +
+                          "\" OverallResult=\"Success\"",
+                      "Terminal")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,6 +473,7 @@ TEST_F(OpiClientTest, ListenerAnswersOddFramesOrClosesWithoutAnswer) {
          emptyAnswer},
         {"not XML", "kapot <", std::nullopt},
         {"100 000 nested elements", deeplyNested(100000), std::nullopt},
+        {"an entity flood", entityFlood("DeviceRequest", "RequestID=\"9\"", "Output"), std::nullopt},
         {"blank text", "   ", std::nullopt},
     };
     for (const Case& c : cases) {

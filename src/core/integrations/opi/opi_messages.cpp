@@ -1,5 +1,7 @@
 #include "core/integrations/opi/opi_messages.h"
 
+#include "core/xml/peer_xml.h"
+
 #include <QXmlStreamReader>
 
 #include <functional>
@@ -91,7 +93,9 @@ std::unique_ptr<OpiXmlDocument> parseTree(const QString& xml) {
     auto document = std::make_unique<OpiXmlDocument>();
     std::vector<XmlNode*> open;
     while (!reader.atEnd()) {
-        reader.readNext();
+        // A DTD is refused before its entities can be expanded: an entity flood costs only its own bytes.
+        if (isRefusedPeerXmlToken(reader.readNext()))
+            throw opiParseError(peerXmlRefusalText(), xml);
         if (reader.isStartElement()) {
             if (open.size() >= kOpiMaxElementDepth)
                 throw opiParseError(

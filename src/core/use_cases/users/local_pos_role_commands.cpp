@@ -114,7 +114,9 @@ CommandResult<Nothing> UpdateLocalPosRoleCommandExecutor::execute(const UpdateLo
         .set(&LocalPosRole::isActive, command.isActive)
         .set(&LocalPosRole::updatedAt, metadata.createdAt)
         .set(&LocalPosRole::updatedBy, metadata.actorUserId);
-    roles.updateById(command.roleId, values);
+    if (auto refused = LocalUserManagementGuard::writeKeepingAUserManager(
+            _database, kFamily(), [&] { roles.updateById(command.roleId, values); }))
+        return CommandResult<Nothing>::failure(*refused);
 
     Json snapshot = Json::object();
     snapshot["name"] = name;

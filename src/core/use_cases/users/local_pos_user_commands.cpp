@@ -122,7 +122,9 @@ DeactivateLocalPosUserCommandExecutor::execute(const DeactivateLocalPosUserComma
 
     schema::LocalUsersCompanion values;
     values.set(&LocalUser::isActive, false).set(&LocalUser::updatedAt, metadata.createdAt);
-    users.updateById(command.userId, values);
+    if (auto refused = LocalUserManagementGuard::writeKeepingAUserManager(
+            _database, kUserFamily(), [&] { users.updateById(command.userId, values); }))
+        return Result::failure(*refused);
     LocalPosUserRules::appendEvent(_database, _ids, metadata, "local_user.deactivated", command.userId,
                                    std::nullopt);
     return Result::success();

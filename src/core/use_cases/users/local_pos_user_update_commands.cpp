@@ -55,7 +55,9 @@ UpdateLocalPosUserCommandExecutor::executeImpl(const UpdateLocalPosUserCommand& 
         .set(&LocalUser::pinCode, effectivePin)
         .set(&LocalUser::isActive, command.isActive)
         .set(&LocalUser::updatedAt, metadata.createdAt);
-    users.updateById(command.userId, values);
+    if (auto refused = LocalUserManagementGuard::writeKeepingAUserManager(
+            _database, QStringLiteral("local_user"), [&] { users.updateById(command.userId, values); }))
+        return Result::failure(*refused);
 
     Json snapshot = Json::object();
     snapshot["role"] = role;

@@ -693,11 +693,15 @@ VenquilHubHttpClient::fetchMasterdataChanges(int limit, QDateTime sinceArgument,
         throw std::runtime_error(
             QStringLiteral("hub.masterdata_failed: HTTP %1").arg(answer->status).toStdString());
     }
+    // A body that is no JSON object (a list, a cut-off answer) is a parse failure like a bad element:
+    // nothing of it is read.
     const std::optional<Json> json = vhc::jsonObject(answer->body);
     const std::optional<std::vector<Json>> events = json ? vhc::objectsUnder(*json, "events") : std::nullopt;
     std::optional<QDateTime> cursorSince;
     std::optional<QString> cursorAfterId;
     auto readingCursor = outcomeOf<std::exception>([&] {
+        if (!json)
+            return false;
         auto cursor = json->find("cursor");
         if (cursor != json->end() && cursor->is_object()) {
             cursorSince = vhc::timeAt(*cursor, "since");
@@ -705,9 +709,10 @@ VenquilHubHttpClient::fetchMasterdataChanges(int limit, QDateTime sinceArgument,
         }
         return true;
     });
-    if (!events || !readingCursor) {
-        const QString why = !events ? QStringLiteral("geen lijst van objecten onder events")
-                                    : vhc::summary(readingCursor.errorMessage());
+    if (!json || !events || !readingCursor) {
+        const QString why = !json     ? QStringLiteral("antwoord is geen JSON-object")
+                            : !events ? QStringLiteral("geen lijst van objecten onder events")
+                                      : vhc::summary(readingCursor.errorMessage());
         vhc::netDiag(
             QStringLiteral("fetchMasterdataChanges: HTTP 200 PARSE-FAIL %1 since=%2 latencyMs=%3 bytes=%4")
                 .arg(why, sinceText)

@@ -1,6 +1,7 @@
 #include "core/services/kitchen/intake/kp_print_xml_parser.h"
 
 #include "core/runtime/clock.h"
+#include "core/xml/peer_xml.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -82,12 +83,9 @@ XmlTree readTree(const QString& text) {
     std::vector<int> open;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
+        if (isRefusedPeerXmlToken(token))
+            throw KpPrintParseException(QStringLiteral("Ongeldige XML: ") + peerXmlRefusalText());
         switch (token) {
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-            // No DTD, no entities: nothing from the network is ever expanded or fetched.
-            throw KpPrintParseException(
-                QStringLiteral("Ongeldige XML: DTD en entiteiten worden niet geaccepteerd"));
         case QXmlStreamReader::StartElement: {
             XmlElement element;
             element.name = reader.name().toString();

@@ -1,5 +1,7 @@
 #include "core/services/kitchen/touchpoint/touch_point_data.h"
 
+#include "core/xml/peer_xml.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -35,10 +37,10 @@ std::unique_ptr<XmlNode> parseXmlTree(const QString& text) {
     std::vector<XmlNode*> open{root.get()};
     QXmlStreamReader reader(text);
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
+        const auto token = reader.readNext();
+        if (isRefusedPeerXmlToken(token))
             return nullptr;
+        switch (token) {
         case QXmlStreamReader::StartElement: {
             auto node = std::make_unique<XmlNode>();
             node->name = reader.name().toString();
