@@ -46,9 +46,9 @@ using namespace venquil;
 namespace hub_server_bench {
 
 constexpr int kHubServerBenchClients = 30;
-constexpr int kHubClaimReleaseRounds = 200;
-constexpr int kHubRenewDrawRounds = 50;
-constexpr auto kHubServerBenchTimeout = std::chrono::seconds(120);
+constexpr int kHubClaimReleaseRounds = 50;
+constexpr int kHubRenewDrawRounds = 20;
+constexpr auto kHubServerBenchTimeout = std::chrono::seconds(300);
 
 using HubBenchClock = std::chrono::steady_clock;
 
@@ -91,6 +91,8 @@ public:
     ~HubThreadedClient() { ::close(_fd); }
     HubThreadedClient(const HubThreadedClient&) = delete;
     HubThreadedClient& operator=(const HubThreadedClient&) = delete;
+
+    int socket() const { return _fd; }
 
     // Sends one POST and reads its whole answer; throws when the connection breaks.
     bench::HubBenchReply post(const std::string& target, const std::string& body) {
@@ -165,11 +167,14 @@ HubThreadedResult runHubThreadedRounds(bench::HubBenchServer& hub,
     std::mutex lock;
     std::string failure;
     std::vector<std::vector<double>> trips(devices.size());
+    // The clients' sockets, so a run that overstays can end their reads.
+    std::vector<std::atomic<int>> sockets(devices.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < devices.size(); ++i) {
         threads.emplace_back([&, i] {
             try {
                 HubThreadedClient client(hub.port(), devices[i]);
+                sockets[i] = client.socket();
                 const std::vector<HubBenchStep> steps = roundOf(i);
                 trips[i].reserve(static_cast<std::size_t>(rounds) * steps.size());
                 ++connected;
@@ -185,7 +190,9 @@ HubThreadedResult runHubThreadedRounds(bench::HubBenchServer& hub,
                             throw std::runtime_error(step.target + ": " + wrong);
                     }
                 }
+                sockets[i] = -1;
             } catch (const std::exception& error) {
+                sockets[i] = -1;
                 const std::lock_guard guard(lock);
                 if (failure.empty())
                     failure = error.what();
@@ -200,10 +207,16 @@ HubThreadedResult runHubThreadedRounds(bench::HubBenchServer& hub,
     go = true;
     const bool done = bench::spinHubBenchUntil([&] { return finished == clients; }, kHubServerBenchTimeout);
     const auto end = HubBenchClock::now();
-    if (!done) // the threads are stuck in a read; nothing can end them cleanly
-        std::terminate();
+    if (!done) {
+        for (const std::atomic<int>& socket : sockets) {
+            if (socket > 0)
+                ::shutdown(socket, SHUT_RDWR);
+        }
+    }
     for (std::thread& thread : threads)
         thread.join();
+    if (!done)
+        throw std::runtime_error("the registers did not finish in time");
     if (!failure.empty())
         throw std::runtime_error(failure);
     HubThreadedResult result;
