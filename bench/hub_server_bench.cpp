@@ -1,8 +1,12 @@
-// The hub server over loopback with 30 registers at once. A round: every register claims its own table,
-// claims it again (the renewal a register sends while the table stays open), releases it and draws a
-// receipt number, each request on its own keep-alive connection after the answer to the one before; all
-// registers run their rounds at the same time on the event loop. Reported: requests per second and the
-// median and 99th percentile of the round trips. And the fan-out of one store event to 30 open event
+// The hub server over loopback with 30 registers at once, each register a blocking keep-alive socket on
+// a thread of its own, so their requests reach the hub together as from 30 machines; the hub runs on the
+// benchmark's event loop as the program composes it (hub database, persistence, store, server).
+// Reported: requests per second and the median and 99th percentile of the round trips.
+//  - BM_HubTableClaimRelease30: every register claims its own table and releases it, again and again.
+//  - BM_HubClaimRenewReleaseAndDraw: every register claims its table, claims it again (the renewal a
+//    register sends while the table stays open), releases it and draws a receipt number.
+// Beside them the raw floor: the SQLite writes the hub makes for one claim and one release, on one
+// connection of the same file with the hub's pragmas. And the fan-out of one store event to 30 open event
 // streams: from the broadcast on the hub worker until every reader has the frame.
 
 #include "core/hub/hub_database.h"
@@ -13,15 +17,28 @@
 #include "support/hub_bench_server.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace venquil;
@@ -29,9 +46,9 @@ using namespace venquil;
 namespace hub_server_bench {
 
 constexpr int kHubServerBenchClients = 30;
-constexpr int kHubServerBenchRounds = 50;
-constexpr int kHubServerBenchStepsPerRound = 4;
-constexpr auto kHubServerBenchTimeout = std::chrono::seconds(30);
+constexpr int kHubClaimReleaseRounds = 50;
+constexpr int kHubRenewDrawRounds = 20;
+constexpr auto kHubServerBenchTimeout = std::chrono::seconds(300);
 
 using HubBenchClock = std::chrono::steady_clock;
 
@@ -51,119 +68,341 @@ std::vector<bench::HubBenchDevice> pairHubServerBenchDevices(bench::HubBenchServ
     return devices;
 }
 
-// The rounds of all registers: each register's next request goes out from the answer to its last one.
-class HubServerBenchRounds {
+// One register on its own thread: a blocking keep-alive socket to the hub, one request at a time.
+class HubThreadedClient {
 public:
-    HubServerBenchRounds(bench::HubBenchServer& hub, const std::vector<bench::HubBenchDevice>& devices) {
-        for (const bench::HubBenchDevice& device : devices)
-            _clients.push_back(std::make_unique<bench::HubBenchConnection>(hub.port(), device));
-        _roundTripsMs.reserve(static_cast<std::size_t>(kHubServerBenchRounds) * devices.size() *
-                              kHubServerBenchStepsPerRound);
+    HubThreadedClient(quint16 port, const bench::HubBenchDevice& device) {
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (_fd < 0)
+            throw std::runtime_error("no socket");
+        const int one = 1;
+        ::setsockopt(_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(_fd);
+            throw std::runtime_error("no connection to the hub");
+        }
+        _headers = "x-device-id: " + device.id.toStdString() +
+                   "\r\nx-venquil-device-secret: " + device.secret.toStdString() + "\r\n";
     }
+    ~HubThreadedClient() { ::close(_fd); }
+    HubThreadedClient(const HubThreadedClient&) = delete;
+    HubThreadedClient& operator=(const HubThreadedClient&) = delete;
 
-    // One round of every register at once; throws when an answer is wrong or missing.
-    void runRound() {
-        _finished = 0;
-        for (std::size_t i = 0; i < _clients.size(); ++i)
-            send(i, 0);
-        const bool done = bench::spinHubBenchUntil(
-            [this] { return !_failure.empty() || _finished == _clients.size(); }, kHubServerBenchTimeout);
-        if (!_failure.empty())
-            throw std::runtime_error(_failure);
-        if (!done)
-            throw std::runtime_error("a round did not finish in time");
+    int socket() const { return _fd; }
+
+    // Sends one POST and reads its whole answer; throws when the connection breaks.
+    bench::HubBenchReply post(const std::string& target, const std::string& body) {
+        const std::string request =
+            "POST " + target + " HTTP/1.1\r\nhost: 127.0.0.1\r\n" + _headers +
+            "content-type: application/json\r\ncontent-length: " + std::to_string(body.size()) + "\r\n\r\n" +
+            body;
+        for (std::size_t sent = 0; sent < request.size();) {
+            const ssize_t n = ::send(_fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                throw std::runtime_error("sending to the hub failed");
+            sent += static_cast<std::size_t>(n);
+        }
+        bench::HubBenchReply reply;
+        while (!takeAnswer(reply)) {
+            char buffer[4096];
+            const ssize_t n = ::recv(_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                throw std::runtime_error("the hub closed the connection");
+            _raw.append(buffer, static_cast<std::size_t>(n));
+        }
+        return reply;
     }
-
-    const std::vector<double>& roundTripsMs() const { return _roundTripsMs; }
-    const std::vector<qint64>& drawn() const { return _drawn; }
 
 private:
-    void send(std::size_t client, int step) {
-        bench::HubBenchConnection& connection = *_clients[client];
-        const QByteArray table = "T" + QByteArray::number(static_cast<qulonglong>(client + 1));
-        QByteArray target;
-        Json body = Json::object();
-        switch (step) {
-        case 0:
-        case 1:
-            target = "/hub/v1/tables/" + table + "/claim";
-            body["sourceDeviceId"] = connection.device().id.toStdString();
-            body["tableId"] = table.toStdString();
-            break;
-        case 2:
-            target = "/hub/v1/tables/" + table + "/release";
-            body["sourceDeviceId"] = connection.device().id.toStdString();
-            break;
-        default:
-            target = "/hub/v1/sequence/next";
-            body["soort"] = "bon";
-            break;
-        }
-        const auto sent = HubBenchClock::now();
-        connection.post(
-            target, QByteArray::fromStdString(body.dump()),
-            [this, client, step, sent, target](bench::HubBenchReply reply) {
-                _roundTripsMs.push_back(
-                    std::chrono::duration<double, std::milli>(HubBenchClock::now() - sent).count());
-                check(step, target, reply);
-                if (!_failure.empty())
-                    return;
-                if (step + 1 < kHubServerBenchStepsPerRound)
-                    send(client, step + 1);
-                else
-                    ++_finished;
-            });
+    // One complete answer with a length at the start of the received bytes (taken off them).
+    bool takeAnswer(bench::HubBenchReply& reply) {
+        const std::size_t end = _raw.find("\r\n\r\n");
+        if (end == std::string::npos)
+            return false;
+        std::string head = _raw.substr(0, end);
+        for (char& c : head)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::size_t length = 0;
+        if (const std::size_t at = head.find("content-length:"); at != std::string::npos)
+            length = std::stoul(head.substr(at + 15));
+        if (_raw.size() < end + 4 + length)
+            return false;
+        reply.status = std::stoi(head.substr(head.find(' ') + 1));
+        reply.body = QByteArray::fromStdString(_raw.substr(end + 4, length));
+        _raw.erase(0, end + 4 + length);
+        return true;
     }
 
-    void check(int step, const QByteArray& target, const bench::HubBenchReply& reply) {
-        const Json answer = Json::parse(reply.body.toStdString(), nullptr, false);
-        bool right = reply.status == 200 && answer.is_object();
-        if (right && step < 2)
-            right = answer.value("granted", false);
-        else if (right && step == 2)
-            right = answer.value("released", false);
-        else if (right) {
-            right = answer.contains("next") && answer["next"].is_number_integer();
-            if (right)
-                _drawn.push_back(answer["next"].get<qint64>());
-        }
-        if (!right && _failure.empty())
-            _failure = target.toStdString() + " answered " + std::to_string(reply.status) + ": " +
-                       reply.body.toStdString();
-    }
-
-    std::vector<std::unique_ptr<bench::HubBenchConnection>> _clients;
-    std::vector<double> _roundTripsMs;
-    std::vector<qint64> _drawn;
-    std::size_t _finished = 0;
-    std::string _failure;
+    int _fd = -1;
+    std::string _headers;
+    std::string _raw;
 };
+
+// One step of a register's round: the target and body to send, and the check of the answer (an error
+// text when it is wrong).
+struct HubBenchStep {
+    std::string target;
+    std::string body;
+    std::function<std::string(const bench::HubBenchReply&)> check;
+};
+using HubBenchRound = std::function<std::vector<HubBenchStep>(std::size_t client)>;
+
+struct HubThreadedResult {
+    std::vector<double> roundTripsMs;
+    double seconds = 0;
+};
+
+// Every register runs `rounds` rounds on its own thread, all starting together; the event loop of this
+// thread serves the hub meanwhile. Throws the first wrong answer.
+HubThreadedResult runHubThreadedRounds(bench::HubBenchServer& hub,
+                                       const std::vector<bench::HubBenchDevice>& devices, int rounds,
+                                       const HubBenchRound& roundOf) {
+    std::atomic<int> connected = 0;
+    std::atomic<int> finished = 0;
+    std::atomic<bool> go = false;
+    std::mutex lock;
+    std::string failure;
+    std::vector<std::vector<double>> trips(devices.size());
+    // The clients' sockets, so a run that overstays can end their reads.
+    std::vector<std::atomic<int>> sockets(devices.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                HubThreadedClient client(hub.port(), devices[i]);
+                sockets[i] = client.socket();
+                const std::vector<HubBenchStep> steps = roundOf(i);
+                trips[i].reserve(static_cast<std::size_t>(rounds) * steps.size());
+                ++connected;
+                while (!go)
+                    std::this_thread::yield();
+                for (int round = 0; round < rounds; ++round) {
+                    for (const HubBenchStep& step : steps) {
+                        const auto sent = HubBenchClock::now();
+                        const bench::HubBenchReply reply = client.post(step.target, step.body);
+                        trips[i].push_back(
+                            std::chrono::duration<double, std::milli>(HubBenchClock::now() - sent).count());
+                        if (std::string wrong = step.check(reply); !wrong.empty())
+                            throw std::runtime_error(step.target + ": " + wrong);
+                    }
+                }
+                sockets[i] = -1;
+            } catch (const std::exception& error) {
+                sockets[i] = -1;
+                const std::lock_guard guard(lock);
+                if (failure.empty())
+                    failure = error.what();
+                ++connected;
+            }
+            ++finished;
+        });
+    }
+    const int clients = static_cast<int>(devices.size());
+    bench::spinHubBenchUntil([&] { return connected == clients; }, kHubServerBenchTimeout);
+    const auto start = HubBenchClock::now();
+    go = true;
+    const bool done = bench::spinHubBenchUntil([&] { return finished == clients; }, kHubServerBenchTimeout);
+    const auto end = HubBenchClock::now();
+    if (!done) {
+        for (const std::atomic<int>& socket : sockets) {
+            if (socket > 0)
+                ::shutdown(socket, SHUT_RDWR);
+        }
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    if (!done)
+        throw std::runtime_error("the registers did not finish in time");
+    if (!failure.empty())
+        throw std::runtime_error(failure);
+    HubThreadedResult result;
+    result.seconds = std::chrono::duration<double>(end - start).count();
+    for (const auto& own : trips)
+        result.roundTripsMs.insert(result.roundTripsMs.end(), own.begin(), own.end());
+    return result;
+}
+
+std::string hubBenchAnswerIs(const bench::HubBenchReply& reply, const char* key) {
+    const Json answer = Json::parse(reply.body.toStdString(), nullptr, false);
+    if (reply.status == 200 && answer.is_object() && answer.value(key, false))
+        return {};
+    return "answered " + std::to_string(reply.status) + ": " + reply.body.toStdString();
+}
+
+std::string hubBenchTable(std::size_t client) {
+    return "T" + std::to_string(client + 1);
+}
+
+std::vector<HubBenchStep> hubBenchClaimAndRelease(const std::vector<bench::HubBenchDevice>& devices,
+                                                  std::size_t client, bool renew) {
+    const std::string table = hubBenchTable(client);
+    const std::string device = devices[client].id.toStdString();
+    const HubBenchStep claim{
+        "/hub/v1/tables/" + table + "/claim", Json{{"sourceDeviceId", device}, {"orderId", table}}.dump(),
+        [](const bench::HubBenchReply& reply) { return hubBenchAnswerIs(reply, "granted"); }};
+    const HubBenchStep release{
+        "/hub/v1/tables/" + table + "/release", Json{{"sourceDeviceId", device}}.dump(),
+        [](const bench::HubBenchReply& reply) { return hubBenchAnswerIs(reply, "released"); }};
+    if (renew)
+        return {claim, claim, release};
+    return {claim, release};
+}
+
+void reportHubThreadedRun(benchmark::State& state, const HubThreadedResult& run) {
+    state.SetIterationTime(run.seconds);
+    state.counters["requests/s"] = static_cast<double>(run.roundTripsMs.size()) / run.seconds;
+    state.counters["p50_ms"] = hubServerBenchPercentile(run.roundTripsMs, 0.50);
+    state.counters["p99_ms"] = hubServerBenchPercentile(run.roundTripsMs, 0.99);
+    state.counters["max_ms"] = hubServerBenchPercentile(run.roundTripsMs, 1.0);
+}
+
+void BM_HubTableClaimRelease30(benchmark::State& state) {
+    bench::runOrSkip(state, [&] {
+        bench::HubBenchServer hub;
+        const std::vector<bench::HubBenchDevice> devices = pairHubServerBenchDevices(hub);
+        for (auto _ : state) {
+            const HubThreadedResult run =
+                runHubThreadedRounds(hub, devices, kHubClaimReleaseRounds, [&](std::size_t client) {
+                    return hubBenchClaimAndRelease(devices, client, false);
+                });
+            reportHubThreadedRun(state, run);
+        }
+    });
+}
+BENCHMARK(BM_HubTableClaimRelease30)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_HubClaimRenewReleaseAndDraw(benchmark::State& state) {
     bench::runOrSkip(state, [&] {
         bench::HubBenchServer hub;
-        HubServerBenchRounds rounds(hub, pairHubServerBenchDevices(hub));
-        for (auto _ : state)
-            rounds.runRound();
+        const std::vector<bench::HubBenchDevice> devices = pairHubServerBenchDevices(hub);
+        std::mutex drawnLock;
+        std::vector<qint64> drawn;
+        for (auto _ : state) {
+            const HubThreadedResult run =
+                runHubThreadedRounds(hub, devices, kHubRenewDrawRounds, [&](std::size_t client) {
+                    std::vector<HubBenchStep> steps = hubBenchClaimAndRelease(devices, client, true);
+                    steps.push_back(HubBenchStep{
+                        "/hub/v1/sequence/next", Json{{"soort", "bon"}}.dump(),
+                        [&](const bench::HubBenchReply& reply) -> std::string {
+                            const Json answer = Json::parse(reply.body.toStdString(), nullptr, false);
+                            if (reply.status != 200 || !answer.is_object() || !answer.contains("next") ||
+                                !answer["next"].is_number_integer())
+                                return "answered " + std::to_string(reply.status) + ": " +
+                                       reply.body.toStdString();
+                            const std::lock_guard guard(drawnLock);
+                            drawn.push_back(answer["next"].get<qint64>());
+                            return {};
+                        }});
+                    return steps;
+                });
+            reportHubThreadedRun(state, run);
+        }
         // Every receipt number exactly once, none skipped.
-        std::vector<qint64> drawn = rounds.drawn();
         std::sort(drawn.begin(), drawn.end());
         for (std::size_t i = 0; i < drawn.size(); ++i) {
             if (drawn[i] != static_cast<qint64>(i + 1))
                 throw std::runtime_error("receipt number " + std::to_string(drawn[i]) + " drawn at place " +
                                          std::to_string(i + 1));
         }
-        const std::vector<double>& trips = rounds.roundTripsMs();
-        state.counters["requests/s"] =
-            benchmark::Counter(static_cast<double>(trips.size()), benchmark::Counter::kIsRate);
-        state.counters["p50_ms"] = hubServerBenchPercentile(trips, 0.50);
-        state.counters["p99_ms"] = hubServerBenchPercentile(trips, 0.99);
     });
 }
-BENCHMARK(BM_HubClaimRenewReleaseAndDraw)
-    ->Iterations(kHubServerBenchRounds)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_HubClaimRenewReleaseAndDraw)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The raw floor of one table claim and its release, on a hub database file with the hub's schema and
+// pragmas (write-ahead log, synchronous=NORMAL), one connection, statements prepared once. What the hub
+// writes for them:
+//  - claim: in one transaction the lock row ("table:<id>") and the table's session row, each an
+//    insert-or-update on its key; then the "network.lock.acquired" audit row on its own;
+//  - release: in one transaction the delete of the lock row and of the table's session row.
+// Every statement's code is checked and every write must change one row. The 30 registers' tables take
+// turns, as the hub's one database worker serves them one after the other.
+void BM_HubRawTableClaimReleaseWrites(benchmark::State& state) {
+    bench::runOrSkip(state, [&] {
+        QTemporaryDir dir;
+        {
+            std::unique_ptr<HubDatabase> schema = HubDatabase::open([path = dir.path()] { return path; });
+            schema->run([](HubDatabase&) {}).waitForFinished();
+        }
+        const std::string path =
+            QDir(dir.path()).filePath(QString::fromLatin1(HubDatabase::kFileName)).toStdString();
+        sqlite3* db = bench::openChecked(path);
+        try {
+            bench::execChecked(db, "PRAGMA journal_mode=WAL;");
+            bench::execChecked(db, "PRAGMA synchronous=NORMAL;");
+            bench::RawStatement begin(db, "SAVEPOINT claim");
+            bench::RawStatement commit(db, "RELEASE claim");
+            bench::RawStatement putLock(
+                db,
+                "INSERT INTO hub_network_order_locks (lock_key, id, resource_type, resource_id, "
+                "locked_by_device_id, locked_by_user_id, locked_at, expires_at, command_id) VALUES (?, ?, "
+                "?, ?, ?, ?, ?, ?, ?) ON CONFLICT(lock_key) DO UPDATE SET id = excluded.id, resource_type = "
+                "excluded.resource_type, resource_id = excluded.resource_id, locked_by_device_id = "
+                "excluded.locked_by_device_id, locked_by_user_id = excluded.locked_by_user_id, locked_at = "
+                "excluded.locked_at, expires_at = excluded.expires_at, command_id = excluded.command_id");
+            bench::RawStatement putSession(
+                db,
+                "INSERT INTO hub_network_table_sessions (table_id, status, assigned_device_id, "
+                "assigned_user_id, updated_at) VALUES (?, ?, ?, ?, ?) ON CONFLICT(table_id) DO UPDATE SET "
+                "status = excluded.status, assigned_device_id = excluded.assigned_device_id, "
+                "assigned_user_id = excluded.assigned_user_id, updated_at = excluded.updated_at");
+            bench::RawStatement audit(
+                db,
+                "INSERT INTO hub_pairing_audit_rows (id, event_type, source_device_id, actor_user_id, "
+                "target_device_id, resource_type, resource_id, payload_json, occurred_at) VALUES (?, ?, ?, "
+                "?, ?, ?, ?, ?, ?)");
+            bench::RawStatement dropLock(db, "DELETE FROM hub_network_order_locks WHERE lock_key = ?");
+            bench::RawStatement dropSession(db, "DELETE FROM hub_network_table_sessions WHERE table_id = ?");
+            const std::int64_t at = QDateTime::currentSecsSinceEpoch();
+            std::int64_t n = 0;
+            const auto start = HubBenchClock::now();
+            for (auto _ : state) {
+                const std::string table = hubBenchTable(static_cast<std::size_t>(n % kHubServerBenchClients));
+                const std::string device = "kassa-" + std::to_string(n % kHubServerBenchClients + 2);
+                const std::string id = std::to_string(++n);
+                begin.run();
+                putLock.bind(1, "table:" + table)
+                    .bind(2, "lock-" + id)
+                    .bind(3, std::string("table"))
+                    .bind(4, table)
+                    .bind(5, device)
+                    .bind(7, at)
+                    .bind(8, at + 300)
+                    .bind(9, "cmd-" + id);
+                putLock.runChanging(1);
+                putSession.bind(1, table).bind(2, std::string("occupied")).bind(3, device).bind(5, at);
+                putSession.runChanging(1);
+                commit.run();
+                audit.bind(1, "cmd-" + id)
+                    .bind(2, std::string("network.lock.acquired"))
+                    .bind(3, device)
+                    .bind(6, std::string("table"))
+                    .bind(7, table)
+                    .bind(8, std::string(R"({"takeover":false})"))
+                    .bind(9, at);
+                audit.runChanging(1);
+                begin.run();
+                dropLock.bind(1, "table:" + table);
+                dropLock.runChanging(1);
+                dropSession.bind(1, table);
+                dropSession.runChanging(1);
+                commit.run();
+            }
+            // Two requests per iteration: the claim and the release.
+            state.counters["us_per_request"] =
+                std::chrono::duration<double, std::micro>(HubBenchClock::now() - start).count() /
+                (2.0 * static_cast<double>(n));
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
+        bench::check(db, sqlite3_close(db), "close " + path);
+    });
+}
+BENCHMARK(BM_HubRawTableClaimReleaseWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // One "table.released" event per iteration, broadcast by the store on the hub worker (as a release
 // route does), until all 30 event-stream readers got its frame.

@@ -49,10 +49,12 @@ void HubDatabase::onOpen(sql::Connection& connection) {
     if (_openFailure)
         std::rethrow_exception(_openFailure);
     try {
-        // Write-ahead log with a sync at every commit: a commit costs one sync instead of the rollback
-        // journal's several, and a counter step is still on disk before its number is handed out.
+        // Write-ahead log without a sync per commit: a commit survives a crash of the program at once and
+        // a power cut from the next sync on. What must be on disk before the hub answers (counter steps,
+        // finalized marks, device secrets, sale receipts) commits through HubStatePersistence::durably,
+        // which syncs that commit and everything before it.
         connection.exec("PRAGMA journal_mode=WAL;");
-        connection.exec("PRAGMA synchronous=FULL;");
+        connection.exec("PRAGMA synchronous=NORMAL;");
         openHubSchema(connection, allSchemaEntities(), kSchemaVersion);
     } catch (...) {
         _openFailure = std::current_exception();

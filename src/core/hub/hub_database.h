@@ -2,8 +2,10 @@
 
 // The main register's hub database `venquil_hub.sqlite`, beside the register database in the documents
 // folder. Like the register database it has one worker thread and one connection; the file is opened and
-// brought to schema version 6 on the first job. It runs a write-ahead log synced at every commit, so a
-// counter step is on disk before its number is handed out, at one sync per commit.
+// brought to schema version 6 on the first job. It runs a write-ahead log with synchronous=NORMAL: an
+// ordinary commit is not synced (it survives a crash of the program, not a power cut before the next
+// sync); commits that must be on disk before the hub answers are synced one by one
+// (HubStatePersistence::durably).
 
 #include "core/database/database.h"
 

@@ -126,6 +126,14 @@ HubOrderClaimResponse HubStateStore::claimAt(const QString& resourceType, const 
             resourceId, HubTableSession{resourceId, QStringLiteral("occupied"), deviceId, actorUserId, at});
     }
 
+    // Only the lock row and the table's session row are written, not the whole state.
+    HubLockRowChange rows;
+    rows.putLocks.push_back(*_locks.find(key));
+    if (const HubTableSession* session = _tableSessions.find(resourceId);
+        session && resourceType == hub_locks_detail::tableType())
+        rows.putTableSessions.push_back(*session);
+    persistLockRows(rows);
+
     Json details = Json::object();
     details["takeover"] = takeover;
     if (previousOwner)
@@ -134,7 +142,6 @@ HubOrderClaimResponse HubStateStore::claimAt(const QString& resourceType, const 
         QStringLiteral("network.lock.acquired"), at, details, deviceId,
         HubAuditRefs{auditRecordId.value_or(commandId), actorUserId, std::nullopt, resourceType, resourceId});
 
-    schedulePersist();
     answer.granted = true;
     answer.ownerDeviceId = deviceId;
     answer.lockExpiresAt = expiresAt;
@@ -149,11 +156,25 @@ bool HubStateStore::releaseResource(const QString& resourceId, const QString& re
     const QString key = hub_locks_detail::lockKey(resourceType, resourceId);
     if (const HubNetworkLock* held = _locks.find(key); held && !force && held->lockedByDeviceId != deviceId)
         return false;
-    _locks.erase(key);
-    if (resourceType == hub_locks_detail::tableType())
-        _tableSessions.erase(resourceId);
-    schedulePersist();
+    HubLockRowChange rows;
+    if (_locks.erase(key))
+        rows.dropLockKeys.push_back(key);
+    if (resourceType == hub_locks_detail::tableType() && _tableSessions.erase(resourceId))
+        rows.dropTableSessions.push_back(resourceId);
+    persistLockRows(rows);
     return true;
+}
+
+void HubStateStore::persistLockRows(const HubLockRowChange& rows) {
+    if (rows.empty())
+        return;
+    try {
+        _persistence.writeLockRows(rows);
+    } catch (const std::exception& error) {
+        // The whole state carries the change with the next save.
+        hub_locks_detail::logLockWriteFailure(QStringLiteral("slotwijziging"), error);
+        schedulePersist();
+    }
 }
 
 std::optional<HubNetworkLock> HubStateStore::activeLock(const QString& resourceType,

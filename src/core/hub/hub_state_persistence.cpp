@@ -76,6 +76,49 @@ QDateTime HubStatePersistence::now() const {
     return _clock.nowUtc();
 }
 
+void HubStatePersistence::durably(const std::function<void()>& action) {
+    sql::Connection& c = connection();
+    if (c.transactionDepth() > 0) {
+        c.transaction(action);
+        return;
+    }
+    c.exec("PRAGMA synchronous=FULL;");
+    try {
+        c.transaction(action);
+    } catch (...) {
+        try {
+            c.exec("PRAGMA synchronous=NORMAL;");
+        } catch (const std::exception&) {
+            // The connection stays at the stricter level; the first error is the one to report.
+        }
+        throw;
+    }
+    c.exec("PRAGMA synchronous=NORMAL;");
+}
+
+void HubStatePersistence::writeLockRows(const HubLockRowChange& change) {
+    if (change.empty())
+        return;
+    sql::Connection& c = connection();
+    c.transaction([&] {
+        for (const auto& key : change.dropLockKeys)
+            schema::hubNetworkOrderLocksTable().deleteWhere(c, "\"lock_key\" = ?", key);
+        for (const auto& tableId : change.dropTableSessions)
+            schema::hubNetworkTableSessionsTable().deleteWhere(c, "\"table_id\" = ?", tableId);
+        for (const auto& lock : change.putLocks) {
+            schema::hubNetworkOrderLocksTable().upsert(
+                c, schema::HubNetworkOrderLock{lock.key(), lock.id, lock.resourceType, lock.resourceId,
+                                               lock.lockedByDeviceId, lock.lockedByUserId, lock.lockedAt,
+                                               lock.expiresAt, lock.commandId});
+        }
+        for (const auto& session : change.putTableSessions) {
+            schema::hubNetworkTableSessionsTable().upsert(
+                c, schema::HubNetworkTableSession{session.tableId, session.status, session.assignedDeviceId,
+                                                  session.assignedUserId, session.updatedAt});
+        }
+    });
+}
+
 void HubStatePersistence::saveSnapshot(const HubStateSnapshot& snapshot) {
     sql::Connection& c = connection();
     const QDateTime at = now();
@@ -268,7 +311,7 @@ HubStateSnapshot HubStatePersistence::loadSnapshot() {
 
 void HubStatePersistence::storeOrderSequence(const QString& key, qint64 value) {
     sql::Connection& c = connection();
-    c.transaction([&] {
+    durably([&] {
         schema::putHubMetadata(c, QLatin1String(hub_metadata_keys::kOrderSequencePrefix) + key,
                                QString::number(value), now());
     });
@@ -276,7 +319,7 @@ void HubStatePersistence::storeOrderSequence(const QString& key, qint64 value) {
 
 void HubStatePersistence::storeReceiptSequence(const QString& key, qint64 value) {
     sql::Connection& c = connection();
-    c.transaction([&] {
+    durably([&] {
         schema::putHubMetadata(c, QLatin1String(hub_metadata_keys::kReceiptSequencePrefix) + key,
                                QString::number(value), now());
     });
@@ -310,7 +353,7 @@ void HubStatePersistence::storeParkedOrderFinalized(const QString& orderId,
     Json value = Json::object();
     for (const auto& [id, at] : marks)
         value[id.toStdString()] = jsonUtcTime(at);
-    c.transaction([&] {
+    durably([&] {
         schema::putHubMetadata(c, QLatin1String(hub_metadata_keys::kFinalizedParkedOrders), jsonText(value),
                                now());
         if (deleteRow)
@@ -348,7 +391,11 @@ void HubStatePersistence::upsertSaleReceipt(const QString& saleId, const QString
     row.createdAt = createdAt.toUTC();
     row.summaryJson = jsonText(summary);
     row.receiptPayloadJson = receiptPayloadJson;
-    schema::upsertHubSaleReceipt(connection(), row);
+    durably([&] { schema::upsertHubSaleReceipt(connection(), row); });
+}
+
+std::optional<schema::HubSaleReceiptRow> HubStatePersistence::findSaleReceiptRow(const QString& saleId) {
+    return schema::hubSaleReceiptRowsTable().selectOne(connection(), "WHERE \"sale_id\" = ?", saleId);
 }
 
 std::vector<Json> HubStatePersistence::listSaleReceipts(int limit) {

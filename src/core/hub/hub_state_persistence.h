@@ -1,9 +1,10 @@
 #pragma once
 
 // The one writer and reader of the hub database for the hub state store. The whole savable state is
-// rewritten in one transaction per save; table-order snapshots, parked orders and sale receipts have
-// rows of their own, written when they change. Counters and the finalized marks of parked orders are
-// written at once, each change in its own transaction, before the store hands anything out.
+// rewritten in one transaction per save; locks with their table sessions, table-order snapshots, parked
+// orders and sale receipts also have rows of their own, written when they change. Counters, the
+// finalized marks of parked orders and sale receipts are written at once, each change in its own synced
+// transaction (`durably`), before the store hands anything out.
 //
 // Every operation runs on the hub database's worker (inside a job) and throws database errors to its
 // caller.
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -38,6 +40,19 @@ inline constexpr const char* kFinalizedParkedOrders = "parked:finalized";
 inline constexpr const char* kDeviceSecretHashes = "devices:secretHashes";
 } // namespace hub_metadata_keys
 
+// The lock rows and table-session rows one lock change writes or deletes.
+struct HubLockRowChange {
+    std::vector<HubNetworkLock> putLocks;
+    std::vector<QString> dropLockKeys;
+    std::vector<HubTableSession> putTableSessions;
+    std::vector<QString> dropTableSessions; // table ids
+
+    bool empty() const {
+        return putLocks.empty() && dropLockKeys.empty() && putTableSessions.empty() &&
+               dropTableSessions.empty();
+    }
+};
+
 class HubStatePersistence {
 public:
     explicit HubStatePersistence(HubDatabase& database);
@@ -45,11 +60,19 @@ public:
 
     HubDatabase& database() { return _database; }
 
+    // Runs `action` in one transaction whose commit is synced to disk, with everything committed before
+    // it. Inside an open transaction (SQLite cannot change its sync level there) it is an ordinary
+    // nested transaction and the outer commit decides.
+    void durably(const std::function<void()>& action);
+
     // Rewrites locks, table sessions, user sessions, devices with presence, the pairing offer (only when
     // it has not expired) and the metadata in one transaction; a failure leaves the previous save.
     void saveSnapshot(const HubStateSnapshot& snapshot);
     // Reads back what a save wrote; damaged values fall back as the loader's defaults say.
     HubStateSnapshot loadSnapshot();
+
+    // One lock change row by row, in one transaction (not synced: locks expire on their own).
+    void writeLockRows(const HubLockRowChange& change);
 
     // One counter step, durable before it returns: "seq:order:<key>" or "seq:bon:<key>".
     void storeOrderSequence(const QString& key, qint64 value);
@@ -67,9 +90,11 @@ public:
                              const std::optional<QString>& tableId, const std::optional<qint64>& orderNumber);
     void removeOrderSnapshot(const QString& orderId);
 
+    // Synced before it returns.
     void upsertSaleReceipt(const QString& saleId, const QString& locationId, const QString& sourceDeviceId,
                            qint64 totalCents, const QDateTime& createdAt, const Json& summary,
                            const QString& receiptPayloadJson);
+    std::optional<schema::HubSaleReceiptRow> findSaleReceiptRow(const QString& saleId);
     // Decoded summaries, newest `created_at` first, at most `limit`. A summary that is no JSON object
     // throws.
     std::vector<Json> listSaleReceipts(int limit);

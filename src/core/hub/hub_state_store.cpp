@@ -7,6 +7,8 @@
 
 #include <QRandomGenerator>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +53,29 @@ std::optional<qint64> wholeIfNumber(const Json& json, const char* key) {
     } catch (const HubProtocolError&) {
         return std::nullopt;
     }
+}
+
+// A JSON text as a value whose objects compare without regard to key order; none when it is no JSON.
+std::optional<nlohmann::json> canonicalJson(const std::string& text) {
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+// Whether the stored JSON text holds the same value as `value`.
+bool sameStoredJson(const QString& stored, const Json& value) {
+    const auto left = canonicalJson(stored.toStdString());
+    return left && left == canonicalJson(value.dump());
+}
+
+// Whether two receipt documents are the same: the same JSON value, or the same text when either is no
+// JSON.
+bool sameStoredDocument(const QString& stored, const QString& document) {
+    if (stored == document)
+        return true;
+    const auto left = canonicalJson(stored.toStdString());
+    return left && left == canonicalJson(document.toStdString());
 }
 
 void logFailedWrite(const QString& what, const std::exception& error) {
@@ -402,7 +427,8 @@ bool HubStateStore::removeParkedOrder(const QString& orderId, const QString& dev
 
 // --- sale receipts ---
 
-void HubStateStore::upsertSaleReceipt(const Json& receipt) {
+HubStateStore::SaleReceiptWrite
+HubStateStore::upsertSaleReceipt(const Json& receipt, const std::optional<QString>& callerDeviceId) {
     if (!receipt.is_object())
         throw HubProtocolError(QStringLiteral("bon is geen object"));
     const auto saleId = hubOptionalText(receipt, "saleId");
@@ -418,9 +444,28 @@ void HubStateStore::upsertSaleReceipt(const Json& receipt) {
     if (const auto created = hub_state_store_detail::textIfText(receipt, "createdAt"))
         createdAt = QDateTime::fromString(*created, Qt::ISODateWithMs);
     createdAt = createdAt.isValid() ? createdAt.toUTC() : now();
+    if (callerDeviceId && source != *callerDeviceId) {
+        vlog(QStringLiteral("[hub] bon %1 geweigerd: %2 meldt een bon van %3")
+                 .arg(*saleId, *callerDeviceId, source));
+        return SaleReceiptWrite::notOwner;
+    }
+    if (const auto stored = _persistence.findSaleReceiptRow(*saleId)) {
+        if (callerDeviceId && stored->sourceDeviceId != *callerDeviceId) {
+            vlog(QStringLiteral("[hub] bon %1 geweigerd: hoort bij %2, niet bij %3")
+                     .arg(*saleId, stored->sourceDeviceId, *callerDeviceId));
+            return SaleReceiptWrite::notOwner;
+        }
+        if (hub_state_store_detail::sameStoredJson(stored->summaryJson, summary) &&
+            hub_state_store_detail::sameStoredDocument(stored->receiptPayloadJson, payload))
+            return SaleReceiptWrite::unchanged;
+        vlog(QStringLiteral("[hub] bon %1 van %2 geweigerd: andere inhoud dan de opgeslagen bon")
+                 .arg(*saleId, source));
+        return SaleReceiptWrite::conflict;
+    }
     _persistence.upsertSaleReceipt(*saleId, locationId, source, total, createdAt, summary, payload);
     if (onSaleReceiptStored)
         onSaleReceiptStored();
+    return SaleReceiptWrite::stored;
 }
 
 std::optional<Json> HubStateStore::findSaleReceipt(const QString& saleId) {
@@ -638,7 +683,9 @@ void HubStateStore::flushPersistence() {
         _queuedSaveDueAt.reset();
         ++_saveTicket;
     }
-    saveNow();
+    // Whoever flushes waits for the disk: the save is synced.
+    _lastSaveStartedAt = now();
+    _persistence.durably([this] { _persistence.saveSnapshot(exportSnapshot()); });
 }
 
 int HubStateStore::cleanupStaleRuntimeState(const QDateTime& at) {
@@ -654,18 +701,18 @@ int HubStateStore::cleanupStaleRuntimeState(const QDateTime& at) {
 }
 
 void HubStateStore::purgeExpiredLocks(const QDateTime& at) {
-    std::vector<QString> expiredTables;
-    const auto removed = _locks.eraseIf([&](const QString&, const HubNetworkLock& lock) {
+    HubLockRowChange rows;
+    _locks.eraseIf([&](const QString& key, const HubNetworkLock& lock) {
         if (!lock.isExpired(at))
             return false;
+        rows.dropLockKeys.push_back(key);
         if (lock.resourceType == QLatin1String("table"))
-            expiredTables.push_back(lock.resourceId);
+            rows.dropTableSessions.push_back(lock.resourceId);
         return true;
     });
-    for (const auto& tableId : expiredTables)
+    for (const auto& tableId : rows.dropTableSessions)
         _tableSessions.erase(tableId);
-    if (removed > 0)
-        schedulePersist();
+    persistLockRows(rows);
 }
 
 void HubStateStore::purgeExpiredParkedTombstones(const QDateTime& at) {

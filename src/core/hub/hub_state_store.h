@@ -30,6 +30,7 @@ namespace venquil {
 
 class Clock;
 class HubStatePersistence;
+struct HubLockRowChange;
 struct HubManagerRecoveryResult;
 struct HubSessionLoginOutcome;
 
@@ -119,6 +120,9 @@ public:
     // False (nothing changes) when the stored snapshot names another owner device.
     bool upsertTableOrderSnapshot(const QString& orderId, const Json& snapshot);
     std::optional<QString> tableOrderOwner(const QString& orderId) const;
+    bool hasTableOrderSnapshot(const QString& orderId) const {
+        return _tableOrderSnapshots.contains(orderId);
+    }
     void removeTableOrderSnapshot(const QString& orderId, const QString& deviceId);
     std::vector<Json> listTableOrderSnapshots() const;
 
@@ -133,8 +137,14 @@ public:
     bool removeParkedOrder(const QString& orderId, const QString& deviceId);
 
     // --- sale receipts (hub database only) ---
-    // Throws HubProtocolError without a non-empty text "saleId" or for a field of the wrong type.
-    void upsertSaleReceipt(const Json& receipt);
+    // A sale receipt is written once, synced before this returns. The same sale id again with the same
+    // content (the summary and the document as stored, compared as JSON) changes nothing; other content
+    // is a conflict. With `callerDeviceId` (a register over the network) only that register's own
+    // receipts are written or compared, others are refused. Refusals are logged. Throws HubProtocolError
+    // without a non-empty text "saleId" or for a field of the wrong type.
+    enum class SaleReceiptWrite { stored, unchanged, conflict, notOwner };
+    SaleReceiptWrite upsertSaleReceipt(const Json& receipt,
+                                       const std::optional<QString>& callerDeviceId = std::nullopt);
     std::optional<Json> findSaleReceipt(const QString& saleId);
     std::vector<Json> listSaleReceipts(int limit);
     std::vector<HubUnrelayedSaleReceipt> listUnrelayedSaleReceipts();
@@ -324,6 +334,8 @@ public:
 
 private:
     enum class SaveCause { stateChange, presence };
+    // Writes one lock change row by row; a failed write is logged and left to the next whole save.
+    void persistLockRows(const HubLockRowChange& rows);
     void schedulePersist(SaveCause cause = SaveCause::stateChange);
     void runQueuedSave(quint64 ticket);
     void saveNow();

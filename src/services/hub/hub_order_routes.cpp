@@ -93,6 +93,34 @@ QString orderIdOf(const Json& order) {
     return it != order.end() && it->is_string() ? it->get<QString>() : QString();
 }
 
+// A non-empty text under `key` (a value of another type is no text here).
+std::optional<QString> nonEmptyText(const Json& record, const char* key) {
+    auto it = record.find(key);
+    if (it == record.end() || !it->is_string() || it->get<std::string>().empty())
+        return std::nullopt;
+    return it->get<QString>();
+}
+
+// The register a stored shared record belongs to: its "ownerDeviceId" (parked orders only) or its
+// "sourceDeviceId"; the main register when it names none.
+QString recordOwner(const Json& record, const QString& hubDeviceId, bool parkedOrder) {
+    if (parkedOrder) {
+        if (auto owner = nonEmptyText(record, "ownerDeviceId"))
+            return *owner;
+    }
+    return nonEmptyText(record, "sourceDeviceId").value_or(hubDeviceId);
+}
+
+// 403 {"error": "not_owner"}: a register touched a shared record of another register; logged.
+LanHttpResponse notOwner(const LanHttpRequest& request, const QString& what, const QString& owner) {
+    vlog(QStringLiteral("[hub] %1 %2 geweigerd: %3 is van %4, niet van %5")
+             .arg(request.method, request.path, what, owner, request.caller));
+    return LanHttpResponse::json(403, Json{{"error", "not_owner"}});
+}
+
+// What a write of a register's shared record came to inside its job.
+enum class SharedWrite { done, refused, finalized };
+
 } // namespace hub_order_routes_detail
 
 void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
@@ -123,14 +151,28 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
             const std::optional<QString> orderId = requiredText(body, "orderId");
             if (!orderId)
                 co_return LanHttpResponse::text(400, "orderId required");
-            auto storing = hub->withStore([id = *orderId, body = std::move(body)](HubStateStore& store) {
+            // A register parks only its own bills; one that names no owner is the caller's.
+            const std::optional<QString> named = hubOptionalText(body, "ownerDeviceId");
+            if (named && !named->isEmpty() && *named != request.caller)
+                co_return notOwner(request, QStringLiteral("geparkeerde bon ") + *orderId, *named);
+            if ((!named || named->isEmpty()) && !nonEmptyText(body, "sourceDeviceId"))
+                body["sourceDeviceId"] = request.caller;
+            auto storing = hub->withStore([id = *orderId, body = std::move(body), caller = request.caller,
+                                           hubId = hub->identity().hubDeviceId](HubStateStore& store) {
                 if (store.isParkedOrderFinalized(id))
-                    return false;
+                    return std::make_pair(SharedWrite::finalized, QString());
+                if (const std::optional<Json> stored = store.getParkedOrder(id)) {
+                    const QString owner = recordOwner(*stored, hubId, true);
+                    if (owner != caller)
+                        return std::make_pair(SharedWrite::refused, owner);
+                }
                 store.upsertParkedOrder(id, body);
-                return true;
+                return std::make_pair(SharedWrite::done, QString());
             });
-            const bool accepted = co_await storing;
-            if (!accepted)
+            const auto [outcome, owner] = co_await storing;
+            if (outcome == SharedWrite::refused)
+                co_return notOwner(request, QStringLiteral("geparkeerde bon ") + *orderId, owner);
+            if (outcome == SharedWrite::finalized)
                 co_return LanHttpResponse::json(200,
                                                 Json{{"accepted", false}, {"reason", "already_finalized"}});
             co_return LanHttpResponse::json(200, Json{{"accepted", true}});
@@ -172,12 +214,22 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
 
     router.add("DELETE", "/hub/v1/parked-orders/<orderId>",
                [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
-                   auto removing = hub->withStore(
-                       [orderId = request.param(QStringLiteral("orderId")),
-                        device = headerDevice(request, QStringLiteral("hub"))](HubStateStore& store) {
-                           return store.removeParkedOrder(orderId, device);
+                   const QString orderId = request.param(QStringLiteral("orderId"));
+                   auto removing =
+                       hub->withStore([orderId, caller = request.caller,
+                                       hubId = hub->identity().hubDeviceId](HubStateStore& store) {
+                           // Only the register that parked a bill takes it off the hub.
+                           if (const std::optional<Json> stored = store.getParkedOrder(orderId)) {
+                               const QString owner = recordOwner(*stored, hubId, true);
+                               if (owner != caller)
+                                   return std::make_tuple(SharedWrite::refused, false, owner);
+                           }
+                           return std::make_tuple(SharedWrite::done, store.removeParkedOrder(orderId, caller),
+                                                  QString());
                        });
-                   const bool existed = co_await removing;
+                   const auto [outcome, existed, owner] = co_await removing;
+                   if (outcome == SharedWrite::refused)
+                       co_return notOwner(request, QStringLiteral("geparkeerde bon ") + orderId, owner);
                    co_return LanHttpResponse::json(200, Json{{"removed", true}, {"existed", existed}});
                });
 
@@ -212,14 +264,17 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                         (source->is_string() && source->get<QString>().isEmpty())) &&
                        !request.caller.isEmpty())
                        snapshot["sourceDeviceId"] = request.caller;
-                   auto pushing =
-                       hub->withStore([id = *orderId, snapshot = std::move(snapshot)](HubStateStore& store) {
-                           std::optional<QString> refusedOwner;
-                           bool stored = store.upsertTableOrderSnapshot(id, snapshot);
-                           if (!stored)
-                               refusedOwner = store.tableOrderOwner(id);
-                           return std::make_pair(stored, refusedOwner);
-                       });
+                   auto pushing = hub->withStore([id = *orderId, snapshot = std::move(snapshot),
+                                                  hubId = hub->identity().hubDeviceId](HubStateStore& store) {
+                       // A stored snapshot that names no owner is the main register's own.
+                       if (store.hasTableOrderSnapshot(id) && !store.tableOrderOwner(id))
+                           return std::make_pair(false, std::optional<QString>(hubId));
+                       std::optional<QString> refusedOwner;
+                       bool stored = store.upsertTableOrderSnapshot(id, snapshot);
+                       if (!stored)
+                           refusedOwner = store.tableOrderOwner(id);
+                       return std::make_pair(stored, refusedOwner);
+                   });
                    const auto [stored, owner] = co_await pushing;
                    if (!stored) {
                        co_return LanHttpResponse::json(409, Json{{"error", "adopted_by_other"},
@@ -231,13 +286,22 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
 
     router.add("DELETE", "/hub/v1/orders/snapshot/<orderId>",
                [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
-                   auto removing = hub->withStore(
-                       [orderId = request.param(QStringLiteral("orderId")),
-                        device = headerDevice(request, hub->identity().hubDeviceId)](HubStateStore& store) {
-                           store.removeTableOrderSnapshot(orderId, device);
-                           return true;
+                   const QString orderId = request.param(QStringLiteral("orderId"));
+                   auto removing =
+                       hub->withStore([orderId, caller = request.caller,
+                                       hubId = hub->identity().hubDeviceId](HubStateStore& store) {
+                           // Only the register that owns a table order (pushed or adopted it) removes it.
+                           if (store.hasTableOrderSnapshot(orderId)) {
+                               const QString owner = store.tableOrderOwner(orderId).value_or(hubId);
+                               if (owner != caller)
+                                   return std::make_pair(SharedWrite::refused, owner);
+                           }
+                           store.removeTableOrderSnapshot(orderId, caller);
+                           return std::make_pair(SharedWrite::done, QString());
                        });
-                   co_await removing;
+                   const auto [outcome, owner] = co_await removing;
+                   if (outcome == SharedWrite::refused)
+                       co_return notOwner(request, QStringLiteral("tafelorder ") + orderId, owner);
                    co_return LanHttpResponse::json(200, Json{{"ok", true}});
                });
 
@@ -251,18 +315,30 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
     });
 
     // --- sale receipts ---
-    router.add("POST", "/hub/v1/sales/receipt",
-               [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
-                   Json receipt = readHubJsonBody(request);
-                   if (!requiredText(receipt, "saleId"))
-                       co_return LanHttpResponse::text(400, R"({"error":"saleId required"})");
-                   auto storing = hub->withStore([receipt = std::move(receipt)](HubStateStore& store) {
-                       store.upsertSaleReceipt(receipt);
-                       return true;
-                   });
-                   co_await storing;
-                   co_return LanHttpResponse::json(200, Json{{"ok", true}});
-               });
+    router.add(
+        "POST", "/hub/v1/sales/receipt", [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+            Json receipt = readHubJsonBody(request);
+            if (!requiredText(receipt, "saleId"))
+                co_return LanHttpResponse::text(400, R"({"error":"saleId required"})");
+            // A receipt that names no register is the caller's.
+            if (!nonEmptyText(receipt, "sourceDeviceId"))
+                receipt["sourceDeviceId"] = request.caller;
+            auto storing =
+                hub->withStore([receipt = std::move(receipt), caller = request.caller](HubStateStore& store) {
+                    return store.upsertSaleReceipt(receipt, caller);
+                });
+            // Written once: a retry with the same content is answered as the first time.
+            switch (co_await storing) {
+            case HubStateStore::SaleReceiptWrite::notOwner:
+                co_return LanHttpResponse::json(403, Json{{"error", "not_owner"}});
+            case HubStateStore::SaleReceiptWrite::conflict:
+                co_return LanHttpResponse::json(409, Json{{"error", "receipt_conflict"}});
+            case HubStateStore::SaleReceiptWrite::stored:
+            case HubStateStore::SaleReceiptWrite::unchanged:
+                break;
+            }
+            co_return LanHttpResponse::json(200, Json{{"ok", true}});
+        });
 
     router.add("GET", "/hub/v1/sales", [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
         auto listing = hub->withStore(

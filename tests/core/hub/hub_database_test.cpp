@@ -194,9 +194,9 @@ TEST(HubDatabaseTest, AFreshFileGetsTheTenTablesTheIndexesAndVersionSix) {
             EXPECT_EQ(liveColumns(c, table->sqlName()), declaredColumns(*table)) << table->sqlName();
         EXPECT_TRUE(hasIndexOn(c, "created_at"));
         EXPECT_TRUE(hasIndexOn(c, "cloud_relayed_at"));
-        // A write-ahead log synced at every commit (the register database syncs less often).
+        // A write-ahead log at synchronous=NORMAL; durable writes sync their own commit.
         EXPECT_EQ(c.queryScalar<QString>("PRAGMA journal_mode"), QStringLiteral("wal"));
-        EXPECT_EQ(c.queryScalar<int>("PRAGMA synchronous"), 2);
+        EXPECT_EQ(c.queryScalar<int>("PRAGMA synchronous"), 1);
     });
     EXPECT_TRUE(QFile::exists(hub.filePath()));
     ASSERT_EQ(HubDatabase::allSchemaEntities().size(), 10u);

@@ -514,14 +514,14 @@ TEST(HubStateStore, SaleReceiptsAreSplitIntoSummaryAndDocument) {
                           {"receiptPayloadJson", "{\"lines\":[]}"}};
     hub.hub([&] { store.upsertSaleReceipt(receipt); });
     hub.hub([&] { store.markSaleReceiptsRelayed({QStringLiteral("sale-1")}, kNoon); });
-    Json again = receipt;
-    again["totalCents"] = 1300;
-    hub.hub([&] { store.upsertSaleReceipt(again); });
-    EXPECT_EQ(stored, 2);
+    // Written once: the same receipt again changes nothing, also not its relay mark.
+    EXPECT_EQ(hub.hub([&] { return store.upsertSaleReceipt(receipt); }),
+              HubStateStore::SaleReceiptWrite::unchanged);
+    EXPECT_EQ(stored, 1);
 
     const auto found = hub.hub([&] { return store.findSaleReceipt(QStringLiteral("sale-1")); });
     ASSERT_TRUE(found.has_value());
-    EXPECT_EQ((*found)["totalCents"], 1300);
+    EXPECT_EQ((*found)["totalCents"], 1250);
     EXPECT_EQ((*found)["receiptPayloadJson"], "{\"lines\":[]}");
     EXPECT_TRUE(hub.hub([&] { return store.listUnrelayedSaleReceipts(); }).empty());
     const auto row = hub.hub([&] {
@@ -536,7 +536,7 @@ TEST(HubStateStore, SaleReceiptsAreSplitIntoSummaryAndDocument) {
                             Json{{"saleId", "s"}, {"totalCents", "veel"}}}) {
         EXPECT_THROW(hub.hub([&] { store.upsertSaleReceipt(bad); }), HubProtocolError) << bad.dump();
     }
-    EXPECT_EQ(stored, 2);
+    EXPECT_EQ(stored, 1);
     EXPECT_EQ(hub.hub([&] { return store.findSaleReceipt(QStringLiteral("s")); }), std::nullopt);
 }
 

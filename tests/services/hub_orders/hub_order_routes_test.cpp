@@ -95,7 +95,7 @@ TEST_F(HubOrderRoutesTest, RemovingASnapshotKeepsTheRowOfAParkedOrderWithTheSame
     post("/hub/v1/parked-orders", "kassa-a", Json{{"orderId", "O1"}, {"sourceDeviceId", "kassa-a"}});
     takeEvents();
 
-    EXPECT_EQ(call("DELETE", "/hub/v1/orders/snapshot/O1", "kassa-b").body, R"({"ok":true})");
+    EXPECT_EQ(call("DELETE", "/hub/v1/orders/snapshot/O1", "kassa-a").body, R"({"ok":true})");
     // Nothing held: still answered and announced.
     EXPECT_EQ(call("DELETE", "/hub/v1/orders/snapshot/none", "kassa-b").body, R"({"ok":true})");
     const auto events = takeEvents();
@@ -132,7 +132,7 @@ TEST_F(HubOrderRoutesTest, FinalizedParkedOrdersStayRefusedAcrossARestart) {
 
     // A removal sets no mark: the order may be parked again.
     post("/hub/v1/parked-orders", "kassa-a", Json{{"orderId", "P2"}});
-    EXPECT_EQ(call("DELETE", "/hub/v1/parked-orders/P2", "kassa-b").body,
+    EXPECT_EQ(call("DELETE", "/hub/v1/parked-orders/P2", "kassa-a").body,
               R"({"removed":true,"existed":true})");
     EXPECT_EQ(call("DELETE", "/hub/v1/parked-orders/P2", "kassa-b").body,
               R"({"removed":true,"existed":false})");
@@ -216,16 +216,20 @@ TEST_F(HubOrderRoutesTest, SaleReceiptsAreListedNewestFirstWithinTheLimit) {
         EXPECT_EQ(post("/hub/v1/sales/receipt", "kassa-a", receipt).body, R"({"ok":true})");
     }
     EXPECT_EQ(stored, 3);
-    // The same sale again replaces its summary.
-    post("/hub/v1/sales/receipt", "kassa-a",
-         Json{{"saleId", "S1"}, {"createdAt", "2026-03-02T12:00:00Z"}, {"totalCents", 700}});
+    // The same sale again with other content is refused; the stored receipt stays.
+    const HubRouteAnswer again =
+        post("/hub/v1/sales/receipt", "kassa-a",
+             Json{{"saleId", "S1"}, {"createdAt", "2026-03-02T12:00:00Z"}, {"totalCents", 700}});
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(again.body, R"({"error":"receipt_conflict"})");
+    EXPECT_EQ(stored, 3);
 
     struct Listing {
         QString query;
         std::vector<QString> ids;
     };
-    for (const Listing& listing : {Listing{"", {"S1", "S2", "S3"}}, Listing{"?limit=2", {"S1", "S2"}},
-                                   Listing{"?limit=0", {"S1"}}, Listing{"?limit=veel", {"S1", "S2", "S3"}}}) {
+    for (const Listing& listing : {Listing{"", {"S2", "S3", "S1"}}, Listing{"?limit=2", {"S2", "S3"}},
+                                   Listing{"?limit=0", {"S2"}}, Listing{"?limit=veel", {"S2", "S3", "S1"}}}) {
         std::vector<QString> ids;
         const Json sales = call("GET", "/hub/v1/sales" + listing.query, "kassa-b").json()["sales"];
         for (const Json& sale : sales) {
@@ -238,7 +242,7 @@ TEST_F(HubOrderRoutesTest, SaleReceiptsAreListedNewestFirstWithinTheLimit) {
     const Json sale = call("GET", "/hub/v1/sales/S2", "kassa-b").json()["sale"];
     EXPECT_EQ(sale["totalCents"], 500);
     EXPECT_EQ(sale["receiptPayloadJson"], R"({"regels":["koffie €2,50"]})");
-    EXPECT_EQ(call("GET", "/hub/v1/sales/S1", "kassa-b").json()["sale"]["totalCents"], 700);
+    EXPECT_EQ(call("GET", "/hub/v1/sales/S1", "kassa-b").json()["sale"]["totalCents"], 500);
 
     const HubRouteAnswer missing = call("GET", "/hub/v1/sales/S9", "kassa-b");
     EXPECT_EQ(missing.status, 404);
