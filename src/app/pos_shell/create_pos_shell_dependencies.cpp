@@ -206,7 +206,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
 
     // A business without a portal (a local tenant) gets no address, so nothing below calls the cloud.
     const std::optional<QString> customerApiBaseUrl =
-        heeftCloudTenant(tenantId)
+        !isLocalBusinessTenant(tenantId)
             ? configuredAddress(options.customerApiBaseUrl
                                     ? options.customerApiBaseUrl
                                     : VenquilEnvironment::tryResolveCustomerApiBaseUrl())

@@ -167,7 +167,8 @@ CloudLink OperationalStatusLabels::cloudLink(const std::optional<QString>& regis
                                              bool buildHasAddress, const QString& tenantId) {
     if (registerAddress)
         return CloudLink::portal;
-    return buildHasAddress && !heeftCloudTenant(tenantId) ? CloudLink::localBusiness : CloudLink::notInBuild;
+    return buildHasAddress && isLocalBusinessTenant(tenantId) ? CloudLink::localBusiness
+                                                              : CloudLink::notInBuild;
 }
 
 CloudLink OperationalStatusLabels::cloudLinkOf(const PosShellDependencies& dependencies) {

@@ -65,4 +65,8 @@ bool heeftCloudTenant(const QString& tenantId) {
     return uuid.match(tenantId.trimmed()).hasMatch();
 }
 
+bool isLocalBusinessTenant(const QString& tenantId) {
+    return tenantId.trimmed().startsWith(QLatin1String("lokaal-"));
+}
+
 } // namespace venquil

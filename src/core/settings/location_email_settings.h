@@ -38,4 +38,8 @@ struct LocationEmailSettings {
 // linked to the portal itself and talks to the customer API.
 bool heeftCloudTenant(const QString& tenantId);
 
+// True for the business a register gives itself without a portal (the first-start form and the
+// demonstration register: "lokaal-<install code>"); such a register makes no cloud calls.
+bool isLocalBusinessTenant(const QString& tenantId);
+
 } // namespace venquil

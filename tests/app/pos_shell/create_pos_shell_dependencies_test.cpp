@@ -4,6 +4,8 @@
 
 #include "app/pos_shell/create_pos_shell_dependencies.h"
 
+#include "app/boot/onboarding_view_model.h"
+
 #include "core/database/app_database.h"
 #include "core/database/schema/floor_tables.h"
 #include "core/integrations/payments/payment_provider_registry.h"
@@ -224,8 +226,9 @@ TEST_F(PosShellRootTest, ABusinessWithoutAPortalMakesNoCloudCallsEvenWithAnAddre
     options.portalSyncInterval = std::chrono::milliseconds(20);
     // The tenant the first-start form and the demonstration register give a register of their own.
     auto deps = createPosShellDependencies(db.database(), kRootDevice, QStringLiteral("Kassa 1"),
-                                           QStringLiteral("lokaal-7d3c-vestiging-1"),
-                                           QStringLiteral("lokaal-7d3c"), publisher, options);
+                                           OnboardingViewModel::localLocationId(QStringLiteral("7d3c")),
+                                           OnboardingViewModel::localTenantId(QStringLiteral("7d3c")),
+                                           publisher, options);
 
     EXPECT_FALSE(deps->customerApiBaseUrl);
     EXPECT_EQ(deps->portalSync, nullptr);
