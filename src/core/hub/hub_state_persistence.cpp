@@ -60,6 +60,18 @@ void stampSaleReceipts(sql::Connection& c, const char* column, const std::vector
     c.noteWrite(QStringLiteral("hub_sale_receipt_rows"));
 }
 
+// The stored rows of a lock and a table session, for the row-level writes and the whole save alike.
+schema::HubNetworkOrderLock lockRow(const HubNetworkLock& lock) {
+    return schema::HubNetworkOrderLock{
+        lock.key(),          lock.id,       lock.resourceType, lock.resourceId, lock.lockedByDeviceId,
+        lock.lockedByUserId, lock.lockedAt, lock.expiresAt,    lock.commandId};
+}
+
+schema::HubNetworkTableSession tableSessionRow(const HubTableSession& session) {
+    return schema::HubNetworkTableSession{session.tableId, session.status, session.assignedDeviceId,
+                                          session.assignedUserId, session.updatedAt};
+}
+
 } // namespace hub_state_persistence_detail
 
 HubStatePersistence::HubStatePersistence(HubDatabase& database)
@@ -106,15 +118,11 @@ void HubStatePersistence::writeLockRows(const HubLockRowChange& change) {
         for (const auto& tableId : change.dropTableSessions)
             schema::hubNetworkTableSessionsTable().deleteWhere(c, "\"table_id\" = ?", tableId);
         for (const auto& lock : change.putLocks) {
-            schema::hubNetworkOrderLocksTable().upsert(
-                c, schema::HubNetworkOrderLock{lock.key(), lock.id, lock.resourceType, lock.resourceId,
-                                               lock.lockedByDeviceId, lock.lockedByUserId, lock.lockedAt,
-                                               lock.expiresAt, lock.commandId});
+            schema::hubNetworkOrderLocksTable().upsert(c, hub_state_persistence_detail::lockRow(lock));
         }
         for (const auto& session : change.putTableSessions) {
             schema::hubNetworkTableSessionsTable().upsert(
-                c, schema::HubNetworkTableSession{session.tableId, session.status, session.assignedDeviceId,
-                                                  session.assignedUserId, session.updatedAt});
+                c, hub_state_persistence_detail::tableSessionRow(session));
         }
     });
 }
@@ -131,15 +139,11 @@ void HubStatePersistence::saveSnapshot(const HubStateSnapshot& snapshot) {
             c.noteWrite(QString::fromStdString(table->sqlName()));
         }
         for (const auto& lock : snapshot.locks) {
-            schema::hubNetworkOrderLocksTable().insert(
-                c, schema::HubNetworkOrderLock{lock.key(), lock.id, lock.resourceType, lock.resourceId,
-                                               lock.lockedByDeviceId, lock.lockedByUserId, lock.lockedAt,
-                                               lock.expiresAt, lock.commandId});
+            schema::hubNetworkOrderLocksTable().insert(c, hub_state_persistence_detail::lockRow(lock));
         }
         for (const auto& session : snapshot.tableSessions) {
             schema::hubNetworkTableSessionsTable().insert(
-                c, schema::HubNetworkTableSession{session.tableId, session.status, session.assignedDeviceId,
-                                                  session.assignedUserId, session.updatedAt});
+                c, hub_state_persistence_detail::tableSessionRow(session));
         }
         for (const auto& session : snapshot.userSessions) {
             schema::hubLocationUserSessionsTable().insert(
