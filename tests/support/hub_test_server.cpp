@@ -164,7 +164,8 @@ HubTestServer::HubTestServer() : HubTestServer(Config{}) {}
 
 HubTestServer::HubTestServer(Config config) : clock(config.start), _config(std::move(config)) {
     _registerDatabase = std::make_unique<TempAppDatabase>();
-    _hubDatabase = HubDatabase::open([path = _hubDir.path()] { return path; });
+    const QString hubFolder = _config.hubFolder.isEmpty() ? _hubDir.path() : _config.hubFolder;
+    _hubDatabase = HubDatabase::open([hubFolder] { return hubFolder; });
     _scheduler = std::make_unique<HubLoopSaveScheduler>(*_hubDatabase);
     _persistence = std::make_unique<HubStatePersistence>(*_hubDatabase, clock);
     _store = std::make_unique<HubStateStore>(*_persistence, *_scheduler, clock);
@@ -215,13 +216,18 @@ QString HubTestServer::pairingCode() {
 }
 
 HubTestDevice HubTestServer::pairDevice(const QString& deviceId, const QString& displayName) {
+    auto known = _pairedSecrets.find(deviceId);
+    const HubTestDevice before{deviceId, known == _pairedSecrets.end() ? QString() : known->second};
     const HubTestReply reply =
         post(QStringLiteral("/hub/v1/pairing/validate"),
-             Json{{"code", pairingCode()}, {"sourceDeviceId", deviceId}, {"deviceDisplayName", displayName}});
+             Json{{"code", pairingCode()}, {"sourceDeviceId", deviceId}, {"deviceDisplayName", displayName}},
+             known == _pairedSecrets.end() ? nullptr : &before);
     const Json answer = reply.json();
     EXPECT_EQ(reply.status, 200);
     EXPECT_TRUE(answer.value("granted", false)) << reply.body.toStdString();
-    return HubTestDevice{deviceId, QString::fromStdString(answer.value("deviceSecret", std::string()))};
+    const HubTestDevice paired{deviceId, QString::fromStdString(answer.value("deviceSecret", std::string()))};
+    _pairedSecrets[deviceId] = paired.secret;
+    return paired;
 }
 
 void HubTestServer::addUser(const QString& userId, const QString& role, bool active, const QString& pin) {
@@ -241,8 +247,12 @@ void HubTestServer::addUser(const QString& userId, const QString& role, bool act
 
 HubTestReply HubTestServer::request(const QByteArray& method, const QString& target, const QByteArray& body,
                                     const HubTestDevice* device,
-                                    const QList<QPair<QByteArray, QByteArray>>& headers) {
+                                    const QList<QPair<QByteArray, QByteArray>>& headers,
+                                    const QHostAddress& from) {
     QTcpSocket socket;
+    if (!from.isNull()) {
+        EXPECT_TRUE(socket.bind(from)) << from.toString().toStdString();
+    }
     socket.connectToHost(QHostAddress::LocalHost, port());
     QByteArray head =
         method + " " + target.toUtf8() + " HTTP/1.1\r\nhost: 127.0.0.1\r\nconnection: close\r\n";

@@ -14,6 +14,7 @@
 #include "services/hub/venquil_hub_server.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -98,6 +100,9 @@ public:
         std::function<void(const QString&)> log;
         // Called before the server starts (set hooks on the server's context here).
         std::function<void(VenquilHubServer&)> beforeStart;
+        // The hub database's folder; empty: a temporary one of its own. A second server over the folder
+        // of a stopped one is that hub after a restart.
+        QString hubFolder;
     };
 
     HubTestServer();
@@ -125,7 +130,8 @@ public:
 
     // The code of the current pairing offer (as shown on the hub's screen).
     QString pairingCode();
-    // Pairs through POST /hub/v1/pairing/validate; fails the test when not granted.
+    // Pairs through POST /hub/v1/pairing/validate; fails the test when not granted. A device this helper
+    // paired before sends its secret, as a paired register does, so its secret rotates.
     HubTestDevice pairDevice(const QString& deviceId,
                              const QString& displayName = QStringLiteral("Extra kassa"));
     // A user of the register database with the role ("manager" holds "devices.manage") and the PIN (none
@@ -133,10 +139,12 @@ public:
     void addUser(const QString& userId, const QString& role = QStringLiteral("manager"), bool active = true,
                  const QString& pin = QStringLiteral("0000"));
 
-    // One request on a new connection; `device` adds "x-device-id" and "x-venquil-device-secret".
+    // One request on a new connection; `device` adds "x-device-id" and "x-venquil-device-secret". A
+    // loopback address `from` (127.0.0.x) is the connection's source address.
     HubTestReply request(const QByteArray& method, const QString& target, const QByteArray& body = {},
                          const HubTestDevice* device = nullptr,
-                         const QList<QPair<QByteArray, QByteArray>>& headers = {});
+                         const QList<QPair<QByteArray, QByteArray>>& headers = {},
+                         const QHostAddress& from = QHostAddress());
     HubTestReply get(const QString& target, const HubTestDevice* device = nullptr);
     HubTestReply post(const QString& target, const Json& body, const HubTestDevice* device = nullptr);
     // Opens the device's event stream and waits for the answer head.
@@ -154,6 +162,7 @@ private:
     std::unique_ptr<HubStatePersistence> _persistence;
     std::unique_ptr<HubStateStore> _store;
     std::unique_ptr<VenquilHubServer> _server;
+    std::map<QString, QString> _pairedSecrets;
 };
 
 // The two identification headers of a paired device.

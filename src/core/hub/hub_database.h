@@ -24,7 +24,7 @@ class TableDef;
 
 class HubDatabase : public Database {
 public:
-    static constexpr int kSchemaVersion = 6;
+    static constexpr int kSchemaVersion = 7;
     static constexpr const char* kFileName = "venquil_hub.sqlite";
 
     // `documentsFolder` is asked for the folder when the first job arrives (default: the platform's
@@ -40,7 +40,7 @@ public:
         return submit([this, job = std::move(job)]() mutable { return job(*this); });
     }
 
-    // The ten tables in creation order.
+    // The eleven tables in creation order.
     static const std::vector<const db::TableDef*>& allSchemaEntities();
 
 protected:

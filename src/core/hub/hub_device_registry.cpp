@@ -24,7 +24,8 @@ QString addressKey(const std::optional<QString>& remoteIp) {
 
 HubPairingValidationResult HubStateStore::validatePairingCode(const QString& code, const QString& displayName,
                                                               const std::optional<QString>& remoteIp,
-                                                              const QString& deviceId) {
+                                                              const QString& deviceId,
+                                                              const std::optional<QString>& presentedSecret) {
     const QDateTime at = now();
     const QString address = hub_device_registry_detail::addressKey(remoteIp);
     if (const auto wait = _pairingThrottle.waitRemaining(address, at)) {
@@ -35,28 +36,72 @@ HubPairingValidationResult HubStateStore::validatePairingCode(const QString& cod
     }
     if (!_pairingOffer)
         return hub_pairing_refusals::notActive();
-    if (_pairingOffer->isExpired(at))
+    // A void offer reads as expired: the code shown no longer admits anyone.
+    if (_pairingOffer->isExpired(at) || _pairingOffer->isVoid())
         return hub_pairing_refusals::expired();
     if (_pairingOffer->code.trimmed() != code.trimmed()) {
-        _pairingThrottle.recordWrongCode(address, at);
-        vlog(QStringLiteral("[hub] onjuiste koppelcode van %1 (%2 op rij)")
-                 .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address)
-                 .arg(_pairingThrottle.wrongCodesInARow(address)));
+        countWrongCode(address, at);
         return hub_pairing_refusals::invalid();
     }
-    _pairingThrottle.recordRightCode(address);
-    if (isHubDeviceId(deviceId))
-        return hub_pairing_refusals::hubDevice();
+    if (_pairingThrottle.wrongCodesInARow(address) > 0) {
+        _pairingThrottle.recordRightCode(address);
+        try {
+            _persistence.clearPairingWrongCodes(address);
+        } catch (const std::exception& error) {
+            vlog(QStringLiteral("[hub] koppelpogingen van %1 niet gewist: %2")
+                     .arg(address, QString::fromUtf8(error.what())));
+        }
+    }
+    if (auto refused = refuseDeviceId(deviceId, presentedSecret))
+        return *refused;
     return admitDevice(displayName, remoteIp, deviceId, false);
 }
 
-HubPairingValidationResult HubStateStore::registerDeviceWithoutCode(const QString& displayName,
-                                                                    const std::optional<QString>& remoteIp,
-                                                                    const QString& deviceId) {
-    if (!isPairingWindowOpen(now()))
-        return hub_pairing_refusals::windowClosed();
+void HubStateStore::countWrongCode(const QString& address, const QDateTime& at) {
+    _pairingThrottle.recordWrongCode(address, at);
+    ++_pairingOffer->wrongCodes;
+    const QString shown = address.isEmpty() ? QStringLiteral("onbekend adres") : address;
+    vlog(QStringLiteral("[hub] onjuiste koppelcode van %1 (%2 op rij, %3 voor deze code)")
+             .arg(shown)
+             .arg(_pairingThrottle.wrongCodesInARow(address))
+             .arg(_pairingOffer->wrongCodes));
+    if (_pairingOffer->isVoid())
+        vlog(
+            QStringLiteral("[hub] koppelcode vervallen na %1 onjuiste codes").arg(_pairingOffer->wrongCodes));
+    // Stored at once, so neither the per-address wait nor the offer's count starts over after a restart.
+    try {
+        _persistence.storePairingWrongCode(address, *_pairingThrottle.entry(address), _pairingOffer,
+                                           at.addSecs(-HubPairingThrottle::kForgetAfter.count()));
+    } catch (const std::exception& error) {
+        vlog(QStringLiteral("[hub] onjuiste koppelcode van %1 niet opgeslagen: %2")
+                 .arg(shown, QString::fromUtf8(error.what())));
+    }
+}
+
+std::optional<HubPairingValidationResult>
+HubStateStore::refuseDeviceId(const QString& deviceId, const std::optional<QString>& presentedSecret) {
     if (isHubDeviceId(deviceId))
         return hub_pairing_refusals::hubDevice();
+    if (!_devices.contains(deviceId))
+        return std::nullopt;
+    // A registered device pairs again only with its own current secret (which rotates it).
+    auto stored = _deviceSecretHashes.find(deviceId);
+    const QString presented = presentedSecret ? presentedSecret->trimmed() : QString();
+    if (stored != _deviceSecretHashes.end() && !presented.isEmpty() &&
+        hubSecretHashesEqual(stored->second, hashHubDeviceSecret(presented)))
+        return std::nullopt;
+    vlog(QStringLiteral("[hub] koppelen onder %1 geweigerd: al gekoppeld").arg(deviceId));
+    return hub_pairing_refusals::alreadyPaired();
+}
+
+HubPairingValidationResult
+HubStateStore::registerDeviceWithoutCode(const QString& displayName, const std::optional<QString>& remoteIp,
+                                         const QString& deviceId,
+                                         const std::optional<QString>& presentedSecret) {
+    if (!isPairingWindowOpen(now()))
+        return hub_pairing_refusals::windowClosed();
+    if (auto refused = refuseDeviceId(deviceId, presentedSecret))
+        return *refused;
     return admitDevice(displayName, remoteIp, deviceId, true);
 }
 
@@ -69,8 +114,8 @@ HubPairingValidationResult HubStateStore::admitDevice(const QString& displayName
 
     // A device pairing under a new id replaces its own offline record: same name, or same LAN address.
     std::vector<QString> replaced;
+    std::optional<QString> reason;
     if (!_devices.contains(deviceId)) {
-        std::optional<QString> reason;
         for (const auto& [id, device] : _devices.entries()) {
             if (id == deviceId || isHubDeviceId(id) ||
                 resolveConnectionStatus(id, at) == HubDeviceConnectionStatus::online)
@@ -85,16 +130,6 @@ HubPairingValidationResult HubStateStore::admitDevice(const QString& displayName
                                      : QStringLiteral("pairing.dedup_lan_ip_offline");
             replaced.push_back(id);
         }
-        for (const auto& id : replaced) {
-            forgetDevice(id);
-            Json payload = Json::object();
-            payload["displayName"] = displayName;
-            payload["replacedBy"] = deviceId;
-            if (!address.isEmpty())
-                payload["remoteIp"] = address;
-            payload["reason"] = *reason;
-            appendHubAuditLogged(QStringLiteral("device.replaced"), at, payload, id);
-        }
     }
 
     HubRegisteredDevice device;
@@ -108,11 +143,33 @@ HubPairingValidationResult HubStateStore::admitDevice(const QString& displayName
     if (!address.isEmpty())
         device.lastKnownIp = address;
     device.protocolVersion = QStringLiteral("1.0.0");
-    _devices.put(deviceId, device);
-    _markedDefectiveAt.erase(deviceId);
     // A new secret with every pairing; the one handed out before stops working.
     const QString secret = generateHubDeviceSecret();
-    _deviceSecretHashes[deviceId] = hashHubDeviceSecret(secret);
+
+    // The record and the secret's hash are on disk before anything changes here or an answer goes out;
+    // a failed write throws and nothing changed.
+    HubPairedDeviceWrite write;
+    write.device = device;
+    write.replacedDeviceIds = replaced;
+    write.deviceSecretHashes = _deviceSecretHashes;
+    for (const auto& id : replaced)
+        write.deviceSecretHashes.erase(id);
+    write.deviceSecretHashes[deviceId] = hashHubDeviceSecret(secret);
+    _persistence.storePairedDevice(write);
+
+    for (const auto& id : replaced) {
+        forgetDevice(id);
+        Json payload = Json::object();
+        payload["displayName"] = displayName;
+        payload["replacedBy"] = deviceId;
+        if (!address.isEmpty())
+            payload["remoteIp"] = address;
+        payload["reason"] = *reason;
+        appendHubAuditLogged(QStringLiteral("device.replaced"), at, payload, id);
+    }
+    _devices.put(deviceId, device);
+    _markedDefectiveAt.erase(deviceId);
+    _deviceSecretHashes[deviceId] = write.deviceSecretHashes[deviceId];
     markDeviceOnline(deviceId, at);
     schedulePersist();
 

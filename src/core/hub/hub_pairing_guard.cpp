@@ -59,6 +59,12 @@ HubPairingValidationResult hubDevice() {
         QStringLiteral("Dit apparaat-id is van de hoofdkassa zelf en kan niet gekoppeld worden."));
 }
 
+HubPairingValidationResult alreadyPaired() {
+    return HubPairingValidationResult::refused(
+        QLatin1String(kAlreadyPaired),
+        QStringLiteral("Dit apparaat is al gekoppeld. Ontkoppel het eerst op de hoofdkassa."));
+}
+
 } // namespace hub_pairing_refusals
 
 std::chrono::seconds HubPairingThrottle::waitAfter(int wrongInARow) {
@@ -96,6 +102,11 @@ void HubPairingThrottle::recordWrongCode(const QString& address, const QDateTime
 
 void HubPairingThrottle::recordRightCode(const QString& address) {
     _entries.erase(address);
+}
+
+std::optional<HubPairingThrottle::Entry> HubPairingThrottle::entry(const QString& address) const {
+    auto it = _entries.find(address);
+    return it == _entries.end() ? std::nullopt : std::optional<Entry>(it->second);
 }
 
 int HubPairingThrottle::wrongCodesInARow(const QString& address) const {

@@ -35,6 +35,7 @@ inline constexpr const char* kInvalid = "pairing_invalid";
 inline constexpr const char* kThrottled = "pairing_throttled";
 inline constexpr const char* kWindowClosed = "pairing_window_closed";
 inline constexpr const char* kHubDevice = "pairing_hub_device";
+inline constexpr const char* kAlreadyPaired = "device_already_paired";
 
 HubPairingValidationResult notActive();
 HubPairingValidationResult expired();
@@ -43,11 +44,14 @@ HubPairingValidationResult invalid();
 HubPairingValidationResult throttled(std::chrono::seconds wait);
 HubPairingValidationResult windowClosed();
 HubPairingValidationResult hubDevice();
+// A device id that is registered already; the pairing routes answer it with 409.
+HubPairingValidationResult alreadyPaired();
 } // namespace hub_pairing_refusals
 
 // Wrong pairing codes per caller address: after 5 wrong codes in a row every further attempt waits, 30 s
 // after the fifth, doubling with each further wrong code up to 15 minutes. A right code clears the
-// address. Addresses silent for an hour are forgotten. Memory only: a restart clears it.
+// address. Addresses silent for an hour are forgotten. The store keeps the entries in the hub database
+// (`entries`, `restore`), so a restart does not clear them.
 class HubPairingThrottle {
 public:
     static constexpr int kFreeAttempts = 5;
@@ -55,17 +59,23 @@ public:
     static constexpr std::chrono::seconds kMaxWait{15 * 60};
     static constexpr std::chrono::seconds kForgetAfter{60 * 60};
 
+    struct Entry {
+        int wrongInARow = 0;
+        QDateTime lastWrongAt;
+        bool operator==(const Entry&) const = default;
+    };
+
     // How long the address must still wait at `now`; none when it may try.
     std::optional<std::chrono::seconds> waitRemaining(const QString& address, const QDateTime& now) const;
     void recordWrongCode(const QString& address, const QDateTime& now);
     void recordRightCode(const QString& address);
     int wrongCodesInARow(const QString& address) const;
+    // The entry of the address, none when it has no wrong code counted.
+    std::optional<Entry> entry(const QString& address) const;
+    const std::map<QString, Entry>& entries() const { return _entries; }
+    void restore(std::map<QString, Entry> entries) { _entries = std::move(entries); }
 
 private:
-    struct Entry {
-        int wrongInARow = 0;
-        QDateTime lastWrongAt;
-    };
     static std::chrono::seconds waitAfter(int wrongInARow);
     std::map<QString, Entry> _entries;
 };

@@ -51,6 +51,10 @@ void runHubUpgradeLadder(sql::Connection& connection, int from) {
         addIfMissing(connection, schema::hubSaleReceiptRowsTable(), "closed_at");
     if (from < 6)
         addIfMissing(connection, schema::hubSaleReceiptRowsTable(), "cloud_relayed_at");
+    if (from < 7) {
+        createIfMissing(connection, schema::hubPairingWrongCodeRowsTable());
+        addIfMissing(connection, schema::hubActivePairingRowsTable(), "wrong_codes");
+    }
 }
 
 void createHubIndexes(sql::Connection& connection) {

@@ -72,6 +72,46 @@ schema::HubNetworkTableSession tableSessionRow(const HubTableSession& session) {
                                           session.assignedUserId, session.updatedAt};
 }
 
+schema::HubRegisteredDeviceRow deviceRow(const HubRegisteredDevice& device, const QDateTime& lastSeen,
+                                         const std::optional<QDateTime>& command,
+                                         const std::optional<QDateTime>& ping,
+                                         HubDeviceConnectionStatus status) {
+    schema::HubRegisteredDeviceRow row;
+    row.deviceId = device.deviceId;
+    row.displayName = device.displayName;
+    row.deviceRole = device.deviceRole;
+    row.isHub = device.isHub;
+    row.pairedAt = device.pairedAt;
+    row.lastSeenAt = lastSeen;
+    row.connectionStatus = hubDeviceConnectionStatusWireName(status);
+    row.lastCommandAt = command;
+    row.lastSsePingAt = ping;
+    row.lastKnownIp = device.lastKnownIp;
+    row.protocolVersion = device.protocolVersion;
+    row.emergencyModeActive = device.emergencyModeActive;
+    row.markedDefectiveAt = device.markedDefectiveAt;
+    return row;
+}
+
+// The one row of the open offer: replaced by `offer`, or removed when there is none.
+void writeOfferRow(sql::Connection& c, const std::optional<HubPairingOffer>& offer) {
+    c.execute("DELETE FROM " + schema::hubActivePairingRowsTable().quotedName());
+    c.noteWrite(QStringLiteral("hub_active_pairing_rows"));
+    if (!offer)
+        return;
+    schema::hubActivePairingRowsTable().insert(
+        c, schema::HubActivePairingRow{QStringLiteral("active"), offer->code, offer->expiresAt,
+                                       offer->hubDeviceId, offer->hubDeviceLabel, offer->locationLabel,
+                                       offer->wrongCodes});
+}
+
+void putSecretHashes(sql::Connection& c, const std::map<QString, QString>& hashes, const QDateTime& at) {
+    Json secrets = Json::object();
+    for (const auto& [deviceId, hash] : hashes)
+        secrets[deviceId.toStdString()] = hash;
+    schema::putHubMetadata(c, QLatin1String(hub_metadata_keys::kDeviceSecretHashes), jsonText(secrets), at);
+}
+
 } // namespace hub_state_persistence_detail
 
 HubStatePersistence::HubStatePersistence(HubDatabase& database)
@@ -134,7 +174,7 @@ void HubStatePersistence::saveSnapshot(const HubStateSnapshot& snapshot) {
         for (const db::TableDef* table : std::initializer_list<const db::TableDef*>{
                  &schema::hubNetworkOrderLocksTable(), &schema::hubNetworkTableSessionsTable(),
                  &schema::hubLocationUserSessionsTable(), &schema::hubRegisteredDeviceRowsTable(),
-                 &schema::hubNetworkDevicePresenceTable(), &schema::hubActivePairingRowsTable()}) {
+                 &schema::hubNetworkDevicePresenceTable()}) {
             c.execute("DELETE FROM " + table->quotedName());
             c.noteWrite(QString::fromStdString(table->sqlName()));
         }
@@ -160,33 +200,18 @@ void HubStatePersistence::saveSnapshot(const HubStateSnapshot& snapshot) {
             const auto command = lookup(snapshot.lastCommandAt);
             const auto ping = lookup(snapshot.lastSsePingAt);
             auto status = snapshot.connectionStatus.find(device.deviceId);
-            schema::HubRegisteredDeviceRow row;
-            row.deviceId = device.deviceId;
-            row.displayName = device.displayName;
-            row.deviceRole = device.deviceRole;
-            row.isHub = device.isHub;
-            row.pairedAt = device.pairedAt;
-            row.lastSeenAt = lastSeen;
-            row.connectionStatus = hubDeviceConnectionStatusWireName(status == snapshot.connectionStatus.end()
-                                                                         ? HubDeviceConnectionStatus::offline
-                                                                         : status->second);
-            row.lastCommandAt = command;
-            row.lastSsePingAt = ping;
-            row.lastKnownIp = device.lastKnownIp;
-            row.protocolVersion = device.protocolVersion;
-            row.emergencyModeActive = device.emergencyModeActive;
-            row.markedDefectiveAt = device.markedDefectiveAt;
+            const schema::HubRegisteredDeviceRow row = hub_state_persistence_detail::deviceRow(
+                device, lastSeen, command, ping,
+                status == snapshot.connectionStatus.end() ? HubDeviceConnectionStatus::offline
+                                                          : status->second);
             schema::hubRegisteredDeviceRowsTable().insert(c, row);
             schema::hubNetworkDevicePresenceTable().insert(
                 c,
                 schema::HubNetworkDevicePresenceData{device.deviceId, lastSeen, command, ping, std::nullopt});
         }
-        if (snapshot.pairingOffer && !snapshot.pairingOffer->isExpired(at)) {
-            const auto& offer = *snapshot.pairingOffer;
-            schema::hubActivePairingRowsTable().insert(
-                c, schema::HubActivePairingRow{QStringLiteral("active"), offer.code, offer.expiresAt,
-                                               offer.hubDeviceId, offer.hubDeviceLabel, offer.locationLabel});
-        }
+        hub_state_persistence_detail::writeOfferRow(
+            c, snapshot.pairingOffer && !snapshot.pairingOffer->isExpired(at) ? snapshot.pairingOffer
+                                                                              : std::nullopt);
         using namespace hub_metadata_keys;
         schema::putHubMetadata(c, QLatin1String(kHubInstanceId), snapshot.hubInstanceId, at);
         schema::putHubMetadata(c, QLatin1String(kHubDeviceLabel), snapshot.hubDeviceLabel, at);
@@ -202,10 +227,7 @@ void HubStatePersistence::saveSnapshot(const HubStateSnapshot& snapshot) {
         for (const auto& mark : snapshot.pendingCloseouts)
             pending.push_back(mark.toJson());
         schema::putHubMetadata(c, QLatin1String(kPendingCloseouts), jsonText(pending), at);
-        Json secrets = Json::object();
-        for (const auto& [deviceId, hash] : snapshot.deviceSecretHashes)
-            secrets[deviceId.toStdString()] = hash;
-        schema::putHubMetadata(c, QLatin1String(kDeviceSecretHashes), jsonText(secrets), at);
+        hub_state_persistence_detail::putSecretHashes(c, snapshot.deviceSecretHashes, at);
     });
 }
 
@@ -254,8 +276,10 @@ HubStateSnapshot HubStatePersistence::loadSnapshot() {
     const auto pairing = schema::hubActivePairingRowsTable().select(c);
     if (!pairing.empty()) {
         const auto& row = pairing.front();
-        snapshot.pairingOffer = HubPairingOffer{row.code, hub_state_persistence_detail::utc(row.expiresAt),
-                                                row.hubDeviceId, row.hubDeviceLabel, row.locationLabel};
+        snapshot.pairingOffer =
+            HubPairingOffer{row.code,          hub_state_persistence_detail::utc(row.expiresAt),
+                            row.hubDeviceId,   row.hubDeviceLabel,
+                            row.locationLabel, static_cast<int>(row.wrongCodes)};
     }
 
     std::map<QString, QString> metadata;
@@ -311,6 +335,52 @@ HubStateSnapshot HubStatePersistence::loadSnapshot() {
         }
     }
     return snapshot;
+}
+
+void HubStatePersistence::storePairedDevice(const HubPairedDeviceWrite& write) {
+    sql::Connection& c = connection();
+    const QDateTime at = now();
+    const HubRegisteredDevice& device = write.device;
+    durably([&] {
+        for (const QString& id : write.replacedDeviceIds) {
+            schema::hubRegisteredDeviceRowsTable().deleteWhere(c, "\"device_id\" = ?", id);
+            schema::hubNetworkDevicePresenceTable().deleteWhere(c, "\"device_id\" = ?", id);
+        }
+        schema::hubRegisteredDeviceRowsTable().upsert(
+            c, hub_state_persistence_detail::deviceRow(device, device.lastSeenAt, std::nullopt, std::nullopt,
+                                                       HubDeviceConnectionStatus::online));
+        schema::hubNetworkDevicePresenceTable().upsert(
+            c, schema::HubNetworkDevicePresenceData{device.deviceId, device.lastSeenAt, std::nullopt,
+                                                    std::nullopt, std::nullopt});
+        hub_state_persistence_detail::putSecretHashes(c, write.deviceSecretHashes, at);
+    });
+}
+
+void HubStatePersistence::storePairingWrongCode(const QString& address,
+                                                const HubPairingThrottle::Entry& entry,
+                                                const std::optional<HubPairingOffer>& offer,
+                                                const QDateTime& forgetBefore) {
+    sql::Connection& c = connection();
+    c.transaction([&] {
+        schema::hubPairingWrongCodeRowsTable().deleteWhere(c, "\"last_wrong_at\" < ? AND \"address\" <> ?",
+                                                           forgetBefore.toUTC(), address);
+        schema::hubPairingWrongCodeRowsTable().upsert(
+            c, schema::HubPairingWrongCodeRow{address, entry.wrongInARow, entry.lastWrongAt.toUTC()});
+        hub_state_persistence_detail::writeOfferRow(c, offer);
+    });
+}
+
+void HubStatePersistence::clearPairingWrongCodes(const QString& address) {
+    schema::hubPairingWrongCodeRowsTable().deleteWhere(connection(), "\"address\" = ?", address);
+}
+
+std::map<QString, HubPairingThrottle::Entry> HubStatePersistence::loadPairingWrongCodes() {
+    std::map<QString, HubPairingThrottle::Entry> entries;
+    for (const auto& row : schema::hubPairingWrongCodeRowsTable().select(connection())) {
+        entries[row.address] = HubPairingThrottle::Entry{static_cast<int>(row.wrongInARow),
+                                                         hub_state_persistence_detail::utc(row.lastWrongAt)};
+    }
+    return entries;
 }
 
 void HubStatePersistence::storeOrderSequence(const QString& key, qint64 value) {

@@ -9,6 +9,7 @@
 // Every operation runs on the hub database's worker (inside a job) and throws database errors to its
 // caller.
 
+#include "core/hub/hub_pairing_guard.h"
 #include "core/hub/hub_state_records.h"
 #include "core/hub/hub_tables.h"
 
@@ -51,6 +52,14 @@ struct HubLockRowChange {
         return putLocks.empty() && dropLockKeys.empty() && putTableSessions.empty() &&
                dropTableSessions.empty();
     }
+};
+
+// What one pairing writes before its answer: the device's record with its presence, the records of the
+// offline duplicates it replaced (deleted), and every device's secret hash, the new one included.
+struct HubPairedDeviceWrite {
+    HubRegisteredDevice device;
+    std::vector<QString> replacedDeviceIds;
+    std::map<QString, QString> deviceSecretHashes;
 };
 
 class HubStatePersistence {
@@ -107,6 +116,16 @@ public:
     // "totalCents", "createdAt", "deviceLabel", "receiptPayload"}.
     std::vector<Json> listOpenSaleReceipts();
     void markSaleReceiptsClosed(const std::vector<QString>& saleIds, const QDateTime& time);
+
+    // A pairing, in one synced transaction: the device's secret is on disk before the hub answers.
+    void storePairedDevice(const HubPairedDeviceWrite& write);
+
+    // Wrong pairing codes: one wrong code of `address` with the offer's count, in one transaction that
+    // also forgets addresses silent since `forgetBefore`; a right code clears the address.
+    void storePairingWrongCode(const QString& address, const HubPairingThrottle::Entry& entry,
+                               const std::optional<HubPairingOffer>& offer, const QDateTime& forgetBefore);
+    void clearPairingWrongCodes(const QString& address);
+    std::map<QString, HubPairingThrottle::Entry> loadPairingWrongCodes();
 
     // One row of the hub audit trail, every column as the caller gives it.
     void appendPairingAudit(const schema::HubPairingAuditRow& row);

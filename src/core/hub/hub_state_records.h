@@ -103,9 +103,14 @@ struct HubPairingOffer {
     QString hubDeviceId;
     QString hubDeviceLabel;
     QString locationLabel;
+    // Wrong codes given for this offer from every address; at `kMaxWrongCodes` it is void for everyone.
+    int wrongCodes = 0;
 
+    static constexpr int kMaxWrongCodes = 10;
     bool operator==(const HubPairingOffer&) const = default;
     bool isExpired(const QDateTime& now) const { return !(now < expiresAt); }
+    bool isVoid() const { return wrongCodes >= kMaxWrongCodes; }
+    // The code, expiry and labels (the wrong-code count stays inside the hub).
     Json toJson() const;
 };
 

@@ -133,8 +133,20 @@ HubPairingOffer HubStateStore::refreshPairingCode(const QString& deviceId, std::
     return offer;
 }
 
+void HubStateStore::ensurePairingOffer(const QString& deviceId) {
+    const QDateTime at = now();
+    if (!currentPairingOffer(at)) {
+        refreshPairingCode(deviceId, at);
+        return;
+    }
+    // The kept offer names the hub as it presents itself now.
+    _pairingOffer->hubDeviceId = deviceId;
+    _pairingOffer->hubDeviceLabel = hubDeviceLabel;
+    _pairingOffer->locationLabel = locationLabel;
+}
+
 std::optional<HubPairingOffer> HubStateStore::currentPairingOffer(const QDateTime& at) const {
-    if (!_pairingOffer || _pairingOffer->isExpired(at))
+    if (!_pairingOffer || _pairingOffer->isExpired(at) || _pairingOffer->isVoid())
         return std::nullopt;
     return _pairingOffer;
 }
@@ -626,6 +638,7 @@ void HubStateStore::importSnapshot(const HubStateSnapshot& snapshot) {
 
 void HubStateStore::restoreFromPersistence() {
     importSnapshot(_persistence.loadSnapshot());
+    _pairingThrottle.restore(_persistence.loadPairingWrongCodes());
     for (const auto& row : _persistence.loadOrderSnapshots()) {
         Json payload = Json::parse(row.payloadJson.toStdString(), nullptr, false);
         if (payload.is_discarded() || !payload.is_object())

@@ -92,7 +92,10 @@ public:
     // previous offer. Saved with the next save.
     HubPairingOffer refreshPairingCode(const QString& hubDeviceId,
                                        std::optional<QDateTime> now = std::nullopt);
-    // The offer while it has not expired at `now`.
+    // Keeps a valid offer (one from before a restart keeps its code and its count of wrong codes) with the
+    // current labels; otherwise a new one.
+    void ensurePairingOffer(const QString& hubDeviceId);
+    // The offer while it has not expired at `now` and is not void.
     std::optional<HubPairingOffer> currentPairingOffer(const QDateTime& now) const;
     const std::optional<HubPairingOffer>& pairingOffer() const { return _pairingOffer; }
     void markDeviceOnline(const QString& deviceId, const QDateTime& time);
@@ -215,15 +218,22 @@ public:
     // disconnected); the event-stream side closes that device's listening connection.
     std::function<void(const QString& deviceId)> onDeviceStreamClosed;
 
-    // Pairs with the current six-digit code. Wrong codes are limited per caller address; the main
-    // register's own id is refused. A grant carries the device's new secret.
-    HubPairingValidationResult validatePairingCode(const QString& code, const QString& displayName,
-                                                   const std::optional<QString>& remoteIp,
-                                                   const QString& deviceId);
-    // Pairs without a code; only while the pairing window opened on the hub is open.
-    HubPairingValidationResult registerDeviceWithoutCode(const QString& displayName,
-                                                         const std::optional<QString>& remoteIp,
-                                                         const QString& deviceId);
+    // Pairs with the current six-digit code. Wrong codes are limited per caller address, and after
+    // `HubPairingOffer::kMaxWrongCodes` in total the offer is void for everyone; the counts are stored
+    // at once. The main register's own id is refused, and so is a device id that is registered already
+    // unless `presentedSecret` is that device's current secret (the secret is then rotated). A grant
+    // carries the device's new secret, stored durably before this returns (a failed write throws and
+    // grants nothing).
+    HubPairingValidationResult
+    validatePairingCode(const QString& code, const QString& displayName,
+                        const std::optional<QString>& remoteIp, const QString& deviceId,
+                        const std::optional<QString>& presentedSecret = std::nullopt);
+    // Pairs without a code; only while the pairing window opened on the hub is open. Refuses like the
+    // pairing with a code.
+    HubPairingValidationResult
+    registerDeviceWithoutCode(const QString& displayName, const std::optional<QString>& remoteIp,
+                              const QString& deviceId,
+                              const std::optional<QString>& presentedSecret = std::nullopt);
     // Opens the window for pairing without a code for `duration` from now (0 or less closes it).
     void openPairingWindow(std::chrono::seconds duration);
     void closePairingWindow();
@@ -361,6 +371,10 @@ private:
                               const QString& sourceDeviceId, const HubAuditRefs& refs = {});
     HubPairingValidationResult admitDevice(const QString& displayName, const std::optional<QString>& remoteIp,
                                            const QString& deviceId, bool withoutCode);
+    // The refusal for a device id that cannot pair now (the hub's own, or registered without its secret).
+    std::optional<HubPairingValidationResult> refuseDeviceId(const QString& deviceId,
+                                                             const std::optional<QString>& presentedSecret);
+    void countWrongCode(const QString& address, const QDateTime& at);
     bool isHubDeviceId(const QString& deviceId) const;
     // Removes a device with its presence, marks and secret (not its subscriber, sessions or locks).
     void forgetDevice(const QString& deviceId);

@@ -100,8 +100,22 @@ const db::Table<HubActivePairingRow>& hubActivePairingRowsTable() {
                                         col("hubDeviceId", &R::hubDeviceId),
                                         col("hubDeviceLabel", &R::hubDeviceLabel),
                                         col("locationLabel", &R::locationLabel),
+                                        col("wrongCodes", &R::wrongCodes, {.defaultSql = "0"}),
                                     },
                                     {"id"});
+    return table;
+}
+
+const db::Table<HubPairingWrongCodeRow>& hubPairingWrongCodeRowsTable() {
+    using R = HubPairingWrongCodeRow;
+    static const db::Table<R> table("hubPairingWrongCodeRows", "hub_pairing_wrong_code_rows",
+                                    "HubPairingWrongCodeRow",
+                                    {
+                                        col("address", &R::address),
+                                        col("wrongInARow", &R::wrongInARow),
+                                        col("lastWrongAt", &R::lastWrongAt),
+                                    },
+                                    {"address"});
     return table;
 }
 
@@ -176,7 +190,7 @@ const std::vector<const db::TableDef*>& hubSchemaTables() {
         &hubNetworkOrderLocksTable(),    &hubNetworkTableSessionsTable(),  &hubLocationUserSessionsTable(),
         &hubRegisteredDeviceRowsTable(), &hubNetworkDevicePresenceTable(), &hubActivePairingRowsTable(),
         &hubPairingAuditRowsTable(),     &hubRuntimeMetadataRowsTable(),   &hubOrderSnapshotRowsTable(),
-        &hubSaleReceiptRowsTable(),
+        &hubSaleReceiptRowsTable(),      &hubPairingWrongCodeRowsTable(),
     };
     return tables;
 }

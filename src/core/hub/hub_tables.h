@@ -1,6 +1,6 @@
 #pragma once
 
-// The ten tables of the main register's hub database (`venquil_hub.sqlite`). Times are whole Unix seconds,
+// The eleven tables of the main register's hub database (`venquil_hub.sqlite`). Times are whole Unix seconds,
 // flags 0/1 with their check, JSON documents text. Nothing links them to the register database.
 
 #include "core/database/table.h"
@@ -89,10 +89,22 @@ struct HubActivePairingRow {
     QString hubDeviceId;
     QString hubDeviceLabel;
     QString locationLabel;
+    // Wrong codes given for this offer, from every address; the offer is void at 10.
+    qint64 wrongCodes = 0;
     bool operator==(const HubActivePairingRow&) const = default;
 };
 using HubActivePairingRowsCompanion = db::Companion<HubActivePairingRow>;
 const db::Table<HubActivePairingRow>& hubActivePairingRowsTable();
+
+// Wrong pairing codes of one caller address in a row (the address text, empty when unknown).
+struct HubPairingWrongCodeRow {
+    QString address;
+    qint64 wrongInARow = 0;
+    QDateTime lastWrongAt;
+    bool operator==(const HubPairingWrongCodeRow&) const = default;
+};
+using HubPairingWrongCodeRowsCompanion = db::Companion<HubPairingWrongCodeRow>;
+const db::Table<HubPairingWrongCodeRow>& hubPairingWrongCodeRowsTable();
 
 // Append-only trail of hub events (pairing, devices, locks, sessions).
 struct HubPairingAuditRow {
@@ -151,7 +163,7 @@ struct HubSaleReceiptRow {
 using HubSaleReceiptRowsCompanion = db::Companion<HubSaleReceiptRow>;
 const db::Table<HubSaleReceiptRow>& hubSaleReceiptRowsTable();
 
-// The ten tables in creation order.
+// The eleven tables in creation order.
 const std::vector<const db::TableDef*>& hubSchemaTables();
 
 // Insert-or-update of a sale receipt on `sale_id`: sets the first seven columns and leaves `closed_at` and

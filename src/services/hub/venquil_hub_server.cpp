@@ -135,7 +135,7 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
             };
         store.configureHubPresentation(identity.hubDeviceId, identity.hubInstanceId, identity.locationLabel,
                                        identity.publicBaseUrl);
-        store.refreshPairingCode(identity.hubDeviceId);
+        store.ensurePairingOffer(identity.hubDeviceId);
     }));
     const TaskOutcome<void> presented = co_await presenting;
     if (!self)

@@ -69,6 +69,12 @@ std::optional<QString> clientIp(const LanHttpRequest& request) {
     return isV4 ? QHostAddress(v4).toString() : request.peer.toString();
 }
 
+// The device secret a pairing request carries (a paired device pairing again rotates it).
+std::optional<QString> presentedSecret(const LanHttpRequest& request) {
+    const QString secret = request.header(QStringLiteral("x-venquil-device-secret")).trimmed();
+    return secret.isEmpty() ? std::nullopt : std::optional<QString>(secret);
+}
+
 HubEventEnvelope hubEvent(const QString& id, const QString& source, const QString& type, const QDateTime& at,
                           Json payload) {
     HubEventEnvelope envelope;
@@ -232,7 +238,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::locationContext(LanHttpRequest) {
     co_return LanHttpResponse::json(200, context.toJson());
 }
 
-QCoro::Task<LanHttpResponse> VenquilHubServer::pairingStatus(LanHttpRequest request) {
+QCoro::Task<LanHttpResponse> VenquilHubServer::pairingStatus(LanHttpRequest) {
     const QDateTime at = now();
     auto reading = _context.withStore([at](HubStateStore& store) { return store.currentPairingOffer(at); });
     const std::optional<HubPairingOffer> offer = co_await reading;
@@ -240,11 +246,10 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::pairingStatus(LanHttpRequest requ
         co_return LanHttpResponse::json(200, Json{{"active", false}});
     Json answer = Json{{"active", true}};
     const Json offered = offer->toJson();
+    // The code is shown on the main register's own screen only; no caller gets it, paired or not.
     for (const auto& [key, value] : offered.items()) {
-        // The code is shown only to a paired device; a new one reads it on the hub's screen.
-        if (key == "code" && request.caller.isEmpty())
-            continue;
-        answer[key] = value;
+        if (key != "code")
+            answer[key] = value;
     }
     co_return LanHttpResponse::json(200, answer);
 }
@@ -274,8 +279,9 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::pairingValidate(LanHttpRequest re
     if (code.isEmpty() || deviceId.isEmpty())
         co_return LanHttpResponse::text(400, "code and sourceDeviceId required");
     const std::optional<QString> ip = clientIp(request);
-    auto validating = _context.withStore([code, displayName, ip, deviceId](HubStateStore& store) {
-        return store.validatePairingCode(code, displayName, ip, deviceId);
+    const std::optional<QString> secret = presentedSecret(request);
+    auto validating = _context.withStore([code, displayName, ip, deviceId, secret](HubStateStore& store) {
+        return store.validatePairingCode(code, displayName, ip, deviceId, secret);
     });
     HubPairingValidationResult result = co_await validating;
     auto finishing = finishPairing(std::move(result), deviceId, displayName, false);
@@ -289,8 +295,9 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::pairingAuto(LanHttpRequest reques
     if (deviceId.isEmpty())
         co_return LanHttpResponse::text(400, "sourceDeviceId required");
     const std::optional<QString> ip = clientIp(request);
-    auto registering = _context.withStore([displayName, ip, deviceId](HubStateStore& store) {
-        return store.registerDeviceWithoutCode(displayName, ip, deviceId);
+    const std::optional<QString> secret = presentedSecret(request);
+    auto registering = _context.withStore([displayName, ip, deviceId, secret](HubStateStore& store) {
+        return store.registerDeviceWithoutCode(displayName, ip, deviceId, secret);
     });
     HubPairingValidationResult result = co_await registering;
     auto finishing = finishPairing(std::move(result), deviceId, displayName, true);
@@ -331,7 +338,8 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::finishPairing(HubPairingValidatio
     // Handed out once; later requests carry it in "x-venquil-device-secret".
     if (result.deviceSecret)
         answer["deviceSecret"] = *result.deviceSecret;
-    co_return LanHttpResponse::json(200, answer);
+    const bool alreadyPaired = result.failureCode == QLatin1String(hub_pairing_refusals::kAlreadyPaired);
+    co_return LanHttpResponse::json(alreadyPaired ? 409 : 200, answer);
 }
 
 QCoro::Task<std::optional<int>> VenquilHubServer::askRegisterNumber(QString deviceId, QString label) {

@@ -141,6 +141,11 @@ const char* const kReceiptsV5 =
     "summary_json TEXT NOT NULL, receipt_payload_json TEXT NOT NULL, closed_at INTEGER NULL, "
     "PRIMARY KEY (sale_id));";
 
+const char* const kPairingV2 =
+    "CREATE TABLE hub_active_pairing_rows (id TEXT NOT NULL, code TEXT NOT NULL, expires_at INTEGER NOT "
+    "NULL, hub_device_id TEXT NOT NULL, hub_device_label TEXT NOT NULL, location_label TEXT NOT NULL, "
+    "PRIMARY KEY (id));";
+
 std::string olderFile(int version) {
     std::string sql =
         hubNetworkOrderLocksTable().createTableSql() + hubLocationUserSessionsTable().createTableSql() +
@@ -148,14 +153,15 @@ std::string olderFile(int version) {
     sql += version == 1 ? kDevicesV1 : kDevicesV2;
     if (version >= 2)
         sql += hubNetworkTableSessionsTable().createTableSql() +
-               hubNetworkDevicePresenceTable().createTableSql() +
-               hubActivePairingRowsTable().createTableSql();
+               hubNetworkDevicePresenceTable().createTableSql() + kPairingV2;
     if (version >= 3)
         sql += hubOrderSnapshotRowsTable().createTableSql();
     if (version == 4)
         sql += kReceiptsV4;
     if (version == 5)
         sql += kReceiptsV5;
+    if (version == 6)
+        sql += hubSaleReceiptRowsTable().createTableSql();
     // One row in every table the version had.
     sql +=
         "INSERT INTO hub_network_order_locks VALUES ('table:t-1', 'lock-1', 'table', 't-1', 'dev-a', NULL, "
@@ -167,6 +173,9 @@ std::string olderFile(int version) {
         "INSERT INTO hub_runtime_metadata_rows VALUES ('seq:bon:loc-1', '41', 1765790527);"
         "INSERT INTO hub_registered_device_rows (device_id, display_name, is_hub, paired_at, last_seen_at, "
         "connection_status) VALUES ('dev-a', 'Kassa 2', 0, 1765790527, 1765790527, 'online');";
+    if (version >= 2)
+        sql += "INSERT INTO hub_active_pairing_rows VALUES ('active', '042042', 1765791127, 'hub-1', "
+               "'Hoofdkassa', 'Centrum');";
     if (version >= 3)
         sql += "INSERT INTO hub_order_snapshot_rows VALUES ('o-1', 'table_order', 't-1', 'loc-1', 'dev-a', "
                "7, '{}', "
@@ -183,12 +192,12 @@ std::string olderFile(int version) {
 
 } // namespace
 
-TEST(HubDatabaseTest, AFreshFileGetsTheTenTablesTheIndexesAndVersionSix) {
+TEST(HubDatabaseTest, AFreshFileGetsTheElevenTablesTheIndexesAndVersionSeven) {
     HubFolder hub;
     EXPECT_FALSE(QFile::exists(hub.filePath())); // nothing before the first job
     hub.runVoid([&](HubDatabase& d) {
         sql::Connection& c = d.connection();
-        EXPECT_EQ(userVersion(c), 6);
+        EXPECT_EQ(userVersion(c), 7);
         EXPECT_EQ(liveTables(c), hubTableNames());
         for (const db::TableDef* table : HubDatabase::allSchemaEntities())
             EXPECT_EQ(liveColumns(c, table->sqlName()), declaredColumns(*table)) << table->sqlName();
@@ -199,9 +208,9 @@ TEST(HubDatabaseTest, AFreshFileGetsTheTenTablesTheIndexesAndVersionSix) {
         EXPECT_EQ(c.queryScalar<int>("PRAGMA synchronous"), 1);
     });
     EXPECT_TRUE(QFile::exists(hub.filePath()));
-    ASSERT_EQ(HubDatabase::allSchemaEntities().size(), 10u);
+    ASSERT_EQ(HubDatabase::allSchemaEntities().size(), 11u);
     EXPECT_EQ(HubDatabase::allSchemaEntities().front()->sqlName(), "hub_network_order_locks");
-    EXPECT_EQ(HubDatabase::allSchemaEntities().back()->sqlName(), "hub_sale_receipt_rows");
+    EXPECT_EQ(HubDatabase::allSchemaEntities().back()->sqlName(), "hub_pairing_wrong_code_rows");
 }
 
 TEST(HubDatabaseTest, RowsKeepTheirValuesDefaultsAndWholeSeconds) {
@@ -277,14 +286,14 @@ TEST(HubDatabaseTest, ReceiptUpsertKeepsCloseAndRelayTimesAndMetadataKeepsOneRow
     });
 }
 
-TEST(HubDatabaseTest, OlderFilesOpenAtVersionSixWithTheirRows) {
-    for (int version = 1; version <= 5; ++version) {
+TEST(HubDatabaseTest, OlderFilesOpenAtVersionSevenWithTheirRows) {
+    for (int version = 1; version <= 6; ++version) {
         SCOPED_TRACE("version " + std::to_string(version));
         HubFolder hub;
         hub.writeRaw(olderFile(version));
         hub.runVoid([&](HubDatabase& d) {
             sql::Connection& c = d.connection();
-            EXPECT_EQ(userVersion(c), 6);
+            EXPECT_EQ(userVersion(c), 7);
             EXPECT_EQ(liveTables(c), hubTableNames());
             for (const db::TableDef* table : HubDatabase::allSchemaEntities())
                 EXPECT_EQ(liveColumns(c, table->sqlName()), declaredColumns(*table)) << table->sqlName();
@@ -305,6 +314,14 @@ TEST(HubDatabaseTest, OlderFilesOpenAtVersionSixWithTheirRows) {
             EXPECT_FALSE(devices[0].emergencyModeActive);
             EXPECT_EQ(devices[0].markedDefectiveAt, std::nullopt);
             EXPECT_EQ(hubRowCount(c, "hub_order_snapshot_rows"), version >= 3 ? 1 : 0);
+            // The open offer keeps its code and starts with no wrong codes counted.
+            const auto offers = hubActivePairingRowsTable().select(c);
+            ASSERT_EQ(offers.size(), version >= 2 ? 1u : 0u);
+            if (!offers.empty()) {
+                EXPECT_EQ(offers[0].code, "042042");
+                EXPECT_EQ(offers[0].wrongCodes, 0);
+            }
+            EXPECT_EQ(hubRowCount(c, "hub_pairing_wrong_code_rows"), 0);
             const auto receipts = hubSaleReceiptRowsTable().select(c);
             ASSERT_EQ(receipts.size(), version >= 4 ? 1u : 0u);
             if (!receipts.empty()) {
@@ -326,7 +343,7 @@ TEST(HubDatabaseTest, ANewerFileKeepsItsMarkerAndADroppedTableComesBackEmpty) {
         int stored;
         qint64 expectedVersion;
     };
-    for (const Case& k : {Case{6, 6}, Case{9, 9}}) {
+    for (const Case& k : {Case{7, 7}, Case{9, 9}}) {
         SCOPED_TRACE("stored " + std::to_string(k.stored));
         HubFolder hub;
         hub.runVoid([](HubDatabase& d) { hubNetworkOrderLocksTable().insert(d.connection(), sampleLock()); });
@@ -354,7 +371,7 @@ TEST(HubDatabaseTest, AMissingRequiredColumnIsLoggedNotAddedAndTheOpenSucceeds) 
     PilotDiag::clearForTests();
     hub.runVoid([](HubDatabase& d) {
         sql::Connection& c = d.connection();
-        EXPECT_EQ(userVersion(c), 6);
+        EXPECT_EQ(userVersion(c), 7);
         EXPECT_EQ(liveColumns(c, "hub_network_order_locks").count("command_id"), 0u);
         EXPECT_THROW(hubNetworkOrderLocksTable().insert(c, sampleLock()), sql::SqlError);
     });

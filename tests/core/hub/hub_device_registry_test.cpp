@@ -38,8 +38,9 @@ public:
         return pairWith(code, deviceId, name, ip);
     }
     HubPairingValidationResult pairWith(const QString& given, const QString& deviceId, const QString& name,
-                                        const std::optional<QString>& ip = std::nullopt) {
-        return hub.hub([&] { return store().validatePairingCode(given, name, ip, deviceId); });
+                                        const std::optional<QString>& ip = std::nullopt,
+                                        const std::optional<QString>& secret = std::nullopt) {
+        return hub.hub([&] { return store().validatePairingCode(given, name, ip, deviceId, secret); });
     }
     // Sets a device's last sign of life `seconds` ago.
     void lastSeen(const QString& deviceId, qint64 seconds) {
@@ -126,7 +127,7 @@ TEST(HubDeviceRegistry, PairingCodeRefusalsAndGrant) {
     EXPECT_EQ(expired.failureMessage, QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan."));
 }
 
-TEST(HubDeviceRegistry, PairingTheSameIdAgainReplacesRecordAndSecret) {
+TEST(HubDeviceRegistry, APairedIdPairsAgainOnlyWithItsSecretWhichRotates) {
     PairingHub hub;
     const auto first = hub.pair(QStringLiteral("sat-1"), QStringLiteral("Bar"));
     // An offline device with the same name would be swept for a new id, not for a known one.
@@ -141,7 +142,22 @@ TEST(HubDeviceRegistry, PairingTheSameIdAgainReplacesRecordAndSecret) {
         hub.store().importSnapshot(snapshot);
     });
     hub.hub.clock.advanceSeconds(30);
-    const auto second = hub.pair(QStringLiteral("sat-1"), QStringLiteral("Bar"));
+    // Without the device's secret, or with another one, the id is refused and nothing changes.
+    for (const std::optional<QString>& secret :
+         {std::optional<QString>(), std::optional<QString>(QString(64, QLatin1Char('a')))}) {
+        const auto refused =
+            hub.pairWith(hub.code, QStringLiteral("sat-1"), QStringLiteral("Bar"), std::nullopt, secret);
+        EXPECT_FALSE(refused.granted);
+        EXPECT_EQ(refused.failureCode, QStringLiteral("device_already_paired"));
+        EXPECT_EQ(refused.failureMessage,
+                  QStringLiteral("Dit apparaat is al gekoppeld. Ontkoppel het eerst op de hoofdkassa."));
+        EXPECT_FALSE(refused.deviceSecret.has_value());
+    }
+    EXPECT_EQ(hub.store().devices().find(QStringLiteral("sat-1"))->pairedAt, kRegistryStart);
+    EXPECT_EQ(hub.store().resolveDeviceBySecret(*first.deviceSecret), QStringLiteral("sat-1"));
+
+    const auto second = hub.pairWith(hub.code, QStringLiteral("sat-1"), QStringLiteral("Bar"), std::nullopt,
+                                     first.deviceSecret);
     ASSERT_TRUE(second.granted);
     EXPECT_TRUE(hub.store().isDeviceRegistered(QStringLiteral("old-bar")));
     EXPECT_EQ(hub.store().devices().find(QStringLiteral("sat-1"))->pairedAt, kRegistryStart.addSecs(30));
@@ -270,7 +286,8 @@ TEST(HubDeviceRegistry, WrongCodesFromOneAddressWaitLongerEachTime) {
     EXPECT_EQ(refused.failureMessage,
               QStringLiteral("Te veel onjuiste koppelcodes. Probeer het over 30 seconden opnieuw."));
     EXPECT_FALSE(hub.store().isDeviceRegistered(QStringLiteral("sat-x")));
-    EXPECT_TRUE(attempt(true, QStringLiteral("192.0.2.9")).granted) << "another address is not held up";
+    EXPECT_TRUE(hub.pair(QStringLiteral("sat-z"), QStringLiteral("Z"), QStringLiteral("192.0.2.9")).granted)
+        << "another address is not held up";
     hub.hub.clock.advanceSeconds(29);
     EXPECT_EQ(attempt(false).failureMessage,
               QStringLiteral("Te veel onjuiste koppelcodes. Probeer het over 1 seconde opnieuw."));
@@ -406,7 +423,8 @@ TEST(HubDeviceRegistry, MarkDefectiveClosesTheStreamAnnouncesAndAudits) {
     std::vector<QString> closedStreams;
     hub.store().onEventBroadcast = [&](const HubEventEnvelope& e) { events.push_back(e); };
     hub.store().onDeviceStreamClosed = [&](const QString& id) { closedStreams.push_back(id); };
-    hub.pair(QStringLiteral("sat-1"), QStringLiteral("Bar"));
+    const std::optional<QString> secret =
+        hub.pair(QStringLiteral("sat-1"), QStringLiteral("Bar")).deviceSecret;
 
     const auto unknown = hub.hub.hub([&] {
         return hub.store().markDeviceDefective(QStringLiteral("cmd-0"), QStringLiteral("sat-9"),
@@ -456,7 +474,8 @@ TEST(HubDeviceRegistry, MarkDefectiveClosesTheStreamAnnouncesAndAudits) {
     hub.configure();
     EXPECT_EQ(hub.store().resolveConnectionStatus(QStringLiteral("sat-1"), at),
               HubDeviceConnectionStatus::markedDefective);
-    ASSERT_TRUE(hub.pair(QStringLiteral("sat-1"), QStringLiteral("Bar")).granted);
+    ASSERT_TRUE(
+        hub.pairWith(hub.code, QStringLiteral("sat-1"), QStringLiteral("Bar"), std::nullopt, secret).granted);
     EXPECT_EQ(hub.store().resolveConnectionStatus(QStringLiteral("sat-1"), hub.hub.clock.nowUtc()),
               HubDeviceConnectionStatus::online);
 }
@@ -528,6 +547,57 @@ TEST(HubDeviceRegistry, PresenceCommandsNamesAndCount) {
     EXPECT_EQ(hub.store().connectedDeviceCount(kRegistryStart.addSecs(91)), 0);
     hub.hub.hub([&] { hub.store().markDeviceOffline(QStringLiteral("never-paired")); });
     EXPECT_EQ(hub.store().connectedDeviceCount(kRegistryStart), 2);
+}
+
+TEST(HubDeviceRegistry, APairingIsOnDiskBeforeItsAnswerAndAFailedWriteGrantsNothing) {
+    PairingHub hub;
+    const auto granted = hub.pair(QStringLiteral("sat-1"), QStringLiteral("Bar"));
+    ASSERT_TRUE(granted.granted);
+    EXPECT_TRUE(hub.store().hasQueuedSave());
+    // Stopped before the queued save ran: the device and its secret come back from the file.
+    hub.hub.restart();
+    EXPECT_TRUE(hub.store().isDeviceRegistered(QStringLiteral("sat-1")));
+    EXPECT_EQ(hub.hub.hub([&] { return hub.store().resolveDeviceBySecret(*granted.deviceSecret); }),
+              QStringLiteral("sat-1"));
+
+    hub.configure();
+    hub.hub.hub([&] { hub.hub.database().connection().exec("DROP TABLE hub_network_device_presence;"); });
+    EXPECT_ANY_THROW(hub.pair(QStringLiteral("sat-2"), QStringLiteral("Terras")));
+    EXPECT_FALSE(hub.store().isDeviceRegistered(QStringLiteral("sat-2")));
+}
+
+TEST(HubDeviceRegistry, WrongCodeCountsAndWaitsSurviveARestart) {
+    PairingHub hub;
+    const QString address = QStringLiteral("192.0.2.66");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(
+            hub.pairWith(hub.wrongCode(), QStringLiteral("sat-x"), QStringLiteral("X"), address).failureCode,
+            QStringLiteral("pairing_invalid"));
+    hub.hub.restart();
+    EXPECT_EQ(hub.store().pairingThrottle().wrongCodesInARow(address), 5);
+    EXPECT_EQ(hub.store().pairingOffer()->wrongCodes, 5);
+    EXPECT_EQ(hub.pair(QStringLiteral("sat-x"), QStringLiteral("X"), address).failureCode,
+              QStringLiteral("pairing_throttled"));
+
+    // Five more from other addresses make ten: the offer is void for everyone, also after a restart.
+    for (int i = 0; i < 5; ++i) {
+        const QString other = QStringLiteral("192.0.2.%1").arg(10 + i);
+        EXPECT_EQ(
+            hub.pairWith(hub.wrongCode(), QStringLiteral("sat-x"), QStringLiteral("X"), other).failureCode,
+            QStringLiteral("pairing_invalid"));
+    }
+    for (int round = 0; round < 2; ++round) {
+        const auto refused =
+            hub.pair(QStringLiteral("sat-y"), QStringLiteral("Y"), QStringLiteral("192.0.2.99"));
+        EXPECT_EQ(refused.failureCode, QStringLiteral("pairing_expired")) << round;
+        EXPECT_EQ(refused.failureMessage,
+                  QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan."));
+        EXPECT_FALSE(hub.store().currentPairingOffer(hub.hub.clock.nowUtc()).has_value());
+        hub.hub.restart();
+    }
+    // A new code starts a new count.
+    hub.configure();
+    EXPECT_TRUE(hub.pair(QStringLiteral("sat-y"), QStringLiteral("Y"), QStringLiteral("192.0.2.99")).granted);
 }
 
 } // namespace hub_device_registry_test

@@ -79,8 +79,6 @@ TEST(HubServerTrustTest, PairingWithTheCodeGivesASecretThatOpensTheRoutes) {
     for (const Json& device : listed["devices"])
         ids.push_back(device["deviceId"].get<std::string>());
     EXPECT_EQ(ids, (std::vector<std::string>{"hub-main", "tablet-1"}));
-    EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/pairing"), &tablet).json()["code"],
-              hub.pairingCode().toStdString());
     EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/health"), &tablet).json()["deviceLabel"], "Terras");
 
     const HubTestDevice wrongSecret{tablet.id, QString(64, QLatin1Char('a'))};

@@ -540,12 +540,18 @@ QCoro::Task<HubPairingValidationResult> VenquilHubHttpClient::pairing(QString pa
     const TaskOutcome<HubHttpAnswer> answer = co_await sending;
     if (!answer)
         co_return vhc::pairingRefusal("network_error");
-    if (answer->status != 200)
+    // 409: this device id is paired already; the answer says so in the hub's words.
+    if (answer->status != 200 && answer->status != 409)
         co_return vhc::pairingRefusal("hub_rejected");
     const std::optional<Json> json = vhc::jsonObject(answer->body);
     if (!json)
-        co_return vhc::pairingRefusal("network_error");
-    auto reading = outcomeOf<std::exception>([&] { return vhc::pairingFrom(*json); });
+        co_return vhc::pairingRefusal(answer->status == 409 ? "hub_rejected" : "network_error");
+    auto reading = outcomeOf<std::exception>([&] {
+        HubPairingValidationResult read = vhc::pairingFrom(*json);
+        if (answer->status == 409)
+            read.granted = false;
+        return read;
+    });
     if (!reading)
         co_return vhc::pairingRefusal("network_error");
     HubPairingValidationResult result = reading.value();

@@ -1,0 +1,144 @@
+#include "support/hub_test_server.h"
+
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace venquil;
+
+namespace hub_pairing_trust_test {
+
+using venquil::testing::HubTestDevice;
+using venquil::testing::HubTestReply;
+using venquil::testing::HubTestServer;
+
+const QString kValidate = QStringLiteral("/hub/v1/pairing/validate");
+
+QString otherCode(const QString& code) {
+    return code == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
+}
+
+QHostAddress loopback(int last) {
+    return QHostAddress(QStringLiteral("127.0.0.%1").arg(last));
+}
+
+HubTestReply pairFrom(HubTestServer& hub, int last, const QString& code, const QString& deviceId) {
+    const Json body{{"code", code}, {"sourceDeviceId", deviceId}};
+    return hub.request("POST", kValidate, QByteArray::fromStdString(body.dump()), nullptr, {},
+                       loopback(last));
+}
+
+TEST(HubPairingTrust, NoNetworkAnswerCarriesTheCode) {
+    HubTestServer hub;
+    hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"), true, QStringLiteral("4711"));
+    const HubTestDevice tablet = hub.pairDevice(QStringLiteral("tablet-1"));
+    std::vector<HubTestReply> answers;
+    for (const HubTestDevice* caller : {static_cast<const HubTestDevice*>(nullptr), &tablet}) {
+        for (const char* path : {"/hub/v1/pairing", "/hub/v1/health", "/hub/v1/discover", "/hub/v1/devices"})
+            answers.push_back(hub.get(QString::fromLatin1(path), caller));
+    }
+    const HubTestReply status = answers.front();
+    EXPECT_EQ(status.json()["active"], true);
+    EXPECT_TRUE(status.json().contains("expiresAt"));
+    EXPECT_EQ(status.json()["hubDeviceLabel"], "Hoofdkassa");
+    EXPECT_EQ(status.json()["locationLabel"], "Centrum");
+    answers.push_back(hub.post(QStringLiteral("/hub/v1/pairing/refresh"),
+                               Json{{"managerUserId", "mgr"}, {"managerPin", "4711"}}, &tablet));
+    EXPECT_EQ(answers.back().status, 200);
+    answers.push_back(hub.post(kValidate, Json{{"code", hub.pairingCode()}, {"sourceDeviceId", "tablet-2"}}));
+    EXPECT_EQ(answers.back().json()["granted"], true);
+    answers.push_back(
+        hub.post(kValidate, Json{{"code", otherCode(hub.pairingCode())}, {"sourceDeviceId", "x"}}));
+    // Checked against the code as it stands after the refresh, and the one before.
+    const QByteArray code = hub.pairingCode().toUtf8();
+    for (const HubTestReply& answer : answers) {
+        EXPECT_FALSE(answer.json().contains("code")) << answer.body.toStdString();
+        EXPECT_FALSE(answer.body.contains("\"" + code + "\"")) << answer.body.toStdString();
+    }
+}
+
+TEST(HubPairingTrust, APairedIdIsRefusedWithoutItsSecretAndTheRealDeviceKeepsWorking) {
+    HubTestServer hub;
+    const HubTestDevice tablet = hub.pairDevice(QStringLiteral("tablet-1"));
+    const HubTestDevice intruder = hub.pairDevice(QStringLiteral("tablet-2"));
+    const Json takeOver{{"code", hub.pairingCode()}, {"sourceDeviceId", "tablet-1"}};
+    // An unpaired caller and a paired device with its own secret alike.
+    for (const HubTestDevice* caller : {static_cast<const HubTestDevice*>(nullptr), &intruder}) {
+        const HubTestReply refused = hub.post(kValidate, takeOver, caller);
+        EXPECT_EQ(refused.status, 409);
+        EXPECT_EQ(refused.json()["granted"], false);
+        EXPECT_EQ(refused.json()["failureCode"], "device_already_paired");
+        EXPECT_EQ(refused.json()["failureMessage"],
+                  "Dit apparaat is al gekoppeld. Ontkoppel het eerst op de hoofdkassa.");
+        EXPECT_FALSE(refused.json().contains("deviceSecret"));
+    }
+    hub.hub([](HubStateStore& store) { store.openPairingWindow(std::chrono::seconds(60)); });
+    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/pairing/auto"), Json{{"sourceDeviceId", "tablet-1"}}).status,
+              409);
+    EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/devices"), &tablet).status, 200);
+
+    // The device itself, with its current secret, pairs again: the secret rotates.
+    const HubTestReply rotated = hub.post(kValidate, takeOver, &tablet);
+    ASSERT_EQ(rotated.status, 200);
+    const HubTestDevice renewed{tablet.id,
+                                QString::fromStdString(rotated.json()["deviceSecret"].get<std::string>())};
+    EXPECT_NE(renewed.secret, tablet.secret);
+    EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/devices"), &tablet).status, 403);
+    EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/devices"), &renewed).status, 200);
+
+    const Json asHub =
+        hub.post(kValidate, Json{{"code", hub.pairingCode()}, {"sourceDeviceId", "hub-main"}}).json();
+    EXPECT_EQ(asHub["failureCode"], "pairing_hub_device");
+}
+
+TEST(HubPairingTrust, TenWrongCodesFromTenAddressesVoidTheOfferAcrossARestart) {
+    QTemporaryDir folder;
+    HubTestServer::Config config;
+    config.hubFolder = folder.path();
+    auto hub = std::make_unique<HubTestServer>(config);
+    const QString code = hub->pairingCode();
+    for (int last = 2; last <= 6; ++last)
+        EXPECT_EQ(pairFrom(*hub, last, otherCode(code), "tablet-9").json()["failureCode"], "pairing_invalid");
+
+    hub.reset();
+    hub = std::make_unique<HubTestServer>(config);
+    ASSERT_EQ(hub->pairingCode(), code) << "the offer outlives the restart with its count";
+    for (int last = 7; last <= 11; ++last)
+        EXPECT_EQ(pairFrom(*hub, last, otherCode(code), "tablet-9").json()["failureCode"], "pairing_invalid");
+
+    for (int round = 0; round < 2; ++round) {
+        const Json refused = pairFrom(*hub, 12, code, "tablet-9").json();
+        EXPECT_EQ(refused["granted"], false) << round;
+        EXPECT_NE(refused["failureCode"], "pairing_throttled");
+        if (round == 0) {
+            EXPECT_EQ(refused["failureCode"], "pairing_expired");
+            EXPECT_EQ(refused["failureMessage"], "Koppelcode is verlopen. Vraag een nieuwe code aan.");
+            EXPECT_EQ(hub->get(QStringLiteral("/hub/v1/pairing")).json(), (Json{{"active", false}}));
+        }
+        hub.reset();
+        hub = std::make_unique<HubTestServer>(config);
+    }
+    // After a restart the main register shows a new code, which pairs.
+    EXPECT_NE(hub->pairingCode(), code);
+    EXPECT_EQ(pairFrom(*hub, 12, hub->pairingCode(), "tablet-9").json()["granted"], true);
+}
+
+TEST(HubPairingTrust, AnAddressWaitsAfterFiveWrongCodesAlsoAfterARestart) {
+    QTemporaryDir folder;
+    HubTestServer::Config config;
+    config.hubFolder = folder.path();
+    auto hub = std::make_unique<HubTestServer>(config);
+    const QString code = hub->pairingCode();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pairFrom(*hub, 2, otherCode(code), "tablet-9").json()["failureCode"], "pairing_invalid");
+    hub.reset();
+    hub = std::make_unique<HubTestServer>(config);
+    EXPECT_EQ(pairFrom(*hub, 2, code, "tablet-9").json()["failureCode"], "pairing_throttled");
+    EXPECT_EQ(pairFrom(*hub, 3, code, "tablet-9").json()["granted"], true);
+}
+
+} // namespace hub_pairing_trust_test
