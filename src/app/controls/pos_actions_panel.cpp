@@ -201,6 +201,8 @@ QList<PosActie> posActiesTegels(const PosActiesInvoer& in) {
         voeg(G::voorraad, "pos-actions-voorraad", QStringLiteral("Voorraad\nmelden"), u"\u229F", true);
     if (in.magLadeOpenen)
         voeg(G::kassa, "pos-actions-lade-open", QStringLiteral("Lade open"), u"\u23CF", true);
+    if (in.hoofdkassa)
+        voeg(G::kassa, "pos-actions-kassa-koppelen", QStringLiteral("Kassa\nkoppelen"), u"\u21C4", true);
     if (in.canSwitchPriceList && in.priceLists.size() >= 2) {
         for (qsizetype i = 0; i < in.priceLists.size(); ++i) {
             const PosPriceLevelConfig& list = in.priceLists.at(i);

@@ -102,6 +102,8 @@ struct PosActiesInvoer {
     bool magRetour = false;         // refund
     bool magVoorraadMelden = false; // reportStock
     bool magLadeOpenen = false;     // openCashDrawer
+    // This register runs the hub: "Kassa koppelen" shows the pairing code for a new extra register.
+    bool hoofdkassa = false;
 };
 
 // One tile.

@@ -21,4 +21,7 @@ Item {
     EerstePincodeDialoog {
         viewModel: root.page.eerstePincodeDialoog
     }
+    KassaKoppelenDialoog {
+        viewModel: root.page.kassaKoppelenDialoog
+    }
 }

@@ -26,7 +26,7 @@ bool sameInput(const PosActiesInvoer& a, const PosActiesInvoer& b) {
            a.klantModule == b.klantModule && a.parkeerModule == b.parkeerModule &&
            a.tafelModule == b.tafelModule && a.magBonCorrigeren == b.magBonCorrigeren &&
            a.magRetour == b.magRetour && a.magVoorraadMelden == b.magVoorraadMelden &&
-           a.magLadeOpenen == b.magLadeOpenen;
+           a.magLadeOpenen == b.magLadeOpenen && a.hoofdkassa == b.hoofdkassa;
 }
 
 } // namespace pos_function_wiring_detail
@@ -35,7 +35,7 @@ PosActiesInvoer posActiesInvoerVoorVerkoop(const PosShellState& state,
                                            const std::function<bool(VenquilPermission)>& mayUse,
                                            const QList<PosPriceLevelConfig>& priceLists,
                                            const std::optional<QString>& activePriceListId,
-                                           int newWebOrderCount) {
+                                           int newWebOrderCount, bool hoofdkassa) {
     const PosFunctionBarFacts facts = posFunctionBarFactsFromState(state);
     PosActiesInvoer in;
     in.busy = facts.busy;
@@ -54,6 +54,7 @@ PosActiesInvoer posActiesInvoerVoorVerkoop(const PosShellState& state,
     in.magRetour = mayUse(VenquilPermission::refund);
     in.magVoorraadMelden = mayUse(VenquilPermission::reportStock);
     in.magLadeOpenen = mayUse(VenquilPermission::openCashDrawer);
+    in.hoofdkassa = hoofdkassa;
     return in;
 }
 
@@ -146,8 +147,9 @@ void PosFunctionWiring::refresh() {
 
     const VenquilSettingsProviders& settings = session.settings();
     const auto mayUse = [&settings](VenquilPermission permission) { return settings.canAccess(permission); };
-    PosActiesInvoer in = posActiesInvoerVoorVerkoop(state, mayUse, session.priceLevels().state().lists,
-                                                    session.priceContext().activePriceListId(), webOrders);
+    PosActiesInvoer in =
+        posActiesInvoerVoorVerkoop(state, mayUse, session.priceLevels().state().lists,
+                                   session.priceContext().activePriceListId(), webOrders, _page->_runsHub());
     // The panel redraws its tiles only for a new input.
     if (!pos_function_wiring_detail::sameInput(in, _panel.invoer()))
         _panel.setInvoer(in);

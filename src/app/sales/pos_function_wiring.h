@@ -29,7 +29,7 @@ PosActiesInvoer posActiesInvoerVoorVerkoop(const PosShellState& state,
                                            const std::function<bool(VenquilPermission)>& mayUse,
                                            const QList<PosPriceLevelConfig>& priceLists,
                                            const std::optional<QString>& activePriceListId,
-                                           int newWebOrderCount);
+                                           int newWebOrderCount, bool hoofdkassa = false);
 
 // The quick-checkout button is enabled only when not busy, with an active order and bill lines.
 bool posQuickCheckoutEnabled(const PosShellState& state);

@@ -9,6 +9,7 @@
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/sales/eerste_sync_mislukt_dialoog_model.h"
 #include "app/sales/kassa_gekoppeld_dialoog_model.h"
+#include "app/sales/kassa_koppelen_dialoog_model.h"
 #include "app/sales/netwerk_setup_stand_in_model.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -146,6 +147,7 @@ PosShellPageState::CouplingParts& PosShellPageState::couplingParts() const {
         auto parts = std::make_shared<CouplingParts>();
         parts->eersteSyncMislukt = new EersteSyncMisluktDialoogModel(self);
         parts->kassaGekoppeld = new KassaGekoppeldDialoogModel(self);
+        parts->kassaKoppelen = new KassaKoppelenDialoogModel(self);
         parts->eerstePincodeDialoog = new EerstePincodeDialoogModel(self);
         parts->netwerkSetup = new NetwerkSetupStandInModel(self);
         _couplingParts = std::move(parts);
@@ -167,6 +169,32 @@ QObject* PosShellPageState::eerstePincodeDialoogObject() const {
 
 QObject* PosShellPageState::netwerkSetupPaginaObject() const {
     return couplingParts().netwerkSetup;
+}
+
+QObject* PosShellPageState::kassaKoppelenDialoogObject() const {
+    return couplingParts().kassaKoppelen;
+}
+
+bool PosShellPageState::_runsHub() const {
+    HubNetworkRuntimeNotifier* runtime = dependencies().hubNetworkRuntime.get();
+    return runtime && runtime->hubStoreAccess().has_value();
+}
+
+void PosShellPageState::_openKassaKoppelen() {
+    if (!_requirePosOperatorSession())
+        return;
+    KassaKoppelenDialoogModel* dialoog = couplingParts().kassaKoppelen;
+    if (dialoog->isOpen())
+        return;
+    const QPointer<PosShellPageState> self(this);
+    dialoog->setBronnen(kassaKoppelenBronnenUitHub(
+        [self]() -> std::optional<MasterdataHubAccess> {
+            if (!self || !self->dependencies().hubNetworkRuntime)
+                return std::nullopt;
+            return self->dependencies().hubNetworkRuntime->hubStoreAccess();
+        },
+        [self] { return self && self->_canManageDevices(); }));
+    [[maybe_unused]] auto showing = dialoog->toon();
 }
 
 QCoro::Task<void> PosShellPageState::_maybeOpenPendingNetworkSetup() {

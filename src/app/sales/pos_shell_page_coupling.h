@@ -20,6 +20,7 @@ namespace venquil {
 class EerstePincodeDialoogModel;
 class EersteSyncMisluktDialoogModel;
 class KassaGekoppeldDialoogModel;
+class KassaKoppelenDialoogModel;
 class NetwerkSetupStandInModel;
 
 struct PosShellPageState::CouplingParts {
@@ -47,6 +48,7 @@ struct PosShellPageState::CouplingParts {
     // Children of the page.
     EersteSyncMisluktDialoogModel* eersteSyncMislukt = nullptr;
     KassaGekoppeldDialoogModel* kassaGekoppeld = nullptr;
+    KassaKoppelenDialoogModel* kassaKoppelen = nullptr;
     EerstePincodeDialoogModel* eerstePincodeDialoog = nullptr;
     NetwerkSetupStandInModel* netwerkSetup = nullptr;
     // This machine has no built-in printer; the printer step reads it.

@@ -126,9 +126,9 @@ void PosShellPageState::onActionsPanelTile(const QString& key) {
     }
     const PosShellSession& current = *session();
     const auto mayUse = [this](VenquilPermission permission) { return pageMayUse(*this, permission); };
-    const QList<PosActie> tiles = posActiesTegels(
-        posActiesInvoerVoorVerkoop(shellState(), mayUse, current.priceLevels().state().lists,
-                                   current.priceContext().activePriceListId(), onlineNewOrdersCount()));
+    const QList<PosActie> tiles = posActiesTegels(posActiesInvoerVoorVerkoop(
+        shellState(), mayUse, current.priceLevels().state().lists, current.priceContext().activePriceListId(),
+        onlineNewOrdersCount(), _runsHub()));
     const auto found = std::find_if(tiles.cbegin(), tiles.cend(),
                                     [&key](const PosActie& tile) { return tile.sleutel == key; });
     if (found == tiles.cend() || !found->enabled)
@@ -181,6 +181,9 @@ void PosShellPageState::onActionsPanelTile(const QString& key) {
     } else if (tile == QLatin1String("voorraad")) {
         setActionsPanelOpen(false);
         setVoorraadMeldModus(true);
+    } else if (tile == QLatin1String("kassa-koppelen")) {
+        setActionsPanelOpen(false);
+        _openKassaKoppelen();
     } else if (tile == QLatin1String("lade-open")) {
         // The panel stays open.
         [[maybe_unused]] auto opening = controller().openCashDrawer();

@@ -249,6 +249,13 @@ public:
     Q_PROPERTY(QObject* kassaGekoppeldDialoog READ kassaGekoppeldDialoogObject CONSTANT)
     Q_PROPERTY(QObject* eerstePincodeDialoog READ eerstePincodeDialoogObject CONSTANT)
     Q_PROPERTY(QObject* netwerkSetupPagina READ netwerkSetupPaginaObject CONSTANT)
+    // The main register's pairing code ("Kassa koppelen"), read in-process from its hub.
+    Q_PROPERTY(QObject* kassaKoppelenDialoog READ kassaKoppelenDialoogObject CONSTANT)
+    QObject* kassaKoppelenDialoogObject() const;
+    // Whether this register runs the hub (its store answers in-process).
+    bool _runsHub() const;
+    // Opens "Kassa koppelen" over this register's hub.
+    void _openKassaKoppelen();
     QObject* eersteSyncMisluktDialoogObject() const;
     QObject* kassaGekoppeldDialoogObject() const;
     QObject* eerstePincodeDialoogObject() const;

@@ -1,0 +1,107 @@
+#pragma once
+
+// The main register's "Kassa koppelen" dialog: the pairing code of the hub this register runs, read
+// in-process from the hub's store (no network answer carries it), how long it is valid, and its renewal.
+// A user who may manage devices renews it beside the code; while the dialog is open an offer that runs out
+// is renewed by itself. An offer made void by too many wrong codes is not: it waits for the button, so
+// guessing cannot draw fresh codes on its own. The rules are the free function below.
+
+#include "core/hub/hub_state_records.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace venquil {
+
+class Clock;
+struct MasterdataHubAccess;
+
+// What the dialog shows of an offer at `now`.
+struct KassaKoppelenWeergave {
+    QString code;      // "123 456"; empty when no valid offer
+    QString geldigTot; // "Geldig tot 12:10" (local time); empty with the code
+    QString melding;   // why there is no code; empty with one
+    bool vernieuwZichtbaar = false;
+    bool vanzelfVernieuwen = false; // no offer, or one that ran out
+    bool operator==(const KassaKoppelenWeergave&) const = default;
+};
+KassaKoppelenWeergave kassaKoppelenWeergave(const std::optional<HubPairingOffer>& aanbod,
+                                            const QDateTime& now, bool magVernieuwen);
+
+class KassaKoppelenDialoogModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the sales page")
+
+    Q_PROPERTY(bool open READ isOpen NOTIFY changed)
+    Q_PROPERTY(QString titel READ titel CONSTANT) // "Kassa koppelen"
+    Q_PROPERTY(QString uitleg READ uitleg CONSTANT)
+    Q_PROPERTY(QString code READ code NOTIFY changed)
+    Q_PROPERTY(QString geldigTot READ geldigTot NOTIFY changed)
+    Q_PROPERTY(QString melding READ melding NOTIFY changed)
+    Q_PROPERTY(bool vernieuwZichtbaar READ vernieuwZichtbaar NOTIFY changed)
+    Q_PROPERTY(bool bezig READ bezig NOTIFY changed)
+    Q_PROPERTY(QString vernieuwTekst READ vernieuwTekst CONSTANT) // "Nieuwe code"
+    Q_PROPERTY(QString sluitTekst READ sluitTekst CONSTANT)       // "Sluiten"
+
+public:
+    // Where the model reads and renews the offer: the hub's store on this register, in-process. Without
+    // a hub `lees` gives none.
+    struct Bronnen {
+        std::function<QCoro::Task<std::optional<HubPairingOffer>>()> lees;
+        std::function<QCoro::Task<void>()> vernieuw;
+        std::function<bool()> magVernieuwen;
+        const Clock* clock = nullptr; // none: the system clock
+    };
+
+    explicit KassaKoppelenDialoogModel(QObject* parent = nullptr);
+
+    static QString titel() { return QStringLiteral("Kassa koppelen"); }
+    static QString uitleg();
+    static QString vernieuwTekst() { return QStringLiteral("Nieuwe code"); }
+    static QString sluitTekst() { return QStringLiteral("Sluiten"); }
+
+    bool isOpen() const { return _open; }
+    QString code() const { return _weergave.code; }
+    QString geldigTot() const { return _weergave.geldigTot; }
+    QString melding() const { return _weergave.melding; }
+    bool vernieuwZichtbaar() const { return _weergave.vernieuwZichtbaar; }
+    bool bezig() const { return _bezig; }
+
+    void setBronnen(Bronnen bronnen) { _bronnen = std::move(bronnen); }
+    // Opens the dialog and reads the offer; checks it every second while open.
+    QCoro::Task<void> toon();
+    // Reads the offer again (and renews it when it ran out); the timer calls it.
+    QCoro::Task<void> lees();
+    Q_INVOKABLE void vernieuw();
+    Q_INVOKABLE void sluit();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<void> runVernieuwen();
+    QDateTime now() const;
+    void toonWeergave(const std::optional<HubPairingOffer>& aanbod);
+
+    Bronnen _bronnen;
+    bool _open = false;
+    bool _bezig = false;
+    KassaKoppelenWeergave _weergave;
+    QTimer _timer;
+};
+
+// The sources over the hub this register runs, asked anew at every read (none while no hub runs):
+// the offer as the store holds it, and a new one for the hub's own device id.
+KassaKoppelenDialoogModel::Bronnen
+kassaKoppelenBronnenUitHub(std::function<std::optional<MasterdataHubAccess>()> hub,
+                           std::function<bool()> magVernieuwen, const Clock* clock = nullptr);
+
+} // namespace venquil
