@@ -1,5 +1,7 @@
 #include "platform/secure_key_store.h"
 
+#include "platform/documents_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +32,9 @@ std::runtime_error failure(const QString& what, const QString& detail) {
 FileSecureKeyStore::FileSecureKeyStore(QString folder) : _folder(std::move(folder)) {}
 
 QString FileSecureKeyStore::defaultFolder() {
+    const QString overridden = documentsFolderOverride();
+    if (!overridden.isEmpty())
+        return QDir(overridden).filePath(QStringLiteral(".venquil_secure_store"));
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
            QStringLiteral("/secure_store");
 }

@@ -26,6 +26,8 @@ public:
     // `folder` is created (0700) on the first write.
     explicit FileSecureKeyStore(QString folder);
 
+    // The register's own store, beside its registration: "<VENQUIL_DOCUMENTS_DIR>/.venquil_secure_store"
+    // when that is set (a second register on one machine keeps its own secrets), else
     // "<application data folder>/secure_store".
     static QString defaultFolder();
     // Whether `key` may be used (see above); read/write/remove throw std::invalid_argument otherwise.

@@ -5,11 +5,9 @@
 #include "app/entry/klantendisplay_channel.h"
 #include "app/entry/root_certificates.h"
 #include "core/database/app_database.h"
-#include "platform/documents_folder.h"
 #include "platform/secure_key_store.h"
 #include "services/printing/print_event_publisher.h"
 
-#include <QDir>
 #include <QQuickView>
 #include <QUrl>
 #include <QVariantMap>
@@ -21,12 +19,9 @@ namespace app_entry_detail {
 constexpr const char* kBootView = "qrc:/qt/qml/Venquil/Boot/BootView.qml";
 constexpr const char* kKlantendisplayView = "qrc:/qt/qml/Venquil/Boot/KlantendisplayPlaceholder.qml";
 
-// With a documents folder of its own (VENQUIL_DOCUMENTS_DIR) a register also keeps its own registration,
-// so a fresh folder is a fresh register; otherwise the per-user store.
+// With a documents folder of its own (VENQUIL_DOCUMENTS_DIR) a register also keeps its own registration
+// and secrets, so a fresh folder is a fresh register; otherwise the per-user store.
 QString secureStoreFolder() {
-    const QString overridden = platform::documentsFolderOverride();
-    if (!overridden.isEmpty())
-        return QDir(overridden).filePath(QStringLiteral(".venquil_secure_store"));
     return platform::FileSecureKeyStore::defaultFolder();
 }
 
