@@ -92,6 +92,33 @@ void BM_SalesScreenPriceLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SalesScreenPriceLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same lookups inside one read transaction: outside one, every query takes and drops SQLite's file
+// lock (fcntl calls) and looks at the write-ahead log again, which the profile shows as the largest cost.
+void BM_SalesScreenPriceLoadInOneReadTransaction(benchmark::State& state) {
+    QTemporaryDir dir;
+    AppDatabase database([&] { return dir.path(); });
+    seedCatalogue(database);
+    const QStringList ids = shownProducts();
+    for (auto _ : state) {
+        const std::size_t found = database
+                                      .run([&ids](AppDatabase& d) {
+                                          return d.connection().transaction([&] {
+                                              ProductPriceRepository prices(d);
+                                              std::size_t n = 0;
+                                              for (const QString& id : ids)
+                                                  n += prices.listActive(id).size();
+                                              return n;
+                                          });
+                                      })
+                                      .result();
+        if (found != static_cast<std::size_t>(kShownProducts * kPricesPerProduct))
+            state.SkipWithError("unexpected price count");
+        benchmark::DoNotOptimize(found);
+    }
+    report(state);
+}
+BENCHMARK(BM_SalesScreenPriceLoadInOneReadTransaction)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SalesScreenPriceLoadWithoutIndex(benchmark::State& state) {
     QTemporaryDir dir;
     AppDatabase database([&] { return dir.path(); });

@@ -6,12 +6,16 @@
 #include "core/audit/audit_repository.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/schema/runtime_tables.h"
+#include "core/domain/local_time_zone.h"
 
 #include <QTemporaryDir>
+
+#include "support/bench_application.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -248,9 +252,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        // Keyed by function name (without "/real_time"); with repetitions the median is used.
+        // Keyed by function name and arguments (without "/real_time"); with repetitions the median is used.
         for (const auto& run : runs) {
-            const std::string& name = run.run_name.function_name;
+            const std::string name = keyOf(run.run_name.function_name, run.run_name.args);
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 _medians[name] = run.GetAdjustedRealTime();
             else if (run.run_type == Run::RT_Iteration)
@@ -264,16 +268,41 @@ public:
             {"bus on worker/raw", "BM_CommandOnWorker", "BM_RawSqlite"},
             {"sale stores/raw", "BM_SaleThroughStores", "BM_SaleRawSqlite"},
             {"finalize sale/raw", "BM_FinalizeSaleThroughBus", "BM_FinalizeSaleRawSqlite"},
+            {"feed page keyset/offset scan", "BM_FeedPageByKeyset", "BM_FeedPageByScan"},
         };
+        // Each argument of the measured path against the same argument of its twin.
         for (const auto& [label, ours, raw] : pairs) {
-            const double a = timeOf(ours);
-            const double b = timeOf(raw);
-            if (a > 0 && b > 0)
-                std::printf("%s ratio: %.2f (%.1f us vs %.1f us per iteration)\n", label, a / b, a, b);
+            for (const std::string& args : argumentsOf(ours)) {
+                const double a = timeOf(keyOf(ours, args));
+                const double b = timeOf(keyOf(raw, args));
+                if (a > 0 && b > 0)
+                    std::printf("%s%s%s ratio: %.2f (%.1f us vs %.1f us per iteration)\n", label,
+                                args.empty() ? "" : " ", args.c_str(), a / b, a, b);
+            }
         }
     }
 
 private:
+    static std::string keyOf(const std::string& function, const std::string& args) {
+        return args.empty() ? function : function + "/" + args;
+    }
+    std::vector<std::string> argumentsOf(const std::string& function) const {
+        std::vector<std::string> found;
+        for (const auto* times : {&_medians, &_perIteration})
+            for (const auto& [key, time] : *times) {
+                std::string args;
+                if (key == function)
+                    args.clear();
+                else if (key.rfind(function + "/", 0) == 0)
+                    args = key.substr(function.size() + 1);
+                else
+                    continue;
+                if (std::find(found.begin(), found.end(), args) == found.end())
+                    found.push_back(args);
+            }
+        return found;
+    }
+
     double timeOf(const std::string& name) const {
         if (const auto median = _medians.find(name); median != _medians.end())
             return median->second;
@@ -288,9 +317,15 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does before any thread starts (without it every date-time read checks the zone file).
+    venquil::readLocalTimeZoneOnce();
     benchmark::Initialize(&argc, argv);
+    // One application for every benchmark (the start-up one needs a GUI one), made before the first and
+    // never destroyed: the registers the benchmarks keep in statics end after main, while it still lives.
+    venquil::bench::ensureBenchApplication();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::fflush(nullptr);
     return 0;
 }

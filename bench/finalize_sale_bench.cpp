@@ -1,6 +1,7 @@
 // Finalizing one sale (10 lines, 2 payments, every step with fakes for the network collaborators) through
-// the bus on a file of earlier real finalizations, against the same reads and writes with raw sqlite3
-// calls in one transaction. Both paths must grow the file by the same rows, or the benchmark stops.
+// the bus on a file of 1 000, 10 000, 20 000 and 100 000 earlier real finalizations, against the same reads
+// and writes with raw sqlite3 calls in one transaction. Both paths must grow the file by the same rows, or
+// the benchmark stops.
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +39,14 @@ QDateTime benchTimeOf(qint64 n) {
     return kBenchTime.addSecs(n);
 }
 
+// With VENQUIL_BENCH_STATEMENTS set, the statements the first finalization starts are written to the error
+// output, to hold the raw twin against.
+int printStatement(unsigned, void*, void* statement, void*) {
+    if (const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))
+        std::fprintf(stderr, "  %s\n", text);
+    return 0;
+}
+
 // Seeds order "order-<n>" and finalizes it, on the database's worker.
 FinalizationShape learnShape(AppDatabase& database, bool keepRows) {
     return database
@@ -47,7 +57,15 @@ FinalizationShape learnShape(AppDatabase& database, bool keepRows) {
             seedOpenOrder(d, QStringLiteral("order-0"), benchTimeOf(0));
             const auto seeded = rowCounts(db);
             const auto before = maxRowIds(db);
-            if (!finalizeOrder(d, QStringLiteral("order-0"), 0, benchTimeOf(0)))
+            const bool trace = qEnvironmentVariableIsSet("VENQUIL_BENCH_STATEMENTS");
+            if (trace) {
+                std::fprintf(stderr, "statements of one finalization:\n");
+                sqlite3_trace_v2(db, SQLITE_TRACE_STMT, printStatement, nullptr);
+            }
+            const bool finalized = finalizeOrder(d, QStringLiteral("order-0"), 0, benchTimeOf(0));
+            if (trace)
+                sqlite3_trace_v2(db, 0, nullptr, nullptr);
+            if (!finalized)
                 throw RawSqliteError("the first finalization failed");
             shape.seeding = rowGrowth(start, seeded);
             shape.finalization = rowGrowth(seeded, rowCounts(db));
@@ -56,6 +74,11 @@ FinalizationShape learnShape(AppDatabase& database, bool keepRows) {
             return shape;
         })
         .result();
+}
+
+// Earlier sales on the file, so the growth of a finalization's cost with its history shows.
+void historySizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("earlier_sales")->Arg(1000)->Arg(10000)->Arg(earlierFinalizations())->Arg(100000);
 }
 
 Growth sum(const Growth& a, const Growth& b) {
@@ -68,7 +91,7 @@ Growth sum(const Growth& a, const Growth& b) {
 void BM_FinalizeSaleThroughBus(benchmark::State& state) {
     runOrSkip(state, [&] {
         QTemporaryDir dir;
-        copyOfEarlierSalesFile(dir);
+        copyOfEarlierSalesFile(dir, static_cast<int>(state.range(0)));
         AppDatabase database([&] { return dir.path(); });
         // Opens the file and lets every store make its indexes outside the measurement.
         const FinalizationShape shape = learnShape(database, false);
@@ -96,17 +119,21 @@ void BM_FinalizeSaleThroughBus(benchmark::State& state) {
                          "the finalizations");
     });
 }
-BENCHMARK(BM_FinalizeSaleThroughBus)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FinalizeSaleThroughBus)->Apply(historySizes)->Unit(benchmark::kMicrosecond);
 
-// The finalization's statements by hand, as the command runs them: its reads (the command record, the
-// order, its lock, lines and payments, the payment methods, an earlier sale of the order, the receipt
-// counter, the drawer period, the printers, the receipt layout, the fiscal chain head, the line's VAT
+// The finalization's statements by hand, as the command runs them (VENQUIL_BENCH_STATEMENTS lists them):
+// its reads (the command record, the order, the expired-lock sweep and its lock, lines and payments, the
+// payment methods, an earlier sale of the order, the receipt counter, the drawer period and the two
+// drawer-movement key lookups, the printers, the receipt layout, the fiscal chain head, the line's VAT
 // rate and revenue group), the rows a real finalization inserted (copied from the first one, keys made
-// unique) and its updates of the receipt counter, the payments and the order.
+// unique), its updates of the receipt counter, the payments, the order and the lock it releases, and its
+// 13 savepoints. It writes what the command writes: the sale with its lines and payments, two drawer
+// movements, three print documents with their journal rows, the fiscal entry, the audit and outbox rows
+// and the command record. Only the order differs: the copied rows go in together.
 void BM_FinalizeSaleRawSqlite(benchmark::State& state) {
     runOrSkip(state, [&] {
         QTemporaryDir dir;
-        copyOfEarlierSalesFile(dir);
+        copyOfEarlierSalesFile(dir, static_cast<int>(state.range(0)));
         Growth seeding;
         Growth finalization;
         std::shared_ptr<RowTemplates> rows;
@@ -165,6 +192,12 @@ void BM_FinalizeSaleRawSqlite(benchmark::State& state) {
         RawStatement lockAtEnd(
             db, "SELECT * FROM order_locks WHERE order_id = ? AND released_at IS NULL ORDER BY "
                 "locked_at DESC LIMIT 1");
+        RawStatement sweep(db,
+                           "UPDATE order_locks SET released_at = ?, updated_at = ? WHERE lock_type = ? AND "
+                           "released_at IS NULL AND expires_at IS NOT NULL AND expires_at <= ?");
+        RawStatement releaseLock(db, "UPDATE order_locks SET released_at = ?, updated_at = ? WHERE id = ?");
+        RawStatement movementKey(db,
+                                 "select id from cash_drawer_transactions where idempotency_key = ? limit 1");
         RawStatement draw(
             db, "UPDATE device_receipt_sequences SET last_sequence = last_sequence + 1, updated_at = ? "
                 "WHERE location_id = ?");
@@ -184,40 +217,76 @@ void BM_FinalizeSaleRawSqlite(benchmark::State& state) {
             const std::string orderId = "order-" + std::to_string(id);
             const std::string saleId = "raw-sale-" + std::to_string(id);
             const std::int64_t now = benchTimeOf(id).toSecsSinceEpoch();
+            const auto inSavepoint = [db](const std::function<void()>& step) {
+                execChecked(db, "SAVEPOINT raw_step");
+                step();
+                execChecked(db, "RELEASE raw_step");
+            };
             execChecked(db, "BEGIN");
             done.bind(1, "cmd-" + std::to_string(id)).run();
             if (order.bind(1, orderId).run() != 1)
                 throw RawSqliteError("order " + orderId + " not found");
-            if (lock.bind(1, orderId).bind(2, now).run() != 1)
-                throw RawSqliteError("order " + orderId + " is not locked");
+            inSavepoint([&] {
+                sweep.bind(1, now).bind(2, now).bind(3, "active_edit").bind(4, now).run();
+                if (lock.bind(1, orderId).bind(2, now).run() != 1)
+                    throw RawSqliteError("order " + orderId + " is not locked");
+            });
             if (lines.bind(1, orderId).run() != kOrderLines)
                 throw RawSqliteError("order " + orderId + " lacks its lines");
             if (attempts.bind(1, orderId).run() != 2)
                 throw RawSqliteError("order " + orderId + " lacks its payments");
             methods.run();
             saleOfOrder.bind(1, orderId).run();
-            for (int i = 0; i < 2; ++i) {
+            inSavepoint([&] {
                 counters.run();
                 counter.bind(1, location).run();
-                printers.run();
-            }
-            drawer.bind(1, tenant).bind(2, location).run();
-            layout.bind(1, location).run();
-            chainHead.bind(1, tenant).bind(2, location).bind(3, device).run();
-            taxRate.run();
-            revenueGroup.run();
-            draw.bind(1, now).bind(2, location).runChanging(1);
+            });
+            inSavepoint([&] {
+                counters.run();
+                counter.bind(1, location).run();
+                draw.bind(1, now).bind(2, location).runChanging(1);
+            });
+            inSavepoint([] {});
             assign.bind(1, saleId).bind(2, now).bind(3, orderId).runChanging(2);
+            inSavepoint([&] {
+                drawer.bind(1, tenant).bind(2, location).run();
+                for (int k = 0; k < 2; ++k)
+                    if (movementKey.bind(1, saleId + "-drawer-" + std::to_string(k)).run() != 0)
+                        throw RawSqliteError("a drawer movement key is taken");
+            });
+            for (int document = 0; document < 3; ++document) {
+                inSavepoint([&] {
+                    if (document < 2)
+                        printers.run();
+                    if (document == 0)
+                        layout.bind(1, location).run();
+                    inSavepoint([] {});
+                });
+            }
             rows->insertAll(id);
             close.bind(1, now).bind(2, orderId).runChanging(1);
-            serviceMode.bind(1, orderId).run();
-            lockAtEnd.bind(1, orderId).run();
+            chainHead.bind(1, tenant).bind(2, location).bind(3, device).run();
+            inSavepoint([&] {
+                taxRate.run();
+                revenueGroup.run();
+                serviceMode.bind(1, orderId).run();
+            });
+            inSavepoint([&] {
+                check(db, sqlite3_bind_text(lockAtEnd.handle(), 1, orderId.c_str(), -1, SQLITE_TRANSIENT),
+                      "bind the lock's order");
+                if (sqlite3_step(lockAtEnd.handle()) != SQLITE_ROW)
+                    throw RawSqliteError("order " + orderId + " lost its lock");
+                const std::string lockId =
+                    reinterpret_cast<const char*>(sqlite3_column_text(lockAtEnd.handle(), 0));
+                check(db, sqlite3_reset(lockAtEnd.handle()), "reset the lock read");
+                releaseLock.bind(1, now).bind(2, now).bind(3, lockId).runChanging(1);
+            });
             execChecked(db, "COMMIT");
         }
         // The raw runs add the finalization's rows; the seeded orders were there before the count.
         expectSameGrowth(scaled(finalization, n), rowGrowth(start, rowCounts(db)), "the raw finalizations");
     });
 }
-BENCHMARK(BM_FinalizeSaleRawSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FinalizeSaleRawSqlite)->Apply(historySizes)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -237,4 +237,83 @@ void BM_SatelliteJoinBootstrap20kProducts(benchmark::State& state) {
 
 BENCHMARK(BM_SatelliteJoinBootstrap20kProducts)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// One page of 200 changes of that location's feed, at the depth given (the changes before it already
+// taken): by keyset through the store as the hub's feed route reads it, and by the route's former
+// statement, whose OR of two bounds scans the feed from its start. Both return the same rows.
+constexpr int kFeedPage = 200;
+
+struct FeedBenchFile {
+    FeedBenchFile() : database([path = folder.path()] { return path; }) {
+        const std::vector<MasterdataChangeEvent> events = joinBenchLocation();
+        database
+            .run([&events](AppDatabase& d) {
+                MasterdataChangelogRepository changelog(d);
+                d.connection().transaction([&] {
+                    for (const auto& event : events)
+                        changelog.appendApplied(event, QString(),
+                                                QUuid::createUuid().toString(QUuid::WithoutBraces));
+                });
+            })
+            .waitForFinished();
+    }
+    // The last row before the page at `depth`, as the previous page's cursor names it.
+    std::pair<QDateTime, QString> cursorAt(int depth) {
+        return database
+            .run([depth](AppDatabase& d) {
+                const auto rows = schema::masterdataChangelogTable().select(
+                    d.connection(), "ORDER BY changed_at, id LIMIT 1 OFFSET ?",
+                    static_cast<qint64>(depth - 1));
+                if (rows.empty())
+                    throw std::runtime_error("the feed is shorter than the depth asked");
+                return std::make_pair(rows.front().changedAt, rows.front().id);
+            })
+            .result();
+    }
+
+    QTemporaryDir folder;
+    AppDatabase database;
+};
+
+FeedBenchFile& feedBenchFile() {
+    static FeedBenchFile file;
+    return file;
+}
+
+std::vector<schema::MasterdataChangelogData> feedPageByScan(AppDatabase& d, const QDateTime& since,
+                                                            const QString& afterId) {
+    return schema::masterdataChangelogTable().select(
+        d.connection(),
+        "WHERE (tenant_id IS NULL OR tenant_id = '' OR tenant_id = ?) AND (changed_at > ? OR (changed_at = ? "
+        "AND id > ?)) ORDER BY changed_at, id LIMIT ?",
+        kJoinBenchTenant, since, since, afterId, static_cast<qint64>(kFeedPage));
+}
+
+template <typename Read> void feedPageAtDepth(benchmark::State& state, Read read) {
+    FeedBenchFile& file = feedBenchFile();
+    const auto [since, afterId] = file.cursorAt(static_cast<int>(state.range(0)));
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        rows = file.database
+                   .run([&, since = since, afterId = afterId](AppDatabase& d) {
+                       return read(d, since, afterId).size();
+                   })
+                   .result();
+        benchmark::DoNotOptimize(rows);
+    }
+    if (rows != static_cast<std::size_t>(kFeedPage))
+        state.SkipWithError("the page did not hold 200 changes");
+}
+
+void BM_FeedPageByKeyset(benchmark::State& state) {
+    feedPageAtDepth(state, [](AppDatabase& d, const QDateTime& since, const QString& afterId) {
+        return MasterdataChangelogRepository(d).listFeedPage(kJoinBenchTenant, since, afterId, kFeedPage);
+    });
+}
+BENCHMARK(BM_FeedPageByKeyset)->Arg(1)->Arg(30000)->Arg(59800)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_FeedPageByScan(benchmark::State& state) {
+    feedPageAtDepth(state, feedPageByScan);
+}
+BENCHMARK(BM_FeedPageByScan)->Arg(1)->Arg(30000)->Arg(59800)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 } // namespace satellite_join_bench

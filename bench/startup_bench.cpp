@@ -1,7 +1,9 @@
-// Start-up of the register: from the program entry to the shell phase's first frame on a register whose first
-// start is complete and which holds the example data (offscreen window, prepared documents folder). And the
-// opening of that register database: the first job after constructing `AppDatabase`, against a bare
-// sqlite3_open of the same file plus one query.
+// Start-up of the register whose first start is complete and which holds the example data (offscreen
+// window, prepared documents folder): warm, from the program entry to the shell phase's first frame inside
+// this running process (application and database set up before the clock starts); and cold, the program
+// itself as a fresh process, timed from outside from its launch to the shell phase. And the opening of that
+// register database: the first job after constructing `AppDatabase`, against a bare sqlite3_open of the
+// same file plus one query.
 
 #include "app/app_qml_modules.h"
 #include "app/boot/device_registration.h"
@@ -15,7 +17,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -23,10 +28,12 @@
 #include <QUuid>
 
 #include "raw_insert.h"
+#include "support/bench_application.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -91,15 +98,13 @@ struct PreparedRegister {
 };
 
 QGuiApplication& guiApplication() {
-    static int argc = 1;
-    static char name[] = "venquil_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(argc, argv);
+    venquil::bench::ensureBenchApplication();
     static const bool registered = (registerAppQmlModules(), true);
     (void)registered;
-    return application;
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application)
+        throw std::runtime_error("the start-up benchmark needs a GUI application");
+    return *application;
 }
 
 PreparedRegister& preparedRegister() {
@@ -159,6 +164,73 @@ void BM_StartupToShellFirstFrame(benchmark::State& state) {
     state.counters["first_ms"] = firstMs;
 }
 BENCHMARK(BM_StartupToShellFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The program binary of the same build, beside the benchmarks' folder.
+QString programPath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/runner/venquil"));
+}
+
+// The program's own lines on its error output that mark its first frame and the shell phase.
+constexpr const char* kFirstFrameLine = "[runner] hoofdvenster getoond";
+constexpr const char* kShellLine = "[boot] kassa gestart voor locatie";
+
+// A fresh process per run: the program binary with the prepared documents folder, offscreen, timed from
+// its launch until it reports the shell phase and its first frame (both lines seen), then ended.
+void BM_ColdStartProcess(benchmark::State& state) {
+    PreparedRegister& prepared = preparedRegister();
+    if (!QFileInfo(programPath()).isExecutable()) {
+        state.SkipWithError("the program binary is not built beside the benchmarks");
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VENQUIL_DOCUMENTS_DIR"), prepared.documents);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    double firstFrameTotal = 0;
+    for (auto _ : state) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        QElapsedTimer timer;
+        timer.start();
+        program.start(programPath(), {QStringLiteral("--windowed"), QStringLiteral("--meerdere-toestaan")});
+        if (!program.waitForStarted(10000)) {
+            state.SkipWithError("the program did not start");
+            break;
+        }
+        qint64 firstFrameNs = -1;
+        qint64 shellNs = -1;
+        QByteArray pending;
+        while ((firstFrameNs < 0 || shellNs < 0) && timer.elapsed() < 60000 &&
+               program.state() == QProcess::Running) {
+            program.waitForReadyRead(20);
+            pending += program.readAllStandardError();
+            qsizetype end = 0;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                const QByteArray line = pending.left(end);
+                pending.remove(0, end + 1);
+                if (firstFrameNs < 0 && line.contains(kFirstFrameLine))
+                    firstFrameNs = timer.nsecsElapsed();
+                if (shellNs < 0 && line.contains(kShellLine))
+                    shellNs = timer.nsecsElapsed();
+            }
+        }
+        const qint64 readyNs = std::max(firstFrameNs, shellNs);
+        state.SetIterationTime(static_cast<double>(readyNs) / 1e9);
+        program.terminate();
+        if (!program.waitForFinished(10000)) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        if (firstFrameNs < 0 || shellNs < 0) {
+            state.SkipWithError("no first frame and shell phase within 60 s");
+            break;
+        }
+        firstFrameTotal += static_cast<double>(firstFrameNs) / 1e6;
+    }
+    if (state.iterations() > 0)
+        state.counters["first_frame_ms"] = firstFrameTotal / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ColdStartProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_OpenExampleRegisterDatabase(benchmark::State& state) {
     PreparedRegister& prepared = preparedRegister();

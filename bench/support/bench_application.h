@@ -7,7 +7,7 @@
 
 namespace venquil::bench {
 
-// Makes the process's QCoreApplication when there is none yet.
+// Makes the process's application (a GUI one, offscreen) when there is none yet; it lives to the end.
 void ensureBenchApplication();
 
 class NoBenchPrinters final : public platform::RawPrinterSpooler {

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 
 namespace venquil::bench {
@@ -115,32 +116,31 @@ void seedRegisterSetup(AppDatabase& d) {
 }
 
 // The file's layout and the way it is filled: a cached copy of another layout is not reused.
-QString layoutKey() {
+QString layoutKey(int finalizations) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const db::TableDef* table : AppDatabase::allSchemaEntities())
         hash.addData(QByteArray::fromStdString(table->createTableSql()));
     for (const HotPathIndex& index : hotPathIndexes())
         hash.addData(QByteArray(index.name) + index.columns);
     hash.addData(QByteArray::number(AppDatabase::kSchemaVersion) + "/" +
-                 QByteArray::number(kBuilderRevision) + "/" + QByteArray::number(kEarlierFinalizations));
+                 QByteArray::number(kBuilderRevision) + "/" + QByteArray::number(finalizations));
     return QString::fromLatin1(hash.result().toHex().left(16));
 }
 
-QString buildEarlierSalesFile(const QString& target) {
+QString buildEarlierSalesFile(const QString& target, int finalizations) {
     const QString folder = target + QStringLiteral(".building");
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     QElapsedTimer timer;
     timer.start();
-    std::fprintf(stderr, "building the earlier-sales file (%d finalizations) ...\n", kEarlierFinalizations);
+    std::fprintf(stderr, "building the earlier-sales file (%d finalizations) ...\n", finalizations);
     {
         AppDatabase database([&] { return folder; });
         database.run([](AppDatabase& d) { seedRegisterSetup(d); }).waitForFinished();
         const bool ok = database
-                            .run([](AppDatabase& d) {
-                                for (qint64 n = 1; n <= kEarlierFinalizations; ++n) {
-                                    const QDateTime at =
-                                        kBenchTime.addSecs(-60 * (kEarlierFinalizations - n + 1));
+                            .run([finalizations](AppDatabase& d) {
+                                for (qint64 n = 1; n <= finalizations; ++n) {
+                                    const QDateTime at = kBenchTime.addSecs(-60 * (finalizations - n + 1));
                                     const QString orderId = QStringLiteral("earlier-order-%1").arg(n);
                                     seedOpenOrder(d, orderId, at.addSecs(-50));
                                     if (!finalizeOrder(d, orderId, -n, at))
@@ -251,25 +251,25 @@ int earlierFinalizations() {
     return kEarlierFinalizations;
 }
 
-const QString& earlierSalesFile() {
-    static const QString path = [] {
-        const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("venquil-bench-cache"));
-        QDir().mkpath(folder);
-        const QString target =
-            QDir(folder).filePath(QStringLiteral("earlier-sales-%1.sqlite").arg(layoutKey()));
-        if (QFile::exists(target)) {
-            std::fprintf(stderr, "using the cached earlier-sales file %s\n", qPrintable(target));
-            return target;
-        }
-        return buildEarlierSalesFile(target);
-    }();
-    return path;
+QString earlierSalesFile(int finalizations) {
+    static std::map<int, QString> built;
+    if (const auto known = built.find(finalizations); known != built.end())
+        return known->second;
+    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("venquil-bench-cache"));
+    QDir().mkpath(folder);
+    const QString target =
+        QDir(folder).filePath(QStringLiteral("earlier-sales-%1.sqlite").arg(layoutKey(finalizations)));
+    if (QFile::exists(target))
+        std::fprintf(stderr, "using the cached earlier-sales file %s\n", qPrintable(target));
+    else
+        buildEarlierSalesFile(target, finalizations);
+    return built[finalizations] = target;
 }
 
-QString copyOfEarlierSalesFile(QTemporaryDir& into) {
+QString copyOfEarlierSalesFile(QTemporaryDir& into, int finalizations) {
     const QString target = QDir(into.path()).filePath(QString::fromLatin1(AppDatabase::kFileName));
     QFile::remove(target);
-    if (!QFile::copy(earlierSalesFile(), target))
+    if (!QFile::copy(earlierSalesFile(finalizations), target))
         throw std::runtime_error("could not copy the benchmark file into " + into.path().toStdString());
     return target;
 }

@@ -30,14 +30,15 @@ void seedOpenOrder(AppDatabase& database, const QString& orderId, const QDateTim
 // network peers); command `n` gets its own ids.
 bool finalizeOrder(AppDatabase& database, const QString& orderId, qint64 n, const QDateTime& at);
 
-// How many finalizations the earlier-sales file holds.
+// How many finalizations the earlier-sales file holds by default.
 int earlierFinalizations();
 
-// The earlier-sales file: built once (the first call in a process, when no cached copy of this layout
-// is left in the temporary folder), then reused. Never written by the benchmarks: they work on copies.
-const QString& earlierSalesFile();
+// The earlier-sales file of `finalizations` earlier sales (the last one a minute before kBenchTime): built
+// once by real finalizations (when no cached copy of this layout and size is left in the temporary
+// folder), then reused. Never written by the benchmarks: they work on copies.
+QString earlierSalesFile(int finalizations = earlierFinalizations());
 
-// Copies the earlier-sales file into `into` as the register's database file; returns its path.
-QString copyOfEarlierSalesFile(QTemporaryDir& into);
+// Copies that file into `into` as the register's database file; returns its path.
+QString copyOfEarlierSalesFile(QTemporaryDir& into, int finalizations = earlierFinalizations());
 
 } // namespace venquil::bench

@@ -5,6 +5,9 @@
 #include "core/database/store_indexes.h"
 #include "core/repositories/journal_record_error.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace venquil {
 
 using schema::FiscalJournalEntryRow;
@@ -122,11 +125,17 @@ std::vector<FiscalJournalEntry> FiscalJournalRepository::listVoorLocatie(const Q
                                                                          const QDateTime& tot,
                                                                          const QDateTime& vanaf) {
     ensureIndexes();
-    return fromRows(schema::fiscalJournalEntriesTable().select(
+    // Read in the order of the location-and-time index and sorted here: an ORDER BY on the chain position
+    // made SQLite sort the whole rows, payloads included, which spills to a temporary file on a busy day.
+    std::vector<FiscalJournalEntry> entries = fromRows(schema::fiscalJournalEntriesTable().select(
         _database.connection(),
-        "WHERE tenant_id = ? AND location_id = ? AND created_at <= ? AND created_at > ? "
-        "ORDER BY device_id ASC, sequence_no ASC",
+        "WHERE tenant_id = ? AND location_id = ? AND created_at <= ? AND created_at > ? ORDER BY created_at",
         tenantId, locationId, tot, vanaf));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const FiscalJournalEntry& a, const FiscalJournalEntry& b) {
+                         return std::tie(a.deviceId, a.sequenceNo) < std::tie(b.deviceId, b.sequenceNo);
+                     });
+    return entries;
 }
 
 } // namespace venquil

@@ -149,4 +149,22 @@ std::vector<MasterdataChangelogData> MasterdataChangelogRepository::listChangedS
         since, since, static_cast<qint64>(limit) - 1);
 }
 
+std::vector<MasterdataChangelogData>
+MasterdataChangelogRepository::listFeedPage(const QString& tenantId, const QDateTime& since,
+                                            const std::optional<QString>& afterId, int limit) {
+    ensureIndexes();
+    if (limit <= 0)
+        return {};
+    // A row-value bound is a seek on the index; an OR of two bounds would scan from the feed's start.
+    const std::string tenantClause = "WHERE (tenant_id IS NULL OR tenant_id = '' OR tenant_id = ?) AND ";
+    const auto& table = schema::masterdataChangelogTable();
+    if (afterId && !afterId->isEmpty())
+        return table.select(_database.connection(),
+                            tenantClause + "(changed_at, id) > (?, ?) ORDER BY changed_at, id LIMIT ?",
+                            tenantId, since, *afterId, static_cast<qint64>(limit));
+    return table.select(_database.connection(),
+                        tenantClause + "changed_at > ? ORDER BY changed_at, id LIMIT ?", tenantId, since,
+                        static_cast<qint64>(limit));
+}
+
 } // namespace venquil

@@ -57,6 +57,13 @@ public:
     // applied as in the snapshot.
     std::vector<schema::MasterdataChangelogData> listChangedSince(int limit, const QDateTime& since);
 
+    // One page of the change feed of the tenant (rows of no tenant included), ordered by change moment,
+    // then id: the rows after `since`, or with `afterId` the rows after the pair (since, afterId). Read
+    // by keyset on the (changed_at, id) index, so a deep page costs what the first one costs.
+    std::vector<schema::MasterdataChangelogData> listFeedPage(const QString& tenantId, const QDateTime& since,
+                                                              const std::optional<QString>& afterId,
+                                                              int limit);
+
 private:
     void ensureIndexes();
     bool versionRecorded(const MasterdataChangeEvent& event);

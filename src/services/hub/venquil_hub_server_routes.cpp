@@ -6,6 +6,7 @@
 #include "core/hub/hub_location_context.h"
 #include "core/hub/hub_session_records.h"
 #include "core/hub/network_operator_messages.h"
+#include "core/repositories/masterdata_changelog_repository.h"
 #include "services/hub/hub_manager_check.h"
 #include "services/hub/hub_masterdata_events.h"
 #include "services/hub/venquil_hub_server.h"
@@ -594,16 +595,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
     const std::optional<QString> afterId = request.queryValue(QStringLiteral("afterId"));
     const QString tenantId = _context.identity().tenantId;
     auto reading = _context.registerDatabase().run([=](AppDatabase& database) {
-        const std::string tenantClause = "WHERE (tenant_id IS NULL OR tenant_id = '' OR tenant_id = ?) AND ";
-        if (afterId && !afterId->isEmpty())
-            return schema::masterdataChangelogTable().select(
-                database.connection(),
-                tenantClause +
-                    "(changed_at > ? OR (changed_at = ? AND id > ?)) ORDER BY changed_at, id LIMIT ?",
-                tenantId, since, since, *afterId, static_cast<qint64>(limit));
-        return schema::masterdataChangelogTable().select(
-            database.connection(), tenantClause + "changed_at > ? ORDER BY changed_at, id LIMIT ?", tenantId,
-            since, static_cast<qint64>(limit));
+        return MasterdataChangelogRepository(database).listFeedPage(tenantId, since, afterId, limit);
     });
     const std::vector<schema::MasterdataChangelogData> rows = co_await reading;
     Json answer = Json{{"events", hubMasterdataEvents(rows, tenantId)}};

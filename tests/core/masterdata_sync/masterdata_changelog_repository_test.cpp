@@ -162,7 +162,7 @@ TEST(MasterdataChangelogTest, TablesAreCreatedWithTheirColumnsAndIndexes) {
     });
     EXPECT_EQ(indexes,
               (std::vector<QString>{"idx_masterdata_changelog_changed_at", "idx_masterdata_changelog_entity",
-                                    "idx_masterdata_changelog_event_id"}));
+                                    "idx_masterdata_changelog_event_id", "idx_masterdata_changelog_feed"}));
 }
 
 TEST(MasterdataChangelogTest, AppendAppliedStoresTheChangeAsGiven) {
@@ -464,6 +464,43 @@ TEST(MasterdataChangelogTest, ChangeFeedPagesMissNothing) {
         cursor = batch.back().changedAt;
     }
     EXPECT_EQ(seen, idsOf(rows));
+}
+
+// The feed's keyset pages, cursor (change moment, id) of the last row: every row of the tenant and of no
+// tenant once, in (moment, id) order, also where a page ends inside a second; other tenants' rows never.
+TEST(MasterdataChangelogTest, FeedPagesByKeysetDeliverTheTenantsRowsOnce) {
+    TempAppDatabase db;
+    putRows(db, {row("r5", "p5", 1, at(0, 2), QStringLiteral("t1")), row("r1", "p1", 1, at(0, 0)),
+                 row("r3", "p3", 1, at(0, 1), QStringLiteral("t1")),
+                 row("other", "p9", 1, at(0, 1), QStringLiteral("t2")),
+                 row("r2", "p2", 1, at(0, 0), QStringLiteral("t1")), row("r4", "p4", 1, at(0, 1), QString()),
+                 row("r0", "p0", 1, at(0, 0).addSecs(-5), QStringLiteral("t1"))});
+    const std::vector<QString> all{"r0", "r1", "r2", "r3", "r4", "r5"};
+    for (int pageSize : {1, 2, 4, 10}) {
+        SCOPED_TRACE(pageSize);
+        std::vector<QString> seen;
+        QDateTime since = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+        std::optional<QString> afterId;
+        for (int page = 0; page < 20; ++page) {
+            const auto batch =
+                withRepo(db, [&](auto& r) { return r.listFeedPage("t1", since, afterId, pageSize); });
+            if (batch.empty())
+                break;
+            EXPECT_LE(static_cast<int>(batch.size()), pageSize);
+            for (const auto& r : batch)
+                seen.push_back(r.id);
+            since = batch.back().changedAt;
+            afterId = batch.back().id;
+        }
+        EXPECT_EQ(seen, all);
+    }
+    // Without an id the cursor's whole second is behind it; a limit of nothing gives nothing.
+    EXPECT_EQ(idsOf(withRepo(db, [&](auto& r) { return r.listFeedPage("t1", at(0, 0), std::nullopt, 10); })),
+              (std::vector<QString>{"r3", "r4", "r5"}));
+    EXPECT_EQ(idsOf(withRepo(db, [&](auto& r) { return r.listFeedPage("t1", at(0, 0), QString(), 10); })),
+              (std::vector<QString>{"r3", "r4", "r5"}));
+    EXPECT_TRUE(
+        withRepo(db, [&](auto& r) { return r.listFeedPage("t1", at(0, 0), std::nullopt, 0); }).empty());
 }
 
 } // namespace masterdata_changelog_repository_test

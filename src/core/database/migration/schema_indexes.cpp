@@ -69,6 +69,7 @@ const std::vector<HotPathIndex>& hotPathIndexes() {
         {"idx_print_journal_status_created", "print_journal", "status, created_at"},
         {"idx_print_journal_created", "print_journal", "created_at"},
         {"idx_orders_status_updated", "orders", "tenant_id, location_id, status, updated_at"},
+        {"idx_orders_location_updated", "orders", "tenant_id, location_id, updated_at"},
         {"idx_sale_lines_sale_id", "sale_lines", "sale_id"},
         {"idx_sale_payments_sale_id", "sale_payments", "sale_id"},
         {"idx_payment_attempts_sale_id", "payment_attempts", "sale_id"},

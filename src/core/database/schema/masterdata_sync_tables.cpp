@@ -55,6 +55,9 @@ void ensureMasterdataSyncIndexes(sql::Connection& connection) {
                        "masterdata_changelog(entity_type, entity_id, version)");
     connection.execute("create index if not exists idx_masterdata_changelog_changed_at on "
                        "masterdata_changelog(changed_at)");
+    // The change feed's keyset: pages by (change moment, id).
+    connection.execute("create index if not exists idx_masterdata_changelog_feed on "
+                       "masterdata_changelog(changed_at, id)");
     // Every applied change asks whether its event id is known: without this a join of many changes is
     // quadratic.
     connection.execute("create index if not exists idx_masterdata_changelog_event_id on "

@@ -7,6 +7,7 @@
 #include "core/database/sql/connection.h"
 #include "core/repositories/cash_drawer_ledger_repository.h"
 #include "core/repositories/fiscal_journal_repository.h"
+#include "core/repositories/masterdata_changelog_repository.h"
 #include "core/repositories/order_repository.h"
 #include "core/repositories/payment_attempt_repository.h"
 #include "core/repositories/print_document_repository.h"
@@ -93,6 +94,7 @@ TEST(HotPathIndexes, AnOlderFileWithoutThemGetsThemAtOpening) {
             {"idx_print_journal_status_created", "print_journal"},
             {"idx_print_journal_created", "print_journal"},
             {"idx_orders_status_updated", "orders"},
+            {"idx_orders_location_updated", "orders"},
             {"idx_sale_lines_sale_id", "sale_lines"},
             {"idx_sale_payments_sale_id", "sale_payments"},
             {"idx_payment_attempts_sale_id", "payment_attempts"},
@@ -138,7 +140,8 @@ TEST(HotPathIndexes, AFailingIndexIsLoggedAndTheFileStillOpens) {
     EXPECT_TRUE(logHas(QStringLiteral("[schema] index idx_print_documents_reference niet aan te maken: ")));
 }
 
-// Each path's statements on its table, as the store runs them, search through the index named.
+// Each path's statements on its table, as the store runs them, search through the index named; where
+// marked, the index also gives their order.
 TEST(HotPathIndexes, TheQueriesOfThePathsThatRunOftenUseTheirIndex) {
     struct Case {
         const char* path;
@@ -146,6 +149,7 @@ TEST(HotPathIndexes, TheQueriesOfThePathsThatRunOftenUseTheirIndex) {
         std::string marker; // a piece of the statement's own text that picks it among the path's statements
         std::string index;
         std::function<void(AppDatabase&)> call;
+        bool inIndexOrder = false; // the index also gives the order: no sort of the rows found
     };
     const QString t = QStringLiteral("tenant-1");
     const QString l = QStringLiteral("loc-1");
@@ -167,6 +171,14 @@ TEST(HotPathIndexes, TheQueriesOfThePathsThatRunOftenUseTheirIndex) {
          [&](AppDatabase& d) {
              OrderFoundationRepository(d).listByStatus(t, l, QStringLiteral("parked"), 50);
          }},
+        {"latest orders", "orders", "updated_at DESC", "idx_orders_location_updated",
+         [&](AppDatabase& d) { OrderFoundationRepository(d).listLatest(t, l, 50); }, true},
+        {"a deep page of the change feed", "masterdata_changelog", "(changed_at, id) > (?, ?)",
+         "idx_masterdata_changelog_feed",
+         [&](AppDatabase& d) {
+             MasterdataChangelogRepository(d).listFeedPage(t, kIndexTestTime, QStringLiteral("row-9"), 200);
+         },
+         true},
         {"sale lines", "sale_lines", "sale_id", "idx_sale_lines_sale_id",
          [](AppDatabase& d) { SalesRepository(d).listSaleLines(QStringLiteral("s1")); }},
         {"sale payments", "sale_payments", "sale_id", "idx_sale_payments_sale_id",
@@ -202,7 +214,8 @@ TEST(HotPathIndexes, TheQueriesOfThePathsThatRunOftenUseTheirIndex) {
          "idx_fiscal_journal_location_created",
          [&](AppDatabase& d) {
              FiscalJournalRepository(d).listVoorLocatie(l, t, kIndexTestTime, kIndexTestTime.addDays(-1));
-         }},
+         },
+         true},
         {"fiscal chain head", "fiscal_journal_entries", "ORDER BY sequence_no DESC",
          "idx_fiscal_journal_chain_position",
          [&](AppDatabase& d) { FiscalJournalRepository(d).findLatest(QStringLiteral("device-1"), l, t); }},
@@ -225,6 +238,9 @@ TEST(HotPathIndexes, TheQueriesOfThePathsThatRunOftenUseTheirIndex) {
                 const std::string plan = queryPlan(d.connection(), statement);
                 EXPECT_NE(plan.find("INDEX " + k.index + " "), std::string::npos) << statement << "\n"
                                                                                   << plan;
+                if (k.inIndexOrder) {
+                    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << statement << "\n" << plan;
+                }
                 ++checked;
             }
             EXPECT_GT(checked, 0) << "no statement on " << k.table;
