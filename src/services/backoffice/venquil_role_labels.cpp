@@ -86,6 +86,20 @@ bool venquilPermissionShown(const QString& code, bool tablesEnabled) {
     return code != QLatin1String("sales.correct_receipt") || tablesEnabled;
 }
 
+std::vector<VenquilPermChecklistGroup> buildPermissionChecklist(const QStringList& codes,
+                                                                bool tablesEnabled) {
+    std::vector<VenquilPermChecklistGroup> shown;
+    for (const VenquilPermGroup& group : venquilPermissionGroups()) {
+        VenquilPermChecklistGroup entry{group.title, {}};
+        for (const VenquilPermItem& item : group.items)
+            if (venquilPermissionShown(item.code, tablesEnabled))
+                entry.items.push_back({item, codes.contains(item.code)});
+        if (!entry.items.empty())
+            shown.push_back(std::move(entry));
+    }
+    return shown;
+}
+
 QStringList parsePerms(const QString& json) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);

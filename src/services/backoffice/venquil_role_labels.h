@@ -43,6 +43,16 @@ struct VenquilPermGroup {
 const std::vector<VenquilPermGroup>& venquilPermissionGroups();
 // Whether the checklist shows the code: "sales.correct_receipt" only while the tables module is on.
 bool venquilPermissionShown(const QString& code, bool tablesEnabled);
+struct VenquilPermChecklistItem {
+    VenquilPermItem item;
+    bool checked = false;
+};
+struct VenquilPermChecklistGroup {
+    QString title;
+    std::vector<VenquilPermChecklistItem> items;
+};
+// The groups and items the checklist shows for `codes`; a group without a shown item is left out.
+std::vector<VenquilPermChecklistGroup> buildPermissionChecklist(const QStringList& codes, bool tablesEnabled);
 // The distinct texts of a stored JSON list, in list order; empty for anything that is not a list.
 QStringList parsePerms(const QString& json);
 // `codes` with `code` added at the end (checked) or taken out (unchecked); other codes stay as they are.

@@ -61,6 +61,27 @@ TEST(VenquilRoleLabelsTest, TheChecklistHoldsTwentyNineDistinctCodesInSevenGroup
     EXPECT_TRUE(venquilPermissionShown("sales.basic", false));
 }
 
+TEST(VenquilRoleLabelsTest, WithTheTablesModuleOffTheTablesGroupIsHiddenButItsCodeStaysChecked) {
+    const QStringList codes{"sales.correct_receipt", "sales.basic"};
+    const auto titlesOf = [](const std::vector<VenquilPermChecklistGroup>& groups) {
+        QStringList titles;
+        for (const auto& group : groups)
+            titles << group.title;
+        return titles;
+    };
+    const auto on = buildPermissionChecklist(codes, true);
+    ASSERT_EQ(on.size(), 7u);
+    EXPECT_TRUE(on[1].items[0].checked);
+    EXPECT_TRUE(on[0].items[1].checked);
+    EXPECT_FALSE(on[0].items[0].checked);
+    const auto off = buildPermissionChecklist(codes, false);
+    EXPECT_EQ(titlesOf(off), (QStringList{"Verkoop", "Voorraad", "Rapportage", "Beheer",
+                                          "Artikel beheer (sub-opties)", "Geavanceerd"}));
+    // What is saved is the code list itself, so the hidden code goes back unchanged.
+    EXPECT_EQ(togglePermission(codes, "refunds.all", true),
+              (QStringList{"sales.correct_receipt", "sales.basic", "refunds.all"}));
+}
+
 TEST(VenquilRoleLabelsTest, StoredCodesAreReadAsADistinctListAndTogglingKeepsTheRest) {
     struct Case {
         const char* json;
