@@ -1,6 +1,6 @@
 #include "app/kds/kds_colour_picker.h"
 
-#include "app/kds/kds_dialog_host.h"
+#include "app/controls/venquil_dialog_host.h"
 
 #include <QColor>
 #include <QVariantMap>
@@ -42,13 +42,14 @@ QCoro::Task<std::optional<KdsKleurKeuze>> kiesKdsKleur(QPointer<QQuickItem> cont
                                                        KdsKleur current) {
     const KdsStrings texts = strings;
     const KdsKleur marked = current;
-    QPointer<QObject> dialog = kdsOpenDialog(context.data(), QStringLiteral("KdsColourPicker.qml"),
-                                             {{QStringLiteral("title"), texts.colourTitle()},
-                                              {QStringLiteral("noColourLabel"), texts.noColour()},
-                                              {QStringLiteral("swatches"), kdsKleurStalen(marked)}});
+    QPointer<QObject> dialog = venquilOpenDialog(context.data(), QString::fromLatin1(kKdsDialogModule),
+                                                 QStringLiteral("KdsColourPicker.qml"),
+                                                 {{QStringLiteral("title"), texts.colourTitle()},
+                                                  {QStringLiteral("noColourLabel"), texts.noColour()},
+                                                  {QStringLiteral("swatches"), kdsKleurStalen(marked)}});
     if (!dialog)
         co_return std::nullopt;
-    auto closing = kdsDialogClosed(dialog);
+    auto closing = venquilDialogClosed(dialog);
     const QVariant answer = co_await closing;
     // Gone with its window, it answers nothing.
     co_return kdsKleurAntwoord(answer.isValid() ? answer.toInt() : kKdsKleurWeg);

@@ -1,20 +1,20 @@
 #include "app/kds/kds_settings_photo_picker.h"
 
-#include "app/kds/kds_dialog_host.h"
+#include "app/controls/venquil_dialog_host.h"
 
 #include <QUrl>
 
 namespace venquil {
 
 QCoro::Task<std::optional<QString>> kdsPickPhotoFile(QPointer<QQuickItem> host, KdsStrings strings) {
-    QPointer<QObject> dialog =
-        kdsOpenDialog(host.data(), QStringLiteral("KdsSettingsPhotoDialog.qml"),
-                      {{QStringLiteral("title"), strings.idleBackground()},
-                       {QStringLiteral("filterLabel"),
-                        strings.t(QStringLiteral("Afbeeldingen"), QStringLiteral("Images"))}});
+    QPointer<QObject> dialog = venquilOpenDialog(
+        host.data(), QString::fromLatin1(kKdsDialogModule), QStringLiteral("KdsSettingsPhotoDialog.qml"),
+        {{QStringLiteral("title"), strings.idleBackground()},
+         {QStringLiteral("filterLabel"),
+          strings.t(QStringLiteral("Afbeeldingen"), QStringLiteral("Images"))}});
     if (!dialog)
         co_return std::nullopt;
-    auto closing = kdsDialogClosed(dialog);
+    auto closing = venquilDialogClosed(dialog);
     const QUrl chosen = (co_await closing).toUrl();
     const QString path = chosen.isLocalFile() ? chosen.toLocalFile() : QString();
     if (path.isEmpty())

@@ -1,8 +1,8 @@
 #include "app/kds/kds_shell_page_state.h"
 
+#include "app/controls/venquil_dialog_host.h"
 #include "app/kds/kds_archive_model.h"
 #include "app/kds/kds_bel.h"
-#include "app/kds/kds_dialog_host.h"
 #include "app/kds/kds_page_rules.h"
 #include "app/kds/kds_service_provider.h"
 #include "app/kds/kds_settings_sheet_model.h"
@@ -915,14 +915,15 @@ QCoro::Task<void> KdsShellPageState::openStations() {
 QCoro::Task<void> KdsShellPageState::confirmExitKds() {
     const QPointer<KdsShellPageState> self(this);
     const KdsStrings t = strings();
-    QPointer<QObject> dialog = kdsOpenDialog(_dialogHost.data(), QStringLiteral("KdsExitDialog.qml"),
-                                             {{QStringLiteral("title"), t.backToPosConfirmTitle()},
-                                              {QStringLiteral("body"), t.backToPosConfirmBody()},
-                                              {QStringLiteral("cancelLabel"), t.cancel()},
-                                              {QStringLiteral("yesLabel"), t.backToPosConfirmYes()}});
+    QPointer<QObject> dialog = venquilOpenDialog(_dialogHost.data(), QString::fromLatin1(kKdsDialogModule),
+                                                 QStringLiteral("KdsExitDialog.qml"),
+                                                 {{QStringLiteral("title"), t.backToPosConfirmTitle()},
+                                                  {QStringLiteral("body"), t.backToPosConfirmBody()},
+                                                  {QStringLiteral("cancelLabel"), t.cancel()},
+                                                  {QStringLiteral("yesLabel"), t.backToPosConfirmYes()}});
     if (!dialog)
         co_return;
-    auto closing = kdsDialogClosed(dialog);
+    auto closing = venquilDialogClosed(dialog);
     const QVariant answer = co_await closing;
     if (!self || !answer.toBool())
         co_return;

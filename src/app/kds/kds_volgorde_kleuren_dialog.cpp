@@ -1,6 +1,6 @@
 #include "app/kds/kds_volgorde_kleuren_dialog.h"
 
-#include "app/kds/kds_dialog_host.h"
+#include "app/controls/venquil_dialog_host.h"
 #include "app/kds/kds_volgorde_kleuren_model.h"
 
 #include <QVariantMap>
@@ -18,14 +18,15 @@ QCoro::Task<void> showKdsVolgordeKleurenDialog(QPointer<QQuickItem> contextArgum
         co_return;
     // Deleted after the dialog (both later), so the dialog's bindings never see it gone.
     auto* model = new KdsVolgordeKleurenModel(service, texts, posSystem, scope, context);
-    QPointer<QObject> dialog = kdsOpenDialog(context, QStringLiteral("KdsVolgordeKleurenDialog.qml"),
-                                             {{QStringLiteral("volgorde"), QVariant::fromValue(model)}});
+    QPointer<QObject> dialog = venquilOpenDialog(context, QString::fromLatin1(kKdsDialogModule),
+                                                 QStringLiteral("KdsVolgordeKleurenDialog.qml"),
+                                                 {{QStringLiteral("volgorde"), QVariant::fromValue(model)}});
     if (!dialog) {
         model->deleteLater();
         co_return;
     }
     [[maybe_unused]] auto loading = model->laad();
-    auto closing = kdsDialogClosed(dialog);
+    auto closing = venquilDialogClosed(dialog);
     co_await closing;
     model->close();
     model->deleteLater();

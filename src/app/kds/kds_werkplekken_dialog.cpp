@@ -1,8 +1,8 @@
 #include "app/kds/kds_werkplekken_dialog.h"
 
 #include "app/controls/pos_ask_input_dialog.h"
+#include "app/controls/venquil_dialog_host.h"
 #include "app/kds/kds_colour_picker.h"
-#include "app/kds/kds_dialog_host.h"
 #include "services/kds/kds_service.h"
 
 namespace venquil {
@@ -10,13 +10,13 @@ namespace venquil {
 QCoro::Task<std::optional<int>> kdsKiesOptie(QPointer<QQuickItem> context, KdsKeuzeVraag vraagArgument) {
     const KdsKeuzeVraag vraag = vraagArgument;
     const QVariantMap shown = kdsKeuzeVraagMap(vraag);
-    QPointer<QObject> dialog =
-        kdsOpenDialog(context.data(), QStringLiteral("KdsChoiceDialog.qml"),
-                      {{QStringLiteral("title"), shown.value(QStringLiteral("title"))},
-                       {QStringLiteral("options"), shown.value(QStringLiteral("options"))}});
+    QPointer<QObject> dialog = venquilOpenDialog(
+        context.data(), QString::fromLatin1(kKdsDialogModule), QStringLiteral("KdsChoiceDialog.qml"),
+        {{QStringLiteral("title"), shown.value(QStringLiteral("title"))},
+         {QStringLiteral("options"), shown.value(QStringLiteral("options"))}});
     if (!dialog)
         co_return std::nullopt;
-    auto closing = kdsDialogClosed(dialog);
+    auto closing = venquilDialogClosed(dialog);
     const QVariant answered = co_await closing;
     // Gone with its window, it answers nothing.
     const int answer = answered.isValid() ? answered.toInt() : -1;
@@ -46,15 +46,15 @@ QCoro::Task<void> showKdsWerkplekkenDialog(QPointer<QQuickItem> context, KdsServ
     model->kiesOptie = [host](KdsKeuzeVraag vraag) { return kdsKiesOptie(host, std::move(vraag)); };
     model->kiesKleur = [host, texts](KdsKleur current) { return kiesKdsKleur(host, texts, current); };
     model->vraagTekst = [host](QString hint) { return kdsVraagTekst(host, std::move(hint)); };
-    QPointer<QObject> dialog =
-        kdsOpenDialog(host.data(), QStringLiteral("KdsWerkplekkenDialog.qml"),
-                      {{QStringLiteral("dialogModel"), QVariant::fromValue<QObject*>(model)}});
+    QPointer<QObject> dialog = venquilOpenDialog(
+        host.data(), QString::fromLatin1(kKdsDialogModule), QStringLiteral("KdsWerkplekkenDialog.qml"),
+        {{QStringLiteral("dialogModel"), QVariant::fromValue<QObject*>(model)}});
     if (!dialog) {
         delete model;
         co_return;
     }
     [[maybe_unused]] auto loading = model->laadInstellingen();
-    auto closing = kdsDialogClosed(dialog);
+    auto closing = venquilDialogClosed(dialog);
     co_await closing;
     // The dialog is released first (deleteLater), then the model it draws from.
     if (guard) {

@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Venquil.Theme
 import Venquil.Sales
+import Venquil.Backoffice
 
-// The body of a back-office target: the pages themselves come later; each shows its name and leads back
-// to the till.
+// The body of a back-office target: the target's page of the back office (see venquilBackofficePageFile),
+// or, for a target without one, its name with "Nog niet beschikbaar" and a way back to the till.
 Rectangle {
     id: root
     objectName: "pos-backoffice-page"
@@ -17,52 +17,26 @@ Rectangle {
         page: root.page
     }
 
-    Column {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 480)
-        spacing: 16
+    Loader {
+        id: pageLoader
+        anchors.fill: parent
+        readonly property var context: root.page.backoffice
+        readonly property url pageUrl: context ? context.pageUrl(root.page.navigationTarget) : ""
+        function show() {
+            if (pageUrl.toString() !== "")
+                setSource(pageUrl, {"context": context})
+            else
+                sourceComponent = placeholder
+        }
+        onPageUrlChanged: show()
+        Component.onCompleted: show()
+    }
 
-        Label {
-            objectName: "backoffice-page-title"
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: nav.targetLabel
-            wrapMode: Text.Wrap
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSizeHeadline
-            font.weight: Font.DemiBold
-            color: Theme.onSurface
-        }
-        Label {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: "Nog niet beschikbaar"
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSizeBody
-            color: Theme.mutedText
-        }
-        Button {
-            id: back
-            objectName: "backoffice-back-to-till"
-            anchors.horizontalCenter: parent.horizontalCenter
-            focusPolicy: Qt.NoFocus
-            text: "Terug naar kassa"
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSizeBody
-            onClicked: root.page._handleDrawerNavigation("kassa")
-            background: Rectangle {
-                implicitWidth: 200
-                implicitHeight: 48
-                radius: 10
-                color: back.down ? Qt.darker(Theme.primary, 1.1) : Theme.primary
-            }
-            contentItem: Label {
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                text: back.text
-                font: back.font
-                color: Theme.onPrimary
-            }
+    Component {
+        id: placeholder
+        VenquilBackofficePlaceholder {
+            title: nav.targetLabel
+            onBackToTill: root.page._handleDrawerNavigation("kassa")
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "app/sales/pos_shell_page_state.h"
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_session.h"
 #include "services/settings/venquil_settings_providers.h"
@@ -57,6 +58,17 @@ void PosShellPageState::setSessionObject(QObject* session) {
 
 void PosShellPageState::attachSession(PosShellSession* session) {
     _session = session;
+    // Back-office pages show their snack messages through this page's notice.
+    _backoffice = std::make_unique<VenquilBackofficeContext>(
+        session,
+        [this](const QString& text, int durationMs, const QString& kind) {
+            _toonMelding(PosPageNotice{text, durationMs, kind, 16, QString(), false});
+        },
+        [this](const QString& target) { _handleDrawerNavigation(target); });
+}
+
+QObject* PosShellPageState::backofficeObject() const {
+    return _backoffice.get();
 }
 
 QObject* PosShellPageState::controllerObject() const {

@@ -42,6 +42,7 @@ class KassaTellingMelder;
 class KlantendisplayZender;
 class PosShellController;
 class PosShellSession;
+class VenquilBackofficeContext;
 class PosShellState;
 struct PaymentAttemptEntry;
 struct PosSplitResult;
@@ -73,6 +74,8 @@ class PosShellPageState : public QObject, public QQmlParserStatus {
 
     Q_PROPERTY(QObject* session READ sessionObject WRITE setSessionObject NOTIFY sessionChanged)
     Q_PROPERTY(QObject* controller READ controllerObject NOTIFY sessionChanged)
+    // What the back-office pages get of this page (a VenquilBackofficeContext); null until a session is set.
+    Q_PROPERTY(QObject* backoffice READ backofficeObject NOTIFY sessionChanged)
 
     // Page fields the screens read and write.
     Q_PROPERTY(QString navigationTarget READ navigationTargetName NOTIFY pageChanged)
@@ -117,6 +120,7 @@ public:
     QObject* sessionObject() const;
     void setSessionObject(QObject* session);
     QObject* controllerObject() const;
+    QObject* backofficeObject() const;
 
     // Null until a session is set.
     PosShellSession* session() const { return _session; }
@@ -762,6 +766,7 @@ private:
     void attachSession(PosShellSession* session);
 
     PosShellSession* _session = nullptr;
+    std::unique_ptr<VenquilBackofficeContext> _backoffice;
     bool _disposed = false;
     bool _started = false;
     bool _firstFrameDone = false;

@@ -3,7 +3,7 @@
 // clear-name button and the close cross; the KP categories and groups of an ICRTouch till, and the
 // portal's read-only mode without buttons.
 
-#include "app/kds/kds_dialog_host.h"
+#include "app/controls/venquil_dialog_host.h"
 #include "app/kds/kds_volgorde_kleuren_dialog.h"
 #include "app/kds/kds_volgorde_kleuren_model.h"
 #include "kds_page_rig.h"
@@ -203,9 +203,9 @@ TEST(KdsVolgordeScreen, AnIcrTouchTillShowsKpCategoriesOrGroupsAndThePortalLeave
         ++picked;
         co_return std::nullopt;
     });
-    QPointer<QObject> dialog =
-        kdsOpenDialog(screen.root(), QStringLiteral("KdsVolgordeKleurenDialog.qml"),
-                      {{QStringLiteral("volgorde"), QVariant::fromValue(model.get())}});
+    QPointer<QObject> dialog = venquilOpenDialog(
+        screen.root(), QString::fromLatin1(kKdsDialogModule), QStringLiteral("KdsVolgordeKleurenDialog.qml"),
+        {{QStringLiteral("volgorde"), QVariant::fromValue(model.get())}});
     ASSERT_TRUE(dialog);
     runToEnd(model->laad());
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kds-volgorde-row-3")); }));
@@ -241,7 +241,7 @@ TEST(KdsVolgordeScreen, AnIcrTouchTillShowsKpCategoriesOrGroupsAndThePortalLeave
     EXPECT_EQ(picked, 1);
     screen.saveScreenshot(QStringLiteral("kds-volgorde-portal"));
 
-    auto closing = kdsDialogClosed(dialog);
+    auto closing = venquilDialogClosed(dialog);
     QMetaObject::invokeMethod(dialog, "close");
     runToEnd(std::move(closing));
     EXPECT_FALSE(model->isOpen());

@@ -1,4 +1,4 @@
-#include "app/kds/kds_dialog_host.h"
+#include "app/controls/venquil_dialog_host.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -11,20 +11,21 @@
 
 namespace venquil {
 
-QObject* kdsOpenDialog(QQuickItem* context, const QString& file, const QVariantMap& properties) {
+QObject* venquilOpenDialog(QQuickItem* context, const QString& module, const QString& file,
+                           const QVariantMap& properties) {
     QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
     QQuickWindow* window = context ? context->window() : nullptr;
     if (!engine || !window) {
-        qWarning("kds dialog %s: the item is not on a screen", qPrintable(file));
+        qWarning("dialog %s: the item is not on a screen", qPrintable(file));
         return nullptr;
     }
     QQuickItem* host = window->contentItem();
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Venquil/Kds/") + file));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Venquil/%1/%2").arg(module, file)));
     QVariantMap initial = properties;
     initial.insert(QStringLiteral("parent"), QVariant::fromValue(host));
     QObject* dialog = component.createWithInitialProperties(initial, qmlContext(context));
     if (!dialog) {
-        qWarning("kds dialog %s cannot be made: %s", qPrintable(file), qPrintable(component.errorString()));
+        qWarning("dialog %s cannot be made: %s", qPrintable(file), qPrintable(component.errorString()));
         return nullptr;
     }
     dialog->setParent(host);
@@ -33,7 +34,7 @@ QObject* kdsOpenDialog(QQuickItem* context, const QString& file, const QVariantM
     return dialog;
 }
 
-QCoro::Task<QVariant> kdsDialogClosed(QPointer<QObject> dialog) {
+QCoro::Task<QVariant> venquilDialogClosed(QPointer<QObject> dialog) {
     if (!dialog)
         co_return QVariant();
     auto promise = std::make_shared<QPromise<void>>();

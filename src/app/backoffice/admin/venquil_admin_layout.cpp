@@ -1,0 +1,86 @@
+#include "app/backoffice/admin/venquil_admin_layout.h"
+
+#include <algorithm>
+
+namespace venquil {
+
+namespace {
+constexpr double kWideFrom = 700;
+constexpr double kMinDialogWidth = 240;
+constexpr double kDialogExtra = 48;
+} // namespace
+
+bool venquilAdminIsWide(double width) {
+    return width >= kWideFrom;
+}
+
+VenquilAdminDialogInset venquilAdminDialogInset(double windowWidth) {
+    const double side = windowWidth >= kWideFrom ? 40 : 16;
+    return {side, 24, side, 24};
+}
+
+double venquilAdminDialogWidth(double windowWidth, double preferredWidth) {
+    const VenquilAdminDialogInset inset = venquilAdminDialogInset(windowWidth);
+    const double available = windowWidth - inset.left - inset.right - kDialogExtra;
+    if (preferredWidth <= available)
+        return preferredWidth;
+    return std::max(available, kMinDialogWidth);
+}
+
+bool venquilAdminTabsVertical(double width) {
+    return width <= 260;
+}
+
+bool venquilAdminToolbarOneRow(double width) {
+    return width >= 640;
+}
+
+std::optional<QString> venquilAdminSearchFieldReplacement(const QString& previousQuery,
+                                                          const QString& newQuery, const QString& fieldText) {
+    if (newQuery == previousQuery || newQuery == fieldText)
+        return std::nullopt;
+    return newQuery;
+}
+
+double venquilAdminKeuzeSegmentWidth(int optionCount, bool wideOptions) {
+    return optionCount * (wideOptions ? 150.0 : 70.0);
+}
+
+bool venquilAdminKeuzeUsesSegments(double width, int optionCount, bool wideOptions) {
+    return width >= venquilAdminKeuzeSegmentWidth(optionCount, wideOptions);
+}
+
+bool venquilAdminTableUsesTable(double width, int columnCount) {
+    return width >= 90.0 * columnCount;
+}
+
+int venquilAdminTableTitleIndex(const QList<int>& flexes) {
+    int best = -1;
+    for (int i = 0; i < flexes.size(); ++i) {
+        if (best < 0 || flexes[i] > flexes[best])
+            best = i;
+    }
+    return best;
+}
+
+QString venquilAdminCardTitle(const QString& rowId, const QStringList& cells, int titleIndex) {
+    if (titleIndex >= 0 && titleIndex < cells.size() && !cells[titleIndex].isEmpty())
+        return cells[titleIndex];
+    return rowId;
+}
+
+QString venquilAdminCardSubtitle(const QStringList& labels, const QStringList& cells, int titleIndex) {
+    QStringList parts;
+    const qsizetype count = std::min(labels.size(), cells.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i == titleIndex)
+            continue;
+        const QString cell = cells[i].trimmed();
+        if (cell.isEmpty() || cell == QStringLiteral("-") || cell == QStringLiteral("\u2014"))
+            continue;
+        parts.append(labels[i] + QStringLiteral(": ") + cell);
+    }
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+} // namespace venquil
