@@ -1,5 +1,6 @@
 #include "app/backoffice/users/users_page_model.h"
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
@@ -11,6 +12,19 @@
 namespace venquil {
 
 UsersPageModel::UsersPageModel(QObject* parent) : QObject(parent) {}
+
+void UsersPageModel::setContext(VenquilBackofficeContext* context) {
+    if (_context == context)
+        return;
+    _context = context;
+    QPointer<VenquilBackofficeContext> target(context);
+    _snackSink = [target](const QString& text, int durationMs) {
+        if (target)
+            target->showSnack(text, durationMs > 0 ? durationMs : 4000);
+    };
+    setSession(context ? context->session() : nullptr);
+    Q_EMIT changed();
+}
 
 void UsersPageModel::setSession(PosShellSession* session) {
     if (_session == session)

@@ -16,12 +16,16 @@
 namespace venquil {
 
 class PosShellSession;
+class VenquilBackofficeContext;
 class VenquilLocalPosUserAdminService;
 
 class UsersPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("app/backoffice/admin/venquil_backoffice_context.h")
 
+    // The sales page's back-office context: the session and the floating notice for the snacks.
+    Q_PROPERTY(VenquilBackofficeContext* context READ context WRITE setContext NOTIFY changed)
     Q_PROPERTY(QString title READ title CONSTANT)
     // {value, label, id, icon} of "gebruikers" and "rollen".
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
@@ -36,6 +40,8 @@ class UsersPageModel : public QObject {
 public:
     explicit UsersPageModel(QObject* parent = nullptr);
 
+    VenquilBackofficeContext* context() const { return _context; }
+    void setContext(VenquilBackofficeContext* context);
     // The register's session; snacks go to `snackSink` (none: only the signal).
     void setSession(PosShellSession* session);
     void setSnackSink(std::function<void(const QString& text, int durationMs)> sink) {
@@ -68,6 +74,7 @@ Q_SIGNALS:
 private:
     void watch();
 
+    QPointer<VenquilBackofficeContext> _context;
     QPointer<PosShellSession> _session;
     QString _section = QStringLiteral("gebruikers");
     std::vector<QMetaObject::Connection> _connections;
