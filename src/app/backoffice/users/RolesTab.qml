@@ -56,7 +56,7 @@ Item {
                     objectName: "roles-add-button"
                     Layout.fillWidth: true
                     Layout.margins: 12
-                    text: "\uFF0B  Rol toevoegen"
+                    text: "+  Rol toevoegen"
                     enabled: tab.canEdit
                     onClicked: tab.openCreate()
                 }
@@ -86,7 +86,7 @@ Item {
                             required property var modelData
                             objectName: "roles-row-" + modelData.id
                             width: ListView.view.width
-                            icon: modelData.builtin ? "\u{1F512}" : "\u{1F465}"
+                            icon: modelData.builtin ? "\u25C6" : "\u2637"
                             title: modelData.title
                             subtitle: modelData.subtitle
                             selected: modelData.selected
@@ -131,7 +131,7 @@ Item {
                             Layout.fillWidth: true
                             spacing: 8
                             Label {
-                                text: tab.detailBuiltin ? "\u{1F512}" : "\u{1F465}"
+                                text: tab.detailBuiltin ? "\u25C6" : "\u2637"
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 20
                                 color: Theme.primary
@@ -276,7 +276,7 @@ Item {
                             objectName: "role-detail-save"
                             Layout.fillWidth: true
                             Layout.topMargin: 8
-                            text: "\u{1F4BE}  Opslaan"
+                            text: "Opslaan"
                             busy: tab.detailSaving
                             enabled: tab.detailEditable
                             onClicked: tab.save()

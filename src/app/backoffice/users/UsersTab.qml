@@ -56,7 +56,7 @@ Item {
                     objectName: "users-add-button"
                     Layout.fillWidth: true
                     Layout.margins: 12
-                    text: "\uFF0B  Gebruiker toevoegen"
+                    text: "+  Gebruiker toevoegen"
                     enabled: tab.canEdit
                     onClicked: tab.openCreate()
                 }
@@ -85,7 +85,7 @@ Item {
                             required property var modelData
                             objectName: "users-row-" + modelData.id
                             width: ListView.view.width
-                            icon: modelData.manager ? "\u{1F465}" : "\u{1F3F7}"
+                            icon: modelData.manager ? "\u263A" : "\u2616"
                             title: modelData.title
                             subtitle: modelData.subtitle
                             selected: modelData.selected
@@ -193,7 +193,7 @@ Item {
                         UsersFilledButton {
                             objectName: "user-detail-save"
                             Layout.fillWidth: true
-                            text: "\u{1F4BE}  Opslaan"
+                            text: "Opslaan"
                             busy: tab.detailSaving
                             enabled: tab.detailEditable
                             onClicked: tab.save()

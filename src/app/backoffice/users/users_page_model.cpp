@@ -62,7 +62,7 @@ QVariantList UsersPageModel::tabs() const {
                            {QStringLiteral("id"), QString::fromUtf8(id)},
                            {QStringLiteral("icon"), QString::fromUtf8(icon)}};
     };
-    return {tab("gebruikers", "Gebruikers", "person_outline"), tab("rollen", "Rollen", "shield_outlined")};
+    return {tab("gebruikers", "Gebruikers", "\u263A"), tab("rollen", "Rollen", "\u2637")};
 }
 
 void UsersPageModel::setSection(const QString& section) {
