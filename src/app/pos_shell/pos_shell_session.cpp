@@ -10,7 +10,9 @@
 #include "app/pos_shell/pos_shell_lan_readers.h"
 #include "app/pos_shell/support_owner_admin_service.h"
 #include "app/pos_shell/voorraad_standen.h"
+#include "services/backoffice/venquil_local_pos_user_admin_service.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
+#include "services/portal_sync/portal_sync_service.h"
 #include "services/settings/local_role_permission_source.h"
 #include "services/settings/print_routing_settings_store_adapter.h"
 #include "services/settings/venquil_settings_providers.h"
@@ -58,6 +60,33 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
     _priceContext = std::make_unique<PosPriceContextNotifier>();
     _supportOwnerAdmin = std::make_unique<VenquilSupportOwnerAdminService>(
         _deps.database, *_settings, _deps.tenantId, _deps.locationId, _deps.deviceId, clock(), ids());
+
+    BackofficeServiceContext adminContext;
+    adminContext.tenantId = _deps.tenantId;
+    adminContext.locationId = _deps.locationId;
+    adminContext.deviceId = _deps.deviceId;
+    QPointer<VenquilSettingsProviders> settings(_settings.get());
+    adminContext.signedInUser = [settings] {
+        return settings ? BackofficeUser{settings->userContext(), settings->settings().permissions}
+                        : BackofficeUser{};
+    };
+    adminContext.clock = &clock();
+    adminContext.ids = &ids();
+    VenquilUserAdminHooks adminHooks;
+    if (_deps.portalSync) {
+        QPointer<PortalSyncService> portal(_deps.portalSync.get());
+        adminHooks.pushSection = [portal](const QString& entityType) {
+            if (portal)
+                portal->pushSectionForEntity(entityType);
+        };
+    }
+    // Setting the tick again fetches the signed-in user's permissions and role name anew.
+    adminHooks.reloadOwnRights = [settings] {
+        if (settings)
+            settings->setMasterdataApplyTick(settings->masterdataApplyTick());
+    };
+    _userAdmin = std::make_unique<VenquilLocalPosUserAdminService>(_deps.database, std::move(adminContext),
+                                                                   std::move(adminHooks));
 
     QPointer<HubNetworkRuntimeNotifier> runtime(_deps.hubNetworkRuntime.get());
     VenquilPosAuthService::HubSessionReader hubSession;

@@ -25,6 +25,7 @@ class PosShellController;
 class VenquilPosAuthService;
 class VenquilSettingsProviders;
 class VenquilSupportOwnerAdminService;
+class VenquilLocalPosUserAdminService;
 class VoorraadStanden;
 struct PosShellDependencies;
 
@@ -56,6 +57,8 @@ public:
     PosPriceContextNotifier& priceContext() const { return *_priceContext; }
     VenquilSupportOwnerAdminService& supportOwnerAdmin() const { return *_supportOwnerAdmin; }
     VenquilPosAuthService& auth() const { return *_auth; }
+    // The users and roles of the back office, acting as the signed-in user.
+    VenquilLocalPosUserAdminService& userAdmin() const { return *_userAdmin; }
     PosShellController& controller() const { return *_controller; }
     // The location's stock states (loaded by the sales page).
     VoorraadStanden& voorraadStanden() const { return *_voorraadStanden; }
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<PosPriceLevelsConfigNotifier> _priceLevels;
     std::unique_ptr<PosPriceContextNotifier> _priceContext;
     std::unique_ptr<VenquilSupportOwnerAdminService> _supportOwnerAdmin;
+    std::unique_ptr<VenquilLocalPosUserAdminService> _userAdmin;
     std::unique_ptr<VenquilPosAuthService> _auth;
     std::unique_ptr<PosShellController> _controller;
     std::unique_ptr<VoorraadStanden> _voorraadStanden;

@@ -115,7 +115,10 @@ void PortalSyncService::registerSectionPush(const QString& section, SectionPush 
 }
 
 void PortalSyncService::setMasterdataPushEnabled(bool enabled) {
+    if (_masterdataPushEnabled == enabled)
+        return;
     _masterdataPushEnabled = enabled;
+    Q_EMIT masterdataPushEnabledChanged(enabled);
 }
 
 QCoro::Task<void> PortalSyncService::runCycle() {

@@ -137,6 +137,8 @@ Q_SIGNALS:
     void syncCompleted(const QStringList& sections);
     // The outcome of a complete download, and of every unanswered check while none has finished.
     void volledigeDownload(const venquil::VolledigeDownloadUitkomst& outcome);
+    // When the portal's permission to push master data changed.
+    void masterdataPushEnabledChanged(bool enabled);
 
 private:
     QCoro::Task<void> checkAndExecutePendingImports();

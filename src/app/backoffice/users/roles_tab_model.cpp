@@ -1,0 +1,260 @@
+#include "app/backoffice/users/roles_tab_model.h"
+
+#include "app/backoffice/users/users_page_model.h"
+#include "services/backoffice/venquil_local_pos_user_admin_service.h"
+#include "services/backoffice/venquil_role_labels.h"
+#include "services/runtime/task_outcome.h"
+
+#include <QVariantMap>
+
+namespace venquil {
+
+RolesTabModel::RolesTabModel(QObject* parent) : QObject(parent) {}
+
+QObject* RolesTabModel::pageModelObject() const {
+    return _page;
+}
+
+void RolesTabModel::setPageModelObject(QObject* model) {
+    setPageModel(qobject_cast<UsersPageModel*>(model));
+}
+
+void RolesTabModel::setPageModel(UsersPageModel* model) {
+    if (_page == model)
+        return;
+    if (_page)
+        disconnect(_page, nullptr, this, nullptr);
+    _page = model;
+    if (_page)
+        connect(_page, &UsersPageModel::changed, this, &RolesTabModel::changed);
+    Q_EMIT changed();
+    reload();
+}
+
+bool RolesTabModel::canEdit() const {
+    return _page && _page->rolesCanEdit();
+}
+
+QString RolesTabModel::melding() const {
+    return _page ? _page->rolesMelding() : QString();
+}
+
+QVariantList RolesTabModel::rows() const {
+    QVariantList list;
+    for (const schema::LocalPosRole& role : _roles)
+        list.append(QVariantMap{
+            {QStringLiteral("id"), role.id},
+            {QStringLiteral("title"), role.name},
+            {QStringLiteral("subtitle"), roleRowSubtitle(role.isBuiltin, role.isActive)},
+            {QStringLiteral("builtin"), role.isBuiltin},
+            {QStringLiteral("selected"), _selected && _selected->id == role.id},
+        });
+    return list;
+}
+
+void RolesTabModel::resetDetail() {
+    ++_panel;
+    _detail = _selected ? Detail{_selected->name, _selected->description.value_or(QString()),
+                                 parsePerms(_selected->permissionsJson), _selected->isActive, false}
+                        : Detail{};
+}
+
+void RolesTabModel::setDetailName(const QString& name) {
+    if (!_selected || !detailEditable() || _detail.name == name)
+        return;
+    _detail.name = name;
+    Q_EMIT changed();
+}
+
+void RolesTabModel::setDetailDescription(const QString& description) {
+    if (!_selected || !detailEditable() || _detail.description == description)
+        return;
+    _detail.description = description;
+    Q_EMIT changed();
+}
+
+void RolesTabModel::setDetailActive(bool active) {
+    if (!_selected || _selected->isBuiltin || !detailEditable() || _detail.active == active)
+        return;
+    _detail.active = active;
+    Q_EMIT changed();
+}
+
+QVariantList RolesTabModel::checklist() const {
+    QVariantList groups;
+    for (const VenquilPermChecklistGroup& group :
+         buildPermissionChecklist(_detail.permissions, _page && _page->tablesEnabled())) {
+        QVariantList items;
+        for (const VenquilPermChecklistItem& entry : group.items)
+            items.append(
+                QVariantMap{{QStringLiteral("code"), entry.item.code},
+                            {QStringLiteral("label"), entry.item.label},
+                            {QStringLiteral("description"), entry.item.description.value_or(QString())},
+                            {QStringLiteral("checked"), entry.checked}});
+        groups.append(QVariantMap{{QStringLiteral("title"), group.title}, {QStringLiteral("items"), items}});
+    }
+    return groups;
+}
+
+void RolesTabModel::setPermission(const QString& code, bool checked) {
+    if (!_selected || !detailEditable())
+        return;
+    const QStringList next = togglePermission(_detail.permissions, code, checked);
+    if (next == _detail.permissions)
+        return;
+    _detail.permissions = next;
+    Q_EMIT changed();
+}
+
+void RolesTabModel::setCreateName(const QString& name) {
+    if (!_create.open || _create.saving || _create.name == name)
+        return;
+    _create.name = name;
+    Q_EMIT changed();
+}
+
+void RolesTabModel::setCreateDescription(const QString& description) {
+    if (!_create.open || _create.saving || _create.description == description)
+        return;
+    _create.description = description;
+    Q_EMIT changed();
+}
+
+void RolesTabModel::reload() {
+    reloadTask();
+}
+
+QCoro::Task<void> RolesTabModel::reloadTask() {
+    const QPointer<RolesTabModel> self(this);
+    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
+    if (!service)
+        co_return;
+    _loading = true;
+    _error.reset();
+    Q_EMIT changed();
+    auto listing = asOutcome(service->listRoles());
+    const TaskOutcome<std::vector<schema::LocalPosRole>> roles = co_await listing;
+    if (!self)
+        co_return;
+    _loading = false;
+    if (!roles) {
+        _error = QStringLiteral("Rollen laden mislukt: ") + roles.errorMessage();
+        Q_EMIT changed();
+        co_return;
+    }
+    _roles = roles.value();
+    const std::optional<QString> selectedId = _selected ? std::optional(_selected->id) : std::nullopt;
+    _selected.reset();
+    for (const schema::LocalPosRole& role : _roles)
+        if (selectedId && role.id == *selectedId)
+            _selected = role;
+    resetDetail();
+    Q_EMIT changed();
+}
+
+void RolesTabModel::select(const QString& roleId) {
+    for (const schema::LocalPosRole& role : _roles) {
+        if (role.id != roleId)
+            continue;
+        if (_selected && _selected->id == roleId)
+            return;
+        _selected = role;
+        resetDetail();
+        Q_EMIT changed();
+        return;
+    }
+}
+
+void RolesTabModel::back() {
+    if (!_selected)
+        return;
+    _selected.reset();
+    resetDetail();
+    Q_EMIT changed();
+}
+
+void RolesTabModel::save() {
+    saveTask();
+}
+
+QCoro::Task<void> RolesTabModel::saveTask() {
+    const QPointer<RolesTabModel> self(this);
+    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
+    if (!service || !_selected || !detailEditable())
+        co_return;
+    const quint64 panel = _panel;
+    _detail.saving = true;
+    Q_EMIT changed();
+    // A built-in role has no switch: its stored active flag is saved again.
+    const bool active = _selected->isBuiltin ? _selected->isActive : _detail.active;
+    auto saving = asOutcome(
+        service->saveRole(_selected->id, _detail.name, _detail.description, _detail.permissions, active));
+    const TaskOutcome<CommandResult<Nothing>> outcome = co_await saving;
+    if (!self || panel != _panel)
+        co_return;
+    _detail.saving = false;
+    Q_EMIT changed();
+    if (!outcome)
+        co_return;
+    const CommandResult<Nothing>& result = outcome.value();
+    if (result.isFailure()) {
+        _page->showSnack(failureSnack(result.error().message, QStringLiteral("Opslaan mislukt")));
+        co_return;
+    }
+    _page->showSnack(QStringLiteral("Rol opgeslagen."), 2000);
+    auto reloading = reloadTask();
+    co_await reloading;
+}
+
+void RolesTabModel::openCreate() {
+    if (!canEdit() || _create.open)
+        return;
+    ++_dialog;
+    _create = Create{};
+    _create.open = true;
+    Q_EMIT changed();
+}
+
+void RolesTabModel::cancelCreate() {
+    if (!_create.open || _create.saving)
+        return;
+    ++_dialog;
+    _create = Create{};
+    Q_EMIT changed();
+}
+
+void RolesTabModel::submitCreate() {
+    submitCreateTask();
+}
+
+QCoro::Task<void> RolesTabModel::submitCreateTask() {
+    const QPointer<RolesTabModel> self(this);
+    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
+    if (!service || !_create.open || _create.saving)
+        co_return;
+    const quint64 dialog = _dialog;
+    _create.saving = true;
+    Q_EMIT changed();
+    auto creating = asOutcome(service->createRole(_create.name, _create.description));
+    const TaskOutcome<CommandResult<QString>> outcome = co_await creating;
+    if (!self || dialog != _dialog)
+        co_return;
+    _create.saving = false;
+    if (!outcome) {
+        Q_EMIT changed();
+        co_return;
+    }
+    const CommandResult<QString>& result = outcome.value();
+    if (result.isFailure()) {
+        Q_EMIT changed();
+        _page->showSnack(failureSnack(result.error().message, QStringLiteral("Opslaan mislukt")));
+        co_return;
+    }
+    ++_dialog;
+    _create = Create{};
+    Q_EMIT changed();
+    auto reloading = reloadTask();
+    co_await reloading;
+}
+
+} // namespace venquil

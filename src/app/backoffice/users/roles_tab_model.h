@@ -1,0 +1,127 @@
+#pragma once
+
+// View model of the roles tab: every role, the detail panel of the selected role (name, description,
+// active for roles not built in, the permission checklist, save) and the dialog that adds a role. Codes
+// the checklist does not know or does not show stay checked and are saved again; a newly checked code goes
+// to the end. Busy flags and stale answers as in the users tab.
+
+#include "core/database/schema/users_tables.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace venquil {
+
+class UsersPageModel;
+
+class RolesTabModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QObject* pageModel READ pageModelObject WRITE setPageModelObject NOTIFY changed)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
+    Q_PROPERTY(QString melding READ melding NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    // {id, title, subtitle, builtin, selected}
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
+
+    Q_PROPERTY(QString detailTitle READ detailTitle NOTIFY changed)
+    Q_PROPERTY(bool detailBuiltin READ detailBuiltin NOTIFY changed)
+    Q_PROPERTY(QString detailName READ detailName WRITE setDetailName NOTIFY changed)
+    Q_PROPERTY(QString detailDescription READ detailDescription WRITE setDetailDescription NOTIFY changed)
+    Q_PROPERTY(bool detailActive READ detailActive WRITE setDetailActive NOTIFY changed)
+    Q_PROPERTY(bool detailSaving READ detailSaving NOTIFY changed)
+    Q_PROPERTY(bool detailEditable READ detailEditable NOTIFY changed)
+    // {title, items: [{code, label, description, checked}]} of the shown groups.
+    Q_PROPERTY(QVariantList checklist READ checklist NOTIFY changed)
+
+    Q_PROPERTY(bool createOpen READ createOpen NOTIFY changed)
+    Q_PROPERTY(QString createName READ createName WRITE setCreateName NOTIFY changed)
+    Q_PROPERTY(QString createDescription READ createDescription WRITE setCreateDescription NOTIFY changed)
+    Q_PROPERTY(bool createSaving READ createSaving NOTIFY changed)
+
+public:
+    explicit RolesTabModel(QObject* parent = nullptr);
+
+    QObject* pageModelObject() const;
+    void setPageModelObject(QObject* model);
+    void setPageModel(UsersPageModel* model);
+
+    bool canEdit() const;
+    QString melding() const;
+    bool loading() const { return _loading; }
+    QString error() const { return _error.value_or(QString()); }
+    QVariantList rows() const;
+    bool hasSelection() const { return _selected.has_value(); }
+
+    QString detailTitle() const { return _selected ? _selected->name : QString(); }
+    bool detailBuiltin() const { return _selected && _selected->isBuiltin; }
+    QString detailName() const { return _detail.name; }
+    void setDetailName(const QString& name);
+    QString detailDescription() const { return _detail.description; }
+    void setDetailDescription(const QString& description);
+    bool detailActive() const { return _detail.active; }
+    void setDetailActive(bool active);
+    bool detailSaving() const { return _detail.saving; }
+    bool detailEditable() const { return canEdit() && !_detail.saving; }
+    const QStringList& detailPermissions() const { return _detail.permissions; }
+    QVariantList checklist() const;
+
+    bool createOpen() const { return _create.open; }
+    QString createName() const { return _create.name; }
+    void setCreateName(const QString& name);
+    QString createDescription() const { return _create.description; }
+    void setCreateDescription(const QString& description);
+    bool createSaving() const { return _create.saving; }
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void select(const QString& roleId);
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void setPermission(const QString& code, bool checked);
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void openCreate();
+    Q_INVOKABLE void cancelCreate();
+    Q_INVOKABLE void submitCreate();
+
+    QCoro::Task<void> reloadTask();
+    QCoro::Task<void> saveTask();
+    QCoro::Task<void> submitCreateTask();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct Detail {
+        QString name, description;
+        QStringList permissions;
+        bool active = false;
+        bool saving = false;
+    };
+    struct Create {
+        bool open = false;
+        QString name, description;
+        bool saving = false;
+    };
+    void resetDetail();
+
+    QPointer<UsersPageModel> _page;
+    std::vector<schema::LocalPosRole> _roles;
+    bool _loading = true;
+    std::optional<QString> _error;
+    std::optional<schema::LocalPosRole> _selected;
+    Detail _detail;
+    quint64 _panel = 0;
+    Create _create;
+    quint64 _dialog = 0;
+};
+
+} // namespace venquil

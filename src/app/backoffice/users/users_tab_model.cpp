@@ -1,0 +1,357 @@
+#include "app/backoffice/users/users_tab_model.h"
+
+#include "app/backoffice/users/users_page_model.h"
+#include "services/backoffice/venquil_role_labels.h"
+#include "services/runtime/task_outcome.h"
+
+#include <QVariantMap>
+
+namespace venquil {
+
+namespace {
+
+QVariantList choicesList(const std::vector<VenquilRoleChoice>& choices) {
+    QVariantList list;
+    for (const VenquilRoleChoice& choice : choices)
+        list.append(
+            QVariantMap{{QStringLiteral("value"), choice.value}, {QStringLiteral("label"), choice.label}});
+    return list;
+}
+
+int choiceIndex(const std::vector<VenquilRoleChoice>& choices, const QString& value) {
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].value == value)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+UsersTabModel::UsersTabModel(QObject* parent) : QObject(parent) {}
+
+QObject* UsersTabModel::pageModelObject() const {
+    return _page;
+}
+
+void UsersTabModel::setPageModelObject(QObject* model) {
+    setPageModel(qobject_cast<UsersPageModel*>(model));
+}
+
+void UsersTabModel::setPageModel(UsersPageModel* model) {
+    if (_page == model)
+        return;
+    if (_page)
+        disconnect(_page, nullptr, this, nullptr);
+    _page = model;
+    if (_page)
+        connect(_page, &UsersPageModel::changed, this, &UsersTabModel::changed);
+    Q_EMIT changed();
+    reload();
+}
+
+bool UsersTabModel::canEdit() const {
+    return _page && _page->usersCanEdit();
+}
+
+QString UsersTabModel::melding() const {
+    return _page ? _page->usersMelding() : QString();
+}
+
+QVariantList UsersTabModel::rows() const {
+    QVariantList list;
+    for (const VenquilManagedLocalUser& user : _users)
+        list.append(QVariantMap{
+            {QStringLiteral("id"), user.id},
+            {QStringLiteral("title"), user.displayName},
+            {QStringLiteral("subtitle"), userRowSubtitle(rolWeergavenaam(user.role, _roles), user.hasPin)},
+            {QStringLiteral("manager"), user.role == QLatin1String("manager")},
+            {QStringLiteral("selected"), _selected && _selected->id == user.id},
+        });
+    return list;
+}
+
+void UsersTabModel::resetDetail() {
+    ++_panel;
+    _confirmOpen = false;
+    _detail = _selected
+                  ? Detail{_selected->displayName, QString(), _selected->role, _selected->isActive, false}
+                  : Detail{};
+}
+
+void UsersTabModel::setDetailName(const QString& name) {
+    if (!_selected || !detailEditable() || _detail.name == name)
+        return;
+    _detail.name = name;
+    Q_EMIT changed();
+}
+
+void UsersTabModel::setDetailPin(const QString& pin) {
+    if (!_selected || !detailEditable() || _detail.pin == pin)
+        return;
+    _detail.pin = pin;
+    Q_EMIT changed();
+}
+
+void UsersTabModel::setDetailRole(const QString& role) {
+    if (!_selected || !detailEditable() || role.isEmpty() || _detail.role == role)
+        return;
+    _detail.role = role;
+    Q_EMIT changed();
+}
+
+void UsersTabModel::setDetailActive(bool active) {
+    if (!_selected || !detailEditable() || _detail.active == active)
+        return;
+    _detail.active = active;
+    Q_EMIT changed();
+}
+
+QVariantList UsersTabModel::detailRoleChoices() const {
+    return choicesList(buildRoleDropdownItems(_roles, _detail.role));
+}
+
+int UsersTabModel::detailRoleIndex() const {
+    return choiceIndex(buildRoleDropdownItems(_roles, _detail.role), _detail.role);
+}
+
+QString UsersTabModel::detailPinLabel() const {
+    return userDetailPinLabel(_detail.role);
+}
+
+QString UsersTabModel::confirmDeactivateText() const {
+    return _selected ? deactivateQuestion(_selected->displayName) : QString();
+}
+
+void UsersTabModel::setCreateName(const QString& name) {
+    if (!_create.open || _create.saving || _create.name == name)
+        return;
+    _create.name = name;
+    Q_EMIT changed();
+}
+
+void UsersTabModel::setCreatePin(const QString& pin) {
+    if (!_create.open || _create.saving || _create.pin == pin)
+        return;
+    _create.pin = pin;
+    Q_EMIT changed();
+}
+
+void UsersTabModel::setCreateRole(const QString& role) {
+    if (!_create.open || _create.saving || role.isEmpty() || _create.role == role)
+        return;
+    _create.role = role;
+    if (isCashierRoleId(role))
+        _create.pin.clear();
+    Q_EMIT changed();
+}
+
+QVariantList UsersTabModel::createRoleChoices() const {
+    return choicesList(buildRoleDropdownItems(_roles, _create.role));
+}
+
+int UsersTabModel::createRoleIndex() const {
+    return choiceIndex(buildRoleDropdownItems(_roles, _create.role), _create.role);
+}
+
+QString UsersTabModel::createPinLabel() const {
+    return venquil::createUserPinLabel(_create.role);
+}
+
+QString UsersTabModel::createPinHint() const {
+    return venquil::createUserPinHint(_create.role);
+}
+
+void UsersTabModel::reload() {
+    reloadTask();
+}
+
+QCoro::Task<void> UsersTabModel::reloadTask() {
+    const QPointer<UsersTabModel> self(this);
+    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
+    if (!service)
+        co_return;
+    _loading = true;
+    _error.reset();
+    Q_EMIT changed();
+    auto listing = asOutcome(service->listManagedUsers());
+    const TaskOutcome<std::vector<VenquilManagedLocalUser>> users = co_await listing;
+    if (!self)
+        co_return;
+    if (!users) {
+        _loading = false;
+        _error = QStringLiteral("Gebruikers laden mislukt: ") + users.errorMessage();
+        Q_EMIT changed();
+        co_return;
+    }
+    auto roleListing = asOutcome(service->assignableRoles());
+    const TaskOutcome<std::vector<VenquilAssignableRole>> roles = co_await roleListing;
+    if (!self)
+        co_return;
+    _roles = roles ? roles.value() : std::vector<VenquilAssignableRole>{};
+    _users = users.value();
+    _loading = false;
+    const std::optional<QString> selectedId = _selected ? std::optional(_selected->id) : std::nullopt;
+    _selected.reset();
+    for (const VenquilManagedLocalUser& user : _users)
+        if (selectedId && user.id == *selectedId)
+            _selected = user;
+    resetDetail();
+    Q_EMIT changed();
+}
+
+void UsersTabModel::select(const QString& userId) {
+    for (const VenquilManagedLocalUser& user : _users) {
+        if (user.id != userId)
+            continue;
+        if (_selected && _selected->id == userId)
+            return;
+        _selected = user;
+        resetDetail();
+        Q_EMIT changed();
+        return;
+    }
+}
+
+void UsersTabModel::back() {
+    if (!_selected)
+        return;
+    _selected.reset();
+    resetDetail();
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> UsersTabModel::naOpslaan() {
+    // The service already asked for the portal push; the list is read again.
+    auto reloading = reloadTask();
+    co_await reloading;
+}
+
+void UsersTabModel::save() {
+    saveTask();
+}
+
+QCoro::Task<void> UsersTabModel::saveTask() {
+    const QPointer<UsersTabModel> self(this);
+    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
+    if (!service || !_selected || !detailEditable())
+        co_return;
+    const quint64 panel = _panel;
+    _detail.saving = true;
+    Q_EMIT changed();
+    auto saving =
+        asOutcome(service->saveUser(_selected->id, _detail.name, _detail.role, _detail.pin, _detail.active));
+    const TaskOutcome<CommandResult<Nothing>> outcome = co_await saving;
+    if (!self || panel != _panel)
+        co_return;
+    _detail.saving = false;
+    if (!outcome) {
+        Q_EMIT changed();
+        co_return;
+    }
+    const CommandResult<Nothing>& result = outcome.value();
+    if (result.isFailure()) {
+        Q_EMIT changed();
+        _page->showSnack(failureSnack(result.error().message, QStringLiteral("Opslaan mislukt")));
+        co_return;
+    }
+    _detail.pin.clear();
+    Q_EMIT changed();
+    _page->showSnack(QStringLiteral("Gebruiker opgeslagen."), 2000);
+    auto after = naOpslaan();
+    co_await after;
+}
+
+void UsersTabModel::askDeactivate() {
+    if (!_selected || !showDeactivate() || _detail.saving)
+        return;
+    _confirmOpen = true;
+    Q_EMIT changed();
+}
+
+void UsersTabModel::answerDeactivate(bool confirmed) {
+    if (!_confirmOpen)
+        return;
+    _confirmOpen = false;
+    Q_EMIT changed();
+    if (confirmed)
+        deactivateTask();
+}
+
+QCoro::Task<void> UsersTabModel::deactivateTask() {
+    const QPointer<UsersTabModel> self(this);
+    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
+    if (!service || !_selected || !canEdit() || _detail.saving)
+        co_return;
+    const quint64 panel = _panel;
+    _detail.saving = true;
+    Q_EMIT changed();
+    auto deactivating = asOutcome(service->deactivateUser(_selected->id));
+    const TaskOutcome<CommandResult<Nothing>> outcome = co_await deactivating;
+    if (!self || panel != _panel)
+        co_return;
+    _detail.saving = false;
+    Q_EMIT changed();
+    if (!outcome)
+        co_return;
+    const CommandResult<Nothing>& result = outcome.value();
+    if (result.isFailure()) {
+        _page->showSnack(failureSnack(result.error().message, QStringLiteral("Deactiveren mislukt")));
+        co_return;
+    }
+    _page->showSnack(QStringLiteral("Gebruiker gedeactiveerd."), 2000);
+    auto after = naOpslaan();
+    co_await after;
+}
+
+void UsersTabModel::openCreate() {
+    if (!canEdit() || _create.open)
+        return;
+    ++_dialog;
+    _create = Create{};
+    _create.open = true;
+    Q_EMIT changed();
+}
+
+void UsersTabModel::cancelCreate() {
+    if (!_create.open || _create.saving)
+        return;
+    ++_dialog;
+    _create = Create{};
+    Q_EMIT changed();
+}
+
+void UsersTabModel::submitCreate() {
+    submitCreateTask();
+}
+
+QCoro::Task<void> UsersTabModel::submitCreateTask() {
+    const QPointer<UsersTabModel> self(this);
+    VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
+    if (!service || !_create.open || _create.saving)
+        co_return;
+    const quint64 dialog = _dialog;
+    _create.saving = true;
+    Q_EMIT changed();
+    auto creating = asOutcome(service->createUser(_create.name, _create.pin, _create.role));
+    const TaskOutcome<CommandResult<QString>> outcome = co_await creating;
+    if (!self || dialog != _dialog)
+        co_return;
+    _create.saving = false;
+    if (!outcome) {
+        Q_EMIT changed();
+        co_return;
+    }
+    const CommandResult<QString>& result = outcome.value();
+    if (result.isFailure()) {
+        Q_EMIT changed();
+        _page->showSnack(failureSnack(result.error().message, QStringLiteral("Opslaan mislukt")));
+        co_return;
+    }
+    ++_dialog;
+    _create = Create{};
+    Q_EMIT changed();
+    auto after = naOpslaan();
+    co_await after;
+}
+
+} // namespace venquil
