@@ -226,10 +226,10 @@ QCoro::Task<bool> SyncEventOutboxProcessor::vertaalIds(SyncEventOutboxData& row,
     if (row.tenantId != _ownTenantId && row.locationId != _ownLocationId)
         co_return true;
     const TranslatedIds own{_ownTenantId, _ownLocationId};
-    const TranslatedIds business =
-        _translation->isLoaded() ? _translation->vertaal(own.tenantId, own.locationId) : own;
-    if (business == own) {
-        // Still the register's own ids: the main register would refuse them.
+    const std::optional<TranslatedIds> known =
+        _translation->isLoaded() ? _translation->zaakIds() : std::nullopt;
+    if (!known) {
+        // Not joined yet: the main register would refuse the register's own ids.
         SyncEventOutboxData waiting = row;
         waiting.lastAttemptAt = moment;
         waiting.lastError = QStringLiteral("sync.satellite_ids_unknown");
@@ -238,6 +238,9 @@ QCoro::Task<bool> SyncEventOutboxProcessor::vertaalIds(SyncEventOutboxData& row,
         co_await writing;
         co_return false;
     }
+    const TranslatedIds business = *known;
+    if (business == own)
+        co_return true;
     const TranslatedIds translated = _translation->vertaal(row.tenantId, row.locationId);
     row.tenantId = translated.tenantId;
     row.locationId = translated.locationId;

@@ -244,6 +244,19 @@ TEST(SyncEventOutboxProcessor, AnExtraRegisterSendsItsOwnRowsUnderTheBusinessIds
     EXPECT_EQ(shipped.syncStatus, "synced");
     EXPECT_EQ(shipped.tenantId, businessTenant);
     EXPECT_EQ(shipped.locationId, businessLocation);
+
+    // A register whose own ids are the business's ships as soon as the join confirmed them.
+    hub.respond("POST", "/hub/v1/sync/events", {200, "{}"});
+    rig.insert("same", "sale.finalized", kOutboxTenant, ownPayload);
+    SatellietIdVertaling gelijk(rig.db.database(), kOutboxTenant, kOutboxLocation);
+    gelijk.gereed().waitForFinished();
+    gelijk.zet(kOutboxLocation, kOutboxTenant).waitForFinished();
+    processor->setIdTranslation(&gelijk, kOutboxTenant, kOutboxLocation);
+    runOutbox(*processor, true);
+    ASSERT_EQ(hub.requests().size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(hub.requests()[2].body.toStdString())["payload"]["locationId"],
+              kOutboxLocation.toStdString());
+    EXPECT_EQ(rig.row("same").syncStatus, "synced");
 }
 
 TEST(SyncEventOutboxProcessor, WithoutAnyDestinationOnlyTheFiguresArePublished) {

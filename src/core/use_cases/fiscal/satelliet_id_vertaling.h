@@ -40,8 +40,7 @@ public:
     // they differ from the stored pair. A failing store is logged and swallowed.
     QFuture<void> zet(const QString& locationId, const QString& tenantId);
 
-    // The business's ids when known.
-    std::optional<TranslatedIds> zaakIds() const;
+    std::optional<TranslatedIds> zaakIds() const override;
 
 private:
     struct State {

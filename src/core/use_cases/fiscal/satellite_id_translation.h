@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace venquil {
 
 // The ids that count as the same business: every set holds the id it was asked for.
@@ -32,6 +34,8 @@ public:
     // The location ids and tenant ids that mean the same business as the given ones: the id itself, plus
     // the device's own and the business's id when the given id is one of them. Without known business ids
     // just the given ids. Synchronous, never fails.
+    // The business's ids once known (they may equal the device's own); none before.
+    virtual std::optional<TranslatedIds> zaakIds() const { return std::nullopt; }
     virtual EquivalentIdSets gelijkwaardig(const QString& tenantId, const QString& locationId) const {
         return {{locationId}, {tenantId}};
     }
