@@ -16,6 +16,7 @@
 #include "core/repositories/local_network_settings_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
+#include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"
 #include "core/use_cases/network/network_settings_commands.h"
 #include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
@@ -161,6 +162,14 @@ SatelliteJoinRun& HubNetworkRuntimeNotifier::joinRun() {
             self->restartSoon();
     };
     ports.takeOverStock = _options.joinTakeOverStock;
+    const auto dependencies = _dependencies;
+    ports.adoptBusinessIds = [dependencies](const QString& tenantId, const QString& locationId) {
+        PosShellDependencies* deps = dependencies ? dependencies() : nullptr;
+        // In memory at once; the store of the ids runs on by itself.
+        if (deps && deps->satelliteIds) {
+            [[maybe_unused]] auto storing = deps->satelliteIds->zet(locationId, tenantId);
+        }
+    };
     ports.makeHubClient = [self](const QString& baseUrl) -> std::shared_ptr<VenquilHubHttpClient> {
         return self ? self->makeHubClient(baseUrl) : nullptr;
     };

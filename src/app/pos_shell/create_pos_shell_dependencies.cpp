@@ -66,7 +66,7 @@
 #include "core/settings/location_email_settings.h"
 #include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/fiscal/satellite_id_translation.h"
+#include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "core/use_cases/gift_cards/gift_card_service.h"
 #include "core/use_cases/printing/ccv_its_terminal_receipt_renderer.h"
 #include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
@@ -222,6 +222,11 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.masterdataGuard =
         std::make_unique<RuntimeMasterdataAuthorityGuard>([] { return RuntimeMasterdataAuthority::replica; });
 
+    // The translation of this register's ids into those of the business it joined as an extra register
+    // (stored by the join); loaded first, so every job after it books under the right ids.
+    d.satelliteIds = std::make_shared<SatellietIdVertaling>(database, tenantId, locationId);
+    d.startupJobs.push_back(d.satelliteIds->gereed());
+
     // Repositories.
     d.products = std::make_unique<ProductRepository>(database);
     d.productPrices = std::make_unique<ProductPriceRepository>(database);
@@ -362,8 +367,8 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.emailConfig = ApiCoreEmailConfig{customerApiBaseUrl.value_or(QString())};
     d.emailProvider = std::make_unique<ApiCoreEmailDeliveryProvider>(d.emailConfig, *d.network);
 
-    // The sync outbox, its processor (no satellite id translation) and the scheduler the session start
-    // starts.
+    // The sync outbox, its processor and the scheduler the session start starts, both with the id
+    // translation.
     d.syncOutbox = std::make_unique<SyncEventOutboxRepository>(database);
     PosShellDependencies* holder = deps.get();
     d.syncOutboxProcessor = std::make_unique<SyncEventOutboxProcessor>(
@@ -373,12 +378,15 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
                 holder->onSyncOutboxDiagnostics(snapshot);
         },
         customerApiBaseUrl, clock);
+    d.syncOutboxProcessor->setIdTranslation(d.satelliteIds.get(), tenantId, locationId);
     d.fiscalJournalRepository = std::make_unique<FiscalJournalRepository>(database);
     d.fiscalJournalShipper = std::make_unique<FiscalJournalCloudShipper>(database);
     d.saleFinalizedScheduler = std::make_unique<SaleFinalizedOutboxBackgroundScheduler>(
         database, *d.syncOutboxProcessor, *d.fiscalJournalShipper, tenantId, locationId, deviceId);
+    d.saleFinalizedScheduler->setIdTranslation(d.satelliteIds.get());
 
-    d.cashDrawerLedger = std::make_unique<CashDrawerLedgerRepository>(database);
+    d.cashDrawerLedger =
+        std::make_unique<CashDrawerLedgerRepository>(database, d.satelliteIds->equivalentIds());
     d.cashDrawerKick = std::make_unique<CashDrawerKickService>(database, d.windowsPrinters, serialPrinters,
                                                                builtInPrinter, usbPrinters);
 
@@ -406,7 +414,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     // Queries.
     d.productGridLayouts = std::make_unique<PosProductGridLayoutRepository>(database);
     d.printManagement = std::make_unique<PrintManagementQuery>(database);
-    d.fiscalJournal = std::make_unique<FiscalJournalService>(database);
+    d.fiscalJournal = std::make_unique<FiscalJournalService>(database, d.satelliteIds.get());
     d.productCustomization = std::make_unique<ProductCustomizationQuery>(database);
     d.parkedOrdersQuery = std::make_unique<ParkedOrdersQuery>(database);
     d.tablesOverview = std::make_unique<TablesOverviewQuery>(database);

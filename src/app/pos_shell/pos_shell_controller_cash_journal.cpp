@@ -21,7 +21,7 @@
 #include "core/repositories/order_totals_repository.h"
 #include "core/repositories/print_document_repository.h"
 #include "core/repositories/sales_repository.h"
-#include "core/use_cases/fiscal/satellite_id_translation.h"
+#include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "core/use_cases/printing/reprint_document_command.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/printing/print_orchestrator.h"

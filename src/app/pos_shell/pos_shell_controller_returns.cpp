@@ -22,6 +22,7 @@
 #include "core/repositories/pos_local_kv_repository.h"
 #include "core/repositories/sales_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
+#include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "core/use_cases/returns/netwerk_bon.h"
 #include "core/use_cases/returns/retour_op_hoofdkassa.h"
 #include "core/use_cases/sales/linked_retour_command.h"
@@ -142,8 +143,15 @@ using namespace pos_shell_controller_returns_detail;
 // ---- finding the sale ----
 
 std::vector<std::pair<QString, QString>> PosShellController::_eigenBoekIdParen() const {
-    // The holder carries no id translation of a satellite: only the own pair.
-    return {{_deps.locationId, _deps.tenantId}};
+    std::vector<std::pair<QString, QString>> pairs{{_deps.locationId, _deps.tenantId}};
+    // An extra register's sales since its join are booked under the business's ids. The root loads the
+    // translation before any other database job, so it has loaded by the time a return is looked up.
+    if (_deps.satelliteIds && _deps.satelliteIds->isLoaded()) {
+        const TranslatedIds translated = _deps.satelliteIds->vertaal(_deps.tenantId, _deps.locationId);
+        if (translated.tenantId != _deps.tenantId || translated.locationId != _deps.locationId)
+            pairs.emplace_back(translated.locationId, translated.tenantId);
+    }
+    return pairs;
 }
 
 QString PosShellController::_netwerkKassaNaam(const Json& bon) const {

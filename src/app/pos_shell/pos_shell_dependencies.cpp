@@ -59,7 +59,7 @@
 #include "core/services/kds/kds_hub_buffer.h"
 #include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/fiscal/satellite_id_translation.h"
+#include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "core/use_cases/gift_cards/gift_card_service.h"
 #include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
 #include "core/use_cases/printing/print_management_query.h"

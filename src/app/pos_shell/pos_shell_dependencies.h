@@ -107,7 +107,7 @@ class RuntimeMasterdataAuthorityGuard;
 class RuntimeTransactionRepository;
 class SaleFinalizedOutboxBackgroundScheduler;
 class SalesRepository;
-class SatelliteIdTranslation;
+class SatellietIdVertaling;
 class ScreenCategoryRepository;
 class ScreenLayoutApplyRepository;
 class SyncEventOutboxProcessor;
@@ -195,6 +195,10 @@ struct PosShellDependencies {
     // The start-up work the root set going (interrupted tickets, interrupted terminal payments). The
     // holder lives for the process; should it end earlier, its destructor first lets these finish.
     std::vector<QFuture<void>> startupJobs;
+    // This register's tenant and location ids as the business it joined knows them (an extra register);
+    // the fiscal journal, the outbox, the drawer ledger, the cash journal and the return lookup book and
+    // look up through it. Built and loading from the root on; tests may leave it null.
+    std::shared_ptr<SatellietIdVertaling> satelliteIds;
     // The command bus, over its own transaction and idempotency stores. Use inside a database job.
     std::unique_ptr<RuntimeTransactionRepository> runtimeTransactions;
     std::unique_ptr<CommandIdempotencyRepository> commandIdempotency;
@@ -276,8 +280,6 @@ struct PosShellDependencies {
     std::unique_ptr<FiscalJournalRepository> fiscalJournalRepository;
     // The hash-chained fiscal journal (use inside the command's transaction).
     std::unique_ptr<FiscalJournalService> fiscalJournal;
-    // Never built by the root (null); readers skip the translation.
-    std::shared_ptr<SatelliteIdTranslation> satelliteIds;
 
     std::unique_ptr<ProductCustomizationQuery> productCustomization;
     std::unique_ptr<ParkedOrdersQuery> parkedOrdersQuery;

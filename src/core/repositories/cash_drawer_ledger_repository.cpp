@@ -194,7 +194,7 @@ void CashDrawerLedgerRepository::recordSaleCashMovements(
     const QString& changePaymentMethodId, qint64 cashbackCents, const QString& cashbackPaymentMethodId,
     const std::vector<CashDrawerElectronicTender>& electronicTenders) {
     const bool anyElectronic = std::any_of(electronicTenders.begin(), electronicTenders.end(),
-                                           [](const auto& tender) { return tender.amountCents > 0; });
+                                           [](const auto& tender) { return tender.amountCents != 0; });
     if (cashReceivedCents == 0 && changeCents <= 0 && cashbackCents <= 0 && !anyElectronic)
         return;
     ensureIndexes();
@@ -208,8 +208,10 @@ void CashDrawerLedgerRepository::recordSaleCashMovements(
         if (cashReceivedCents != 0)
             bookSale(QStringLiteral("sale_cash_in"), cashReceivedCents, cashPaymentMethodId,
                      keyPrefix + QStringLiteral(":sale_cash_in"));
+        // Money refunded to a card leaves that method's electronic total with its sign, as cash paid
+        // back leaves the drawer.
         for (const auto& tender : electronicTenders) {
-            if (tender.amountCents > 0)
+            if (tender.amountCents != 0)
                 bookSale(kElectronicReceivedIn(), tender.amountCents, tender.paymentMethodId,
                          keyPrefix + QStringLiteral(":electronic_received_in:") + tender.paymentMethodId);
         }

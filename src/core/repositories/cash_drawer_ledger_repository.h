@@ -27,7 +27,7 @@ namespace schema {
 struct CashDrawerSession;
 }
 
-// An electronic amount received for a sale under one payment method.
+// An electronic amount received for a sale under one payment method (negative: refunded to it).
 struct CashDrawerElectronicTender {
     QString paymentMethodId;
     qint64 amountCents = 0;

@@ -120,6 +120,52 @@ std::vector<FiscalJournalEntry> FiscalJournalRepository::listForDevice(const QSt
         _database.connection(), kChainWhere() + " ORDER BY sequence_no ASC", tenantId, locationId, deviceId));
 }
 
+std::vector<FiscalJournalEntry> FiscalJournalRepository::selectForDevice(const QString& deviceId,
+                                                                         const QStringList& locationIds,
+                                                                         const QStringList& tenantIds,
+                                                                         const std::string& tail) {
+    if (locationIds.isEmpty() || tenantIds.isEmpty())
+        return {};
+    ensureIndexes();
+    const auto placeholders = [](qsizetype n) {
+        std::string text;
+        for (qsizetype i = 0; i < n; ++i)
+            text += i == 0 ? "?" : ", ?";
+        return text;
+    };
+    const auto& table = schema::fiscalJournalEntriesTable();
+    // The id lists are a handful of equivalents, far below SQLite's variable limit.
+    auto st = _database.connection().prepare("SELECT " + table.selectList() + " FROM " + table.quotedName() +
+                                             " WHERE tenant_id IN (" + placeholders(tenantIds.size()) +
+                                             ") AND location_id IN (" + placeholders(locationIds.size()) +
+                                             ") AND device_id = ? " + tail);
+    int index = 1;
+    for (const QString& id : tenantIds)
+        st.bind(index++, id);
+    for (const QString& id : locationIds)
+        st.bind(index++, id);
+    st.bind(index, deviceId);
+    std::vector<FiscalJournalEntry> entries;
+    while (st.step())
+        entries.push_back(fromRow(table.readRow(st)));
+    return entries;
+}
+
+std::optional<FiscalJournalEntry> FiscalJournalRepository::findLatest(const QString& deviceId,
+                                                                      const QStringList& locationIds,
+                                                                      const QStringList& tenantIds) {
+    auto entries = selectForDevice(deviceId, locationIds, tenantIds, "ORDER BY sequence_no DESC LIMIT 1");
+    if (entries.empty())
+        return std::nullopt;
+    return std::move(entries.front());
+}
+
+std::vector<FiscalJournalEntry> FiscalJournalRepository::listForDevice(const QString& deviceId,
+                                                                       const QStringList& locationIds,
+                                                                       const QStringList& tenantIds) {
+    return selectForDevice(deviceId, locationIds, tenantIds, "ORDER BY sequence_no ASC");
+}
+
 std::vector<FiscalJournalEntry> FiscalJournalRepository::listVoorLocatie(const QString& locationId,
                                                                          const QString& tenantId,
                                                                          const QDateTime& tot,

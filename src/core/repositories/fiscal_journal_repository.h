@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -33,6 +34,13 @@ public:
     // The device's entries in ascending sequence number, every chain id in one list.
     std::vector<FiscalJournalEntry> listForDevice(const QString& deviceId, const QString& locationId,
                                                   const QString& tenantId);
+    // The same over several ids that mean one business (an extra register that joined a main register
+    // books under its own ids before the join and under the business's after it). Empty lists match
+    // nothing.
+    std::optional<FiscalJournalEntry> findLatest(const QString& deviceId, const QStringList& locationIds,
+                                                 const QStringList& tenantIds);
+    std::vector<FiscalJournalEntry> listForDevice(const QString& deviceId, const QStringList& locationIds,
+                                                  const QStringList& tenantIds);
     // Entries of every device of the location with vanaf < created_at <= tot (whole seconds), ordered by
     // device id and sequence number.
     std::vector<FiscalJournalEntry> listVoorLocatie(const QString& locationId, const QString& tenantId,
@@ -40,6 +48,8 @@ public:
 
 private:
     void ensureIndexes();
+    std::vector<FiscalJournalEntry> selectForDevice(const QString& deviceId, const QStringList& locationIds,
+                                                    const QStringList& tenantIds, const std::string& tail);
 
     AppDatabase& _database;
 };

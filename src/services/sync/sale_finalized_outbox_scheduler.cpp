@@ -49,15 +49,15 @@ QCoro::Task<void> SaleFinalizedOutboxBackgroundScheduler::tick(bool metJournaal,
         auto gathering = asOutcome<std::exception>([&] {
             FiscalJournalCloudShipper* shipper = &_shipper;
             const QString deviceId = _deviceId;
-            // The entries are booked under the translated ids; while the translation has not loaded
-            // the ids stay as given.
-            TranslatedIds ids{_tenantId, _locationId};
-            if (_translation && _translation->isLoaded())
-                ids = _translation->vertaal(_tenantId, _locationId);
-            const QString locationId = ids.locationId;
-            const QString tenantId = ids.tenantId;
-            return _database.run([shipper, deviceId, locationId, tenantId](AppDatabase&) {
-                return shipper->shipPendingEntries(deviceId, locationId, tenantId);
+            // The entries are booked under the translated ids, those from before a join under the
+            // register's own; while the translation has not loaded the ids stay as given.
+            EquivalentIdSets ids{{_locationId}, {_tenantId}};
+            if (_translation && _translation->isLoaded()) {
+                const TranslatedIds translated = _translation->vertaal(_tenantId, _locationId);
+                ids = _translation->gelijkwaardig(translated.tenantId, translated.locationId);
+            }
+            return _database.run([shipper, deviceId, ids](AppDatabase&) {
+                return shipper->shipPendingEntries(deviceId, ids.locationIds, ids.tenantIds);
             });
         });
         co_await gathering;

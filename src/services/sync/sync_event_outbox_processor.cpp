@@ -3,7 +3,9 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/sql_error.h"
 #include "core/json/peer_json.h"
+#include "core/json/qt_json.h"
 #include "core/runtime/clock.h"
+#include "core/use_cases/fiscal/satellite_id_translation.h"
 #include "core/use_cases/gift_cards/kadobon_op_hoofdkassa.h"
 #include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"
 #include "core/use_cases/stock/voorraad_stand.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <tuple>
 #include <vector>
 
 namespace venquil {
@@ -215,6 +218,58 @@ QCoro::Task<int> SyncEventOutboxProcessor::processBatch(std::vector<SyncEventOut
     co_return handled;
 }
 
+QCoro::Task<bool> SyncEventOutboxProcessor::vertaalIds(SyncEventOutboxData& row, QDateTime momentArgument) {
+    const QDateTime moment = momentArgument;
+    // A fiscal entry's ids are part of its hash: it travels as it was booked.
+    if (row.eventType == QLatin1String("fiscal.journal.appended"))
+        co_return true;
+    if (row.tenantId != _ownTenantId && row.locationId != _ownLocationId)
+        co_return true;
+    const TranslatedIds own{_ownTenantId, _ownLocationId};
+    const std::optional<TranslatedIds> known =
+        _translation->isLoaded() ? _translation->zaakIds() : std::nullopt;
+    if (!known) {
+        // Not joined yet: the main register would refuse the register's own ids.
+        SyncEventOutboxData waiting = row;
+        waiting.lastAttemptAt = moment;
+        waiting.lastError = QStringLiteral("sync.satellite_ids_unknown");
+        auto writing =
+            _database.run([waiting](AppDatabase& d) { SyncEventOutboxRepository(d).persist(waiting); });
+        co_await writing;
+        co_return false;
+    }
+    const TranslatedIds business = *known;
+    if (business == own)
+        co_return true;
+    const TranslatedIds translated = _translation->vertaal(row.tenantId, row.locationId);
+    row.tenantId = translated.tenantId;
+    row.locationId = translated.locationId;
+    try {
+        Json payload = parsePeerJsonOrThrow(row.payloadJson);
+        if (payload.is_object()) {
+            bool changed = false;
+            for (const auto& [key, ownId, businessId] :
+                 {std::tuple{"tenantId", own.tenantId, business.tenantId},
+                  std::tuple{"locationId", own.locationId, business.locationId}}) {
+                const auto it = payload.find(key);
+                if (it != payload.end() && it->is_string() && it->get<QString>() == ownId) {
+                    *it = businessId;
+                    changed = true;
+                }
+            }
+            if (changed)
+                row.payloadJson = jsonText(payload);
+        }
+    } catch (const std::exception&) {
+        // A payload that is no JSON travels as it is.
+    }
+    const SyncEventOutboxData rewritten = row;
+    auto writing =
+        _database.run([rewritten](AppDatabase& d) { SyncEventOutboxRepository(d).persist(rewritten); });
+    co_await writing;
+    co_return true;
+}
+
 QCoro::Task<void> SyncEventOutboxProcessor::bumpTransient(SyncEventOutboxData rowArgument,
                                                           QString errorArgument, QDateTime momentArgument) {
     SyncEventOutboxData row = rowArgument;
@@ -262,6 +317,12 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
     if (!negeerWachttijd && row.lastAttemptAt &&
         moment < row.lastAttemptAt->toUTC().addSecs(backoffDelaySeconds(row.retryCount)))
         co_return false;
+
+    if (route.viaHub && _translation) {
+        auto translating = vertaalIds(row, moment);
+        if (!co_await translating)
+            co_return false;
+    }
 
     const QByteArray body = QByteArray::fromStdString(requestBody(row).dump());
     std::optional<SyncAnswer> answer;

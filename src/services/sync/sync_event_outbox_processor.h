@@ -25,6 +25,7 @@ namespace venquil {
 
 class AppDatabase;
 class Clock;
+class SatelliteIdTranslation;
 class VenquilHubHttpClient;
 
 class SyncEventOutboxProcessor {
@@ -48,6 +49,16 @@ public:
     // Set by the LAN runtime on an extra register; an empty resolver means this register has no hub (its
     // main-register-only events are then set aside instead of waiting).
     void setHubEndpointResolver(HubEndpointResolver resolver) { _hubResolver = std::move(resolver); }
+
+    // The translation of this register's own ids into its business's (must outlive the processor). Set,
+    // a row sent to the main register carries the business's ids; while they are unknown such a row waits.
+    // None: every row is sent with the ids it was stored with.
+    void setIdTranslation(const SatelliteIdTranslation* translation, QString ownTenantId,
+                          QString ownLocationId) {
+        _translation = translation;
+        _ownTenantId = std::move(ownTenantId);
+        _ownLocationId = std::move(ownLocationId);
+    }
 
     // One shipping run; `negeerWachttijd` also sends rows whose retry delay has not passed. Errors of the
     // outbox while reading a batch end the run and reach the caller.
@@ -74,6 +85,9 @@ private:
                                   bool negeerWachttijd);
     QCoro::Task<bool> processRow(SyncEventOutboxData row, Route route, QDateTime moment,
                                  bool negeerWachttijd);
+    // False: the row waits for the business ids (marked "sync.satellite_ids_unknown"). Rewrites and stores
+    // a row still under this register's own ids.
+    QCoro::Task<bool> vertaalIds(SyncEventOutboxData& row, QDateTime moment);
     QCoro::Task<void> bumpTransient(SyncEventOutboxData row, QString error, QDateTime moment);
     QCoro::Task<void> deadLetter(SyncEventOutboxData row, QString error, QDateTime moment);
     QCoro::Task<void> publishDiagnostics();
@@ -84,6 +98,9 @@ private:
     std::optional<QString> _customerApiBaseUrl;
     const Clock& _clock;
     HubEndpointResolver _hubResolver;
+    const SatelliteIdTranslation* _translation = nullptr;
+    QString _ownTenantId;
+    QString _ownLocationId;
     std::optional<QDateTime> _hubPausedUntil;
 };
 

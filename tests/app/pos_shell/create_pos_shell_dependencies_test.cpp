@@ -157,7 +157,8 @@ TEST_F(PosShellRootTest, WithoutCustomerApiAddressBuildsEverythingLocalAndClears
         EXPECT_EQ(processCustomerArCloudPush(), nullptr);
         EXPECT_FALSE(hasMasterdataChangeHook());
         EXPECT_FALSE(deps->emailConfig.canSubmit());
-        EXPECT_FALSE(deps->satelliteIds);
+        // Built and loading: a register that never joined a main register keeps its own ids.
+        ASSERT_TRUE(deps->satelliteIds);
         EXPECT_FALSE(deps->hubPrintRelayBinding->hubClient);
 
         for (const char* provider : {"manual", "future_provider", "ccv_its", "msp_app2app"})

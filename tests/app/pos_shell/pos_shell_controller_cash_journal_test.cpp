@@ -11,9 +11,10 @@
 #include "core/repositories/order_line_repository.h"
 #include "core/repositories/order_lock_repository.h"
 #include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/pos_local_kv_repository.h"
 #include "core/repositories/sales_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/fiscal/satellite_id_translation.h"
+#include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "core/use_cases/sales/finalize_sale_command.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "pos_shell_controller_print_fixture.h"
@@ -54,21 +55,6 @@ private:
 class NoHubReceiptSequence : public HubReceiptSequenceSource {
 public:
     std::optional<qint64> hubReceiptSequence(const QString&) override { return std::nullopt; }
-};
-
-// Books the device's own ids under the business's ids once loaded.
-class BusinessIdTranslation : public SatelliteIdTranslation {
-public:
-    explicit BusinessIdTranslation(bool loaded) : _loaded(loaded) {}
-    bool isLoaded() const override { return _loaded; }
-    TranslatedIds vertaal(const QString& tenantId, const QString& locationId) const override {
-        if (!_loaded)
-            return {tenantId, locationId};
-        return {QStringLiteral("tenant-biz"), QStringLiteral("loc-biz")};
-    }
-
-private:
-    bool _loaded;
 };
 
 // A line at a gross catalogue price of the 9 % rate: the stored total is its net part.
@@ -277,9 +263,16 @@ TEST_F(PosShellCashJournalTest, ListsSalesBookedUnderTheTranslatedIdsOnlyOnceThe
         return ids;
     };
     EXPECT_EQ(idsOf(), QStringList{"sale-own"});
-    deps->satelliteIds = std::make_shared<BusinessIdTranslation>(false);
+    // The business's ids a join stored, read by a translation that has not loaded yet, then has.
+    db.run([](AppDatabase& d) {
+        PosLocalKvRepository kv(d);
+        kv.setString(QString::fromLatin1(SatellietIdVertaling::kTenantKey), QStringLiteral("tenant-biz"));
+        kv.setString(QString::fromLatin1(SatellietIdVertaling::kLocationKey), QStringLiteral("loc-biz"));
+    });
+    deps->satelliteIds =
+        std::make_shared<SatellietIdVertaling>(db.database(), deps->tenantId, deps->locationId);
     EXPECT_EQ(idsOf(), QStringList{"sale-own"});
-    deps->satelliteIds = std::make_shared<BusinessIdTranslation>(true);
+    deps->satelliteIds->gereed().waitForFinished();
     EXPECT_EQ(idsOf(), (QStringList{"sale-business", "sale-own"}));
 }
 

@@ -5,6 +5,7 @@
 #include "core/database/app_database.h"
 #include "core/repositories/sync_event_outbox_repository.h"
 #include "core/runtime/clock.h"
+#include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/sync/sync_event_outbox_processor.h"
 #include "support/fake_customer_api.h"
@@ -195,6 +196,67 @@ TEST(SyncEventOutboxProcessor, AHubWithoutSyncRouteIsPausedAndOrdinaryEventsGoTo
     rig.clock.advanceSeconds(601);
     runOutbox(*processor, true);
     EXPECT_EQ(rig.row("stock").syncStatus, "synced");
+}
+
+TEST(SyncEventOutboxProcessor, AnExtraRegisterSendsItsOwnRowsUnderTheBusinessIdsOnceTheyAreKnown) {
+    OutboxRig rig;
+    FakeCustomerApi hub;
+    for (int i = 0; i < 2; ++i)
+        hub.respond("POST", "/hub/v1/sync/events", {200, "{}"});
+    const QString businessTenant = QStringLiteral("5e6f7a8b-9c0d-4e1f-8a2b-3c4d5e6f7a8b");
+    const QString businessLocation = QStringLiteral("9b8a7c6d-5e4f-4a3b-9c2d-1e0f9a8b7c6d");
+    const QString ownPayload = QStringLiteral(R"({"saleId":"s-1","locationId":"%1","tenantId":"%2"})")
+                                   .arg(kOutboxLocation, kOutboxTenant);
+    rig.insert("sale", "sale.finalized", kOutboxTenant, ownPayload);
+    rig.insert("fiscal", "fiscal.journal.appended");
+    SatellietIdVertaling vertaling(rig.db.database(), kOutboxTenant, kOutboxLocation);
+    vertaling.gereed().waitForFinished();
+    auto processor = rig.processor(std::nullopt);
+    processor->setIdTranslation(&vertaling, kOutboxTenant, kOutboxLocation);
+    const auto client = std::make_shared<VenquilHubHttpClient>(hub.baseUrl() + "/", kOutboxDevice,
+                                                               kOutboxLocation, kOutboxTenant);
+    processor->setHubEndpointResolver([&] { return client; });
+
+    // Not joined yet: the sale waits, marked, its retry count untouched; the fiscal entry goes as booked.
+    runOutbox(*processor, true);
+    ASSERT_EQ(hub.requests().size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(hub.requests()[0].body.toStdString())["eventType"],
+              "fiscal.journal.appended");
+    EXPECT_EQ(nlohmann::json::parse(hub.requests()[0].body.toStdString())["locationId"],
+              kOutboxLocation.toStdString());
+    const SyncEventOutboxData waiting = rig.row("sale");
+    EXPECT_EQ(waiting.syncStatus, "pending");
+    EXPECT_EQ(waiting.retryCount, 0);
+    EXPECT_EQ(waiting.lastError, std::optional<QString>("sync.satellite_ids_unknown"));
+    EXPECT_EQ(waiting.lastAttemptAt, std::optional<QDateTime>(outboxNow()));
+
+    // Joined: the sale goes under the business's ids, in its envelope and its payload, and stays so.
+    vertaling.zet(businessLocation, businessTenant).waitForFinished();
+    runOutbox(*processor, true);
+    ASSERT_EQ(hub.requests().size(), 2u);
+    const nlohmann::json sent = nlohmann::json::parse(hub.requests()[1].body.toStdString());
+    EXPECT_EQ(sent["tenantId"], businessTenant.toStdString());
+    EXPECT_EQ(sent["locationId"], businessLocation.toStdString());
+    EXPECT_EQ(sent["payload"]["locationId"], businessLocation.toStdString());
+    EXPECT_EQ(sent["payload"]["tenantId"], businessTenant.toStdString());
+    EXPECT_EQ(sent["payload"]["saleId"], "s-1");
+    const SyncEventOutboxData shipped = rig.row("sale");
+    EXPECT_EQ(shipped.syncStatus, "synced");
+    EXPECT_EQ(shipped.tenantId, businessTenant);
+    EXPECT_EQ(shipped.locationId, businessLocation);
+
+    // A register whose own ids are the business's ships as soon as the join confirmed them.
+    hub.respond("POST", "/hub/v1/sync/events", {200, "{}"});
+    rig.insert("same", "sale.finalized", kOutboxTenant, ownPayload);
+    SatellietIdVertaling gelijk(rig.db.database(), kOutboxTenant, kOutboxLocation);
+    gelijk.gereed().waitForFinished();
+    gelijk.zet(kOutboxLocation, kOutboxTenant).waitForFinished();
+    processor->setIdTranslation(&gelijk, kOutboxTenant, kOutboxLocation);
+    runOutbox(*processor, true);
+    ASSERT_EQ(hub.requests().size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(hub.requests()[2].body.toStdString())["payload"]["locationId"],
+              kOutboxLocation.toStdString());
+    EXPECT_EQ(rig.row("same").syncStatus, "synced");
 }
 
 TEST(SyncEventOutboxProcessor, WithoutAnyDestinationOnlyTheFiguresArePublished) {

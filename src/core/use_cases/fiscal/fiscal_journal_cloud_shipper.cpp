@@ -24,8 +24,13 @@ QString FiscalJournalCloudShipper::idempotencyKey(const QString& tenantId, const
 
 int FiscalJournalCloudShipper::shipPendingEntries(const QString& deviceId, const QString& locationId,
                                                   const QString& tenantId) {
+    return shipPendingEntries(deviceId, QStringList{locationId}, QStringList{tenantId});
+}
+
+int FiscalJournalCloudShipper::shipPendingEntries(const QString& deviceId, const QStringList& locationIds,
+                                                  const QStringList& tenantIds) {
     FiscalJournalRepository journal(_database);
-    const std::vector<FiscalJournalEntry> chain = journal.listForDevice(deviceId, locationId, tenantId);
+    const std::vector<FiscalJournalEntry> chain = journal.listForDevice(deviceId, locationIds, tenantIds);
     if (chain.empty())
         return 0;
     SyncEventOutboxRepository outbox(_database);

@@ -5,6 +5,7 @@
 // device, chain and sequence number, so an entry is queued exactly once.
 
 #include <QString>
+#include <QStringList>
 
 namespace venquil {
 
@@ -22,6 +23,9 @@ public:
 
     // The number of events queued.
     int shipPendingEntries(const QString& deviceId, const QString& locationId, const QString& tenantId);
+    // The same over the ids that mean one business (an extra register's own ids and its business's).
+    int shipPendingEntries(const QString& deviceId, const QStringList& locationIds,
+                           const QStringList& tenantIds);
 
     // "fiscal-journal:" + tenant + ":" + location + ":" + device + ":" + chain id + ":" + sequence number.
     static QString idempotencyKey(const QString& tenantId, const QString& locationId, const QString& deviceId,

@@ -49,8 +49,12 @@ FiscalJournalEntry FiscalJournalService::appendEventEntry(const std::optional<QS
 FiscalKetenUitslag FiscalJournalService::controleerKetenVoorApparaat(const QString& deviceId,
                                                                      const QString& locationId,
                                                                      const QString& tenantId) {
+    // On an extra register that joined a main register the chain runs on from its own ids into the
+    // business's: all of it is checked as one.
+    const EquivalentIdSets ids = _translation ? _translation->gelijkwaardig(tenantId, locationId)
+                                              : EquivalentIdSets{{locationId}, {tenantId}};
     return controleerFiscaleKeten(
-        FiscalJournalRepository(_database).listForDevice(deviceId, locationId, tenantId));
+        FiscalJournalRepository(_database).listForDevice(deviceId, ids.locationIds, ids.tenantIds));
 }
 
 Json FiscalJournalService::eventPayload(const std::optional<QString>& actorUserId, const Json& payload) {
@@ -73,15 +77,18 @@ FiscalJournalEntry FiscalJournalService::append(const QDateTime& createdAt, cons
                                                 const Json& payload, const QString& saleId,
                                                 const QString& tenantId) {
     TranslatedIds ids{tenantId, locationId};
+    EquivalentIdSets chainIds{{locationId}, {tenantId}};
     if (_translation) {
         if (!_translation->isLoaded())
             throw FiscalIdTranslationNotLoadedError();
         ids = _translation->vertaal(tenantId, locationId);
+        // The entries booked under the register's own ids before it joined stay the start of this chain.
+        chainIds = _translation->gelijkwaardig(ids.tenantId, ids.locationId);
     }
     const QDateTime moment = normaliseerFiscalTijdstip(createdAt);
 
     FiscalJournalRepository repository(_database);
-    const auto latest = repository.findLatest(deviceId, ids.locationId, ids.tenantId);
+    const auto latest = repository.findLatest(deviceId, chainIds.locationIds, chainIds.tenantIds);
 
     FiscalJournalEntry entry;
     entry.tenantId = ids.tenantId;

@@ -294,14 +294,17 @@ void ExecuteLinkedRetourCommandExecutor::recordCashPayout(const Run& run) {
     const std::optional<PaymentMethodEntry> method = _paymentMethods.findById(command.paymentMethodId);
     const bool paidFromDrawer =
         method ? method->hasPhysicalDrawer() : command.paymentMethodId == QLatin1String("cash");
-    if (!paidFromDrawer)
-        return;
     // The payout leaves the drawer as the return sale's (negative) cash, so the drawer balance and the
-    // expected cash of the Z report include it.
-    ledger.recordSaleCashMovements(
-        command.metadata.commandId, command.tenantId, command.locationId, command.metadata.sourceDeviceId,
-        command.retourSaleId, command.metadata.createdAt, run.totals.paidTotalCents, command.paymentMethodId,
-        0, command.paymentMethodId, 0, command.paymentMethodId, {});
+    // expected cash of the Z report include it; money refunded otherwise (to the card) lowers that method's
+    // electronic total instead and leaves the expected cash alone.
+    const qint64 cashOut = paidFromDrawer ? run.totals.paidTotalCents : 0;
+    std::vector<CashDrawerElectronicTender> refunded;
+    if (!paidFromDrawer)
+        refunded.push_back({command.paymentMethodId, run.totals.paidTotalCents});
+    ledger.recordSaleCashMovements(command.metadata.commandId, command.tenantId, command.locationId,
+                                   command.metadata.sourceDeviceId, command.retourSaleId,
+                                   command.metadata.createdAt, cashOut, command.paymentMethodId, 0,
+                                   command.paymentMethodId, 0, command.paymentMethodId, refunded);
 }
 
 void ExecuteLinkedRetourCommandExecutor::tryEnqueueCloudEvent(const Run& run) {

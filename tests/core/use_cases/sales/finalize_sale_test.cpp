@@ -790,7 +790,8 @@ TEST_F(FinalizeSaleTest, SettlesPaymentsIntoSaleAndDrawer) {
          0,
          0,
          1,
-         {}},
+         // Refunded to the card: that method's electronic total goes down, the cash stays.
+         {{"electronic_received_in", -500}}},
         {"the command's payments when no attempt completed",
          {orderLine("l-1", "product", "Menu", 1, 1200)},
          {attempt("a-1", "card", "pm-card", 1200, "failed")},

@@ -11,6 +11,7 @@
 #include "core/repositories/print_routing_settings_repository.h"
 #include "core/repositories/sales_repository.h"
 #include "core/runtime/id_source.h"
+#include "core/use_cases/cash_drawer/cash_drawer_management_query.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/sales/finalize_sale_command.h"
 #include "core/use_cases/sales/linked_retour_command.h"
@@ -402,7 +403,7 @@ TEST(LinkedRetourTest, ReturnOfAWholeReceiptWritesTheReturnSaleAndItsDocuments) 
     EXPECT_EQ(world.voorraad.booked[0], stock);
 }
 
-TEST(LinkedRetourTest, PayoutGoesToTheDrawerOnlyWhenPaidInCash) {
+TEST(LinkedRetourTest, PayoutLeavesTheDrawerInCashAndTheMethodsElectronicTotalOtherwise) {
     struct Case {
         const char* name;
         const char* methodId;
@@ -425,9 +426,17 @@ TEST(LinkedRetourTest, PayoutGoesToTheDrawerOnlyWhenPaidInCash) {
          150,
          std::nullopt,
          -845,
-         {QStringLiteral("-845")},
+         {QStringLiteral("sale_cash_in -845 cash")},
          {}},
-        {"card refund", "pin", std::nullopt, "multisafepay", 0, QStringLiteral("r-9"), -695, {}, ref},
+        {"card refund",
+         "pin",
+         std::nullopt,
+         "multisafepay",
+         0,
+         QStringLiteral("r-9"),
+         -695,
+         {QStringLiteral("electronic_received_in -695 pin")},
+         ref},
         {"cash method record",
          "contant",
          QStringLiteral("cash"),
@@ -435,9 +444,17 @@ TEST(LinkedRetourTest, PayoutGoesToTheDrawerOnlyWhenPaidInCash) {
          0,
          std::nullopt,
          -695,
-         {QStringLiteral("-695")},
+         {QStringLiteral("sale_cash_in -695 contant")},
          {}},
-        {"card method record", "cash", QStringLiteral("card"), "manual", 0, std::nullopt, -695, {}, {}},
+        {"card method record",
+         "cash",
+         QStringLiteral("card"),
+         "manual",
+         0,
+         std::nullopt,
+         -695,
+         {QStringLiteral("electronic_received_in -695 cash")},
+         {}},
         {"cash without cash management",
          "cash",
          std::nullopt,
@@ -486,7 +503,9 @@ TEST(LinkedRetourTest, PayoutGoesToTheDrawerOnlyWhenPaidInCash) {
             EXPECT_EQ(sale->totalCents, -695);
             EXPECT_EQ(SalesRepository(d).listSalePayments(QStringLiteral("retour-p"))[0].amountCents,
                       c.payment);
-            EXPECT_EQ(column(d, "SELECT delta_cents FROM cash_drawer_transactions"), c.drawer);
+            EXPECT_EQ(column(d, "SELECT transaction_type || ' ' || delta_cents || ' ' || payment_method_id "
+                                "FROM cash_drawer_transactions"),
+                      c.drawer);
 
             const Json cloud =
                 Json::parse(column(d, "SELECT payload_json FROM sync_event_outbox")[0].toStdString());
@@ -870,108 +889,148 @@ TEST(LinkedRetourTest, SideStepThatEndsTheTransactionFailsTheCommand) {
 }
 
 // The whole road: an order finalized in cash with change, then returned in cash, leaves the drawer even.
-TEST(LinkedRetourTest, FinalizedSaleReturnedInCashLeavesTheDrawerEven) {
-    TempAppDatabase db;
-    World world;
-    const QString order = QStringLiteral("o-fin");
-    db.run([&](AppDatabase& d) {
-        DeviceReceiptSequenceRepository(d).configureDeviceNumber(3, kSalesLocation);
-        PaymentMethodEntry cash;
-        cash.id = QStringLiteral("pm-cash");
-        cash.tenantId = kSalesTenant;
-        cash.name = QStringLiteral("Contant");
-        cash.behavior = QStringLiteral("cash");
-        cash.isActive = true;
-        cash.version = 1;
-        cash.createdAt = originSale().createdAt;
-        cash.updatedAt = cash.createdAt;
-        PaymentMethodRepository(d).create(cash);
-        venquil::testing::seedOrder(
-            d, venquil::testing::sampleOrder(order, QStringLiteral("user-1"), QStringLiteral("user-1")));
-        OrderLineEntry line;
-        line.id = QStringLiteral("l-cola");
-        line.tenantId = kSalesTenant;
-        line.locationId = kSalesLocation;
-        line.orderId = order;
-        line.productId = QStringLiteral("p-cola");
-        line.lineType = QStringLiteral("product");
-        line.name = QStringLiteral("Cola");
-        line.quantity = 3;
-        line.unitPriceCents = 250;
-        line.totalCents = 620;
-        line.taxRateId = QStringLiteral("tax-21");
-        line.taxRatePercentBasisPoints = 2100;
-        line.version = 1;
-        line.createdAt = venquil::testing::salesCommandTime().addSecs(-600);
-        line.updatedAt = line.createdAt;
-        OrderLineRepository(d).create(line);
-        OrderLockRepository(d).acquire(kSalesTenant, kSalesLocation, order, QStringLiteral("device-1"),
-                                       QStringLiteral("user-1"),
-                                       venquil::testing::salesCommandTime().addSecs(-900),
-                                       QString::fromLatin1(OrderLockRepository::kActiveEdit));
-        PaymentAttemptEntry attempt;
-        attempt.id = QStringLiteral("a-cash");
-        attempt.orderId = order;
-        attempt.amountCents = 1000;
-        attempt.currency = QStringLiteral("EUR");
-        attempt.method = QStringLiteral("cash");
-        attempt.paymentMethodId = QStringLiteral("pm-cash");
-        attempt.provider = QStringLiteral("manual");
-        attempt.status = QStringLiteral("completed");
-        attempt.idempotencyKey = QStringLiteral("key-a-cash");
-        attempt.createdAt = venquil::testing::salesCommandTime().addSecs(-300);
-        attempt.updatedAt = attempt.createdAt;
-        PaymentAttemptRepository(d).create(attempt);
+TEST(LinkedRetourTest, FinalizedSaleReturnedTheWayItWasPaidLeavesTheDrawerAndTheMethodEven) {
+    struct Case {
+        const char* name;
+        QString methodId;
+        QString methodName;
+        QString behavior;
+        QString attemptMethod;
+        qint64 paid;
+        std::vector<QString> movements;
+        CashDrawerBalanceView balance;
+    };
+    const std::vector<Case> cases{
+        {"cash",
+         QStringLiteral("pm-cash"),
+         QStringLiteral("Contant"),
+         QStringLiteral("cash"),
+         QStringLiteral("cash"),
+         1000,
+         {QStringLiteral("sale_cash_in 1000"), QStringLiteral("change_cash_out -250"),
+          QStringLiteral("sale_cash_in -750")},
+         {QStringLiteral("Contant"), 0, true}},
+        {"card",
+         QStringLiteral("pm-pin"),
+         QStringLiteral("Pin"),
+         QStringLiteral("card"),
+         QStringLiteral("card"),
+         750,
+         {QStringLiteral("electronic_received_in 750"), QStringLiteral("electronic_received_in -750")},
+         {QStringLiteral("Pin"), 0, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempAppDatabase db;
+        World world;
+        const QString order = QStringLiteral("o-fin");
+        db.run([&](AppDatabase& d) {
+            DeviceReceiptSequenceRepository(d).configureDeviceNumber(3, kSalesLocation);
+            PaymentMethodEntry cash;
+            cash.id = c.methodId;
+            cash.tenantId = kSalesTenant;
+            cash.name = c.methodName;
+            cash.behavior = c.behavior;
+            cash.isActive = true;
+            cash.version = 1;
+            cash.createdAt = originSale().createdAt;
+            cash.updatedAt = cash.createdAt;
+            PaymentMethodRepository(d).create(cash);
+            venquil::testing::seedOrder(
+                d, venquil::testing::sampleOrder(order, QStringLiteral("user-1"), QStringLiteral("user-1")));
+            OrderLineEntry line;
+            line.id = QStringLiteral("l-cola");
+            line.tenantId = kSalesTenant;
+            line.locationId = kSalesLocation;
+            line.orderId = order;
+            line.productId = QStringLiteral("p-cola");
+            line.lineType = QStringLiteral("product");
+            line.name = QStringLiteral("Cola");
+            line.quantity = 3;
+            line.unitPriceCents = 250;
+            line.totalCents = 620;
+            line.taxRateId = QStringLiteral("tax-21");
+            line.taxRatePercentBasisPoints = 2100;
+            line.version = 1;
+            line.createdAt = venquil::testing::salesCommandTime().addSecs(-600);
+            line.updatedAt = line.createdAt;
+            OrderLineRepository(d).create(line);
+            OrderLockRepository(d).acquire(kSalesTenant, kSalesLocation, order, QStringLiteral("device-1"),
+                                           QStringLiteral("user-1"),
+                                           venquil::testing::salesCommandTime().addSecs(-900),
+                                           QString::fromLatin1(OrderLockRepository::kActiveEdit));
+            PaymentAttemptEntry attempt;
+            attempt.id = QStringLiteral("a-cash");
+            attempt.orderId = order;
+            attempt.amountCents = c.paid;
+            attempt.currency = QStringLiteral("EUR");
+            attempt.method = c.attemptMethod;
+            attempt.paymentMethodId = c.methodId;
+            attempt.provider = QStringLiteral("manual");
+            attempt.status = QStringLiteral("completed");
+            attempt.idempotencyKey = QStringLiteral("key-a-cash");
+            attempt.createdAt = venquil::testing::salesCommandTime().addSecs(-300);
+            attempt.updatedAt = attempt.createdAt;
+            PaymentAttemptRepository(d).create(attempt);
 
-        FinalizeSaleCommand finalize;
-        finalize.metadata = metadataFor(QStringLiteral("cmd-fin"), venquil::testing::salesCommandTime());
-        finalize.saleId = QStringLiteral("sale-fin");
-        finalize.orderId = order;
-        finalize.cashierUserId = QStringLiteral("user-1");
-        finalize.lockDeviceId = QStringLiteral("device-1");
-        finalize.lockUserId = QStringLiteral("user-1");
-        finalize.cashOverpaymentResolution = QStringLiteral("change");
-        finalize.recordCashMovements = true;
-        Bus bus(d);
-        FiscalJournalService fiscal(d, nullptr);
-        FinalizeSaleCommandExecutor finalizer(d, fiscal, world.voorraad, world.publisher,
-                                              {world.satellite, world.hub}, {}, db.folder(), world.ids);
-        const auto result = bus.handler.run(finalize, finalizer, {.runInTransaction = true});
+            FinalizeSaleCommand finalize;
+            finalize.metadata = metadataFor(QStringLiteral("cmd-fin"), venquil::testing::salesCommandTime());
+            finalize.saleId = QStringLiteral("sale-fin");
+            finalize.orderId = order;
+            finalize.cashierUserId = QStringLiteral("user-1");
+            finalize.lockDeviceId = QStringLiteral("device-1");
+            finalize.lockUserId = QStringLiteral("user-1");
+            finalize.cashOverpaymentResolution = QStringLiteral("change");
+            finalize.recordCashMovements = true;
+            Bus bus(d);
+            FiscalJournalService fiscal(d, nullptr);
+            FinalizeSaleCommandExecutor finalizer(d, fiscal, world.voorraad, world.publisher,
+                                                  {world.satellite, world.hub}, {}, db.folder(), world.ids);
+            const auto result = bus.handler.run(finalize, finalizer, {.runInTransaction = true});
+            ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
+        });
+
+        ExecuteLinkedRetourCommand command =
+            retourCommand(QStringLiteral("cmd-back"), QStringLiteral("retour-fin"));
+        command.originSaleId = QStringLiteral("sale-fin");
+        command.orderId = order;
+        command.paymentMethodId = c.methodId;
+        if (c.behavior == QLatin1String("card")) {
+            command.paymentProvider = QStringLiteral("multisafepay");
+            command.mspMerchantOrderId = QStringLiteral("m-1");
+            command.mspRefundTransactionId = QStringLiteral("r-9");
+        }
+        command.lines.clear();
+        db.run([&](AppDatabase& d) {
+            const auto origin = SalesRepository(d).findById(command.originSaleId);
+            ASSERT_TRUE(origin);
+            command.originReceiptNumber = origin->receiptNumber.value_or(0);
+            for (const SaleLineEntry& line : SalesRepository(d).listSaleLines(command.originSaleId))
+                command.lines.push_back(inputOf(line));
+        });
+        const auto result = runRetour(db, world, command);
         ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
-    });
 
-    ExecuteLinkedRetourCommand command =
-        retourCommand(QStringLiteral("cmd-back"), QStringLiteral("retour-fin"));
-    command.originSaleId = QStringLiteral("sale-fin");
-    command.orderId = order;
-    command.paymentMethodId = QStringLiteral("pm-cash");
-    command.lines.clear();
-    db.run([&](AppDatabase& d) {
-        const auto origin = SalesRepository(d).findById(command.originSaleId);
-        ASSERT_TRUE(origin);
-        command.originReceiptNumber = origin->receiptNumber.value_or(0);
-        for (const SaleLineEntry& line : SalesRepository(d).listSaleLines(command.originSaleId))
-            command.lines.push_back(inputOf(line));
-    });
-    const auto result = runRetour(db, world, command);
-    ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
-
-    db.run([](AppDatabase& d) {
-        EXPECT_EQ(SalesRepository(d).findById(QStringLiteral("retour-fin"))->totalCents, -750);
-        EXPECT_EQ(
-            column(d, "SELECT transaction_type || ' ' || delta_cents FROM cash_drawer_transactions "
-                      "ORDER BY rowid"),
-            (std::vector<QString>{QStringLiteral("sale_cash_in 1000"), QStringLiteral("change_cash_out -250"),
-                                  QStringLiteral("sale_cash_in -750")}));
-        EXPECT_EQ(column(d, "SELECT sum(delta_cents) FROM cash_drawer_transactions"),
-                  std::vector<QString>{QStringLiteral("0")});
-        // The return's line names the order line the origin's own cloud event called it by.
-        const Json cloud = Json::parse(
-            column(d, "SELECT payload_json FROM sync_event_outbox WHERE idempotency_key = 'cmd-back'")[0]
-                .toStdString());
-        EXPECT_EQ(cloud["lines"][0]["originLineKey"], "l-cola");
-        EXPECT_EQ(cloud["lines"][0]["lineGrossCents"], -750);
-    });
+        db.run([&](AppDatabase& d) {
+            EXPECT_EQ(SalesRepository(d).findById(QStringLiteral("retour-fin"))->totalCents, -750);
+            EXPECT_EQ(column(d, "SELECT transaction_type || ' ' || delta_cents FROM cash_drawer_transactions "
+                                "ORDER BY rowid"),
+                      c.movements);
+            EXPECT_EQ(column(d, "SELECT sum(delta_cents) FROM cash_drawer_transactions"),
+                      std::vector<QString>{QStringLiteral("0")});
+            // The drawer page: no cash expected, and the method's own total is back at nothing.
+            const CashDrawerManagementSnapshot drawer =
+                CashDrawerManagementQuery(d).load(kSalesLocation, kSalesTenant);
+            EXPECT_EQ(drawer.expectedBalanceCents, 0);
+            EXPECT_EQ(drawer.balances, std::vector<CashDrawerBalanceView>{c.balance});
+            // The return's line names the order line the origin's own cloud event called it by.
+            const Json cloud = Json::parse(
+                column(d, "SELECT payload_json FROM sync_event_outbox WHERE idempotency_key = 'cmd-back'")[0]
+                    .toStdString());
+            EXPECT_EQ(cloud["lines"][0]["originLineKey"], "l-cola");
+            EXPECT_EQ(cloud["lines"][0]["lineGrossCents"], -750);
+        });
+    }
 }
 
 TEST(LinkedRetourHelpersTest, LineAmounts) {
