@@ -127,9 +127,11 @@ void serveEventsUntil(const std::function<bool()>& done, int timeoutMs) {
 
 PosShellDependencies::~PosShellDependencies() {
     // The LAN runtime first: it reaches most of what follows. A running one is stopped properly (its hub
-    // state saved) where the event loop can run, then disposed.
+    // state saved) where the event loop can run, then disposed. That stop is no status change: the
+    // listeners hear nothing, since what they write into may be gone already.
     if (hubNetworkRuntime) {
         if (hubNetworkRuntime->runtime()) {
+            hubNetworkRuntime->runtime()->muteSinks();
             const QFuture<void> stopping = futureFromTask(hubNetworkRuntime->stop());
             pos_shell_dependencies_detail::serveEventsUntil([&stopping] { return stopping.isFinished(); },
                                                             15'000);

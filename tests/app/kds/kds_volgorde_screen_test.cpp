@@ -130,9 +130,15 @@ TEST(KdsVolgordeScreen, TheGroupsOfTheRegistersAreDraggedByTheirHandleAndTheCros
     screen.settle();
     EXPECT_EQ(text(screen, "kds-volgorde-label-0"), "Soepen & salades");
 
+    // The list takes no taps while a change is being saved: each tap waits until it is enabled again.
+    const auto listEnabled = [&] {
+        return screen.property(QStringLiteral("kds-volgorde-list"), "enabled").toBool();
+    };
+    ASSERT_TRUE(screen.waitFor(listEnabled));
     ASSERT_TRUE(screen.click(QStringLiteral("kds-volgorde-clear-name-0")));
     ASSERT_TRUE(screen.waitFor([&] { return text(screen, "kds-volgorde-label-0") == "Soep"; }));
     EXPECT_FALSE(screen.isShown(QStringLiteral("kds-volgorde-clear-name-0")));
+    ASSERT_TRUE(screen.waitFor(listEnabled));
 
     // The shared text input over the dialog: a tap in it leaves the dialog open, its answer is the name.
     ASSERT_TRUE(screen.click(QStringLiteral("kds-volgorde-name-3")));
@@ -145,6 +151,7 @@ TEST(KdsVolgordeScreen, TheGroupsOfTheRegistersAreDraggedByTheirHandleAndTheCros
     ASSERT_TRUE(screen.waitFor([&] { return text(screen, "kds-volgorde-label-3") == "Dranken"; }));
     EXPECT_TRUE(screen.isShown(QStringLiteral("kds-volgorde-dialog")));
     EXPECT_TRUE(screen.isShown(QStringLiteral("kds-volgorde-clear-name-3")));
+    ASSERT_TRUE(screen.waitFor(listEnabled));
 
     // A change the database refuses: the row shows the stored name again, and the dialog says so.
     kds.device.db.run([](AppDatabase& d) {

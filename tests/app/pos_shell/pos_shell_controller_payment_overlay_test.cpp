@@ -167,11 +167,13 @@ TEST_F(PosShellPaymentOverlayTest, ConfirmWhileThePollWaitsWins) {
     statusAnswers = {cloudStatus("initialized"), cloudStatus("failed")};
     openCardCheckout(QStringLiteral("multisafepay"));
     bool paid = false;
-    auto paying = [&]() -> QCoro::Task<void> {
+    // Named, so its captures outlive the coroutine's suspension.
+    auto pay = [&]() -> QCoro::Task<void> {
         auto running = controller->startCheckoutPayment();
         co_await running;
         paid = true;
-    }();
+    };
+    auto paying = pay();
     ASSERT_TRUE(FakeOpiTerminal::waitUntil([this] { return heldWaits.size() == 1; }));
     EXPECT_EQ(phase(), ElectronicPaymentPhase::waiting);
 

@@ -225,8 +225,8 @@ TEST(PosFunctionWiringTest, TheBarFollowsTheSaleOnEveryChange) {
     EXPECT_FALSE(table.value(PosFunctionAction::parkSale).enabled);
     EXPECT_EQ(table.value(PosFunctionAction::parkSale).debugCode, QStringLiteral("table_order_no_park"));
     EXPECT_TRUE(table.value(PosFunctionAction::suspendTable).enabled);
-    const PosActie* bewaren =
-        tileByKey(wiring.panelModel()->tegels(), QStringLiteral("pos-actions-tafel-bewaren"));
+    const QList<PosActie> tiles = wiring.panelModel()->tegels(); // a copy: the tile points into it
+    const PosActie* bewaren = tileByKey(tiles, QStringLiteral("pos-actions-tafel-bewaren"));
     ASSERT_TRUE(bewaren);
     EXPECT_TRUE(bewaren->enabled);
 

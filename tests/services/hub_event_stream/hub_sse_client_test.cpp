@@ -339,11 +339,13 @@ TEST(HubSseClientHub, ReceivesOtherDevicesEventAndSurvivesRestart) {
     VenquilHubServer second(hub.hubDatabase(), hub.store(), hub.registerDatabase(), hub.server().identity(),
                             serverOptions);
     bool started = false;
-    [&]() -> QCoro::Task<void> {
+    // Named, so its captures outlive the coroutine's suspension.
+    auto startSecond = [&]() -> QCoro::Task<void> {
         auto starting = second.start();
         const auto error = co_await starting;
         started = !error;
-    }();
+    };
+    auto startingSecond = startSecond();
     ASSERT_TRUE(waitUntil([&] { return started; }));
     const auto opens = [&] {
         return std::count_if(rec.reports.begin(), rec.reports.end(),

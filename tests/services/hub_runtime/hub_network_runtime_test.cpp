@@ -930,4 +930,21 @@ TEST(HubNetworkRuntime, DisposeMutesTheSinks) {
     EXPECT_FALSE(sat.runtime->sseClient());
 }
 
+// An owner at its end mutes the sinks and then awaits a proper stop: the stop happens, nobody hears of it.
+TEST(HubNetworkRuntime, AStopAfterMutingTellsTheSinksNothing) {
+    RuntimeHub hub;
+    Satellite sat(hub.url(), hub.pair(QStringLiteral("kassa-2")));
+    sat.start();
+    ASSERT_TRUE(sat.waitFor(NetworkConnectionState::connected));
+    sat.runtime->muteSinks();
+    const std::size_t statuses = sat.rec.statuses.size();
+    const std::size_t telemetry = sat.rec.telemetry.size();
+    ASSERT_TRUE(runToEnd(sat.runtime->stop()).ok());
+    spin(50);
+    EXPECT_EQ(sat.runtime->connectionState(), NetworkConnectionState::disconnected);
+    EXPECT_FALSE(sat.runtime->sseClient());
+    EXPECT_EQ(sat.rec.statuses.size(), statuses);
+    EXPECT_EQ(sat.rec.telemetry.size(), telemetry);
+}
+
 } // namespace hub_network_runtime_test

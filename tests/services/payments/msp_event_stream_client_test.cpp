@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -268,7 +269,10 @@ TEST(MspEventStreamClientTest, ConnectFailures) {
     EXPECT_EQ(refused.outcome, MspEventOutcome::unknown());
     EXPECT_EQ(refused.fallbacks, QStringList{"connect_failed"});
 
-    // A TLS handshake that never completes runs into the connect time-out.
+    // A TLS handshake that never completes runs into the connect time-out. The first TLS use loads the
+    // TLS backend and the system's CA certificates, which takes seconds in a sanitizer build: done before
+    // the clock starts, so only the handshake is timed.
+    [[maybe_unused]] const auto caCertificates = QSslConfiguration::systemCaCertificates();
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     const Wait silentTls =

@@ -91,6 +91,12 @@ const QString kPendingReference =
 class MultisafepayCloudPaymentProviderTest : public ::testing::Test {
 protected:
     void SetUp() override { pinTerminal(QStringLiteral(" T-1 ")); }
+    // A report sent without waiting (the event-stream diagnostic) gets its answer before the manager goes:
+    // a reply deleted with its manager never finishes, and its request would be left hanging.
+    void TearDown() override {
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return network.findChildren<QNetworkReply*>().isEmpty(); }, 5000));
+    }
 
     void pinTerminal(std::optional<QString> terminalId) {
         db.run([terminalId](AppDatabase& d) {

@@ -251,13 +251,13 @@ void HubNetworkRuntime::writeLog(const QString& line) const {
 
 void HubNetworkRuntime::setStatus(NetworkUiStatus status) {
     _uiStatus = status;
-    if (!_disposed && _in.onStatus)
+    if (!_disposed && !_sinksMuted && _in.onStatus)
         _in.onStatus(status);
 }
 
 void HubNetworkRuntime::patchTelemetry(const NetworkRuntimeTelemetryPatch& patch) {
     _telemetry = _telemetry.copyWith(patch);
-    if (!_disposed && _in.onTelemetry)
+    if (!_disposed && !_sinksMuted && _in.onTelemetry)
         _in.onTelemetry(_telemetry);
 }
 

@@ -158,6 +158,9 @@ public:
     QCoro::Task<void> stop();
     // The end: mutes the status and telemetry sinks and stops. Once only.
     void dispose();
+    // Mutes the status and telemetry sinks for good, so an owner at its end can await a last stop that
+    // tells listeners (perhaps gone already) nothing.
+    void muteSinks() { _sinksMuted = true; }
     // Records a reconnect, clears the emergency and restarts.
     QCoro::Task<void> recoverAfterAppLifecycle(QString reason);
     QCoro::Task<void> reconnect() { return recoverAfterAppLifecycle(QStringLiteral("manual_reconnect")); }
@@ -292,6 +295,7 @@ private:
     QFuture<void> _startChain;
     bool _hasStartChain = false;
     bool _disposed = false;
+    bool _sinksMuted = false;
     std::map<QString, HubCloseoutZRunResult> _closeoutResults;
     std::map<QString, QFuture<HubCloseoutZRunResult>> _closeoutInFlight;
     bool _streamProven = false;
