@@ -3,6 +3,7 @@
 #include "app/network/lan_hub_adapters.h"
 #include "app/network/masterdata_parity_health_notifier.h"
 #include "app/network/masterdata_wiring.h"
+#include "app/network/register_number_assigner.h"
 #include "app/network/satellite_stock_takeover.h"
 #include "app/pos_shell/location_info.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
@@ -20,6 +21,7 @@
 #include "core/use_cases/network/network_settings_commands.h"
 #include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
 #include "platform/secure_key_store.h"
+#include "services/customer_api/satelliet_slot_service.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/masterdata/masterdata_changelog_backfill_service.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
@@ -180,6 +182,12 @@ MainRegisterHubWiring& HubNetworkRuntimeNotifier::hubWiring() {
             wiringOptions.distribution = [masterdata]() -> MasterdataDistributionService* {
                 return &masterdata->distribution();
             };
+        }
+        PosShellDependencies* deps = _dependencies ? _dependencies() : nullptr;
+        if (!wiringOptions.slotRequest && deps) {
+            // The catch-up of register numbers runs only for a business with a portal.
+            if (std::shared_ptr<SatellietSlotService> slots = portalSlotServiceFor(*deps))
+                wiringOptions.slotRequest = portalSlotRequest(std::move(slots));
         }
         if (!wiringOptions.clock)
             wiringOptions.clock = _options.clock;
@@ -415,6 +423,15 @@ QCoro::Task<bool> HubNetworkRuntimeNotifier::applyAssignedSlot(Json payloadArgum
         return true;
     });
     const bool written = co_await writing;
+    // The next start takes the number from the registration; it must be this one.
+    if (deps->updateRegistration) {
+        RegistrationChange change;
+        change.kassanummer = static_cast<int>(slotNumber);
+        const auto stored = outcomeOf<std::exception>([&] { deps->updateRegistration(change); });
+        if (!stored)
+            PilotDiag::log(joinChannel(), QStringLiteral("kassanummer in registratie opslaan mislukt: ") +
+                                              stored.errorMessage());
+    }
     co_return written;
 }
 

@@ -390,6 +390,16 @@ QCoro::Task<bool> PosShellPageState::_koppelAanGevondenHoofdkassa(HubDiscoverRes
             toonKoppelMelding(*this, QStringLiteral("Koppelen mislukt: ") + stored.errorMessage());
             co_return false;
         }
+        // The next start takes the number from the registration.
+        if (dependencies().updateRegistration) {
+            RegistrationChange change;
+            change.kassanummer = *kassanummer;
+            const auto registered =
+                outcomeOf<std::exception>([&] { dependencies().updateRegistration(change); });
+            if (!registered)
+                vlog(QStringLiteral("[koppelen] kassanummer in registratie opslaan mislukt: ") +
+                     registered.errorMessage());
+        }
     }
     co_return true;
 }
