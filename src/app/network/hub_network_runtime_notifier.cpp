@@ -435,6 +435,32 @@ QCoro::Task<bool> HubNetworkRuntimeNotifier::applyAssignedSlot(Json payloadArgum
     co_return written;
 }
 
+void HubNetworkRuntimeNotifier::adoptBusiness(const JoinedBusiness& business) {
+    PosShellDependencies* deps = _dependencies ? _dependencies() : nullptr;
+    if (!deps || business.tenantId.trimmed().isEmpty() || business.locationId.trimmed().isEmpty())
+        return;
+    if (deps->updateRegistration) {
+        RegistrationChange change;
+        change.tenantId = business.tenantId;
+        change.locationId = business.locationId;
+        change.companyName = business.companyName;
+        change.locationName = business.locationName;
+        deps->updateRegistration(change);
+    }
+    PilotDiag::log(joinChannel(),
+                   QStringLiteral("zaak van de hoofdkassa overgenomen: tenantId=%1 locationId=%2 "
+                                  "(was %3 / %4)")
+                       .arg(business.tenantId, business.locationId, deps->tenantId, deps->locationId));
+    deps->tenantId = business.tenantId;
+    deps->locationId = business.locationId;
+    if (business.companyName || business.locationName) {
+        const LocationInfo shown = locationInfoProvider().value();
+        locationInfoProvider().setValue(
+            LocationInfo{business.companyName ? business.companyName : shown.companyName,
+                         business.locationName ? business.locationName : shown.locationName});
+    }
+}
+
 // ---- settings ----
 
 QCoro::Task<void> HubNetworkRuntimeNotifier::applySettings(VenquilNetworkSettings settingsArgument) {

@@ -293,7 +293,8 @@ struct PosShellDependencies {
     std::unique_ptr<TablesOverviewQuery> tablesOverview;
     LoadTableSections loadTableSections;
 
-    // The device identity; fixed for the run.
+    // The device identity; fixed for the run, except that a fresh register joining a main register takes
+    // that register's business (`HubNetworkRuntimeNotifier::adoptBusiness`) and the program restarts.
     QString tenantId;
     QString locationId;
     QString deviceId;

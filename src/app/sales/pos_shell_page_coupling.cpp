@@ -355,6 +355,24 @@ QCoro::Task<bool> PosShellPageState::_koppelAanGevondenHoofdkassa(HubDiscoverRes
         co_return false;
     }
 
+    // A fresh register takes the main register's business before it joins; settings that could not be
+    // stored give it back.
+    std::optional<JoinedBusiness> ownBusiness;
+    if (const std::optional<JoinedBusiness> business = paired->business) {
+        const LocationInfo shown = locationInfoProvider().value();
+        ownBusiness = JoinedBusiness{dependencies().tenantId, dependencies().locationId, shown.companyName,
+                                     shown.locationName};
+        HubNetworkRuntimeNotifier* runtime = dependencies().hubNetworkRuntime.get();
+        const auto adopted = outcomeOf<std::exception>([&] {
+            if (runtime)
+                runtime->adoptBusiness(*business);
+        });
+        if (!adopted) {
+            toonKoppelMelding(*this, QStringLiteral("Koppelen mislukt: ") + adopted.errorMessage());
+            co_return false;
+        }
+    }
+
     std::function<QCoro::Task<void>(VenquilNetworkSettings)> apply = couplingParts().applySettings;
     if (!apply) {
         HubNetworkRuntimeNotifier* runtime = dependencies().hubNetworkRuntime.get();
@@ -372,6 +390,12 @@ QCoro::Task<bool> PosShellPageState::_koppelAanGevondenHoofdkassa(HubDiscoverRes
     if (!self || !isAlive())
         co_return false;
     if (!applied) {
+        if (HubNetworkRuntimeNotifier* runtime = dependencies().hubNetworkRuntime.get();
+            runtime && ownBusiness) {
+            const auto restored = outcomeOf<std::exception>([&] { runtime->adoptBusiness(*ownBusiness); });
+            if (!restored)
+                vlog(QStringLiteral("[koppelen] eigen zaak terugzetten mislukt: ") + restored.errorMessage());
+        }
         toonKoppelMelding(*this, QStringLiteral("Koppelen mislukt: ") + applied.errorMessage());
         co_return false;
     }
