@@ -308,14 +308,16 @@ HubRuntimeSuppliers MainRegisterHubWiring::suppliersFor(PosShellDependencies& de
             return loadOwnParkedOrders(database, parked, deviceId, locationId, tenantId);
         };
     // Register numbers: the portal's, or for a business without one the main register's own.
-    HubNetworkRuntimeNotifier* owner = dependencies.hubNetworkRuntime.get();
+    const QPointer<HubNetworkRuntimeNotifier> owner(dependencies.hubNetworkRuntime.get());
     suppliers.hubHooks.kassanummerToewijzer = makeRegisterNumberAssigner(
-        dependencies, portalSlotServiceFor(dependencies), [owner]() -> std::optional<HubStoreAccess> {
+        dependencies, portalSlotServiceFor(dependencies),
+        [owner]() -> std::optional<HubStoreAccess> {
             HubNetworkRuntime* runtime = owner ? owner->runtime() : nullptr;
             if (!runtime || !runtime->hubDatabase() || !runtime->hubStore())
                 return std::nullopt;
             return HubStoreAccess{runtime->hubDatabase(), runtime->hubStore()};
-        });
+        },
+        QPointer<QObject>(owner.data()));
     suppliers.closeoutZRunner = [database, locationId = dependencies.locationId](QString commandId) {
         return runOwnCloseoutZ(database, locationId, std::move(commandId));
     };

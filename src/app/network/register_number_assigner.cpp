@@ -15,6 +15,7 @@
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
+#include <QPointer>
 
 #include <nlohmann/json.hpp>
 
@@ -36,8 +37,13 @@ std::map<QString, int> readNumbers(PosLocalKvRepository& kv) {
     return numbers;
 }
 
-QCoro::Task<std::optional<int>> assignLocally(AppDatabase* database, QString deviceIdArgument,
-                                              QString locationIdArgument,
+QCoro::Task<std::optional<int>> noNumber() {
+    co_return std::nullopt;
+}
+
+// `alive` guards the register database: once it is gone, the register (and its database) may be too.
+QCoro::Task<std::optional<int>> assignLocally(AppDatabase* database, QPointer<QObject> alive,
+                                              QString deviceIdArgument, QString locationIdArgument,
                                               std::function<std::optional<HubStoreAccess>()> hub) {
     const QString deviceId = deviceIdArgument;
     const QString locationId = locationIdArgument;
@@ -53,6 +59,8 @@ QCoro::Task<std::optional<int>> assignLocally(AppDatabase* database, QString dev
         return ids;
     });
     const std::set<QString> registered = co_await listing;
+    if (!alive)
+        co_return std::nullopt;
     auto assigning = database->run([deviceId, registered, locationId](AppDatabase& d) {
         return LocalRegisterNumbers::assign(d, deviceId, registered, locationId);
     });
@@ -135,16 +143,19 @@ std::shared_ptr<SatellietSlotService> portalSlotServiceFor(PosShellDependencies&
 
 RegisterNumberAssigner makeRegisterNumberAssigner(PosShellDependencies& dependencies,
                                                   std::shared_ptr<SatellietSlotService> slots,
-                                                  std::function<std::optional<HubStoreAccess>()> hub) {
+                                                  std::function<std::optional<HubStoreAccess>()> hub,
+                                                  QPointer<QObject> alive) {
     if (slots)
         return [slots](QString deviceId, QString label) {
             return register_number_assigner_detail::askPortal(slots, std::move(deviceId), std::move(label));
         };
     AppDatabase* database = &dependencies.database;
     PosShellDependencies* deps = &dependencies;
-    return [database, deps, hub](QString deviceId, QString) {
-        return register_number_assigner_detail::assignLocally(database, std::move(deviceId), deps->locationId,
-                                                              hub);
+    return [database, deps, hub, alive](QString deviceId, QString) {
+        if (!alive)
+            return register_number_assigner_detail::noNumber();
+        return register_number_assigner_detail::assignLocally(database, alive, std::move(deviceId),
+                                                              deps->locationId, hub);
     };
 }
 

@@ -8,6 +8,8 @@
 #include "services/network/hub_runtime/hub_runtime_lock_ports.h"
 
 #include <QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -49,9 +51,11 @@ std::shared_ptr<SatellietSlotService> portalSlotServiceFor(PosShellDependencies&
 SatellietSlotInhaalslag::SlotRequest portalSlotRequest(std::shared_ptr<SatellietSlotService> slots);
 
 // Asks the portal through `slots` when given, else hands out local numbers over the register database of
-// `dependencies` and the hub's registered devices read through `hub` (none: no number).
+// `dependencies` and the hub's registered devices read through `hub` (none: no number). `alive` lives as
+// long as `dependencies` (the LAN runtime's owner): once it is gone no number is handed out.
 RegisterNumberAssigner makeRegisterNumberAssigner(PosShellDependencies& dependencies,
                                                   std::shared_ptr<SatellietSlotService> slots,
-                                                  std::function<std::optional<HubStoreAccess>()> hub);
+                                                  std::function<std::optional<HubStoreAccess>()> hub,
+                                                  QPointer<QObject> alive);
 
 } // namespace venquil
