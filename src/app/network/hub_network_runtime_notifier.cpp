@@ -414,6 +414,8 @@ QCoro::Task<bool> HubNetworkRuntimeNotifier::applyAssignedSlot(Json payloadArgum
         co_return false;
     const qint64 slotNumber = slot->get<qint64>();
     const QString locationId = deps->locationId;
+    // Read before the wait: the holder may be gone when the write has finished.
+    const std::function<void(const RegistrationChange&)> updateRegistration = deps->updateRegistration;
     const Clock* clockPointer = &clock();
     QFuture<bool> writing = deps->database.run([slotNumber, locationId, clockPointer](AppDatabase& d) {
         DeviceReceiptSequenceRepository sequences(d, *clockPointer);
@@ -424,10 +426,10 @@ QCoro::Task<bool> HubNetworkRuntimeNotifier::applyAssignedSlot(Json payloadArgum
     });
     const bool written = co_await writing;
     // The next start takes the number from the registration; it must be this one.
-    if (deps->updateRegistration) {
+    if (updateRegistration) {
         RegistrationChange change;
         change.kassanummer = static_cast<int>(slotNumber);
-        const auto stored = outcomeOf<std::exception>([&] { deps->updateRegistration(change); });
+        const auto stored = outcomeOf<std::exception>([&] { updateRegistration(change); });
         if (!stored)
             PilotDiag::log(joinChannel(), QStringLiteral("kassanummer in registratie opslaan mislukt: ") +
                                               stored.errorMessage());
