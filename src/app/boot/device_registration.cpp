@@ -1,5 +1,6 @@
 #include "app/boot/device_registration.h"
 
+#include "app/pos_shell/pos_shell_dependencies.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
@@ -126,6 +127,21 @@ QString ensureDeviceInstallCode(DeviceRegistrationStore& store) {
     const QString code = QUuid::createUuid().toString(QUuid::WithoutBraces);
     store.writeInstallCode(code);
     return code;
+}
+
+void applyRegistrationChange(DeviceRegistrationStore& store, const RegistrationChange& change) {
+    DeviceRegistration registration = store.load();
+    const auto take = [](std::optional<QString>& field, const std::optional<QString>& value) {
+        if (value)
+            field = value;
+    };
+    take(registration.tenantId, change.tenantId);
+    take(registration.locationId, change.locationId);
+    take(registration.companyName, change.companyName);
+    take(registration.locationName, change.locationName);
+    if (change.kassanummer)
+        registration.kassanummer = change.kassanummer;
+    store.save(registration);
 }
 
 } // namespace venquil

@@ -8,6 +8,8 @@
 
 namespace venquil {
 
+struct RegistrationChange;
+
 namespace platform {
 class SecureKeyStore;
 }
@@ -62,6 +64,10 @@ public:
 private:
     platform::SecureKeyStore& _keys;
 };
+
+// Writes the fields a join changed (those that are set) into the stored registration. Throws when it
+// cannot be stored.
+void applyRegistrationChange(DeviceRegistrationStore& store, const RegistrationChange& change);
 
 // The install code: the stored one, or a new UUID version 4 (without braces) stored once when none or an
 // empty one is stored. Throws when a new code cannot be stored.

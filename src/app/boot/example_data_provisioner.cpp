@@ -6,6 +6,7 @@
 #include "core/runtime/id_source.h"
 #include "core/runtime/venquil_runtime_error_mapper.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
+#include "core/use_cases/users/ensure_builtin_roles_commands.h"
 #include "services/runtime/command_dispatcher.h"
 
 #include <stdexcept>
@@ -38,6 +39,24 @@ QCoro::Task<void> provision(AppDatabase& database, QString tenantId, QString loc
 }
 
 } // namespace example_data_provisioner_detail
+
+QCoro::Task<void> provisionFirstManager(AppDatabase& database, QString tenantId, QString locationId,
+                                        QString deviceId) {
+    EnsurePosOperatorsCommand command;
+    command.metadata = CommandMetadata::fresh(SystemClock::instance(), UuidIdSource::instance(), deviceId);
+    command.tenantId = tenantId;
+    command.locationId = locationId;
+    command.managerOnly = true;
+    CommandDispatcher dispatcher(database);
+    auto running = dispatcher.dispatch(
+        std::move(command), [](AppDatabase& d) { return EnsurePosOperatorsCommandExecutor(d); },
+        RunOptions{.runInTransaction = true, .requireIdempotency = true});
+    const auto result = co_await running;
+    if (result.isSuccess())
+        co_return;
+    throw std::runtime_error(
+        (result.error().code + QStringLiteral(": ") + result.error().message).toStdString());
+}
 
 DemoDataProvisioner exampleDataProvisioner() {
     return &example_data_provisioner_detail::provision;

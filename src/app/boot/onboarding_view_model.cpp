@@ -180,6 +180,21 @@ QCoro::Task<bool> OnboardingViewModel::submitRegistration() {
         co_return false;
     }
     DeviceRegistration registration = std::move(prepared).value();
+    QPointer<OnboardingViewModel> self(this);
+    auto provisioning = asOutcome<std::exception>([&] {
+        return provisionFirstManager(_database, *registration.tenantId, *registration.locationId,
+                                     *registration.deviceId);
+    });
+    const TaskOutcome<void> provisioned = co_await provisioning;
+    if (!self)
+        co_return false;
+    if (!provisioned) {
+        vlog(QStringLiteral("[boot] manager aanmaken mislukt: ") +
+             onboarding_detail::failureText(provisioned));
+        setErrorText(QStringLiteral("De kassa kon niet worden geregistreerd. Probeer het opnieuw."));
+        setBusy(false);
+        co_return false;
+    }
     registration.companyName = _businessName.trimmed();
     registration.locationName = _locationName.trimmed();
     registration.kassanummer = *number;

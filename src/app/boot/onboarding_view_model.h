@@ -25,6 +25,11 @@ using DemoDataProvisioner = std::function<QCoro::Task<void>(AppDatabase& databas
 // The real provisioner: runs the example-data command.
 DemoDataProvisioner exampleDataProvisioner();
 
+// A register registered without a portal: its one user "Manager" (role manager, no PIN, so the first
+// sign-in asks for one), through the command bus; nothing when a user is active already. Throws on failure.
+QCoro::Task<void> provisionFirstManager(AppDatabase& database, QString tenantId, QString locationId,
+                                        QString deviceId);
+
 class OnboardingViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

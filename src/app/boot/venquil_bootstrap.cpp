@@ -3,6 +3,7 @@
 #include "app/boot/device_registration.h"
 #include "app/boot/onboarding_view_model.h"
 #include "app/boot/shell_placeholder_view_model.h"
+#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -334,6 +335,13 @@ std::unique_ptr<BootShellHolder> VenquilBootstrap::buildShellDependencies(const 
     auto holder = _options.holderFactory(_database, device, r.deviceLabel, location, tenant, _printEvents);
     if (!holder)
         throw std::runtime_error("de afhankelijkheden van de kassa konden niet worden opgebouwd");
+    if (PosShellDependencies* deps = holder->dependencies()) {
+        // The store outlives the boot and so the holder.
+        DeviceRegistrationStore* registrations = &_registrations;
+        deps->updateRegistration = [registrations](const RegistrationChange& change) {
+            applyRegistrationChange(*registrations, change);
+        };
+    }
     return holder;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace venquil {
 
@@ -192,6 +193,17 @@ void PosLoginGateModel::reload() {
     [[maybe_unused]] auto loading = load();
 }
 
+void PosLoginGateModel::usersMayHaveChanged() {
+    if (!_shown)
+        return;
+    if (_busy) {
+        _reloadAfterLoad = true;
+        return;
+    }
+    if (_users && _users->empty())
+        reload();
+}
+
 QCoro::Task<void> PosLoginGateModel::load() {
     // A copy: the callbacks stay alive while their tasks run.
     const PosSignInPort port = _port;
@@ -202,11 +214,14 @@ QCoro::Task<void> PosLoginGateModel::load() {
     if (!self)
         co_return;
     if (!loaded) {
+        _reloadAfterLoad = false;
         setBusy(false, QString::fromUtf8(kLadenMislukt));
         co_return;
     }
     _users = std::move(loaded).value();
     setBusy(false, std::nullopt);
+    if (std::exchange(_reloadAfterLoad, false) && _users->empty())
+        reload();
 }
 
 void PosLoginGateModel::tapUser(const QString& userId) {

@@ -146,6 +146,9 @@ public:
     Q_INVOKABLE void start();
     // "Opnieuw laden".
     Q_INVOKABLE void reload();
+    // Users may have been added since the list was read (the sales session start creates the default
+    // operators): a shown gate whose list is empty, or still loading, reads it again.
+    void usersMayHaveChanged();
     // A tap on a user tile.
     Q_INVOKABLE void tapUser(const QString& userId);
     // "Aanmelden met code".
@@ -180,6 +183,8 @@ private:
     std::optional<std::vector<VenquilSelectableUser>> _users;
     std::optional<QString> _error;
     bool _busy = false;
+    // A load in flight may have read the list before the change: read it again when it ends.
+    bool _reloadAfterLoad = false;
     bool _pinDialogOpen = false;
     std::optional<VenquilSelectableUser> _pinUser;
     std::optional<QString> _pinUserId;

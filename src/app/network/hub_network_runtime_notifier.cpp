@@ -3,6 +3,7 @@
 #include "app/network/lan_hub_adapters.h"
 #include "app/network/masterdata_parity_health_notifier.h"
 #include "app/network/masterdata_wiring.h"
+#include "app/network/register_number_assigner.h"
 #include "app/network/satellite_stock_takeover.h"
 #include "app/pos_shell/location_info.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
@@ -21,6 +22,7 @@
 #include "core/use_cases/network/network_settings_commands.h"
 #include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
 #include "platform/secure_key_store.h"
+#include "services/customer_api/satelliet_slot_service.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/masterdata/masterdata_changelog_backfill_service.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
@@ -189,6 +191,12 @@ MainRegisterHubWiring& HubNetworkRuntimeNotifier::hubWiring() {
             wiringOptions.distribution = [masterdata]() -> MasterdataDistributionService* {
                 return &masterdata->distribution();
             };
+        }
+        PosShellDependencies* deps = _dependencies ? _dependencies() : nullptr;
+        if (!wiringOptions.slotRequest && deps) {
+            // The catch-up of register numbers runs only for a business with a portal.
+            if (std::shared_ptr<SatellietSlotService> slots = portalSlotServiceFor(*deps))
+                wiringOptions.slotRequest = portalSlotRequest(std::move(slots));
         }
         if (!wiringOptions.clock)
             wiringOptions.clock = _options.clock;
@@ -415,6 +423,8 @@ QCoro::Task<bool> HubNetworkRuntimeNotifier::applyAssignedSlot(Json payloadArgum
         co_return false;
     const qint64 slotNumber = slot->get<qint64>();
     const QString locationId = deps->locationId;
+    // Read before the wait: the holder may be gone when the write has finished.
+    const std::function<void(const RegistrationChange&)> updateRegistration = deps->updateRegistration;
     const Clock* clockPointer = &clock();
     QFuture<bool> writing = deps->database.run([slotNumber, locationId, clockPointer](AppDatabase& d) {
         DeviceReceiptSequenceRepository sequences(d, *clockPointer);
@@ -424,7 +434,42 @@ QCoro::Task<bool> HubNetworkRuntimeNotifier::applyAssignedSlot(Json payloadArgum
         return true;
     });
     const bool written = co_await writing;
+    // The next start takes the number from the registration; it must be this one.
+    if (updateRegistration) {
+        RegistrationChange change;
+        change.kassanummer = static_cast<int>(slotNumber);
+        const auto stored = outcomeOf<std::exception>([&] { updateRegistration(change); });
+        if (!stored)
+            PilotDiag::log(joinChannel(), QStringLiteral("kassanummer in registratie opslaan mislukt: ") +
+                                              stored.errorMessage());
+    }
     co_return written;
+}
+
+void HubNetworkRuntimeNotifier::adoptBusiness(const JoinedBusiness& business) {
+    PosShellDependencies* deps = _dependencies ? _dependencies() : nullptr;
+    if (!deps || business.tenantId.trimmed().isEmpty() || business.locationId.trimmed().isEmpty())
+        return;
+    if (deps->updateRegistration) {
+        RegistrationChange change;
+        change.tenantId = business.tenantId;
+        change.locationId = business.locationId;
+        change.companyName = business.companyName;
+        change.locationName = business.locationName;
+        deps->updateRegistration(change);
+    }
+    PilotDiag::log(joinChannel(),
+                   QStringLiteral("zaak van de hoofdkassa overgenomen: tenantId=%1 locationId=%2 "
+                                  "(was %3 / %4)")
+                       .arg(business.tenantId, business.locationId, deps->tenantId, deps->locationId));
+    deps->tenantId = business.tenantId;
+    deps->locationId = business.locationId;
+    if (business.companyName || business.locationName) {
+        const LocationInfo shown = locationInfoProvider().value();
+        locationInfoProvider().setValue(
+            LocationInfo{business.companyName ? business.companyName : shown.companyName,
+                         business.locationName ? business.locationName : shown.locationName});
+    }
 }
 
 // ---- settings ----

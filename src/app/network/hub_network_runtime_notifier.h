@@ -16,6 +16,7 @@
 #include "app/network/venquil_network_providers.h"
 #include "core/hub/hub_state_records.h"
 #include "core/network/diagnostics/network_diagnostics.h"
+#include "core/use_cases/network/joined_business.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 
@@ -125,6 +126,10 @@ public:
     // Stores the settings through the command bus and restarts; in the satellite role returns after the
     // first join run. A refusal throws HubNetworkStateError and leaves settings and runtime as they were.
     QCoro::Task<void> applySettings(VenquilNetworkSettings settings);
+    // A fresh register that paired with a main register of another business takes that business before it
+    // joins: the holder's ids (which the runtime and the join read), the shown names, and the stored
+    // registration for every later start. Throws when the registration cannot be stored (nothing changed).
+    void adoptBusiness(const JoinedBusiness& business);
     QCoro::Task<void> stop();
     QCoro::Task<void> reconnect();
     QCoro::Task<void> recoverAfterAppLifecycle();

@@ -1,6 +1,8 @@
 #include "app/network/main_register_hub_wiring.h"
 
+#include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/main_register_operations.h"
+#include "app/network/register_number_assigner.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/service_mode_rules.h"
 #include "core/database/app_database.h"
@@ -305,6 +307,17 @@ HubRuntimeSuppliers MainRegisterHubWiring::suppliersFor(PosShellDependencies& de
                                                         tenantId = dependencies.tenantId] {
             return loadOwnParkedOrders(database, parked, deviceId, locationId, tenantId);
         };
+    // Register numbers: the portal's, or for a business without one the main register's own.
+    const QPointer<HubNetworkRuntimeNotifier> owner(dependencies.hubNetworkRuntime.get());
+    suppliers.hubHooks.kassanummerToewijzer = makeRegisterNumberAssigner(
+        dependencies, portalSlotServiceFor(dependencies),
+        [owner]() -> std::optional<HubStoreAccess> {
+            HubNetworkRuntime* runtime = owner ? owner->runtime() : nullptr;
+            if (!runtime || !runtime->hubDatabase() || !runtime->hubStore())
+                return std::nullopt;
+            return HubStoreAccess{runtime->hubDatabase(), runtime->hubStore()};
+        },
+        QPointer<QObject>(owner.data()));
     suppliers.closeoutZRunner = [database, locationId = dependencies.locationId](QString commandId) {
         return runOwnCloseoutZ(database, locationId, std::move(commandId));
     };

@@ -47,8 +47,8 @@ using Json = nlohmann::ordered_json;
 
 // What the owner hands the runtime: the hub server's suppliers and this register's Z closeout.
 struct HubRuntimeSuppliers {
-    // printRoutingProvider, printRelayHandler and localParkedOrdersProvider; kassanummerToewijzer stays
-    // unset while no portal slot service exists (pairing then assigns no register number).
+    // printRoutingProvider, printRelayHandler, localParkedOrdersProvider and kassanummerToewijzer (the
+    // portal's number, or the main register's own for a business without a portal).
     HubServerHooks hubHooks;
     std::function<QCoro::Task<HubCloseoutZRunResult>(QString commandId)> closeoutZRunner;
 };

@@ -179,6 +179,15 @@ using LoadTableSections = std::function<QFuture<std::vector<PosTableSectionView>
 // Receives the sync outbox figures after each batch and run (on the event loop).
 using SyncOutboxDiagnosticsReceiver = std::function<void(const SyncOutboxDiagnosticsSnapshot&)>;
 
+// What a join changes of the stored registration; fields left none stay as they are.
+struct RegistrationChange {
+    std::optional<QString> tenantId;
+    std::optional<QString> locationId;
+    std::optional<QString> companyName;
+    std::optional<QString> locationName;
+    std::optional<int> kassanummer;
+};
+
 // Built once by createPosShellDependencies; not copyable. Pointers marked "may be null" are absent in some
 // configurations; every other pointer is always set.
 struct PosShellDependencies {
@@ -286,11 +295,15 @@ struct PosShellDependencies {
     std::unique_ptr<TablesOverviewQuery> tablesOverview;
     LoadTableSections loadTableSections;
 
-    // The device identity; fixed for the run.
+    // The device identity; fixed for the run, except that a fresh register joining a main register takes
+    // that register's business (`HubNetworkRuntimeNotifier::adoptBusiness`) and the program restarts.
     QString tenantId;
     QString locationId;
     QString deviceId;
     std::optional<QString> deviceLabel;
+    // Writes what a join changed into the device's stored registration, so the next start has it; set by
+    // the boot (unset: nothing is stored). Throws when the registration cannot be stored.
+    std::function<void(const RegistrationChange&)> updateRegistration;
 
     // Mutable content, filled by the boot view.
     LocationGiftCardSettings giftCardSettings;

@@ -111,6 +111,7 @@ void PosPageFrame::attach() {
     if (!session)
         return;
     _drawerWasOpen = _page->drawerOpen();
+    _sessionLoading = session->controller().state().isLoading();
     _page->_bindFrame();
 
     QPointer<PosShellPageState> guardedPage(_page.data());
@@ -153,7 +154,14 @@ void PosPageFrame::onPageChange(PosPageChange change) {
     case PosPageChange::network:
         refreshBanner();
         break;
-    case PosPageChange::state:
+    case PosPageChange::state: {
+        // The session start creates the default operators; a gate that listed nobody reads again after it.
+        const bool loading = _page->session() && _page->session()->controller().state().isLoading();
+        if (_sessionLoading && !loading && _loginGate)
+            _loginGate->usersMayHaveChanged();
+        _sessionLoading = loading;
+        break;
+    }
     case PosPageChange::stock:
         break;
     }

@@ -220,6 +220,8 @@ private:
     PosPageWatch _watch;
     QMetaObject::Connection _noticeConnection;
     bool _drawerWasOpen = false;
+    // The sales session was starting at the last state change.
+    bool _sessionLoading = false;
     double _screenWidth = 1280;
     double _devicePixelRatio = 1;
     PosLoginGateModel* _loginGate = nullptr; // child

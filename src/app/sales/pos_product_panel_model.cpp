@@ -207,7 +207,10 @@ double PosProductPanelModel::gridSpacing() {
     return PosProductRasterMaten::afstand;
 }
 
-QString PosProductPanelModel::emptyText() {
+QString PosProductPanelModel::emptyTextFor(bool noProductsAtAll) {
+    if (noProductsAtAll)
+        return QStringLiteral("Nog geen artikelen op deze kassa. Voeg ze toe in het beheer onder "
+                              "“Artikel beheer”.");
     return QStringLiteral("Geen producten voor deze filter.");
 }
 
@@ -336,6 +339,7 @@ void PosProductPanelModel::recomputeGrid() {
         _busy = false;
         _manualForm = false;
         _showEmptyText = false;
+        _noProductsAtAll = false;
         return;
     }
     PosShellSession& session = *_page->session();
@@ -346,6 +350,7 @@ void PosProductPanelModel::recomputeGrid() {
     const QList<PosProductGridCellView>& gridCells = state.productGridCells();
     const QList<PosProductView>& products = state.visibleProducts();
     _showEmptyText = !_manualForm && products.isEmpty();
+    _noProductsAtAll = _showEmptyText && state.products().isEmpty();
 
     const int columns = static_cast<int>(_manualForm && state.manualProductGridColumns()
                                              ? posClampManualGridDimension(*state.manualProductGridColumns())

@@ -54,7 +54,7 @@ class PosProductPanelModel : public QObject {
     // The grid.
     Q_PROPERTY(bool manualForm READ manualForm NOTIFY changed)
     Q_PROPERTY(bool showEmptyText READ showEmptyText NOTIFY changed)
-    Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     Q_PROPERTY(int columns READ columns NOTIFY gridChanged)
     Q_PROPERTY(double rowHeight READ rowHeight NOTIFY gridChanged)
     Q_PROPERTY(double cellWidth READ cellWidth NOTIFY gridChanged)
@@ -98,7 +98,10 @@ public:
 
     bool manualForm() const { return _manualForm; }
     bool showEmptyText() const { return _showEmptyText; }
-    static QString emptyText();
+    QString emptyText() const { return emptyTextFor(_noProductsAtAll); }
+    // The notice over an empty grid: where to add articles when the register has none at all, else that
+    // the filter shows none.
+    static QString emptyTextFor(bool noProductsAtAll);
     int columns() const { return _columns; }
     double rowHeight() const { return _rowHeight; }
     double cellWidth() const { return _cellWidth; }
@@ -144,6 +147,7 @@ private:
 
     bool _manualForm = false;
     bool _showEmptyText = false;
+    bool _noProductsAtAll = false;
     int _columns = 1;
     double _rowHeight = 1;
     double _cellWidth = 0;

@@ -383,6 +383,24 @@ QCoro::Task<bool> PosShellPageState::_koppelAanGevondenHoofdkassa(HubDiscoverRes
         co_return false;
     }
 
+    // A fresh register takes the main register's business before it joins; settings that could not be
+    // stored give it back.
+    std::optional<JoinedBusiness> ownBusiness;
+    if (const std::optional<JoinedBusiness> business = paired->business) {
+        const LocationInfo shown = locationInfoProvider().value();
+        ownBusiness = JoinedBusiness{dependencies().tenantId, dependencies().locationId, shown.companyName,
+                                     shown.locationName};
+        HubNetworkRuntimeNotifier* runtime = dependencies().hubNetworkRuntime.get();
+        const auto adopted = outcomeOf<std::exception>([&] {
+            if (runtime)
+                runtime->adoptBusiness(*business);
+        });
+        if (!adopted) {
+            toonKoppelMelding(*this, QStringLiteral("Koppelen mislukt: ") + adopted.errorMessage());
+            co_return false;
+        }
+    }
+
     std::function<QCoro::Task<void>(VenquilNetworkSettings)> apply = couplingParts().applySettings;
     if (!apply) {
         HubNetworkRuntimeNotifier* runtime = dependencies().hubNetworkRuntime.get();
@@ -400,6 +418,12 @@ QCoro::Task<bool> PosShellPageState::_koppelAanGevondenHoofdkassa(HubDiscoverRes
     if (!self || !isAlive())
         co_return false;
     if (!applied) {
+        if (HubNetworkRuntimeNotifier* runtime = dependencies().hubNetworkRuntime.get();
+            runtime && ownBusiness) {
+            const auto restored = outcomeOf<std::exception>([&] { runtime->adoptBusiness(*ownBusiness); });
+            if (!restored)
+                vlog(QStringLiteral("[koppelen] eigen zaak terugzetten mislukt: ") + restored.errorMessage());
+        }
         toonKoppelMelding(*this, QStringLiteral("Koppelen mislukt: ") + applied.errorMessage());
         co_return false;
     }
@@ -417,6 +441,16 @@ QCoro::Task<bool> PosShellPageState::_koppelAanGevondenHoofdkassa(HubDiscoverRes
         if (!stored) {
             toonKoppelMelding(*this, QStringLiteral("Koppelen mislukt: ") + stored.errorMessage());
             co_return false;
+        }
+        // The next start takes the number from the registration.
+        if (dependencies().updateRegistration) {
+            RegistrationChange change;
+            change.kassanummer = *kassanummer;
+            const auto registered =
+                outcomeOf<std::exception>([&] { dependencies().updateRegistration(change); });
+            if (!registered)
+                vlog(QStringLiteral("[koppelen] kassanummer in registratie opslaan mislukt: ") +
+                     registered.errorMessage());
         }
     }
     co_return true;

@@ -1,15 +1,22 @@
 #include "app/boot/onboarding_view_model.h"
 #include "app/boot/shell_placeholder_view_model.h"
 #include "app/boot/venquil_bootstrap.h"
+#include "app/controls/eerste_pincode_dialog.h"
+#include "app/controls/pos_login_gate.h"
+#include "app/pos_shell/pos_auth_service.h"
+#include "app/pos_shell/support_owner_admin_service.h"
 #include "boot_fakes.h"
 #include "core/database/app_database.h"
+#include "core/repositories/local_user_repository.h"
 #include "services/printing/print_event_publisher.h"
+#include "services/settings/venquil_settings_providers.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"
 
 #include <QCoroTask>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +129,56 @@ TEST_F(OnboardingTest, RegistersTheDeviceLocally) {
     EXPECT_EQ(done.count(), 1);
     EXPECT_FALSE(f.busy());
     EXPECT_TRUE(f.errorText().isEmpty());
+}
+
+TEST_F(OnboardingTest, ARegisteredRegisterHasItsManagerWhoSignsInAndChoosesTheFirstPin) {
+    auto& f = form();
+    fillIn(f, QStringLiteral("Brasserie Noord"), QStringLiteral("Centrum"), QStringLiteral("1"));
+    ASSERT_TRUE(QCoro::waitFor(f.submitRegistration()));
+    const DeviceRegistration r = registrations.registration;
+
+    // One user, the manager without PIN, and no articles.
+    const auto users = db.run([tenant = *r.tenantId](AppDatabase& d) {
+        return LocalUserRepository(d).activeUsersOfTenant(tenant);
+    });
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users.front().displayName, QStringLiteral("Manager"));
+    EXPECT_EQ(users.front().role, QStringLiteral("manager"));
+    EXPECT_TRUE(users.front().pinCode.isEmpty());
+    EXPECT_EQ(users.front().locationId, r.locationId);
+    EXPECT_EQ(db.run([](AppDatabase& d) {
+        return d.connection().queryScalar<qint64>("SELECT COUNT(*) FROM products").value_or(-1);
+    }),
+              0);
+
+    // The register's login gate lists the manager; the tile asks for the first PIN, which signs in.
+    VenquilSettingsProviders session;
+    VenquilSupportOwnerAdminService owner(db.database(), session, *r.tenantId, *r.locationId, *r.deviceId);
+    VenquilPosAuthService auth(db.database(), session, owner, *r.tenantId, *r.locationId, *r.deviceId);
+    PosLoginGateModel gate(PosSignInPort::of(auth), session);
+    gate.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gate.busy(); }, 5000));
+    ASSERT_EQ(gate.lijstWeergave(), QStringLiteral("users"));
+    const QString managerId = users.front().id;
+    gate.tapUser(managerId);
+    EerstePincodeDialoogModel& dialoog = *gate.eerstePincode();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialoog.isOpen(); }, 5000));
+    EXPECT_EQ(dialoog.titel(), QStringLiteral("Kies een pincode voor Manager"));
+    for (int step = 0; step < 2; ++step) {
+        for (const char* k : {"4", "7", "1", "9"})
+            dialoog.key(QString::fromLatin1(k));
+        dialoog.verder();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialoog.isOpen(); }, 5000));
+    EXPECT_EQ(session.userContext().userId, managerId);
+    EXPECT_FALSE(gate.shown());
+    auth.logout();
+    EXPECT_EQ(QCoro::waitFor(auth.loginWithPin(QStringLiteral("4719"), std::nullopt)),
+              VenquilLoginResult(VenquilLoginOk{}));
+
+    // Registering again (after a failed save, say) adds nobody.
+    ASSERT_TRUE(QCoro::waitFor(f.submitRegistration()));
+    EXPECT_EQ(db.run([](AppDatabase& d) { return LocalUserRepository(d).countActive(); }), 1);
 }
 
 TEST_F(OnboardingTest, AFailureKeepsTheFormAndSaysWhy) {

@@ -242,6 +242,31 @@ TEST_F(PosLoginGateTest, AnEmptyOrUnreadableListOffersReload) {
     EXPECT_EQ(broken.error(), QStringLiteral("Gebruikers laden mislukt"));
 }
 
+TEST_F(PosLoginGateTest, AListThatCameTooEarlyIsReadAgainWhenUsersMayHaveChanged) {
+    // As at a first start: the gate lists before the sales session created the operators.
+    db.run([](AppDatabase& d) { d.connection().execute("UPDATE local_users SET is_active = 0"); });
+    loaded();
+    EXPECT_EQ(gate->lijstWeergave(), QStringLiteral("empty"));
+    db.run([](AppDatabase& d) { d.connection().execute("UPDATE local_users SET is_active = 1"); });
+    gate->usersMayHaveChanged();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(gate->lijstWeergave(), QStringLiteral("users"));
+
+    // A change while the first list is being read: read again once it ends.
+    PosLoginGateModel early(PosSignInPort::of(*auth), session);
+    db.run([](AppDatabase& d) { d.connection().execute("UPDATE local_users SET is_active = 0"); });
+    early.start();
+    early.usersMayHaveChanged();
+    db.run([](AppDatabase& d) { d.connection().execute("UPDATE local_users SET is_active = 1"); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return early.lijstWeergave() == QStringLiteral("users"); }, 5000));
+
+    // A list with users is left as it is.
+    const int before = static_cast<int>(gate->users().size());
+    gate->usersMayHaveChanged();
+    EXPECT_FALSE(gate->busy());
+    EXPECT_EQ(gate->users().size(), before);
+}
+
 TEST_F(PosLoginGateTest, AManagerWithoutPinSignsInOnlyByChoosingOne) {
     setPin(QStringLiteral("user-manager"), QString());
     loaded();

@@ -85,6 +85,18 @@ public:
                          const QString& locationId = QStringLiteral("loc-1"),
                          const QString& tenantId = QStringLiteral("tenant-1"))
         : deviceId(std::move(deviceId)), keys(_keyDir.path()) {
+        build(locationId, tenantId);
+    }
+    // The dependency holder's end stops a running runtime itself.
+
+    // A restart of the program under this identity: a new composition root over the same database, key
+    // store and hub folder (the LAN is not started).
+    void restartAs(const QString& tenantId, const QString& locationId) {
+        deps.reset();
+        build(locationId, tenantId);
+    }
+
+    void build(const QString& locationId, const QString& tenantId) {
         PosShellRootOptions options;
         options.customerApiBaseUrl = QString();
         options.documentsFolder = db.folder();
@@ -117,7 +129,6 @@ public:
             in.discoveryPerHostTimeout = std::chrono::milliseconds(50);
         };
     }
-    // The dependency holder's end stops a running runtime itself.
 
     HubNetworkRuntimeNotifier& notifier() { return *deps->hubNetworkRuntime; }
     VenquilNetworkProviders& providers() { return *deps->networkProviders; }

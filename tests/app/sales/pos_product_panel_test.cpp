@@ -219,7 +219,11 @@ TEST(PosProductPanelModelTest, CompactRailAndTheManualGrid) {
     // The sub-tabs follow their main tab in the rail; an empty category shows only the notice.
     model.selectCategory(QStringLiteral("sub-leeg"));
     ASSERT_TRUE(reg.waitUntil([&] { return model.showEmptyText(); }));
-    EXPECT_EQ(PosProductPanelModel::emptyText(), QStringLiteral("Geen producten voor deze filter."));
+    EXPECT_EQ(model.emptyText(), QStringLiteral("Geen producten voor deze filter."));
+    // A register without any article says where to add them.
+    EXPECT_EQ(PosProductPanelModel::emptyTextFor(true),
+              QStringLiteral("Nog geen artikelen op deze kassa. Voeg ze toe in het beheer onder "
+                             "\u201CArtikel beheer\u201D."));
     EXPECT_TRUE(model.cells().isEmpty());
     const QStringList labels = field(model.railEntries(), "label");
     const qsizetype diversen = labels.indexOf(QStringLiteral("Diversen"));

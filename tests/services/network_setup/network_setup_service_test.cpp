@@ -5,6 +5,7 @@
 #include "platform/secure_key_store.h"
 #include "support/fake_customer_api.h"
 #include "support/hub_test_server.h"
+#include "support/sales_fixtures.h"
 #include "support/task_run.h"
 #include "support/temp_database.h"
 
@@ -312,6 +313,49 @@ TEST(NetworkSetupPairing, WithTheCodeGivesSatelliteSettingsForTheAddressWhereThe
     EXPECT_EQ(registered->displayName, QStringLiteral("Terras"));
     ASSERT_TRUE(self.secrets.read());
     EXPECT_FALSE(runToEnd(self.pairedClient(hubUrl(hub.port()))->listDevices()).value().empty());
+}
+
+TEST(NetworkSetupPairing, AFreshRegisterTakesTheMainRegistersBusinessOneWithTradeIsRefused) {
+    HubTestServer::Config config;
+    config.tenantId = QStringLiteral("lokaal-hoofd");
+    config.locationId = QStringLiteral("lokaal-hoofd-vestiging-1");
+    HubTestServer hub(config);
+    HubDiscoverResult found = hubAt(hubUrl(hub.port()), QStringLiteral("hub-main"));
+    found.tenantDisplayName = QStringLiteral(" Brasserie Noord ");
+
+    // No sales, orders or drawer movements: the main register's ids and names come along.
+    Register fresh;
+    const auto adopted = runToEnd(fresh.service->connectSatelliteWithCode(found, hub.pairingCode()));
+    ASSERT_TRUE(adopted.ok());
+    ASSERT_TRUE(adopted->settings) << adopted->error.value_or(QString()).toStdString();
+    EXPECT_EQ(adopted->business,
+              (JoinedBusiness{QStringLiteral("lokaal-hoofd"), QStringLiteral("lokaal-hoofd-vestiging-1"),
+                              QStringLiteral("Brasserie Noord"), QStringLiteral("Centrum")}));
+
+    // A register with an order of its own keeps its business and gets no settings.
+    NetworkSetupServiceOptions options;
+    options.deviceId = QStringLiteral("kassa-other-0c2d");
+    Register trading(options);
+    trading.database.run([](AppDatabase& d) {
+        venquil::testing::seedOrder(
+            d, venquil::testing::sampleOrder(QStringLiteral("order-1"), std::nullopt, std::nullopt));
+    });
+    const auto refused = runToEnd(trading.service->connectSatelliteWithCode(found, hub.pairingCode()));
+    ASSERT_TRUE(refused.ok());
+    EXPECT_EQ(refused->error,
+              QStringLiteral("Deze kassa hoort bij een andere zaak en kan niet worden gekoppeld."));
+    EXPECT_FALSE(refused->settings || refused->business);
+
+    // The main register of this register's own business needs no adoption.
+    HubTestServer own;
+    NetworkSetupServiceOptions ownOptions;
+    ownOptions.deviceId = QStringLiteral("kassa-own-0e3f");
+    Register same(ownOptions);
+    const auto joined = runToEnd(same.service->connectSatelliteWithCode(
+        hubAt(hubUrl(own.port()), QStringLiteral("hub-main")), own.pairingCode()));
+    ASSERT_TRUE(joined.ok());
+    ASSERT_TRUE(joined->settings);
+    EXPECT_FALSE(joined->business);
 }
 
 TEST(NetworkSetupPairing, AnAddressTypedByHandLearnsTheHubIdOnceLinked) {

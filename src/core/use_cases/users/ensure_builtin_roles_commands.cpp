@@ -172,8 +172,11 @@ CommandResult<qint64> EnsurePosOperatorsCommandExecutor::execute(const EnsurePos
         users.insertOrIgnore(row);
         ++upserts;
     };
-    for (const DefaultOperator& op : operators)
+    for (const DefaultOperator& op : operators) {
+        if (command.managerOnly && QLatin1String(op.role) != QLatin1String("manager"))
+            continue;
         upsertUser(op);
+    }
 
     AuditRepository(_database).append(AuditEvent{
         _ids.newId(), QStringLiteral("pos.operators_bootstrapped"), metadata.createdAt, metadata.actorUserId,

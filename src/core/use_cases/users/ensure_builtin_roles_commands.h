@@ -19,6 +19,8 @@ struct EnsurePosOperatorsCommand {
     CommandMetadata metadata;
     QString tenantId;
     QString locationId;
+    // Only "Manager": a register registered without a portal starts with its manager alone.
+    bool managerOnly = false;
 };
 
 // Makes sure "manager" and "cashier" exist and hold at least their built-in codes, and once per device
@@ -46,9 +48,10 @@ private:
     IdSource& _ids;
 };
 
-// Creates the default operators "Manager" and "Kassier", without PIN, when no user is active anywhere.
-// Succeeds with 2 when it ran (rows that collide on id or login code are skipped) and 0 when skipped.
-// Errors are not caught: through the bus they roll the operators and their audit event back together.
+// Creates the default operators "Manager" and "Kassier" (or "Manager" alone), without PIN, when no user is
+// active anywhere. Succeeds with the number of operators when it ran (rows that collide on id or login code
+// are skipped) and 0 when skipped. Errors are not caught: through the bus they roll the operators and their
+// audit event back together.
 class EnsurePosOperatorsCommandExecutor final
     : public RuntimeCommandExecutor<EnsurePosOperatorsCommand, qint64> {
 public:

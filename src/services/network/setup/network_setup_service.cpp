@@ -165,6 +165,34 @@ QCoro::Task<SatellitePairResult> NetworkSetupService::pair(HubDiscoverResult fou
         co_return refused;
     }
 
+    // The main register's business: a fresh register takes it, one with trade of its own is refused.
+    auto askingContext = client->fetchLocationContext();
+    const std::optional<HubLocationContext> context = co_await askingContext;
+    if (!context || context->tenantId.trimmed().isEmpty() || context->locationId.trimmed().isEmpty()) {
+        client->close();
+        SatellitePairResult failed;
+        failed.error = nss::unreachableText();
+        co_return failed;
+    }
+    std::optional<JoinedBusiness> business;
+    if (context->tenantId != _options.tenantId || context->locationId != _options.locationId) {
+        auto checking = _database.run([](AppDatabase& d) { return registerHasOwnTrade(d); });
+        const bool ownTrade = co_await checking;
+        if (ownTrade) {
+            client->close();
+            SatellitePairResult refused;
+            refused.error = QString::fromUtf8(kRegisterOfAnotherBusinessText);
+            co_return refused;
+        }
+        const auto named = [](const std::optional<QString>& text) -> std::optional<QString> {
+            if (!text || text->trimmed().isEmpty())
+                return std::nullopt;
+            return text->trimmed();
+        };
+        business = JoinedBusiness{context->tenantId, context->locationId, named(found.tenantDisplayName),
+                                  named(context->locationDisplayName)};
+    }
+
     // An address typed by hand names no hub: ask the main register now that this register is paired, so
     // the settings bind the register to this hub.
     std::optional<QString> hubDeviceId;
@@ -192,6 +220,7 @@ QCoro::Task<SatellitePairResult> NetworkSetupService::pair(HubDiscoverResult fou
     SatellitePairResult result;
     result.kassanummer = answer->slotNumber;
     result.settings = settings;
+    result.business = business;
     co_return result;
 }
 

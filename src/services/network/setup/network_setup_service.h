@@ -10,6 +10,7 @@
 
 #include "core/commands/command_metadata.h"
 #include "core/network/lan_addresses.h"
+#include "core/use_cases/network/joined_business.h"
 #include "core/use_cases/network/venquil_network_settings.h"
 #include "services/hub/lan_hub_discovery.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
@@ -43,6 +44,9 @@ struct SatellitePairResult {
     std::optional<QString> error;
     std::optional<int> kassanummer;
     std::optional<VenquilNetworkSettings> settings;
+    // The main register's business when it is not this register's own: a fresh register takes it before it
+    // joins (`HubNetworkRuntimeNotifier::adoptBusiness`).
+    std::optional<JoinedBusiness> business;
 };
 
 struct NetworkSetupServiceOptions {

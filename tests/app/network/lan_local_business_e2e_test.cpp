@@ -1,0 +1,150 @@
+// Two registers of a business without a portal, each set up with the first-start form and so with a
+// business of its own, on 127.0.0.1: the second pairs with the first one's code, takes its business and a
+// register number of its own, joins, starts again under the new identity and sells; the sale reaches the
+// main register's cash journal under that number.
+
+#include "app/boot/device_registration.h"
+#include "app/boot/onboarding_view_model.h"
+#include "app/network/lan_e2e_fixture.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/local_user_repository.h"
+#include "core/use_cases/example_data/provision_demo_data_command.h"
+#include "support/command_fixtures.h"
+#include "support/qstring_print.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace lan_local_business_e2e_test {
+
+using venquil::testing::LanRegister;
+using venquil::testing::lanWaitUntil;
+using venquil::testing::runToEnd;
+
+const QString kMainTenant = QStringLiteral("lokaal-hoofd");
+const QString kMainLocation = QStringLiteral("lokaal-hoofd-vestiging-1");
+const QString kOwnTenant = QStringLiteral("lokaal-nieuw");
+const QString kOwnLocation = QStringLiteral("lokaal-nieuw-vestiging-1");
+
+std::optional<qint64> deviceNumber(LanRegister& reg, const QString& locationId) {
+    return reg.db.run([locationId](AppDatabase& d) {
+        return DeviceReceiptSequenceRepository(d).getDeviceNumber(locationId);
+    });
+}
+
+TEST(LanLocalBusiness, AFreshRegisterTakesTheMainRegistersBusinessGetsANumberJoinsAndSells) {
+    // The main register: the example shop of its own business, register number 1.
+    LanRegister main(QStringLiteral("kassa-hoofd"), kMainLocation, kMainTenant);
+    main.db.run([](AppDatabase& d) {
+        venquil::testing::Bus bus(d);
+        ProvisionDemoDataCommand command{venquil::testing::metadataFor(QStringLiteral("demo")), kMainTenant,
+                                         kMainLocation};
+        ProvisionDemoDataCommandExecutor executor(d);
+        ASSERT_TRUE(bus.handler.run(command, executor, {.runInTransaction = true}).isSuccess());
+        DeviceReceiptSequenceRepository(d).configureDeviceNumber(1, kMainLocation);
+    });
+    main.startAsHub();
+    const quint16 port = venquil::testing::lanE2eHubPort(main);
+    ASSERT_NE(port, 0);
+
+    // The new register as the first-start form left it: its own business, its manager, register number 7.
+    LanRegister extra(QStringLiteral("kassa-nieuw"), kOwnLocation, kOwnTenant);
+    SecureDeviceRegistrationStore registrations(extra.keys);
+    DeviceRegistration registration;
+    registration.tenantId = kOwnTenant;
+    registration.locationId = kOwnLocation;
+    registration.deviceId = extra.deviceId;
+    registration.kassanummer = 7;
+    registration.companyName = QStringLiteral("Eigen zaak");
+    registration.onboardingCompleted = true;
+    registrations.save(registration);
+    extra.deps->updateRegistration = [&registrations](const RegistrationChange& change) {
+        applyRegistrationChange(registrations, change);
+    };
+    ASSERT_TRUE(
+        runToEnd(provisionFirstManager(extra.db.database(), kOwnTenant, kOwnLocation, extra.deviceId)).ok());
+    extra.db.run(
+        [](AppDatabase& d) { DeviceReceiptSequenceRepository(d).configureDeviceNumber(7, kOwnLocation); });
+    ASSERT_TRUE(runToEnd(extra.notifier().startFromCurrentSettings()).ok());
+
+    // Pairing with the code: the main register's business, and the lowest number nobody holds.
+    NetworkSetupService* setup = extra.notifier().networkSetupService();
+    ASSERT_NE(setup, nullptr);
+    HubDiscoverResult found;
+    found.baseUrl = venquil::testing::lanE2eUrl(port);
+    found.tenantDisplayName = QStringLiteral("Brasserie Noord");
+    const TaskOutcome<SatellitePairResult> paired =
+        runToEnd(setup->connectSatelliteWithCode(found, venquil::testing::lanE2ePairingCode(main)));
+    ASSERT_TRUE(paired.ok()) << paired.errorMessage().toStdString();
+    ASSERT_TRUE(paired->settings) << paired->error.value_or(QString()).toStdString();
+    ASSERT_TRUE(paired->business);
+    EXPECT_EQ(paired->business->tenantId, kMainTenant);
+    EXPECT_EQ(paired->business->locationId, kMainLocation);
+    EXPECT_EQ(paired->business->companyName, QStringLiteral("Brasserie Noord"));
+    EXPECT_EQ(paired->kassanummer, 2);
+
+    // Taken before the join, which then passes the identity checks and brings the main register's data.
+    extra.notifier().adoptBusiness(*paired->business);
+    const TaskOutcome<void> applied = runToEnd(extra.notifier().applySettings(*paired->settings));
+    ASSERT_TRUE(applied.ok()) << applied.errorMessage().toStdString();
+    EXPECT_EQ(extra.providers().joinNotifier().snapshot().state, SatelliteJoinState::runtimeReady)
+        << extra.providers().joinNotifier().snapshot().failureCode.value_or(QString()).toStdString();
+    // The number the main register announced on the event stream is this register's from now on.
+    ASSERT_TRUE(lanWaitUntil([&] { return deviceNumber(extra, kMainLocation) == 2; }));
+    const DeviceRegistration stored = registrations.load();
+    EXPECT_EQ(stored.tenantId, kMainTenant);
+    EXPECT_EQ(stored.locationId, kMainLocation);
+    EXPECT_EQ(stored.companyName, QStringLiteral("Brasserie Noord"));
+    EXPECT_EQ(stored.kassanummer, 2);
+
+    // The program starts again from the stored registration and sells as the example shop's manager.
+    ASSERT_TRUE(runToEnd(extra.notifier().stop()).ok());
+    extra.restartAs(*stored.tenantId, *stored.locationId);
+    extra.providers().setSettings(extra.storedSettings());
+    ASSERT_TRUE(runToEnd(extra.notifier().startFromCurrentSettings()).ok());
+    ASSERT_TRUE(lanWaitUntil([&] {
+        return extra.providers().uiStatus() == NetworkUiStatus::hubConnected &&
+               extra.providers().joinNotifier().snapshot().state == SatelliteJoinState::runtimeReady;
+    }));
+    PosShellReaders readers;
+    readers.actorUserId = [] { return std::optional<QString>(QStringLiteral("user-manager")); };
+    readers.actorDisplayName = [] { return QStringLiteral("Manager"); };
+    readers.usesMainRegister = [] { return true; };
+    HubNetworkRuntimeNotifier* notifier = &extra.notifier();
+    readers.hubHttpClient = [notifier]() -> std::shared_ptr<VenquilHubHttpClient> {
+        return notifier->runtime() ? notifier->runtime()->httpClient() : nullptr;
+    };
+    PosShellController sales(*extra.deps, true, readers);
+    sales.setHubReceiptPorts(extra.notifier().hubReceiptPorts());
+    sales.setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    QCoro::waitFor(sales.initialize());
+    ASSERT_FALSE(sales.state().products().isEmpty());
+    QCoro::waitFor(sales.addProduct(sales.state().products().front(), PosAddProductOptions{}));
+    ASSERT_EQ(sales.state().errorMessage(), std::nullopt);
+    QCoro::waitFor(sales.openCheckout());
+    sales.applyQuickCashAmount();
+    QCoro::waitFor(sales.selectCheckoutMethodAndProcess(QStringLiteral("cash"), QStringLiteral("cash"),
+                                                        QStringLiteral("manual")));
+    ASSERT_EQ(sales.state().errorMessage(), std::nullopt);
+    QCoro::waitFor(sales.finishCheckoutResult());
+
+    // The main register's cash journal lists the sale of register 2.
+    std::shared_ptr<HubStateStore> store = main.notifier().runtime()->hubStore();
+    const auto receipts = [&] {
+        return main.notifier()
+            .runtime()
+            ->hubDatabase()
+            ->run([store](HubDatabase&) { return store->listSaleReceipts(50); })
+            .result();
+    };
+    ASSERT_TRUE(lanWaitUntil([&] { return !receipts().empty(); }, 8000));
+    const Json receipt = receipts().front();
+    EXPECT_EQ(receipt.value("sourceDeviceId", std::string()), "kassa-nieuw") << receipt.dump();
+    EXPECT_EQ(receipt.value("deviceNumber", 0), 2) << receipt.dump();
+}
+
+} // namespace lan_local_business_e2e_test
