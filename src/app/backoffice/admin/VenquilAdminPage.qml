@@ -47,7 +47,10 @@ Rectangle {
                     y: 16
                     width: rail.width - 32
                     text: root.title
-                    wrapMode: Text.Wrap
+                    // Breaks between words only; a word longer than the rail is set smaller, never split.
+                    wrapMode: Text.WordWrap
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: Theme.fontSizeBody
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeTitle
                     font.weight: Font.Bold
