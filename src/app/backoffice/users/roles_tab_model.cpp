@@ -194,13 +194,8 @@ QCoro::Task<void> RolesTabModel::saveTask() {
         co_return;
     _detail.saving = false;
     Q_EMIT changed();
-    if (!outcome)
+    if (!_page->succeeded(outcome, QStringLiteral("Opslaan mislukt")))
         co_return;
-    const CommandResult<Nothing>& result = outcome.value();
-    if (result.isFailure()) {
-        _page->showSnack(failureSnack(result.error().message, QStringLiteral("Opslaan mislukt")));
-        co_return;
-    }
     _page->showSnack(QStringLiteral("Rol opgeslagen."), 2000);
     auto reloading = reloadTask();
     co_await reloading;
@@ -240,16 +235,9 @@ QCoro::Task<void> RolesTabModel::submitCreateTask() {
     if (!self || dialog != _dialog)
         co_return;
     _create.saving = false;
-    if (!outcome) {
-        Q_EMIT changed();
+    Q_EMIT changed();
+    if (!_page->succeeded(outcome, QStringLiteral("Opslaan mislukt")))
         co_return;
-    }
-    const CommandResult<QString>& result = outcome.value();
-    if (result.isFailure()) {
-        Q_EMIT changed();
-        _page->showSnack(failureSnack(result.error().message, QStringLiteral("Opslaan mislukt")));
-        co_return;
-    }
     ++_dialog;
     _create = Create{};
     Q_EMIT changed();

@@ -5,6 +5,8 @@
 // rights, the LAN settings and the portal's push flag live.
 
 #include "app/backoffice/users/users_page_rules.h"
+#include "core/commands/command_result.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -66,6 +68,19 @@ public:
 
     // Shows a snack; `durationMs` 0 is the notice's default.
     void showSnack(const QString& text, int durationMs = 0);
+
+    // The end of a command run of a tab: true when it succeeded; a returned failure shows its own message
+    // as a snack, else `fallback`; an error outside the bus shows nothing.
+    template <typename T>
+    bool succeeded(const TaskOutcome<CommandResult<T>>& outcome, const QString& fallback) {
+        if (!outcome)
+            return false;
+        if (outcome.value().isFailure()) {
+            showSnack(failureSnack(outcome.value().error().message, fallback));
+            return false;
+        }
+        return true;
+    }
 
 Q_SIGNALS:
     void changed();

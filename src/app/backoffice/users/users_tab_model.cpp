@@ -244,16 +244,9 @@ QCoro::Task<void> UsersTabModel::saveTask() {
     if (!self || panel != _panel)
         co_return;
     _detail.saving = false;
-    if (!outcome) {
-        Q_EMIT changed();
+    Q_EMIT changed();
+    if (!_page->succeeded(outcome, QStringLiteral("Opslaan mislukt")))
         co_return;
-    }
-    const CommandResult<Nothing>& result = outcome.value();
-    if (result.isFailure()) {
-        Q_EMIT changed();
-        _page->showSnack(failureSnack(result.error().message, QStringLiteral("Opslaan mislukt")));
-        co_return;
-    }
     _detail.pin.clear();
     Q_EMIT changed();
     _page->showSnack(QStringLiteral("Gebruiker opgeslagen."), 2000);
@@ -291,13 +284,8 @@ QCoro::Task<void> UsersTabModel::deactivateTask() {
         co_return;
     _detail.saving = false;
     Q_EMIT changed();
-    if (!outcome)
+    if (!_page->succeeded(outcome, QStringLiteral("Deactiveren mislukt")))
         co_return;
-    const CommandResult<Nothing>& result = outcome.value();
-    if (result.isFailure()) {
-        _page->showSnack(failureSnack(result.error().message, QStringLiteral("Deactiveren mislukt")));
-        co_return;
-    }
     _page->showSnack(QStringLiteral("Gebruiker gedeactiveerd."), 2000);
     auto after = naOpslaan();
     co_await after;
@@ -337,16 +325,9 @@ QCoro::Task<void> UsersTabModel::submitCreateTask() {
     if (!self || dialog != _dialog)
         co_return;
     _create.saving = false;
-    if (!outcome) {
-        Q_EMIT changed();
+    Q_EMIT changed();
+    if (!_page->succeeded(outcome, QStringLiteral("Opslaan mislukt")))
         co_return;
-    }
-    const CommandResult<QString>& result = outcome.value();
-    if (result.isFailure()) {
-        Q_EMIT changed();
-        _page->showSnack(failureSnack(result.error().message, QStringLiteral("Opslaan mislukt")));
-        co_return;
-    }
     ++_dialog;
     _create = Create{};
     Q_EMIT changed();
