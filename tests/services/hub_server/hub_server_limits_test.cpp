@@ -61,14 +61,18 @@ struct Peer {
 // Opens `count` idle connections from the address and waits until the hub has taken or closed each.
 std::vector<std::unique_ptr<Peer>> openIdle(HubTestServer& hub, int count, const QHostAddress& from) {
     std::vector<std::unique_ptr<Peer>> peers;
-    for (int i = 0; i < count; ++i)
+    // In rounds smaller than the kernel's listen queue, so each connection reaches the hub at once.
+    for (int i = 0; i < count; ++i) {
         peers.push_back(std::make_unique<Peer>(hub.port(), from));
-    EXPECT_TRUE(spinUntil([&] {
-        return std::all_of(peers.begin(), peers.end(), [](const auto& peer) {
-            return peer->socket.state() == QAbstractSocket::ConnectedState || peer->closed();
-        });
-    }));
-    HubTestServer::settle(std::chrono::milliseconds(200));
+        if (i % 20 == 19 || i == count - 1) {
+            EXPECT_TRUE(spinUntil([&] {
+                return std::all_of(peers.begin(), peers.end(), [](const auto& peer) {
+                    return peer->socket.state() == QAbstractSocket::ConnectedState || peer->closed();
+                });
+            }));
+            HubTestServer::settle(std::chrono::milliseconds(100));
+        }
+    }
     return peers;
 }
 

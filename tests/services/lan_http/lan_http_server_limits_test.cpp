@@ -153,7 +153,7 @@ TEST_F(LanHttpServerLimitsTest, StrangersHaveBudgetsOfTheirOwnAndALargeBodyWaits
 
     // A stranger's body over the open size is refused before it is read.
     strangers.clear();
-    ASSERT_TRUE(spinUntil([&] { return server->openConnections() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return server->openConnections() == 3; })) << server->openConnections();
     handled = 0;
     Peer large(server->port(), QHostAddress(QStringLiteral("127.0.0.6")));
     large.socket.write("POST /take HTTP/1.1\r\nx-device-id: vreemd\r\ncontent-length: 5000\r\n\r\n");

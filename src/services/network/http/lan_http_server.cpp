@@ -293,11 +293,13 @@ private:
 
     void answer(const LanHttpRequest& request, LanHttpResponse response) {
         _busy = false;
+        bool endAfter = !request.keepAlive;
         if (response.openStream) {
             if (!_server.moveTo(*this, LanHttpServer::Budget::stream)) {
                 _server.writeLog(QStringLiteral("[LanHttp] stroom voor %1 geweigerd: te veel open stromen")
                                      .arg(_socket->peerAddress().toString()));
                 response = LanHttpResponse::plain(503, "Service Unavailable");
+                endAfter = true;
             } else {
                 _streaming = true;
                 _deadline.stop();
@@ -309,11 +311,11 @@ private:
             }
         }
         const bool head = request.method == QLatin1String("HEAD");
-        _socket->write(responseHead(response, request.keepAlive, response.body.size()));
+        _socket->write(responseHead(response, !endAfter, response.body.size()));
         if (!head)
             _socket->write(response.body);
         _socket->flush();
-        if (!request.keepAlive || response.openStream) {
+        if (endAfter) {
             _closing = true;
             _socket->disconnectFromHost();
             return;
@@ -396,6 +398,8 @@ LanHttpServer::~LanHttpServer() {
 std::optional<QString> LanHttpServer::listen(const QHostAddress& address, quint16 port) {
     if (_server.isListening())
         return std::nullopt;
+    // Room in the kernel's queue for a burst of connections, so the budgets decide, not the queue.
+    _server.setListenBacklogSize(256);
     if (!_server.listen(address, port))
         return _server.errorString();
     return std::nullopt;
