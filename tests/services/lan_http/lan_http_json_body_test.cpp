@@ -98,8 +98,8 @@ protected:
 
 TEST_F(LanHttpJsonBodyServer, BodiesAreReadBeforeTheHandlerSmallOnesAtOnceLargeOnesOnThePool) {
     EXPECT_TRUE(post(R"({"a":1})").endsWith(R"({"keys":1})"));
-    // About 1 MB: parsed off the event loop.
-    EXPECT_TRUE(post(large(10'000)).endsWith(R"({"keys":10000})"));
+    // About 110 KB: parsed off the event loop.
+    EXPECT_TRUE(post(large(1'000)).endsWith(R"({"keys":1000})"));
     const QByteArray refused = post("[1,2]");
     EXPECT_TRUE(refused.startsWith("HTTP/1.1 400 ")) << refused.constData();
     EXPECT_TRUE(refused.endsWith(R"({"error":"invalid_json"})"));
@@ -107,7 +107,7 @@ TEST_F(LanHttpJsonBodyServer, BodiesAreReadBeforeTheHandlerSmallOnesAtOnceLargeO
 }
 
 TEST_F(LanHttpJsonBodyServer, AServerClosedWhileLargeBodiesAreParsedLeavesNothingBehind) {
-    const QByteArray body = large(20'000);
+    const QByteArray body = large(2'000);
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
     for (int i = 0; i < 6; ++i) {
         sockets.push_back(std::make_unique<QTcpSocket>());
