@@ -140,12 +140,15 @@ PosShellDependencies::~PosShellDependencies() {
     }
     if (masterdata)
         masterdata->dispose();
-    // Work still running holds on to the objects below; let it end first.
+    // Work still running holds on to the objects below; let it end first. A print under way still
+    // writes its journal row and then clears its mark in the orchestrator.
     pos_shell_dependencies_detail::serveEventsUntil(
         [this] {
             for (const QFuture<void>& job : startupJobs)
                 if (!job.isFinished())
                     return false;
+            if (printOrchestrator && !printOrchestrator->documentsInFlight().isEmpty())
+                return false;
             return !portalSync || !portalSync->isCycleRunning();
         },
         15'000);

@@ -1,0 +1,70 @@
+#pragma once
+
+// Awaits one emission of a signal, or the end of the object that sends it. A plain signal await
+// (`qCoro(object, &Signal)`) never resumes when its object is destroyed first, and strands the waiting task
+// with everything it holds. `co_await signalOrGone(object, &Signal)` gives true when the signal came (resumed
+// from the event loop, like a signal await) and false when the object went (resumed while it is being
+// destroyed: its QPointers are already null, so a `self` check after the await holds).
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <coroutine>
+#include <memory>
+#include <utility>
+
+namespace venquil {
+
+template <typename T, typename Signal> class SignalOrGone {
+public:
+    SignalOrGone(T* object, Signal signal) : _object(object), _signal(signal) {}
+    ~SignalOrGone() { _state->end(); }
+    SignalOrGone(const SignalOrGone&) = delete;
+    SignalOrGone& operator=(const SignalOrGone&) = delete;
+
+    bool await_ready() const noexcept { return !_object; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        _state->handle = handle;
+        const std::shared_ptr<State> state = _state;
+        _state->fired = QObject::connect(
+            _object.data(), _signal, _object.data(), [state](auto&&...) { state->finish(true); },
+            Qt::QueuedConnection);
+        _state->gone =
+            QObject::connect(_object.data(), &QObject::destroyed, [state] { state->finish(false); });
+    }
+    bool await_resume() const noexcept { return _state->came; }
+
+private:
+    // Shared with the connections, so a late call finds the await already over instead of a freed frame.
+    struct State {
+        std::coroutine_handle<> handle;
+        bool came = false;
+        QMetaObject::Connection fired;
+        QMetaObject::Connection gone;
+
+        void end() {
+            handle = {};
+            QObject::disconnect(fired);
+            QObject::disconnect(gone);
+        }
+        void finish(bool signalCame) {
+            const std::coroutine_handle<> waiting = handle;
+            if (!waiting)
+                return;
+            came = signalCame;
+            end();
+            waiting.resume();
+        }
+    };
+
+    QPointer<T> _object;
+    Signal _signal;
+    std::shared_ptr<State> _state = std::make_shared<State>();
+};
+
+template <typename T, typename Signal> SignalOrGone<T, Signal> signalOrGone(T* object, Signal signal) {
+    return SignalOrGone<T, Signal>(object, signal);
+}
+
+} // namespace venquil
