@@ -12,9 +12,34 @@
 
 #include <coroutine>
 #include <memory>
-#include <utility>
 
 namespace venquil {
+
+namespace signal_or_gone_detail {
+
+// Shared with the connections, so a late call finds the await already over instead of a freed frame.
+struct State {
+    std::coroutine_handle<> handle;
+    bool came = false;
+    QMetaObject::Connection fired;
+    QMetaObject::Connection gone;
+
+    void end() {
+        handle = {};
+        QObject::disconnect(fired);
+        QObject::disconnect(gone);
+    }
+    void finish(bool signalCame) {
+        const std::coroutine_handle<> waiting = handle;
+        if (!waiting)
+            return;
+        came = signalCame;
+        end();
+        waiting.resume();
+    }
+};
+
+} // namespace signal_or_gone_detail
 
 template <typename T, typename Signal> class SignalOrGone {
 public:
@@ -23,44 +48,30 @@ public:
     SignalOrGone(const SignalOrGone&) = delete;
     SignalOrGone& operator=(const SignalOrGone&) = delete;
 
-    bool await_ready() const noexcept { return !_object; }
-    void await_suspend(std::coroutine_handle<> handle) {
-        _state->handle = handle;
-        const std::shared_ptr<State> state = _state;
-        _state->fired = QObject::connect(
-            _object.data(), _signal, _object.data(), [state](auto&&...) { state->finish(true); },
-            Qt::QueuedConnection);
-        _state->gone =
-            QObject::connect(_object.data(), &QObject::destroyed, [state] { state->finish(false); });
-    }
-    bool await_resume() const noexcept { return _state->came; }
+    // The awaiter only shares the state, so a copy of it (this compiler makes some) is harmless.
+    struct Awaiter {
+        QPointer<T> object;
+        Signal signal;
+        std::shared_ptr<signal_or_gone_detail::State> state;
+
+        bool await_ready() const noexcept { return !object; }
+        void await_suspend(std::coroutine_handle<> handle) {
+            state->handle = handle;
+            const auto shared = state;
+            state->fired = QObject::connect(
+                object.data(), signal, object.data(), [shared](auto&&...) { shared->finish(true); },
+                Qt::QueuedConnection);
+            state->gone =
+                QObject::connect(object.data(), &QObject::destroyed, [shared] { shared->finish(false); });
+        }
+        bool await_resume() const noexcept { return state->came; }
+    };
+    Awaiter operator co_await() const { return Awaiter{_object, _signal, _state}; }
 
 private:
-    // Shared with the connections, so a late call finds the await already over instead of a freed frame.
-    struct State {
-        std::coroutine_handle<> handle;
-        bool came = false;
-        QMetaObject::Connection fired;
-        QMetaObject::Connection gone;
-
-        void end() {
-            handle = {};
-            QObject::disconnect(fired);
-            QObject::disconnect(gone);
-        }
-        void finish(bool signalCame) {
-            const std::coroutine_handle<> waiting = handle;
-            if (!waiting)
-                return;
-            came = signalCame;
-            end();
-            waiting.resume();
-        }
-    };
-
     QPointer<T> _object;
     Signal _signal;
-    std::shared_ptr<State> _state = std::make_shared<State>();
+    std::shared_ptr<signal_or_gone_detail::State> _state = std::make_shared<signal_or_gone_detail::State>();
 };
 
 template <typename T, typename Signal> SignalOrGone<T, Signal> signalOrGone(T* object, Signal signal) {
