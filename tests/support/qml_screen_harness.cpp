@@ -51,13 +51,7 @@ QmlScreenHarness::QmlScreenHarness(QSize size) : _size(size) {
     }
 }
 
-QmlScreenHarness::~QmlScreenHarness() {
-    // The scene graph hands its textures and image nodes to deleteLater when the window goes; they are
-    // deleted here, not left in the queue of a loop that may never run again.
-    _view.reset();
-    if (QCoreApplication::instance())
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+QmlScreenHarness::~QmlScreenHarness() = default;
 
 bool QmlScreenHarness::guiAvailable() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
