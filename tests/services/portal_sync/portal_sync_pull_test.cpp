@@ -139,7 +139,7 @@ TEST_F(PortalSyncPullTest, APortalThatIsDownIsReportedUntilItAnswers) {
     QCoro::waitFor(sync->haalAllesOpnieuwOp());
     ASSERT_EQ(outcomes.size(), 4u);
     EXPECT_EQ(outcomes[3].nietOpgehaald, kNotPulledYet);
-    EXPECT_EQ(taxRates().size(), 3u);
+    EXPECT_EQ(taxRates().size(), 1u);
 }
 
 TEST_F(PortalSyncPullTest, PendingSectionsAreAppliedOnceInTheFixedOrderAndEveryNameIsSent) {
@@ -177,7 +177,8 @@ TEST_F(PortalSyncPullTest, ThreeFailuresAreAcknowledgedAsFailedAndAFailedAckIsSe
     const Json failAck = Json::parse(portal.acks()[0].body.toStdString());
     EXPECT_EQ(failAck["ok"], false);
     EXPECT_EQ(failAck["errorMessage"], "section=tax_rates id=b key=recordNr expected=integer");
-    EXPECT_TRUE(taxRates().empty()); // the first row was rolled back with the bad one
+    // The first row was rolled back with the bad one: only the full download's two rates are there.
+    EXPECT_EQ(taxRates().size(), 2u);
 
     // Not delivered: the next cycle sends it again and does not apply.
     portal.setAckStatus(200);
@@ -254,7 +255,9 @@ TEST_F(PortalSyncPullTest, ACycleLongerThanTheIntervalTurnsTicksIntoNothing) {
     // Asked for everything again while a cycle runs: returns at once.
     auto again = sync->haalAllesOpnieuwOp();
     EXPECT_TRUE(again.isReady());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sync->completedCycles() >= 2; }, 15000));
+    // Ends between two cycles, so no request is in flight when the service goes.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sync->completedCycles() >= 2 && !sync->isCycleRunning(); }, 15000));
     EXPECT_EQ(importsAtFirstEnd, 1);
     EXPECT_EQ(portal.pendingKindsInOrder().mid(0, 4),
               (QStringList{"imports", "exports", "imports", "exports"}));
