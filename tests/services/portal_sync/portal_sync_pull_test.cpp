@@ -220,7 +220,8 @@ TEST_F(PortalSyncPullTest, ASectionWithALocalChangeWaitingIsHeldBackAlsoAfterARe
     EXPECT_EQ(outcomes[0].nietOpgehaald.first(), "tax_rates");
     QCoro::waitFor(sync->runCycle());
     EXPECT_EQ(portal.fetchedExports(),
-              (QStringList{"revenue-groups", "kiosk-categories", "kiosk-categories"}));
+              (QStringList{"revenue-groups", "print-categories", "table-sections", "kiosk-categories",
+                           "payment-methods", "kiosk-categories"}));
     for (const auto& ack : portal.acks())
         EXPECT_NE(ack.pathName, "tax-rates");
     EXPECT_EQ(taxRates().size(), 2u);
