@@ -34,6 +34,10 @@ public:
                bool includeInactive = false,
                ProductListOrdering ordering = ProductListOrdering::updatedAtDescending);
 
+    // listActive in sortOrderAscending order, keeping the products whose name, sku, live barcode or revenue
+    // group name holds `query` (trimmed; case-insensitive for ASCII letters; wildcards match themselves).
+    std::vector<ProductEntry> search(const QString& tenantId, const std::optional<QString>& locationId,
+                                     const QString& query, int limit, bool includeInactive = false);
     // Inserts every column but gift_card_linked_product_id, sort_order and record_nr (they take NULL, 0, 0).
     void create(const ProductEntry& entry);
     // Rewrites every column but id, gift_card_linked_product_id, sort_order and record_nr; no version or time
