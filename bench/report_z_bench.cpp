@@ -47,29 +47,36 @@ struct ReportFile {
 
     ReportFile() {
         database = std::make_unique<AppDatabase>([this] { return dir.path(); });
-        database->run([](AppDatabase& d) {
+        database
+            ->run([](AppDatabase& d) {
                 auto& c = d.connection();
                 c.transaction([&] {
                     for (int r = 0; r < 10; ++r) {
-                        auto tax = c.prepare("INSERT INTO tax_rates (id, tenant_id, name, rate_bps, price_includes_tax, "
-                                             "is_active, version, source, created_at, updated_at) VALUES (?, ?, ?, ?, "
-                                             "1, 1, 1, 'local', 0, 0)");
+                        auto tax = c.prepare(
+                            "INSERT INTO tax_rates (id, tenant_id, name, rate_bps, price_includes_tax, "
+                            "is_active, version, source, created_at, updated_at) VALUES (?, ?, ?, ?, "
+                            "1, 1, 1, 'local', 0, 0)");
                         tax.bindAll(QStringLiteral("t%1").arg(r), kTenant, QStringLiteral("Tarief %1").arg(r),
                                     qint64(100 * r));
                         tax.step();
                     }
-                    auto sale = c.prepare(
-                        "INSERT INTO sales (id, tenant_id, location_id, order_id, sale_type, status, settlement_type, "
-                        "payment_status, subtotal_cents, tax_cents, total_cents, change_cents, currency_code, "
-                        "created_at, version, source) VALUES (?, ?, ?, ?, ?, 'finalized', 'immediate', ?, ?, ?, ?, "
-                        "?, 'EUR', ?, 1, 'local')");
-                    auto line = c.prepare(
-                        "INSERT INTO sale_lines (id, sale_id, source_order_line_id, product_id, line_type, name, "
-                        "quantity, unit_price_cents, total_cents, tax_rate_id, revenue_group_id, "
-                        "tax_rate_percent_basis_points, is_weight_line) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
-                    auto payment = c.prepare("INSERT INTO sale_payments (id, sale_id, payment_method_id, amount_cents, "
-                                             "currency_code, payment_status, created_at) VALUES (?, ?, ?, ?, 'EUR', "
-                                             "'paid', ?)");
+                    auto sale = c.prepare("INSERT INTO sales (id, tenant_id, location_id, order_id, "
+                                          "sale_type, status, settlement_type, "
+                                          "payment_status, subtotal_cents, tax_cents, total_cents, "
+                                          "change_cents, currency_code, "
+                                          "created_at, version, source) VALUES (?, ?, ?, ?, ?, 'finalized', "
+                                          "'immediate', ?, ?, ?, ?, "
+                                          "?, 'EUR', ?, 1, 'local')");
+                    auto line =
+                        c.prepare("INSERT INTO sale_lines (id, sale_id, source_order_line_id, product_id, "
+                                  "line_type, name, "
+                                  "quantity, unit_price_cents, total_cents, tax_rate_id, revenue_group_id, "
+                                  "tax_rate_percent_basis_points, is_weight_line) VALUES (?, ?, ?, ?, ?, ?, "
+                                  "?, ?, ?, ?, ?, ?, 0)");
+                    auto payment =
+                        c.prepare("INSERT INTO sale_payments (id, sale_id, payment_method_id, amount_cents, "
+                                  "currency_code, payment_status, created_at) VALUES (?, ?, ?, ?, 'EUR', "
+                                  "'paid', ?)");
                     for (int n = 0; n < kSales; ++n) {
                         const QString id = QStringLiteral("s%1").arg(n);
                         const bool isReturn = n % 50 == 0;
@@ -88,9 +95,9 @@ struct ReportFile {
                             line.reset();
                             line.bindAll(QStringLiteral("%1-%2").arg(id).arg(l), id, QStringLiteral("ol"),
                                          QStringLiteral("p%1").arg((n * 7 + l) % 300), type,
-                                         QStringLiteral("Artikel %1").arg((n * 7 + l) % 300), 1.0, qint64(404),
-                                         sign * 333, QStringLiteral("t%1").arg(k), QStringLiteral("rg%1").arg(k),
-                                         qint64(100 * k));
+                                         QStringLiteral("Artikel %1").arg((n * 7 + l) % 300), 1.0,
+                                         qint64(404), sign * 333, QStringLiteral("t%1").arg(k),
+                                         QStringLiteral("rg%1").arg(k), qint64(100 * k));
                             line.step();
                         }
                         const int payments = n % 3 == 0 ? 2 : 1;
@@ -129,7 +136,9 @@ void BM_SalesDashboardQuery(benchmark::State& state) {
         qint64 sales = 0;
         for (auto _ : state)
             sales = file.database
-                        ->run([](AppDatabase& d) { return SalesDashboardQuery(d).load(loadInput()).totals.aantalVerkopen; })
+                        ->run([](AppDatabase& d) {
+                            return SalesDashboardQuery(d).load(loadInput()).totals.aantalVerkopen;
+                        })
                         .result();
         if (sales != kSales)
             throw RawSqliteError("the query counted " + std::to_string(sales) + " sales");
@@ -147,15 +156,24 @@ void BM_SalesDashboardRawFloor(benchmark::State& state) {
                                   std::to_string(period().endExclusive.toSecsSinceEpoch());
         const std::vector<std::string> queries = {
             "SELECT count(*), sum(subtotal_cents), sum(tax_cents), sum(total_cents), sum(tip_cents), "
-            "sum(change_cents) FROM sales s WHERE" + where,
-            "SELECT l.tax_rate_id, sum(l.total_cents), sum(l.quantity) FROM sales s JOIN sale_lines l ON l.sale_id "
-            "= s.id WHERE" + where + " GROUP BY l.tax_rate_id",
-            "SELECT l.revenue_group_id, sum(l.total_cents), sum(l.quantity) FROM sales s JOIN sale_lines l ON "
-            "l.sale_id = s.id WHERE" + where + " GROUP BY l.revenue_group_id",
-            "SELECT l.product_id, l.line_type, sum(l.total_cents), sum(l.quantity) FROM sales s JOIN sale_lines l "
-            "ON l.sale_id = s.id WHERE" + where + " GROUP BY l.product_id, l.line_type",
-            "SELECT p.payment_method_id, sum(p.amount_cents) FROM sales s JOIN sale_payments p ON p.sale_id = s.id "
-            "WHERE" + where + " GROUP BY p.payment_method_id",
+            "sum(change_cents) FROM sales s WHERE" +
+                where,
+            "SELECT l.tax_rate_id, sum(l.total_cents), sum(l.quantity) FROM sales s JOIN sale_lines l ON "
+            "l.sale_id "
+            "= s.id WHERE" +
+                where + " GROUP BY l.tax_rate_id",
+            "SELECT l.revenue_group_id, sum(l.total_cents), sum(l.quantity) FROM sales s JOIN sale_lines l "
+            "ON "
+            "l.sale_id = s.id WHERE" +
+                where + " GROUP BY l.revenue_group_id",
+            "SELECT l.product_id, l.line_type, sum(l.total_cents), sum(l.quantity) FROM sales s JOIN "
+            "sale_lines l "
+            "ON l.sale_id = s.id WHERE" +
+                where + " GROUP BY l.product_id, l.line_type",
+            "SELECT p.payment_method_id, sum(p.amount_cents) FROM sales s JOIN sale_payments p ON p.sale_id "
+            "= s.id "
+            "WHERE" +
+                where + " GROUP BY p.payment_method_id",
         };
         std::int64_t rows = 0;
         for (auto _ : state) {
@@ -181,30 +199,31 @@ void BM_ZReportCommand(benchmark::State& state) {
         qint64 n = 0;
         for (auto _ : state) {
             const qint64 run = ++n;
-            const bool ok = file.database
-                                ->run([run](AppDatabase& d) {
-                                    RuntimeTransactionRepository transactions(d);
-                                    CommandIdempotencyRepository idempotency(d);
-                                    RuntimeCommandHandler bus(transactions, idempotency);
-                                    ReportJournalRepository journal(d);
-                                    AuditRepository audit(d);
-                                    FiscalJournalService fiscal(d);
-                                    CashDrawerLedgerRepository ledger(d);
-                                    SyncEventOutboxRepository outbox(d);
-                                    NoPrinter printer;
-                                    GenerateZReportCommand command;
-                                    command.metadata = CommandMetadata{QStringLiteral("bench-z-%1").arg(run),
-                                                                       QStringLiteral("bench-device"),
-                                                                       period().endExclusive, std::nullopt, false};
-                                    command.tenantId = kTenant;
-                                    command.locationId = kLocation;
-                                    command.periodStart = period().start;
-                                    command.periodEnd = period().endExclusive;
-                                    GenerateZReportCommandExecutor executor(
-                                        {}, ReportCommandStores{d, journal, audit, fiscal, printer}, ledger, outbox);
-                                    return bus.run(command, executor, {.runInTransaction = true}).isSuccess();
-                                })
-                                .result();
+            const bool ok =
+                file.database
+                    ->run([run](AppDatabase& d) {
+                        RuntimeTransactionRepository transactions(d);
+                        CommandIdempotencyRepository idempotency(d);
+                        RuntimeCommandHandler bus(transactions, idempotency);
+                        ReportJournalRepository journal(d);
+                        AuditRepository audit(d);
+                        FiscalJournalService fiscal(d);
+                        CashDrawerLedgerRepository ledger(d);
+                        SyncEventOutboxRepository outbox(d);
+                        NoPrinter printer;
+                        GenerateZReportCommand command;
+                        command.metadata = CommandMetadata{QStringLiteral("bench-z-%1").arg(run),
+                                                           QStringLiteral("bench-device"),
+                                                           period().endExclusive, std::nullopt, false};
+                        command.tenantId = kTenant;
+                        command.locationId = kLocation;
+                        command.periodStart = period().start;
+                        command.periodEnd = period().endExclusive;
+                        GenerateZReportCommandExecutor executor(
+                            {}, ReportCommandStores{d, journal, audit, fiscal, printer}, ledger, outbox);
+                        return bus.run(command, executor, {.runInTransaction = true}).isSuccess();
+                    })
+                    .result();
             state.PauseTiming();
             file.database
                 ->run([](AppDatabase& d) {

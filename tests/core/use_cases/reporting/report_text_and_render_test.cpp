@@ -142,7 +142,9 @@ TEST(ThermalReportEscPosRendererTest, BytesOfAReport) {
     const QByteArray builtIn =
         renderer.render(reportDocument(QStringLiteral("Café €")), PrintTransport::sunmiInternal).bytes;
     EXPECT_FALSE(builtIn.contains(QByteArray("\x1b\x74\x13", 3)));
-    EXPECT_TRUE(builtIn.startsWith(QByteArray("\x1b\x40" "Cafe", 6)));
+    EXPECT_TRUE(builtIn.startsWith(QByteArray("\x1b\x40"
+                                              "Cafe",
+                                              6)));
 
     EXPECT_EQ(ThermalReportEscPosRenderer::_rasterWidthDots(
                   reportDocument(QStringLiteral("x"), {{"format", {{"paperWidthMm", 58}}}}).payloadJson),
