@@ -237,20 +237,22 @@ Item {
                                 }
                                 Repeater {
                                     model: group.modelData.items
-                                    delegate: CheckDelegate {
+                                    // A check box with its text: the box sits before the label.
+                                    delegate: CheckBox {
                                         id: item
                                         required property var modelData
                                         objectName: "role-perm-" + modelData.code
                                         Layout.fillWidth: true
+                                        text: modelData.label
                                         checked: modelData.checked
                                         enabled: tab.detailEditable
                                         leftPadding: 0
                                         topPadding: 4
                                         bottomPadding: 4
-                                        indicator.x: 0
+                                        spacing: 12
                                         onToggled: tab.setPermission(modelData.code, checked)
                                         contentItem: Column {
-                                            leftPadding: item.indicator.width + 12
+                                            leftPadding: item.indicator.width + item.spacing
                                             spacing: 1
                                             Label {
                                                 text: item.modelData.label
@@ -260,7 +262,7 @@ Item {
                                             }
                                             Label {
                                                 visible: text !== ""
-                                                width: item.width - item.indicator.width - 12
+                                                width: item.availableWidth - item.indicator.width - item.spacing
                                                 text: item.modelData.description
                                                 wrapMode: Text.Wrap
                                                 font.family: Theme.fontFamily
