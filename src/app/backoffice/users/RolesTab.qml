@@ -253,14 +253,18 @@ Item {
                                         onToggled: tab.setPermission(modelData.code, checked)
                                         contentItem: Column {
                                             leftPadding: item.indicator.width + item.spacing
+                                            // A label without description sits level with its box.
+                                            topPadding: description.visible ? 0 : Math.max(0, (item.indicator.height - title.height) / 2)
                                             spacing: 1
                                             Label {
+                                                id: title
                                                 text: item.modelData.label
                                                 font.family: Theme.fontFamily
                                                 font.pixelSize: Theme.fontSizeBody
                                                 color: Theme.onSurface
                                             }
                                             Label {
+                                                id: description
                                                 visible: text !== ""
                                                 width: item.availableWidth - item.indicator.width - item.spacing
                                                 text: item.modelData.description
