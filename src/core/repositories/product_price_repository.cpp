@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
+#include "core/database/sql/json_id_list.h"
 #include "core/database/store_indexes.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/repositories/catalogue_row_readers.h"
@@ -74,28 +75,23 @@ std::vector<ProductPriceEntry> ProductPriceRepository::listActive(const QString&
         rows, "product_prices", [](const auto& row) { return productPriceToEntry(row); });
 }
 
-std::map<QString, std::vector<ProductPriceEntry>>
-ProductPriceRepository::listActiveForProducts(const std::vector<QString>& productIds, int perProductLimit) {
+QHash<QString, std::vector<ProductPriceEntry>>
+ProductPriceRepository::listActiveOf(const QStringList& productIds, int limit) {
     ensureIndexes();
-    std::map<QString, std::vector<ProductPriceEntry>> out;
-    if (productIds.empty())
-        return out;
-    Json ids = Json::array();
-    for (const QString& id : productIds)
-        ids.push_back(id.toStdString());
-    // The ids travel as one JSON text, so the statement stays the same whatever their number.
     const auto rows = schema::productPricesTable().select(
         _database.connection(),
-        "WHERE \"id\" IN (SELECT \"id\" FROM (SELECT \"id\", ROW_NUMBER() OVER (PARTITION BY \"product_id\" "
-        "ORDER BY \"is_default\" DESC, \"price_type\" ASC) AS \"n\" FROM \"product_prices\" "
-        "WHERE \"product_id\" IN (SELECT \"value\" FROM json_each(?)) AND \"is_active\" = 1 "
-        "AND \"deleted_at\" IS NULL) WHERE \"n\" <= ?) "
-        "ORDER BY \"product_id\", \"is_default\" DESC, \"price_type\" ASC",
-        QString::fromStdString(ids.dump()), static_cast<qint64>(perProductLimit));
+        std::string("WHERE \"product_id\"") + sql::kInJsonIds +
+            " AND \"is_active\" = 1 AND \"deleted_at\" IS NULL "
+            "ORDER BY \"product_id\", \"is_default\" DESC, \"price_type\" ASC",
+        sql::jsonIdList(productIds));
+    QHash<QString, std::vector<ProductPriceEntry>> byProduct;
     for (ProductPriceEntry& entry : catalogue_rows::mapSkippingUnreadable<ProductPriceEntry>(
-             rows, "product_prices", [](const auto& row) { return productPriceToEntry(row); }))
-        out[entry.productId].push_back(std::move(entry));
-    return out;
+             rows, "product_prices", [](const auto& row) { return productPriceToEntry(row); })) {
+        std::vector<ProductPriceEntry>& list = byProduct[entry.productId];
+        if (std::ssize(list) < limit)
+            list.push_back(std::move(entry));
+    }
+    return byProduct;
 }
 
 std::optional<ProductPriceEntry> ProductPriceRepository::findById(const QString& id) {

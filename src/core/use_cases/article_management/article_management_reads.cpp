@@ -169,14 +169,15 @@ ArticleManagementSnapshot ArticleManagementReads::loadSnapshot(const ArticleSnap
 
     // 9. Product rows, with prices and barcodes read for all of them at once.
     const std::vector<QString> listedIds = idsOf(listed);
-    const auto prices = ProductPriceRepository(_database).listActiveForProducts(listedIds, kPricesPerProduct);
+    const auto prices = ProductPriceRepository(_database).listActiveOf(
+        QStringList(listedIds.begin(), listedIds.end()), kPricesPerProduct);
     const auto barcodes = ProductBarcodeRepository(_database).listActiveForProducts(listedIds);
     static const std::vector<ProductPriceEntry> kNoPrices;
     snapshot.products.reserve(listed.size());
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const ProductEntry& product = listed[i];
-        const auto pricesIt = prices.find(product.id);
-        const std::vector<ProductPriceEntry>& own = pricesIt == prices.end() ? kNoPrices : pricesIt->second;
+        const auto pricesIt = prices.constFind(product.id);
+        const std::vector<ProductPriceEntry>& own = pricesIt == prices.cend() ? kNoPrices : *pricesIt;
         AdminProductRow row;
         row.id = product.id;
         row.recordNr = numbered(product.recordNr, i);
@@ -264,8 +265,9 @@ ArticleManagementSnapshot ArticleManagementReads::loadSnapshot(const ArticleSnap
         if (product.productRole == QLatin1String("condiment") ||
             product.productRole == QLatin1String("both") || product.productRole == QLatin1String("hidden"))
             condiments.push_back(std::move(product));
-    const auto condimentPrices =
-        ProductPriceRepository(_database).listActiveForProducts(idsOf(condiments), kPricesPerProduct);
+    const std::vector<QString> condimentIds = idsOf(condiments);
+    const auto condimentPrices = ProductPriceRepository(_database).listActiveOf(
+        QStringList(condimentIds.begin(), condimentIds.end()), kPricesPerProduct);
     for (std::size_t j = 0; j < condiments.size(); ++j) {
         const ProductEntry& product = condiments[j];
         AdminModifierRow row;
@@ -274,8 +276,8 @@ ArticleManagementSnapshot ArticleManagementReads::loadSnapshot(const ArticleSnap
         row.name = product.name;
         row.productRole = product.productRole;
         row.showOnMainGrid = product.showOnMainGrid;
-        if (const auto own = condimentPrices.find(product.id); own != condimentPrices.end())
-            if (const ProductPriceEntry* price = defaultPriceOf(own->second))
+        if (const auto own = condimentPrices.constFind(product.id); own != condimentPrices.cend())
+            if (const ProductPriceEntry* price = defaultPriceOf(*own))
                 row.priceCents = price->priceCents;
         row.revenueGroupId = product.revenueGroupId;
         row.taxRateId = product.taxRateId;
