@@ -57,7 +57,8 @@ std::optional<StoredZ> storedPayload(ReportJournalRepository& journal, const std
 using namespace z_report_headless_detail;
 
 SalesReportPeriodBounds openPeriodBounds(const std::optional<QDateTime>& lastZClose, const QDateTime& now) {
-    return {lastZClose.value_or(QDateTime::fromSecsSinceEpoch(0, Qt::UTC)),
+    // In UTC, so the period starts with the same text as the newest Z's generatedAt.
+    return {lastZClose ? lastZClose->toUTC() : QDateTime::fromSecsSinceEpoch(0, Qt::UTC),
             now.isValid() ? now : QDateTime::currentDateTime()};
 }
 

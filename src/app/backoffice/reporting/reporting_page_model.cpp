@@ -275,6 +275,10 @@ void ReportingPageModel::choosePreset(const QString& preset) {
     refresh();
 }
 
+void ReportingPageModel::chooseCustomRange(const QDateTime& first, const QDateTime& last) {
+    chooseCustomRange(first.toLocalTime().date(), last.toLocalTime().date());
+}
+
 void ReportingPageModel::chooseCustomRange(const QDate& first, const QDate& last) {
     if (!first.isValid() || !last.isValid())
         return;

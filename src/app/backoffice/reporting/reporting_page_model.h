@@ -92,7 +92,10 @@ public:
     // "today", "yesterday", "thisWeek": chosen at once.
     Q_INVOKABLE void choosePreset(const QString& preset);
     // The own period from the first to the last chosen day, both whole.
-    Q_INVOKABLE void chooseCustomRange(const QDate& first, const QDate& last);
+    // The screen hands its days as local midnights; they are read back as local dates (a QML date turned
+    // into a QDate directly would be taken in UTC, a day early east of Greenwich).
+    Q_INVOKABLE void chooseCustomRange(const QDateTime& first, const QDateTime& last);
+    void chooseCustomRange(const QDate& first, const QDate& last);
     Q_INVOKABLE double tileWidth(double availableWidth) const { return reportingTileWidth(availableWidth); }
     // Shows a snapshot without the database (for screen tests).
     void showSnapshot(const SalesDashboardSnapshot& snapshot);
