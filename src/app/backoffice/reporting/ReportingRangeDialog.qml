@@ -17,7 +17,9 @@ Dialog {
     signal rangeChosen(date first, date last)
 
     modal: true
-    anchors.centerIn: Overlay.overlay
+    parent: Overlay.overlay
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     title: "Kies een periode"
     width: Math.min(360, (parent ? parent.width : 360) - 32)
 
@@ -57,7 +59,7 @@ Dialog {
         spacing: 8
         Row {
             width: parent.width
-            Button { objectName: "reporting-range-previous"; text: "‹"; onClicked: dialog.stepMonth(-1) }
+            Button { objectName: "reporting-range-previous"; width: 48; text: "‹"; onClicked: dialog.stepMonth(-1) }
             Label {
                 width: parent.width - 96
                 horizontalAlignment: Text.AlignHCenter
@@ -67,7 +69,7 @@ Dialog {
                 font.pixelSize: Theme.fontSizeBody
                 font.weight: Font.DemiBold
             }
-            Button { objectName: "reporting-range-next"; text: "›"; onClicked: dialog.stepMonth(1) }
+            Button { objectName: "reporting-range-next"; width: 48; text: "›"; onClicked: dialog.stepMonth(1) }
         }
         DayOfWeekRow {
             width: parent.width
@@ -77,12 +79,14 @@ Dialog {
             id: grid
             objectName: "reporting-range-grid"
             width: parent.width
+            height: 6 * 40
             month: dialog.shownMonth
             year: dialog.shownYear
             locale: Qt.locale("nl_NL")
             delegate: Rectangle {
                 required property var model
                 objectName: "reporting-range-day-" + model.year + "-" + (model.month + 1) + "-" + model.day
+                implicitWidth: 36
                 implicitHeight: 36
                 radius: 18
                 color: dialog.inRange(model.date) && model.month === grid.month ? Theme.secondaryContainer : "transparent"
