@@ -97,6 +97,8 @@ QString reportingFormatQty(double quantity) {
 QString reportingBoundaryTime(const QDateTime& time) {
     static const char* const months[] = {"jan", "feb", "mrt", "apr", "mei", "jun",
                                          "jul", "aug", "sep", "okt", "nov", "dec"};
+    if (!time.isValid())
+        return QString();
     const QDateTime local = time.toLocalTime();
     return QStringLiteral("%1 %2 %3:%4")
         .arg(local.date().day())
@@ -107,7 +109,9 @@ QString reportingBoundaryTime(const QDateTime& time) {
 
 QString reportingBoundaryText(const SalesReportPeriodBounds& bounds, int dagStartUur,
                               SalesReportPeriodPreset preset) {
-    if (preset == SalesReportPeriodPreset::custom)
+    // No bounds yet (nothing loaded): no label rather than a made-up date.
+    if (preset == SalesReportPeriodPreset::custom || !bounds.start.isValid() ||
+        !bounds.endExclusive.isValid())
         return QString();
     QString text = reportingBoundaryTime(bounds.start) + QStringLiteral(" – ") +
                    reportingBoundaryTime(bounds.endExclusive.addSecs(-60));

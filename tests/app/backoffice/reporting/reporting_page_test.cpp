@@ -53,6 +53,7 @@ TEST(ReportingPageRulesTest, PeriodLine) {
     EXPECT_EQ(reportingBoundaryText(plain, 0, SalesReportPeriodPreset::today),
               QStringLiteral("5 mei 00:00 – 5 mei 23:59"));
     EXPECT_EQ(reportingBoundaryText(plain, 0, SalesReportPeriodPreset::custom), QString());
+    EXPECT_EQ(reportingBoundaryText({}, 0, SalesReportPeriodPreset::today), QString());
 }
 
 TEST(ReportingPageRulesTest, SectionsFollowTheFigures) {
