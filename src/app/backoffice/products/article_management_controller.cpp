@@ -274,9 +274,14 @@ QCoro::Task<std::optional<QString>> ArticleManagementController::saveProduct(Pro
     co_return outcome.failure ? std::nullopt : saved;
 }
 
+// The service call's own result, if any, is not needed: the page reloads after it.
 #define VENQUIL_BUSY(serviceCall, after, fallback, exceptionText)                                            \
-    auto running =                                                                                           \
-        busy([=, this] { return _service.serviceCall; }, after, QStringLiteral(fallback), exceptionText);    \
+    auto running = busy(                                                                                     \
+        [=, this]() -> QCoro::Task<void> {                                                                   \
+            auto calling = _service.serviceCall;                                                             \
+            co_await calling;                                                                                \
+        },                                                                                                   \
+        after, QStringLiteral(fallback), exceptionText);                                                     \
     co_await running;
 
 QCoro::Task<void> ArticleManagementController::softDeleteProduct(QString productIdArgument) {
@@ -306,13 +311,7 @@ QCoro::Task<void> ArticleManagementController::softDeleteTax(QString taxRateIdAr
 
 QCoro::Task<void> ArticleManagementController::saveModifier(ModifierEditInput inputArgument) {
     const ModifierEditInput input = inputArgument;
-    auto running = busy(
-        [this, input]() -> QCoro::Task<void> {
-            auto saving = _service.saveModifier(input);
-            co_await saving;
-        },
-        VENQUIL_RELOAD, QStringLiteral("Opslaan mislukt."), true);
-    co_await running;
+    VENQUIL_BUSY(saveModifier(input), VENQUIL_RELOAD, "Opslaan mislukt.", true)
 }
 
 QCoro::Task<void> ArticleManagementController::softDeleteModifier(QString productIdArgument) {
@@ -322,13 +321,7 @@ QCoro::Task<void> ArticleManagementController::softDeleteModifier(QString produc
 
 QCoro::Task<void> ArticleManagementController::savePromptGroup(PromptGroupEditInput inputArgument) {
     const PromptGroupEditInput input = inputArgument;
-    auto running = busy(
-        [this, input]() -> QCoro::Task<void> {
-            auto saving = _service.savePromptGroup(input);
-            co_await saving;
-        },
-        VENQUIL_RELOAD, QStringLiteral("Opslaan van promptgroep mislukt."), true);
-    co_await running;
+    VENQUIL_BUSY(savePromptGroup(input), VENQUIL_RELOAD, "Opslaan van promptgroep mislukt.", true)
 }
 
 QCoro::Task<void> ArticleManagementController::softDeletePromptGroup(QString groupIdArgument) {
@@ -338,13 +331,7 @@ QCoro::Task<void> ArticleManagementController::softDeletePromptGroup(QString gro
 
 QCoro::Task<void> ArticleManagementController::savePromptOption(PromptOptionEditInput inputArgument) {
     const PromptOptionEditInput input = inputArgument;
-    auto running = busy(
-        [this, input]() -> QCoro::Task<void> {
-            auto saving = _service.savePromptOption(input);
-            co_await saving;
-        },
-        VENQUIL_RELOAD, QStringLiteral("Opslaan van optie mislukt."), true);
-    co_await running;
+    VENQUIL_BUSY(savePromptOption(input), VENQUIL_RELOAD, "Opslaan van optie mislukt.", true)
 }
 
 QCoro::Task<void> ArticleManagementController::softDeletePromptOption(QString optionIdArgument) {
