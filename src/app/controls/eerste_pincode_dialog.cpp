@@ -2,7 +2,8 @@
 
 #include "app/controls/pos_login_gate.h"
 
-#include <QCoroSignal>
+#include "services/runtime/signal_or_gone.h"
+
 #include <QPointer>
 
 namespace venquil {
@@ -37,8 +38,9 @@ QCoro::Task<bool> EerstePincodeDialoogModel::toon(QString displayNameArgument, O
     _open = true;
     Q_EMIT openChanged();
     Q_EMIT changed();
-    const bool opgeslagen = co_await qCoro(this, &EerstePincodeDialoogModel::gesloten);
-    co_return self&& opgeslagen;
+    auto closing = signalValueOrGone(this, &EerstePincodeDialoogModel::gesloten);
+    const std::optional<bool> opgeslagen = co_await closing;
+    co_return opgeslagen.value_or(false) && self;
 }
 
 QString EerstePincodeDialoogModel::titel() const {

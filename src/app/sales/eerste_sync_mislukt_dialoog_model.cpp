@@ -1,6 +1,7 @@
 #include "app/sales/eerste_sync_mislukt_dialoog_model.h"
 
-#include <QCoroSignal>
+#include "services/runtime/signal_or_gone.h"
+
 #include <QPointer>
 
 namespace venquil {
@@ -11,10 +12,11 @@ EersteSyncMisluktDialoogModel::toon(QString supportDetail) {
     _supportDetail = std::move(supportDetail);
     _open = true;
     Q_EMIT openChanged();
-    const int keuze = co_await qCoro(this, &EersteSyncMisluktDialoogModel::gesloten);
-    if (!self || keuze < 0)
+    auto closing = signalValueOrGone(this, &EersteSyncMisluktDialoogModel::gesloten);
+    const std::optional<int> keuze = co_await closing;
+    if (!keuze || !self || *keuze < 0)
         co_return std::nullopt;
-    co_return static_cast<EersteSyncMisluktKeuze>(keuze);
+    co_return static_cast<EersteSyncMisluktKeuze>(*keuze);
 }
 
 void EersteSyncMisluktDialoogModel::kiesLater() {

@@ -5,7 +5,8 @@
 #include "app/sales/pos_kiosk_browsing.h"
 #include "app/sales/pos_kiosk_rules.h"
 
-#include <QCoroSignal>
+#include "services/runtime/signal_or_gone.h"
+
 #include <QPointer>
 
 namespace venquil {
@@ -52,10 +53,11 @@ QCoro::Task<std::optional<bool>> KioskCheckoutDialogModel::toon(Inhoud inhoudArg
     _meldBestelwijze = inhoud.meldBestelwijze;
     _open = true;
     Q_EMIT changed();
-    const int keuze = co_await qCoro(this, &KioskCheckoutDialogModel::gesloten);
-    if (!self || keuze < 0)
+    auto closing = signalValueOrGone(this, &KioskCheckoutDialogModel::gesloten);
+    const std::optional<int> keuze = co_await closing;
+    if (!keuze || !self || *keuze < 0)
         co_return std::nullopt;
-    co_return keuze == 1;
+    co_return *keuze == 1;
 }
 
 void KioskCheckoutDialogModel::_kies(const QString& code) {

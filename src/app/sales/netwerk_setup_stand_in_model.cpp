@@ -1,6 +1,6 @@
 #include "app/sales/netwerk_setup_stand_in_model.h"
 
-#include <QCoroSignal>
+#include "services/runtime/signal_or_gone.h"
 
 namespace venquil {
 
@@ -12,7 +12,8 @@ QCoro::Task<void> NetwerkSetupStandInModel::toon(bool startDiscoveryAtOnce) {
     _startDiscoveryAtOnce = startDiscoveryAtOnce;
     _open = true;
     Q_EMIT changed();
-    co_await qCoro(this, &NetwerkSetupStandInModel::gesloten);
+    auto closing = signalOrGone(this, &NetwerkSetupStandInModel::gesloten);
+    co_await closing;
 }
 
 void NetwerkSetupStandInModel::sluit() {
