@@ -81,7 +81,7 @@ Item {
         PosBackofficeRail { id: rail; page: thePage; height: parent.height; bodyWidth: body.width }
         PosBackofficePage { page: thePage; width: body.width - rail.width; height: parent.height }
     }
-    PosAppDrawer { page: thePage; anchors.fill: parent }
+    VenquilAppDrawer { page: thePage; anchors.fill: parent }
 })",
                                   pageProperty()))
         << screen.errors().toStdString();
@@ -104,12 +104,12 @@ Item {
         auto* sheet = screen.find(QStringLiteral("pos-app-drawer-sheet"));
         return sheet && sheet->x() == 0;
     }));
-    EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-nav-printersEnApparaten")));
-    EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-exit")));
-    EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-sync-line")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("menu-item-printers-apparaten")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("menu-item-afsluiten")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-support-details")));
     screen.saveScreenshot(QStringLiteral("drawer-open"));
 
-    ASSERT_TRUE(screen.click(QStringLiteral("drawer-nav-rapportage")));
+    ASSERT_TRUE(screen.click(QStringLiteral("menu-item-rapportage")));
     EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::rapportage);
     EXPECT_FALSE(page->drawerOpen());
 

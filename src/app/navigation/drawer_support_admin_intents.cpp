@@ -1,0 +1,854 @@
+#include "app/navigation/drawer_support_admin_intents.h"
+
+#include "app/controls/pos_ask_input_dialog.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/support_owner_admin_service.h"
+#include "app/sales/pos_page_dialogs.h"
+#include "app/sales/pos_shell_page_state.h"
+#include "core/commands/command_idempotency_repository.h"
+#include "core/commands/runtime_command_handler.h"
+#include "core/commands/runtime_transaction_repository.h"
+#include "core/database/app_database.h"
+#include "core/domain/euro_bedragen.h"
+#include "core/export/checkpoint_guard.h"
+#include "core/export/checkpoint_restore.h"
+#include "core/export/export_checkpoint_service.h"
+#include "core/export/runtime_database_paths.h"
+#include "core/navigation/venquil_navigation_guard.h"
+#include "core/use_cases/maintenance/export_checkpoint_commands.h"
+#include "core/use_cases/maintenance/go_live_reset_command.h"
+#include "platform/program_restart.h"
+#include "services/settings/venquil_settings_providers.h"
+
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+#include <exception>
+
+namespace venquil {
+
+namespace drawer_intents_detail {
+
+template <typename T> struct Answer {
+    std::shared_ptr<QPromise<T>> promise = std::make_shared<QPromise<T>>();
+    Answer() { promise->start(); }
+    std::function<void(T)> resolver() const {
+        auto held = promise;
+        return [held](T value) {
+            if (held->future().isFinished())
+                return;
+            held->addResult(std::move(value));
+            held->finish();
+        };
+    }
+    QFuture<T> future() const { return promise->future(); }
+};
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("onbekende fout");
+}
+
+QString localStamp(const QDateTime& time, const QString& format) {
+    return time.toLocalTime().toString(format);
+}
+
+} // namespace drawer_intents_detail
+
+using drawer_intents_detail::Answer;
+
+DrawerSupportAdminIntents::DrawerSupportAdminIntents(PosShellPageState& page)
+    : QObject(&page), _page(&page),
+      _restart([](QString* error) { return platform::herstartKassaApp(error); }) {
+    setObjectName(QStringLiteral("drawer-support-admin-intents"));
+}
+
+DrawerSupportAdminIntents::~DrawerSupportAdminIntents() = default;
+
+DrawerSupportAdminIntents& DrawerSupportAdminIntents::of(PosShellPageState& page) {
+    if (auto* existing = page.findChild<DrawerSupportAdminIntents*>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new DrawerSupportAdminIntents(page);
+}
+
+void DrawerSupportAdminIntents::run(const QString& id) {
+    if (id == QLatin1String("export-checkpoint")) [[maybe_unused]]
+        auto t = dispatchDrawerExportCheckpoint();
+    else if (id == QLatin1String("backup-maken")) [[maybe_unused]]
+        auto t = dispatchBackupMaken();
+    else if (id == QLatin1String("backup-terugzetten")) [[maybe_unused]]
+        auto t = dispatchBackupTerugzetten();
+    else if (id == QLatin1String("lege-tafel-vrijgeven")) [[maybe_unused]]
+        auto t = dispatchLegeTafelVrijgeven();
+    else if (id == QLatin1String("installation-reset")) [[maybe_unused]]
+        auto t = dispatchInstallationReset();
+    else if (id == QLatin1String("complete-reset")) [[maybe_unused]]
+        auto t = dispatchCompleteReset();
+}
+
+bool DrawerSupportAdminIntents::shown() const {
+    return _page && _page->isAlive();
+}
+
+bool DrawerSupportAdminIntents::unlocked() const {
+    return shown() && _page->session()->supportOwnerAdmin().adminToolsUnlocked();
+}
+
+bool DrawerSupportAdminIntents::mayManageDevices() const {
+    if (!shown())
+        return false;
+    const VenquilSettingsProviders& settings = _page->session()->settings();
+    const VenquilUserContext& user = settings.userContext();
+    const bool signedIn = user.isSystemOwner || (user.userId && !user.userId->trimmed().isEmpty());
+    return signedIn &&
+           VenquilNavigationGuard::canAccessPermission(user.isSystemOwner, settings.settings().permissions,
+                                                       VenquilPermission::manageDevices, user.role);
+}
+
+std::optional<QString> DrawerSupportAdminIntents::deviceCode() const {
+    if (!shown() || !_page->dependencies().readRegistration)
+        return std::nullopt;
+    try {
+        const std::optional<QString> code = _page->dependencies().readRegistration().deviceCode;
+        return code && !code->trimmed().isEmpty() ? std::optional(code->trimmed()) : std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void DrawerSupportAdminIntents::notice(const QString& text, int ms, bool error) {
+    if (shown())
+        _page->_toonMelding(
+            PosPageNotice{text, ms, error ? QStringLiteral("error") : QStringLiteral("default")});
+}
+
+QCoro::Task<bool> DrawerSupportAdminIntents::ask(const QString& key, const QString& title,
+                                                 const QString& text, const QString& cancel,
+                                                 const QString& confirm, bool danger) {
+    if (!shown())
+        co_return false;
+    PosPageQuestion question;
+    question.key = key;
+    question.title = title;
+    question.text = text;
+    question.cancelLabel = cancel;
+    question.confirmLabel = confirm;
+    question.confirmKey = key + QStringLiteral("-confirm");
+    question.danger = danger;
+    co_return co_await _page->pageDialogs().ask(question);
+}
+
+QCoro::Task<void> DrawerSupportAdminIntents::delay(int ms) {
+    if (ms > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+}
+
+QString DrawerSupportAdminIntents::formatKiB(qint64 bytes) {
+    if (bytes >= 1024)
+        return QString::number(static_cast<double>(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KiB");
+    return QString::number(bytes) + QStringLiteral(" B");
+}
+
+QString DrawerSupportAdminIntents::legeTafelSubtitle(const PosBezetteTafelSupport& tafel) {
+    if (tafel.regels != 0)
+        return QStringLiteral("Nog ") + QString::number(tafel.regels) + QLatin1Char(' ') +
+               (tafel.regels == 1 ? QStringLiteral("artikel") : QStringLiteral("artikelen")) +
+               QStringLiteral(": eerst afrekenen of weghalen");
+    QString text = QString::number(tafel.bonnen) + QLatin1Char(' ') +
+                   (tafel.bonnen == 1 ? QStringLiteral("bon") : QStringLiteral("bonnen")) +
+                   QStringLiteral(" zonder artikelen");
+    if (tafel.betaaldCents != 0)
+        text += QStringLiteral(" \u00B7 ") + formatteerEuroUitCenten(tafel.betaaldCents) +
+                QStringLiteral(" betaald zonder verkoop");
+    return text;
+}
+
+QString DrawerSupportAdminIntents::progressNote() const {
+    return QStringLiteral("Sluit de kassa niet af \u2014 dit kan even duren bij veel verkoopdata.");
+}
+
+void DrawerSupportAdminIntents::progressShow(const QString& title) {
+    _progressOpen = true;
+    _progressTitle = title;
+    _progressStep = QStringLiteral("Voorbereiden\u2026");
+    _progressFraction.reset();
+    if (shown())
+        _page->pushModal();
+    Q_EMIT progressChanged();
+}
+
+void DrawerSupportAdminIntents::progressUpdate(const QString& step, std::optional<double> fraction) {
+    if (!_progressOpen)
+        return;
+    _progressStep = step;
+    _progressFraction = fraction;
+    Q_EMIT progressChanged();
+}
+
+void DrawerSupportAdminIntents::progressClose() {
+    if (!_progressOpen)
+        return;
+    _progressOpen = false;
+    if (shown())
+        _page->popModal();
+    Q_EMIT progressChanged();
+}
+
+// ---- The checkpoint command ----
+
+QCoro::Task<std::optional<ExportCheckpointResult>>
+DrawerSupportAdminIntents::makeCheckpoint(int reason, bool withProgress,
+                                          std::optional<CommandError>* failure) {
+    PosShellSession* session = _page->session();
+    PosShellDependencies& deps = _page->dependencies();
+    const VenquilUserContext& user = session->settings().userContext();
+    ExportRuntimeCheckpointCommand command{CommandMetadata::fresh(session->clock(), session->ids(),
+                                                                  deps.deviceId, user.userId,
+                                                                  user.isSystemOwner),
+                                           deps.tenantId,
+                                           deps.locationId,
+                                           deps.deviceId,
+                                           deviceCode(),
+                                           static_cast<ExportCheckpointReason>(reason)};
+    QPointer<DrawerSupportAdminIntents> self(this);
+    ExportProgress progress;
+    if (withProgress)
+        progress = [self](const QString& step, std::optional<double> fraction) {
+            if (self)
+                self->progressUpdate(step, fraction);
+        };
+    ExportRuntimeCheckpointCommandExecutor executor(deps.database, session->ids(), progress);
+    CommandResult<ExportCheckpointResult> result = CommandResult<ExportCheckpointResult>::failure(
+        CommandError{QString::fromLatin1(ExportRuntimeCheckpointCommandExecutor::kFailedCode),
+                     QString::fromUtf8(ExportRuntimeCheckpointCommandExecutor::kFailedMessage)});
+    try {
+        result = co_await executor.execute(command);
+    } catch (const std::exception&) {
+    }
+    if (result.isFailure()) {
+        if (failure)
+            *failure = result.error();
+        co_return std::nullopt;
+    }
+    co_return result.value();
+}
+
+QCoro::Task<void> DrawerSupportAdminIntents::dispatchDrawerExportCheckpoint() {
+    if (!unlocked())
+        co_return;
+    notice(QStringLiteral("Checkpoint-export wordt voorbereid\u2026"), 2000);
+    std::optional<CommandError> failure;
+    const auto result =
+        co_await makeCheckpoint(static_cast<int>(ExportCheckpointReason::manualSupport), false, &failure);
+    if (!shown())
+        co_return;
+    if (!result) {
+        const QString message = failure && !failure->message.isEmpty()
+                                    ? failure->message
+                                    : QStringLiteral("Checkpoint-export mislukt.");
+        notice(message, 4000, true);
+        co_return;
+    }
+    notice(QStringLiteral("Checkpoint opgeslagen: ") + result->manifest.exportFileName +
+               QStringLiteral(" (") + formatKiB(result->manifest.zipBytes) + QStringLiteral(")."),
+           5000);
+}
+
+QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupMaken() {
+    if (!unlocked())
+        co_return;
+    const bool yes = co_await ask(
+        QStringLiteral("drawer-backup-maken-dialog"), QStringLiteral("Backup maken"),
+        QStringLiteral(
+            "Dit maakt een volledige backup van alle kassagegevens: producten, categorieën, instellingen, "
+            "omzet en transacties.\n\nDe backup wordt opgeslagen in de Venquil-backupmap op dit apparaat."),
+        QStringLiteral("Annuleren"), QStringLiteral("Backup maken"), false);
+    if (yes && shown())
+        co_await dispatchDrawerExportCheckpoint();
+}
+
+// ---- Restore ----
+
+class QmlBackupFilePicker final : public BackupFilePicker {
+public:
+    explicit QmlBackupFilePicker(DrawerSupportAdminIntents& intents) : _intents(&intents) {}
+    QCoro::Task<std::optional<QString>> pickBackupFile() override {
+        if (!_intents)
+            co_return std::nullopt;
+        Answer<std::optional<QString>> answer;
+        if (_intents->_filePickDone)
+            _intents->_filePickDone(std::nullopt);
+        _intents->_filePickDone = answer.resolver();
+        _intents->_filePickOpen = true;
+        Q_EMIT _intents->filePickChanged();
+        co_return co_await answer.future();
+    }
+
+private:
+    QPointer<DrawerSupportAdminIntents> _intents;
+};
+
+void DrawerSupportAdminIntents::answerFilePick(const QString& pathOrUrl) {
+    if (!_filePickOpen)
+        return;
+    _filePickOpen = false;
+    Q_EMIT filePickChanged();
+    auto done = std::move(_filePickDone);
+    _filePickDone = nullptr;
+    QString path = pathOrUrl;
+    if (path.startsWith(QLatin1String("file:")))
+        path = QUrl(path).toLocalFile();
+    if (done)
+        done(path.trimmed().isEmpty() ? std::nullopt : std::optional(path));
+}
+
+QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
+    if (!unlocked())
+        co_return;
+    if (!mayManageDevices()) {
+        notice(QString::fromUtf8(kNeedsManager), 4000, true);
+        co_return;
+    }
+    if (!_picker)
+        _picker = std::make_shared<QmlBackupFilePicker>(*this);
+    const std::optional<QString> chosen = co_await _picker->pickBackupFile();
+    if (!chosen || chosen->trimmed().isEmpty() || !shown())
+        co_return;
+    const QString zipPath = *chosen;
+    PosShellDependencies& deps = _page->dependencies();
+    AppDatabase& database = deps.database;
+    const QString databaseFile = database.filePath();
+    const QString verifiedPath = databaseFile + QStringLiteral(".restore-check");
+
+    // Check everything before anything is closed.
+    ExportCheckpointManifest manifest;
+    std::exception_ptr invalid;
+    try {
+        manifest = co_await QtConcurrent::run([zipPath] { return CheckpointRestore::readAndCheck(zipPath); });
+        CheckpointRestore::checkBelongsHere(manifest, deps.tenantId, deps.locationId);
+    } catch (...) {
+        invalid = std::current_exception();
+    }
+    if (!shown())
+        co_return;
+    if (invalid) {
+        co_await ask(QStringLiteral("drawer-restore-invalid-dialog"),
+                     QStringLiteral("Ongeldig backupbestand"),
+                     QStringLiteral("Dit is geen geldig Venquil-backupbestand.\n\nFout: ") +
+                         drawer_intents_detail::errorText(invalid),
+                     QString(), QStringLiteral("Sluiten"), false);
+        co_return;
+    }
+    if (manifest.databaseSchemaVersion > AppDatabase::kSchemaVersion) {
+        co_await ask(
+            QStringLiteral("drawer-restore-incompatible-dialog"), QStringLiteral("Incompatibele backup"),
+            QStringLiteral("Deze backup is gemaakt met een nieuwere app-versie (database schema v%1, huidig: "
+                           "v%2). Update de app voordat je deze backup terugzet.")
+                .arg(manifest.databaseSchemaVersion)
+                .arg(AppDatabase::kSchemaVersion),
+            QString(), QStringLiteral("Sluiten"), false);
+        co_return;
+    }
+    std::exception_ptr damaged;
+    try {
+        co_await QtConcurrent::run([zipPath, manifest, verifiedPath] {
+            CheckpointRestore::extractAndVerify(zipPath, manifest, verifiedPath);
+        });
+    } catch (...) {
+        damaged = std::current_exception();
+    }
+    if (!shown()) {
+        QFile::remove(verifiedPath);
+        co_return;
+    }
+    if (damaged) {
+        co_await ask(QStringLiteral("drawer-restore-invalid-dialog"),
+                     QStringLiteral("Ongeldig backupbestand"),
+                     QStringLiteral("Dit is geen geldig Venquil-backupbestand.\n\nFout: ") +
+                         drawer_intents_detail::errorText(damaged),
+                     QString(), QStringLiteral("Sluiten"), false);
+        co_return;
+    }
+
+    QString text =
+        QStringLiteral("Bestand: %1\nDatum: %2\nApp versie: %3\nDatabase: schema v%4\nRecords: %5 rijen")
+            .arg(manifest.exportFileName,
+                 drawer_intents_detail::localStamp(manifest.exportedAtUtc,
+                                                   QStringLiteral("dd-MM-yyyy  HH:mm")),
+                 manifest.appVersion)
+            .arg(manifest.databaseSchemaVersion)
+            .arg(manifest.totalRows());
+    if (!manifest.deviceId.isEmpty() && manifest.deviceId != deps.deviceId)
+        text += QStringLiteral("\n\nLet op: deze backup komt van een ander apparaat (%1).")
+                    .arg(manifest.deviceId);
+    text += QStringLiteral(
+        "\n\nDe huidige database wordt vervangen door deze backup.\n\nEr wordt automatisch een "
+        "veiligheidsbackup gemaakt. De app herstart na het terugzetten.");
+    const bool confirmed =
+        co_await ask(QStringLiteral("drawer-restore-confirm-dialog"), QStringLiteral("Backup terugzetten"),
+                     text, QStringLiteral("Annuleren"), QStringLiteral("Terugzetten en herstarten"), true);
+    if (!confirmed || !shown()) {
+        QFile::remove(verifiedPath);
+        co_return;
+    }
+
+    notice(QStringLiteral("Veiligheidsbackup maken vóór terugzetten…"), 30000);
+    std::optional<CommandError> failure;
+    const auto safety = co_await makeCheckpoint(static_cast<int>(ExportCheckpointReason::preApplicationReset),
+                                                false, &failure);
+    if (!shown()) {
+        QFile::remove(verifiedPath);
+        co_return;
+    }
+    if (!safety) {
+        const QString message =
+            failure && !failure->message.isEmpty() ? failure->message : QStringLiteral("onbekend");
+        const bool goOn =
+            co_await ask(QStringLiteral("drawer-restore-safety-failed-dialog"),
+                         QStringLiteral("Veiligheidsbackup mislukt"),
+                         QStringLiteral("Kon geen veiligheidsbackup maken: ") + message +
+                             QStringLiteral(".\n\nWil je toch doorgaan met terugzetten zonder backup?"),
+                         QStringLiteral("Annuleren"), QStringLiteral("Toch doorgaan"), true);
+        if (!goOn || !shown()) {
+            QFile::remove(verifiedPath);
+            co_return;
+        }
+    }
+    notice(QStringLiteral("Database wordt vervangen \u2014 app herstart zo dadelijk\u2026"), 5000);
+    _page->_maybeCloseDrawer();
+    co_await delay(_settleDelayMs);
+
+    // One job: nothing else uses the database between the replacement and the close.
+    std::function<void()> afterClose = _afterClose;
+    std::exception_ptr failed;
+    try {
+        co_await database.run([verifiedPath, afterClose](AppDatabase& d) {
+            if (afterClose)
+                afterClose();
+            CheckpointRestore::replaceDatabaseContent(d, verifiedPath);
+        });
+        co_await database.close();
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    QFile::remove(verifiedPath);
+    QString restartError;
+    if (!failed && _restart && _restart(&restartError))
+        co_return;
+    if (!failed)
+        failed = std::make_exception_ptr(
+            std::runtime_error((QStringLiteral("herstarten mislukt: ") + restartError).toStdString()));
+    if (!shown())
+        co_return;
+    co_await ask(QStringLiteral("drawer-restore-failed-dialog"), QStringLiteral("Terugzetten mislukt"),
+                 QStringLiteral("Fout bij het terugzetten van de backup:\n") +
+                     drawer_intents_detail::errorText(failed) +
+                     QStringLiteral("\n\nDe app kan instabiel zijn. Herstart de app handmatig."),
+                 QString(), QStringLiteral("OK"), false);
+}
+
+// ---- Complete reset ----
+
+void DrawerSupportAdminIntents::setCompleteResetText(const QString& text) {
+    _completeTypingText = text;
+    Q_EMIT completeResetChanged();
+}
+
+void DrawerSupportAdminIntents::answerCompleteReset(bool confirmed) {
+    if (!_completeTypingOpen)
+        return;
+    const bool yes = confirmed && completeResetTypingOk();
+    _completeTypingOpen = false;
+    _completeTypingText.clear();
+    Q_EMIT completeResetChanged();
+    auto done = std::move(_completeDone);
+    _completeDone = nullptr;
+    if (done)
+        done(yes);
+}
+
+QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
+    if (!unlocked())
+        co_return;
+    if (!mayManageDevices()) {
+        notice(QString::fromUtf8(kNeedsManager), 4000, true);
+        co_return;
+    }
+    const bool first = co_await ask(
+        QStringLiteral("drawer-complete-reset-dialog"), QStringLiteral("Volledige reset"),
+        QStringLiteral(
+            "Dit verwijdert ALLES van dit apparaat:\n• Alle verkoopdata en transacties\n• Alle producten, "
+            "categorieën en BTW-tarieven\n• Alle instellingen en printerprofielen\n• Alle gebruikers\n\nDe "
+            "app keert terug naar de fabrieksinstellingen. Een volledige backup wordt verplicht gemaakt "
+            "vóór de reset. Kan niet ongedaan worden gemaakt zonder de backup terug te zetten."),
+        QStringLiteral("Annuleren"), QStringLiteral("Doorgaan →"), true);
+    if (!first || !shown())
+        co_return;
+    Answer<bool> typed;
+    if (_completeDone)
+        _completeDone(false);
+    _completeDone = typed.resolver();
+    _completeTypingText.clear();
+    _completeTypingOpen = true;
+    Q_EMIT completeResetChanged();
+    if (!(co_await typed.future()) || !shown())
+        co_return;
+    _page->_maybeCloseDrawer();
+    progressShow(QStringLiteral("Volledige backup vóór reset"));
+    std::optional<CommandError> failure;
+    const auto backup = co_await makeCheckpoint(static_cast<int>(ExportCheckpointReason::preApplicationReset),
+                                                true, &failure);
+    progressClose();
+    if (!backup) {
+        const QString message =
+            failure && !failure->message.isEmpty() ? failure->message : QStringLiteral("onbekend");
+        notice(QStringLiteral("Backup mislukt — reset geannuleerd: ") + message +
+                   QStringLiteral(". Zorg dat er voldoende schijfruimte is."),
+               8000, true);
+        co_return;
+    }
+    notice(QStringLiteral("Volledige reset wordt uitgevoerd — app herstart…"), 5000);
+    co_await delay(_settleDelayMs);
+    AppDatabase& database = _page->dependencies().database;
+    const RuntimeDatabaseFiles files = RuntimeDatabasePaths::resolveRuntimeDatabaseFiles(database);
+    std::function<void()> afterClose = _afterClose;
+    std::exception_ptr failed;
+    try {
+        co_await database.run([files, afterClose](AppDatabase& d) {
+            d.close();
+            if (afterClose)
+                afterClose();
+            for (const QString& path : {files.shmFile, files.walFile, files.databaseFile})
+                if (QFileInfo::exists(path) && !QFile::remove(path))
+                    throw std::runtime_error((QStringLiteral("kan ") + QFileInfo(path).fileName() +
+                                              QStringLiteral(" niet verwijderen"))
+                                                 .toStdString());
+        });
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    QString restartError;
+    if (!failed && _restart && _restart(&restartError))
+        co_return;
+    if (!failed)
+        failed = std::make_exception_ptr(
+            std::runtime_error((QStringLiteral("herstarten mislukt: ") + restartError).toStdString()));
+    if (!shown())
+        co_return;
+    co_await ask(
+        QStringLiteral("drawer-complete-reset-failed-dialog"), QStringLiteral("Reset mislukt"),
+        QStringLiteral("Fout tijdens de volledige reset:\n") + drawer_intents_detail::errorText(failed) +
+            QStringLiteral("\n\nDe app kan instabiel zijn. Herstart de app handmatig. De backup is veilig "
+                           "opgeslagen."),
+        QString(), QStringLiteral("OK"), false);
+}
+
+// ---- Installation reset ----
+
+QString DrawerSupportAdminIntents::resetCheckpointTime() const {
+    return QStringLiteral("Geëxporteerd: ") +
+           drawer_intents_detail::localStamp(_resetManifest.exportedAtUtc,
+                                             QStringLiteral("dd-MM-yyyy HH:mm"));
+}
+
+void DrawerSupportAdminIntents::setResetNote(const QString& note) {
+    const QString limited = note.left(kNoteMaxLength);
+    if (limited == _resetNote)
+        return;
+    _resetNote = limited;
+    Q_EMIT resetSheetChanged();
+}
+
+void DrawerSupportAdminIntents::setResetConfirmText(const QString& text) {
+    _resetConfirmText = text;
+    Q_EMIT resetSheetChanged();
+}
+
+void DrawerSupportAdminIntents::resetNext() {
+    if (!_resetSheetOpen)
+        return;
+    _resetStep = 2;
+    _resetConfirmText.clear();
+    Q_EMIT resetSheetChanged();
+}
+
+void DrawerSupportAdminIntents::resetBack() {
+    if (!_resetSheetOpen)
+        return;
+    _resetStep = 1;
+    _resetConfirmText.clear();
+    Q_EMIT resetSheetChanged();
+}
+
+void DrawerSupportAdminIntents::resetCancel() {
+    if (!_resetSheetOpen)
+        return;
+    _resetSheetOpen = false;
+    Q_EMIT resetSheetChanged();
+    auto done = std::move(_resetDone);
+    _resetDone = nullptr;
+    if (done)
+        done(std::nullopt);
+}
+
+void DrawerSupportAdminIntents::resetConfirm() {
+    if (!_resetSheetOpen || _resetStep != 2 || !resetConfirmed())
+        return;
+    _resetSheetOpen = false;
+    Q_EMIT resetSheetChanged();
+    auto done = std::move(_resetDone);
+    _resetDone = nullptr;
+    if (done)
+        done(_resetNote.trimmed());
+}
+
+QCoro::Task<std::optional<QString>>
+DrawerSupportAdminIntents::askInstallationResetSheet(const ExportCheckpointManifest& manifest) {
+    Answer<std::optional<QString>> answer;
+    if (_resetDone)
+        _resetDone(std::nullopt);
+    _resetDone = answer.resolver();
+    _resetManifest = manifest;
+    _resetStep = 1;
+    _resetNote.clear();
+    _resetConfirmText.clear();
+    _resetSheetOpen = true;
+    Q_EMIT resetSheetChanged();
+    co_return co_await answer.future();
+}
+
+QCoro::Task<void> DrawerSupportAdminIntents::showNoCheckpointDialog() {
+    const bool make = co_await ask(
+        QStringLiteral("drawer-no-checkpoint-dialog"), QStringLiteral("Geen recente checkpoint"),
+        QStringLiteral(
+            "Installatie reset vereist een checkpoint-export van maximaal 24 uur oud. Maak eerst een "
+            "checkpoint aan via \"Checkpoint exporteren\"."),
+        QStringLiteral("Sluiten"), QStringLiteral("Checkpoint exporteren"), false);
+    if (make && shown())
+        co_await dispatchDrawerExportCheckpoint();
+}
+
+QCoro::Task<void> DrawerSupportAdminIntents::dispatchInstallationReset() {
+    if (!unlocked())
+        co_return;
+    if (!mayManageDevices()) {
+        notice(QString::fromUtf8(kNeedsManager), 4000, true);
+        co_return;
+    }
+    PosShellDependencies& deps = _page->dependencies();
+    const QString checkpoints = RuntimeDatabasePaths::checkpointsDirectory(deps.database);
+    const QString deviceId = deps.deviceId;
+    const std::optional<ExportCheckpointManifest> found = co_await QtConcurrent::run(
+        [checkpoints, deviceId] { return CheckpointGuard::findValidCheckpoint(checkpoints, deviceId); });
+    if (!shown())
+        co_return;
+    if (!found) {
+        co_await showNoCheckpointDialog();
+        co_return;
+    }
+    const std::optional<QString> note = co_await askInstallationResetSheet(*found);
+    if (!note || !shown())
+        co_return;
+    _page->_maybeCloseDrawer();
+    progressShow(QStringLiteral("Installatie reset"));
+    std::optional<CommandError> failure;
+    const auto fresh = co_await makeCheckpoint(static_cast<int>(ExportCheckpointReason::preInstallationReset),
+                                               true, &failure);
+    progressClose();
+    if (!shown())
+        co_return;
+    if (!fresh) {
+        const QString message =
+            failure && !failure->message.isEmpty() ? failure->message : QStringLiteral("onbekende fout");
+        notice(QStringLiteral("Export mislukt — reset geannuleerd: ") + message, 6000, true);
+        co_return;
+    }
+    PosShellSession* session = _page->session();
+    const VenquilUserContext& user = session->settings().userContext();
+    GoLiveResetCommand command{CommandMetadata::fresh(session->clock(), session->ids(), deps.deviceId,
+                                                      user.userId, user.isSystemOwner),
+                               deps.tenantId,
+                               deps.locationId,
+                               deps.deviceId,
+                               deviceCode(),
+                               fresh->manifest,
+                               note->isEmpty() ? std::nullopt : note};
+    IdSource* ids = &session->ids();
+    CommandResult<GoLiveResetResult> result = CommandResult<GoLiveResetResult>::failure(
+        CommandError{QString::fromLatin1(GoLiveResetCommandExecutor::kFailedCode),
+                     QString::fromUtf8(GoLiveResetCommandExecutor::kFailedMessage)});
+    try {
+        result = co_await deps.database.run([command, ids](AppDatabase& d) {
+            RuntimeTransactionRepository transactions(d);
+            CommandIdempotencyRepository idempotency(d);
+            RuntimeCommandHandler handler(transactions, idempotency);
+            GoLiveResetCommandExecutor executor(d, *ids);
+            return handler.run(command, executor, {.runInTransaction = false});
+        });
+    } catch (const std::exception&) {
+    }
+    if (!shown())
+        co_return;
+    [[maybe_unused]] auto reloading = _page->controller().initialize(true);
+    if (result.isFailure()) {
+        const QString message = result.error().message.isEmpty()
+                                    ? QStringLiteral("Installatie reset mislukt.")
+                                    : result.error().message;
+        notice(message, 8000, true);
+        co_return;
+    }
+    QString text = QStringLiteral("Installatie reset voltooid — ") +
+                   QString::number(result.value().totalRowsRemoved()) + QStringLiteral(" rijen verwijderd.");
+    if (result.value().priorZReportCount >= 1)
+        text += QStringLiteral(" (") + QString::number(result.value().priorZReportCount) +
+                QStringLiteral(" Z-rapport(en) bewaard in checkpoint)");
+    notice(text, 8000);
+}
+
+QObject* DrawerMaintenanceLookup::page() const {
+    return _page;
+}
+
+void DrawerMaintenanceLookup::setPage(QObject* page) {
+    if (page == _page)
+        return;
+    _page = page;
+    auto* typed = qobject_cast<PosShellPageState*>(page);
+    _intents = typed ? &DrawerSupportAdminIntents::of(*typed) : nullptr;
+    Q_EMIT changed();
+}
+
+// ---- Empty-table release ----
+
+QVariantList DrawerSupportAdminIntents::tafelRows() const {
+    QVariantList rows;
+    for (const PosBezetteTafelSupport& tafel : _tafels)
+        rows.append(QVariantMap{
+            {QStringLiteral("tableId"), tafel.tableId},
+            {QStringLiteral("naam"), tafel.naam},
+            {QStringLiteral("subtitle"), legeTafelSubtitle(tafel)},
+            {QStringLiteral("enabled"), tafel.regels == 0},
+            {QStringLiteral("objectName"), QStringLiteral("support-lege-tafel-") + tafel.tableId}});
+    return rows;
+}
+
+void DrawerSupportAdminIntents::chooseTafel(const QString& tableId) {
+    if (!_tafelListOpen)
+        return;
+    for (const PosBezetteTafelSupport& tafel : _tafels)
+        if (tafel.tableId == tableId && tafel.regels != 0)
+            return;
+    _tafelListOpen = false;
+    Q_EMIT tafelListChanged();
+    auto done = std::move(_tafelDone);
+    _tafelDone = nullptr;
+    if (done)
+        done(tableId);
+}
+
+void DrawerSupportAdminIntents::closeTafelList() {
+    if (!_tafelListOpen)
+        return;
+    _tafelListOpen = false;
+    Q_EMIT tafelListChanged();
+    auto done = std::move(_tafelDone);
+    _tafelDone = nullptr;
+    if (done)
+        done(std::nullopt);
+}
+
+void DrawerSupportAdminIntents::setDialogHost(QObject* item) {
+    _dialogHost = qobject_cast<QQuickItem*>(item);
+}
+
+QCoro::Task<std::optional<QString>> DrawerSupportAdminIntents::askText(QString title, QString hint,
+                                                                       QString confirm) {
+    if (_askText)
+        co_return co_await _askText(title, hint, confirm);
+    const QVariant value = co_await askPosInputDialog(PosInputDialogs::Kind::text,
+                                                      QVariantMap{{QStringLiteral("title"), title},
+                                                                  {QStringLiteral("hint"), hint},
+                                                                  {QStringLiteral("confirmLabel"), confirm}},
+                                                      _dialogHost);
+    const QString text = value.isValid() ? value.toString().trimmed() : QString();
+    co_return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+QCoro::Task<void> DrawerSupportAdminIntents::dispatchLegeTafelVrijgeven() {
+    if (!shown())
+        co_return;
+    QList<PosBezetteTafelSupport> tafels;
+    try {
+        tafels = co_await _page->controller().bezetteTafelsVoorSupport();
+    } catch (const std::exception& error) {
+        notice(QString::fromUtf8(error.what()), 4000, true);
+        co_return;
+    }
+    if (!shown())
+        co_return;
+    Answer<std::optional<QString>> choice;
+    if (_tafelDone)
+        _tafelDone(std::nullopt);
+    _tafelDone = choice.resolver();
+    _tafels = tafels;
+    _tafelListOpen = true;
+    Q_EMIT tafelListChanged();
+    const std::optional<QString> tableId = co_await choice.future();
+    if (!tableId || !shown())
+        co_return;
+    std::optional<PosBezetteTafelSupport> chosen;
+    for (const PosBezetteTafelSupport& tafel : tafels)
+        if (tafel.tableId == *tableId)
+            chosen = tafel;
+    if (!chosen)
+        co_return;
+    const std::optional<QString> reason = co_await askText(
+        QStringLiteral("Waarom geef je ") + chosen->naam + QStringLiteral(" vrij?"),
+        QStringLiteral("Bijv. tafel zat vast na weghalen van alle artikelen"), QStringLiteral("Verder"));
+    if (!reason || reason->trimmed().isEmpty() || !shown())
+        co_return;
+    QString text = QStringLiteral("De lege bonnen van deze tafel vervallen. ");
+    if (chosen->betaaldCents != 0)
+        text +=
+            QStringLiteral("Contante betalingen zonder verkoop vervallen ook; pin blijft staan en moet je "
+                           "terugbetalen. ");
+    text += QStringLiteral("Dit komt met je reden in het audit-spoor.");
+    PosPageQuestion question;
+    question.key = QStringLiteral("support-lege-tafel-vraag");
+    question.title = chosen->naam + QStringLiteral(" vrijgeven?");
+    question.text = text;
+    question.cancelLabel = QStringLiteral("Annuleren");
+    question.confirmLabel = QStringLiteral("Vrijgeven");
+    question.confirmKey = QStringLiteral("support-lege-tafel-bevestig");
+    const bool yes = co_await _page->pageDialogs().ask(question);
+    if (!yes || !shown())
+        co_return;
+    PosLegeTafelVrijgave outcome;
+    try {
+        outcome = co_await _page->controller().geefLegeTafelVrij(chosen->tableId, reason->trimmed());
+    } catch (const std::exception& error) {
+        outcome = PosLegeTafelVrijgave{false, QString::fromUtf8(error.what())};
+    }
+    if (!shown())
+        co_return;
+    co_await ask(QStringLiteral("support-lege-tafel-resultaat"),
+                 outcome.gelukt ? QStringLiteral("Vrijgegeven") : QStringLiteral("Niet vrijgegeven"),
+                 outcome.melding, QString(), QStringLiteral("OK"), false);
+}
+
+} // namespace venquil

@@ -1,0 +1,280 @@
+#include "core/export/export_checkpoint_service.h"
+
+#include "core/database/app_database.h"
+#include "core/database/sql/connection.h"
+#include "core/database/sql/statement.h"
+#include "core/environment/venquil_environment.h"
+#include "core/export/checkpoint_zip.h"
+#include "core/export/runtime_database_paths.h"
+#include "core/export/sqlite_online_backup.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace venquil {
+
+namespace checkpoint_service_detail {
+
+QString checkpointStamp(const QDateTime& utc) {
+    return utc.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+}
+
+void writeCheckpointFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+        !file.flush())
+        throw std::runtime_error(QStringLiteral("Kan %1 niet schrijven: %2")
+                                     .arg(QFileInfo(path).fileName(), file.errorString())
+                                     .toStdString());
+    file.close();
+}
+
+// One chunk of a table: its column names and rows in rowid order.
+struct SnapshotRowChunk {
+    std::vector<QString> columns;
+    std::vector<std::vector<sql::SqlValue>> rows;
+    qint64 lastRowid = 0;
+};
+
+Json snapshotValueJson(const sql::SqlValue& value) {
+    if (const auto* integer = std::get_if<qint64>(&value))
+        return *integer;
+    if (const auto* real = std::get_if<double>(&value))
+        return *real;
+    if (const auto* text = std::get_if<QString>(&value))
+        return *text;
+    if (const auto* blob = std::get_if<QByteArray>(&value))
+        return QString::fromLatin1(blob->toBase64());
+    return nullptr;
+}
+
+// Appends the chunk's rows as JSON objects, comma separated, to the open part file.
+void appendSnapshotChunk(QFile& part, const SnapshotRowChunk& chunk, bool first) {
+    std::string text;
+    for (const auto& row : chunk.rows) {
+        Json object = Json::object();
+        for (size_t c = 0; c < chunk.columns.size(); ++c)
+            object[chunk.columns[c].toStdString()] = snapshotValueJson(row[c]);
+        if (!first || !text.empty())
+            text += ',';
+        text += object.dump();
+    }
+    if (part.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+        throw std::runtime_error(
+            QStringLiteral("Kan de tabelgegevens niet schrijven: %1").arg(part.errorString()).toStdString());
+}
+
+// The table file: {"table":…,"rowCount":…,"rows":[ + the part file + ]}.
+void assembleTableFile(const QString& path, const QString& partPath, const QString& table, qint64 rowCount) {
+    QFile out(path);
+    QFile part(partPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !part.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Kan %1 niet schrijven.").arg(QFileInfo(path).fileName()).toStdString());
+    Json head = Json::object();
+    head["table"] = table;
+    head["rowCount"] = rowCount;
+    std::string prefix = head.dump();
+    prefix.pop_back(); // the closing brace
+    prefix += ",\"rows\":[";
+    bool ok =
+        out.write(prefix.data(), static_cast<qint64>(prefix.size())) == static_cast<qint64>(prefix.size());
+    while (ok && !part.atEnd()) {
+        const QByteArray block = part.read(1 << 16);
+        ok = out.write(block) == block.size();
+    }
+    ok = ok && out.write("]}", 2) == 2 && out.flush();
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("Kan %1 niet schrijven: %2")
+                                     .arg(QFileInfo(path).fileName(), out.errorString())
+                                     .toStdString());
+    out.close();
+    part.close();
+    QFile::remove(partPath);
+}
+
+} // namespace checkpoint_service_detail
+
+using namespace checkpoint_service_detail;
+
+Json ExportCheckpointResult::toAuditPayload() const {
+    const Json manifestJson = manifest.toJson();
+    Json payload = Json::object();
+    payload["exportFileName"] = manifest.exportFileName;
+    payload["exportRelativePath"] = manifest.exportRelativePath;
+    payload["zipBytes"] = manifest.zipBytes;
+    payload["zipSha256"] = manifest.zipSha256;
+    payload["reason"] = manifest.reason;
+    payload["snapshotRowCounts"] = manifestJson.at("snapshotRowCounts");
+    return payload;
+}
+
+QString ExportCheckpointService::exportFileNameFor(const QDateTime& exportedAtUtc) {
+    return QStringLiteral("venquil-checkpoint-") + checkpointStamp(exportedAtUtc) + QStringLiteral(".zip");
+}
+
+QCoro::Task<ExportCheckpointResult>
+ExportCheckpointService::exportCheckpoint(ExportProgress onProgress, ExportCheckpointRequest request) {
+    const QDateTime exportedAt = request.exportedAtUtc.toUTC();
+    const QString stamp = checkpointStamp(exportedAt);
+    const QString fileName = exportFileNameFor(exportedAt);
+    const QString checkpoints = RuntimeDatabasePaths::checkpointsDirectory(_database);
+    const QString zipPath = QDir(checkpoints).filePath(fileName);
+    const QString relativePath =
+        QString::fromLatin1(RuntimeDatabasePaths::kCheckpointsFolder) + QDir::separator() + fileName;
+
+    // Removed on every way out.
+    QTemporaryDir work(
+        QDir(QDir::tempPath())
+            .filePath(QStringLiteral("venquil_checkpoint_") + stamp + QStringLiteral("XXXXXX")));
+    if (!work.isValid())
+        throw std::runtime_error("Kan geen werkmap voor de checkpoint aanmaken.");
+    const QDir workDir(work.path());
+
+    co_await _database.run([](AppDatabase& d) { d.connection().exec("PRAGMA wal_checkpoint(FULL);"); });
+
+    const RuntimeDatabaseFiles files = RuntimeDatabasePaths::resolveRuntimeDatabaseFiles(_database);
+    if (!workDir.mkpath(QStringLiteral("snapshots")))
+        throw std::runtime_error("Kan de map snapshots niet aanmaken.");
+    const QDir snapshots(workDir.filePath(QStringLiteral("snapshots")));
+
+    ExportCheckpointManifest manifest;
+    for (size_t i = 0; i < kSnapshotTables.size(); ++i) {
+        const QString table = QString::fromLatin1(kSnapshotTables[i]);
+        if (onProgress)
+            onProgress(QStringLiteral("Gegevens verzamelen (") + table + QLatin1Char(')'),
+                       static_cast<double>(i) / 16.0);
+        const QString partPath = snapshots.filePath(table + QStringLiteral(".rows.part"));
+        auto part = std::make_shared<QFile>(partPath);
+        if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("Kan de tabelgegevens niet schrijven.");
+        qint64 count = 0;
+        qint64 after = std::numeric_limits<qint64>::min();
+        for (;;) {
+            const std::string sql = "SELECT rowid AS \"__venquil_rowid\", * FROM \"" + table.toStdString() +
+                                    "\" WHERE rowid > ? ORDER BY rowid LIMIT " +
+                                    std::to_string(kRowsPerChunk);
+            auto chunk =
+                std::make_shared<SnapshotRowChunk>(co_await _database.run([sql, after](AppDatabase& d) {
+                    SnapshotRowChunk read;
+                    sql::Statement statement = d.connection().prepare(sql);
+                    statement.bindAll(after);
+                    const int columns = statement.columnCount();
+                    for (int c = 1; c < columns; ++c)
+                        read.columns.push_back(statement.columnName(c));
+                    while (statement.step()) {
+                        read.lastRowid = statement.readInt64(0);
+                        std::vector<sql::SqlValue> row;
+                        row.reserve(static_cast<size_t>(columns - 1));
+                        for (int c = 1; c < columns; ++c)
+                            row.push_back(statement.readValue(c));
+                        read.rows.push_back(std::move(row));
+                    }
+                    return read;
+                }));
+            if (chunk->rows.empty())
+                break;
+            const bool first = count == 0;
+            co_await QtConcurrent::run([part, chunk, first] { appendSnapshotChunk(*part, *chunk, first); });
+            count += static_cast<qint64>(chunk->rows.size());
+            after = chunk->lastRowid;
+            if (chunk->rows.size() < static_cast<size_t>(kRowsPerChunk))
+                break;
+        }
+        part->close();
+        const QString tablePath = snapshots.filePath(table + QStringLiteral(".json"));
+        co_await QtConcurrent::run(
+            [tablePath, partPath, table, count] { assembleTableFile(tablePath, partPath, table, count); });
+        manifest.snapshotTables.append(table);
+        manifest.snapshotRowCounts.emplace_back(table, count);
+    }
+
+    if (files.hasOnDiskDatabase()) {
+        if (!workDir.mkpath(QString::fromLatin1(kDatabaseFolder)))
+            throw std::runtime_error("Kan de map database niet aanmaken.");
+        const QString copyPath = QDir(workDir.filePath(QString::fromLatin1(kDatabaseFolder)))
+                                     .filePath(QString::fromLatin1(AppDatabase::kFileName));
+        // The copy's connection and backup live across the steps; each step is one job.
+        struct Copy {
+            std::unique_ptr<SqliteFileConnection> target;
+            std::unique_ptr<SqliteOnlineBackup> backup;
+        };
+        auto copy = std::make_shared<Copy>();
+        bool more = true;
+        std::exception_ptr failed;
+        try {
+            while (more) {
+                more = co_await _database.run([copy, copyPath](AppDatabase& d) {
+                    if (!copy->backup) {
+                        copy->target = std::make_unique<SqliteFileConnection>(copyPath, true);
+                        copy->backup = std::make_unique<SqliteOnlineBackup>(copy->target->handle(),
+                                                                            d.connection().handle());
+                    }
+                    if (copy->backup->step(kPagesPerBackupStep))
+                        return true;
+                    copy->backup->finish();
+                    copy->backup.reset();
+                    copy->target.reset();
+                    return false;
+                });
+            }
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        if (failed) {
+            // The backup refers to the register's connection: end it on the database thread.
+            co_await _database.run([copy](AppDatabase&) {
+                copy->backup.reset();
+                copy->target.reset();
+            });
+            std::rethrow_exception(failed);
+        }
+    }
+
+    const QString version = QCoreApplication::applicationVersion().trimmed();
+    manifest.schemaVersion = 1;
+    manifest.exportType = QString::fromLatin1(ExportCheckpointManifest::kExportType);
+    manifest.reason = exportCheckpointReasonCode(request.reason);
+    manifest.exportedAtUtc = exportedAt;
+    manifest.tenantId = request.tenantId;
+    manifest.locationId = request.locationId;
+    manifest.deviceId = request.deviceId;
+    manifest.deviceCode = request.deviceCode;
+    manifest.appVersion = version.isEmpty() ? QStringLiteral("unknown") : version;
+    manifest.appBuildNumber = QStringLiteral("unknown");
+    manifest.venquilEnv = VenquilEnvironment::environmentName();
+    manifest.databaseSchemaVersion = AppDatabase::kSchemaVersion;
+    manifest.databaseFileName = QString::fromLatin1(AppDatabase::kFileName);
+    manifest.zipBytes = 0;
+    manifest.zipSha256.clear();
+    manifest.exportFileName = fileName;
+    manifest.exportRelativePath = relativePath;
+    writeCheckpointFile(workDir.filePath(QStringLiteral("manifest.json")),
+                        QByteArray::fromStdString(manifest.toJson().dump()));
+
+    if (onProgress)
+        onProgress(QStringLiteral("Backup inpakken"), 0.875);
+    const QString workPath = work.path();
+    const ZipFileDigest digest =
+        co_await QtConcurrent::run([workPath, zipPath] { return packFolderAndHash(workPath, zipPath); });
+    if (onProgress)
+        onProgress(QStringLiteral("Backup controleren"), std::nullopt);
+
+    manifest.zipBytes = digest.bytes;
+    manifest.zipSha256 = digest.sha256;
+    writeCheckpointFile(zipPath + QStringLiteral(".manifest.json"),
+                        QByteArray::fromStdString(manifest.toJson().dump()));
+    co_return ExportCheckpointResult{manifest};
+}
+
+} // namespace venquil
