@@ -28,6 +28,8 @@ using venquil::sales_page_fixture::SalesRegister;
 using venquil::testing::QmlScreenHarness;
 
 constexpr const char* kCode = "4321";
+// Tall enough that the whole drawer, support details and tools included, is on screen.
+constexpr QSize kTall{1280, 1500};
 
 class FixedPicker final : public BackupFilePicker {
 public:
@@ -110,7 +112,7 @@ Item {
 };
 
 TEST_F(DrawerMaintenanceScreenTest, EntriesSupportDetailsAndTheCodeSheet) {
-    QmlScreenHarness screen;
+    QmlScreenHarness screen(kTall);
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
     openDrawer(screen);
     for (const char* key :
@@ -195,10 +197,22 @@ TEST_F(DrawerMaintenanceScreenTest, EntriesSupportDetailsAndTheCodeSheet) {
     openDrawer(screen);
     ASSERT_TRUE(screen.click(QStringLiteral("drawer-support-details-toggle")));
     EXPECT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-admin-access-button")); }));
+    page->_maybeCloseDrawer();
+
+    // A narrow register: the sheet takes most of the width.
+    QmlScreenHarness narrow(QSize(400, 1500));
+    ASSERT_TRUE(load(narrow)) << narrow.errors().toStdString();
+    openDrawer(narrow);
+    ASSERT_TRUE(narrow.click(QStringLiteral("drawer-support-details-toggle")));
+    ASSERT_TRUE(narrow.waitFor([&] { return narrow.isShown(QStringLiteral("drawer-admin-access-button")); }));
+    narrow.saveScreenshot(QStringLiteral("drawer-support-narrow"));
+    ASSERT_TRUE(narrow.click(QStringLiteral("drawer-admin-access-button")));
+    ASSERT_TRUE(narrow.waitFor([&] { return narrow.isShown(QStringLiteral("drawer-admin-code-sheet")); }));
+    narrow.saveScreenshot(QStringLiteral("drawer-code-sheet-narrow"));
 }
 
 TEST_F(DrawerMaintenanceScreenTest, CheckpointThenInstallationResetThroughTheSheet) {
-    QmlScreenHarness screen;
+    QmlScreenHarness screen(kTall);
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
     reg->db.run([](AppDatabase& d) {
         venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("s1"));
@@ -255,7 +269,7 @@ TEST_F(DrawerMaintenanceScreenTest, CheckpointThenInstallationResetThroughTheShe
 }
 
 TEST_F(DrawerMaintenanceScreenTest, EmptyTableListWithNothingOccupied) {
-    QmlScreenHarness screen;
+    QmlScreenHarness screen(kTall);
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
     unlock(screen);
     ASSERT_TRUE(screen.click(QStringLiteral("drawer-lege-tafel-vrijgeven-button")));
@@ -266,7 +280,7 @@ TEST_F(DrawerMaintenanceScreenTest, EmptyTableListWithNothingOccupied) {
 }
 
 TEST_F(DrawerMaintenanceScreenTest, RestoreBringsTheCheckpointBackAndAFaultKeepsTheDatabase) {
-    QmlScreenHarness screen;
+    QmlScreenHarness screen(kTall);
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
     reg->db.run([](AppDatabase& d) {
         venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("s1"));
@@ -295,9 +309,6 @@ TEST_F(DrawerMaintenanceScreenTest, RestoreBringsTheCheckpointBackAndAFaultKeeps
 
     // Without the fault the checkpoint comes back, then the restart stand-in is called.
     intents().setAfterCloseHook({});
-    page->setDrawerOpen(true);
-    reg->session->supportOwnerAdmin().lockSupportDetailsAdminTools();
-    ASSERT_TRUE(reg->waitUntil([&] { return true; }));
     unlock(screen);
     intents().run(QStringLiteral("backup-terugzetten"));
     ASSERT_TRUE(answer(QStringLiteral("drawer-restore-confirm-dialog"), true));
@@ -306,7 +317,7 @@ TEST_F(DrawerMaintenanceScreenTest, RestoreBringsTheCheckpointBackAndAFaultKeeps
 }
 
 TEST_F(DrawerMaintenanceScreenTest, RestoreRefusesANewerSchemaAndCompleteResetKeepsTheDatabaseOnAFault) {
-    QmlScreenHarness screen;
+    QmlScreenHarness screen(kTall);
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
     unlock(screen);
     // A checkpoint whose manifest says schema 141.

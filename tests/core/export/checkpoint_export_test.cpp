@@ -185,8 +185,8 @@ TEST_F(CheckpointTest, SnapshotFilesHoldEveryRowAcrossChunksAndTheCopyStaysSound
             insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("w%1").arg(n));
         });
     });
-    writer.start(0);
-    const ExportCheckpointResult result = exportAt(kAt);
+    writer.start(2);
+    const ExportCheckpointResult result = exportAt(kAt.addSecs(60));
     writer.stop();
     db.run([](AppDatabase&) {});
     EXPECT_GT(written, 0);
@@ -290,13 +290,16 @@ protected:
     CommandResult<ExportCheckpointResult> runCommand(const QString& id) {
         ExportRuntimeCheckpointCommandExecutor executor(db.database(), UuidIdSource::instance());
         ExportRuntimeCheckpointCommand command{
-            CommandMetadata{id, QStringLiteral("device-1"), kAt, QStringLiteral("user-1"), false},
+            CommandMetadata{id, QStringLiteral("device-1"), kAt.addSecs(3600), QStringLiteral("user-1"), false},
             QStringLiteral("tenant-1"),
             QStringLiteral("loc-1"),
             QStringLiteral("device-1"),
             std::nullopt,
             ExportCheckpointReason::preInstallationReset};
-        return QCoro::waitFor(executor.execute(command));
+        std::optional<CommandResult<ExportCheckpointResult>> result;
+        auto driver = [&]() -> QCoro::Task<void> { result.emplace(co_await executor.execute(command)); };
+        QCoro::waitFor(driver());
+        return *result;
     }
     std::vector<Json> auditPayloads(const char* type) {
         return db.run([type](AppDatabase& d) {
@@ -347,7 +350,7 @@ class GoLiveResetTest : public CheckpointCommandTest {
 protected:
     CommandResult<GoLiveResetResult> reset(const QString& id) {
         GoLiveResetCommand command{
-            CommandMetadata{id, QStringLiteral("device-1"), kAt, QStringLiteral("user-1"), false},
+            CommandMetadata{id, QStringLiteral("device-1"), kAt.addSecs(3600), QStringLiteral("user-1"), false},
             QStringLiteral("tenant-1"),
             QStringLiteral("loc-1"),
             QStringLiteral("device-1"),
