@@ -58,6 +58,30 @@ Json snapshotValueJson(const sql::SqlValue& value) {
     return nullptr;
 }
 
+// The next rows of `table` after the rowid `after`, in rowid order (one job).
+QFuture<SnapshotRowChunk> readSnapshotChunk(AppDatabase& database, const QString& table, qint64 after) {
+    std::string sql = "SELECT rowid AS \"__venquil_rowid\", * FROM \"" + table.toStdString() +
+                      "\" WHERE rowid > ? ORDER BY rowid LIMIT " +
+                      std::to_string(ExportCheckpointService::kRowsPerChunk);
+    return database.run([sql = std::move(sql), after](AppDatabase& d) {
+        SnapshotRowChunk read;
+        sql::Statement statement = d.connection().prepare(sql);
+        statement.bindAll(after);
+        const int columns = statement.columnCount();
+        for (int c = 1; c < columns; ++c)
+            read.columns.push_back(statement.columnName(c));
+        while (statement.step()) {
+            read.lastRowid = statement.readInt64(0);
+            std::vector<sql::SqlValue> row;
+            row.reserve(static_cast<size_t>(columns - 1));
+            for (int c = 1; c < columns; ++c)
+                row.push_back(statement.readValue(c));
+            read.rows.push_back(std::move(row));
+        }
+        return read;
+    });
+}
+
 // Appends the chunk's rows as JSON objects, comma separated, to the open part file.
 void appendSnapshotChunk(QFile& part, const SnapshotRowChunk& chunk, bool first) {
     std::string text;
@@ -160,36 +184,17 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgress, ExportCheck
             throw std::runtime_error("Kan de tabelgegevens niet schrijven.");
         qint64 count = 0;
         qint64 after = std::numeric_limits<qint64>::min();
-        for (;;) {
-            const std::string sql = "SELECT rowid AS \"__venquil_rowid\", * FROM \"" + table.toStdString() +
-                                    "\" WHERE rowid > ? ORDER BY rowid LIMIT " +
-                                    std::to_string(kRowsPerChunk);
-            auto chunk =
-                std::make_shared<SnapshotRowChunk>(co_await _database.run([sql, after](AppDatabase& d) {
-                    SnapshotRowChunk read;
-                    sql::Statement statement = d.connection().prepare(sql);
-                    statement.bindAll(after);
-                    const int columns = statement.columnCount();
-                    for (int c = 1; c < columns; ++c)
-                        read.columns.push_back(statement.columnName(c));
-                    while (statement.step()) {
-                        read.lastRowid = statement.readInt64(0);
-                        std::vector<sql::SqlValue> row;
-                        row.reserve(static_cast<size_t>(columns - 1));
-                        for (int c = 1; c < columns; ++c)
-                            row.push_back(statement.readValue(c));
-                        read.rows.push_back(std::move(row));
-                    }
-                    return read;
-                }));
-            if (chunk->rows.empty())
-                break;
-            const bool first = count == 0;
-            co_await QtConcurrent::run([part, chunk, first] { appendSnapshotChunk(*part, *chunk, first); });
-            count += static_cast<qint64>(chunk->rows.size());
-            after = chunk->lastRowid;
-            if (chunk->rows.size() < static_cast<size_t>(kRowsPerChunk))
-                break;
+        // No break out of a loop that awaits (the compiler destroys its locals twice then).
+        bool more = true;
+        while (more) {
+            auto chunk = std::make_shared<SnapshotRowChunk>(co_await readSnapshotChunk(_database, table, after));
+            if (!chunk->rows.empty()) {
+                const bool first = count == 0;
+                co_await QtConcurrent::run([part, chunk, first] { appendSnapshotChunk(*part, *chunk, first); });
+                count += static_cast<qint64>(chunk->rows.size());
+                after = chunk->lastRowid;
+            }
+            more = chunk->rows.size() == static_cast<size_t>(kRowsPerChunk);
         }
         part->close();
         const QString tablePath = snapshots.filePath(table + QStringLiteral(".json"));
