@@ -1,7 +1,8 @@
 #pragma once
 
 // Rows for any register table in tests that only need a table to hold rows (checkpoints, resets): every
-// column without a default gets a value of its declared type; the id columns get the given id. Foreign
+// column without a default gets a value of its declared type made from the id (so unique columns stay
+// unique); the id columns get the given id. Foreign
 // keys are switched off for the insert. Inside a database job.
 
 #include "core/database/app_database.h"
@@ -32,9 +33,9 @@ inline void insertGenericRow(AppDatabase& database, const QString& table, const 
                                                               : QLatin1Char('\'') + id + QLatin1Char('\''));
         else if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL")) ||
                  type.contains(QLatin1String("NUM")))
-            values.append(QStringLiteral("1"));
+            values.append(QString::number(qHash(id + name) % 1000000000 + 1));
         else
-            values.append(QStringLiteral("'x'"));
+            values.append(QLatin1Char('\'') + id + QLatin1Char('-') + name + QLatin1Char('\''));
     }
     connection.exec("PRAGMA foreign_keys=OFF;");
     connection.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
