@@ -119,12 +119,19 @@ void DrawerSupportAdminCodeSheetModel::submit() {
 
 namespace code_sheet_detail {
 
-QCoro::Task<void> runSupportUnlock(QPointer<DrawerSupportAdminCodeSheetModel> self,
-                                   QPointer<PosShellPageState> page, QString code,
-                                   std::function<void(std::optional<SupportUnlockOutcome>)> done) {
+// Arguments are copied into locals first and awaited tasks named: GCC 12 may destroy class-type
+// coroutine parameters and temporaries of an awaited expression twice.
+QCoro::Task<void> runSupportUnlock(QPointer<DrawerSupportAdminCodeSheetModel> selfArgument,
+                                   QPointer<PosShellPageState> pageArgument, QString codeArgument,
+                                   std::function<void(std::optional<SupportUnlockOutcome>)> doneArgument) {
+    const QPointer<DrawerSupportAdminCodeSheetModel> self = selfArgument;
+    const QPointer<PosShellPageState> page = pageArgument;
+    const QString code = codeArgument;
+    const std::function<void(std::optional<SupportUnlockOutcome>)> done = doneArgument;
     std::optional<SupportUnlockOutcome> outcome;
     try {
-        outcome = co_await page->session()->supportOwnerAdmin().unlockSupportDetailsAdminTools(code);
+        auto pending = page->session()->supportOwnerAdmin().unlockSupportDetailsAdminTools(code);
+        outcome = co_await pending;
     } catch (const std::exception&) {
         outcome.reset();
     }
@@ -132,12 +139,17 @@ QCoro::Task<void> runSupportUnlock(QPointer<DrawerSupportAdminCodeSheetModel> se
         done(outcome);
 }
 
-QCoro::Task<void> runSupportCodeChange(QPointer<DrawerSupportAdminCodeSheetModel> self,
-                                       QPointer<PosShellPageState> page, QString code,
-                                       std::function<void(bool)> done) {
+QCoro::Task<void> runSupportCodeChange(QPointer<DrawerSupportAdminCodeSheetModel> selfArgument,
+                                       QPointer<PosShellPageState> pageArgument, QString codeArgument,
+                                       std::function<void(bool)> doneArgument) {
+    const QPointer<DrawerSupportAdminCodeSheetModel> self = selfArgument;
+    const QPointer<PosShellPageState> page = pageArgument;
+    const QString code = codeArgument;
+    const std::function<void(bool)> done = doneArgument;
     bool stored = false;
     try {
-        stored = co_await page->session()->supportOwnerAdmin().changeSupportCode(code);
+        auto pending = page->session()->supportOwnerAdmin().changeSupportCode(code);
+        stored = co_await pending;
     } catch (const std::exception&) {
         stored = false;
     }

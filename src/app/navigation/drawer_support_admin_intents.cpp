@@ -150,12 +150,15 @@ QCoro::Task<bool> DrawerSupportAdminIntents::ask(const QString& key, const QStri
     question.confirmLabel = confirm;
     question.confirmKey = key + QStringLiteral("-confirm");
     question.danger = danger;
-    co_return co_await _page->pageDialogs().ask(question);
+    auto pending = _page->pageDialogs().ask(question);
+    co_return co_await pending;
 }
 
 QCoro::Task<void> DrawerSupportAdminIntents::delay(int ms) {
-    if (ms > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+    if (ms > 0) {
+        auto waiting = QCoro::sleepFor(std::chrono::milliseconds(ms));
+        co_await waiting;
+    }
 }
 
 QString DrawerSupportAdminIntents::formatKiB(qint64 bytes) {
@@ -237,7 +240,8 @@ DrawerSupportAdminIntents::makeCheckpoint(int reason, bool withProgress,
         CommandError{QString::fromLatin1(ExportRuntimeCheckpointCommandExecutor::kFailedCode),
                      QString::fromUtf8(ExportRuntimeCheckpointCommandExecutor::kFailedMessage)});
     try {
-        result = co_await executor.execute(command);
+        auto pending = executor.execute(command);
+        result = co_await pending;
     } catch (const std::exception&) {
     }
     if (result.isFailure()) {
@@ -253,8 +257,9 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchDrawerExportCheckpoint() {
         co_return;
     notice(QStringLiteral("Checkpoint-export wordt voorbereid\u2026"), 2000);
     std::optional<CommandError> failure;
-    const auto result =
-        co_await makeCheckpoint(static_cast<int>(ExportCheckpointReason::manualSupport), false, &failure);
+    auto checkpointing =
+        makeCheckpoint(static_cast<int>(ExportCheckpointReason::manualSupport), false, &failure);
+    const auto result = co_await checkpointing;
     if (!shown())
         co_return;
     if (!result) {
@@ -272,14 +277,17 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchDrawerExportCheckpoint() {
 QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupMaken() {
     if (!unlocked())
         co_return;
-    const bool yes = co_await ask(
+    auto asking = ask(
         QStringLiteral("drawer-backup-maken-dialog"), QStringLiteral("Backup maken"),
         QStringLiteral(
             "Dit maakt een volledige backup van alle kassagegevens: producten, categorieën, instellingen, "
             "omzet en transacties.\n\nDe backup wordt opgeslagen in de Venquil-backupmap op dit apparaat."),
         QStringLiteral("Annuleren"), QStringLiteral("Backup maken"), false);
-    if (yes && shown())
-        co_await dispatchDrawerExportCheckpoint();
+    const bool yes = co_await asking;
+    if (yes && shown()) {
+        auto dispatching = dispatchDrawerExportCheckpoint();
+        co_await dispatching;
+    }
 }
 
 // ---- Restore ----
@@ -296,7 +304,8 @@ public:
         _intents->_filePickDone = answer.resolver();
         _intents->_filePickOpen = true;
         Q_EMIT _intents->filePickChanged();
-        co_return co_await answer.future();
+        auto answering = answer.future();
+        co_return co_await answering;
     }
 
 private:
@@ -326,7 +335,8 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
     }
     if (!_picker)
         _picker = std::make_shared<QmlBackupFilePicker>(*this);
-    const std::optional<QString> chosen = co_await _picker->pickBackupFile();
+    auto pending = _picker->pickBackupFile();
+    const std::optional<QString> chosen = co_await pending;
     if (!chosen || chosen->trimmed().isEmpty() || !shown())
         co_return;
     const QString zipPath = *chosen;
@@ -339,7 +349,8 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
     ExportCheckpointManifest manifest;
     std::exception_ptr invalid;
     try {
-        manifest = co_await QtConcurrent::run([zipPath] { return CheckpointRestore::readAndCheck(zipPath); });
+        auto working = QtConcurrent::run([zipPath] { return CheckpointRestore::readAndCheck(zipPath); });
+        manifest = co_await working;
         CheckpointRestore::checkBelongsHere(manifest, deps.tenantId, deps.locationId);
     } catch (...) {
         invalid = std::current_exception();
@@ -347,28 +358,31 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
     if (!shown())
         co_return;
     if (invalid) {
-        co_await ask(QStringLiteral("drawer-restore-invalid-dialog"),
-                     QStringLiteral("Ongeldig backupbestand"),
-                     QStringLiteral("Dit is geen geldig Venquil-backupbestand.\n\nFout: ") +
-                         drawer_intents_detail::errorText(invalid),
-                     QString(), QStringLiteral("Sluiten"), false);
+        auto asking =
+            ask(QStringLiteral("drawer-restore-invalid-dialog"), QStringLiteral("Ongeldig backupbestand"),
+                QStringLiteral("Dit is geen geldig Venquil-backupbestand.\n\nFout: ") +
+                    drawer_intents_detail::errorText(invalid),
+                QString(), QStringLiteral("Sluiten"), false);
+        co_await asking;
         co_return;
     }
     if (manifest.databaseSchemaVersion > AppDatabase::kSchemaVersion) {
-        co_await ask(
+        auto asking2 = ask(
             QStringLiteral("drawer-restore-incompatible-dialog"), QStringLiteral("Incompatibele backup"),
             QStringLiteral("Deze backup is gemaakt met een nieuwere app-versie (database schema v%1, huidig: "
                            "v%2). Update de app voordat je deze backup terugzet.")
                 .arg(manifest.databaseSchemaVersion)
                 .arg(AppDatabase::kSchemaVersion),
             QString(), QStringLiteral("Sluiten"), false);
+        co_await asking2;
         co_return;
     }
     std::exception_ptr damaged;
     try {
-        co_await QtConcurrent::run([zipPath, manifest, verifiedPath] {
+        auto working2 = QtConcurrent::run([zipPath, manifest, verifiedPath] {
             CheckpointRestore::extractAndVerify(zipPath, manifest, verifiedPath);
         });
+        co_await working2;
     } catch (...) {
         damaged = std::current_exception();
     }
@@ -377,11 +391,12 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
         co_return;
     }
     if (damaged) {
-        co_await ask(QStringLiteral("drawer-restore-invalid-dialog"),
-                     QStringLiteral("Ongeldig backupbestand"),
-                     QStringLiteral("Dit is geen geldig Venquil-backupbestand.\n\nFout: ") +
-                         drawer_intents_detail::errorText(damaged),
-                     QString(), QStringLiteral("Sluiten"), false);
+        auto asking3 =
+            ask(QStringLiteral("drawer-restore-invalid-dialog"), QStringLiteral("Ongeldig backupbestand"),
+                QStringLiteral("Dit is geen geldig Venquil-backupbestand.\n\nFout: ") +
+                    drawer_intents_detail::errorText(damaged),
+                QString(), QStringLiteral("Sluiten"), false);
+        co_await asking3;
         co_return;
     }
 
@@ -399,9 +414,9 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
     text += QStringLiteral(
         "\n\nDe huidige database wordt vervangen door deze backup.\n\nEr wordt automatisch een "
         "veiligheidsbackup gemaakt. De app herstart na het terugzetten.");
-    const bool confirmed =
-        co_await ask(QStringLiteral("drawer-restore-confirm-dialog"), QStringLiteral("Backup terugzetten"),
-                     text, QStringLiteral("Annuleren"), QStringLiteral("Terugzetten en herstarten"), true);
+    auto asking4 = ask(QStringLiteral("drawer-restore-confirm-dialog"), QStringLiteral("Backup terugzetten"),
+                       text, QStringLiteral("Annuleren"), QStringLiteral("Terugzetten en herstarten"), true);
+    const bool confirmed = co_await asking4;
     if (!confirmed || !shown()) {
         QFile::remove(verifiedPath);
         co_return;
@@ -409,8 +424,9 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
 
     notice(QStringLiteral("Veiligheidsbackup maken vóór terugzetten…"), 30000);
     std::optional<CommandError> failure;
-    const auto safety = co_await makeCheckpoint(static_cast<int>(ExportCheckpointReason::preApplicationReset),
-                                                false, &failure);
+    auto checkpointing =
+        makeCheckpoint(static_cast<int>(ExportCheckpointReason::preApplicationReset), false, &failure);
+    const auto safety = co_await checkpointing;
     if (!shown()) {
         QFile::remove(verifiedPath);
         co_return;
@@ -418,12 +434,12 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
     if (!safety) {
         const QString message =
             failure && !failure->message.isEmpty() ? failure->message : QStringLiteral("onbekend");
-        const bool goOn =
-            co_await ask(QStringLiteral("drawer-restore-safety-failed-dialog"),
-                         QStringLiteral("Veiligheidsbackup mislukt"),
-                         QStringLiteral("Kon geen veiligheidsbackup maken: ") + message +
-                             QStringLiteral(".\n\nWil je toch doorgaan met terugzetten zonder backup?"),
-                         QStringLiteral("Annuleren"), QStringLiteral("Toch doorgaan"), true);
+        auto asking5 = ask(QStringLiteral("drawer-restore-safety-failed-dialog"),
+                           QStringLiteral("Veiligheidsbackup mislukt"),
+                           QStringLiteral("Kon geen veiligheidsbackup maken: ") + message +
+                               QStringLiteral(".\n\nWil je toch doorgaan met terugzetten zonder backup?"),
+                           QStringLiteral("Annuleren"), QStringLiteral("Toch doorgaan"), true);
+        const bool goOn = co_await asking5;
         if (!goOn || !shown()) {
             QFile::remove(verifiedPath);
             co_return;
@@ -431,18 +447,21 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
     }
     notice(QStringLiteral("Database wordt vervangen \u2014 app herstart zo dadelijk\u2026"), 5000);
     _page->_maybeCloseDrawer();
-    co_await delay(_settleDelayMs);
+    auto waiting = delay(_settleDelayMs);
+    co_await waiting;
 
     // One job: nothing else uses the database between the replacement and the close.
     std::function<void()> afterClose = _afterClose;
     std::exception_ptr failed;
     try {
-        co_await database.run([verifiedPath, afterClose](AppDatabase& d) {
+        auto job = database.run([verifiedPath, afterClose](AppDatabase& d) {
             if (afterClose)
                 afterClose();
             CheckpointRestore::replaceDatabaseContent(d, verifiedPath);
         });
-        co_await database.close();
+        co_await job;
+        auto closing = database.close();
+        co_await closing;
     } catch (...) {
         failed = std::current_exception();
     }
@@ -455,11 +474,12 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
             std::runtime_error((QStringLiteral("herstarten mislukt: ") + restartError).toStdString()));
     if (!shown())
         co_return;
-    co_await ask(QStringLiteral("drawer-restore-failed-dialog"), QStringLiteral("Terugzetten mislukt"),
-                 QStringLiteral("Fout bij het terugzetten van de backup:\n") +
-                     drawer_intents_detail::errorText(failed) +
-                     QStringLiteral("\n\nDe app kan instabiel zijn. Herstart de app handmatig."),
-                 QString(), QStringLiteral("OK"), false);
+    auto asking6 = ask(QStringLiteral("drawer-restore-failed-dialog"), QStringLiteral("Terugzetten mislukt"),
+                       QStringLiteral("Fout bij het terugzetten van de backup:\n") +
+                           drawer_intents_detail::errorText(failed) +
+                           QStringLiteral("\n\nDe app kan instabiel zijn. Herstart de app handmatig."),
+                       QString(), QStringLiteral("OK"), false);
+    co_await asking6;
 }
 
 // ---- Complete reset ----
@@ -489,7 +509,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
         notice(QString::fromUtf8(kNeedsManager), 4000, true);
         co_return;
     }
-    const bool first = co_await ask(
+    auto asking = ask(
         QStringLiteral("drawer-complete-reset-dialog"), QStringLiteral("Volledige reset"),
         QStringLiteral(
             "Dit verwijdert ALLES van dit apparaat:\n• Alle verkoopdata en transacties\n• Alle producten, "
@@ -497,6 +517,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
             "app keert terug naar de fabrieksinstellingen. Een volledige backup wordt verplicht gemaakt "
             "vóór de reset. Kan niet ongedaan worden gemaakt zonder de backup terug te zetten."),
         QStringLiteral("Annuleren"), QStringLiteral("Doorgaan →"), true);
+    const bool first = co_await asking;
     if (!first || !shown())
         co_return;
     Answer<bool> typed;
@@ -506,13 +527,15 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
     _completeTypingText.clear();
     _completeTypingOpen = true;
     Q_EMIT completeResetChanged();
-    if (!(co_await typed.future()) || !shown())
+    auto answering = typed.future();
+    if (!(co_await answering) || !shown())
         co_return;
     _page->_maybeCloseDrawer();
     progressShow(QStringLiteral("Volledige backup vóór reset"));
     std::optional<CommandError> failure;
-    const auto backup = co_await makeCheckpoint(static_cast<int>(ExportCheckpointReason::preApplicationReset),
-                                                true, &failure);
+    auto checkpointing =
+        makeCheckpoint(static_cast<int>(ExportCheckpointReason::preApplicationReset), true, &failure);
+    const auto backup = co_await checkpointing;
     progressClose();
     if (!backup) {
         const QString message =
@@ -523,13 +546,14 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
         co_return;
     }
     notice(QStringLiteral("Volledige reset wordt uitgevoerd — app herstart…"), 5000);
-    co_await delay(_settleDelayMs);
+    auto waiting = delay(_settleDelayMs);
+    co_await waiting;
     AppDatabase& database = _page->dependencies().database;
     const RuntimeDatabaseFiles files = RuntimeDatabasePaths::resolveRuntimeDatabaseFiles(database);
     std::function<void()> afterClose = _afterClose;
     std::exception_ptr failed;
     try {
-        co_await database.run([files, afterClose](AppDatabase& d) {
+        auto job = database.run([files, afterClose](AppDatabase& d) {
             d.close();
             if (afterClose)
                 afterClose();
@@ -539,6 +563,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
                                               QStringLiteral(" niet verwijderen"))
                                                  .toStdString());
         });
+        co_await job;
     } catch (...) {
         failed = std::current_exception();
     }
@@ -550,12 +575,13 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
             std::runtime_error((QStringLiteral("herstarten mislukt: ") + restartError).toStdString()));
     if (!shown())
         co_return;
-    co_await ask(
+    auto asking2 = ask(
         QStringLiteral("drawer-complete-reset-failed-dialog"), QStringLiteral("Reset mislukt"),
         QStringLiteral("Fout tijdens de volledige reset:\n") + drawer_intents_detail::errorText(failed) +
             QStringLiteral("\n\nDe app kan instabiel zijn. Herstart de app handmatig. De backup is veilig "
                            "opgeslagen."),
         QString(), QStringLiteral("OK"), false);
+    co_await asking2;
 }
 
 // ---- Installation reset ----
@@ -629,18 +655,22 @@ DrawerSupportAdminIntents::askInstallationResetSheet(const ExportCheckpointManif
     _resetConfirmText.clear();
     _resetSheetOpen = true;
     Q_EMIT resetSheetChanged();
-    co_return co_await answer.future();
+    auto answering = answer.future();
+    co_return co_await answering;
 }
 
 QCoro::Task<void> DrawerSupportAdminIntents::showNoCheckpointDialog() {
-    const bool make = co_await ask(
-        QStringLiteral("drawer-no-checkpoint-dialog"), QStringLiteral("Geen recente checkpoint"),
-        QStringLiteral(
-            "Installatie reset vereist een checkpoint-export van maximaal 24 uur oud. Maak eerst een "
-            "checkpoint aan via \"Checkpoint exporteren\"."),
-        QStringLiteral("Sluiten"), QStringLiteral("Checkpoint exporteren"), false);
-    if (make && shown())
-        co_await dispatchDrawerExportCheckpoint();
+    auto asking =
+        ask(QStringLiteral("drawer-no-checkpoint-dialog"), QStringLiteral("Geen recente checkpoint"),
+            QStringLiteral(
+                "Installatie reset vereist een checkpoint-export van maximaal 24 uur oud. Maak eerst een "
+                "checkpoint aan via \"Checkpoint exporteren\"."),
+            QStringLiteral("Sluiten"), QStringLiteral("Checkpoint exporteren"), false);
+    const bool make = co_await asking;
+    if (make && shown()) {
+        auto dispatching = dispatchDrawerExportCheckpoint();
+        co_await dispatching;
+    }
 }
 
 QCoro::Task<void> DrawerSupportAdminIntents::dispatchInstallationReset() {
@@ -653,22 +683,26 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchInstallationReset() {
     PosShellDependencies& deps = _page->dependencies();
     const QString checkpoints = RuntimeDatabasePaths::checkpointsDirectory(deps.database);
     const QString deviceId = deps.deviceId;
-    const std::optional<ExportCheckpointManifest> found = co_await QtConcurrent::run(
+    auto working = QtConcurrent::run(
         [checkpoints, deviceId] { return CheckpointGuard::findValidCheckpoint(checkpoints, deviceId); });
+    const std::optional<ExportCheckpointManifest> found = co_await working;
     if (!shown())
         co_return;
     if (!found) {
-        co_await showNoCheckpointDialog();
+        auto dispatching = showNoCheckpointDialog();
+        co_await dispatching;
         co_return;
     }
-    const std::optional<QString> note = co_await askInstallationResetSheet(*found);
+    auto pending = askInstallationResetSheet(*found);
+    const std::optional<QString> note = co_await pending;
     if (!note || !shown())
         co_return;
     _page->_maybeCloseDrawer();
     progressShow(QStringLiteral("Installatie reset"));
     std::optional<CommandError> failure;
-    const auto fresh = co_await makeCheckpoint(static_cast<int>(ExportCheckpointReason::preInstallationReset),
-                                               true, &failure);
+    auto checkpointing =
+        makeCheckpoint(static_cast<int>(ExportCheckpointReason::preInstallationReset), true, &failure);
+    const auto fresh = co_await checkpointing;
     progressClose();
     if (!shown())
         co_return;
@@ -693,13 +727,14 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchInstallationReset() {
         CommandError{QString::fromLatin1(GoLiveResetCommandExecutor::kFailedCode),
                      QString::fromUtf8(GoLiveResetCommandExecutor::kFailedMessage)});
     try {
-        result = co_await deps.database.run([command, ids](AppDatabase& d) {
+        auto job = deps.database.run([command, ids](AppDatabase& d) {
             RuntimeTransactionRepository transactions(d);
             CommandIdempotencyRepository idempotency(d);
             RuntimeCommandHandler handler(transactions, idempotency);
             GoLiveResetCommandExecutor executor(d, *ids);
             return handler.run(command, executor, {.runInTransaction = false});
         });
+        result = co_await job;
     } catch (const std::exception&) {
     }
     if (!shown())
@@ -776,15 +811,21 @@ void DrawerSupportAdminIntents::setDialogHost(QObject* item) {
     _dialogHost = qobject_cast<QQuickItem*>(item);
 }
 
-QCoro::Task<std::optional<QString>> DrawerSupportAdminIntents::askText(QString title, QString hint,
-                                                                       QString confirm) {
-    if (_askText)
-        co_return co_await _askText(title, hint, confirm);
-    const QVariant value = co_await askPosInputDialog(PosInputDialogs::Kind::text,
-                                                      QVariantMap{{QStringLiteral("title"), title},
-                                                                  {QStringLiteral("hint"), hint},
-                                                                  {QStringLiteral("confirmLabel"), confirm}},
-                                                      _dialogHost);
+QCoro::Task<std::optional<QString>>
+DrawerSupportAdminIntents::askText(QString titleArgument, QString hintArgument, QString confirmArgument) {
+    const QString title = titleArgument;
+    const QString hint = hintArgument;
+    const QString confirm = confirmArgument;
+    if (_askText) {
+        auto pending = _askText(title, hint, confirm);
+        co_return co_await pending;
+    }
+    auto pending2 = askPosInputDialog(PosInputDialogs::Kind::text,
+                                      QVariantMap{{QStringLiteral("title"), title},
+                                                  {QStringLiteral("hint"), hint},
+                                                  {QStringLiteral("confirmLabel"), confirm}},
+                                      _dialogHost);
+    const QVariant value = co_await pending2;
     const QString text = value.isValid() ? value.toString().trimmed() : QString();
     co_return text.isEmpty() ? std::nullopt : std::optional(text);
 }
@@ -794,7 +835,8 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchLegeTafelVrijgeven() {
         co_return;
     QList<PosBezetteTafelSupport> tafels;
     try {
-        tafels = co_await _page->controller().bezetteTafelsVoorSupport();
+        auto pending = _page->controller().bezetteTafelsVoorSupport();
+        tafels = co_await pending;
     } catch (const std::exception& error) {
         notice(QString::fromUtf8(error.what()), 4000, true);
         co_return;
@@ -808,7 +850,8 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchLegeTafelVrijgeven() {
     _tafels = tafels;
     _tafelListOpen = true;
     Q_EMIT tafelListChanged();
-    const std::optional<QString> tableId = co_await choice.future();
+    auto answering = choice.future();
+    const std::optional<QString> tableId = co_await answering;
     if (!tableId || !shown())
         co_return;
     std::optional<PosBezetteTafelSupport> chosen;
@@ -817,9 +860,10 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchLegeTafelVrijgeven() {
             chosen = tafel;
     if (!chosen)
         co_return;
-    const std::optional<QString> reason = co_await askText(
-        QStringLiteral("Waarom geef je ") + chosen->naam + QStringLiteral(" vrij?"),
-        QStringLiteral("Bijv. tafel zat vast na weghalen van alle artikelen"), QStringLiteral("Verder"));
+    auto pending2 = askText(QStringLiteral("Waarom geef je ") + chosen->naam + QStringLiteral(" vrij?"),
+                            QStringLiteral("Bijv. tafel zat vast na weghalen van alle artikelen"),
+                            QStringLiteral("Verder"));
+    const std::optional<QString> reason = co_await pending2;
     if (!reason || reason->trimmed().isEmpty() || !shown())
         co_return;
     QString text = QStringLiteral("De lege bonnen van deze tafel vervallen. ");
@@ -835,20 +879,23 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchLegeTafelVrijgeven() {
     question.cancelLabel = QStringLiteral("Annuleren");
     question.confirmLabel = QStringLiteral("Vrijgeven");
     question.confirmKey = QStringLiteral("support-lege-tafel-bevestig");
-    const bool yes = co_await _page->pageDialogs().ask(question);
+    auto pending3 = _page->pageDialogs().ask(question);
+    const bool yes = co_await pending3;
     if (!yes || !shown())
         co_return;
     PosLegeTafelVrijgave outcome;
     try {
-        outcome = co_await _page->controller().geefLegeTafelVrij(chosen->tableId, reason->trimmed());
+        auto pending4 = _page->controller().geefLegeTafelVrij(chosen->tableId, reason->trimmed());
+        outcome = co_await pending4;
     } catch (const std::exception& error) {
         outcome = PosLegeTafelVrijgave{false, QString::fromUtf8(error.what())};
     }
     if (!shown())
         co_return;
-    co_await ask(QStringLiteral("support-lege-tafel-resultaat"),
-                 outcome.gelukt ? QStringLiteral("Vrijgegeven") : QStringLiteral("Niet vrijgegeven"),
-                 outcome.melding, QString(), QStringLiteral("OK"), false);
+    auto asking = ask(QStringLiteral("support-lege-tafel-resultaat"),
+                      outcome.gelukt ? QStringLiteral("Vrijgegeven") : QStringLiteral("Niet vrijgegeven"),
+                      outcome.melding, QString(), QStringLiteral("OK"), false);
+    co_await asking;
 }
 
 } // namespace venquil

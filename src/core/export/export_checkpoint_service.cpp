@@ -59,26 +59,27 @@ Json snapshotValueJson(const sql::SqlValue& value) {
 }
 
 // The next rows of `table` after the rowid `after`, in rowid order (one job).
-QFuture<SnapshotRowChunk> readSnapshotChunk(AppDatabase& database, const QString& table, qint64 after) {
+QFuture<std::shared_ptr<const SnapshotRowChunk>> readSnapshotChunk(AppDatabase& database,
+                                                                   const QString& table, qint64 after) {
     std::string sql = "SELECT rowid AS \"__venquil_rowid\", * FROM \"" + table.toStdString() +
                       "\" WHERE rowid > ? ORDER BY rowid LIMIT " +
                       std::to_string(ExportCheckpointService::kRowsPerChunk);
     return database.run([sql = std::move(sql), after](AppDatabase& d) {
-        SnapshotRowChunk read;
+        auto read = std::make_shared<SnapshotRowChunk>();
         sql::Statement statement = d.connection().prepare(sql);
         statement.bindAll(after);
         const int columns = statement.columnCount();
         for (int c = 1; c < columns; ++c)
-            read.columns.push_back(statement.columnName(c));
+            read->columns.push_back(statement.columnName(c));
         while (statement.step()) {
-            read.lastRowid = statement.readInt64(0);
+            read->lastRowid = statement.readInt64(0);
             std::vector<sql::SqlValue> row;
             row.reserve(static_cast<size_t>(columns - 1));
             for (int c = 1; c < columns; ++c)
                 row.push_back(statement.readValue(c));
-            read.rows.push_back(std::move(row));
+            read->rows.push_back(std::move(row));
         }
-        return read;
+        return std::shared_ptr<const SnapshotRowChunk>(std::move(read));
     });
 }
 
@@ -127,6 +128,46 @@ void assembleTableFile(const QString& path, const QString& partPath, const QStri
     QFile::remove(partPath);
 }
 
+// One table's snapshot, held by the caller for the whole table: the coroutine below keeps only a pointer
+// to it, so nothing with a destructor lives in its frame across an await but named futures.
+struct SnapshotTableJob {
+    AppDatabase* database = nullptr;
+    QString table;
+    QString partPath;
+    QString tablePath;
+    std::shared_ptr<QFile> part;
+    qint64 count = 0;
+    qint64 after = std::numeric_limits<qint64>::min();
+};
+
+// Streams the rows of one table in chunks to its part file, then writes the table file. Every awaited
+// future is named first: GCC 12 may free temporaries of an awaited expression twice or early.
+QCoro::Task<void> snapshotTable(SnapshotTableJob* job) {
+    job->part = std::make_shared<QFile>(job->partPath);
+    if (!job->part->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("Kan de tabelgegevens niet schrijven.");
+    bool more = true;
+    while (more) {
+        QFuture<std::shared_ptr<const SnapshotRowChunk>> reading =
+            readSnapshotChunk(*job->database, job->table, job->after);
+        const std::shared_ptr<const SnapshotRowChunk> chunk = co_await reading;
+        if (!chunk->rows.empty()) {
+            const bool first = job->count == 0;
+            QFuture<void> appending = QtConcurrent::run(
+                [part = job->part, chunk, first] { appendSnapshotChunk(*part, *chunk, first); });
+            co_await appending;
+            job->count += static_cast<qint64>(chunk->rows.size());
+            job->after = chunk->lastRowid;
+        }
+        more = chunk->rows.size() == static_cast<size_t>(ExportCheckpointService::kRowsPerChunk);
+    }
+    job->part->close();
+    job->part.reset();
+    QFuture<void> assembling = QtConcurrent::run(
+        [job] { assembleTableFile(job->tablePath, job->partPath, job->table, job->count); });
+    co_await assembling;
+}
+
 } // namespace checkpoint_service_detail
 
 using namespace checkpoint_service_detail;
@@ -148,7 +189,11 @@ QString ExportCheckpointService::exportFileNameFor(const QDateTime& exportedAtUt
 }
 
 QCoro::Task<ExportCheckpointResult>
-ExportCheckpointService::exportCheckpoint(ExportProgress onProgress, ExportCheckpointRequest request) {
+ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
+                                          ExportCheckpointRequest requestArgument) {
+    // Arguments are copied into locals first: GCC 12 may destroy class-type coroutine parameters twice.
+    const ExportProgress onProgress = onProgressArgument;
+    const ExportCheckpointRequest request = requestArgument;
     const QDateTime exportedAt = request.exportedAtUtc.toUTC();
     const QString stamp = checkpointStamp(exportedAt);
     const QString fileName = exportFileNameFor(exportedAt);
@@ -165,7 +210,9 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgress, ExportCheck
         throw std::runtime_error("Kan geen werkmap voor de checkpoint aanmaken.");
     const QDir workDir(work.path());
 
-    co_await _database.run([](AppDatabase& d) { d.connection().exec("PRAGMA wal_checkpoint(FULL);"); });
+    QFuture<void> checkpointing =
+        _database.run([](AppDatabase& d) { d.connection().exec("PRAGMA wal_checkpoint(FULL);"); });
+    co_await checkpointing;
 
     const RuntimeDatabaseFiles files = RuntimeDatabasePaths::resolveRuntimeDatabaseFiles(_database);
     if (!workDir.mkpath(QStringLiteral("snapshots")))
@@ -173,35 +220,20 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgress, ExportCheck
     const QDir snapshots(workDir.filePath(QStringLiteral("snapshots")));
 
     ExportCheckpointManifest manifest;
+    const auto job = std::make_unique<SnapshotTableJob>();
     for (size_t i = 0; i < kSnapshotTables.size(); ++i) {
-        const QString table = QString::fromLatin1(kSnapshotTables[i]);
+        *job = SnapshotTableJob{};
+        job->database = &_database;
+        job->table = QString::fromLatin1(kSnapshotTables[i]);
+        job->partPath = snapshots.filePath(job->table + QStringLiteral(".rows.part"));
+        job->tablePath = snapshots.filePath(job->table + QStringLiteral(".json"));
         if (onProgress)
-            onProgress(QStringLiteral("Gegevens verzamelen (") + table + QLatin1Char(')'),
+            onProgress(QStringLiteral("Gegevens verzamelen (") + job->table + QLatin1Char(')'),
                        static_cast<double>(i) / 16.0);
-        const QString partPath = snapshots.filePath(table + QStringLiteral(".rows.part"));
-        auto part = std::make_shared<QFile>(partPath);
-        if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error("Kan de tabelgegevens niet schrijven.");
-        qint64 count = 0;
-        qint64 after = std::numeric_limits<qint64>::min();
-        // No break out of a loop that awaits (the compiler destroys its locals twice then).
-        bool more = true;
-        while (more) {
-            auto chunk = std::make_shared<SnapshotRowChunk>(co_await readSnapshotChunk(_database, table, after));
-            if (!chunk->rows.empty()) {
-                const bool first = count == 0;
-                co_await QtConcurrent::run([part, chunk, first] { appendSnapshotChunk(*part, *chunk, first); });
-                count += static_cast<qint64>(chunk->rows.size());
-                after = chunk->lastRowid;
-            }
-            more = chunk->rows.size() == static_cast<size_t>(kRowsPerChunk);
-        }
-        part->close();
-        const QString tablePath = snapshots.filePath(table + QStringLiteral(".json"));
-        co_await QtConcurrent::run(
-            [tablePath, partPath, table, count] { assembleTableFile(tablePath, partPath, table, count); });
-        manifest.snapshotTables.append(table);
-        manifest.snapshotRowCounts.emplace_back(table, count);
+        QCoro::Task<void> snapshotting = snapshotTable(job.get());
+        co_await snapshotting;
+        manifest.snapshotTables.append(job->table);
+        manifest.snapshotRowCounts.emplace_back(job->table, job->count);
     }
 
     if (files.hasOnDiskDatabase()) {
@@ -219,7 +251,7 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgress, ExportCheck
         std::exception_ptr failed;
         try {
             while (more) {
-                more = co_await _database.run([copy, copyPath](AppDatabase& d) {
+                QFuture<bool> stepping = _database.run([copy, copyPath](AppDatabase& d) {
                     if (!copy->backup) {
                         copy->target = std::make_unique<SqliteFileConnection>(copyPath, true);
                         copy->backup = std::make_unique<SqliteOnlineBackup>(copy->target->handle(),
@@ -232,16 +264,18 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgress, ExportCheck
                     copy->target.reset();
                     return false;
                 });
+                more = co_await stepping;
             }
         } catch (...) {
             failed = std::current_exception();
         }
         if (failed) {
             // The backup refers to the register's connection: end it on the database thread.
-            co_await _database.run([copy](AppDatabase&) {
+            QFuture<void> ending = _database.run([copy](AppDatabase&) {
                 copy->backup.reset();
                 copy->target.reset();
             });
+            co_await ending;
             std::rethrow_exception(failed);
         }
     }
@@ -270,8 +304,9 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgress, ExportCheck
     if (onProgress)
         onProgress(QStringLiteral("Backup inpakken"), 0.875);
     const QString workPath = work.path();
-    const ZipFileDigest digest =
-        co_await QtConcurrent::run([workPath, zipPath] { return packFolderAndHash(workPath, zipPath); });
+    QFuture<ZipFileDigest> packing =
+        QtConcurrent::run([workPath, zipPath] { return packFolderAndHash(workPath, zipPath); });
+    const ZipFileDigest digest = co_await packing;
     if (onProgress)
         onProgress(QStringLiteral("Backup controleren"), std::nullopt);
 

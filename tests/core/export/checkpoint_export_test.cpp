@@ -66,6 +66,26 @@ Json readJsonFile(const QString& path) {
     return Json::parse(bytes.constBegin(), bytes.constEnd());
 }
 
+// Points the temporary folder at a folder of this test, so that a check for left work folders sees only
+// this test's (parallel runs use the same stamps).
+class ScopedTempRoot {
+public:
+    ScopedTempRoot() : _previous(qgetenv("TMPDIR")) { qputenv("TMPDIR", _root.path().toLocal8Bit()); }
+    ~ScopedTempRoot() {
+        if (_previous.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", _previous);
+    }
+    QStringList workFolders() const {
+        return QDir(_root.path()).entryList({QStringLiteral("venquil_checkpoint_*")}, QDir::Dirs);
+    }
+
+private:
+    QTemporaryDir _root;
+    QByteArray _previous;
+};
+
 class CheckpointTest : public ::testing::Test {
 protected:
     void seed(const QString& table, int rows, const QString& prefix = QStringLiteral("r")) {
@@ -82,6 +102,7 @@ protected:
     }
     QString checkpoints() { return RuntimeDatabasePaths::checkpointsDirectory(db.database()); }
 
+    ScopedTempRoot tempRoot;
     TempAppDatabase db;
 };
 
@@ -163,9 +184,7 @@ TEST_F(CheckpointTest, ArchiveSidecarSnapshotsAndDatabaseCopy) {
                                                                     std::nullopt}));
 
     // No work folder stays behind.
-    EXPECT_TRUE(QDir::temp()
-                    .entryList({QStringLiteral("venquil_checkpoint_20260518T090507*")}, QDir::Dirs)
-                    .isEmpty());
+    EXPECT_TRUE(tempRoot.workFolders().isEmpty());
 }
 
 TEST_F(CheckpointTest, SnapshotFilesHoldEveryRowAcrossChunksAndTheCopyStaysSoundWhileSalesGoOn) {
@@ -289,17 +308,20 @@ class CheckpointCommandTest : public CheckpointTest {
 protected:
     CommandResult<ExportCheckpointResult> runCommand(const QString& id) {
         ExportRuntimeCheckpointCommandExecutor executor(db.database(), UuidIdSource::instance());
-        ExportRuntimeCheckpointCommand command{
-            CommandMetadata{id, QStringLiteral("device-1"), kAt.addSecs(3600), QStringLiteral("user-1"), false},
-            QStringLiteral("tenant-1"),
-            QStringLiteral("loc-1"),
-            QStringLiteral("device-1"),
-            std::nullopt,
-            ExportCheckpointReason::preInstallationReset};
-        std::optional<CommandResult<ExportCheckpointResult>> result;
-        auto driver = [&]() -> QCoro::Task<void> { result.emplace(co_await executor.execute(command)); };
-        QCoro::waitFor(driver());
-        return *result;
+        ExportRuntimeCheckpointCommand command{CommandMetadata{id, QStringLiteral("device-1"),
+                                                               kAt.addSecs(3600), QStringLiteral("user-1"),
+                                                               false},
+                                               QStringLiteral("tenant-1"),
+                                               QStringLiteral("loc-1"),
+                                               QStringLiteral("device-1"),
+                                               std::nullopt,
+                                               ExportCheckpointReason::preInstallationReset};
+        auto outcome = runToEnd(executor.execute(command));
+        if (!outcome) {
+            ADD_FAILURE() << outcome.errorMessage().toStdString();
+            return CommandResult<ExportCheckpointResult>::failure(CommandError{});
+        }
+        return outcome.value();
     }
     std::vector<Json> auditPayloads(const char* type) {
         return db.run([type](AppDatabase& d) {
@@ -341,22 +363,20 @@ TEST_F(CheckpointCommandTest, SuccessAndFailureAreAudited) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].at("source"), "drawer_support_details");
     EXPECT_TRUE(failures[0].contains("error"));
-    EXPECT_TRUE(QDir::temp()
-                    .entryList({QStringLiteral("venquil_checkpoint_20260518T090507*")}, QDir::Dirs)
-                    .isEmpty());
+    EXPECT_TRUE(tempRoot.workFolders().isEmpty());
 }
 
 class GoLiveResetTest : public CheckpointCommandTest {
 protected:
     CommandResult<GoLiveResetResult> reset(const QString& id) {
-        GoLiveResetCommand command{
-            CommandMetadata{id, QStringLiteral("device-1"), kAt.addSecs(3600), QStringLiteral("user-1"), false},
-            QStringLiteral("tenant-1"),
-            QStringLiteral("loc-1"),
-            QStringLiteral("device-1"),
-            std::nullopt,
-            ExportCheckpointManifest{},
-            std::nullopt};
+        GoLiveResetCommand command{CommandMetadata{id, QStringLiteral("device-1"), kAt.addSecs(3600),
+                                                   QStringLiteral("user-1"), false},
+                                   QStringLiteral("tenant-1"),
+                                   QStringLiteral("loc-1"),
+                                   QStringLiteral("device-1"),
+                                   std::nullopt,
+                                   ExportCheckpointManifest{},
+                                   std::nullopt};
         return db.run([command](AppDatabase& d) {
             RuntimeTransactionRepository transactions(d);
             CommandIdempotencyRepository idempotency(d);

@@ -56,7 +56,9 @@ public:
         if (_result && !_error) {
             try {
                 Json payload = checkpointAuditPayload(command);
-                for (const auto& [key, value] : _result->toAuditPayload().items())
+                // Named: the range of items() refers to the object and must not outlive it.
+                const Json exported = _result->toAuditPayload();
+                for (const auto& [key, value] : exported.items())
                     payload[key] = value;
                 audit.append(AuditEvent{_ids.newId(), QString::fromLatin1(kCheckpointCompletedEvent),
                                         command.metadata.createdAt, command.metadata.actorUserId,
@@ -88,26 +90,32 @@ private:
 using namespace checkpoint_commands_detail;
 
 QCoro::Task<CommandResult<ExportCheckpointResult>>
-ExportRuntimeCheckpointCommandExecutor::execute(ExportRuntimeCheckpointCommand command) {
+ExportRuntimeCheckpointCommandExecutor::execute(ExportRuntimeCheckpointCommand commandArgument) {
+    // Copied first and every awaited task named: GCC 12 may destroy class-type coroutine parameters and
+    // temporaries of an awaited expression twice.
+    const ExportRuntimeCheckpointCommand command = commandArgument;
     std::optional<ExportCheckpointResult> result;
     std::exception_ptr error;
     try {
         ExportCheckpointService service(_database);
-        result = co_await service.exportCheckpoint(
-            _onProgress,
-            ExportCheckpointRequest{command.tenantId, command.locationId, command.deviceId,
-                                    command.deviceCode, command.reason, command.metadata.createdAt});
+        const ExportCheckpointRequest request{command.tenantId, command.locationId,
+                                              command.deviceId, command.deviceCode,
+                                              command.reason,   command.metadata.createdAt};
+        QCoro::Task<ExportCheckpointResult> exporting = service.exportCheckpoint(_onProgress, request);
+        result = co_await exporting;
     } catch (...) {
         error = std::current_exception();
     }
     IdSource* ids = &_ids;
-    co_return co_await _database.run([command, result, error, ids](AppDatabase& d) {
-        RuntimeTransactionRepository transactions(d);
-        CommandIdempotencyRepository idempotency(d);
-        RuntimeCommandHandler handler(transactions, idempotency);
-        CheckpointAuditExecutor executor(d, *ids, result, error);
-        return handler.run(command, executor, {.runInTransaction = false});
-    });
+    QFuture<CommandResult<ExportCheckpointResult>> auditing =
+        _database.run([command, result, error, ids](AppDatabase& d) {
+            RuntimeTransactionRepository transactions(d);
+            CommandIdempotencyRepository idempotency(d);
+            RuntimeCommandHandler handler(transactions, idempotency);
+            CheckpointAuditExecutor executor(d, *ids, result, error);
+            return handler.run(command, executor, {.runInTransaction = false});
+        });
+    co_return co_await auditing;
 }
 
 } // namespace venquil
