@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
+#include <QQuickView>
 
 namespace drawer_maintenance_screen_test {
 
