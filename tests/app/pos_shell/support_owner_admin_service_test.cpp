@@ -121,7 +121,8 @@ TEST_F(SupportOwnerAdminTest, DrawerAndPinPromptShareOneCounterThatSurvivesARest
 
 TEST_F(SupportOwnerAdminTest, WithoutAConfiguredCodeNothingOpens) {
     db.run([](AppDatabase& d) { d.connection().execute("DELETE FROM pos_local_kv"); });
-    EXPECT_EQ(unlock(kSupportCode), SupportUnlockOutcome{});
+    // Refused as "not configured", so the sheet can say so.
+    EXPECT_EQ(unlock(kSupportCode), (SupportUnlockOutcome{false, std::nullopt, true}));
     EXPECT_EQ(pin(kSupportCode), VenquilLoginResult(VenquilLoginFail{QStringLiteral("Onjuiste PIN"), false}));
     EXPECT_FALSE(session.userContext().isSystemOwner);
 }
