@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
+#include "core/database/sql/json_id_list.h"
 #include "core/database/store_indexes.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/repositories/catalogue_row_readers.h"
@@ -72,6 +73,25 @@ std::vector<ProductPriceEntry> ProductPriceRepository::listActive(const QString&
         productId, static_cast<qint64>(limit));
     return catalogue_rows::mapSkippingUnreadable<ProductPriceEntry>(
         rows, "product_prices", [](const auto& row) { return productPriceToEntry(row); });
+}
+
+QHash<QString, std::vector<ProductPriceEntry>>
+ProductPriceRepository::listActiveOf(const QStringList& productIds, int limit) {
+    ensureIndexes();
+    const auto rows = schema::productPricesTable().select(
+        _database.connection(),
+        std::string("WHERE \"product_id\"") + sql::kInJsonIds +
+            " AND \"is_active\" = 1 AND \"deleted_at\" IS NULL "
+            "ORDER BY \"product_id\", \"is_default\" DESC, \"price_type\" ASC",
+        sql::jsonIdList(productIds));
+    QHash<QString, std::vector<ProductPriceEntry>> byProduct;
+    for (ProductPriceEntry& entry : catalogue_rows::mapSkippingUnreadable<ProductPriceEntry>(
+             rows, "product_prices", [](const auto& row) { return productPriceToEntry(row); })) {
+        std::vector<ProductPriceEntry>& list = byProduct[entry.productId];
+        if (std::ssize(list) < limit)
+            list.push_back(std::move(entry));
+    }
+    return byProduct;
 }
 
 std::optional<ProductPriceEntry> ProductPriceRepository::findById(const QString& id) {

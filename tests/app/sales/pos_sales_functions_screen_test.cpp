@@ -109,8 +109,9 @@ Item {
     EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-support-details")));
     screen.saveScreenshot(QStringLiteral("drawer-open"));
 
-    ASSERT_TRUE(screen.click(QStringLiteral("menu-item-rapportage")));
-    EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::rapportage);
+    // A target without its page yet shows the placeholder with its way back to the till.
+    ASSERT_TRUE(screen.click(QStringLiteral("menu-item-kassa-afsluiting")));
+    EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::kassaAfsluiting);
     EXPECT_FALSE(page->drawerOpen());
 
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("backoffice-back-to-till")); }));
