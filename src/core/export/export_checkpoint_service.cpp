@@ -29,6 +29,41 @@ QString checkpointStamp(const QDateTime& utc) {
     return utc.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
 }
 
+// Holds a checkpoint name: the first of "<base>.zip", "<base>-2.zip", "<base>-3.zip", … for which neither
+// the ZIP nor its sidecar exists, created empty and exclusively so that a second checkpoint within the same
+// second never replaces an earlier one. The empty file is removed again when the export ends before packing.
+struct ReservedCheckpointName {
+    QString fileName;
+    QString zipPath;
+    bool packing = false;
+
+    ReservedCheckpointName(const QString& directory, const QDateTime& exportedAtUtc) {
+        const QDir dir(directory);
+        for (int sequence = 1; sequence < 10000; ++sequence) {
+            const QString name = ExportCheckpointService::exportFileNameFor(exportedAtUtc, sequence);
+            const QString path = dir.filePath(name);
+            if (QFileInfo::exists(path + QStringLiteral(".manifest.json")))
+                continue;
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                fileName = name;
+                zipPath = path;
+                return;
+            }
+            if (!QFileInfo::exists(path))
+                break; // not a name clash: the folder cannot be written
+        }
+        throw std::runtime_error(
+            QStringLiteral("Kan geen checkpointbestand aanmaken in %1.").arg(directory).toStdString());
+    }
+    ReservedCheckpointName(const ReservedCheckpointName&) = delete;
+    ReservedCheckpointName& operator=(const ReservedCheckpointName&) = delete;
+    ~ReservedCheckpointName() {
+        if (!packing)
+            QFile::remove(zipPath);
+    }
+};
+
 void writeCheckpointFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
@@ -184,8 +219,11 @@ Json ExportCheckpointResult::toAuditPayload() const {
     return payload;
 }
 
-QString ExportCheckpointService::exportFileNameFor(const QDateTime& exportedAtUtc) {
-    return QStringLiteral("venquil-checkpoint-") + checkpointStamp(exportedAtUtc) + QStringLiteral(".zip");
+QString ExportCheckpointService::exportFileNameFor(const QDateTime& exportedAtUtc, int sequence) {
+    QString name = QStringLiteral("venquil-checkpoint-") + checkpointStamp(exportedAtUtc);
+    if (sequence > 1)
+        name += QLatin1Char('-') + QString::number(sequence);
+    return name + QStringLiteral(".zip");
 }
 
 QCoro::Task<ExportCheckpointResult>
@@ -196,9 +234,10 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
     const ExportCheckpointRequest request = requestArgument;
     const QDateTime exportedAt = request.exportedAtUtc.toUTC();
     const QString stamp = checkpointStamp(exportedAt);
-    const QString fileName = exportFileNameFor(exportedAt);
     const QString checkpoints = RuntimeDatabasePaths::checkpointsDirectory(_database);
-    const QString zipPath = QDir(checkpoints).filePath(fileName);
+    ReservedCheckpointName reserved(checkpoints, exportedAt);
+    const QString fileName = reserved.fileName;
+    const QString zipPath = reserved.zipPath;
     const QString relativePath =
         QString::fromLatin1(RuntimeDatabasePaths::kCheckpointsFolder) + QDir::separator() + fileName;
 
@@ -304,6 +343,7 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
     if (onProgress)
         onProgress(QStringLiteral("Backup inpakken"), 0.875);
     const QString workPath = work.path();
+    reserved.packing = true; // from here a failed ZIP stays, without a sidecar
     QFuture<ZipFileDigest> packing =
         QtConcurrent::run([workPath, zipPath] { return packFolderAndHash(workPath, zipPath); });
     const ZipFileDigest digest = co_await packing;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The runtime checkpoint: a ZIP "venquil-checkpoint-<UTC stamp>.zip" in the checkpoints folder with one top
+// The runtime checkpoint: a ZIP "venquil-checkpoint-<UTC stamp>.zip" (with "-2", "-3", … when that name is
+// taken, so no checkpoint replaces another) in the checkpoints folder with one top
 // folder "venquil_checkpoint_<stamp>…" holding manifest.json, a JSON snapshot of fourteen runtime tables
 // (read and written in chunks) and a copy of the register database made with SQLite's online backup (in
 // steps of a few hundred pages, one database job per step, so sales go on between steps), and beside it
@@ -68,8 +69,9 @@ public:
     QCoro::Task<ExportCheckpointResult> exportCheckpoint(ExportProgress onProgress,
                                                          ExportCheckpointRequest request);
 
-    // "venquil-checkpoint-YYYYMMDDTHHMMSS.zip" of the UTC time.
-    static QString exportFileNameFor(const QDateTime& exportedAtUtc);
+    // "venquil-checkpoint-YYYYMMDDTHHMMSS.zip" of the UTC time; from the second checkpoint within the same
+    // second on, "venquil-checkpoint-YYYYMMDDTHHMMSS-<sequence>.zip" (sequence 2, 3, …).
+    static QString exportFileNameFor(const QDateTime& exportedAtUtc, int sequence = 1);
 
 private:
     AppDatabase& _database;

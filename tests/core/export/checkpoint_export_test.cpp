@@ -187,6 +187,44 @@ TEST_F(CheckpointTest, ArchiveSidecarSnapshotsAndDatabaseCopy) {
     EXPECT_TRUE(tempRoot.workFolders().isEmpty());
 }
 
+TEST_F(CheckpointTest, CheckpointsWithinOneSecondKeepEachOther) {
+    seed(QStringLiteral("sales"), 1);
+    const ExportCheckpointResult first = exportAt(kAt);
+    seed(QStringLiteral("sales"), 1, QStringLiteral("later"));
+    const ExportCheckpointResult second = exportAt(kAt.addMSecs(500));
+    // A leftover ZIP without a sidecar (a failed packing) also holds its name.
+    QFile stray(QDir(checkpoints()).filePath(QStringLiteral("venquil-checkpoint-20260518T090507-3.zip")));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    const ExportCheckpointResult third = exportAt(kAt);
+
+    EXPECT_EQ(first.manifest.exportFileName, QStringLiteral("venquil-checkpoint-20260518T090507.zip"));
+    EXPECT_EQ(second.manifest.exportFileName, QStringLiteral("venquil-checkpoint-20260518T090507-2.zip"));
+    EXPECT_EQ(third.manifest.exportFileName, QStringLiteral("venquil-checkpoint-20260518T090507-4.zip"));
+    EXPECT_EQ(second.manifest.exportRelativePath,
+              QStringLiteral("venquil_checkpoints") + QDir::separator() + second.manifest.exportFileName);
+    // Each sidecar still describes its own ZIP, and the ZIP's inner manifest carries its own name.
+    for (const ExportCheckpointResult* result : {&first, &second, &third}) {
+        const QString zipPath = QDir(checkpoints()).filePath(result->manifest.exportFileName);
+        const Json sidecar = readJsonFile(zipPath + QStringLiteral(".manifest.json"));
+        EXPECT_EQ(sidecar.at("zipBytes").get<qint64>(), QFileInfo(zipPath).size());
+        EXPECT_EQ(QString::fromStdString(sidecar.at("zipSha256").get<std::string>()),
+                  digestOfFile(zipPath).sha256);
+        const QByteArray inside = readCheckpointManifestEntry(zipPath);
+        EXPECT_EQ(
+            QString::fromStdString(Json::parse(inside.constBegin(), inside.constEnd()).at("exportFileName")),
+            result->manifest.exportFileName);
+    }
+    const auto salesRows = [](const ExportCheckpointResult& result) {
+        for (const auto& [table, rows] : result.manifest.snapshotRowCounts)
+            if (table == QLatin1String("sales"))
+                return rows;
+        return qint64(-1);
+    };
+    EXPECT_EQ(salesRows(first), 1);
+    EXPECT_EQ(salesRows(second), 2);
+}
+
 TEST_F(CheckpointTest, SnapshotFilesHoldEveryRowAcrossChunksAndTheCopyStaysSoundWhileSalesGoOn) {
     const int rows = ExportCheckpointService::kRowsPerChunk * 2 + 7;
     db.run([&](AppDatabase& d) {
@@ -350,10 +388,8 @@ TEST_F(CheckpointCommandTest, SuccessAndFailureAreAudited) {
     EXPECT_EQ(completed[0].at("reason"), "pre_installation_reset");
     EXPECT_EQ(completed[0].at("zipBytes"), ok.value().manifest.zipBytes);
 
-    // A folder where the ZIP should go makes the packing fail.
-    const QString zipPath = QDir(checkpoints()).filePath(ok.value().manifest.exportFileName);
-    QFile::remove(zipPath);
-    ASSERT_TRUE(QDir().mkpath(zipPath + QStringLiteral("/blocked")));
+    // A snapshot table that cannot be read makes the export fail before packing.
+    db.run([](AppDatabase& d) { d.connection().exec("DROP TABLE payment_attempts;"); });
     const auto failed = runCommand(QStringLiteral("cmd-2"));
     ASSERT_TRUE(failed.isFailure());
     EXPECT_EQ(failed.error().code, QStringLiteral("export.checkpoint_failed"));
@@ -364,6 +400,10 @@ TEST_F(CheckpointCommandTest, SuccessAndFailureAreAudited) {
     EXPECT_EQ(failures[0].at("source"), "drawer_support_details");
     EXPECT_TRUE(failures[0].contains("error"));
     EXPECT_TRUE(tempRoot.workFolders().isEmpty());
+    // The name it held is free again: only the first checkpoint and its sidecar are there.
+    EXPECT_EQ(QDir(checkpoints()).entryList(QDir::Files),
+              (QStringList{ok.value().manifest.exportFileName,
+                           ok.value().manifest.exportFileName + QStringLiteral(".manifest.json")}));
 }
 
 class GoLiveResetTest : public CheckpointCommandTest {
