@@ -130,7 +130,7 @@ Item {
                 // Step 1.
                 Label {
                     visible: root.intents && root.intents.resetStep === 1
-                    text: "\u26A0  Installatie reset"
+                    text: root.intents ? root.intents.texts.resetTitle : ""
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeTitle
                     font.weight: Font.Bold
@@ -151,7 +151,7 @@ Item {
                         Label {
                             width: parent.width
                             wrapMode: Text.Wrap
-                            text: "Dit verwijdert lokale trainings- en testgegevens op dit device."
+                            text: root.intents ? root.intents.texts.resetWarning : ""
                             font.family: Theme.fontFamily
                             font.weight: Font.Bold
                             color: Theme.onDangerContainer
@@ -159,7 +159,7 @@ Item {
                         Label {
                             width: parent.width
                             wrapMode: Text.Wrap
-                            text: "Instellingen, artikelen en gebruikers blijven bewaard. Alleen dit device wordt gereset, geen andere locaties of devices."
+                            text: root.intents ? root.intents.texts.resetKeeps : ""
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontSizeCaption
                             color: Theme.onDangerContainer
@@ -179,7 +179,7 @@ Item {
                         width: parent.width - 24
                         spacing: 4
                         Label {
-                            text: "\u{1F5C4}  Checkpoint beschikbaar"
+                            text: root.intents ? root.intents.texts.resetCheckpointTitle : ""
                             font.family: Theme.fontFamily
                             font.weight: Font.Bold
                             color: Theme.onSuccessContainer
@@ -203,7 +203,7 @@ Item {
                 }
                 Label {
                     visible: root.intents && root.intents.resetStep === 1
-                    text: "Installatienoot (optioneel)"
+                    text: root.intents ? root.intents.texts.resetNoteLabel : ""
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeCaption
                     color: Theme.mutedText
@@ -212,15 +212,15 @@ Item {
                     objectName: "installation-reset-note-field"
                     visible: root.intents && root.intents.resetStep === 1
                     Layout.fillWidth: true
-                    placeholderText: "bijv. klant XYZ testdag 18-05-2026"
-                    maximumLength: 200
+                    placeholderText: root.intents ? root.intents.texts.resetNotePlaceholder : ""
+                    maximumLength: root.intents ? root.intents.noteMaxLength : 0
                     text: root.intents ? root.intents.resetNote : ""
                     onTextEdited: root.intents.setResetNote(text)
                 }
                 Label {
                     visible: root.intents && root.intents.resetStep === 1
                     Layout.alignment: Qt.AlignRight
-                    text: (root.intents ? root.intents.resetNote.length : 0) + "/200"
+                    text: root.intents ? root.intents.resetNoteCount : ""
                     font.pixelSize: Theme.fontSizeCaption
                     color: Theme.mutedText
                 }
@@ -231,14 +231,16 @@ Item {
                     Button {
                         objectName: "installation-reset-cancel-step1"
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         Layout.preferredHeight: 44
-                        text: "Annuleren"
+                        text: root.intents ? root.intents.texts.cancel : ""
                         onClicked: root.intents.resetCancel()
                     }
                     DangerButton {
                         objectName: "installation-reset-next-step"
                         Layout.fillWidth: true
-                        text: "Ga verder \u2192"
+                        Layout.preferredWidth: 1
+                        text: root.intents ? root.intents.texts.resetNext : ""
                         onClicked: root.intents.resetNext()
                     }
                 }
@@ -246,7 +248,7 @@ Item {
                 // Step 2.
                 Label {
                     visible: root.intents && root.intents.resetStep === 2
-                    text: "\u{1F513}  Definitieve bevestiging"
+                    text: root.intents ? root.intents.texts.resetFinalTitle : ""
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeTitle
                     font.weight: Font.Bold
@@ -254,7 +256,7 @@ Item {
                 }
                 Label {
                     visible: root.intents && root.intents.resetStep === 2
-                    text: "Dit kan niet ongedaan worden gemaakt."
+                    text: root.intents ? root.intents.texts.resetIrreversible : ""
                     font.family: Theme.fontFamily
                     font.weight: Font.Bold
                     color: Theme.danger
@@ -263,13 +265,13 @@ Item {
                     visible: root.intents && root.intents.resetStep === 2
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
-                    text: "Alle lokale training- en testverkopen, bonnen en rapportages op dit device worden permanent verwijderd. Een nieuwe checkpoint-backup is al aangemaakt."
+                    text: root.intents ? root.intents.texts.resetFinalText : ""
                     font.family: Theme.fontFamily
                     color: Theme.onSurface
                 }
                 Label {
                     visible: root.intents && root.intents.resetStep === 2
-                    text: "Typ RESET ter bevestiging:"
+                    text: root.intents ? root.intents.texts.resetTypePrompt : ""
                     font.family: Theme.fontFamily
                     color: Theme.onSurface
                 }
@@ -278,7 +280,7 @@ Item {
                     objectName: "installation-reset-confirm-field"
                     visible: root.intents && root.intents.resetStep === 2
                     Layout.fillWidth: true
-                    placeholderText: "RESET"
+                    placeholderText: root.intents ? root.intents.texts.resetWord : ""
                     inputMethodHints: Qt.ImhUppercaseOnly
                     text: root.intents ? root.intents.resetConfirmText : ""
                     onTextEdited: root.intents.setResetConfirmText(text)
@@ -291,15 +293,17 @@ Item {
                     Button {
                         objectName: "installation-reset-back-step"
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         Layout.preferredHeight: 44
-                        text: "\u2190 Terug"
+                        text: root.intents ? root.intents.texts.resetBack : ""
                         onClicked: root.intents.resetBack()
                     }
                     DangerButton {
                         objectName: "installation-reset-confirm-button"
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         enabled: root.intents && root.intents.resetConfirmed
-                        text: "Definitief uitvoeren"
+                        text: root.intents ? root.intents.texts.resetConfirm : ""
                         onClicked: root.intents.resetConfirm()
                     }
                 }
@@ -325,7 +329,7 @@ Item {
                 anchors.margins: 24
                 spacing: 12
                 Label {
-                    text: "Bevestig volledige reset"
+                    text: root.intents ? root.intents.texts.completeTitle : ""
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeTitle
                     font.weight: Font.Bold
@@ -334,14 +338,14 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
-                    text: "Type RESET om de volledige reset te bevestigen:"
+                    text: root.intents ? root.intents.texts.completePrompt : ""
                     font.family: Theme.fontFamily
                     color: Theme.onSurface
                 }
                 TextField {
                     objectName: "complete-reset-confirm-field"
                     Layout.fillWidth: true
-                    placeholderText: "RESET"
+                    placeholderText: root.intents ? root.intents.texts.resetWord : ""
                     inputMethodHints: Qt.ImhUppercaseOnly
                     onTextEdited: root.intents.setCompleteResetText(text)
                     onVisibleChanged: {
@@ -356,15 +360,17 @@ Item {
                     Button {
                         objectName: "complete-reset-cancel"
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         Layout.preferredHeight: 44
-                        text: "Annuleren"
+                        text: root.intents ? root.intents.texts.cancel : ""
                         onClicked: root.intents.answerCompleteReset(false)
                     }
                     DangerButton {
                         objectName: "complete-reset-confirm-button"
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         enabled: root.intents && root.intents.completeResetTypingOk
-                        text: "Alles resetten"
+                        text: root.intents ? root.intents.texts.completeConfirm : ""
                         onClicked: root.intents.answerCompleteReset(true)
                     }
                 }
@@ -401,7 +407,7 @@ Item {
                 anchors.margins: 24
                 spacing: 8
                 Label {
-                    text: "Lege tafel vrijgeven"
+                    text: root.intents ? root.intents.texts.tafelTitle : ""
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeTitle
                     font.weight: Font.Bold
@@ -412,7 +418,7 @@ Item {
                     visible: root.intents && root.intents.tafelRows.length === 0
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
-                    text: "Er staan op deze kassa geen tafels bezet."
+                    text: root.intents ? root.intents.texts.tafelEmpty : ""
                     font.family: Theme.fontFamily
                     color: Theme.onSurface
                 }
@@ -433,7 +439,7 @@ Item {
                             spacing: 12
                             opacity: row.enabled ? 1 : 0.45
                             Label {
-                                text: "\u25A1"
+                                text: root.intents ? root.intents.texts.tafelGlyph : ""
                                 font.pixelSize: 20
                                 color: Theme.onSurface
                             }
@@ -461,7 +467,7 @@ Item {
                 Button {
                     objectName: "support-lege-tafel-sluiten"
                     Layout.alignment: Qt.AlignRight
-                    text: "Sluiten"
+                    text: root.intents ? root.intents.texts.close : ""
                     onClicked: root.intents.closeTafelList()
                 }
             }
@@ -470,8 +476,8 @@ Item {
 
     FileDialog {
         id: fileDialog
-        title: "Selecteer Venquil backupbestand"
-        nameFilters: ["Venquil backup (*.zip)"]
+        title: root.intents ? root.intents.texts.filePickTitle : ""
+        nameFilters: root.intents ? [root.intents.texts.filePickFilter] : []
         fileMode: FileDialog.OpenFile
         onAccepted: root.intents.answerFilePick(selectedFile.toString())
         onRejected: root.intents.answerFilePick("")

@@ -26,8 +26,8 @@ Item {
         objectName: "drawer-admin-code-sheet"
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width, 480)
-        height: Math.min(parent.height - 24, content.implicitHeight + 40)
+        width: Math.min(parent.width, root.sheet.sheetMaxWidth)
+        height: Math.min(parent.height - root.sheet.sheetMargin, content.implicitHeight + 2 * root.sheet.sheetMargin)
         radius: 20
         color: Theme.surface
         MouseArea {
@@ -37,7 +37,7 @@ Item {
         ColumnLayout {
             id: content
             anchors.fill: parent
-            anchors.margins: 20
+            anchors.margins: root.sheet.sheetMargin
             spacing: 10
 
             Rectangle {
@@ -84,21 +84,22 @@ Item {
             }
             PosNumericKeypad {
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(implicitHeight, 300)
+                Layout.preferredHeight: Math.min(implicitHeight, root.sheet.keypadMaxHeight)
                 size: "regular"
-                clearLabel: "Wis"
+                clearLabel: root.sheet.clearLabel
                 keyPrefix: "drawer-admin-key"
                 onKeyPressed: value => root.sheet.onKey(value)
             }
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: root.sheet.buttonSpacing
                 Button {
                     objectName: "drawer-admin-code-cancel"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 48
+                    Layout.preferredWidth: 1
+                    Layout.preferredHeight: root.sheet.buttonHeight
                     enabled: !root.sheet.busy
-                    text: "Annuleren"
+                    text: root.sheet.cancelLabel
                     font.family: Theme.fontFamily
                     onClicked: root.sheet.cancel()
                 }
@@ -106,7 +107,8 @@ Item {
                     id: submit
                     objectName: "drawer-admin-code-submit"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 48
+                    Layout.preferredWidth: 1
+                    Layout.preferredHeight: root.sheet.buttonHeight
                     enabled: root.sheet.canSubmit
                     text: root.sheet.submitLabel
                     font.family: Theme.fontFamily

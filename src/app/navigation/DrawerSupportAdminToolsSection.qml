@@ -72,9 +72,9 @@ Column {
     ToolTile {
         objectName: "drawer-admin-access-button"
         visible: !section.drawer.toolsUnlocked
-        glyph: "\u2699"
-        title: "Admin toegang"
-        subtitle: "Supportcode voor onderhoudsacties"
+        glyph: section.drawer.texts.adminGlyph
+        title: section.drawer.texts.adminTitle
+        subtitle: section.drawer.texts.adminSubtitle
         onClicked: section.codeSheet.openUnlock()
     }
 
@@ -85,12 +85,12 @@ Column {
         topPadding: 6
         bottomPadding: 4
         Label {
-            text: "\u{1F513}"
+            text: section.drawer.texts.unlockedGlyph
             font.pixelSize: Theme.fontSizeCaption
             color: Theme.primary
         }
         Label {
-            text: "Onderhoud ontgrendeld (alleen dit paneel)"
+            text: section.drawer.texts.unlockedNotice
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSizeCaption
             color: Theme.primary
@@ -123,9 +123,9 @@ Column {
     ToolTile {
         objectName: "drawer-support-code-set-button"
         visible: section.drawer.mayChangeSupportCode
-        glyph: "#"
-        title: "Supportcode instellen"
-        subtitle: "Vier cijfers, twee keer invoeren"
+        glyph: section.drawer.texts.codeChangeGlyph
+        title: section.drawer.texts.codeChangeTitle
+        subtitle: section.drawer.texts.codeChangeSubtitle
         onClicked: section.codeSheet.openChange()
     }
 }

@@ -144,7 +144,7 @@ Item {
                         spacing: 8
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "\u2302"
+                            text: nav.texts.brandGlyph
                             font.pixelSize: 22
                             color: Theme.primary
                         }
@@ -164,7 +164,7 @@ Item {
                             ToolTip.text: nav.receiptToggleTooltip
                             onClicked: nav.toggleReceipt()
                             contentItem: Label {
-                                text: "\u2399"
+                                text: nav.texts.receiptGlyph
                                 font.pixelSize: 20
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
@@ -177,7 +177,7 @@ Item {
                             ToolTip.text: nav.themeToggleTooltip
                             onClicked: nav.toggleTheme()
                             contentItem: Label {
-                                text: nav.darkTheme ? "\u2600" : "\u263E"
+                                text: nav.themeGlyph
                                 font.pixelSize: 20
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
@@ -205,7 +205,7 @@ Item {
                             anchors.centerIn: parent
                             spacing: 6
                             Label {
-                                text: "\u25A3"
+                                text: nav.texts.badgeGlyph
                                 font.pixelSize: Theme.fontSizeCaption
                                 color: Theme.onSecondaryContainer
                             }
@@ -224,7 +224,7 @@ Item {
                 }
 
                 SectionLabel {
-                    text: "ALGEMEEN"
+                    text: nav.texts.sectionGeneral
                 }
                 Repeater {
                     model: nav.generalEntries
@@ -232,7 +232,7 @@ Item {
                 }
                 Divider {}
                 SectionLabel {
-                    text: "BEHEER"
+                    text: nav.texts.sectionManagement
                     visible: nav.managementEntries.length > 0
                 }
                 Repeater {
@@ -241,7 +241,7 @@ Item {
                 }
                 Divider {}
                 SectionLabel {
-                    text: "SYSTEEM"
+                    text: nav.texts.sectionSystem
                 }
                 Repeater {
                     model: nav.systemEntries
@@ -266,19 +266,19 @@ Item {
                             Label {
                                 Layout.preferredWidth: 24
                                 horizontalAlignment: Text.AlignHCenter
-                                text: "\u24D8"
+                                text: nav.texts.supportGlyph
                                 font.pixelSize: 20
                                 color: Theme.onSurface
                             }
                             Label {
                                 Layout.fillWidth: true
-                                text: "Supportdetails"
+                                text: nav.texts.supportTitle
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSizeBody
                                 color: Theme.onSurface
                             }
                             Label {
-                                text: nav.supportExpanded ? "\u25B4" : "\u25BE"
+                                text: nav.supportChevron
                                 font.pixelSize: 16
                                 color: Theme.mutedText
                             }
@@ -378,7 +378,7 @@ Item {
                 }
 
                 SectionLabel {
-                    text: "OVERIG"
+                    text: nav.texts.sectionOther
                 }
                 ItemDelegate {
                     objectName: "menu-item-afsluiten"
@@ -396,13 +396,13 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 24
                             horizontalAlignment: Text.AlignHCenter
-                            text: "\u23FB"
+                            text: nav.texts.exitGlyph
                             font.pixelSize: 20
                             color: Theme.danger
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "Afsluiten"
+                            text: nav.texts.exitLabel
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontSizeBody
                             font.weight: Font.DemiBold

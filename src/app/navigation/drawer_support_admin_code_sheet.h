@@ -30,6 +30,15 @@ class DrawerSupportAdminCodeSheetModel : public QObject {
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
     Q_PROPERTY(int digitCount READ digitCount NOTIFY changed)
+    Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+    Q_PROPERTY(QString clearLabel READ clearLabel CONSTANT)
+    // Measures: the sheet's widest width and its margins, the keypad's tallest height, and the two buttons
+    // of the bottom row, which share the row equally so neither label is squeezed on a narrow window.
+    Q_PROPERTY(int sheetMaxWidth READ sheetMaxWidth CONSTANT)
+    Q_PROPERTY(int sheetMargin READ sheetMargin CONSTANT)
+    Q_PROPERTY(int keypadMaxHeight READ keypadMaxHeight CONSTANT)
+    Q_PROPERTY(int buttonHeight READ buttonHeight CONSTANT)
+    Q_PROPERTY(int buttonSpacing READ buttonSpacing CONSTANT)
 
 public:
     static constexpr int kMaxDigits = 12;
@@ -49,6 +58,13 @@ public:
     bool canSubmit() const { return !_busy && !_digits.isEmpty(); }
     QString submitLabel() const;
     int digitCount() const { return static_cast<int>(_digits.size()); }
+    static QString cancelLabel() { return QStringLiteral("Annuleren"); }
+    static QString clearLabel() { return QStringLiteral("Wis"); }
+    static constexpr int sheetMaxWidth() { return 480; }
+    static constexpr int sheetMargin() { return 20; }
+    static constexpr int keypadMaxHeight() { return 300; }
+    static constexpr int buttonHeight() { return 48; }
+    static constexpr int buttonSpacing() { return 12; }
 
     // "Admin toegang": the unlock sheet.
     Q_INVOKABLE void openUnlock();

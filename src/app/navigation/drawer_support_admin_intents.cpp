@@ -212,6 +212,44 @@ void DrawerSupportAdminIntents::progressClose() {
     Q_EMIT progressChanged();
 }
 
+QVariantMap DrawerSupportAdminIntents::texts() {
+    return {
+        {QStringLiteral("resetTitle"), QStringLiteral("\u26A0  Installatie reset")},
+        {QStringLiteral("resetWarning"),
+         QStringLiteral("Dit verwijdert lokale trainings- en testgegevens op dit device.")},
+        {QStringLiteral("resetKeeps"),
+         QStringLiteral("Instellingen, artikelen en gebruikers blijven bewaard. Alleen dit device wordt "
+                        "gereset, geen andere locaties of devices.")},
+        {QStringLiteral("resetCheckpointTitle"), QStringLiteral("\u2714  Checkpoint beschikbaar")},
+        {QStringLiteral("resetNoteLabel"), QStringLiteral("Installatienoot (optioneel)")},
+        {QStringLiteral("resetNotePlaceholder"), QStringLiteral("bijv. klant XYZ testdag 18-05-2026")},
+        {QStringLiteral("cancel"), QStringLiteral("Annuleren")},
+        {QStringLiteral("resetNext"), QStringLiteral("Ga verder \u2192")},
+        {QStringLiteral("resetFinalTitle"), QStringLiteral("\u26A0  Definitieve bevestiging")},
+        {QStringLiteral("resetIrreversible"), QStringLiteral("Dit kan niet ongedaan worden gemaakt.")},
+        {QStringLiteral("resetFinalText"),
+         QStringLiteral("Alle lokale training- en testverkopen, bonnen en rapportages op dit device worden "
+                        "permanent verwijderd. Een nieuwe checkpoint-backup is al aangemaakt.")},
+        {QStringLiteral("resetTypePrompt"), QStringLiteral("Typ RESET ter bevestiging:")},
+        {QStringLiteral("resetWord"), QStringLiteral("RESET")},
+        {QStringLiteral("resetBack"), QStringLiteral("\u2190 Terug")},
+        {QStringLiteral("resetConfirm"), QStringLiteral("Definitief uitvoeren")},
+        {QStringLiteral("completeTitle"), QStringLiteral("Bevestig volledige reset")},
+        {QStringLiteral("completePrompt"), QStringLiteral("Type RESET om de volledige reset te bevestigen:")},
+        {QStringLiteral("completeConfirm"), QStringLiteral("Alles resetten")},
+        {QStringLiteral("tafelTitle"), QStringLiteral("Lege tafel vrijgeven")},
+        {QStringLiteral("tafelEmpty"), QStringLiteral("Er staan op deze kassa geen tafels bezet.")},
+        {QStringLiteral("tafelGlyph"), QStringLiteral("\u25A1")},
+        {QStringLiteral("close"), QStringLiteral("Sluiten")},
+        {QStringLiteral("filePickTitle"), QStringLiteral("Selecteer Venquil backupbestand")},
+        {QStringLiteral("filePickFilter"), QStringLiteral("Venquil backup (*.zip)")},
+    };
+}
+
+QString DrawerSupportAdminIntents::resetNoteCount() const {
+    return QString::number(_resetNote.size()) + QLatin1Char('/') + QString::number(kNoteMaxLength);
+}
+
 // ---- The checkpoint command ----
 
 QCoro::Task<std::optional<ExportCheckpointResult>>
@@ -605,20 +643,21 @@ void DrawerSupportAdminIntents::setResetConfirmText(const QString& text) {
     Q_EMIT resetSheetChanged();
 }
 
-void DrawerSupportAdminIntents::resetNext() {
+// Either step starts with an empty confirmation field.
+void DrawerSupportAdminIntents::showResetStep(int step) {
     if (!_resetSheetOpen)
         return;
-    _resetStep = 2;
+    _resetStep = step;
     _resetConfirmText.clear();
     Q_EMIT resetSheetChanged();
 }
 
+void DrawerSupportAdminIntents::resetNext() {
+    showResetStep(2);
+}
+
 void DrawerSupportAdminIntents::resetBack() {
-    if (!_resetSheetOpen)
-        return;
-    _resetStep = 1;
-    _resetConfirmText.clear();
-    Q_EMIT resetSheetChanged();
+    showResetStep(1);
 }
 
 void DrawerSupportAdminIntents::resetCancel() {

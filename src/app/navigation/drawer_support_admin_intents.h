@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -67,6 +68,11 @@ class DrawerSupportAdminIntents : public QObject {
     // Asks QML for the file-open dialog; answered through answerFilePick.
     Q_PROPERTY(bool filePickOpen READ filePickOpen NOTIFY filePickChanged)
 
+    // The fixed texts and glyphs of the sheets and dialogs over the page, and the note's length limit.
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(int noteMaxLength READ noteMaxLength CONSTANT)
+    Q_PROPERTY(QString resetNoteCount READ resetNoteCount NOTIFY resetSheetChanged)
+
 public:
     static constexpr int kNoteMaxLength = 200;
     static constexpr const char* kNeedsManager =
@@ -88,6 +94,11 @@ public:
     QCoro::Task<void> dispatchLegeTafelVrijgeven();
     QCoro::Task<void> dispatchInstallationReset();
     QCoro::Task<void> dispatchCompleteReset();
+
+    static QVariantMap texts();
+    static constexpr int noteMaxLength() { return kNoteMaxLength; }
+    // "<length>/200" under the note field.
+    QString resetNoteCount() const;
 
     // "1023 B", "1.0 KiB", "1.5 KiB".
     static QString formatKiB(qint64 bytes);
@@ -179,6 +190,7 @@ private:
     void notice(const QString& text, int ms, bool error = false);
     QCoro::Task<void> showNoCheckpointDialog();
     QCoro::Task<std::optional<QString>> askInstallationResetSheet(const ExportCheckpointManifest& manifest);
+    void showResetStep(int step);
     QCoro::Task<std::optional<QString>> askText(QString title, QString hint, QString confirm);
 
     QPointer<PosShellPageState> _page;

@@ -256,6 +256,38 @@ QString VenquilAppDrawerModel::codeLine() const {
     return code.isEmpty() ? QString() : QStringLiteral("Code: ") + code;
 }
 
+QVariantMap VenquilAppDrawerModel::texts() {
+    return {
+        {QStringLiteral("brandGlyph"), QStringLiteral("\u2302")},
+        {QStringLiteral("receiptGlyph"), QStringLiteral("\u2750")},
+        {QStringLiteral("badgeGlyph"), QStringLiteral("\u25A3")},
+        {QStringLiteral("sectionGeneral"), QStringLiteral("ALGEMEEN")},
+        {QStringLiteral("sectionManagement"), QStringLiteral("BEHEER")},
+        {QStringLiteral("sectionSystem"), QStringLiteral("SYSTEEM")},
+        {QStringLiteral("sectionOther"), QStringLiteral("OVERIG")},
+        {QStringLiteral("supportGlyph"), QStringLiteral("\u2139")},
+        {QStringLiteral("supportTitle"), QStringLiteral("Supportdetails")},
+        {QStringLiteral("exitGlyph"), QStringLiteral("\u21E5")},
+        {QStringLiteral("exitLabel"), QStringLiteral("Afsluiten")},
+        {QStringLiteral("adminGlyph"), QStringLiteral("\u2699")},
+        {QStringLiteral("adminTitle"), QStringLiteral("Admin toegang")},
+        {QStringLiteral("adminSubtitle"), QStringLiteral("Supportcode voor onderhoudsacties")},
+        {QStringLiteral("unlockedGlyph"), QStringLiteral("\u2714")},
+        {QStringLiteral("unlockedNotice"), QStringLiteral("Onderhoud ontgrendeld (alleen dit paneel)")},
+        {QStringLiteral("codeChangeGlyph"), QStringLiteral("#")},
+        {QStringLiteral("codeChangeTitle"), QStringLiteral("Supportcode instellen")},
+        {QStringLiteral("codeChangeSubtitle"), QStringLiteral("Vier cijfers, twee keer invoeren")},
+    };
+}
+
+QString VenquilAppDrawerModel::themeGlyph() const {
+    return darkTheme() ? QStringLiteral("\u2600") : QStringLiteral("\u263E");
+}
+
+QString VenquilAppDrawerModel::supportChevron() const {
+    return _supportExpanded ? QStringLiteral("\u25B4") : QStringLiteral("\u25BE");
+}
+
 QVariantList VenquilAppDrawerModel::toolEntries() const {
     struct Tool {
         const char* id;
@@ -266,7 +298,7 @@ QVariantList VenquilAppDrawerModel::toolEntries() const {
     };
     static const Tool tools[] = {
         {"export-checkpoint", "Checkpoint exporteren", "Lokale ZIP-backup vóór onderhoud (read-only)",
-         u"\u2B73", false},
+         u"\u21E9", false},
         {"backup-maken", "Backup maken", "Exporteer config, omzet of volledige backup", u"\u2601", false},
         {"backup-terugzetten", "Backup terugzetten", "Importeer een Venquil-backupbestand", u"\u21BA", false},
         {"lege-tafel-vrijgeven", "Lege tafel vrijgeven",

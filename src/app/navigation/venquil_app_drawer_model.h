@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -67,6 +68,12 @@ class VenquilAppDrawerModel : public QObject {
     // The role admin or the owner login may set or change the support code.
     Q_PROPERTY(bool mayChangeSupportCode READ mayChangeSupportCode NOTIFY changed)
 
+    // The drawer's fixed texts and glyphs (glyphs the bundled font draws): section labels, the brand,
+    // badge, support, exit and tool-section texts.
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QString themeGlyph READ themeGlyph NOTIFY changed)
+    Q_PROPERTY(QString supportChevron READ supportChevron NOTIFY changed)
+
 public:
     static constexpr int kReloadIntervalMs = 45000;
 
@@ -109,6 +116,9 @@ public:
     bool toolsUnlocked() const;
     QVariantList toolEntries() const;
     bool mayChangeSupportCode() const;
+    static QVariantMap texts();
+    QString themeGlyph() const;
+    QString supportChevron() const;
     QString reportsNote() const { return QStringLiteral("Rapportage niet beschikbaar voor deze gebruiker."); }
     // Starts the maintenance action of a tool entry (its id).
     Q_INVOKABLE void runTool(const QString& id);

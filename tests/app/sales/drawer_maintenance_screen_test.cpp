@@ -7,8 +7,11 @@
 #include "sales_page_fixture.h"
 
 #include "app/navigation/drawer_support_admin_intents.h"
+#include "app/navigation/venquil_app_drawer_model.h"
+#include "app/navigation/venquil_drawer_menu.h"
 #include "app/pos_shell/support_owner_admin_service.h"
 #include "app/sales/pos_page_dialogs.h"
+#include "app/theme/venquil_theme.h"
 #include "core/export/checkpoint_guard.h"
 #include "core/export/checkpoint_zip.h"
 #include "core/export/runtime_database_paths.h"
@@ -19,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -35,7 +39,12 @@ constexpr QSize kTall{1280, 1500};
 class FixedPicker final : public BackupFilePicker {
 public:
     explicit FixedPicker(QString path) : _path(std::move(path)) {}
-    QCoro::Task<std::optional<QString>> pickBackupFile() override { co_return _path; }
+    // A copy is returned: QCoro's promise moves from a non-const lvalue of another type named in
+    // `co_return` (here QString for std::optional<QString>), which would empty the path for the next pick.
+    QCoro::Task<std::optional<QString>> pickBackupFile() override {
+        std::optional<QString> chosen(_path);
+        co_return chosen;
+    }
 
 private:
     QString _path;
@@ -97,8 +106,13 @@ Item {
     // Answers the open page question with the given key.
     bool answer(const QString& key, bool yes) {
         auto& dialogs = page->pageDialogs();
-        if (!reg->waitUntil([&] { return dialogs.questionOpen() && dialogs.questionKey() == key; }))
+        if (!reg->waitUntil([&] { return dialogs.questionOpen() && dialogs.questionKey() == key; })) {
+            ADD_FAILURE() << "waiting for " << key.toStdString() << ", open: "
+                          << (dialogs.questionOpen() ? dialogs.questionKey().toStdString() : "none") << " ("
+                          << dialogs.questionText().toStdString()
+                          << "), notice: " << page->noticeText().toStdString();
             return false;
+        }
         dialogs.answerQuestion(yes);
         return true;
     }
@@ -210,6 +224,12 @@ TEST_F(DrawerMaintenanceScreenTest, EntriesSupportDetailsAndTheCodeSheet) {
     ASSERT_TRUE(narrow.click(QStringLiteral("drawer-admin-access-button")));
     ASSERT_TRUE(narrow.waitFor([&] { return narrow.isShown(QStringLiteral("drawer-admin-code-sheet")); }));
     narrow.saveScreenshot(QStringLiteral("drawer-code-sheet-narrow"));
+    // Both buttons share the row and lie inside the window.
+    auto* cancel = narrow.find(QStringLiteral("drawer-admin-code-cancel"));
+    auto* submit = narrow.find(QStringLiteral("drawer-admin-code-submit"));
+    ASSERT_TRUE(cancel && submit);
+    EXPECT_EQ(cancel->width(), submit->width());
+    EXPECT_LE(submit->mapToScene(QPointF(submit->width(), 0)).x(), 400.0);
 }
 
 TEST_F(DrawerMaintenanceScreenTest, CheckpointThenInstallationResetThroughTheSheet) {
@@ -269,6 +289,32 @@ TEST_F(DrawerMaintenanceScreenTest, CheckpointThenInstallationResetThroughTheShe
     EXPECT_EQ(guard->reason, QStringLiteral("pre_installation_reset"));
 }
 
+// Every sign the drawer and its tools draw is in the screens' font, so none shows as an empty box.
+TEST_F(DrawerMaintenanceScreenTest, EveryGlyphIsInTheScreensFont) {
+    const VenquilTheme theme;
+    const QFontMetrics metrics{QFont(theme.fontFamily())};
+    QStringList texts;
+    for (const QVariant& value : VenquilAppDrawerModel::texts())
+        texts.append(value.toString());
+    for (const QVariant& value : DrawerSupportAdminIntents::texts())
+        texts.append(value.toString());
+    VenquilAppDrawerModel model;
+    for (const QVariant& tool : model.toolEntries())
+        texts.append(tool.toMap().value(QStringLiteral("icon")).toString());
+    for (const VenquilMenuItem& item : drawerMenuItems())
+        texts.append(item.icon);
+    texts << model.themeGlyph() << model.supportChevron();
+    for (const QString& text : texts) {
+        for (const char32_t codePoint : text.toUcs4()) {
+            if (codePoint > 0x7F) {
+                EXPECT_TRUE(metrics.inFontUcs4(codePoint))
+                    << "U+" << QString::number(codePoint, 16).toUpper().toStdString() << " in "
+                    << text.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(DrawerMaintenanceScreenTest, EmptyTableListWithNothingOccupied) {
     QmlScreenHarness screen(kTall);
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
@@ -278,6 +324,70 @@ TEST_F(DrawerMaintenanceScreenTest, EmptyTableListWithNothingOccupied) {
     EXPECT_TRUE(screen.isShown(QStringLiteral("support-lege-tafel-leeg")));
     ASSERT_TRUE(screen.click(QStringLiteral("support-lege-tafel-sluiten")));
     EXPECT_FALSE(intents().tafelListOpen());
+}
+
+// Table 3 with two empty bills is released (with its reason); table 5 with a line stays, its row disabled.
+TEST_F(DrawerMaintenanceScreenTest, EmptyTableReleaseFreesTwoEmptyBillsAndRefusesATableWithALine) {
+    PosShellController& c = reg->controller();
+    QCoro::waitFor(c.openTable(QStringLiteral("table-05")));
+    QCoro::waitFor(c.addProduct(c.state().products().first()));
+    QCoro::waitFor(c.suspendActiveTableOrder());
+    QCoro::waitFor(c.openTable(QStringLiteral("table-03")));
+    QCoro::waitFor(c.addOrderToTable(QStringLiteral("table-03")));
+    const auto occupied = [&] {
+        QStringList ids;
+        for (const PosBezetteTafelSupport& tafel : QCoro::waitFor(c.bezetteTafelsVoorSupport()))
+            ids.append(tafel.tableId + QLatin1Char(':') + QString::number(tafel.bonnen) + QLatin1Char('/') +
+                       QString::number(tafel.regels));
+        return ids;
+    };
+    ASSERT_EQ(occupied(), (QStringList{QStringLiteral("table-03:2/0"), QStringLiteral("table-05:1/1")}));
+
+    QStringList reasonTitles;
+    intents().setTextAsker(
+        [&reasonTitles](QString title, QString, QString) -> QCoro::Task<std::optional<QString>> {
+            reasonTitles.append(title);
+            co_return QStringLiteral("bon bleef hangen");
+        });
+    QmlScreenHarness screen(kTall);
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    unlock(screen);
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-lege-tafel-vrijgeven-button")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("support-lege-tafel-table-03")); }));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("support-lege-tafel-leeg")));
+    const QVariantList rows = intents().tafelRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toMap().value(QStringLiteral("subtitle")).toString(),
+              QStringLiteral("2 bonnen zonder artikelen"));
+    EXPECT_EQ(rows[1].toMap().value(QStringLiteral("subtitle")).toString(),
+              QStringLiteral("Nog 1 artikel: eerst afrekenen of weghalen"));
+    screen.saveScreenshot(QStringLiteral("drawer-lege-tafel-lijst"));
+
+    // The table with a line cannot be chosen.
+    EXPECT_FALSE(screen.click(QStringLiteral("support-lege-tafel-table-05")));
+    intents().chooseTafel(QStringLiteral("table-05"));
+    EXPECT_TRUE(intents().tafelListOpen());
+
+    ASSERT_TRUE(screen.click(QStringLiteral("support-lege-tafel-table-03")));
+    ASSERT_TRUE(answer(QStringLiteral("support-lege-tafel-vraag"), true));
+    EXPECT_EQ(reasonTitles, QStringList{QStringLiteral("Waarom geef je Tafel 3 vrij?")});
+    auto& dialogs = page->pageDialogs();
+    ASSERT_TRUE(reg->waitUntil([&] {
+        return dialogs.questionOpen() &&
+               dialogs.questionKey() == QLatin1String("support-lege-tafel-resultaat");
+    }));
+    EXPECT_EQ(dialogs.questionTitle(), QStringLiteral("Vrijgegeven"));
+    dialogs.answerQuestion(false);
+    EXPECT_EQ(occupied(), QStringList{QStringLiteral("table-05:1/1")});
+
+    // Released through the controller, the table with a line is refused with its message.
+    const PosLegeTafelVrijgave refused =
+        QCoro::waitFor(c.geefLegeTafelVrij(QStringLiteral("table-05"), QStringLiteral("reden")));
+    EXPECT_FALSE(refused.gelukt);
+    EXPECT_EQ(refused.melding, QStringLiteral("Op deze tafel staan nog artikelen. Reken af, of haal ze eerst "
+                                              "weg en geef hem dan vrij."));
+    EXPECT_EQ(occupied(), QStringList{QStringLiteral("table-05:1/1")});
 }
 
 TEST_F(DrawerMaintenanceScreenTest, RestoreBringsTheCheckpointBackAndAFaultKeepsTheDatabase) {
