@@ -21,7 +21,8 @@ Column {
         property string subtitle
         property bool danger: false
         width: section.width
-        height: 52
+        // Room for a two-line subtitle, so the next title never touches it.
+        height: Math.max(52, implicitContentHeight + 12)
         leftPadding: 0
         focusPolicy: Qt.NoFocus
         background: Rectangle {
