@@ -13,6 +13,7 @@
 #include "app/sales/pos_page_dialogs.h"
 #include "app/theme/venquil_theme.h"
 #include "core/export/checkpoint_guard.h"
+#include "core/export/checkpoint_restore.h"
 #include "core/export/checkpoint_zip.h"
 #include "core/export/runtime_database_paths.h"
 #include "core/repositories/pos_local_kv_repository.h"
@@ -417,6 +418,9 @@ TEST_F(DrawerMaintenanceScreenTest, RestoreBringsTheCheckpointBackAndAFaultKeeps
     ASSERT_TRUE(answer(QStringLiteral("drawer-restore-failed-dialog"), false));
     EXPECT_EQ(restarts, 0);
     EXPECT_EQ(count("sales"), 2);
+    // The safety checkpoint sits beside the chosen one, which still describes its own ZIP.
+    EXPECT_EQ(QDir(checkpoints()).entryList({QStringLiteral("*.manifest.json")}, QDir::Files).size(), 2);
+    EXPECT_EQ(CheckpointRestore::readAndCheck(zip).reason, QStringLiteral("manual_support"));
 
     // Without the fault the checkpoint comes back, then the restart stand-in is called.
     intents().setAfterCloseHook({});
