@@ -341,6 +341,11 @@ std::unique_ptr<BootShellHolder> VenquilBootstrap::buildShellDependencies(const 
         deps->updateRegistration = [registrations](const RegistrationChange& change) {
             applyRegistrationChange(*registrations, change);
         };
+        deps->readRegistration = [registrations] {
+            const DeviceRegistration stored = registrations->load();
+            return StoredDeviceRegistration{stored.kassanummer, stored.deviceLabel, stored.deviceCode,
+                                            stored.companyName, stored.locationName};
+        };
     }
     return holder;
 }

@@ -188,6 +188,16 @@ struct RegistrationChange {
     std::optional<int> kassanummer;
 };
 
+// What the side drawer shows of the stored device registration.
+struct StoredDeviceRegistration {
+    std::optional<int> kassanummer;
+    std::optional<QString> deviceLabel;
+    std::optional<QString> deviceCode;
+    std::optional<QString> companyName;
+    std::optional<QString> locationName;
+    bool operator==(const StoredDeviceRegistration&) const = default;
+};
+
 // Built once by createPosShellDependencies; not copyable. Pointers marked "may be null" are absent in some
 // configurations; every other pointer is always set.
 struct PosShellDependencies {
@@ -304,6 +314,9 @@ struct PosShellDependencies {
     // Writes what a join changed into the device's stored registration, so the next start has it; set by
     // the boot (unset: nothing is stored). Throws when the registration cannot be stored.
     std::function<void(const RegistrationChange&)> updateRegistration;
+    // Reads the stored registration again; set by the boot (unset: none stored). Throws when it cannot be
+    // read.
+    std::function<StoredDeviceRegistration()> readRegistration;
 
     // Mutable content, filled by the boot view.
     LocationGiftCardSettings giftCardSettings;

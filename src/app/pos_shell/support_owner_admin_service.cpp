@@ -16,6 +16,7 @@ namespace support_owner_admin_detail {
 
 constexpr const char* kUnlockSucceeded = "support.admin_tools_unlock_succeeded";
 constexpr const char* kUnlockFailed = "support.admin_tools_unlock_failed";
+constexpr const char* kCodeChanged = "support.code_changed";
 constexpr const char* kOwnerLogin = "auth.system_owner_login";
 constexpr const char* kOwnerLoginFailed = "auth.system_owner_login_failed";
 
@@ -107,6 +108,8 @@ VenquilSupportOwnerAdminService::unlockSupportDetailsAdminTools(QString code) {
                 appendSupportAudit(d, context, kUnlockFailed, actor, std::move(payload));
                 return SupportUnlockOutcome{false, SignInThrottle::waitMessage(wait)};
             }
+            if (!SupportCodeSetting(kv).isConfigured())
+                return SupportUnlockOutcome{false, std::nullopt, true};
             if (SupportCodeSetting(kv).matches(trimmed)) {
                 throttle.reset(key);
                 appendSupportAudit(d, context, kUnlockSucceeded, actor, drawerPayload(context));
@@ -121,6 +124,37 @@ VenquilSupportOwnerAdminService::unlockSupportDetailsAdminTools(QString code) {
     if (outcome.unlocked)
         setUnlocked(true);
     co_return outcome;
+}
+
+QCoro::Task<bool> VenquilSupportOwnerAdminService::supportCodeConfigured() {
+    auto reading = _database.run([](AppDatabase& d) {
+        PosLocalKvRepository kv(d);
+        return SupportCodeSetting(kv).isConfigured();
+    });
+    co_return co_await reading;
+}
+
+bool VenquilSupportOwnerAdminService::mayChangeSupportCode() const {
+    const VenquilUserContext& user = _session.userContext();
+    const bool signedIn = user.isSystemOwner || (user.userId && !user.userId->trimmed().isEmpty());
+    return signedIn && (user.isSystemOwner || user.role == VenquilUserRole::admin);
+}
+
+QCoro::Task<bool> VenquilSupportOwnerAdminService::changeSupportCode(QString code) {
+    if (!mayChangeSupportCode() || !SupportCodeSetting::isWellFormed(code))
+        co_return false;
+    const QString trimmed = code.trimmed();
+    const std::optional<QString> actor = currentActor(_session);
+    const SupportAuditContext context = auditContext();
+    auto storing = _database.run([trimmed, actor, context](AppDatabase& d) {
+        d.connection().transaction([&] {
+            PosLocalKvRepository kv(d);
+            SupportCodeSetting(kv).store(trimmed);
+            appendSupportAudit(d, context, kCodeChanged, actor, drawerPayload(context));
+        });
+    });
+    co_await storing;
+    co_return true;
 }
 
 QCoro::Task<OwnerSignInCheck> VenquilSupportOwnerAdminService::activateSystemOwner(QString pin) {

@@ -26,6 +26,8 @@ struct SupportUnlockOutcome {
     bool unlocked = false;
     // Set when the try was refused because of the wait after wrong codes (the code was not looked at).
     std::optional<QString> waitMessage;
+    // No support code is configured on this register: nothing was compared, counted or audited.
+    bool notConfigured = false;
 
     bool operator==(const SupportUnlockOutcome&) const = default;
 };
@@ -71,6 +73,14 @@ public:
     // changes; a wrong code counts toward the wait, and during the wait the code is not compared. Database
     // errors fail the task with nothing unlocked.
     QCoro::Task<SupportUnlockOutcome> unlockSupportDetailsAdminTools(QString code);
+    // Whether a support code is configured on this register.
+    QCoro::Task<bool> supportCodeConfigured();
+    // Whether the signed-in user may set or change the support code: the role admin or the owner login.
+    bool mayChangeSupportCode() const;
+    // Stores a new four-digit code (as its salted hash) with the audit event "support.code_changed" (no
+    // code in it) in one transaction. False, with nothing changed, when the user may not change it or the
+    // code is not four digits; database errors fail the task.
+    QCoro::Task<bool> changeSupportCode(QString code);
     // Sets the unlocked flag false; no audit event.
     void lockSupportDetailsAdminTools();
 

@@ -313,7 +313,12 @@ Item {
             }
 
             // The side drawer over the whole page; closing it locks the support tools again.
-            PosAppDrawer {
+            VenquilAppDrawer {
+                anchors.fill: parent
+                page: root.page
+            }
+            // What the drawer's maintenance tools show over the page.
+            DrawerMaintenanceLayer {
                 anchors.fill: parent
                 page: root.page
             }

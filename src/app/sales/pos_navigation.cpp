@@ -1,6 +1,5 @@
 #include "app/sales/pos_navigation.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/sales/pos_page_view_model.h"
 #include "app/sales/pos_shell_page_state.h"
@@ -108,17 +107,6 @@ bool posBackofficeRailShown(VenquilNavigationTarget current, double bodyWidth, q
     return current != VenquilNavigationTarget::kassa && bodyWidth >= 760 && targetCount > 0;
 }
 
-QList<VenquilNavigationTarget>
-posDrawerTargetsForUser(bool isSystemOwner, const PermissionSettings& permissions, VenquilUserRole role) {
-    QList<VenquilNavigationTarget> targets;
-    for (int i = 0; i < static_cast<int>(EnumNames<VenquilNavigationTarget>::names.size()); ++i) {
-        const auto target = static_cast<VenquilNavigationTarget>(i);
-        if (VenquilNavigationGuard::canAccess(isSystemOwner, permissions, role, target))
-            targets.append(target);
-    }
-    return targets;
-}
-
 PosNavigationModel::PosNavigationModel(QObject* parent) : QObject(parent) {}
 
 QObject* PosNavigationModel::pageObject() const {
@@ -160,66 +148,8 @@ bool PosNavigationModel::railShown() const {
     return _page && posBackofficeRailShown(_page->navigationTarget(), _bodyWidth, railTargets().size());
 }
 
-QVariantList PosNavigationModel::drawerEntries() const {
-    QVariantList entries;
-    if (!_page || !_page->isAlive())
-        return entries;
-    const VenquilSettingsProviders& settings = _page->session()->settings();
-    const VenquilUserContext& user = settings.userContext();
-    for (const VenquilNavigationTarget target :
-         posDrawerTargetsForUser(user.isSystemOwner, settings.settings().permissions, user.role)) {
-        QVariantMap entry = pos_navigation_detail::entryMap(target, QStringLiteral("drawer-nav-"));
-        entry.insert(QStringLiteral("selected"), target == _page->navigationTarget());
-        entries.append(entry);
-    }
-    return entries;
-}
-
-QString PosNavigationModel::displayName() const {
-    if (!_page || !_page->isAlive())
-        return {};
-    return _page->session()->settings().userContext().displayName;
-}
-
-QString PosNavigationModel::roleLabel() const {
-    if (!_page || !_page->isAlive())
-        return {};
-    return _page->session()->settings().rolNaamText();
-}
-
 QString PosNavigationModel::targetLabel() const {
     return _page ? posNavigationTargetLabel(_page->navigationTarget()) : QString();
-}
-
-StatusBadge PosNavigationModel::syncBadge() const {
-    return _page && _page->isAlive()
-               ? OperationalStatusLabels::cloudSyncBadge(
-                     _page->shellState(), OperationalStatusLabels::cloudLinkOf(_page->dependencies()))
-               : StatusBadge{};
-}
-
-QString PosNavigationModel::syncLine() const {
-    return _page && _page->isAlive()
-               ? OperationalStatusLabels::drawerSyncLine(
-                     _page->shellState(), OperationalStatusLabels::cloudLinkOf(_page->dependencies()))
-               : QString();
-}
-
-QString PosNavigationModel::syncBadgeGlyph() const {
-    const StatusBadge badge = syncBadge();
-    return badge.icon.isEmpty() ? QString() : statusBadgeGlyph(badge.icon);
-}
-
-QString PosNavigationModel::syncBadgeLabel() const {
-    return syncBadge().label;
-}
-
-bool PosNavigationModel::syncBadgeOk() const {
-    return syncBadge().ok;
-}
-
-bool PosNavigationModel::syncBadgeAlert() const {
-    return syncBadge().alert;
 }
 
 } // namespace venquil

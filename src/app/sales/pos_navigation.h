@@ -1,9 +1,9 @@
 #pragma once
 
 // Where the sales page's body can go besides the till: the back-office targets with their labels and
-// icons, who may open which, the shortcut rail shown beside a back-office page, and the side drawer's list.
+// icons, who may open which and the shortcut rail shown beside a back-office page (the side drawer is
+// app/navigation's VenquilAppDrawer).
 
-#include "app/sales/operational_status_labels.h"
 #include "app/sales/pos_page_watch.h"
 #include "core/navigation/venquil_navigation_target.h"
 #include "core/settings/venquil_settings_enums.h"
@@ -39,11 +39,7 @@ int posRailSelectedIndex(const QList<VenquilNavigationTarget>& targets, VenquilN
 // The rail beside the body: not on the till, not on a body below 760 wide, not without targets.
 bool posBackofficeRailShown(VenquilNavigationTarget current, double bodyWidth, qsizetype targetCount);
 
-// The drawer's targets for a user: every target they may open, in the enumeration's order.
-QList<VenquilNavigationTarget>
-posDrawerTargetsForUser(bool isSystemOwner, const PermissionSettings& permissions, VenquilUserRole role);
-
-// View model of the rail, the drawer and the back-office page: created in QML with `page: root.page`.
+// View model of the rail and the back-office page: created in QML with `page: root.page`.
 class PosNavigationModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -58,18 +54,6 @@ class PosNavigationModel : public QObject {
     Q_PROPERTY(int railSelectedIndex READ railSelectedIndex NOTIFY changed)
     Q_PROPERTY(bool railShown READ railShown NOTIFY changed)
     Q_PROPERTY(double railWidth READ railWidth CONSTANT)
-
-    // Drawer entries: {target, label, icon, objectName, selected}.
-    Q_PROPERTY(QVariantList drawerEntries READ drawerEntries NOTIFY changed)
-    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
-    Q_PROPERTY(QString roleLabel READ roleLabel NOTIFY changed)
-
-    // The cloud synchronisation of sales: the drawer's one-line text and its badge (glyph, label, look).
-    Q_PROPERTY(QString syncLine READ syncLine NOTIFY changed)
-    Q_PROPERTY(QString syncBadgeGlyph READ syncBadgeGlyph NOTIFY changed)
-    Q_PROPERTY(QString syncBadgeLabel READ syncBadgeLabel NOTIFY changed)
-    Q_PROPERTY(bool syncBadgeOk READ syncBadgeOk NOTIFY changed)
-    Q_PROPERTY(bool syncBadgeAlert READ syncBadgeAlert NOTIFY changed)
 
     // The current target's label (the back-office page's title).
     Q_PROPERTY(QString targetLabel READ targetLabel NOTIFY changed)
@@ -87,22 +71,12 @@ public:
     int railSelectedIndex() const;
     bool railShown() const;
     double railWidth() const { return 72; }
-    QVariantList drawerEntries() const;
-    QString displayName() const;
-    QString roleLabel() const;
     QString targetLabel() const;
-    QString syncLine() const;
-    QString syncBadgeGlyph() const;
-    QString syncBadgeLabel() const;
-    bool syncBadgeOk() const;
-    bool syncBadgeAlert() const;
 
 Q_SIGNALS:
     void changed();
 
 private:
-    StatusBadge syncBadge() const;
-
     QPointer<PosShellPageState> _page;
     PosPageWatch _watch;
     double _bodyWidth = 0;

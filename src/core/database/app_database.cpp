@@ -22,7 +22,12 @@ QString databasePath(const std::function<QString()>& documentsFolder) {
 } // namespace
 
 AppDatabase::AppDatabase(std::function<QString()> documentsFolder)
-    : Database([documentsFolder = std::move(documentsFolder)] { return databasePath(documentsFolder); }) {}
+    : Database([documentsFolder] { return databasePath(documentsFolder); }),
+      _documentsFolder(std::move(documentsFolder)) {}
+
+QString AppDatabase::filePath() const {
+    return databasePath(_documentsFolder);
+}
 
 AppDatabase::~AppDatabase() {
     stopWorker();

@@ -39,6 +39,9 @@ public:
         return submit([this, job = std::move(job)]() mutable { return job(*this); });
     }
 
+    // The file this database opens (the documents folder is asked again; created when missing).
+    QString filePath() const;
+
     // The registered tables, in registry order.
     static const std::vector<const db::TableDef*>& allSchemaEntities();
 
@@ -51,6 +54,9 @@ public:
 
 protected:
     void onOpen(sql::Connection& connection) override;
+
+private:
+    std::function<QString()> _documentsFolder;
 };
 
 } // namespace venquil

@@ -121,9 +121,31 @@ TEST_F(SupportOwnerAdminTest, DrawerAndPinPromptShareOneCounterThatSurvivesARest
 
 TEST_F(SupportOwnerAdminTest, WithoutAConfiguredCodeNothingOpens) {
     db.run([](AppDatabase& d) { d.connection().execute("DELETE FROM pos_local_kv"); });
-    EXPECT_EQ(unlock(kSupportCode), SupportUnlockOutcome{});
+    // Refused as "not configured", so the sheet can say so.
+    EXPECT_EQ(unlock(kSupportCode), (SupportUnlockOutcome{false, std::nullopt, true}));
     EXPECT_EQ(pin(kSupportCode), VenquilLoginResult(VenquilLoginFail{QStringLiteral("Onjuiste PIN"), false}));
     EXPECT_FALSE(session.userContext().isSystemOwner);
+}
+
+TEST_F(SupportOwnerAdminTest, OnlyAdminsChangeTheCodeAndANewRegisterHasNone) {
+    ASSERT_EQ(pin("1111"), VenquilLoginResult(VenquilLoginOk{}));
+    EXPECT_FALSE(owner->mayChangeSupportCode());
+    EXPECT_FALSE(await(owner->changeSupportCode(QStringLiteral("9876"))));
+    // The owner login may; the event carries no code.
+    ASSERT_EQ(pin(kSupportCode), VenquilLoginResult(VenquilLoginOk{}));
+    ASSERT_TRUE(owner->mayChangeSupportCode());
+    EXPECT_FALSE(await(owner->changeSupportCode(QStringLiteral("98765"))));
+    EXPECT_TRUE(await(owner->changeSupportCode(QStringLiteral("9876"))));
+    const auto changed = auditsOfType("support.code_changed");
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_FALSE(changed[0].payloadJson.contains(QStringLiteral("9876")));
+    EXPECT_EQ(unlock(kSupportCode), SupportUnlockOutcome{});
+    EXPECT_EQ(unlock("9876"), (SupportUnlockOutcome{true, std::nullopt}));
+
+    // Without a stored code nothing unlocks, nothing is counted.
+    db.run([](AppDatabase& d) { PosLocalKvRepository(d).setString(QString::fromLatin1(SupportCodeSetting::kKey), std::nullopt); });
+    EXPECT_EQ(unlock("9876"), (SupportUnlockOutcome{false, std::nullopt, true}));
+    EXPECT_TRUE(await(owner->supportCodeConfigured()) == false);
 }
 
 } // namespace support_owner_admin_service_test

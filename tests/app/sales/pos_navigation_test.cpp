@@ -34,8 +34,6 @@ TEST(PosNavigationTest, RailTargetsFollowTheRoleAndItsPermissions) {
     const PermissionSettings reports = permissionsFor({QStringLiteral("reports.view")});
     EXPECT_EQ(posRailTargetsForUser(false, reports, VenquilUserRole::manager),
               (QList<T>{T::kassa, T::rapportage, T::kasBeheer, T::ondersteuning}));
-    // The drawer lists the article sub-pages too.
-    EXPECT_EQ(posDrawerTargetsForUser(false, manager, VenquilUserRole::manager).size(), 15);
     EXPECT_EQ(posNavigationTargetLabel(T::kasBeheer), QStringLiteral("Kas & lade"));
     EXPECT_EQ(posNavigationTargetLabel(T::artikelen), QStringLiteral("Artikel beheer"));
 }

@@ -81,7 +81,7 @@ Item {
         PosBackofficeRail { id: rail; page: thePage; height: parent.height; bodyWidth: body.width }
         PosBackofficePage { page: thePage; width: body.width - rail.width; height: parent.height }
     }
-    PosAppDrawer { page: thePage; anchors.fill: parent }
+    VenquilAppDrawer { page: thePage; anchors.fill: parent }
 })",
                                   pageProperty()))
         << screen.errors().toStdString();
@@ -104,13 +104,13 @@ Item {
         auto* sheet = screen.find(QStringLiteral("pos-app-drawer-sheet"));
         return sheet && sheet->x() == 0;
     }));
-    EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-nav-kassaAfsluiting")));
-    EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-exit")));
-    EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-sync-line")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("menu-item-printers-apparaten")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("menu-item-afsluiten")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-support-details")));
     screen.saveScreenshot(QStringLiteral("drawer-open"));
 
     // A target without its page yet shows the placeholder with its way back to the till.
-    ASSERT_TRUE(screen.click(QStringLiteral("drawer-nav-kassaAfsluiting")));
+    ASSERT_TRUE(screen.click(QStringLiteral("menu-item-kassa-afsluiting")));
     EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::kassaAfsluiting);
     EXPECT_FALSE(page->drawerOpen());
 

@@ -1,5 +1,5 @@
 // The back office inside the real sales page of the example shop (real register database): a target with
-// a page shows it, the others keep "Nog niet beschikbaar"; the screen layout page opens from the drawer and
+// a page shows it, the others keep "Nog niet beschikbaar"; the screen layout page opens by its target and
 // follows the product screen category mode; snack messages reach the page's notice; the replica notice
 // shows above a wrapped body on an extra register and goes when the role changes, without a restart.
 
@@ -60,7 +60,7 @@ import Venquil.Sales
 Item {
     required property PosShellPageState thePage
     PosBackofficePage { page: thePage; anchors.fill: parent }
-    PosAppDrawer { page: thePage; anchors.fill: parent }
+    VenquilAppDrawer { page: thePage; anchors.fill: parent }
 })",
                                   pageProperty()))
         << screen.errors().toStdString();
@@ -71,14 +71,9 @@ Item {
     EXPECT_EQ(screen.property(QStringLiteral("backoffice-page-title"), "text").toString(),
               QStringLiteral("Opties"));
 
-    // The drawer's "Indeling" opens the screen layout page, on the groups tab for revenue groups.
-    page->setDrawerOpen(true);
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-nav-schermIndeling")); }));
-    ASSERT_TRUE(screen.waitFor([&] {
-        auto* sheet = screen.find(QStringLiteral("pos-app-drawer-sheet"));
-        return sheet && sheet->x() == 0;
-    }));
-    ASSERT_TRUE(screen.click(QStringLiteral("drawer-nav-schermIndeling")));
+    // "Indeling" (a sub-page of the article management, reached from the rail) opens the screen layout page,
+    // on the groups tab for revenue groups.
+    page->_handleDrawerNavigation(QStringLiteral("schermIndeling"));
     EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::schermIndeling);
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("screen-layout-page")); }));
     EXPECT_EQ(screen.property(QStringLiteral("screen-layout-page"), "initialTab").toString(),

@@ -1,0 +1,214 @@
+#include "core/export/checkpoint_zip.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace venquil {
+
+namespace checkpoint_zip_detail {
+
+[[noreturn]] void zipFail(const QString& text) {
+    throw std::runtime_error(text.toStdString());
+}
+
+QString zipErrorText(zip_t* archive) {
+    return QString::fromUtf8(zip_strerror(archive));
+}
+
+struct ZipArchiveCloser {
+    void operator()(zip_t* archive) const {
+        if (archive)
+            zip_discard(archive);
+    }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipArchiveCloser>;
+
+ZipArchive openZipForReading(const QString& zipPath) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_error_t details;
+        zip_error_init_with_code(&details, error);
+        const QString text = QString::fromUtf8(zip_error_strerror(&details));
+        zip_error_fini(&details);
+        zipFail(QStringLiteral("Het bestand is geen leesbaar ZIP-bestand (%1).").arg(text));
+    }
+    return ZipArchive(archive);
+}
+
+QStringList zipNameParts(const QString& name) {
+    QString normalized = name;
+    normalized.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return normalized.split(QLatin1Char('/'));
+}
+
+bool isZipFileEntry(const char* name) {
+    const size_t length = std::char_traits<char>::length(name);
+    return length > 0 && name[length - 1] != '/';
+}
+
+} // namespace checkpoint_zip_detail
+
+using namespace checkpoint_zip_detail;
+
+bool zipEntryNameIsSafe(const QString& name) {
+    QString normalized = name;
+    normalized.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (normalized.startsWith(QLatin1Char('/')) ||
+        (normalized.size() > 1 && normalized.at(1) == QLatin1Char(':')))
+        return false;
+    for (const QString& part : normalized.split(QLatin1Char('/')))
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+ZipFileDigest digestOfFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        zipFail(QStringLiteral("Kan %1 niet lezen: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        zipFail(QStringLiteral("Kan %1 niet lezen.").arg(QFileInfo(path).fileName()));
+    return ZipFileDigest{file.size(), QString::fromLatin1(hash.result().toHex())};
+}
+
+ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath) {
+    QFile::remove(zipPath);
+    int error = 0;
+    zip_t* raw = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!raw)
+        zipFail(QStringLiteral("Kan het ZIP-bestand niet aanmaken (code %1).").arg(error));
+    ZipArchive archive(raw);
+    const QDir root(folder);
+    const QString top = root.dirName();
+    if (zip_dir_add(raw, (top.toUtf8() + "/").constData(), ZIP_FL_ENC_UTF_8) < 0)
+        zipFail(QStringLiteral("Inpakken mislukt: %1").arg(zipErrorText(raw)));
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QByteArray name = (top + QLatin1Char('/') + root.relativeFilePath(info.filePath())).toUtf8();
+        zip_int64_t index = -1;
+        if (info.isDir()) {
+            index = zip_dir_add(raw, (name + "/").constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* source =
+                zip_source_file(raw, QFile::encodeName(info.filePath()).constData(), 0, -1);
+            if (!source)
+                zipFail(QStringLiteral("Inpakken mislukt: %1").arg(zipErrorText(raw)));
+            index = zip_file_add(raw, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            if (index < 0) {
+                zip_source_free(source);
+                zipFail(QStringLiteral("Inpakken mislukt: %1").arg(zipErrorText(raw)));
+            }
+            zip_set_file_compression(raw, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+        }
+        if (index < 0)
+            zipFail(QStringLiteral("Inpakken mislukt: %1").arg(zipErrorText(raw)));
+        const auto at = static_cast<zip_uint64_t>(index);
+        zip_file_set_mtime(raw, at, static_cast<time_t>(info.lastModified().toSecsSinceEpoch()), 0);
+        const zip_uint32_t mode = info.isDir() ? 040755u : 0100644u;
+        zip_file_set_external_attributes(raw, at, 0, ZIP_OPSYS_UNIX, mode << 16);
+    }
+    zip_t* closing = archive.release();
+    if (zip_close(closing) < 0) {
+        const QString text = zipErrorText(closing);
+        zip_discard(closing);
+        zipFail(QStringLiteral("Inpakken mislukt: %1").arg(text));
+    }
+    return digestOfFile(zipPath);
+}
+
+QByteArray readCheckpointManifestEntry(const QString& zipPath) {
+    ZipArchive archive = openZipForReading(zipPath);
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !stat.name)
+            continue;
+        const QString name = QString::fromUtf8(stat.name);
+        if (!isZipFileEntry(stat.name) || !name.endsWith(QLatin1String("manifest.json")) ||
+            zipNameParts(name).size() > 2 || !zipEntryNameIsSafe(name))
+            continue;
+        constexpr zip_uint64_t kMaxManifestBytes = 4 * 1024 * 1024;
+        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > kMaxManifestBytes)
+            zipFail(QStringLiteral("manifest.json is te groot"));
+        zip_file_t* file = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
+        if (!file)
+            zipFail(
+                QStringLiteral("manifest.json kan niet gelezen worden: %1").arg(zipErrorText(archive.get())));
+        QByteArray bytes;
+        char buffer[16384];
+        zip_int64_t read = 0;
+        while ((read = zip_fread(file, buffer, sizeof buffer)) > 0) {
+            bytes.append(buffer, static_cast<qsizetype>(read));
+            if (static_cast<zip_uint64_t>(bytes.size()) > kMaxManifestBytes)
+                break;
+        }
+        zip_fclose(file);
+        if (read < 0)
+            zipFail(QStringLiteral("manifest.json kan niet gelezen worden"));
+        return bytes;
+    }
+    zipFail(QStringLiteral("manifest.json niet gevonden in het ZIP-bestand"));
+}
+
+void extractCheckpointDatabaseEntry(const QString& zipPath, const QString& fileName,
+                                    const QString& targetPath, qint64 maxBytes) {
+    ZipArchive archive = openZipForReading(zipPath);
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !stat.name)
+            continue;
+        const QString name = QString::fromUtf8(stat.name);
+        const QStringList parts = zipNameParts(name);
+        if (!isZipFileEntry(stat.name) || parts.size() < 2 || parts.last() != fileName ||
+            parts.at(parts.size() - 2) != QLatin1String("database"))
+            continue;
+        if (!zipEntryNameIsSafe(name))
+            zipFail(QStringLiteral("Ongeldige naam in de backup: %1").arg(name));
+        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > static_cast<zip_uint64_t>(maxBytes))
+            zipFail(QStringLiteral("De database in de backup is te groot."));
+        zip_file_t* file = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
+        if (!file)
+            zipFail(QStringLiteral("De database in de backup kan niet gelezen worden: %1")
+                        .arg(zipErrorText(archive.get())));
+        QFile target(targetPath);
+        if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            zip_fclose(file);
+            zipFail(
+                QStringLiteral("Kan het tijdelijke bestand niet schrijven: %1").arg(target.errorString()));
+        }
+        std::unique_ptr<char[]> buffer(new char[1 << 16]);
+        qint64 total = 0;
+        zip_int64_t read = 0;
+        while ((read = zip_fread(file, buffer.get(), 1 << 16)) > 0) {
+            total += read;
+            if (total > maxBytes || target.write(buffer.get(), read) != read) {
+                zip_fclose(file);
+                zipFail(total > maxBytes ? QStringLiteral("De database in de backup is te groot.")
+                                         : QStringLiteral("Schrijven mislukt: %1").arg(target.errorString()));
+            }
+        }
+        zip_fclose(file);
+        if (read < 0)
+            zipFail(QStringLiteral("De database in de backup is beschadigd (uitpakken mislukt)."));
+        if (!target.flush())
+            zipFail(QStringLiteral("Schrijven mislukt: %1").arg(target.errorString()));
+        return;
+    }
+    zipFail(fileName + QStringLiteral(" niet gevonden in de backup (database/ map ontbreekt)."));
+}
+
+} // namespace venquil
