@@ -2,12 +2,12 @@
 
 #include "pos_input_dialogs.h"
 
+#include "core/domain/decimal_text.h"
+
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QQuickItem>
 #include <QVariantMap>
-
-#include <cmath>
 
 namespace venquil {
 
@@ -18,16 +18,7 @@ QString posCentsToEuroText(qint64 cents) {
 }
 
 qint64 posEuroTextToCents(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0;
-    bool ok = false;
-    const double euros = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    const double cents = euros * 100;
-    // Nothing an amount field could hold lies beyond what a double counts exactly.
-    if (!ok || !std::isfinite(cents) || std::abs(cents) > 9.0e15)
-        return 0;
-    return std::llround(cents);
+    return centsFromDecimalText(text).value_or(0);
 }
 
 PosFormFieldModel::PosFormFieldModel(QObject* parent) : QObject(parent) {}

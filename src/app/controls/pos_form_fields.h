@@ -14,8 +14,8 @@ namespace venquil {
 // The price field's text of an amount: "" below 1 cent, else "12,50" (no currency sign or thousands
 // separator).
 QString posCentsToEuroText(qint64 cents);
-// The cents of a price field's text: trimmed, commas read as the decimal point, rounded half away from zero;
-// an empty text or one that is not a number ("1.234,56" included) gives 0.
+// The cents of a price field's text, read exactly (centsFromDecimalText: a comma or a point, halves away from
+// zero); an empty text or one that is not a number ("1.234,56" included) gives 0.
 qint64 posEuroTextToCents(const QString& text);
 
 enum class PosFormFieldKind { text, price, integer };

@@ -404,6 +404,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
         d.portalSync = std::make_unique<PortalSyncService>(
             std::make_unique<CustomerApiClient>(*customerApiBaseUrl, deviceId, tenantId), database,
             std::make_unique<GiftCardRepository>(database), locationId, tenantId, options.portalSyncInterval);
+        d.portalSync->setDocumentsFolder(documentsFolder);
         QPointer<PortalSyncService> portal(d.portalSync.get());
         setMasterdataChangeHook([portal](const QString& entityType) {
             if (!portal)

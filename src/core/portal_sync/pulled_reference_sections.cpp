@@ -13,12 +13,6 @@
 
 namespace venquil {
 
-namespace {
-
-const QString kCloud = QStringLiteral("cloud");
-
-} // namespace
-
 std::optional<qint64> pulledColourArgb(const PulledRow& row, const char* key) {
     const std::optional<QString> text = row.textOrNull(key);
     if (!text || text->isEmpty())
@@ -56,7 +50,7 @@ void applyPulledTaxRates(const Json& exportBody, const PortalPullRun& run, AppDa
                 .set(&TaxRate::priceIncludesTax, row.boolean("priceIncludesTax", true))
                 .set(&TaxRate::isActive, row.boolean("isActive", true))
                 .set(&TaxRate::recordNr, row.integer("recordNr", 0))
-                .set(&TaxRate::source, kCloud)
+                .set(&TaxRate::source, portal_pull::kCloudSource)
                 .set(&TaxRate::updatedAt, run.now);
             portal_pull::writePulledRow(connection, table, values, id, &TaxRate::version, &TaxRate::createdAt,
                                         run.now);
@@ -80,7 +74,7 @@ void applyPulledRevenueGroups(const Json& exportBody, const PortalPullRun& run, 
                 .set(&RevenueGroup::sortOrder, row.integer("sortOrder", 0))
                 .set(&RevenueGroup::isActive, row.boolean("isActive", true))
                 .set(&RevenueGroup::recordNr, row.integer("recordNr", 0))
-                .set(&RevenueGroup::source, kCloud)
+                .set(&RevenueGroup::source, portal_pull::kCloudSource)
                 .set(&RevenueGroup::updatedAt, run.now);
             portal_pull::writePulledRow(connection, table, values, id, &RevenueGroup::version,
                                         &RevenueGroup::createdAt, run.now);
@@ -88,19 +82,11 @@ void applyPulledRevenueGroups(const Json& exportBody, const PortalPullRun& run, 
         const auto deleted = exportBody.find("deletedRevenueGroupIds");
         if (deleted == exportBody.end())
             return;
-        for (const QString& id : idLijst(*deleted)) {
-            const std::optional<qint64> stored = portal_pull::storedVersion(connection, table, id);
-            if (!stored)
-                continue;
-            // A deletion is a change the re-broadcast must carry, so it gets a higher version too.
-            schema::RevenueGroupsCompanion mark;
-            mark.set(&RevenueGroup::isActive, false)
-                .set(&RevenueGroup::source, kCloud)
-                .set(&RevenueGroup::deletedAt, std::optional<QDateTime>(run.now))
-                .set(&RevenueGroup::updatedAt, run.now)
-                .set(&RevenueGroup::version, pulledVersion(stored, run.now));
-            table.update(connection, mark, "\"id\" = ? AND \"deleted_at\" IS NULL", id);
-        }
+        portal_pull::markPulledRowsDeleted(connection, table, idLijst(*deleted),
+                                           {&RevenueGroup::isActive, &RevenueGroup::source,
+                                            &RevenueGroup::deletedAt, &RevenueGroup::updatedAt,
+                                            &RevenueGroup::version},
+                                           run.now);
     });
 }
 
@@ -178,7 +164,7 @@ void applyPulledPaymentMethods(const Json& exportBody, const PortalPullRun& run,
                      row.textOrNull("changeDrawerPaymentMethodId"))
                 .set(&PaymentMethod::receiptDrawerPaymentMethodId,
                      row.textOrNull("receiptDrawerPaymentMethodId"))
-                .set(&PaymentMethod::source, kCloud)
+                .set(&PaymentMethod::source, portal_pull::kCloudSource)
                 .set(&PaymentMethod::updatedAt, run.now)
                 .set(&PaymentMethod::deletedAt, std::optional<QDateTime>());
             if (known != stored.end()) {

@@ -11,6 +11,9 @@
 
 namespace venquil::portal_pull {
 
+// The source of every row a pull writes.
+inline const QString kCloudSource = QStringLiteral("cloud");
+
 // The stored version of the row with this id; none when there is no such row.
 template <typename Row>
 std::optional<qint64> storedVersion(sql::Connection& connection, const db::Table<Row>& table,
@@ -43,6 +46,35 @@ void writePulledRow(sql::Connection& connection, const db::Table<Row>& table, db
     }
     row.set(createdAt, now);
     table.insert(connection, row);
+}
+
+// The columns of a row that a pulled deletion writes.
+template <typename Row> struct DeletionColumns {
+    bool Row::*isActive;
+    QString Row::*source;
+    std::optional<QDateTime> Row::*deletedAt;
+    QDateTime Row::*updatedAt;
+    qint64 Row::*version;
+};
+
+// Marks the stored rows of these ids that are not deleted yet as deleted by the portal: inactive, source
+// "cloud", deleted and updated at the run's time. A deletion is a change the re-broadcast must carry, so the
+// version rises too. Unknown ids change nothing.
+template <typename Row>
+void markPulledRowsDeleted(sql::Connection& connection, const db::Table<Row>& table, const QStringList& ids,
+                           const DeletionColumns<Row>& columns, const QDateTime& now) {
+    for (const QString& id : ids) {
+        const std::optional<qint64> stored = storedVersion(connection, table, id);
+        if (!stored)
+            continue;
+        db::Companion<Row> mark;
+        mark.set(columns.isActive, false)
+            .set(columns.source, QStringLiteral("cloud"))
+            .set(columns.deletedAt, std::optional<QDateTime>(now))
+            .set(columns.updatedAt, now)
+            .set(columns.version, pulledVersion(stored, now));
+        table.update(connection, mark, "\"id\" = ? AND \"deleted_at\" IS NULL", id);
+    }
 }
 
 } // namespace venquil::portal_pull

@@ -52,6 +52,35 @@ void throwOnFailure(const CommandResult<QString>& result, const char* fallback) 
         throw ArticleEditError(messageOr(result, fallback));
 }
 
+// Runs one master-data command through the runner and hands back the id it gives; a failure throws its
+// message, or `fallback` when it has none.
+template <RuntimeCommand C, typename MakeExecutor>
+QCoro::Task<QString> runCatalogueMutation(ArticleManagementServiceParts parts, C command, QString entityType,
+                                          MakeExecutor makeExecutor, const char* fallback, int eventIds = 1) {
+    MasterdataCommandRunner runner(*parts.database, parts.guard, parts.distribution);
+    auto running =
+        runner.runMutation(std::move(command), std::move(entityType), std::move(makeExecutor), eventIds);
+    const CommandResult<QString> result = co_await running;
+    throwOnFailure(result, fallback);
+    co_return result.value();
+}
+
+// The executor of a command over the job's database, with or without the service's id source.
+template <typename Executor> auto executorWithIds(IdSource* ids) {
+    return [ids](AppDatabase& database) { return Executor(database, *ids); };
+}
+template <typename Executor> auto executorOver() {
+    return [](AppDatabase& database) { return Executor(database); };
+}
+
+// The sort order after the last of a product's links.
+template <typename Links> qint64 nextSortOrder(const Links& links) {
+    qint64 next = 0;
+    for (const auto& link : links)
+        next = std::max(next, link.sortOrder + 1);
+    return next;
+}
+
 // Records one change of a row written directly, inside the write's own job and transaction.
 struct DirectChange {
     QString entityType;
@@ -194,15 +223,11 @@ QCoro::Task<QString> ArticleManagementService::saveProduct(ProductEditInput inpu
         stored = co_await finding;
     }
     const SaveProductCommand command = planProductSave(input, stored, context);
-    IdSource* ids = _parts.ids;
-    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
-    auto running = runner.runMutation(
-        command, QStringLiteral("product"),
-        [ids](AppDatabase& database) { return SaveProductCommandExecutor(database, *ids); },
-        SaveProductCommandExecutor::changeCount(command));
-    const CommandResult<QString> result = co_await running;
-    ams::throwOnFailure(result, "Product opslaan mislukt.");
-    co_return result.value();
+    auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("product"),
+                                             ams::executorWithIds<SaveProductCommandExecutor>(_parts.ids),
+                                             "Product opslaan mislukt.",
+                                             SaveProductCommandExecutor::changeCount(command));
+    co_return co_await running;
 }
 
 QCoro::Task<void> ArticleManagementService::softDeleteProduct(QString productIdArgument) {
@@ -218,13 +243,10 @@ QCoro::Task<void> ArticleManagementService::softDeleteProduct(QString productIdA
     command.metadata = ams::metadataFor(newId("cmd-prod-del-"), _parts.deviceId, at);
     command.product = stored->copyWith(stored->version + 1, at, at);
     command.isNew = false;
-    IdSource* ids = _parts.ids;
-    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
-    auto running = runner.runMutation(command, QStringLiteral("product"), [ids](AppDatabase& database) {
-        return SaveProductCommandExecutor(database, *ids);
-    });
-    const CommandResult<QString> result = co_await running;
-    ams::throwOnFailure(result, "Product verwijderen mislukt.");
+    auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("product"),
+                                             ams::executorWithIds<SaveProductCommandExecutor>(_parts.ids),
+                                             "Product verwijderen mislukt.");
+    co_await running;
 }
 
 // --- groups, VAT rates and condiments ---
@@ -240,9 +262,8 @@ QCoro::Task<void> ArticleManagementService::saveGroup(GroupEditInput inputArgume
             [id](AppDatabase& database) { return RevenueGroupRepository(database).findById(id); }));
         stored = co_await finding;
     }
-    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
-    CommandResult<QString> result = CommandResult<QString>::success(QString());
     const std::optional<QDateTime> deletedAt = input.isActive ? std::nullopt : std::optional<QDateTime>(at);
+    constexpr const char* failure = "Omzetgroep opslaan mislukt.";
     if (!stored) {
         CreateRevenueGroupCommand command;
         command.metadata = metadata;
@@ -257,10 +278,9 @@ QCoro::Task<void> ArticleManagementService::saveGroup(GroupEditInput inputArgume
         command.source = MasterdataSource::local;
         command.tabColorArgb = input.tabColorArgb;
         auto running =
-            runner.runMutation(command, QStringLiteral("revenue_group"), [](AppDatabase& database) {
-                return CreateRevenueGroupCommandExecutor(database);
-            });
-        result = co_await running;
+            ams::runCatalogueMutation(_parts, command, QStringLiteral("revenue_group"),
+                                      ams::executorOver<CreateRevenueGroupCommandExecutor>(), failure);
+        co_await running;
     } else {
         UpdateRevenueGroupCommand command;
         command.metadata = metadata;
@@ -273,12 +293,10 @@ QCoro::Task<void> ArticleManagementService::saveGroup(GroupEditInput inputArgume
         command.tabColorArgb = input.tabColorArgb;
         command.clearTabColorArgb = !input.tabColorArgb;
         auto running =
-            runner.runMutation(command, QStringLiteral("revenue_group"), [](AppDatabase& database) {
-                return UpdateRevenueGroupCommandExecutor(database);
-            });
-        result = co_await running;
+            ams::runCatalogueMutation(_parts, command, QStringLiteral("revenue_group"),
+                                      ams::executorOver<UpdateRevenueGroupCommandExecutor>(), failure);
+        co_await running;
     }
-    ams::throwOnFailure(result, "Omzetgroep opslaan mislukt.");
 }
 
 QCoro::Task<void> ArticleManagementService::softDeleteGroup(QString groupIdArgument) {
@@ -298,12 +316,10 @@ QCoro::Task<void> ArticleManagementService::softDeleteGroup(QString groupIdArgum
     command.deletedAt = at;
     command.source = MasterdataSource::local;
     command.tabColorArgb = stored->tabColorArgb;
-    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
-    auto running = runner.runMutation(command, QStringLiteral("revenue_group"), [](AppDatabase& database) {
-        return UpdateRevenueGroupCommandExecutor(database);
-    });
-    const CommandResult<QString> result = co_await running;
-    ams::throwOnFailure(result, "Omzetgroep verwijderen mislukt.");
+    auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("revenue_group"),
+                                             ams::executorOver<UpdateRevenueGroupCommandExecutor>(),
+                                             "Omzetgroep verwijderen mislukt.");
+    co_await running;
 }
 
 QCoro::Task<void> ArticleManagementService::saveTax(TaxEditInput inputArgument) {
@@ -317,9 +333,8 @@ QCoro::Task<void> ArticleManagementService::saveTax(TaxEditInput inputArgument) 
             [id](AppDatabase& database) { return TaxRateRepository(database).findById(id); }));
         stored = co_await finding;
     }
-    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
-    CommandResult<QString> result = CommandResult<QString>::success(QString());
     const std::optional<QDateTime> deletedAt = input.isActive ? std::nullopt : std::optional<QDateTime>(at);
+    constexpr const char* failure = "BTW opslaan mislukt.";
     if (!stored) {
         CreateTaxRateCommand command;
         command.metadata = metadata;
@@ -334,10 +349,9 @@ QCoro::Task<void> ArticleManagementService::saveTax(TaxEditInput inputArgument) 
         command.version = 1;
         command.deletedAt = deletedAt;
         command.source = MasterdataSource::local;
-        auto running = runner.runMutation(command, QStringLiteral("tax_rate"), [](AppDatabase& database) {
-            return CreateTaxRateCommandExecutor(database);
-        });
-        result = co_await running;
+        auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("tax_rate"),
+                                                 ams::executorOver<CreateTaxRateCommandExecutor>(), failure);
+        co_await running;
     } else {
         UpdateTaxRateCommand command;
         command.metadata = metadata;
@@ -349,12 +363,10 @@ QCoro::Task<void> ArticleManagementService::saveTax(TaxEditInput inputArgument) 
         command.version = stored->version + 1;
         command.deletedAt = deletedAt;
         command.source = MasterdataSource::local;
-        auto running = runner.runMutation(command, QStringLiteral("tax_rate"), [](AppDatabase& database) {
-            return UpdateTaxRateCommandExecutor(database);
-        });
-        result = co_await running;
+        auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("tax_rate"),
+                                                 ams::executorOver<UpdateTaxRateCommandExecutor>(), failure);
+        co_await running;
     }
-    ams::throwOnFailure(result, "BTW opslaan mislukt.");
 }
 
 QCoro::Task<void> ArticleManagementService::softDeleteTax(QString taxRateIdArgument) {
@@ -375,12 +387,10 @@ QCoro::Task<void> ArticleManagementService::softDeleteTax(QString taxRateIdArgum
     command.version = stored->version + 1;
     command.deletedAt = at;
     command.source = MasterdataSource::local;
-    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
-    auto running = runner.runMutation(command, QStringLiteral("tax_rate"), [](AppDatabase& database) {
-        return UpdateTaxRateCommandExecutor(database);
-    });
-    const CommandResult<QString> result = co_await running;
-    ams::throwOnFailure(result, "BTW verwijderen mislukt.");
+    auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("tax_rate"),
+                                             ams::executorOver<UpdateTaxRateCommandExecutor>(),
+                                             "BTW verwijderen mislukt.");
+    co_await running;
 }
 
 QCoro::Task<QString> ArticleManagementService::saveModifier(ModifierEditInput inputArgument) {
@@ -418,10 +428,8 @@ QCoro::Task<QString> ArticleManagementService::linkModifierProduct(bool isDefaul
     const QString parentProductId = parentProductIdArgument;
     weigerOpSatelliet();
     auto reading = ams::settled(_parts.database->run([parentProductId](AppDatabase& database) {
-        qint64 next = 0;
-        for (const auto& link : ProductModifierLinkRepository(database).listByParentProduct(parentProductId))
-            next = std::max(next, link.sortOrder + 1);
-        return next;
+        return ams::nextSortOrder(
+            ProductModifierLinkRepository(database).listByParentProduct(parentProductId));
     }));
     const qint64 sortOrder = co_await reading;
     const QDateTime at = now();
@@ -435,14 +443,10 @@ QCoro::Task<QString> ArticleManagementService::linkModifierProduct(bool isDefaul
     command.link.priceMode = priceMode;
     command.link.isDefault = isDefault;
     command.link.createdAt = at;
-    IdSource* ids = _parts.ids;
-    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
-    auto running = runner.runMutation(command, QStringLiteral("modifier_link"), [ids](AppDatabase& database) {
-        return LinkModifierProductCommandExecutor(database, *ids);
-    });
-    const CommandResult<QString> result = co_await running;
-    ams::throwOnFailure(result, "Koppelen condiment mislukt.");
-    co_return result.value();
+    auto running = ams::runCatalogueMutation(
+        _parts, command, QStringLiteral("modifier_link"),
+        ams::executorWithIds<LinkModifierProductCommandExecutor>(_parts.ids), "Koppelen condiment mislukt.");
+    co_return co_await running;
 }
 
 QCoro::Task<void> ArticleManagementService::unlinkModifierProduct(QString linkIdArgument) {
@@ -451,13 +455,10 @@ QCoro::Task<void> ArticleManagementService::unlinkModifierProduct(QString linkId
     UnlinkModifierProductCommand command;
     command.metadata = ams::metadataFor(newId("cmd-pml-unlink-"), _parts.deviceId, now());
     command.linkId = linkId;
-    IdSource* ids = _parts.ids;
-    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
-    auto running = runner.runMutation(command, QStringLiteral("modifier_link"), [ids](AppDatabase& database) {
-        return UnlinkModifierProductCommandExecutor(database, *ids);
-    });
-    const CommandResult<QString> result = co_await running;
-    ams::throwOnFailure(result, "Ontkoppelen mislukt.");
+    auto running = ams::runCatalogueMutation(
+        _parts, command, QStringLiteral("modifier_link"),
+        ams::executorWithIds<UnlinkModifierProductCommandExecutor>(_parts.ids), "Ontkoppelen mislukt.");
+    co_await running;
 }
 
 // --- pop-up groups, options and links ---
@@ -489,30 +490,23 @@ QCoro::Task<QString> ArticleManagementService::savePromptGroup(PromptGroupEditIn
     group.updatedAt = at;
     if (!input.isActive)
         group.deletedAt = at;
-    IdSource* ids = _parts.ids;
-    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
-    CommandResult<QString> result = CommandResult<QString>::success(QString());
+    constexpr const char* failure = "Opslaan van promptgroep mislukt.";
     if (!stored) {
         CreatePromptGroupCommand command;
         command.metadata = metadata;
         command.group = group;
-        auto running =
-            runner.runMutation(command, QStringLiteral("prompt_group"), [ids](AppDatabase& database) {
-                return CreatePromptGroupCommandExecutor(database, *ids);
-            });
-        result = co_await running;
-    } else {
-        UpdatePromptGroupCommand command;
-        command.metadata = metadata;
-        command.group = group;
-        auto running =
-            runner.runMutation(command, QStringLiteral("prompt_group"), [ids](AppDatabase& database) {
-                return UpdatePromptGroupCommandExecutor(database, *ids);
-            });
-        result = co_await running;
+        auto running = ams::runCatalogueMutation(
+            _parts, command, QStringLiteral("prompt_group"),
+            ams::executorWithIds<CreatePromptGroupCommandExecutor>(_parts.ids), failure);
+        co_return co_await running;
     }
-    ams::throwOnFailure(result, "Opslaan van promptgroep mislukt.");
-    co_return result.value();
+    UpdatePromptGroupCommand command;
+    command.metadata = metadata;
+    command.group = group;
+    auto running = ams::runCatalogueMutation(
+        _parts, command, QStringLiteral("prompt_group"),
+        ams::executorWithIds<UpdatePromptGroupCommandExecutor>(_parts.ids), failure);
+    co_return co_await running;
 }
 
 QCoro::Task<void> ArticleManagementService::softDeletePromptGroup(QString groupIdArgument) {
@@ -532,13 +526,11 @@ QCoro::Task<void> ArticleManagementService::softDeletePromptGroup(QString groupI
     command.group.source = MasterdataSource::local;
     command.group.updatedAt = at;
     command.group.deletedAt = at;
-    IdSource* ids = _parts.ids;
-    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
-    auto running = runner.runMutation(command, QStringLiteral("prompt_group"), [ids](AppDatabase& database) {
-        return SoftDeletePromptGroupCommandExecutor(database, *ids);
-    });
-    const CommandResult<QString> result = co_await running;
-    ams::throwOnFailure(result, "Verwijderen van promptgroep mislukt.");
+    auto running =
+        ams::runCatalogueMutation(_parts, command, QStringLiteral("prompt_group"),
+                                  ams::executorWithIds<SoftDeletePromptGroupCommandExecutor>(_parts.ids),
+                                  "Verwijderen van promptgroep mislukt.");
+    co_await running;
 }
 
 QCoro::Task<QString> ArticleManagementService::linkPromptGroupToProduct(QString productIdArgument,
@@ -547,10 +539,7 @@ QCoro::Task<QString> ArticleManagementService::linkPromptGroupToProduct(QString 
     const QString promptGroupId = promptGroupIdArgument;
     weigerOpSatelliet();
     auto reading = ams::settled(_parts.database->run([productId](AppDatabase& database) {
-        qint64 next = 0;
-        for (const auto& link : ProductPromptLinkRepository(database).listByProduct(productId))
-            next = std::max(next, link.sortOrder + 1);
-        return next;
+        return ams::nextSortOrder(ProductPromptLinkRepository(database).listByProduct(productId));
     }));
     const qint64 sortOrder = co_await reading;
     const QDateTime at = now();
@@ -562,14 +551,11 @@ QCoro::Task<QString> ArticleManagementService::linkPromptGroupToProduct(QString 
     command.link.promptGroupId = promptGroupId;
     command.link.sortOrder = sortOrder;
     command.link.createdAt = at;
-    IdSource* ids = _parts.ids;
-    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
-    auto running = runner.runMutation(command, QStringLiteral("prompt_link"), [ids](AppDatabase& database) {
-        return LinkPromptToProductCommandExecutor(database, *ids);
-    });
-    const CommandResult<QString> result = co_await running;
-    ams::throwOnFailure(result, "Koppelen promptgroep mislukt.");
-    co_return result.value();
+    auto running =
+        ams::runCatalogueMutation(_parts, command, QStringLiteral("prompt_link"),
+                                  ams::executorWithIds<LinkPromptToProductCommandExecutor>(_parts.ids),
+                                  "Koppelen promptgroep mislukt.");
+    co_return co_await running;
 }
 
 QCoro::Task<void> ArticleManagementService::unlinkPromptLink(QString linkIdArgument) {
@@ -578,13 +564,10 @@ QCoro::Task<void> ArticleManagementService::unlinkPromptLink(QString linkIdArgum
     UnlinkPromptFromProductCommand command;
     command.metadata = ams::metadataFor(newId("cmd-ppl-unlink-"), _parts.deviceId, now());
     command.linkId = linkId;
-    IdSource* ids = _parts.ids;
-    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
-    auto running = runner.runMutation(command, QStringLiteral("prompt_link"), [ids](AppDatabase& database) {
-        return UnlinkPromptFromProductCommandExecutor(database, *ids);
-    });
-    const CommandResult<QString> result = co_await running;
-    ams::throwOnFailure(result, "Ontkoppelen mislukt.");
+    auto running = ams::runCatalogueMutation(
+        _parts, command, QStringLiteral("prompt_link"),
+        ams::executorWithIds<UnlinkPromptFromProductCommandExecutor>(_parts.ids), "Ontkoppelen mislukt.");
+    co_await running;
 }
 
 // Writes directly and records the rows' changes in the same transaction; broadcast after the commit, then

@@ -5,14 +5,24 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
+#include "core/portal_sync/pulled_article_sections.h"
 #include "core/portal_sync/pulled_floor_sections.h"
+#include "core/portal_sync/pulled_prompt_sections.h"
 #include "core/portal_sync/pulled_reference_sections.h"
+#include "core/portal_sync/pulled_screen_sections.h"
+#include "core/portal_sync/pulled_user_sections.h"
+#include "core/repositories/local_receipt_config_repository.h"
 #include "core/repositories/pos_local_kv_repository.h"
+#include "platform/documents_folder.h"
 #include "services/customer_api/customer_api_client.h"
+#include "services/portal_sync/portal_image_download.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QPointer>
+#include <QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -86,6 +96,13 @@ PortalSyncService::ApplyRoutine PortalSyncService::applyRoutineOf(const QString&
         {QStringLiteral("print_categories"), &PortalSyncService::_applyPrintCategories},
         {QStringLiteral("table_sections"), &PortalSyncService::_applyTableSections},
         {QStringLiteral("tables"), &PortalSyncService::_applyTables},
+        {QStringLiteral("articles"), &PortalSyncService::_applyArticles},
+        {QStringLiteral("modifier_links"), &PortalSyncService::_applyModifierLinks},
+        {QStringLiteral("roles"), &PortalSyncService::_applyRoles},
+        {QStringLiteral("users"), &PortalSyncService::_applyUsers},
+        {QStringLiteral("screen_categories"), &PortalSyncService::_applyScreenCategories},
+        {QStringLiteral("prompts"), &PortalSyncService::_applyPrompts},
+        {QStringLiteral("receipt_config"), &PortalSyncService::_applyReceiptConfig},
         {QStringLiteral("payment_methods"), &PortalSyncService::_applyPaymentMethods},
     };
     const auto it = routines.find(section);
@@ -334,6 +351,86 @@ QCoro::Task<void> PortalSyncService::_applyTableSections() {
 
 QCoro::Task<void> PortalSyncService::_applyTables() {
     return applyPulledSection(QStringLiteral("tables"), &applyPulledTables);
+}
+
+QCoro::Task<void> PortalSyncService::_applyArticles() {
+    return applyPulledSection(QStringLiteral("articles"), &applyPulledArticles);
+}
+
+QCoro::Task<void> PortalSyncService::_applyModifierLinks() {
+    return applyPulledSection(QStringLiteral("modifier_links"), &applyPulledModifierLinks);
+}
+
+QCoro::Task<void> PortalSyncService::_applyRoles() {
+    return applyPulledSection(QStringLiteral("roles"), &applyPulledRoles);
+}
+
+QCoro::Task<void> PortalSyncService::_applyUsers() {
+    return applyPulledSection(QStringLiteral("users"), &applyPulledUsers);
+}
+
+QCoro::Task<void> PortalSyncService::_applyScreenCategories() {
+    return applyPulledSection(QStringLiteral("screen_categories"), &applyPulledScreenCategories);
+}
+
+QCoro::Task<void> PortalSyncService::_applyPrompts() {
+    return applyPulledSection(QStringLiteral("prompts"), &applyPulledPrompts);
+}
+
+QCoro::Task<void> PortalSyncService::_applyReceiptConfig() {
+    const QString path = QString::fromLatin1(kExportPath) + exportPathName(QStringLiteral("receipt_config"));
+    const QPointer<PortalSyncService> self(this);
+    auto fetching = _haalExport(path, CustomerApiHeaders{{"x-location-id", _locationId.toUtf8()}});
+    std::optional<Json> exportBody = co_await fetching;
+    if (!self || !exportBody)
+        co_return;
+    const ReceiptLogoAddresses addresses = pulledReceiptLogoAddresses(*exportBody);
+    // The header logo first, then the footer logo.
+    auto downloadingHeader = _downloadAndSaveLogo(addresses.header, QStringLiteral("header"));
+    const PulledLogoPath header = co_await downloadingHeader;
+    if (!self)
+        co_return;
+    auto downloadingFooter = _downloadAndSaveLogo(addresses.footer, QStringLiteral("footer"));
+    const PulledLogoPath footer = co_await downloadingFooter;
+    if (!self)
+        co_return;
+    const PortalPullRun run{QDateTime::currentDateTimeUtc(), _tenantId, _locationId};
+    auto writing =
+        asOutcome(_database.run([body = std::move(*exportBody), run, header, footer](AppDatabase& database) {
+            applyPulledReceiptConfig(body, run, header, footer, database);
+        }));
+    const TaskOutcome<void> written = co_await writing;
+    written.rethrow();
+    if (!self)
+        co_return;
+    auto acking = _client->post(path + QStringLiteral("/ack"), Json::object());
+    co_await acking;
+}
+
+QCoro::Task<PulledLogoPath> PortalSyncService::_downloadAndSaveLogo(std::optional<QString> urlArgument,
+                                                                    QString kindArgument) {
+    const std::optional<QString> url = urlArgument;
+    const QString kind = kindArgument;
+    if (!url)
+        co_return PulledLogoPath{};
+    const QString documents =
+        _documentsFolder.isEmpty() ? platform::applicationDocumentsFolder() : _documentsFolder;
+    const std::optional<QString> file =
+        documents.isEmpty() ? std::nullopt
+                            : ReceiptConfigRepository(_database, documents).logoFilePath(_locationId, kind);
+    if (!file)
+        co_return PulledLogoPath{};
+    if (!_downloads)
+        _downloads = std::make_unique<QNetworkAccessManager>();
+    PortalImageDownloadRules rules;
+    rules.portalBase = QUrl(_client->baseUrl());
+    auto downloading = downloadPortalImageTo(*_downloads, QUrl(*url), rules, *file);
+    const std::optional<QString> stored = co_await downloading;
+    if (stored)
+        co_return PulledLogoPath{false, stored};
+    vlog(QStringLiteral("portal_sync.receipt_config logo=%1 not downloaded").arg(kind));
+    // A blip keeps the logo of an earlier download on the receipts.
+    co_return PulledLogoPath{QFileInfo::exists(*file), std::nullopt};
 }
 
 QCoro::Task<void> PortalSyncService::_applyPaymentMethods() {

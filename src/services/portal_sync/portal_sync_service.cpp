@@ -9,6 +9,7 @@
 
 #include <QCoroSignal>
 #include <QFutureWatcher>
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 #include <nlohmann/json.hpp>

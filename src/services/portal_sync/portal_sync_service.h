@@ -9,6 +9,7 @@
 // then for the whole process.
 
 #include "core/json/qt_json.h"
+#include "core/portal_sync/pulled_receipt_config.h"
 #include "core/portal_sync/pulled_row.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/network/lan_interfaces.h"
@@ -29,6 +30,8 @@
 #include <optional>
 #include <set>
 #include <vector>
+
+class QNetworkAccessManager;
 
 namespace venquil {
 
@@ -141,6 +144,9 @@ public:
     QCoro::Task<void> checkAndApplyPendingExports();
 
     CustomerApiClient& client() { return *_client; }
+    // The documents folder whose "branding" folder receives the pulled receipt logos (default: the
+    // platform's documents folder).
+    void setDocumentsFolder(QString folder) { _documentsFolder = std::move(folder); }
     AppDatabase& database() { return _database; }
     GiftCardRepository& giftCards() { return *_giftCards; }
     const QString& locationId() const { return _locationId; }
@@ -191,13 +197,25 @@ private:
     QCoro::Task<void> _applyPrintCategories();
     QCoro::Task<void> _applyTableSections();
     QCoro::Task<void> _applyTables();
+    QCoro::Task<void> _applyArticles();
+    QCoro::Task<void> _applyModifierLinks();
+    QCoro::Task<void> _applyRoles();
+    QCoro::Task<void> _applyUsers();
+    QCoro::Task<void> _applyScreenCategories();
+    QCoro::Task<void> _applyPrompts();
+    QCoro::Task<void> _applyReceiptConfig();
     QCoro::Task<void> _applyPaymentMethods();
+    // The logo of one kind ("header", "footer") downloaded into the branding folder: its path; on a
+    // failure the stored path stays while the file of an earlier download is there, else it is cleared.
+    QCoro::Task<PulledLogoPath> _downloadAndSaveLogo(std::optional<QString> url, QString kind);
 
     std::optional<QString> resolveLocalIp();
     void firePush(const QString& section);
     void takeLocationSettings(const Json& settings);
 
     std::unique_ptr<CustomerApiClient> _client;
+    QString _documentsFolder;
+    std::unique_ptr<QNetworkAccessManager> _downloads; // for images the portal names, without its headers
     AppDatabase& _database;
     std::unique_ptr<GiftCardRepository> _giftCards;
     QString _locationId;

@@ -1,22 +1,28 @@
 // The headless Z of one register over a real register database and the real print pipeline: the command
 // id and period, the second run of the same id, the print on a fake ESC/POS printer on loopback and the
-// outcome the operator is told.
+// outcome the operator is told; an extra register that the main register asks for its Z over the LAN.
 
 #include "app/reporting/z_report_headless.h"
+
+#include "app/network/main_register_hub_wiring.h"
 
 #include "app/pos_shell/create_pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/repositories/device_receipt_sequence_repository.h"
 #include "core/repositories/print_target_repository.h"
+#include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/printing/report_print_outcome_watcher.h"
 #include "support/fake_escpos_printer.h"
+#include "support/hub_test_server.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
 #include "support/temp_database.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +31,8 @@ using namespace venquil;
 namespace z_report_headless_test {
 
 using venquil::testing::FakeEscPosPrinter;
+using venquil::testing::HubTestDevice;
+using venquil::testing::HubTestServer;
 using venquil::testing::runToEnd;
 using venquil::testing::TempAppDatabase;
 
@@ -151,6 +159,85 @@ TEST(ZReportHeadlessTest, APrintThatNeverFinishesIsStillPendingAfterEightSeconds
     EXPECT_EQ(waits, 67); // 8000 ms in steps of 120 ms
     EXPECT_EQ(thermalReportSnackAfterObserve(true, outcome),
               QStringLiteral("Z-rapport opgeslagen. Print nog niet afgerond — zie Rapport printjournaal."));
+}
+
+template <typename Done> bool waitUntil(Done done, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+TEST(ZReportHeadlessTest, AnExtraRegisterAskedByTheMainRegisterMakesItsZAndAnswersClosed) {
+    HubTestServer hub;
+    std::vector<HubCloseoutZDeviceResult> answers;
+    hub.hub([&answers](HubStateStore& store) {
+        store.onCloseoutZResult = [&answers](const HubCloseoutZDeviceResult& r) { answers.push_back(r); };
+    });
+    const HubTestDevice paired = hub.pairDevice(QStringLiteral("D1"));
+
+    // The extra register "D1": its own database, its dependency holder and its LAN runtime in the satellite
+    // role against the hub, with the program's own closeout runner.
+    Register extra;
+    const HubRuntimeSuppliers suppliers = MainRegisterHubWiring::suppliersFor(*extra.deps);
+    FixedClock clock(hub.config().start);
+    HubNetworkRuntimeInputs in;
+    in.deviceId = paired.id;
+    in.tenantId = kTenant;
+    in.locationId = kLocation;
+    in.settings = VenquilNetworkSettings::defaultsForDevice(in.deviceId, clock);
+    in.settings.role = VenquilDeviceRole::satellite;
+    in.settings.networkEnabled = true;
+    in.settings.hubEndpoint = QStringLiteral("http://127.0.0.1:%1").arg(hub.port());
+    in.settings.pairedHubDeviceId = hub.config().hubDeviceId;
+    in.clock = &clock;
+    in.log = [](const QString&) {};
+    in.registerDatabase = &extra.db.database();
+    in.deviceSecret = [secret = paired.secret] { return std::optional<QString>(secret); };
+    in.discoveryAddresses = [] { return QStringList(); };
+    in.healthPolicy.checkInterval = std::chrono::hours(1);
+    in.intervals.recoveryProbe = std::chrono::hours(1);
+    in.intervals.watchdogCheck = std::chrono::hours(1);
+    in.closeoutZRunner = suppliers.closeoutZRunner;
+    HubNetworkRuntime runtime(std::move(in));
+    ASSERT_TRUE(runToEnd(runtime.start()).ok());
+    ASSERT_TRUE(waitUntil([&] { return runtime.connectionState() == NetworkConnectionState::connected; }));
+
+    // The main register asks every register of the location for its Z.
+    const QString commandId = QStringLiteral("closeout-1");
+    hub.hub([&](HubStateStore& store) {
+        store.markPendingCloseoutZ(commandId, {paired.id});
+        HubEventEnvelope envelope;
+        envelope.eventId = store.nextEventId();
+        envelope.eventType = QStringLiteral("location.closeout.z");
+        envelope.sourceDeviceId = hub.config().hubDeviceId;
+        envelope.occurredAt = hub.clock.nowUtc();
+        envelope.payload = Json{{"commandId", commandId}};
+        store.broadcastEvent(envelope);
+    });
+    ASSERT_TRUE(waitUntil([&] { return !hub.hub([&](HubStateStore&) { return answers.empty(); }); }));
+
+    // The extra register made its own Z headless and told the main register it closed, with the Z.
+    const HubCloseoutZDeviceResult answer = hub.hub([&](HubStateStore&) { return answers.front(); });
+    EXPECT_EQ(answer.commandId, commandId);
+    EXPECT_EQ(answer.deviceId, paired.id);
+    EXPECT_EQ(answer.status, HubCloseoutZStatus::closed) << answer.message.value_or(QString()).toStdString();
+    const std::optional<QString> storedZ = extra.db.run([](AppDatabase& d) {
+        return d.connection().queryScalar<QString>("SELECT id FROM report_journal WHERE report_type = 'z'");
+    });
+    ASSERT_TRUE(storedZ.has_value());
+    EXPECT_EQ(answer.reportId, storedZ);
+    ASSERT_TRUE(answer.payload.has_value());
+    EXPECT_EQ((*answer.payload)["reportScope"], "device");
+    EXPECT_EQ((*answer.payload)["periodStart"], "1970-01-01T00:00:00.000Z");
+    EXPECT_EQ(extra.db.run([&](AppDatabase& d) {
+        return d.connection().queryScalar<qint64>(
+            "SELECT count(*) FROM command_executions WHERE command_id = 'closeout-1:D1'");
+    }),
+              1);
+    EXPECT_EQ(hub.hub([&](HubStateStore& store) { return store.closeoutZResult(commandId, paired.id); }),
+              std::optional<HubCloseoutZDeviceResult>(answer));
+    runToEnd(runtime.stop());
 }
 
 } // namespace z_report_headless_test

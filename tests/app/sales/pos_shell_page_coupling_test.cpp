@@ -9,8 +9,13 @@
 #include "app/sales/kassa_gekoppeld_dialoog_model.h"
 #include "app/sales/netwerk_setup_stand_in_model.h"
 #include "app/sales/pos_shell_page_coupling.h"
+#include "app/sales/pos_shell_page_startup_hooks.h"
 #include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/gift_card_repository.h"
 #include "platform/secure_key_store.h"
+#include "services/customer_api/customer_api_client.h"
+#include "services/portal_sync/portal_sync_service.h"
+#include "support/fake_portal.h"
 #include "support/hub_test_server.h"
 #include "support/qml_screen_harness.h"
 #include "support/task_run.h"
@@ -608,6 +613,72 @@ Item { required property PosShellPageState thePage; PosCouplingDialogs { page: t
     fixture.page._verwerkVolledigeDownload(mislukt());
     fixture.settle();
     EXPECT_FALSE(screen.isShown(QStringLiteral("eerste-sync-mislukt-later")));
+}
+
+TEST(PosCouplingDialogsScreen, AFailedArticlesExportOfARealPullIsShownAndTheRetryDownloadsAgain) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP();
+    venquil::testing::FakePortal portal;
+    portal.setExport(QStringLiteral("articles"), std::nullopt); // the portal fails to produce it
+    CouplingPage fixture;
+    fixture.reg.session->setPendingFirstStartRestartPrompt(true);
+    fixture.reg.deps->portalSync = std::make_unique<PortalSyncService>(
+        std::make_unique<CustomerApiClient>(portal.baseUrl(), QStringLiteral("device-1"),
+                                            QStringLiteral("5d3c1b2a-4e6f-4a7b-8c9d-0e1f2a3b4c5d")),
+        fixture.reg.db.database(), std::make_unique<GiftCardRepository>(fixture.reg.db.database()),
+        venquil::testing::kSalesLocation, QStringLiteral("5d3c1b2a-4e6f-4a7b-8c9d-0e1f2a3b4c5d"),
+        std::chrono::hours(1),
+        [] { return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{}); });
+    PortalSyncService& sync = *fixture.reg.deps->portalSync;
+
+    // The page's own start: every chain step a no-op, the portal's signals as the program wires them.
+    PosShellPageState::StartupHooks hooks;
+    const auto nothing = []() -> QCoro::Task<void> { co_return; };
+    hooks.hydratePrefs = nothing;
+    hooks.hydrateNetworkSettings = nothing;
+    hooks.startHubNetworkRuntime = nothing;
+    hooks.initializeController = nothing;
+    hooks.resumeActiveTable = nothing;
+    hooks.recoverCardTerminal = nothing;
+    hooks.koppelKdsPostbus = [] {};
+    hooks.volgKeukenbonnenDieWachten = [] {};
+    hooks.startKassaTelling = [] {};
+    hooks.herpubliceerEigenTafelbonnen = [] {};
+    hooks.hydratePriceLevels = [] {};
+    hooks.hydratePriceContext = [] {};
+    hooks.maybeOpenPendingNetworkSetup = [] {};
+    hooks.registerReactions = [] {};
+    hooks.startupUpdatePrompt = [] {};
+    hooks.handleBackAction = [] {};
+    fixture.page.setStartupHooks(hooks);
+    QmlScreenHarness screen;
+    ASSERT_TRUE(screen.loadInline(R"(import QtQuick
+import Venquil.Sales
+Item { required property PosShellPageState thePage; PosCouplingDialogs { page: thePage; anchors.fill: parent } })",
+                                  {{"thePage", QVariant::fromValue(&fixture.page)}}))
+        << screen.errors().toStdString();
+    fixture.page.onFirstFrame();
+
+    // The first answered cycle downloads everything; the articles export gives no answer.
+    QCoro::waitFor(sync.runCycle());
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("eerste-sync-mislukt-opnieuw")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("eerste-sync-mislukt-detail"), "text").toString(),
+              QStringLiteral("Niet opgehaald: articles"));
+    ASSERT_TRUE(screen.click(QStringLiteral("eerste-sync-mislukt-details")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("eerste-sync-mislukt-detail")); }));
+    screen.saveScreenshot(QStringLiteral("eerste-sync-mislukt-na-pull"));
+    EXPECT_EQ(portal.fetchedExports().count(QStringLiteral("articles")), 1);
+
+    // "Opnieuw proberen" runs the full download again: every section is fetched once more.
+    portal.setExport(QStringLiteral("articles"), QByteArrayLiteral(R"({"articles":[]})"));
+    ASSERT_TRUE(screen.click(QStringLiteral("eerste-sync-mislukt-opnieuw")));
+    ASSERT_TRUE(fixture.reg.waitUntil([&] { return portal.acks().size() >= 2 * 14 - 1; }));
+    EXPECT_EQ(portal.fetchedExports().count(QStringLiteral("articles")), 2);
+    EXPECT_EQ(portal.fetchedExports().count(QStringLiteral("receipt-config")), 2);
+    ASSERT_TRUE(sync.laatsteVolledigeDownload().has_value());
+    EXPECT_TRUE(sync.laatsteVolledigeDownload()->nietOpgehaald.isEmpty());
+    EXPECT_FALSE(screen.isShown(QStringLiteral("eerste-sync-mislukt-opnieuw")));
 }
 
 } // namespace pos_shell_page_coupling_test

@@ -3,16 +3,21 @@
 // and the sections held back while a local change waits for the portal.
 
 #include "core/database/app_database.h"
+#include "core/database/schema/device_local_stores_tables.h"
 #include "core/database/schema/menu_reference_tables.h"
 #include "core/repositories/gift_card_repository.h"
 #include "services/customer_api/customer_api_client.h"
+#include "services/portal_sync/portal_image_download.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "support/fake_portal.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -32,8 +37,7 @@ namespace {
 const QString kTenant = QStringLiteral("3f2b8c1e-5a4d-4e7f-9b6a-1c2d3e4f5a6b");
 
 // The sections this register does not pull yet: never fetched, so every full download names them.
-const QStringList kNotPulledYet = {"articles",          "modifier_links", "roles",         "users",
-                                   "screen_categories", "prompts",        "receipt_config"};
+const QStringList kNotPulledYet = {};
 
 QStringList allSections() {
     QStringList names;
@@ -84,8 +88,10 @@ TEST_F(PortalSyncPullTest, TheFirstAnsweredCycleDownloadsEverySectionInTheFixedO
     QCoro::waitFor(sync->runCycle());
 
     EXPECT_EQ(portal.pendingKindsInOrder(), (QStringList{"imports", "exports"}));
-    const QStringList pulled = {"tax-rates", "revenue-groups",   "print-categories", "table-sections",
-                                "tables",    "kiosk-categories", "payment-methods"};
+    const QStringList pulled = {"tax-rates",      "revenue-groups",    "print-categories", "table-sections",
+                                "tables",         "articles",          "modifier-links",   "roles",
+                                "users",          "screen-categories", "prompts",          "kiosk-categories",
+                                "receipt-config", "payment-methods"};
     EXPECT_EQ(portal.fetchedExports(), pulled);
     QStringList acked;
     for (const auto& ack : portal.acks()) {
@@ -103,7 +109,7 @@ TEST_F(PortalSyncPullTest, TheFirstAnsweredCycleDownloadsEverySectionInTheFixedO
 
     // The next cycle pulls what is pending only.
     QCoro::waitFor(sync->runCycle());
-    EXPECT_EQ(portal.fetchedExports().size(), 8);
+    EXPECT_EQ(portal.fetchedExports().size(), 15);
     EXPECT_EQ(portal.fetchedExports().last(), "kiosk-categories");
     EXPECT_EQ(completed.back(), (QStringList{"kiosk_categories"}));
     EXPECT_EQ(outcomes.size(), 1u);
@@ -127,8 +133,8 @@ TEST_F(PortalSyncPullTest, APortalThatIsDownIsReportedUntilItAnswers) {
     QCoro::waitFor(sync->runCycle());
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[2].nietOpgehaald, QStringList{"tax_rates"} + kNotPulledYet);
-    EXPECT_TRUE(outcomes[2].supportDetail().startsWith("Niet opgehaald: tax_rates, articles, "));
-    EXPECT_EQ(portal.acks().size(), 6u);
+    EXPECT_EQ(outcomes[2].supportDetail(), "Niet opgehaald: tax_rates");
+    EXPECT_EQ(portal.acks().size(), 13u);
     portal.setDown(true);
     QCoro::waitFor(sync->runCycle());
     EXPECT_EQ(outcomes.size(), 3u);
@@ -147,7 +153,7 @@ TEST_F(PortalSyncPullTest, PendingSectionsAreAppliedOnceInTheFixedOrderAndEveryN
     firstCycle(*sync);
     portal.setPendingExports({"kiosk_categories", "tax_rates", "kiosk_categories", "onbekend", "users"});
     QCoro::waitFor(sync->runCycle());
-    EXPECT_EQ(portal.fetchedExports(), (QStringList{"tax-rates", "kiosk-categories"}));
+    EXPECT_EQ(portal.fetchedExports(), (QStringList{"tax-rates", "users", "kiosk-categories"}));
     EXPECT_EQ(completed, (std::vector<QStringList>{{"kiosk_categories", "tax_rates", "onbekend", "users"}}));
 
     // Nothing pending: nothing sent. A malformed list: nothing applied or sent.
@@ -159,7 +165,7 @@ TEST_F(PortalSyncPullTest, PendingSectionsAreAppliedOnceInTheFixedOrderAndEveryN
     portal.setExport("pending-exports", R"({"pendingExports":[{"section":"tax_rates"},"x"]})");
     QCoro::waitFor(sync->runCycle());
     EXPECT_TRUE(completed.empty());
-    EXPECT_EQ(portal.fetchedExports().size(), 2);
+    EXPECT_EQ(portal.fetchedExports().size(), 3);
 }
 
 TEST_F(PortalSyncPullTest, ThreeFailuresAreAcknowledgedAsFailedAndAFailedAckIsSentAgainFirst) {
@@ -220,8 +226,9 @@ TEST_F(PortalSyncPullTest, ASectionWithALocalChangeWaitingIsHeldBackAlsoAfterARe
     EXPECT_EQ(outcomes[0].nietOpgehaald.first(), "tax_rates");
     QCoro::waitFor(sync->runCycle());
     EXPECT_EQ(portal.fetchedExports(),
-              (QStringList{"revenue-groups", "print-categories", "table-sections", "kiosk-categories",
-                           "payment-methods", "kiosk-categories"}));
+              (QStringList{"revenue-groups", "print-categories", "table-sections", "articles",
+                           "modifier-links", "roles", "users", "screen-categories", "prompts",
+                           "kiosk-categories", "receipt-config", "payment-methods", "kiosk-categories"}));
     for (const auto& ack : portal.acks())
         EXPECT_NE(ack.pathName, "tax-rates");
     EXPECT_EQ(taxRates().size(), 2u);
@@ -271,6 +278,113 @@ TEST_F(PortalSyncPullTest, ADemonstrationRegisterMakesNoCalls) {
     QCoro::waitFor(sync->haalAllesOpnieuwOp());
     EXPECT_TRUE(portal.api().requests().empty());
     EXPECT_TRUE(completed.empty());
+}
+
+TEST_F(PortalSyncPullTest, AMalformedUsersRowPutsNoPinOrCodeInTheFailureAcknowledgement) {
+    auto sync = service();
+    firstCycle(*sync);
+    portal.setExport("users", R"({"users":[{"id":"u1","displayName":"Anna","pinCode":"4321","loginCode":"AN"},
+                                           {"id":"u2","displayName":"Bram","pinCode":8765,"loginCode":"BR77"}]})");
+    portal.setPendingExports({"users"});
+    for (int i = 0; i < 3; ++i)
+        QCoro::waitFor(sync->runCycle());
+    ASSERT_EQ(portal.acks().size(), 1u);
+    const QByteArray body = portal.acks()[0].body;
+    EXPECT_EQ(Json::parse(body.toStdString())["errorMessage"],
+              "section=users id=u2 key=pinCode expected=text");
+    for (const char* secret : {"4321", "8765", "BR77", "\"AN\""})
+        EXPECT_FALSE(body.contains(secret)) << secret;
+}
+
+TEST_F(PortalSyncPullTest, TheReceiptConfigurationIsAskedForItsLocationAndItsLogosAreDownloadedSafely) {
+    QTemporaryDir documents;
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x');
+    portal.api().respond("GET", "/files/header.png", CannedResponse{200, png, "image/png"});
+    portal.setExport("receipt-config",
+                     R"({"headerLinesJson":"[\"Café De Poort\"]","footerLinesJson":null,
+                                           "headerLogoUrl":")" +
+                         portal.baseUrl().toUtf8() +
+                         R"(/files/header.png","footerLogoUrl":"http://192.0.2.1/logo.png"})");
+    auto sync = service();
+    sync->setDocumentsFolder(documents.path());
+    QCoro::waitFor(sync->runCycle());
+
+    std::optional<QString> locationHeader;
+    for (const auto& request : portal.api().requests())
+        if (request.path.endsWith("/export/receipt-config"))
+            locationHeader = request.header("x-location-id");
+    EXPECT_EQ(locationHeader, std::optional<QString>("loc-1"));
+    const auto config = [&] {
+        return db.run([](AppDatabase& d) {
+            return schema::localReceiptConfigTable().selectOne(d.connection(), "WHERE location_id = 'loc-1'");
+        });
+    };
+    const QString headerFile = QDir(documents.path()).filePath("branding/loc-1_header_logo.png");
+    ASSERT_TRUE(config().has_value());
+    EXPECT_EQ(config()->headerLinesJson, std::optional<QString>(R"(["Café De Poort"])"));
+    EXPECT_EQ(config()->source, "cloud");
+    EXPECT_EQ(config()->headerLogoPath, std::optional<QString>(QDir::toNativeSeparators(headerFile)));
+    // A plain-http address of another machine is refused before any connection: no path.
+    EXPECT_EQ(config()->footerLogoPath, std::nullopt);
+    QFile stored(headerFile);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), png);
+    stored.close();
+
+    // An answer without an image signature, or over 5 MiB, stores nothing and keeps the old file and path.
+    for (const QByteArray& bad :
+         {QByteArray("<html>geen logo</html>"), png + QByteArray(5 * 1024 * 1024, 'x')}) {
+        portal.api().respond("GET", "/files/header.png", CannedResponse{200, bad, "image/png"});
+        QCoro::waitFor(sync->haalAllesOpnieuwOp());
+        EXPECT_EQ(config()->headerLogoPath, std::optional<QString>(QDir::toNativeSeparators(headerFile)));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), png);
+        stored.close();
+    }
+    // Without addresses the paths are cleared (the files stay).
+    portal.setExport("receipt-config", R"({"headerLinesJson":null})");
+    QCoro::waitFor(sync->haalAllesOpnieuwOp());
+    EXPECT_EQ(config()->headerLogoPath, std::nullopt);
+    EXPECT_TRUE(QFile::exists(headerFile));
+}
+
+TEST(PortalImageDownloadTest, AddressesAndSignatures) {
+    const QUrl portalBase(QStringLiteral("http://127.0.0.1:8123"));
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://cdn.example.com/logo.png", true},
+        {"http://127.0.0.1:8123/files/logo.png", true}, // the portal's own files
+        {"http://cdn.example.com/logo.png", false},
+        {"http://127.0.0.1:8124/logo.png", false},
+        {"http://192.0.2.1/logo.png", false},
+        {"https://127.0.0.1/logo.png", false},
+        {"https://10.1.2.3/logo.png", false},
+        {"https://172.20.0.1/logo.png", false},
+        {"https://192.168.1.10/logo.png", false},
+        {"https://169.254.169.254/latest", false},
+        {"https://[::1]/logo.png", false},
+        {"https://[fe80::1]/logo.png", false},
+        {"https://[fd00::1]/logo.png", false},
+        {"https://[::ffff:192.168.1.1]/logo.png", false},
+        {"https://0.0.0.0/logo.png", false},
+        {"https://93.184.216.34/logo.png", true},
+        {"file:///etc/passwd", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(portalImageAddressAllowed(QUrl(QString::fromLatin1(c.url)), portalBase), c.allowed)
+            << c.url;
+
+    EXPECT_TRUE(hasImageSignature(QByteArray("\x89PNG\r\n\x1a\nrest", 12)));
+    EXPECT_TRUE(hasImageSignature(QByteArray("\xFF\xD8\xFF\xE0", 4)));
+    EXPECT_TRUE(hasImageSignature("GIF89a..."));
+    EXPECT_TRUE(hasImageSignature(QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16)));
+    EXPECT_TRUE(hasImageSignature("BM...."));
+    EXPECT_FALSE(hasImageSignature("<svg/>"));
+    EXPECT_FALSE(hasImageSignature(""));
 }
 
 } // namespace portal_sync_pull_test

@@ -135,15 +135,7 @@ QCoro::Task<void> ArticleManagementController::load(bool showLoadingIndicator) {
         publish(std::move(next));
         co_return;
     }
-    ArticleManagementSnapshot loaded = std::move(snapshot).value();
-    next.products = std::move(loaded.products);
-    next.groups = std::move(loaded.groups);
-    next.taxes = std::move(loaded.taxes);
-    next.modifiers = std::move(loaded.modifiers);
-    next.promptOptions = std::move(loaded.promptOptions);
-    next.screenCategories = std::move(loaded.screenCategories);
-    next.promptGroupRows = std::move(loaded.promptGroupRows);
-    next.depositParentNamesByModifierId = std::move(loaded.depositParentNamesByModifierId);
+    static_cast<ArticleManagementSnapshot&>(next) = std::move(snapshot).value();
     if (linkedScreen)
         next.linkedScreenProducts = std::move(*linkedScreen);
     next.kioskCategories = std::move(kioskCategories);
@@ -201,13 +193,20 @@ QCoro::Task<void> ArticleManagementController::selectKioskCategory(QString kiosk
     next.selectedKioskCategoryId = id;
     next.linkedKioskProducts.clear();
     publish(std::move(next));
+    auto showing = showKioskLinkedProducts(id);
+    co_await showing;
+}
+
+QCoro::Task<void> ArticleManagementController::showKioskLinkedProducts(QString kioskCategoryIdArgument) {
+    const QString id = kioskCategoryIdArgument;
+    const QPointer<ArticleManagementController> self(this);
     auto reading = _service.loadKioskLinkedProducts(id);
     std::vector<AdminKioskLinkedProductRow> rows = co_await reading;
     if (!self)
         co_return;
-    ArticleManagementState loaded = _state;
-    loaded.linkedKioskProducts = std::move(rows);
-    publish(std::move(loaded));
+    ArticleManagementState next = _state;
+    next.linkedKioskProducts = std::move(rows);
+    publish(std::move(next));
 }
 
 QCoro::Task<void> ArticleManagementController::refreshKioskCategories() {
@@ -445,13 +444,10 @@ QCoro::Task<void> ArticleManagementController::addProductToKioskCategory(QString
     auto running = busy([=, this] { return _service.addProductToKioskCategory(id, productId); },
                         [this, id]() -> QCoro::Task<void> {
                             const QPointer<ArticleManagementController> self(this);
-                            auto reading = _service.loadKioskLinkedProducts(id);
-                            std::vector<AdminKioskLinkedProductRow> rows = co_await reading;
+                            auto showing = showKioskLinkedProducts(id);
+                            co_await showing;
                             if (!self)
                                 co_return;
-                            ArticleManagementState next = _state;
-                            next.linkedKioskProducts = std::move(rows);
-                            publish(std::move(next));
                             auto refreshing = refreshKioskCategories();
                             co_await refreshing;
                         },
@@ -538,13 +534,10 @@ QCoro::Task<void> ArticleManagementController::moveKioskProductOrder(QString lin
     const QPointer<ArticleManagementController> self(this);
     auto moving = _service.moveKioskProductOrder(*selected, linkId, towardsStart);
     co_await moving;
-    auto reading = _service.loadKioskLinkedProducts(*selected);
-    std::vector<AdminKioskLinkedProductRow> rows = co_await reading;
     if (!self)
         co_return;
-    ArticleManagementState next = _state;
-    next.linkedKioskProducts = std::move(rows);
-    publish(std::move(next));
+    auto showing = showKioskLinkedProducts(*selected);
+    co_await showing;
 }
 
 QCoro::Task<ImportProductsResult>

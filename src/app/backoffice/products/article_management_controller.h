@@ -105,6 +105,8 @@ Q_SIGNALS:
 
 private:
     void publish(ArticleManagementState state);
+    // Reads the products of a kiosk category and shows them.
+    QCoro::Task<void> showKioskLinkedProducts(QString kioskCategoryId);
     void beginBusy();
     void endBusy(std::optional<QString> error = std::nullopt);
     // The failure of a busy call; empty on success.

@@ -2,64 +2,49 @@
 
 namespace venquil {
 
+namespace article_management_state_detail {
+
+struct TabNames {
+    ArticleManagementTab tab;
+    const char* label;
+    const char* key;
+};
+
+// Every tab's label and key, in the tab bar's order.
+constexpr TabNames kTabNames[] = {
+    {ArticleManagementTab::artikelen, "Artikelen", "artikelen"},
+    {ArticleManagementTab::groepen, "Groepen", "groepen"},
+    {ArticleManagementTab::condimenten, "Condimenten", "condimenten"},
+    {ArticleManagementTab::statiegeld, "Statiegeld", "statiegeld"},
+    {ArticleManagementTab::popupOpties, "Pop-up keuzes", "popup-opties"},
+    {ArticleManagementTab::printCategorieen, "Printcategorieën", "print-categorieen"},
+    {ArticleManagementTab::schermkoppeling, "Schermkoppeling", "schermkoppeling"},
+    {ArticleManagementTab::btw, "BTW", "btw"},
+    {ArticleManagementTab::prijsNiveaus, "Prijsniveaus", "prijs-niveaus"},
+    {ArticleManagementTab::kioskScherm, "Kiosk scherm", "kiosk-scherm"},
+    {ArticleManagementTab::tafels, "Tafels", "tafels"},
+    {ArticleManagementTab::import, "Import", "import"},
+};
+
+const TabNames* namesOf(ArticleManagementTab tab) {
+    for (const TabNames& names : kTabNames)
+        if (names.tab == tab)
+            return &names;
+    return nullptr;
+}
+
+} // namespace article_management_state_detail
+
+using namespace article_management_state_detail;
+
 QString articleManagementTabLabel(ArticleManagementTab tab) {
-    switch (tab) {
-    case ArticleManagementTab::artikelen:
-        return QStringLiteral("Artikelen");
-    case ArticleManagementTab::groepen:
-        return QStringLiteral("Groepen");
-    case ArticleManagementTab::condimenten:
-        return QStringLiteral("Condimenten");
-    case ArticleManagementTab::statiegeld:
-        return QStringLiteral("Statiegeld");
-    case ArticleManagementTab::popupOpties:
-        return QStringLiteral("Pop-up keuzes");
-    case ArticleManagementTab::printCategorieen:
-        return QStringLiteral("Printcategorieën");
-    case ArticleManagementTab::schermkoppeling:
-        return QStringLiteral("Schermkoppeling");
-    case ArticleManagementTab::btw:
-        return QStringLiteral("BTW");
-    case ArticleManagementTab::prijsNiveaus:
-        return QStringLiteral("Prijsniveaus");
-    case ArticleManagementTab::kioskScherm:
-        return QStringLiteral("Kiosk scherm");
-    case ArticleManagementTab::tafels:
-        return QStringLiteral("Tafels");
-    case ArticleManagementTab::import:
-        return QStringLiteral("Import");
-    }
-    return {};
+    const TabNames* names = namesOf(tab);
+    return names ? QString::fromUtf8(names->label) : QString();
 }
 
 QString articleManagementTabKey(ArticleManagementTab tab) {
-    switch (tab) {
-    case ArticleManagementTab::artikelen:
-        return QStringLiteral("artikelen");
-    case ArticleManagementTab::groepen:
-        return QStringLiteral("groepen");
-    case ArticleManagementTab::condimenten:
-        return QStringLiteral("condimenten");
-    case ArticleManagementTab::statiegeld:
-        return QStringLiteral("statiegeld");
-    case ArticleManagementTab::popupOpties:
-        return QStringLiteral("popup-opties");
-    case ArticleManagementTab::printCategorieen:
-        return QStringLiteral("print-categorieen");
-    case ArticleManagementTab::schermkoppeling:
-        return QStringLiteral("schermkoppeling");
-    case ArticleManagementTab::btw:
-        return QStringLiteral("btw");
-    case ArticleManagementTab::prijsNiveaus:
-        return QStringLiteral("prijs-niveaus");
-    case ArticleManagementTab::kioskScherm:
-        return QStringLiteral("kiosk-scherm");
-    case ArticleManagementTab::tafels:
-        return QStringLiteral("tafels");
-    case ArticleManagementTab::import:
-        return QStringLiteral("import");
-    }
-    return {};
+    const TabNames* names = namesOf(tab);
+    return names ? QString::fromLatin1(names->key) : QString();
 }
 
 QString articleActiveFilterName(ArticleActiveFilter filter) {

@@ -49,15 +49,9 @@ enum class ArticleActiveFilter { actief, inactief, beide };
 QString articleActiveFilterName(ArticleActiveFilter filter);
 std::optional<ArticleActiveFilter> parseArticleActiveFilter(const QString& name);
 
-struct ArticleManagementState {
+// The loaded catalogue rows are those of the last snapshot (the base).
+struct ArticleManagementState : ArticleManagementSnapshot {
     ArticleManagementTab activeTab = ArticleManagementTab::artikelen;
-    std::vector<AdminProductRow> products;
-    std::vector<AdminGroupRow> groups;
-    std::vector<AdminTaxRow> taxes;
-    std::vector<AdminModifierRow> modifiers;
-    std::vector<AdminPromptOptionRow> promptOptions;
-    std::vector<AdminScreenCategoryRow> screenCategories;
-    std::vector<AdminPromptGroupDetailRow> promptGroupRows;
     std::vector<AdminScreenLinkedProductRow> linkedScreenProducts;
     std::optional<QString> selectedScreenCategoryId;
     std::vector<AdminKioskCategoryRow> kioskCategories;
@@ -67,7 +61,6 @@ struct ArticleManagementState {
     std::map<ArticleManagementTab, QString> searchQueryByTab;
     bool isLoading = true;
     bool isSaving = false;
-    std::map<QString, QStringList> depositParentNamesByModifierId;
     std::optional<QString> errorMessage;
 
     // Every tab on "actief" with an empty search text, loading.

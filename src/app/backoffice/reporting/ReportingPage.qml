@@ -41,9 +41,10 @@ Rectangle {
                 color: Theme.onSurface
             }
             Label {
+                objectName: "reporting-intro"
                 width: parent.width
                 wrapMode: Text.WordWrap
-                text: "Verkoopinzicht op dit apparaat (scope: device) per gekozen periode. Afsluiten van een kasperiode (X/Z) doe je op het scherm Kassa-afsluiting; dit dashboard wordt nooit leeggemaakt."
+                text: reporting.introText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSizeBody
                 color: Theme.mutedText
@@ -52,8 +53,7 @@ Rectangle {
                 width: parent.width
                 spacing: 8
                 Repeater {
-                    model: [{ key: "today", label: "Vandaag" }, { key: "yesterday", label: "Gisteren" },
-                            { key: "thisWeek", label: "Deze week" }, { key: "custom", label: "Periode…" }]
+                    model: reporting.chips
                     delegate: Button {
                         required property var modelData
                         objectName: "reporting-chip-" + modelData.key

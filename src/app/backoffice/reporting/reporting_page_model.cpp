@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include <cmath>
+#include <utility>
 
 namespace venquil {
 
@@ -118,6 +119,21 @@ QString reportingBoundaryText(const SalesReportPeriodBounds& bounds, int dagStar
     if (dagStartUur >= 1)
         text += QStringLiteral(" (+%1 uur verschuiving)").arg(dagStartUur);
     return text;
+}
+
+QString reportingIntroText() {
+    return QStringLiteral("Verkoopinzicht op dit apparaat (scope: device) per gekozen periode. Afsluiten van "
+                          "een kasperiode (X/Z) doe je op het scherm Kassa-afsluiting; dit dashboard wordt "
+                          "nooit leeggemaakt.");
+}
+
+QVariantList reportingChips() {
+    QVariantList chips;
+    for (const auto& [key, label] : {std::pair{"today", "Vandaag"}, std::pair{"yesterday", "Gisteren"},
+                                     std::pair{"thisWeek", "Deze week"}, std::pair{"custom", "Periode…"}})
+        chips.append(QVariantMap{{QStringLiteral("key"), QString::fromUtf8(key)},
+                                 {QStringLiteral("label"), QString::fromUtf8(label)}});
+    return chips;
 }
 
 double reportingTileWidth(double availableWidth) {

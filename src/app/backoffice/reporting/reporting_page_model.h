@@ -29,6 +29,10 @@ QString reportingBoundaryTime(const QDateTime& time);
 // The period line: empty for an own period; else first and last minute, with the day-start shift.
 QString reportingBoundaryText(const SalesReportPeriodBounds& bounds, int dagStartUur,
                               SalesReportPeriodPreset preset);
+// The muted line under the title.
+QString reportingIntroText();
+// The period chips in their order: [{key, label}] ("thisMonth" has none on this page).
+QVariantList reportingChips();
 // Five tiles to a row from 560 wide, else one.
 double reportingTileWidth(double availableWidth);
 // The tiles [{label, value}] and the sections [{key, title, height, columns, rows}] of a snapshot.
@@ -61,6 +65,8 @@ class ReportingPageModel : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    Q_PROPERTY(QString introText READ introText CONSTANT)
+    Q_PROPERTY(QVariantList chips READ chips CONSTANT)
     Q_PROPERTY(QDate firstSelectableDate READ firstSelectableDate CONSTANT)
     Q_PROPERTY(QDate lastSelectableDate READ lastSelectableDate NOTIFY changed)
     Q_PROPERTY(QDate today READ today NOTIFY changed)
@@ -85,6 +91,8 @@ public:
     QString errorText() const { return _error; }
     QVariantList tiles() const { return _tiles; }
     QVariantList sections() const { return _sections; }
+    QString introText() const { return reportingIntroText(); }
+    QVariantList chips() const { return reportingChips(); }
     QDate firstSelectableDate() const { return QDate(2020, 1, 1); }
     QDate lastSelectableDate() const { return currentTime().date().addDays(365); }
     QDate today() const { return currentTime().date(); }

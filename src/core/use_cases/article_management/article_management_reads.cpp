@@ -383,6 +383,17 @@ ArticleManagementReads::loadLinkedProductsForCategory(const QString& screenCateg
     return rows;
 }
 
+namespace {
+
+// The rows by their sort order, equal ones as they came.
+template <typename Row> std::vector<Row> inSortOrder(std::vector<Row> rows) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.sortOrder < b.sortOrder; });
+    return rows;
+}
+
+} // namespace
+
 std::vector<AdminPromptGroupProductLinkRow>
 ArticleManagementReads::listProductsLinkedToPromptGroup(const QString& promptGroupId) {
     ProductRepository products(_database);
@@ -392,9 +403,7 @@ ArticleManagementReads::listProductsLinkedToPromptGroup(const QString& promptGro
         rows.push_back(
             AdminPromptGroupProductLinkRow{product ? product->name : link.productId, link.sortOrder});
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
-    return rows;
+    return inSortOrder(std::move(rows));
 }
 
 std::vector<AdminProductModifierLinkRow>
@@ -420,9 +429,7 @@ ArticleManagementReads::listPromptLinksForProduct(const QString& productId) {
                                                  group ? group->name : link.promptGroupId, link.sortOrder,
                                                  link.channels});
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return a.sortOrder < b.sortOrder; });
-    return rows;
+    return inSortOrder(std::move(rows));
 }
 
 } // namespace venquil

@@ -78,6 +78,28 @@ MasterdataChangeRecord storedLinkChange(AppDatabase& database, const QString& id
                   row->tenantId);
 }
 
+// The refusal of a change to a stored prompt group: none when the group is stored and its version rises.
+std::optional<CommandResult<MutationOutput>> refuseUnlessNewer(ProductPromptGroupRepository& groups,
+                                                               const ProductPromptGroupEntry& group) {
+    const auto stored = groups.findById(group.id);
+    if (!stored)
+        return refuse("validation.related_record_not_found", QStringLiteral("Prompt group not found."));
+    if (group.version <= stored->version)
+        return refuse("validation.invalid_version", QStringLiteral("Version must increase."));
+    return std::nullopt;
+}
+
+// A written prompt group: its audit event, and its change with the stored row's snapshot.
+CommandResult<MutationOutput> groupWritten(AppDatabase& database, IdSource& ids,
+                                           const ModifierPromptCommand& command,
+                                           const ProductPromptGroupEntry& group, const Json& auditSnapshot,
+                                           const QString& eventType) {
+    ModifierPromptAuditWriter(database, ids)
+        .write(command, group.id, QStringLiteral("product_prompt_group"), auditSnapshot, group.tenantId,
+               eventType);
+    return changed(change(group.id, group.version, storedGroupSnapshot(database, group.id), group.tenantId));
+}
+
 } // namespace modifier_prompt_commands_detail
 
 namespace mpc = modifier_prompt_commands_detail;
@@ -172,47 +194,32 @@ CreatePromptGroupCommandExecutor::executeMutation(const CreatePromptGroupCommand
     if (auto issue = mpc::groupRules(group))
         return mpc::refuse(*issue);
     ProductPromptGroupRepository(_database).create(group);
-    ModifierPromptAuditWriter(_database, _ids)
-        .write(command, group.id, QStringLiteral("product_prompt_group"), mpc::groupAuditSnapshot(group),
-               group.tenantId, QStringLiteral("product_prompt_group.created"));
-    return mpc::changed(
-        mpc::change(group.id, group.version, mpc::storedGroupSnapshot(_database, group.id), group.tenantId));
+    return mpc::groupWritten(_database, _ids, command, group, mpc::groupAuditSnapshot(group),
+                             QStringLiteral("product_prompt_group.created"));
 }
 
 CommandResult<MutationOutput>
 UpdatePromptGroupCommandExecutor::executeMutation(const UpdatePromptGroupCommand& command) {
     const ProductPromptGroupEntry& group = command.group;
     ProductPromptGroupRepository groups(_database);
-    const auto stored = groups.findById(group.id);
-    if (!stored)
-        return mpc::refuse("validation.related_record_not_found", QStringLiteral("Prompt group not found."));
-    if (group.version <= stored->version)
-        return mpc::refuse("validation.invalid_version", QStringLiteral("Version must increase."));
+    if (auto refusal = mpc::refuseUnlessNewer(groups, group))
+        return *refusal;
     if (auto issue = mpc::groupRules(group))
         return mpc::refuse(*issue);
     groups.update(group);
-    ModifierPromptAuditWriter(_database, _ids)
-        .write(command, group.id, QStringLiteral("product_prompt_group"), mpc::groupAuditSnapshot(group),
-               group.tenantId, QStringLiteral("product_prompt_group.updated"));
-    return mpc::changed(
-        mpc::change(group.id, group.version, mpc::storedGroupSnapshot(_database, group.id), group.tenantId));
+    return mpc::groupWritten(_database, _ids, command, group, mpc::groupAuditSnapshot(group),
+                             QStringLiteral("product_prompt_group.updated"));
 }
 
 CommandResult<MutationOutput>
 SoftDeletePromptGroupCommandExecutor::executeMutation(const SoftDeletePromptGroupCommand& command) {
     const ProductPromptGroupEntry& group = command.group;
     ProductPromptGroupRepository groups(_database);
-    const auto stored = groups.findById(group.id);
-    if (!stored)
-        return mpc::refuse("validation.related_record_not_found", QStringLiteral("Prompt group not found."));
-    if (group.version <= stored->version)
-        return mpc::refuse("validation.invalid_version", QStringLiteral("Version must increase."));
+    if (auto refusal = mpc::refuseUnlessNewer(groups, group))
+        return *refusal;
     groups.softDelete(group);
-    ModifierPromptAuditWriter(_database, _ids)
-        .write(command, group.id, QStringLiteral("product_prompt_group"), Json{{"isActive", false}},
-               group.tenantId, QStringLiteral("product_prompt_group.deleted"));
-    return mpc::changed(
-        mpc::change(group.id, group.version, mpc::storedGroupSnapshot(_database, group.id), group.tenantId));
+    return mpc::groupWritten(_database, _ids, command, group, Json{{"isActive", false}},
+                             QStringLiteral("product_prompt_group.deleted"));
 }
 
 CommandResult<MutationOutput>

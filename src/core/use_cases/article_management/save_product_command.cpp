@@ -125,26 +125,34 @@ private:
         recordPrice(price.id);
     }
 
-    void writeDefaultPrice(qint64 cents) {
-        ProductPriceRepository prices(_database);
-        const auto active = prices.listActive(_product.id, kDefaultPriceReadLimit);
-        const auto found = std::find_if(active.begin(), active.end(),
-                                        [](const ProductPriceEntry& p) { return p.isDefault; });
-        if (found == active.end()) {
-            const ProductPriceEntry price = newPrice(QStringLiteral("price-") + _ids.newId(),
-                                                     QStringLiteral("default"), cents, true, std::nullopt);
-            prices.create(price);
-            recordPrice(price.id);
-            return;
-        }
-        ProductPriceEntry price = *found;
+    // A new price row "price-<id>" without a price list.
+    void createPrice(const QString& type, qint64 cents, bool isDefault) {
+        const ProductPriceEntry price =
+            newPrice(QStringLiteral("price-") + _ids.newId(), type, cents, isDefault, std::nullopt);
+        ProductPriceRepository(_database).create(price);
+        recordPrice(price.id);
+    }
+
+    // A stored price with its new amount, live again and one version up.
+    void rewritePrice(ProductPriceEntry price, qint64 cents) {
         price.priceCents = cents;
         price.isActive = true;
         price.version += 1;
         price.source = MasterdataSource::local;
         price.updatedAt = _now;
-        prices.update(price);
+        ProductPriceRepository(_database).update(price);
         recordPrice(price.id);
+    }
+
+    void writeDefaultPrice(qint64 cents) {
+        ProductPriceRepository prices(_database);
+        const auto active = prices.listActive(_product.id, kDefaultPriceReadLimit);
+        const auto found = std::find_if(active.begin(), active.end(),
+                                        [](const ProductPriceEntry& p) { return p.isDefault; });
+        if (found == active.end())
+            createPrice(QStringLiteral("default"), cents, true);
+        else
+            rewritePrice(*found, cents);
     }
 
     void writeMemberPrice(const std::optional<qint64>& cents) {
@@ -159,22 +167,12 @@ private:
             return;
         }
         if (found == active.end()) {
-            const ProductPriceEntry price = newPrice(QStringLiteral("price-") + _ids.newId(),
-                                                     QStringLiteral("member"), *cents, false, std::nullopt);
-            prices.create(price);
-            recordPrice(price.id);
+            createPrice(QStringLiteral("member"), *cents, false);
             return;
         }
         ProductPriceEntry price = *found;
-        price.priceType = QStringLiteral("member");
-        price.priceCents = *cents;
         price.isDefault = false;
-        price.isActive = true;
-        price.version += 1;
-        price.source = MasterdataSource::local;
-        price.updatedAt = _now;
-        prices.update(price);
-        recordPrice(price.id);
+        rewritePrice(std::move(price), *cents);
     }
 
     void writeExtraPrices(const std::vector<std::pair<QString, std::optional<qint64>>>& levels) {
@@ -191,16 +189,9 @@ private:
             }
             if (found != active.end()) {
                 ProductPriceEntry price = *found;
-                price.priceListId = key;
                 price.priceType = QStringLiteral("custom");
-                price.priceCents = *cents;
                 price.isDefault = false;
-                price.isActive = true;
-                price.version += 1;
-                price.source = MasterdataSource::local;
-                price.updatedAt = _now;
-                prices.update(price);
-                recordPrice(price.id);
+                rewritePrice(std::move(price), *cents);
                 continue;
             }
             const QString id = _product.id + QStringLiteral("-pl-") + key;

@@ -100,6 +100,17 @@ Item {
     EXPECT_EQ(screen.property(QStringLiteral("reporting-page-title"), "text").toString(),
               QStringLiteral("Rapportage"));
     EXPECT_TRUE(screen.property(QStringLiteral("reporting-chip-today"), "selected").toBool());
+    EXPECT_EQ(screen.property(QStringLiteral("reporting-intro"), "text").toString(),
+              QStringLiteral("Verkoopinzicht op dit apparaat (scope: device) per gekozen periode. Afsluiten "
+                             "van een kasperiode (X/Z) doe je op het scherm Kassa-afsluiting; dit dashboard "
+                             "wordt nooit leeggemaakt."));
+    // The chips in their order; no "Deze maand".
+    QStringList chips;
+    for (const char* key : {"today", "yesterday", "thisWeek", "custom", "thisMonth"})
+        if (screen.isShown(QStringLiteral("reporting-chip-") + QLatin1String(key)))
+            chips
+                << screen.property(QStringLiteral("reporting-chip-") + QLatin1String(key), "text").toString();
+    EXPECT_EQ(chips, (QStringList{"Vandaag", "Gisteren", "Deze week", "Periode…"}));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("reporting-body")); }));
     EXPECT_TRUE(screen.isShown(QStringLiteral("reporting-period-boundary-label")));
     screen.saveScreenshot(QStringLiteral("reporting-page-from-rail"));
