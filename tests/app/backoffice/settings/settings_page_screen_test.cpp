@@ -108,8 +108,9 @@ protected:
     }
 
     void enterDigits(QmlScreenHarness& screen, const QString& field, const QString& digits) {
-        if (screen.isShown(field + QStringLiteral("-clear")))
+        if (screen.isShown(field + QStringLiteral("-clear"))) {
             ASSERT_TRUE(screen.click(field + QStringLiteral("-clear")));
+        }
         ASSERT_TRUE(screen.click(field)) << field.toStdString();
         ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("num-input-dialog")); }));
         for (const QChar digit : digits)
@@ -163,9 +164,18 @@ TEST_F(SettingsPageScreenTest, TheRailOpensThePageWhoseChangesAreStoredAtOnce) {
         sessionOptions.priceListsFile = QString();
         PosShellSession session(*again, sessionOptions);
         EXPECT_EQ(session.settings().posLoginMode(), VenquilPosLoginMode::userSelectThenPinOptional);
-        PosShellPageState restarted(session, false);
-        QCoro::waitFor(restarted._hydrateLocalPosPresentationPrefsFromDrift());
-        EXPECT_EQ(session.settings().posLoginMode(), VenquilPosLoginMode::pinOnly);
+        {
+            PosShellPageState restarted(session, false);
+            QCoro::waitFor(restarted._hydrateLocalPosPresentationPrefsFromDrift());
+            EXPECT_EQ(session.settings().posLoginMode(), VenquilPosLoginMode::pinOnly);
+        }
+        // Work the hydration started without waiting ends before the second session goes.
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 400) {
+            again->database.run([](AppDatabase&) {}).waitForFinished();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
     }
 
     // The cash mode shows its explanation before its store has finished.
@@ -274,6 +284,10 @@ TEST_F(SettingsPageScreenTest, EveryTabAtANarrowWidth) {
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("settings-algemeen-panel")); }));
     SettingsGeneralPanelModel* panel = general(screen);
     ASSERT_NE(panel, nullptr);
+    // The loads of the panel (the kitchen screen rows among them) have ended.
+    ASSERT_TRUE(screen.waitFor([&] { return panel->screensaverMinutes() == 15; }));
+    reg->deps->database.run([](AppDatabase&) {}).waitForFinished();
+    screen.settle();
     panel->setBuzzerOn(true);
     panel->setKdsForwardEnabled(true);
     panel->addKdsRow();

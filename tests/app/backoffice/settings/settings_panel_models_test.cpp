@@ -67,7 +67,7 @@ TEST_F(SettingsPanelModelsTest, TableFieldsAreSavedInCanonicalOrderAndAnEmptyLis
     const QString location = reg->deps->locationId;
     EXPECT_EQ(reg->db.run([location](AppDatabase& d) {
         return d.connection().queryScalar<QString>(
-            "SELECT table_tile_fields FROM local_pos_presentation_prefs WHERE location_id = ?", location);
+            "SELECT pos_table_tile_fields FROM local_pos_presentation_prefs WHERE location_id = ?", location);
     }),
               QStringLiteral("plaatsen,klantnaam,saldo"));
 
@@ -95,7 +95,7 @@ TEST_F(SettingsPanelModelsTest, PagerChipsOrderingModesCashModeAndTopMargin) {
     settle();
     for (const QVariant& chip : panel->serviceModeChips()) {
         const QVariantMap map = chip.toMap();
-        EXPECT_EQ(map["enabled"].toBool(), map["mode"].toString() != "take_away") << map["mode"].toString();
+        EXPECT_EQ(map["enabled"].toBool(), map["mode"].toString() != "take_away") << map["mode"].toString().toStdString();
     }
 
     EXPECT_EQ(panel->kasbeheerModus(), "uit");
@@ -215,7 +215,7 @@ TEST_F(SettingsPanelModelsTest, PinPanelWithoutCustomerApiOffersNoCloudProviderA
     for (const QVariant& option : panel->providerOptions()) {
         const QVariantMap map = option.toMap();
         const bool cloud = map["value"] == "multisafepay" || map["value"] == "viva";
-        EXPECT_EQ(map["enabled"].toBool(), !cloud) << map["value"].toString();
+        EXPECT_EQ(map["enabled"].toBool(), !cloud) << map["value"].toString().toStdString();
     }
     panel->chooseProvider(QStringLiteral("multisafepay"));
     settle();
@@ -266,9 +266,9 @@ TEST_F(SettingsPanelModelsTest, PinPanelWithoutCustomerApiOffersNoCloudProviderA
 
 TEST_F(SettingsPanelModelsTest, PinPanelLooksUpTheMultisafepayTerminalsOfThePortal) {
     venquil::testing::FakeCustomerApi api;
-    api.respond("GET", "/customer/v1/integrations/multisafepay/config", 200,
+    api.respondJson("GET", "/customer/v1/integrations/multisafepay/config", 200,
                 R"({"data":{"terminalsAutoLoadAvailable":false,"assignedTerminalId":"T3"}})");
-    api.respond("GET", "/customer/v1/manage/pin-terminals", 200, R"({"terminals":[
+    api.respondJson("GET", "/customer/v1/manage/pin-terminals", 200, R"({"terminals":[
         {"id":"a","terminalId":"T1","displayName":"Bar","isActive":true},
         {"id":"b","terminalId":"T2","displayName":"Terras","isActive":false},
         {"id":"c","terminalId":"T3","displayName":"Keuken","isActive":true}]})");
