@@ -42,7 +42,7 @@ Rectangle {
         }
         PosTextFormField {
             objectName: root.key + "-naam"
-            width: Math.min(160, flow.width - 40)
+            width: Math.min(130, flow.width - 40)
             label: "Naam"
             controller: root.row ? root.row.naam : null
             onChanged: root.edited()
@@ -50,7 +50,7 @@ Rectangle {
         PosTextFormField {
             objectName: root.key + "-host"
             visible: root.row && !root.row.viaHub
-            width: Math.min(180, flow.width)
+            width: Math.min(150, flow.width)
             label: "IP-adres keukenscherm"
             controller: root.row ? root.row.host : null
             onChanged: root.edited()
