@@ -398,11 +398,12 @@ QCoro::Task<void> VenquilSettingsMutationService::setPosLoginMode(VenquilPosLogi
     SystemLocationSettingsPatch changes;
     changes.posLoginMode = mode;
     setLocationKeys(changes);
+    const QString text = toString(mode);
     if (const auto& shell = _providers.shellDependencies()) {
-        const QString text = toString(mode);
-        co_await shell->database->run([text](AppDatabase& d) {
+        auto storing = shell->database->run([text](AppDatabase& d) {
             PosLocalKvRepository(d).setString(QString::fromLatin1(kPosLoginModeKey), text);
         });
+        co_await storing;
     }
 }
 
