@@ -27,11 +27,11 @@ Rectangle {
         x: 8
         y: 8
         width: root.width - 16
-        spacing: 8
+        spacing: 6
 
         Label {
             objectName: root.key + "-label"
-            width: 32
+            width: 28
             height: 56
             text: "K" + (root.position + 1)
             verticalAlignment: Text.AlignVCenter
@@ -42,7 +42,7 @@ Rectangle {
         }
         PosTextFormField {
             objectName: root.key + "-naam"
-            width: Math.min(130, flow.width - 40)
+            width: Math.min(136, flow.width - 34)
             label: "Naam"
             controller: root.row ? root.row.naam : null
             onChanged: root.edited()
@@ -50,7 +50,7 @@ Rectangle {
         PosTextFormField {
             objectName: root.key + "-host"
             visible: root.row && !root.row.viaHub
-            width: Math.min(150, flow.width)
+            width: Math.min(170, flow.width)
             label: "IP-adres keukenscherm"
             controller: root.row ? root.row.host : null
             onChanged: root.edited()
@@ -78,7 +78,7 @@ Rectangle {
         }
         SettingsSwitch {
             objectName: root.key + "-hub"
-            width: 64
+            width: 56
             height: 56
             tooltip: "Dit scherm hangt aan de hoofdkassa"
             checked: root.row ? root.row.viaHub : false

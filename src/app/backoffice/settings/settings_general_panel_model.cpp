@@ -87,7 +87,7 @@ QVariantList SettingsGeneralPanelModel::categoryOptions() const {
     options.append(
         option(QStringLiteral("eigenSchermcategorieenOvernemen"),
                QStringLiteral("Handmatig indelen — overnemen naar alle formaten (breedbeeld is de bron)"),
-               QStringLiteral("\u29C9")));
+               QStringLiteral("\u25A7")));
     options.append(
         option(QStringLiteral("manualGridLayout"),
                QStringLiteral("Op basis van groepen — zelf volgorde en positie, alleen artikelen uit "

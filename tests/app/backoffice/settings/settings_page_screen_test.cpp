@@ -84,9 +84,9 @@ protected:
     void photographPanel(QmlScreenHarness& screen, const QString& panelName, const QString& name) {
         auto* flick = screen.find(panelName);
         ASSERT_NE(flick, nullptr);
-        const qreal total = flick->property("contentHeight").toReal();
         int part = 1;
         for (qreal y = 0;; y += flick->height() - 60, ++part) {
+            const qreal total = flick->property("contentHeight").toReal();
             const qreal maxY = std::max<qreal>(0, total - flick->height());
             flick->setProperty("contentY", std::min(y, maxY));
             screen.settle();
