@@ -120,6 +120,18 @@ KioskScreensaverConfig KioskScreensaverConfig::fromJson(const QString& json) {
     return config;
 }
 
+QString KioskScreensaverConfig::toJson() const {
+    QJsonArray slides;
+    for (const KioskScreensaverItem& item : items)
+        slides.append(QJsonObject{{QStringLiteral("type"), item.type}, {QStringLiteral("url"), item.url}});
+    const QJsonObject config{{QStringLiteral("enabled"), enabled},
+                             {QStringLiteral("inactivitySeconds"), inactivitySeconds},
+                             {QStringLiteral("afterOrderSeconds"), afterOrderSeconds},
+                             {QStringLiteral("slideDurationSeconds"), slideDurationSeconds},
+                             {QStringLiteral("items"), slides}};
+    return QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
+}
+
 QString kioskScreensaverHint(bool kioskDevice) {
     return kioskDevice ? QStringLiteral("Tik om te bestellen")
                        : QStringLiteral("Raak het scherm aan om verder te gaan");

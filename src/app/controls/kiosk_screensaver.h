@@ -36,6 +36,9 @@ struct KioskScreensaverConfig {
     // Missing keys keep their defaults, numbers are cut to whole seconds; text that is no JSON object gives
     // all defaults.
     static KioskScreensaverConfig fromJson(const QString& json);
+    // The compact JSON object with "enabled", "inactivitySeconds", "afterOrderSeconds",
+    // "slideDurationSeconds" and "items" (each {"type", "url"}); read back by fromJson.
+    QString toJson() const;
     bool operator==(const KioskScreensaverConfig&) const = default;
 };
 

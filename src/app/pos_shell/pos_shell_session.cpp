@@ -19,6 +19,7 @@
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/settings/local_role_permission_source.h"
 #include "services/settings/print_routing_settings_store_adapter.h"
+#include "services/settings/venquil_settings_mutation_service.h"
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QPointer>
@@ -59,6 +60,7 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
     _settings->setShellDependencies(SettingsShellDependencies{
         &_deps.database, _deps.locationId, std::make_shared<LocalRolePermissionSource>(_deps.database),
         std::make_shared<PrintRoutingSettingsStoreAdapter>(), nullptr});
+    _settingsMutation = std::make_unique<VenquilSettingsMutationService>(*_settings);
     _priceLevels = std::make_unique<PosPriceLevelsConfigNotifier>(
         _options.priceListsFile.value_or(PosPriceLevelsConfigNotifier::defaultFilePath()));
     _priceContext = std::make_unique<PosPriceContextNotifier>();

@@ -26,6 +26,7 @@ class PosPriceLevelsConfigNotifier;
 class PosShellController;
 class VenquilPosAuthService;
 class VenquilSettingsProviders;
+class VenquilSettingsMutationService;
 class VenquilSupportOwnerAdminService;
 class VenquilLocalPosUserAdminService;
 class VoorraadStanden;
@@ -55,6 +56,8 @@ public:
 
     PosShellDependencies& dependencies() const { return _deps; }
     VenquilSettingsProviders& settings() const { return *_settings; }
+    // The one way the settings page changes a setting.
+    VenquilSettingsMutationService& settingsMutation() const { return *_settingsMutation; }
     PosPriceLevelsConfigNotifier& priceLevels() const { return *_priceLevels; }
     PosPriceContextNotifier& priceContext() const { return *_priceContext; }
     VenquilSupportOwnerAdminService& supportOwnerAdmin() const { return *_supportOwnerAdmin; }
@@ -88,6 +91,7 @@ private:
     PosShellDependencies& _deps;
     PosShellSessionOptions _options;
     std::unique_ptr<VenquilSettingsProviders> _settings;
+    std::unique_ptr<VenquilSettingsMutationService> _settingsMutation;
     std::unique_ptr<PosPriceLevelsConfigNotifier> _priceLevels;
     std::unique_ptr<PosPriceContextNotifier> _priceContext;
     std::unique_ptr<VenquilSupportOwnerAdminService> _supportOwnerAdmin;

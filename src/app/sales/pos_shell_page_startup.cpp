@@ -23,10 +23,12 @@
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/pos_local_kv_repository.h"
 #include "core/repositories/print_routing_settings_repository.h"
+#include "core/settings/klantdisplay_reclame_instelling.h"
 #include "services/hub/lan_status_report.h"
 #include "services/payments/ccv_its_startup_recovery_service.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/runtime/task_outcome.h"
+#include "services/settings/venquil_settings_mutation_service.h"
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QCoroFuture>
@@ -126,8 +128,9 @@ QCoro::Task<void> loadKlantdisplayReclame(QPointer<PosShellPageState> pageArgume
                                           QString locationIdArgument) {
     const QPointer<PosShellPageState> page = pageArgument;
     const QString locationId = locationIdArgument;
-    auto switchLoad = asOutcome<std::exception>(database->run(
-        [kv](AppDatabase&) { return kv->getBool(QStringLiteral("klantdisplay_reclame_aan"), true); }));
+    auto switchLoad = asOutcome<std::exception>(database->run([kv](AppDatabase&) {
+        return kv->getBool(QString::fromLatin1(KlantdisplayReclameInstelling::kKey), true);
+    }));
     const TaskOutcome<bool> aan = co_await switchLoad;
     if (page && page->isAlive() && aan)
         page->session()->settings().setKlantdisplayReclameAan(aan.value());
@@ -608,9 +611,20 @@ QCoro::Task<void> PosShellPageState::_hydrateLocalPosPresentationPrefsFromDrift(
     if (!self || !isAlive())
         co_return;
 
+    auto loadingLoginMode = deps->database.run([](AppDatabase& d) {
+        return PosLocalKvRepository(d).getString(
+            QString::fromLatin1(VenquilSettingsMutationService::kPosLoginModeKey));
+    });
+    const std::optional<QString> loginModeText = co_await loadingLoginMode;
+    if (!self || !isAlive())
+        co_return;
+
     VenquilSettingsProviders& settings = session()->settings();
-    settings.setLocalSystemSettings(mergePersistedPresentationModes(
-        settings.localSystemSettings(), posPersistedPresentationModes(stored, routing)));
+    PersistedPresentationModes persisted = posPersistedPresentationModes(stored, routing);
+    if (loginModeText)
+        persisted.posLoginMode = parseEnum<VenquilPosLoginMode>(*loginModeText);
+    settings.setLocalSystemSettings(
+        mergePersistedPresentationModes(settings.localSystemSettings(), persisted));
     if (stored.deviceType && !stored.deviceType->trimmed().isEmpty())
         settings.setLocalDeviceSettings(
             settings.localDeviceSettings().copyWith(stored.deviceType->trimmed()));

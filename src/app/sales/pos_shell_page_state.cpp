@@ -148,16 +148,7 @@ void PosShellPageState::setScreensaverVisible(bool visible) {
 }
 
 QString PosShellPageState::screensaverConfigJson() const {
-    QJsonArray items;
-    for (const KioskScreensaverItem& item : _screensaverConfig.items)
-        items.append(QJsonObject{{QStringLiteral("type"), item.type}, {QStringLiteral("url"), item.url}});
-    const QJsonObject config{
-        {QStringLiteral("enabled"), _screensaverConfig.enabled},
-        {QStringLiteral("inactivitySeconds"), _screensaverConfig.inactivitySeconds},
-        {QStringLiteral("afterOrderSeconds"), _screensaverConfig.afterOrderSeconds},
-        {QStringLiteral("slideDurationSeconds"), _screensaverConfig.slideDurationSeconds},
-        {QStringLiteral("items"), items}};
-    return QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
+    return _screensaverConfig.toJson();
 }
 
 void PosShellPageState::setSearchHasFocus(bool focused) {

@@ -5,6 +5,7 @@ namespace venquil {
 SystemLocationSettingsPatch mergePersistedPresentationModes(const SystemLocationSettingsPatch& current,
                                                             const PersistedPresentationModes& persisted) {
     SystemLocationSettingsPatch changes;
+    changes.posLoginMode = persisted.posLoginMode;
     changes.posProductScreenCategoryMode = persisted.posProductScreenCategoryMode;
     changes.posProductTileVisualMode = persisted.posProductTileVisualMode;
     changes.posTableViewMode = persisted.posTableViewMode;
@@ -21,7 +22,7 @@ SystemLocationSettingsPatch mergePersistedPresentationModes(const SystemLocation
     changes.orderTicketArticleStyle = persisted.orderTicketArticleStyle;
     changes.orderTicketHighlightStyle = persisted.orderTicketHighlightStyle;
     changes.werkbonToonPrijzen = persisted.persistedWerkbonToonPrijzen;
-    return current.copyWith(changes); // posLoginMode is absent in `changes`, so it is kept
+    return current.copyWith(changes);
 }
 
 } // namespace venquil

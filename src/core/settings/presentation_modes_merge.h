@@ -5,8 +5,8 @@
 namespace venquil {
 
 // Location values read back from the stored presentation preferences at start-up; absent means "not stored".
-// The login mode is never stored, so it has no entry here.
 struct PersistedPresentationModes {
+    std::optional<VenquilPosLoginMode> posLoginMode; // kept on the device, in pos_local_kv
     std::optional<VenquilPosProductScreenCategoryMode> posProductScreenCategoryMode;
     std::optional<VenquilPosProductTileVisualMode> posProductTileVisualMode;
     std::optional<VenquilPosTableViewMode> posTableViewMode;
@@ -25,7 +25,7 @@ struct PersistedPresentationModes {
     std::optional<bool> persistedWerkbonToonPrijzen;
 };
 
-// Every persisted value that is present replaces the current one; the login mode is always kept.
+// Every persisted value that is present replaces the current one.
 SystemLocationSettingsPatch mergePersistedPresentationModes(const SystemLocationSettingsPatch& current,
                                                             const PersistedPresentationModes& persisted);
 

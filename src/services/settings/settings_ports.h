@@ -37,6 +37,8 @@ struct PosPresentationPush {
     std::optional<QString> buzzerRoleKeys;
     std::optional<QString> printerRoutingMode;
     std::optional<QString> kasbeheerModus;
+    std::optional<QString> bestelwijzen;
+    std::optional<bool> klantdisplayReclameAan;
     bool operator==(const PosPresentationPush&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/pos_local_kv_repository.h"
 
 #include <QCoroFuture>
 
@@ -397,7 +398,36 @@ QCoro::Task<void> VenquilSettingsMutationService::setPosLoginMode(VenquilPosLogi
     SystemLocationSettingsPatch changes;
     changes.posLoginMode = mode;
     setLocationKeys(changes);
-    co_return;
+    const QString text = toString(mode);
+    if (const auto& shell = _providers.shellDependencies()) {
+        auto storing = shell->database->run([text](AppDatabase& d) {
+            PosLocalKvRepository(d).setString(QString::fromLatin1(kPosLoginModeKey), text);
+        });
+        co_await storing;
+    }
+}
+
+QCoro::Task<void> VenquilSettingsMutationService::setKasbeheerModus(VenquilKasbeheerModus mode) {
+    ensureCanChange();
+    const auto& shell = _providers.shellDependencies();
+    if (shell) {
+        auto step = [mode](LocalPosPresentationPrefsRepository& r, const QString& loc) {
+            r.upsertKasbeheerModus(loc, mode);
+        };
+        co_await writePrefs(*shell, std::move(step));
+    }
+    SystemLocationSettingsPatch changes;
+    changes.kasbeheerModus = mode;
+    setLocationKeys(changes);
+    PosPresentationPush push;
+    push.kasbeheerModus = toString(mode);
+    reportPresentationValues(push);
+}
+
+void VenquilSettingsMutationService::reportPresentationValues(const PosPresentationPush& values) {
+    const auto& shell = _providers.shellDependencies();
+    if (shell && shell->portal)
+        shell->portal->pushPosPresentationSettings(values, _providers.settings().reporting.dagStartUur);
 }
 
 } // namespace venquil

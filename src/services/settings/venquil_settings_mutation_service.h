@@ -48,7 +48,15 @@ public:
     QCoro::Task<void> setPosTableViewMode(VenquilPosTableViewMode mode);
     QCoro::Task<void> setPosProductTileVisualMode(VenquilPosProductTileVisualMode mode);
     QCoro::Task<void> setPosProductScreenCategoryMode(VenquilPosProductScreenCategoryMode mode);
-    QCoro::Task<void> setPosLoginMode(VenquilPosLoginMode mode); // in memory only
+    // Kept on the device under kPosLoginModeKey of pos_local_kv; start-up reads it back.
+    QCoro::Task<void> setPosLoginMode(VenquilPosLoginMode mode);
+    // The prefs row, the settings state and the portal report of the cash management mode.
+    QCoro::Task<void> setKasbeheerModus(VenquilKasbeheerModus mode);
+    // Reports values that the caller stored itself (ordering modes, customer display advertising); nothing
+    // without a portal connection.
+    void reportPresentationValues(const PosPresentationPush& values);
+
+    static constexpr const char* kPosLoginModeKey = "pos_login_mode";
 
 private:
     void ensureCanChange() const;

@@ -40,8 +40,10 @@ inline constexpr const char* kCashierPin = "2222";
 // The example shop on a fresh register database, its holder and its session.
 struct SalesRegister {
     // `beforeHolder` runs on the seeded database before the holder is built (its start-up work sees it).
+    // `clock` (when given) is the session's clock; it must outlive the register.
     explicit SalesRegister(const QString& deviceId = QStringLiteral("device-1"),
-                           const std::function<void(AppDatabase&)>& beforeHolder = {}) {
+                           const std::function<void(AppDatabase&)>& beforeHolder = {},
+                           const Clock* clock = nullptr) {
         db.run([](AppDatabase& d) {
             venquil::testing::Bus bus(d);
             ProvisionDemoDataCommand command{venquil::testing::metadataFor(QStringLiteral("demo-seed")),
@@ -66,6 +68,7 @@ struct SalesRegister {
         deps->windowsPrinters = std::make_shared<venquil::testing::FakePrinterSpooler>();
         PosShellSessionOptions sessionOptions;
         sessionOptions.priceListsFile = QString();
+        sessionOptions.clock = clock;
         session = std::make_unique<PosShellSession>(*deps, sessionOptions);
         // The result view after a sale ends at once.
         session->controller().setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });

@@ -1,4 +1,5 @@
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/pos_local_kv_repository.h"
 #include "services/settings/venquil_settings_mutation_service.h"
 #include "settings_fakes.h"
 #include "support/temp_database.h"
@@ -133,14 +134,34 @@ TEST_F(SettingsMutationTest, BeforeStartUpOnlyMemoryChanges) {
     EXPECT_FALSE(routing->stored());
 }
 
-TEST_F(SettingsMutationTest, LoginModeIsNeverStoredOrReported) {
+TEST_F(SettingsMutationTest, LoginModeIsKeptOnTheDeviceAndNotReported) {
     startUp();
     providers.setUserContext(user(VenquilUserRole::manager));
     ASSERT_FALSE(run(service.setPosLoginMode(VenquilPosLoginMode::pinOnly)));
     EXPECT_EQ(providers.posLoginMode(), VenquilPosLoginMode::pinOnly);
+    EXPECT_EQ(db.run([](AppDatabase& d) { return PosLocalKvRepository(d).getString("pos_login_mode"); }),
+              QStringLiteral("pinOnly"));
     EXPECT_EQ(prefsRows(), 0);
     EXPECT_TRUE(portal->calls.empty());
     EXPECT_TRUE(portal->pushes.empty());
+}
+
+TEST_F(SettingsMutationTest, CashModeIsGuardedThenStoredSetAndReported) {
+    startUp();
+    providers.setUserContext(user(VenquilUserRole::cashier));
+    EXPECT_THROW(std::rethrow_exception(run(service.setKasbeheerModus(VenquilKasbeheerModus::uit)).error),
+                 SettingsPermissionException);
+    EXPECT_EQ(prefsRows(), 0);
+    EXPECT_FALSE(providers.localSystemSettings().kasbeheerModus);
+
+    providers.setUserContext(user(VenquilUserRole::manager));
+    ASSERT_FALSE(run(service.setKasbeheerModus(VenquilKasbeheerModus::verplicht)));
+    EXPECT_EQ(column<QString>("kasbeheer_modus"), QStringLiteral("verplicht"));
+    EXPECT_EQ(providers.localSystemSettings().kasbeheerModus, VenquilKasbeheerModus::verplicht);
+    PosPresentationPush expected;
+    expected.kasbeheerModus = QStringLiteral("verplicht");
+    ASSERT_EQ(portal->pushes.size(), 1u);
+    EXPECT_EQ(portal->pushes[0], expected);
 }
 
 TEST_F(SettingsMutationTest, EmptyBuzzerRoleKeysStoreNothingAndReportEmptyText) {

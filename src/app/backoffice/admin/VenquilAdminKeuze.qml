@@ -5,12 +5,14 @@ import Venquil.Backoffice
 
 // A few mutually exclusive options: one segmented button when the width reaches 70 per option (150 with
 // `wideOptions`), else a column of option rows. Options [{value, label, icon, enabled}]; a disabled option
-// is drawn but ignores taps. A segment reports only a change; a row reports every tap.
+// is drawn but ignores taps. A segment reports only a change; a row reports every tap. With `keyPrefix` each
+// option's objectName is the prefix followed by its value, else "admin-keuze-optie-" and its index.
 Item {
     id: root
     property var options: []
     property var selected
     property bool wideOptions: false
+    property string keyPrefix: ""
     signal chosen(var value)
 
     readonly property bool segmentsShown: VenquilAdmin.keuzeUsesSegments(width, options.length, wideOptions)
@@ -33,7 +35,7 @@ Item {
                 required property var modelData
                 required property int index
                 readonly property bool isSelected: modelData.value === root.selected
-                objectName: "admin-keuze-optie-" + index
+                objectName: root.keyPrefix !== "" ? root.keyPrefix + modelData.value : "admin-keuze-optie-" + index
                 width: segments.width / Math.max(1, root.options.length)
                 height: 40
                 enabled: root._enabled(modelData)
@@ -77,7 +79,7 @@ Item {
                 required property var modelData
                 required property int index
                 readonly property bool isSelected: modelData.value === root.selected
-                objectName: "admin-keuze-optie-" + index
+                objectName: root.keyPrefix !== "" ? root.keyPrefix + modelData.value : "admin-keuze-optie-" + index
                 width: rows.width
                 height: Math.max(48, label.implicitHeight + 20)
                 radius: 10

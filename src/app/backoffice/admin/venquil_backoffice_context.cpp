@@ -21,6 +21,7 @@ constexpr std::array kBackofficePages{
     BackofficePage{VenquilNavigationTarget::rapportage, "ReportingPage.qml"},
     BackofficePage{VenquilNavigationTarget::schermIndeling, "ScreenLayoutPage.qml"},
     BackofficePage{VenquilNavigationTarget::gebruikers, "UsersPage.qml"},
+    BackofficePage{VenquilNavigationTarget::instellingen, "SettingsPage.qml"},
 };
 
 } // namespace

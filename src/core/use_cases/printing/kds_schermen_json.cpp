@@ -44,6 +44,21 @@ std::optional<KdsScherm> kdsSchermUitMap(const Json& value) {
     return screen;
 }
 
+QString schrijfKdsSchermen(const std::vector<KdsScherm>& screens) {
+    Json list = Json::array();
+    for (const KdsScherm& screen : screens) {
+        Json entry = Json::object();
+        entry["key"] = screen.key;
+        entry["name"] = screen.name;
+        entry["host"] = screen.host;
+        entry["port"] = screen.port;
+        if (screen.viaHub)
+            entry["viaHub"] = true;
+        list.push_back(std::move(entry));
+    }
+    return jsonText(list);
+}
+
 std::vector<KdsScherm> leesKdsSchermen(const QString& text) {
     if (text.trimmed().isEmpty())
         return {};

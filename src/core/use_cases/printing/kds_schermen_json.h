@@ -23,6 +23,10 @@ std::optional<KdsScherm> kdsSchermUitMap(const Json& value);
 // that is no JSON list, or unreadable JSON gives no screens. Never throws.
 std::vector<KdsScherm> leesKdsSchermen(const QString& text);
 
+// The stored JSON list of the screens, in order: "key", "name", "host", "port" and, only when set, "viaHub"
+// true. Read back by leesKdsSchermen.
+QString schrijfKdsSchermen(const std::vector<KdsScherm>& screens);
+
 // Inside a database job: the location's forwarding settings (disabled, empty host, port 9100 and no screens
 // when nothing is stored).
 KdsForwardConfig loadKdsForwardConfig(AppDatabase& database, const QString& locationId);

@@ -1,0 +1,82 @@
+#include "app/backoffice/settings/settings_customer_display_panel_model.h"
+
+#include "app/backoffice/settings/settings_page_rules.h"
+#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/pos_shell_session.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/settings/klantdisplay_reclame_instelling.h"
+#include "services/runtime/task_outcome.h"
+#include "services/settings/venquil_settings_mutation_service.h"
+#include "services/settings/venquil_settings_providers.h"
+
+#include <QCoroFuture>
+
+namespace venquil {
+
+namespace {
+
+QCoro::Task<void> storeReclame(AppDatabase* database, bool on) {
+    auto storing = asOutcome<std::exception>(KlantdisplayReclameInstelling::zet(*database, on));
+    const TaskOutcome<void> stored = co_await storing;
+    if (!stored)
+        vlog(QStringLiteral("[Instellingen] klantdisplay-reclame opslaan mislukt: ") + stored.errorMessage());
+}
+
+} // namespace
+
+SettingsCustomerDisplayPanelModel::~SettingsCustomerDisplayPanelModel() {
+    for (const auto& connection : _connections)
+        disconnect(connection);
+}
+
+void SettingsCustomerDisplayPanelModel::sessionSet() {
+    _connections.push_back(connect(&session()->settings(), &VenquilSettingsProviders::changed, this,
+                                   [this] { Q_EMIT changed(); }));
+}
+
+int SettingsCustomerDisplayPanelModel::holdSeconds() const {
+    return session() ? session()->settings().klantendisplayResultaatSeconden() : 10;
+}
+
+QString SettingsCustomerDisplayPanelModel::holdText() const {
+    return holdTimeText(holdSeconds());
+}
+
+bool SettingsCustomerDisplayPanelModel::reclameAan() const {
+    return !session() || session()->settings().klantdisplayReclameAan();
+}
+
+QString SettingsCustomerDisplayPanelModel::reclameSubtitleText() const {
+    return reclameSubtitle(session() ? int(session()->settings().klantdisplayReclameAfbeeldingen().size())
+                                     : 0);
+}
+
+void SettingsCustomerDisplayPanelModel::minus() {
+    if (!minusEnabled())
+        return;
+    const int seconds = holdTimeMinus(holdSeconds());
+    saveThrough([seconds](VenquilSettingsMutationService& s) {
+        return s.setKlantendisplayResultaatSeconden(seconds);
+    });
+}
+
+void SettingsCustomerDisplayPanelModel::plus() {
+    if (!plusEnabled())
+        return;
+    const int seconds = holdTimePlus(holdSeconds());
+    saveThrough([seconds](VenquilSettingsMutationService& s) {
+        return s.setKlantendisplayResultaatSeconden(seconds);
+    });
+}
+
+void SettingsCustomerDisplayPanelModel::setReclameAan(bool on) {
+    if (!session())
+        return;
+    session()->settings().setKlantdisplayReclameAan(on);
+    [[maybe_unused]] auto storing = storeReclame(&session()->dependencies().database, on);
+    PosPresentationPush push;
+    push.klantdisplayReclameAan = on;
+    session()->settingsMutation().reportPresentationValues(push);
+}
+
+} // namespace venquil
