@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Compares two builds of the benchmarks: each filter of FILTERS (one a line, optionally followed by a
 # time-out in seconds) runs on both binaries alternately (before, after) for ROUNDS rounds (5), one fresh
-# process per run, pinned to cores 6-7; prints the medians of the real time and of the counters per
+# process per run, pinned to cores 6-7 (CORES); prints the medians of the real time and of the counters per
 # benchmark and side. A run that overstays its time-out is not repeated and is reported as such.
 #   bench/compare_builds.py BEFORE_BINARY AFTER_BINARY FILTERS   (OUT: the folder for the JSON files)
 import json, subprocess, sys, os, statistics, time
@@ -14,7 +14,7 @@ results = {}
 log = open(os.path.join(OUT, "log.txt"), "a")
 def run(side, binary, flt, rnd, timeout):
     out = os.path.join(OUT, f"{side}-{abs(hash(flt))}-{rnd}.json")
-    cmd = ["taskset", "-c", "6,7", binary, f"--benchmark_filter={flt}", "--benchmark_format=json",
+    cmd = ["taskset", "-c", os.environ.get("CORES", "6,7"), binary, f"--benchmark_filter={flt}", "--benchmark_format=json",
            f"--benchmark_out={out}", "--benchmark_out_format=json"]
     t = time.time()
     try:
