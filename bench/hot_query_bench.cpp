@@ -1,7 +1,8 @@
 // The queries of the paths that run often (print retries every 20 s, print management, parked orders, a
 // sale's lines and payments, the drawer screen, the latest sales and documents, a fiscal period) on a file
-// of earlier real finalizations: /0 without the lookup indexes made at opening (a file of an older
-// build), /1 with them. The receipt-number search is the guard that must not get slower.
+// of earlier real finalizations (a fiscal day both whole and as chain positions): /0 without the lookup
+// indexes made at opening (a file of an older build), /1 with them. The receipt-number search is the guard
+// that must not get slower.
 
 #include "core/database/app_database.h"
 #include "core/database/migration/schema_indexes.h"
@@ -108,6 +109,16 @@ std::size_t fiscalDay(AppDatabase& d) {
         .size();
 }
 
+// The same day read as a location's journal supplement needs it: chain positions, with the payloads of
+// returns and cash movements only.
+std::size_t fiscalDayPositions(AppDatabase& d) {
+    return FiscalJournalRepository(d)
+        .listPositiesVoorLocatie(
+            kBenchLocation, kBenchTenant, kBenchTime.addDays(-1), kBenchTime.addDays(-2),
+            {QStringLiteral("sale_linked_retour_issued"), QStringLiteral("cash_drawer_movement")})
+        .size();
+}
+
 #define VENQUIL_HOT_QUERY(name)                                                                              \
     BENCHMARK_CAPTURE(BM_HotQuery, name, &name)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 
@@ -124,5 +135,6 @@ VENQUIL_HOT_QUERY(recentSales);
 VENQUIL_HOT_QUERY(receiptSearch);
 VENQUIL_HOT_QUERY(latestReceiptDocument);
 VENQUIL_HOT_QUERY(fiscalDay);
+VENQUIL_HOT_QUERY(fiscalDayPositions);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -342,6 +343,112 @@ private:
 
     sqlite3* _db;
     std::map<std::string, TableRows> _tables;
+};
+
+// The statements a connection ran, to be run again by a raw twin: each as SQLite expanded it (bound values
+// written in), with its text literals taken out again as parameters, so the twin prepares each statement
+// once and binds per run, as the stores do. Pragmas keep their literals (they take no parameters);
+// statements of triggers are not listed, as the statement that fired them runs them again.
+class CapturedStatements {
+public:
+    struct Statement {
+        std::string sql;
+        std::vector<std::string> texts;
+    };
+
+    // Records what `db` starts from now on, until stop; call both on the thread that uses `db`.
+    void start(sqlite3* db) {
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void* statement, void* text) {
+                const char* unexpanded = static_cast<const char*>(text);
+                if (unexpanded && unexpanded[0] == '-' && unexpanded[1] == '-')
+                    return 0;
+                if (char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+                    static_cast<CapturedStatements*>(context)->_statements.push_back(parameterized(expanded));
+                    sqlite3_free(expanded);
+                }
+                return 0;
+            },
+            this);
+    }
+    void stop(sqlite3* db) { sqlite3_trace_v2(db, 0, nullptr, nullptr); }
+
+    const std::vector<Statement>& statements() const { return _statements; }
+
+    // Prepares every distinct statement on `db` (the file the twin works on).
+    void prepare(sqlite3* db) {
+        _prepared.clear();
+        for (const Statement& statement : _statements)
+            if (!_prepared.count(statement.sql))
+                _prepared.emplace(statement.sql, std::make_unique<RawStatement>(db, statement.sql));
+    }
+
+    // Runs every statement in the recorded order, stepping each to its end; `text` may change a bound
+    // text for this run (fresh keys). Returns the rows read.
+    template <typename Fresh> int run(Fresh&& text) {
+        int rows = 0;
+        for (const Statement& statement : _statements) {
+            RawStatement& raw = *_prepared.at(statement.sql);
+            for (std::size_t i = 0; i < statement.texts.size(); ++i)
+                raw.bind(static_cast<int>(i) + 1, text(statement.texts[i]));
+            rows += raw.run();
+        }
+        return rows;
+    }
+    int run() {
+        return run([](const std::string& text) -> const std::string& { return text; });
+    }
+
+private:
+    static Statement parameterized(const char* expanded) {
+        Statement out;
+        const std::string sql(expanded);
+        if (sql.rfind("PRAGMA", 0) == 0) {
+            out.sql = sql;
+            return out;
+        }
+        for (std::size_t i = 0; i < sql.size(); ++i) {
+            const char c = sql[i];
+            const bool blob =
+                (c == 'X' || c == 'x') && i + 1 < sql.size() && sql[i + 1] == '\'' &&
+                (i == 0 || !(std::isalnum(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == '_'));
+            if (blob) {
+                const std::size_t end = sql.find('\'', i + 2);
+                out.sql += sql.substr(i, end - i + 1);
+                i = end;
+                continue;
+            }
+            if (c == '"') { // a quoted name stays as it is
+                const std::size_t end = sql.find('"', i + 1);
+                out.sql += sql.substr(i, end - i + 1);
+                i = end;
+                continue;
+            }
+            if (c != '\'') {
+                out.sql += c;
+                continue;
+            }
+            std::string text;
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] == '\'') {
+                    if (i + 1 < sql.size() && sql[i + 1] == '\'') {
+                        text += '\'';
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                text += sql[i];
+            }
+            out.sql += '?';
+            out.texts.push_back(std::move(text));
+        }
+        return out;
+    }
+
+    std::vector<Statement> _statements;
+    std::map<std::string, std::unique_ptr<RawStatement>> _prepared;
 };
 
 // Runs a benchmark body; a raw step that fails stops the benchmark with its message.

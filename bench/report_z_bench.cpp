@@ -196,10 +196,12 @@ struct NoPrinter : PrintRequestPublisher {
 void BM_ZReportCommand(benchmark::State& state) {
     runOrSkip(state, [&] {
         ReportFile& file = reportFile();
-        qint64 n = 0;
+        // The bench function runs more than once per process (to find its iteration count), on the same
+        // file: every command gets an id of its own, or the bus refuses it as already executed.
+        static qint64 n = 0;
         for (auto _ : state) {
             const qint64 run = ++n;
-            const bool ok =
+            const std::string failure =
                 file.database
                     ->run([run](AppDatabase& d) {
                         RuntimeTransactionRepository transactions(d);
@@ -221,7 +223,11 @@ void BM_ZReportCommand(benchmark::State& state) {
                         command.periodEnd = period().endExclusive;
                         GenerateZReportCommandExecutor executor(
                             {}, ReportCommandStores{d, journal, audit, fiscal, printer}, ledger, outbox);
-                        return bus.run(command, executor, {.runInTransaction = true}).isSuccess();
+                        const auto result = bus.run(command, executor, {.runInTransaction = true});
+                        return result.isSuccess()
+                                   ? std::string()
+                                   : (result.error().code + QStringLiteral(": ") + result.error().message)
+                                         .toStdString();
                     })
                     .result();
             state.PauseTiming();
@@ -233,8 +239,8 @@ void BM_ZReportCommand(benchmark::State& state) {
                 })
                 .waitForFinished();
             state.ResumeTiming();
-            if (!ok)
-                throw RawSqliteError("the Z command failed");
+            if (!failure.empty())
+                throw RawSqliteError("the Z command failed: " + failure);
         }
     });
 }

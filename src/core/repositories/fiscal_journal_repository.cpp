@@ -65,6 +65,27 @@ std::vector<FiscalJournalEntry> fromRows(const std::vector<FiscalJournalEntryRow
     return entries;
 }
 
+// A location's entries of the half-open period (vanaf, tot], in the order of the location-and-time index.
+const std::string& kLocationPeriodWhere() {
+    static const std::string value =
+        "WHERE tenant_id = ? AND location_id = ? AND created_at <= ? AND created_at > ? ORDER BY created_at";
+    return value;
+}
+
+// Device id, then sequence number; ties keep their read order.
+template <typename T> void sortByChainPosition(std::vector<T>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const T& a, const T& b) {
+        return std::tie(a.deviceId, a.sequenceNo) < std::tie(b.deviceId, b.sequenceNo);
+    });
+}
+
+std::string placeholderList(qsizetype n) {
+    std::string text;
+    for (qsizetype i = 0; i < n; ++i)
+        text += i == 0 ? "?" : ", ?";
+    return text;
+}
+
 const std::string& kChainWhere() {
     static const std::string value = "WHERE tenant_id = ? AND location_id = ? AND device_id = ?";
     return value;
@@ -87,13 +108,11 @@ void FiscalJournalRepository::appendOntvangen(const FiscalJournalEntry& entry) {
     ensureIndexes();
     const auto& table = schema::fiscalJournalEntriesTable();
     const auto& columns = table.columns();
-    std::string placeholders;
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        placeholders += i == 0 ? "?" : ", ?";
     // Only a taken id is passed over; any other constraint failure still reaches the caller.
     auto& connection = _database.connection();
-    auto st = connection.prepareCached("INSERT INTO " + table.quotedName() + " (" + table.selectList() +
-                                       ") VALUES (" + placeholders + ") ON CONFLICT(\"id\") DO NOTHING");
+    auto st = connection.prepareCached(
+        "INSERT INTO " + table.quotedName() + " (" + table.selectList() + ") VALUES (" +
+        placeholderList(static_cast<qsizetype>(columns.size())) + ") ON CONFLICT(\"id\") DO NOTHING");
     for (std::size_t i = 0; i < columns.size(); ++i)
         st->bind(static_cast<int>(i) + 1, columns[i].value(row));
     st->execute();
@@ -127,17 +146,11 @@ std::vector<FiscalJournalEntry> FiscalJournalRepository::selectForDevice(const Q
     if (locationIds.isEmpty() || tenantIds.isEmpty())
         return {};
     ensureIndexes();
-    const auto placeholders = [](qsizetype n) {
-        std::string text;
-        for (qsizetype i = 0; i < n; ++i)
-            text += i == 0 ? "?" : ", ?";
-        return text;
-    };
     const auto& table = schema::fiscalJournalEntriesTable();
     // The id lists are a handful of equivalents, far below SQLite's variable limit.
     auto st = _database.connection().prepare("SELECT " + table.selectList() + " FROM " + table.quotedName() +
-                                             " WHERE tenant_id IN (" + placeholders(tenantIds.size()) +
-                                             ") AND location_id IN (" + placeholders(locationIds.size()) +
+                                             " WHERE tenant_id IN (" + placeholderList(tenantIds.size()) +
+                                             ") AND location_id IN (" + placeholderList(locationIds.size()) +
                                              ") AND device_id = ? " + tail);
     int index = 1;
     for (const QString& id : tenantIds)
@@ -174,14 +187,45 @@ std::vector<FiscalJournalEntry> FiscalJournalRepository::listVoorLocatie(const Q
     // Read in the order of the location-and-time index and sorted here: an ORDER BY on the chain position
     // made SQLite sort the whole rows, payloads included, which spills to a temporary file on a busy day.
     std::vector<FiscalJournalEntry> entries = fromRows(schema::fiscalJournalEntriesTable().select(
-        _database.connection(),
-        "WHERE tenant_id = ? AND location_id = ? AND created_at <= ? AND created_at > ? ORDER BY created_at",
-        tenantId, locationId, tot, vanaf));
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const FiscalJournalEntry& a, const FiscalJournalEntry& b) {
-                         return std::tie(a.deviceId, a.sequenceNo) < std::tie(b.deviceId, b.sequenceNo);
-                     });
+        _database.connection(), kLocationPeriodWhere(), tenantId, locationId, tot, vanaf));
+    sortByChainPosition(entries);
     return entries;
+}
+
+std::vector<FiscalJournalPosition>
+FiscalJournalRepository::listPositiesVoorLocatie(const QString& locationId, const QString& tenantId,
+                                                 const QDateTime& tot, const QDateTime& vanaf,
+                                                 const QStringList& payloadTypes) {
+    ensureIndexes();
+    // The payload column is read as its stored bytes and only for the asked types: a day's sale payloads
+    // are megabytes that such a reader never looks at.
+    const std::string payload =
+        payloadTypes.isEmpty()
+            ? std::string("NULL")
+            : "CASE WHEN entry_type IN (" + placeholderList(payloadTypes.size()) + ") THEN payload_json END";
+    auto st =
+        _database.connection().prepare("SELECT device_id, chain_id, sequence_no, entry_type, " + payload +
+                                       " FROM fiscal_journal_entries " + kLocationPeriodWhere());
+    int index = 1;
+    for (const QString& type : payloadTypes)
+        st.bind(index++, type);
+    st.bind(index++, tenantId);
+    st.bind(index++, locationId);
+    st.bind(index++, tot);
+    st.bind(index, vanaf);
+    std::vector<FiscalJournalPosition> positions;
+    while (st.step()) {
+        FiscalJournalPosition p;
+        p.deviceId = st.readText(0);
+        p.chainId = st.readText(1);
+        p.sequenceNo = st.readInt64(2);
+        p.entryType = st.readText(3);
+        if (!st.isNull(4))
+            p.payloadJson = st.readBlob(4);
+        positions.push_back(std::move(p));
+    }
+    sortByChainPosition(positions);
+    return positions;
 }
 
 } // namespace venquil

@@ -6,6 +6,7 @@
 
 #include "core/domain/journal_entries.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,18 @@
 namespace venquil {
 
 class AppDatabase;
+
+// One fiscal entry's place in its device's chain, for reads over many entries: the payload, as its stored
+// UTF-8 bytes, only for the entry types the reader asked for (null for the others).
+struct FiscalJournalPosition {
+    QString deviceId;
+    QString chainId;
+    qint64 sequenceNo = 0;
+    QString entryType;
+    QByteArray payloadJson;
+
+    bool operator==(const FiscalJournalPosition&) const = default;
+};
 
 // Synchronous; call inside a database job. Opens no transaction of its own, so a caller's transaction
 // includes its writes; database errors (sql::SqlError) reach the caller.
@@ -45,6 +58,13 @@ public:
     // device id and sequence number.
     std::vector<FiscalJournalEntry> listVoorLocatie(const QString& locationId, const QString& tenantId,
                                                     const QDateTime& tot, const QDateTime& vanaf);
+    // The same period and order as listVoorLocatie, but only each entry's chain position and type, with
+    // the payload of the entry types in `payloadTypes` (a location's journal over a day, without decoding
+    // every sale's payload).
+    std::vector<FiscalJournalPosition> listPositiesVoorLocatie(const QString& locationId,
+                                                               const QString& tenantId, const QDateTime& tot,
+                                                               const QDateTime& vanaf,
+                                                               const QStringList& payloadTypes);
 
 private:
     void ensureIndexes();

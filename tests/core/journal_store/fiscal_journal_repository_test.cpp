@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace venquil;
 
 namespace fiscal_journal_repository_test {
@@ -242,6 +244,43 @@ TEST(FiscalJournalStoreTest, ListVoorLocatieKeepsTheHalfOpenPeriodInDeviceAndSeq
         const auto list = withRepo(db, [&](auto& r) { return r.listVoorLocatie(kL, kT, c.tot, c.vanaf); });
         EXPECT_EQ(ids(list), c.expected) << c.name;
     }
+}
+
+TEST(FiscalJournalStoreTest, ListPositiesVoorLocatieReadsTheSamePeriodWithOnlyTheAskedPayloads) {
+    TempAppDatabase db;
+    const qint64 hour = 3'600'000;
+    auto movement =
+        entry(QStringLiteral("a2"), 2, QStringLiteral("dev-a"), at(hour), QStringLiteral("chain-b"));
+    movement.entryType = QStringLiteral("cash_drawer_movement");
+    movement.payloadRaw = QStringLiteral("{\"deltaCenten\":-500,\"reden\":\"wisselgeld \u20ac\"}");
+    auto elsewhere = entry(QStringLiteral("x"), 1, kD, at(hour));
+    elsewhere.locationId = QStringLiteral("loc-2");
+    appendAll(db, {entry(QStringLiteral("b2"), 2, QStringLiteral("dev-b"), at(2 * hour)),
+                   entry(QStringLiteral("a1"), 1, QStringLiteral("dev-a"), at(0)), // equals vanaf
+                   entry(QStringLiteral("b1"), 1, QStringLiteral("dev-b"), at(hour)), movement,
+                   entry(QStringLiteral("a3"), 3, QStringLiteral("dev-a"), at(3 * hour)), // equals tot
+                   elsewhere});
+    const auto [full, positions, noPayloads] = withRepo(db, [&](auto& r) {
+        return std::tuple(r.listVoorLocatie(kL, kT, at(3 * hour), at(0)),
+                          r.listPositiesVoorLocatie(kL, kT, at(3 * hour), at(0),
+                                                    {QStringLiteral("sale_linked_retour_issued"),
+                                                     QStringLiteral("cash_drawer_movement")}),
+                          r.listPositiesVoorLocatie(kL, kT, at(3 * hour), at(0), {}));
+    });
+    ASSERT_EQ(positions.size(), full.size());
+    ASSERT_EQ(noPayloads.size(), full.size());
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        const auto& e = full[i];
+        const bool asked = e.entryType == QStringLiteral("cash_drawer_movement");
+        // The payload comes back as the stored UTF-8 bytes, not re-encoded.
+        const FiscalJournalPosition expected{e.deviceId, e.chainId, e.sequenceNo, e.entryType,
+                                             asked ? e.payloadRaw.toUtf8() : QByteArray()};
+        EXPECT_EQ(positions[i], expected) << e.entryId.toStdString();
+        EXPECT_TRUE(noPayloads[i].payloadJson.isNull()) << e.entryId.toStdString();
+        EXPECT_EQ(noPayloads[i].sequenceNo, e.sequenceNo);
+    }
+    EXPECT_EQ(positions[0].chainId, QStringLiteral("chain-b"));
+    EXPECT_EQ(QString::fromUtf8(positions[0].payloadJson), movement.payloadRaw);
 }
 
 } // namespace
