@@ -74,6 +74,28 @@ std::vector<ProductPriceEntry> ProductPriceRepository::listActive(const QString&
         rows, "product_prices", [](const auto& row) { return productPriceToEntry(row); });
 }
 
+std::map<QString, std::vector<ProductPriceEntry>>
+ProductPriceRepository::listActiveForProducts(const QStringList& productIds, const QString& locationId) {
+    std::map<QString, std::vector<ProductPriceEntry>> byProduct;
+    if (productIds.isEmpty())
+        return byProduct;
+    ensureIndexes();
+    Json ids = Json::array();
+    for (const QString& id : productIds)
+        ids.push_back(id);
+    const auto rows = schema::productPricesTable().select(
+        _database.connection(),
+        "WHERE \"product_id\" IN (SELECT value FROM json_each(?)) AND \"is_active\" = 1 AND \"deleted_at\" "
+        "IS NULL "
+        "AND (\"location_id\" IS NULL OR \"location_id\" = '' OR \"location_id\" = ?) "
+        "ORDER BY \"is_default\" DESC, \"price_type\" ASC",
+        QString::fromStdString(ids.dump()), locationId);
+    for (ProductPriceEntry& entry : catalogue_rows::mapSkippingUnreadable<ProductPriceEntry>(
+             rows, "product_prices", [](const auto& row) { return productPriceToEntry(row); }))
+        byProduct[entry.productId].push_back(std::move(entry));
+    return byProduct;
+}
+
 std::optional<ProductPriceEntry> ProductPriceRepository::findById(const QString& id) {
     const auto row = schema::productPricesTable().selectOne(_database.connection(), "WHERE \"id\" = ?", id);
     if (!row)

@@ -3,6 +3,9 @@
 #include "core/domain/product_price_entry.h"
 #include "core/json/qt_json.h"
 
+#include <QStringList>
+
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -22,6 +25,10 @@ public:
     // tenant, location, price list or validity window. A row whose stored source names no MasterdataSource
     // is skipped and logged.
     std::vector<ProductPriceEntry> listActive(const QString& productId, int limit = kDefaultListLimit);
+    // The active, not soft-deleted prices of the products for one location (rows of every location count
+    // too), in one query, by product id; ordered as listActive.
+    std::map<QString, std::vector<ProductPriceEntry>> listActiveForProducts(const QStringList& productIds,
+                                                                            const QString& locationId);
     // Inactive and soft-deleted prices are found too; an unknown stored source throws std::invalid_argument.
     std::optional<ProductPriceEntry> findById(const QString& id);
     // Inserts all seventeen columns; an existing id fails with the constraint error.
