@@ -62,6 +62,12 @@ void SignageDesignSyncService::stop() {
     _timer.stop();
 }
 
+CustomerApiHeaders SignageDesignSyncService::locationHeaders() const {
+    CustomerApiHeaders headers;
+    headers.insert(QByteArrayLiteral("x-location-id"), _locationId.toUtf8());
+    return headers;
+}
+
 QString SignageDesignSyncService::mediaExtension(const QString& url) {
     const QUrl parsed(url, QUrl::StrictMode);
     const QString path = parsed.isValid() && !parsed.scheme().isEmpty() ? parsed.path() : url;
@@ -80,8 +86,8 @@ QCoro::Task<bool> SignageDesignSyncService::pullOnce() {
     const QPointer<SignageDesignSyncService> self(this);
     bool stored = false;
     try {
-        const std::optional<Json> answer = co_await _client->get(QString::fromLatin1(kConfigPath),
-                                                                 {{"x-location-id", _locationId.toUtf8()}});
+        const std::optional<Json> answer =
+            co_await _client->get(QString::fromLatin1(kConfigPath), locationHeaders());
         if (!self)
             co_return false;
         if (answer && answer->is_object()) {
@@ -111,7 +117,7 @@ QCoro::Task<void> SignageDesignSyncService::syncMedia() {
         co_return;
     const QPointer<SignageDesignSyncService> self(this);
     const std::optional<Json> answer =
-        co_await _client->get(QString::fromLatin1(kMediaPath), {{"x-location-id", _locationId.toUtf8()}});
+        co_await _client->get(QString::fromLatin1(kMediaPath), locationHeaders());
     if (!self || !answer || !answer->is_object())
         co_return;
     const auto media = answer->find("media");
@@ -167,8 +173,10 @@ QCoro::Task<bool> SignageDesignSyncService::download(QString url, QString target
         }
     };
     connect(raw, &QNetworkReply::readyRead, raw, take);
-    if (!raw->isFinished())
-        co_await qCoro(raw, &QNetworkReply::finished);
+    if (!raw->isFinished()) {
+        auto finished = qCoro(raw, &QNetworkReply::finished);
+        co_await finished;
+    }
     if (!*failed)
         take();
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

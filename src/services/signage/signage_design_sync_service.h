@@ -5,7 +5,9 @@
 // API client (a register without a portal registration) nothing is ever fetched. One pull at a time.
 // Event loop only.
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -51,6 +53,7 @@ public:
 
 private:
     QCoro::Task<bool> download(QString url, QString target);
+    QMap<QByteArray, QByteArray> locationHeaders() const;
 
     CustomerApiClient* _client;
     QString _locationId;

@@ -115,7 +115,7 @@ std::optional<QByteArray> SignageHttpService::shippedAsset(const QString& path) 
 QCoro::Task<LanHttpResponse> SignageHttpService::redirectToFirstScreen(LanHttpRequest) {
     LanHttpResponse response;
     response.status = 302;
-    response.headers.append({"location", "/signage/s1"});
+    response.headers.append(qMakePair(QByteArrayLiteral("location"), QByteArrayLiteral("/signage/s1")));
     co_return response;
 }
 
