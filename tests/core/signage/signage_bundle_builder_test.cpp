@@ -27,9 +27,9 @@ protected:
         db.run([](AppDatabase& d) {
             auto product = [&](const char* id, const char* name, qint64 sort, qint64 cents) {
                 ProductEntry p = sampleProduct(QString::fromLatin1(id), QString::fromLatin1(name));
-                p.sortOrder = sort;
                 p.descriptionShort = QStringLiteral("Lekker");
                 seedProduct(d, p);
+                d.connection().execute("UPDATE products SET sort_order = ? WHERE id = ?", sort, p.id);
                 if (cents >= 0)
                     seedPrice(d, samplePrice(QStringLiteral("price-") + QString::fromLatin1(id), p.id,
                                              QStringLiteral("default"), cents, true));
