@@ -123,8 +123,9 @@ TEST_F(SignageDesignSyncTest, APullStoresDesignAndMediaAndCleansUpOnlyAfterAGood
     EXPECT_EQ(load(store).screens[0].name, QStringLiteral("Cloud"));
     EXPECT_EQ(mediaFiles(store), (QStringList{"m1.jpeg", "m2.php", "m3", "m5.png.deel"}));
     for (const RecordedRequest& request : api.requests())
-        if (request.path.startsWith(QStringLiteral("/customer/")))
+        if (request.path.startsWith(QStringLiteral("/customer/"))) {
             EXPECT_EQ(request.header(QStringLiteral("x-location-id")), QStringLiteral("loc-1"));
+        }
 
     // A file already there is not fetched again; without a media list nothing is deleted.
     api.clearRequests();
