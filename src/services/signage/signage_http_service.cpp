@@ -43,6 +43,22 @@ bool unsafeAssetPath(const QString& path) {
     return path.size() >= 2 && path.at(1) == QLatin1Char(':');
 }
 
+// The design's screen of that number, else that number and name over the first screen's slides.
+SignageScreen screenFor(const SignageDesign& design, qint64 number) {
+    const std::optional<SignageScreen> found = design.screen(number);
+    if (found)
+        return *found;
+    SignageScreen screen;
+    screen.number = number;
+    screen.name = QStringLiteral("Scherm ") + QString::number(number);
+    if (!design.screens.isEmpty()) {
+        screen.orientation = design.screens.first().orientation;
+        screen.priceKey = design.screens.first().priceKey;
+        screen.slides = design.screens.first().slides;
+    }
+    return screen;
+}
+
 } // namespace
 
 SignageHttpService::SignageHttpService(AppDatabase& database, QString tenantId, QString locationId,
@@ -148,18 +164,7 @@ QCoro::Task<LanHttpResponse> SignageHttpService::bundle(LanHttpRequest request) 
         screenNumberFrom(request.queryValue(QStringLiteral("s")).value_or(QStringLiteral("1")));
     const std::shared_ptr<SignageDesignStore> store = _store;
     const SignageDesign design = co_await store->load();
-    SignageScreen screen;
-    if (std::optional<SignageScreen> found = design.screen(number)) {
-        screen = *found;
-    } else {
-        screen.number = number;
-        screen.name = QStringLiteral("Scherm ") + QString::number(number);
-        if (!design.screens.isEmpty()) {
-            screen.orientation = design.screens.first().orientation;
-            screen.priceKey = design.screens.first().priceKey;
-            screen.slides = design.screens.first().slides;
-        }
-    }
+    const SignageScreen screen = screenFor(design, number);
     // Built on the database worker, never on the event loop.
     const QString tenant = _tenantId;
     const QString location = _locationId;

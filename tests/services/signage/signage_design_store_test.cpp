@@ -89,8 +89,10 @@ class SignageDesignSyncTest : public SignageDesignStoreTest {
 protected:
     void SetUp() override {
         client = std::make_unique<CustomerApiClient>(api.baseUrl(), QStringLiteral("dev-1"), kTenant);
-        api.respondJson("GET", SignageDesignSyncService::kConfigPath, 200,
-                        R"({"configured":true,"design":)" + designJson("Cloud") + "}");
+        config = R"({"configured":true,"design":)" + designJson("Cloud") + "}";
+        api.respondWith("GET", SignageDesignSyncService::kConfigPath, [this](const RecordedRequest&) {
+            return CannedResponse{200, config};
+        });
         api.respondJson("GET", SignageDesignSyncService::kMediaPath, 200,
                         QStringLiteral(R"({"media":[{"mediaId":" m1 ","url":"%1/files/a.JPEG"},)"
                                        R"({"mediaId":"m2","url":"%1/files/script.php?x=1"},)"
@@ -112,6 +114,7 @@ protected:
     }
 
     FakeCustomerApi api;
+    QByteArray config;
     std::unique_ptr<CustomerApiClient> client;
 };
 
@@ -134,11 +137,9 @@ TEST_F(SignageDesignSyncTest, APullStoresDesignAndMediaAndCleansUpOnlyAfterAGood
     EXPECT_EQ(mediaFiles(store).size(), 4);
 
     // "configured" false, or a design without screens: nothing changes on disk.
-    api.respondJson("GET", SignageDesignSyncService::kConfigPath, 200,
-                    R"({"configured":false,"design":)" + designJson("Anders") + "}");
+    config = R"({"configured":false,"design":)" + designJson("Anders") + "}";
     EXPECT_FALSE(runToEnd(sync.pullOnce()).value());
-    api.respondJson("GET", SignageDesignSyncService::kConfigPath, 200,
-                    R"({"configured":true,"design":{"screens":[]}})");
+    config = R"({"configured":true,"design":{"screens":[]}})";
     EXPECT_FALSE(runToEnd(sync.pullOnce()).value());
     EXPECT_EQ(load(store).screens[0].name, QStringLiteral("Cloud"));
 }
