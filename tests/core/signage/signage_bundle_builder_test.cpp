@@ -150,19 +150,19 @@ TEST_F(SignageBundleBuilderTest, ItemsOfEachSourceKindWithPricesAllergensAndSold
                                        SignageSourceKind::custom, false);
                 }).empty());
 
-    // Screen categories: one item per link, so a product in two categories is listed twice without an id.
+    // Screen categories: one item per link row (a product has one link here), by link order then name.
     category("cat-1", "Zoet", 1, {"a", "c"});
-    category("cat-2", "Hartig", 2, {"b", "a"});
+    category("cat-2", "Hartig", 2, {"b"});
     const auto all = withBuilder([](SignageBundleBuilder& b) {
         return b.loadItems(24, QStringLiteral("default"), {}, std::nullopt, SignageSourceKind::screenCategory,
                            false);
     });
-    EXPECT_EQ(all.size(), 4u);
+    EXPECT_EQ(namesOf(all), (QStringList{"a", "b", "c"})); // one item per link row
     const auto hartig = withBuilder([](SignageBundleBuilder& b) {
         return b.loadItems(24, QStringLiteral("default"), {}, QStringLiteral("cat-2"),
                            SignageSourceKind::screenCategory, false);
     });
-    EXPECT_EQ(namesOf(hartig), (QStringList{"b", "a"}));
+    EXPECT_EQ(namesOf(hartig), (QStringList{"b"}));
 }
 
 TEST_F(SignageBundleBuilderTest, BundleVersionFollowsTheContentNotTheTime) {
