@@ -14,8 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,14 +37,6 @@ QDateTime benchTimeOf(qint64 n) {
     return kBenchTime.addSecs(n);
 }
 
-// With VENQUIL_BENCH_STATEMENTS set, the statements the first finalization starts are written to the error
-// output, to hold the raw twin against.
-int printStatement(unsigned, void*, void* statement, void*) {
-    if (const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))
-        std::fprintf(stderr, "  %s\n", text);
-    return 0;
-}
-
 // Seeds order "order-<n>" and finalizes it, on the database's worker.
 FinalizationShape learnShape(AppDatabase& database, bool keepRows) {
     return database
@@ -57,14 +47,9 @@ FinalizationShape learnShape(AppDatabase& database, bool keepRows) {
             seedOpenOrder(d, QStringLiteral("order-0"), benchTimeOf(0));
             const auto seeded = rowCounts(db);
             const auto before = maxRowIds(db);
-            const bool trace = qEnvironmentVariableIsSet("VENQUIL_BENCH_STATEMENTS");
-            if (trace) {
-                std::fprintf(stderr, "statements of one finalization:\n");
-                sqlite3_trace_v2(db, SQLITE_TRACE_STMT, printStatement, nullptr);
-            }
+            traceStatements(db, true, "one finalization");
             const bool finalized = finalizeOrder(d, QStringLiteral("order-0"), 0, benchTimeOf(0));
-            if (trace)
-                sqlite3_trace_v2(db, 0, nullptr, nullptr);
+            traceStatements(db, false, "one finalization");
             if (!finalized)
                 throw RawSqliteError("the first finalization failed");
             shape.seeding = rowGrowth(start, seeded);

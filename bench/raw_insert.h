@@ -12,6 +12,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -107,6 +109,26 @@ private:
     std::string _sql;
     sqlite3_stmt* _statement = nullptr;
 };
+
+// With VENQUIL_BENCH_STATEMENTS set, the statements `db` starts while `on` are written to the error output,
+// to hold a raw twin against.
+inline void traceStatements(sqlite3* db, bool on, const char* what) {
+    if (!std::getenv("VENQUIL_BENCH_STATEMENTS"))
+        return;
+    if (!on) {
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        return;
+    }
+    std::fprintf(stderr, "statements of %s:\n", what);
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void*, void* statement, void*) {
+            if (const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))
+                std::fprintf(stderr, "  %s\n", text);
+            return 0;
+        },
+        nullptr);
+}
 
 // Row counts of every table of the file.
 inline std::map<std::string, std::int64_t> rowCounts(sqlite3* db) {

@@ -99,7 +99,9 @@ Growth firstWrite(AppDatabase& database, std::unique_ptr<RowTemplates>* rows) {
             sqlite3* db = d.connection().handle();
             const auto before = rowCounts(db);
             const auto ids = maxRowIds(db);
+            traceStatements(db, true, "one store write");
             writeSale(d, 0);
+            traceStatements(db, false, "one store write");
             if (rows)
                 *rows = std::make_unique<RowTemplates>(db, ids);
             return rowGrowth(before, rowCounts(db));
@@ -124,6 +126,11 @@ void BM_SaleThroughStores(benchmark::State& state) {
 }
 BENCHMARK(BM_SaleThroughStores)->Unit(benchmark::kMicrosecond);
 
+// The store write's statements by hand, as writeSale runs them: the outer savepoint, the receipt counter's
+// own savepoint with its read of every counter row (the key look-up), its read of the location's row and
+// the update that stores the next number, then the sale, its 10 lines and 2 payments (the rows a store
+// write inserted, copied with fresh keys), and the release of both savepoints. It writes what the store
+// writes: one sale, 10 sale lines, 2 sale payments and the counter update.
 void BM_SaleRawSqlite(benchmark::State& state) {
     runOrSkip(state, [&] {
         QTemporaryDir dir;
@@ -142,18 +149,37 @@ void BM_SaleRawSqlite(benchmark::State& state) {
         std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
         execChecked(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
         rows->prepare(db);
-        RawStatement draw(
-            db, "UPDATE device_receipt_sequences SET last_sequence = last_sequence + 1, updated_at = ? "
-                "WHERE location_id = ? RETURNING last_sequence");
+        RawStatement counters(db, "SELECT * FROM device_receipt_sequences");
+        RawStatement counter(db, "SELECT * FROM device_receipt_sequences WHERE location_id = ? LIMIT 1");
+        RawStatement store(db, "UPDATE device_receipt_sequences SET last_sequence = ?, updated_at = ? "
+                               "WHERE location_id = ?");
+        int lastSequence = -1;
+        for (int c = 0; c < sqlite3_column_count(counter.handle()); ++c)
+            if (std::string(sqlite3_column_name(counter.handle(), c)) == "last_sequence")
+                lastSequence = c;
+        if (lastSequence < 0)
+            throw RawSqliteError("the receipt counters have no last_sequence column");
         const std::string location = kBenchLocation.toStdString();
         const auto start = rowCounts(db);
         qint64 n = 0;
         for (auto _ : state) {
             const qint64 id = ++n;
-            execChecked(db, "BEGIN");
-            draw.bind(1, kBenchTime.toSecsSinceEpoch() + id).bind(2, location).runChanging(1);
+            execChecked(db, "SAVEPOINT raw_sale");
+            execChecked(db, "SAVEPOINT raw_receipt");
+            counters.run();
+            check(db, sqlite3_bind_text(counter.handle(), 1, location.c_str(), -1, SQLITE_TRANSIENT),
+                  "bind the counter's location");
+            if (sqlite3_step(counter.handle()) != SQLITE_ROW)
+                throw RawSqliteError("the location has no receipt counter");
+            const std::int64_t last = sqlite3_column_int64(counter.handle(), lastSequence);
+            check(db, sqlite3_reset(counter.handle()), "reset the counter read");
+            store.bind(1, last + 1)
+                .bind(2, kBenchTime.toSecsSinceEpoch() + id)
+                .bind(3, location)
+                .runChanging(1);
+            execChecked(db, "RELEASE raw_receipt");
             rows->insertAll(id);
-            execChecked(db, "COMMIT");
+            execChecked(db, "RELEASE raw_sale");
         }
         expectSameGrowth(scaled(perSale, n), rowGrowth(start, rowCounts(db)), "the raw writes");
     });

@@ -5,6 +5,7 @@
 #include "core/database/schema/catalogue_tables.h"
 #include "core/database/schema/menu_reference_tables.h"
 #include "core/database/schema/menu_screen_tables.h"
+#include "core/database/sql/json_id_list.h"
 #include "core/domain/product_entry.h"
 #include "core/domain/product_price_entry.h"
 #include "core/repositories/pos_product_grid_layout_repository.h"
@@ -14,7 +15,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 
 namespace venquil {
 
@@ -38,16 +38,17 @@ QHash<QString, qint64> loadColourMap(AppDatabase& database, const QString& tenan
     return colours;
 }
 
-// Product id → its live barcodes of the location (or every location), in the order read.
+// Product id → its live barcodes of the location (or every location), in the order read; only those of
+// `productIds`.
 QHash<QString, QStringList> loadBarcodeMap(AppDatabase& database, const QString& tenantId,
-                                           const QString& locationId) {
+                                           const QString& locationId, const QStringList& productIds) {
     QHash<QString, QStringList> barcodes;
-    for (const auto& row :
-         schema::productBarcodesTable().select(database.connection(),
-                                               "WHERE \"tenant_id\" = ? AND (\"location_id\" = ? OR "
-                                               "\"location_id\" IS NULL) AND \"deleted_at\" "
-                                               "IS NULL ORDER BY \"is_primary\" DESC, \"barcode\" ASC",
-                                               tenantId, locationId))
+    for (const auto& row : schema::productBarcodesTable().select(
+             database.connection(),
+             std::string("WHERE \"tenant_id\" = ? AND (\"location_id\" = ? OR \"location_id\" IS NULL) AND "
+                         "\"deleted_at\" IS NULL AND \"product_id\"") +
+                 sql::kInJsonIds + " ORDER BY \"is_primary\" DESC, \"barcode\" ASC",
+             tenantId, locationId, sql::jsonIdList(productIds)))
         barcodes[row.productId].append(row.barcode);
     return barcodes;
 }
@@ -137,31 +138,40 @@ PosCategoryLinkMap loadPosCategoryLinkMap(AppDatabase& database, VenquilPosProdu
 
 QList<PosProductView> loadPosShellProducts(AppDatabase& database, const PosCatalogueScope& scope) {
     using namespace pos_shell_catalogue_detail;
-    // Every active product: the sales screen offers the whole catalogue, however large.
-    const std::vector<ProductEntry> products = ProductRepository(database).listActive(
-        scope.tenantId, scope.locationId, std::numeric_limits<int>::max());
-    const PosCategoryLinkMap links = loadPosCategoryLinkMap(database, scope.mode);
-    const QHash<QString, qint64> colours = loadColourMap(database, scope.tenantId);
-    const QHash<QString, QStringList> barcodes = loadBarcodeMap(database, scope.tenantId, scope.locationId);
-    ProductPriceRepository prices(database);
+    // One read transaction: outside one, each statement takes and drops SQLite's file lock and looks at the
+    // write-ahead log again, and the rows would not be of one moment.
+    return database.connection().transaction([&] {
+        // Every active product of the sales screen's grid, however large the catalogue.
+        std::vector<ProductEntry> products =
+            ProductRepository(database).listShownOnMainGrid(scope.tenantId, scope.locationId);
+        std::erase_if(products, [](const ProductEntry& product) { return !isSaleRole(product.productRole); });
+        QStringList ids;
+        ids.reserve(static_cast<qsizetype>(products.size()));
+        for (const ProductEntry& product : products)
+            ids.append(product.id);
+        const PosCategoryLinkMap links = loadPosCategoryLinkMap(database, scope.mode);
+        const QHash<QString, qint64> colours = loadColourMap(database, scope.tenantId);
+        const QHash<QString, QStringList> barcodes =
+            loadBarcodeMap(database, scope.tenantId, scope.locationId, ids);
+        const QHash<QString, std::vector<ProductPriceEntry>> prices =
+            ProductPriceRepository(database).listActiveOf(ids);
 
-    QList<PosProductView> views;
-    views.reserve(static_cast<qsizetype>(products.size()));
-    for (const ProductEntry& product : products) {
-        if (!product.showOnMainGrid || !isSaleRole(product.productRole))
-            continue;
-        const auto price = posResolveTilePrice(product, prices.listActive(product.id), scope.priceKey,
-                                               scope.nowUtc, scope.channel);
-        if (!price)
-            continue;
-        views.append(productView(product, *price, scope, links, colours, barcodes.value(product.id)));
-    }
-    std::stable_sort(views.begin(), views.end(), [](const PosProductView& a, const PosProductView& b) {
-        if (a.sortOrder != b.sortOrder)
-            return a.sortOrder < b.sortOrder;
-        return a.name < b.name;
+        QList<PosProductView> views;
+        views.reserve(static_cast<qsizetype>(products.size()));
+        for (const ProductEntry& product : products) {
+            const auto price = posResolveTilePrice(product, prices.value(product.id), scope.priceKey,
+                                                   scope.nowUtc, scope.channel);
+            if (!price)
+                continue;
+            views.append(productView(product, *price, scope, links, colours, barcodes.value(product.id)));
+        }
+        std::stable_sort(views.begin(), views.end(), [](const PosProductView& a, const PosProductView& b) {
+            if (a.sortOrder != b.sortOrder)
+                return a.sortOrder < b.sortOrder;
+            return a.name < b.name;
+        });
+        return views;
     });
-    return views;
 }
 
 std::optional<PosProductView> loadPosGridSlotProduct(AppDatabase& database, const PosCatalogueScope& scope,

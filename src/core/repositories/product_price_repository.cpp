@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
+#include "core/database/sql/json_id_list.h"
 #include "core/database/store_indexes.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/repositories/catalogue_row_readers.h"
@@ -74,25 +75,22 @@ std::vector<ProductPriceEntry> ProductPriceRepository::listActive(const QString&
         rows, "product_prices", [](const auto& row) { return productPriceToEntry(row); });
 }
 
-std::map<QString, std::vector<ProductPriceEntry>>
-ProductPriceRepository::listActiveForProducts(const QStringList& productIds, const QString& locationId) {
-    std::map<QString, std::vector<ProductPriceEntry>> byProduct;
-    if (productIds.isEmpty())
-        return byProduct;
+QHash<QString, std::vector<ProductPriceEntry>>
+ProductPriceRepository::listActiveOf(const QStringList& productIds, int limit) {
     ensureIndexes();
-    Json ids = Json::array();
-    for (const QString& id : productIds)
-        ids.push_back(id);
     const auto rows = schema::productPricesTable().select(
         _database.connection(),
-        "WHERE \"product_id\" IN (SELECT value FROM json_each(?)) AND \"is_active\" = 1 AND \"deleted_at\" "
-        "IS NULL "
-        "AND (\"location_id\" IS NULL OR \"location_id\" = '' OR \"location_id\" = ?) "
-        "ORDER BY \"is_default\" DESC, \"price_type\" ASC",
-        QString::fromStdString(ids.dump()), locationId);
+        std::string("WHERE \"product_id\"") + sql::kInJsonIds +
+            " AND \"is_active\" = 1 AND \"deleted_at\" IS NULL "
+            "ORDER BY \"product_id\", \"is_default\" DESC, \"price_type\" ASC",
+        sql::jsonIdList(productIds));
+    QHash<QString, std::vector<ProductPriceEntry>> byProduct;
     for (ProductPriceEntry& entry : catalogue_rows::mapSkippingUnreadable<ProductPriceEntry>(
-             rows, "product_prices", [](const auto& row) { return productPriceToEntry(row); }))
-        byProduct[entry.productId].push_back(std::move(entry));
+             rows, "product_prices", [](const auto& row) { return productPriceToEntry(row); })) {
+        std::vector<ProductPriceEntry>& list = byProduct[entry.productId];
+        if (std::ssize(list) < limit)
+            list.push_back(std::move(entry));
+    }
     return byProduct;
 }
 

@@ -3,9 +3,9 @@
 #include "core/domain/product_price_entry.h"
 #include "core/json/qt_json.h"
 
+#include <QHash>
 #include <QStringList>
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -25,10 +25,10 @@ public:
     // tenant, location, price list or validity window. A row whose stored source names no MasterdataSource
     // is skipped and logged.
     std::vector<ProductPriceEntry> listActive(const QString& productId, int limit = kDefaultListLimit);
-    // The active, not soft-deleted prices of the products for one location (rows of every location count
-    // too), in one query, by product id; ordered as listActive.
-    std::map<QString, std::vector<ProductPriceEntry>> listActiveForProducts(const QStringList& productIds,
-                                                                            const QString& locationId);
+    // listActive for each of `productIds` in one statement: product id → its list (a product without active
+    // prices has no entry).
+    QHash<QString, std::vector<ProductPriceEntry>> listActiveOf(const QStringList& productIds,
+                                                                int limit = kDefaultListLimit);
     // Inactive and soft-deleted prices are found too; an unknown stored source throws std::invalid_argument.
     std::optional<ProductPriceEntry> findById(const QString& id);
     // Inserts all seventeen columns; an existing id fails with the constraint error.

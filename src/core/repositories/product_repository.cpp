@@ -174,6 +174,18 @@ std::vector<ProductEntry> ProductRepository::listActive(const QString& tenantId,
         rows, "products", [](const auto& row) { return productToEntry(row); });
 }
 
+std::vector<ProductEntry> ProductRepository::listShownOnMainGrid(const QString& tenantId,
+                                                                 const QString& locationId) {
+    const auto rows = schema::productsTable().select(
+        _database.connection(),
+        "WHERE \"tenant_id\" = ? AND \"show_on_main_grid\" = 1 AND (\"location_id\" = ? OR \"location_id\" "
+        "IS "
+        "NULL) AND \"is_active\" = 1 AND \"deleted_at\" IS NULL ORDER BY \"updated_at\" DESC",
+        tenantId, locationId);
+    return catalogue_rows::mapSkippingUnreadable<ProductEntry>(
+        rows, "products", [](const auto& row) { return productToEntry(row); });
+}
+
 void ProductRepository::create(const ProductEntry& entry) {
     auto values = productValuesOf(entry);
     values.set(&Product::id, entry.id);

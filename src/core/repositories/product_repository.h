@@ -34,6 +34,12 @@ public:
                bool includeInactive = false,
                ProductListOrdering ordering = ProductListOrdering::updatedAtDescending);
 
+    // The active, not soft-deleted products of the tenant marked for the sales screen's grid, of the location
+    // and those without location, newest change first (the order of listActive). Served by the
+    // (tenant_id, show_on_main_grid) index, so a large catalogue sold mostly by scan stays cheap. A row whose
+    // stored source names no MasterdataSource is skipped and logged.
+    std::vector<ProductEntry> listShownOnMainGrid(const QString& tenantId, const QString& locationId);
+
     // Inserts every column but gift_card_linked_product_id, sort_order and record_nr (they take NULL, 0, 0).
     void create(const ProductEntry& entry);
     // Rewrites every column but id, gift_card_linked_product_id, sort_order and record_nr; no version or time

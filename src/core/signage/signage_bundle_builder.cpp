@@ -145,7 +145,12 @@ std::vector<SignageItem> SignageBundleBuilder::loadItems(qint64 maxItems, const 
     for (const Product& product : products)
         if (!ids.contains(product.id))
             ids.append(product.id);
-    const auto prices = ProductPriceRepository(_database).listActiveForProducts(ids, _locationId);
+    // Prices of every location count only when they carry no location or this one.
+    auto prices = ProductPriceRepository(_database).listActiveOf(ids);
+    for (std::vector<ProductPriceEntry>& list : prices)
+        std::erase_if(list, [this](const ProductPriceEntry& entry) {
+            return entry.locationId && !entry.locationId->isEmpty() && *entry.locationId != _locationId;
+        });
     std::map<QString, QStringList> allergens;
     if (showAllergens)
         allergens = ProductAllergenRepository(_database).loadCodesForProducts(ids);
@@ -161,11 +166,11 @@ std::vector<SignageItem> SignageBundleBuilder::loadItems(qint64 maxItems, const 
     const ProductPriceResolver resolver;
     for (const Product& product : products) {
         const auto rows = prices.find(product.id);
-        if (rows == prices.end() || rows->second.empty())
+        if (rows == prices.end() || rows->empty())
             continue;
         ResolvedProductPrice price;
         try {
-            price = resolver.resolveFromEntries(priceKey, rows->second, now);
+            price = resolver.resolveFromEntries(priceKey, *rows, now);
         } catch (const ProductPriceStateError&) {
             continue; // no active price: not listed
         }

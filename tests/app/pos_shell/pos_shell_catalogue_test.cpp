@@ -5,7 +5,11 @@
 #include "app/pos_shell/pos_shell_catalogue.h"
 #include "app/pos_shell/pos_shell_error_text.h"
 #include "core/commands/command_result.h"
+#include "core/repositories/product_barcode_repository.h"
+#include "core/repositories/product_price_repository.h"
+#include "core/repositories/product_repository.h"
 #include "support/qstring_print.h"
+#include "support/temp_database.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -225,6 +229,86 @@ TEST(PosShellCatalogueTest, ThePriceListsHolderReadsAndWritesItsFile) {
     EXPECT_EQ(PosPriceLevelsConfigNotifier::resolveLabel(reread.state().lists, QStringLiteral("pl-2")),
               QStringLiteral("Borrel"));
     EXPECT_EQ(changed.size(), 3);
+}
+
+// The screen's load on a real file: only active sale products of the grid, of the location or of every
+// location, each with its live barcodes (primary first) and its resolved price; a product without price is
+// left out.
+TEST(PosShellCatalogueTest, TheScreenLoadsTheGridsSaleProductsWithTheirBarcodesAndPrices) {
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1714557600, Qt::UTC);
+    struct Seed {
+        const char* id;
+        const char* role;
+        bool onGrid;
+        const char* location; // nullptr: every location
+        bool priced;
+    };
+    const std::vector<Seed> seeds = {
+        {"bier", "normal", true, nullptr, true},        {"wijn", "both", true, "loc-1", true},
+        {"statiegeld", "deposit", true, nullptr, true}, {"scan-only", "normal", false, nullptr, true},
+        {"elders", "normal", true, "loc-2", true},      {"zonder-prijs", "normal", true, nullptr, false},
+    };
+    venquil::testing::TempAppDatabase db;
+    db.run([&](AppDatabase& d) {
+        for (const Seed& seed : seeds) {
+            ProductEntry product;
+            product.id = QString::fromLatin1(seed.id);
+            product.tenantId = QStringLiteral("tenant-1");
+            if (seed.location)
+                product.locationId = QString::fromLatin1(seed.location);
+            product.name = product.id;
+            product.productType = QStringLiteral("simple");
+            product.productRole = QString::fromLatin1(seed.role);
+            product.showOnMainGrid = seed.onGrid;
+            product.isActive = true;
+            product.version = 1;
+            product.createdAt = at;
+            product.updatedAt = at;
+            ProductRepository(d).create(product);
+            if (seed.priced) {
+                ProductPriceEntry price;
+                price.id = product.id + QStringLiteral("-prijs");
+                price.tenantId = product.tenantId;
+                price.productId = product.id;
+                price.priceType = QStringLiteral("default");
+                price.priceCents = 350;
+                price.currencyCode = QStringLiteral("EUR");
+                price.isDefault = true;
+                price.isActive = true;
+                price.version = 1;
+                price.createdAt = at;
+                price.updatedAt = at;
+                ProductPriceRepository(d).create(price);
+            }
+        }
+        for (const auto& [code, primary] : {std::pair{"8711", false}, std::pair{"8722", true}}) {
+            ProductBarcodeEntry barcode;
+            barcode.id = QStringLiteral("bc-") + QString::fromLatin1(code);
+            barcode.productId = QStringLiteral("bier");
+            barcode.tenantId = QStringLiteral("tenant-1");
+            barcode.barcode = QString::fromLatin1(code);
+            barcode.barcodeType = QStringLiteral("ean13");
+            barcode.isPrimary = primary;
+            barcode.createdAt = at;
+            barcode.updatedAt = at;
+            ProductBarcodeRepository(d).create(barcode);
+        }
+    });
+    PosCatalogueScope scope;
+    scope.tenantId = QStringLiteral("tenant-1");
+    scope.locationId = QStringLiteral("loc-1");
+    scope.nowUtc = at.addDays(1);
+    const QList<PosProductView> views =
+        db.run([&](AppDatabase& d) { return loadPosShellProducts(d, scope); });
+    QStringList ids;
+    for (const PosProductView& view : views)
+        ids << view.id;
+    EXPECT_EQ(ids, (QStringList{"bier", "wijn"}));
+    ASSERT_EQ(views.size(), 2);
+    EXPECT_EQ(views[0].priceCents, 350);
+    EXPECT_EQ(views[0].barcodes, (QStringList{"8722", "8711"}));
+    EXPECT_EQ(views[0].barcode, "8722");
+    EXPECT_TRUE(views[1].barcodes.isEmpty());
 }
 
 } // namespace pos_shell_catalogue_test

@@ -237,30 +237,36 @@ Item {
                                 }
                                 Repeater {
                                     model: group.modelData.items
-                                    delegate: CheckDelegate {
+                                    // A check box with its text: the box sits before the label.
+                                    delegate: CheckBox {
                                         id: item
                                         required property var modelData
                                         objectName: "role-perm-" + modelData.code
                                         Layout.fillWidth: true
+                                        text: modelData.label
                                         checked: modelData.checked
                                         enabled: tab.detailEditable
                                         leftPadding: 0
                                         topPadding: 4
                                         bottomPadding: 4
-                                        indicator.x: 0
+                                        spacing: 12
                                         onToggled: tab.setPermission(modelData.code, checked)
                                         contentItem: Column {
-                                            leftPadding: item.indicator.width + 12
+                                            leftPadding: item.indicator.width + item.spacing
+                                            // A label without description sits level with its box.
+                                            topPadding: description.visible ? 0 : Math.max(0, (item.indicator.height - title.height) / 2)
                                             spacing: 1
                                             Label {
+                                                id: title
                                                 text: item.modelData.label
                                                 font.family: Theme.fontFamily
                                                 font.pixelSize: Theme.fontSizeBody
                                                 color: Theme.onSurface
                                             }
                                             Label {
+                                                id: description
                                                 visible: text !== ""
-                                                width: item.width - item.indicator.width - 12
+                                                width: item.availableWidth - item.indicator.width - item.spacing
                                                 text: item.modelData.description
                                                 wrapMode: Text.Wrap
                                                 font.family: Theme.fontFamily

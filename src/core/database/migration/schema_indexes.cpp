@@ -78,6 +78,7 @@ const std::vector<HotPathIndex>& hotPathIndexes() {
         {"idx_print_documents_reference", "print_documents", "reference_id, type"},
         {"idx_fiscal_journal_location_created", "fiscal_journal_entries",
          "tenant_id, location_id, created_at"},
+        {"idx_products_main_grid", "products", "tenant_id, show_on_main_grid"},
     };
     return indexes;
 }

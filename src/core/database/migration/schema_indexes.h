@@ -18,7 +18,8 @@ class TableDef;
 void createIndexes(sql::Connection& connection, const std::vector<const db::TableDef*>& registry);
 
 // Plain lookup indexes of the paths that run often (print retries, parked orders, a sale's lines and
-// payments, a drawer session's movements, the latest orders, sales and documents). Made at every opening with
+// payments, a drawer session's movements, the latest orders, sales and documents, the sales screen's
+// products). Made at every opening with
 // "if not exists", so files written before they were added get them too. A failure is logged; the
 // lookups then work without the index, only slower.
 void createHotPathIndexes(sql::Connection& connection, const std::vector<const db::TableDef*>& registry);

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/cash_drawer_tables.h"
+#include "core/database/sql/json_id_list.h"
 #include "core/domain/foundation_enums.h"
 #include "core/json/qt_json.h"
 
@@ -18,15 +19,8 @@ const QString& kCashDrawerManagementElectronicReceivedIn() {
     return value;
 }
 
-// The ids as one bound JSON array, read in SQL through json_each: any number of ids, one parameter.
-QString jsonIdList(const QStringList& ids) {
-    Json list = Json::array();
-    for (const QString& id : ids)
-        list.push_back(id);
-    return QString::fromStdString(list.dump());
-}
-
-const char* const kInIds = " IN (SELECT value FROM json_each(?))";
+using sql::jsonIdList;
+const char* const kInIds = sql::kInJsonIds;
 
 } // namespace
 

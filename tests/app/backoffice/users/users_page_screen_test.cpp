@@ -5,6 +5,10 @@
 #include "app/network/venquil_network_providers.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/database/schema/users_tables.h"
+#include "core/repositories/gift_card_repository.h"
+#include "services/customer_api/customer_api_client.h"
+#include "services/portal_sync/portal_sync_service.h"
+#include "support/fake_customer_api.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 
@@ -260,6 +264,50 @@ TEST_F(UsersPageScreenTest, ANewRoleGetsItsCheckedCodesStoredInTheOrderTheyWereC
             ->permissionsJson;
     });
     EXPECT_EQ(stored, R"(["sales.basic","refunds.all","sales.breakage"])");
+}
+
+TEST_F(UsersPageScreenTest, OnAMainRegisterTheNoticeFollowsThePortalsPushFlagWithoutReopeningThePage) {
+    // A portal sync that is never started: only its push flag matters here.
+    venquil::testing::FakeCustomerApi api;
+    reg->deps->portalSync = std::make_unique<PortalSyncService>(
+        std::make_unique<CustomerApiClient>(api.baseUrl(), "device-1", QStringLiteral("tenant-1")),
+        reg->db.database(), std::make_unique<GiftCardRepository>(reg->db.database()), QStringLiteral("loc-1"),
+        QStringLiteral("tenant-1"), std::chrono::hours(1),
+        [] { return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{}); });
+    PortalSyncService& sync = *reg->deps->portalSync;
+    QmlScreenHarness screen(QSize(600, 900));
+    open(screen, kPageOnly, VenquilDeviceRole::hub);
+    page->_handleDrawerNavigation(QStringLiteral("gebruikers"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("beheer-centraal-melding")); }));
+    EXPECT_EQ(screen.property("beheer-centraal-melding-tekst", "text").toString(),
+              "Gebruikers gelden voor alle kassa's. Wijzig ze in de portal onder Beheer › Gebruikers; daarna "
+              "nemen alle kassa's ze over.");
+    EXPECT_FALSE(screen.property(QStringLiteral("users-add-button"), "enabled").toBool());
+    screen.saveScreenshot(QStringLiteral("users-portal-notice"));
+
+    sync.setMasterdataPushEnabled(true);
+    ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("beheer-centraal-melding")); }));
+    EXPECT_TRUE(screen.property(QStringLiteral("users-add-button"), "enabled").toBool());
+
+    // The roles tab, narrow: the list, then a role with its checklist; it follows the same flag, back off.
+    ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-rollen")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("roles-add-button")); }));
+    EXPECT_TRUE(screen.property(QStringLiteral("roles-add-button"), "enabled").toBool());
+    const QString manager = rowId(screen, QStringLiteral("roles-row-"), QStringLiteral("Manager"));
+    ASSERT_FALSE(manager.isEmpty());
+    screen.saveScreenshot(QStringLiteral("users-roles-narrow"));
+    ASSERT_TRUE(screen.click("roles-row-" + manager));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("roles-detail-terug")); }));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("role-perm-sales.basic")); }));
+    screen.saveScreenshot(QStringLiteral("users-roles-detail-narrow"));
+    ASSERT_TRUE(screen.click(QStringLiteral("roles-detail-terug")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("roles-add-button")); }));
+    sync.setMasterdataPushEnabled(false);
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("beheer-centraal-melding")); }));
+    EXPECT_EQ(screen.property("beheer-centraal-melding-tekst", "text").toString(),
+              "Rollen gelden voor alle kassa's. Wijzig ze in de portal onder Beheer › Gebruikersrollen; "
+              "daarna nemen alle kassa's ze over.");
+    EXPECT_FALSE(screen.property(QStringLiteral("roles-add-button"), "enabled").toBool());
 }
 
 TEST_F(UsersPageScreenTest, AnExtraRegisterBrowsesANarrowListAndItsDetailButChangesNothing) {

@@ -12,6 +12,8 @@
 #include "core/repositories/payment_attempt_repository.h"
 #include "core/repositories/print_document_repository.h"
 #include "core/repositories/print_journal_repository.h"
+#include "core/repositories/product_price_repository.h"
+#include "core/repositories/product_repository.h"
 #include "core/repositories/sales_repository.h"
 #include "core/use_cases/cash_drawer/cash_drawer_management_query.h"
 #include "support/temp_database.h"
@@ -102,6 +104,7 @@ TEST(HotPathIndexes, AnOlderFileWithoutThemGetsThemAtOpening) {
             {"idx_sales_created_at", "sales"},
             {"idx_print_documents_reference", "print_documents"},
             {"idx_fiscal_journal_location_created", "fiscal_journal_entries"},
+            {"idx_products_main_grid", "products"},
         };
         for (const auto& [index, table] : expected) {
             EXPECT_EQ(d.connection()
@@ -216,6 +219,13 @@ TEST(HotPathIndexes, TheQueriesOfThePathsThatRunOftenUseTheirIndex) {
              FiscalJournalRepository(d).listVoorLocatie(l, t, kIndexTestTime, kIndexTestTime.addDays(-1));
          },
          true},
+        {"products of the sales screen", "products", "show_on_main_grid\" = 1", "idx_products_main_grid",
+         [&](AppDatabase& d) { ProductRepository(d).listShownOnMainGrid(t, l); }},
+        {"prices of the sales screen's products", "product_prices", "json_each",
+         "idx_product_prices_product_id",
+         [](AppDatabase& d) {
+             ProductPriceRepository(d).listActiveOf({QStringLiteral("p1"), QStringLiteral("p2")});
+         }},
         {"fiscal chain head", "fiscal_journal_entries", "ORDER BY sequence_no DESC",
          "idx_fiscal_journal_chain_position",
          [&](AppDatabase& d) { FiscalJournalRepository(d).findLatest(QStringLiteral("device-1"), l, t); }},
