@@ -3,6 +3,8 @@
 // The rules and texts of the customer display screen (KlantendisplayView.qml): text scale, which content
 // fills the screen, amounts, quantities and line-kind labels. The QML holds only the layout.
 
+#include "core/use_cases/sales/suspend_table_commands.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +12,7 @@
 
 namespace venquil {
 
-// Amounts are written by euroTekst ("€ 12,50", "- € 3,05", "€ 1234,56"), the same as operator messages.
-QString euroTekst(qint64 cents);
+// Amounts are written by euroTekst (core/use_cases/sales), the same as operator messages.
 
 namespace klantendisplay {
 
