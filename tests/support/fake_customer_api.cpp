@@ -4,6 +4,9 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace venquil::testing {
 
@@ -81,12 +84,32 @@ void FakeCustomerApi::processBuffer(QTcpSocket* socket) {
         Q_EMIT requestReceived(request);
         if (response.hang)
             continue;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                         httpReasonPhrase(response.status) + "\r\nContent-Type: " + response.contentType +
-                         "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                         "\r\nConnection: keep-alive\r\n\r\n" + response.body;
-        socket->write(out);
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                                httpReasonPhrase(response.status) +
+                                "\r\nContent-Type: " + response.contentType +
+                                "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
+                                "\r\nConnection: keep-alive\r\n\r\n";
+        if (response.dripIntervalMs > 0) {
+            socket->write(head);
+            drip(socket, response.body, response.dripIntervalMs);
+            continue;
+        }
+        socket->write(head + response.body);
     }
+}
+
+void FakeCustomerApi::drip(QTcpSocket* socket, QByteArray body, int intervalMs) {
+    auto* timer = new QTimer(socket);
+    auto rest = std::make_shared<QByteArray>(std::move(body));
+    connect(timer, &QTimer::timeout, socket, [socket, timer, rest] {
+        if (rest->isEmpty()) {
+            timer->deleteLater();
+            return;
+        }
+        socket->write(rest->left(1));
+        rest->remove(0, 1);
+    });
+    timer->start(intervalMs);
 }
 
 CannedResponse FakeCustomerApi::responseFor(const RecordedRequest& request) {

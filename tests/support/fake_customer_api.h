@@ -36,6 +36,9 @@ struct CannedResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     bool hang = false; // accept the request but never answer (time-outs)
+    // When above zero: send the headers at once, then the body one byte every `dripIntervalMs` (a peer
+    // that keeps a connection busy without ever going idle).
+    int dripIntervalMs = 0;
 };
 
 class FakeCustomerApi : public QObject {
@@ -72,6 +75,7 @@ private:
     void onNewConnection();
     void processBuffer(QTcpSocket* socket);
     CannedResponse responseFor(const RecordedRequest& request);
+    void drip(QTcpSocket* socket, QByteArray body, int intervalMs);
 
     QTcpServer _server;
     QMap<QString, QList<CannedResponse>> _routes;

@@ -184,6 +184,7 @@ HubTestServer::HubTestServer(Config config) : clock(config.start), _config(std::
     options.bindAddress = QHostAddress::LocalHost;
     options.port = 0;
     options.pingInterval = _config.pingInterval;
+    options.headTimeout = _config.headTimeout;
     options.clock = &clock;
     options.log = _config.log;
     options.extraRoutes = _config.extraRoutes;

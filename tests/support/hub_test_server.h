@@ -98,6 +98,8 @@ public:
         QString locationId = QStringLiteral("loc-1");
         QString locationLabel = QStringLiteral("Centrum");
         std::chrono::milliseconds pingInterval = std::chrono::hours(1);
+        // The most a connection may take to send a request head.
+        std::chrono::milliseconds headTimeout = std::chrono::seconds(10);
         QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
         // Receives the server's log lines; none: they are dropped.
         std::function<void(const QString&)> log;

@@ -5,6 +5,8 @@
 #include "app/network/register_number_assigner.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/service_mode_rules.h"
+#include "app/reporting/z_report_headless.h"
+#include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/customer_entry.h"
@@ -160,26 +162,51 @@ QCoro::Task<std::optional<std::vector<Json>>> loadOwnParkedOrders(AppDatabase* d
     co_return std::optional<std::vector<Json>>(orders);
 }
 
-QCoro::Task<HubCloseoutZRunResult> runOwnCloseoutZ(AppDatabase* database, QString locationId,
-                                                   QString commandId) {
+// An extra register's own Z for a location closeout: refused while cash counting is on (the register closes
+// apart), else made headless; a Z made earlier for the same command counts as closed.
+QCoro::Task<HubCloseoutZRunResult> runOwnCloseoutZ(PosShellDependencies* dependencies, QString commandId) {
+    AppDatabase* database = &dependencies->database;
+    const QString locationId = dependencies->locationId;
+    struct Settings {
+        bool cashManagement = false;
+        qint64 orderNumberStartValue = 1;
+    };
     auto reading = asOutcome(database->run([locationId](AppDatabase& d) {
-        const std::optional<VenquilKasbeheerModus> modus =
-            LocalPosPresentationPrefsRepository(d).loadForLocation(locationId).kasbeheerModus;
-        return VenquilSettingsResolver::metKasbeheer(modus).cashManagementEnabled;
+        const PresentationPrefsSnapshot prefs =
+            LocalPosPresentationPrefsRepository(d).loadForLocation(locationId);
+        return Settings{VenquilSettingsResolver::metKasbeheer(prefs.kasbeheerModus).cashManagementEnabled,
+                        prefs.orderNumberStartValue.value_or(1)};
     }));
-    const TaskOutcome<bool> cashManagement = co_await reading;
+    const TaskOutcome<Settings> settings = co_await reading;
     HubCloseoutZRunResult result;
-    if (cashManagement && cashManagement.value()) {
+    if (settings && settings.value().cashManagement) {
         result.status = HubCloseoutZStatus::refused;
         result.message = QString::fromUtf8(MainRegisterHubWiring::kCashManagementRefusal);
         co_return result;
     }
-    if (!cashManagement)
+    if (!settings)
         vlog(QStringLiteral("[hub] Z-verzoek %1: kasinstelling niet te lezen: %2")
-                 .arg(commandId, cashManagement.errorMessage()));
-    // This register has no headless Z report run: the hub hears that plainly instead of a silent success.
-    result.status = HubCloseoutZStatus::failed;
-    result.message = QString::fromUtf8(MainRegisterHubWiring::kNoZCloseout);
+                 .arg(commandId, settings.errorMessage()));
+    const qint64 startValue = settings ? settings.value().orderNumberStartValue : 1;
+    auto running = asOutcome(runZReportHeadless(commandId, *dependencies, startValue, std::nullopt));
+    const TaskOutcome<ZReportHeadlessResult> ran = co_await running;
+    if (!ran) {
+        result.status = HubCloseoutZStatus::failed;
+        result.message = QString::fromUtf8(MainRegisterHubWiring::kCloseoutFailed) + QStringLiteral(": ") +
+                         ran.errorMessage();
+        co_return result;
+    }
+    const CommandResult<QString>& outcome = ran.value().result;
+    const std::optional<CommandError> error = outcome.errorOrNull();
+    if (error && error->code != QLatin1String(RuntimeCommandHandler::kAlreadyExecutedCode)) {
+        result.status = HubCloseoutZStatus::failed;
+        result.message = error->message.isEmpty() ? QString::fromUtf8(MainRegisterHubWiring::kCloseoutFailed)
+                                                  : error->message;
+        co_return result;
+    }
+    result.status = HubCloseoutZStatus::closed;
+    result.payload = ran.value().payload;
+    result.reportId = outcome.valueOrNull() ? outcome.valueOrNull() : ran.value().reportId;
     co_return result;
 }
 
@@ -318,8 +345,8 @@ HubRuntimeSuppliers MainRegisterHubWiring::suppliersFor(PosShellDependencies& de
             return HubStoreAccess{runtime->hubDatabase(), runtime->hubStore()};
         },
         QPointer<QObject>(owner.data()));
-    suppliers.closeoutZRunner = [database, locationId = dependencies.locationId](QString commandId) {
-        return runOwnCloseoutZ(database, locationId, std::move(commandId));
+    suppliers.closeoutZRunner = [deps = &dependencies](QString commandId) {
+        return runOwnCloseoutZ(deps, std::move(commandId));
     };
     return suppliers;
 }

@@ -72,7 +72,7 @@ class MainRegisterOperations;
 class MainRegisterHubWiring {
 public:
     static constexpr const char* kCashManagementRefusal = "Kas-tellen staat aan; deze kassa sluit apart af.";
-    static constexpr const char* kNoZCloseout = "Op deze kassa is geen Z-afsluiting beschikbaar.";
+    static constexpr const char* kCloseoutFailed = "Afsluiten mislukt";
     static constexpr const char* kStockStateEvent = "stock.availability.state";
     static constexpr const char* kLocationSettingsEvent = "location.settings.updated";
 

@@ -68,6 +68,7 @@
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "core/use_cases/gift_cards/gift_card_service.h"
+#include "core/use_cases/pdf/a4_report_pdf_renderer.h"
 #include "core/use_cases/printing/ccv_its_terminal_receipt_renderer.h"
 #include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
 #include "core/use_cases/printing/kds_schermen_json.h"
@@ -76,6 +77,7 @@
 #include "core/use_cases/printing/receipt_renderers.h"
 #include "core/use_cases/printing/test_print_renderer.h"
 #include "core/use_cases/printing/ticket_renderers.h"
+#include "core/use_cases/reporting/thermal_report_escpos_renderer.h"
 #include "core/use_cases/sales/parked_orders_query.h"
 #include "core/use_cases/sales/product_customization_query.h"
 #include "core/use_cases/sales/tables_overview_query.h"
@@ -97,6 +99,7 @@
 #include "services/payments/payment_execution_service.h"
 #include "services/payments/viva_cloud_payment_provider.h"
 #include "services/portal_sync/portal_sync_service.h"
+#include "services/printing/a4_report_not_supported_print_adapter.h"
 #include "services/printing/cash_drawer_kick_service.h"
 #include "services/printing/hub_print_relay_service.h"
 #include "services/printing/hub_relay_print_adapter.h"
@@ -279,6 +282,8 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     auto serialPrinters = createSerialPrinterService();
     d.hubPrintRelayBinding = std::make_shared<HubPrintRelayBinding>();
     d.printAdapters = {
+        // A4 documents fail with their own clear message on whatever target they resolve to.
+        std::make_shared<A4ReportNotSupportedPrintAdapter>(),
         std::make_shared<WindowsSpoolerPrintAdapter>(d.windowsPrinters),
         std::make_shared<SunmiInternalEscPosPrintAdapter>(builtInPrinter),
         std::make_shared<UsbEscPosPrintAdapter>(usbPrinters),
@@ -299,6 +304,8 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
         std::make_shared<RetourReceiptEscPosRenderer>(),
         std::make_shared<CcvItsTerminalReceiptRenderer>(),
         std::make_shared<OnlineOrderBonEscPosRenderer>(),
+        std::make_shared<ThermalReportEscPosRenderer>(),
+        std::make_shared<A4ReportPdfRenderer>(),
     };
     d.printOrchestrator =
         std::make_unique<PrintOrchestrator>(database, std::move(renderers), d.printAdapters);

@@ -94,7 +94,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QThread>
+
+#include <utility>
 
 namespace venquil {
 
@@ -140,13 +143,26 @@ PosShellDependencies::~PosShellDependencies() {
     }
     if (masterdata)
         masterdata->dispose();
-    // Work still running holds on to the objects below; let it end first.
+    // Work still running holds on to the objects below; let it end first. A print under way still
+    // writes its journal row and then clears its mark in the orchestrator; a request under way on the
+    // shared network manager would never finish once the manager goes, stranding the task that waits.
+    // Once all is done, one more pass lets the waiters of what just finished resume.
+    bool settled = false;
     pos_shell_dependencies_detail::serveEventsUntil(
-        [this] {
+        [this, &settled] {
             for (const QFuture<void>& job : startupJobs)
                 if (!job.isFinished())
-                    return false;
-            return !portalSync || !portalSync->isCycleRunning();
+                    return settled = false;
+            if (printOrchestrator && !printOrchestrator->documentsInFlight().isEmpty())
+                return settled = false;
+            if (network) {
+                for (const QNetworkReply* reply : network->findChildren<QNetworkReply*>())
+                    if (!reply->isFinished())
+                        return settled = false;
+            }
+            if (portalSync && portalSync->isCycleRunning())
+                return settled = false;
+            return std::exchange(settled, true);
         },
         15'000);
     // The process-wide slots must not outlive what they point into.

@@ -1,6 +1,8 @@
 #include "app/pos_shell/pos_shell_session.h"
 
+#include "app/backoffice/products/article_management_controller.h"
 #include "app/network/hub_network_runtime_notifier.h"
+#include "app/network/masterdata_wiring.h"
 #include "app/pos_shell/hub_session_login.h"
 #include "app/pos_shell/pos_auth_service.h"
 #include "app/pos_shell/pos_price_context_notifier.h"
@@ -10,7 +12,9 @@
 #include "app/pos_shell/pos_shell_lan_readers.h"
 #include "app/pos_shell/support_owner_admin_service.h"
 #include "app/pos_shell/voorraad_standen.h"
+#include "services/backoffice/article_management_service.h"
 #include "services/backoffice/venquil_local_pos_user_admin_service.h"
+#include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/settings/local_role_permission_source.h"
@@ -88,6 +92,28 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
     _userAdmin = std::make_unique<VenquilLocalPosUserAdminService>(_deps.database, std::move(adminContext),
                                                                    std::move(adminHooks));
 
+    ArticleManagementServiceParts articleParts;
+    articleParts.database = &_deps.database;
+    articleParts.guard = _deps.masterdataGuard.get();
+    articleParts.distribution = _deps.masterdata ? &_deps.masterdata->distribution() : nullptr;
+    if (_deps.portalSync) {
+        QPointer<PortalSyncService> portal(_deps.portalSync.get());
+        articleParts.pushSection = [portal](const QString& entityType) {
+            if (portal)
+                portal->pushSectionForEntity(entityType);
+        };
+    }
+    articleParts.tenantId = _deps.tenantId;
+    articleParts.locationId = _deps.locationId;
+    articleParts.deviceId = _deps.deviceId;
+    articleParts.clock = &clock();
+    articleParts.ids = &ids();
+    _articleManagement = std::make_unique<ArticleManagementService>(std::move(articleParts));
+    _articleController = std::make_unique<ArticleManagementController>(*_articleManagement);
+    if (_deps.portalSync)
+        connect(_deps.portalSync.get(), &PortalSyncService::syncCompleted, _articleController.get(),
+                &ArticleManagementController::onPortalSyncCompleted);
+
     QPointer<HubNetworkRuntimeNotifier> runtime(_deps.hubNetworkRuntime.get());
     VenquilPosAuthService::HubSessionReader hubSession;
     if (_options.wireLanReaders && runtime) {
@@ -116,6 +142,7 @@ PosShellSession::~PosShellSession() {
     // The controller reads the settings and price lists until it goes.
     _controller.reset();
     _auth.reset();
+    _articleController.reset();
 }
 
 const Clock& PosShellSession::clock() const {

@@ -19,6 +19,8 @@
 
 namespace venquil {
 
+class ArticleManagementController;
+class ArticleManagementService;
 class PosPriceContextNotifier;
 class PosPriceLevelsConfigNotifier;
 class PosShellController;
@@ -60,6 +62,10 @@ public:
     // The users and roles of the back office, acting as the signed-in user.
     VenquilLocalPosUserAdminService& userAdmin() const { return *_userAdmin; }
     PosShellController& controller() const { return *_controller; }
+    // The article management page's service and state; the state outlives visits to the page and reloads
+    // quietly after portal pulls of its sections. Its first load starts when the page first asks for it.
+    ArticleManagementService& articleManagement() const { return *_articleManagement; }
+    ArticleManagementController& articleManagementController() const { return *_articleController; }
     // The location's stock states (loaded by the sales page).
     VoorraadStanden& voorraadStanden() const { return *_voorraadStanden; }
     const Clock& clock() const;
@@ -86,6 +92,8 @@ private:
     std::unique_ptr<PosPriceContextNotifier> _priceContext;
     std::unique_ptr<VenquilSupportOwnerAdminService> _supportOwnerAdmin;
     std::unique_ptr<VenquilLocalPosUserAdminService> _userAdmin;
+    std::unique_ptr<ArticleManagementService> _articleManagement;
+    std::unique_ptr<ArticleManagementController> _articleController;
     std::unique_ptr<VenquilPosAuthService> _auth;
     std::unique_ptr<PosShellController> _controller;
     std::unique_ptr<VoorraadStanden> _voorraadStanden;

@@ -1,5 +1,7 @@
 #include "app/sales/kassa_gekoppeld_dialoog_model.h"
 
+#include "services/runtime/signal_or_gone.h"
+
 #include <QCoroSignal>
 #include <QPointer>
 
@@ -99,7 +101,8 @@ void KassaGekoppeldDialoogModel::setGevonden(std::optional<HubDiscoverResult> ge
 QCoro::Task<void> KassaGekoppeldDialoogModel::toon() {
     _open = true;
     Q_EMIT changed();
-    co_await qCoro(this, &KassaGekoppeldDialoogModel::gesloten);
+    auto closing = signalOrGone(this, &KassaGekoppeldDialoogModel::gesloten);
+    co_await closing;
 }
 
 void KassaGekoppeldDialoogModel::sluit() {
@@ -159,7 +162,8 @@ QCoro::Task<std::optional<QString>> KassaGekoppeldDialoogModel::vraagKoppelcode(
     _koppelcodeAntwoord.reset();
     _koppelcodeGevraagd = true;
     Q_EMIT changed();
-    co_await qCoro(this, &KassaGekoppeldDialoogModel::koppelcodeBeantwoord);
+    auto answering = signalOrGone(this, &KassaGekoppeldDialoogModel::koppelcodeBeantwoord);
+    co_await answering;
     if (!self)
         co_return std::nullopt;
     std::optional<QString> antwoord = _koppelcodeAntwoord;

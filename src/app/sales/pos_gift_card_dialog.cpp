@@ -3,6 +3,7 @@
 #include "app/sales/pos_checkout_blocks.h"
 #include "app/sales/pos_display_formats.h"
 #include "core/use_cases/gift_cards/gift_card_service.h"
+#include "services/runtime/signal_or_gone.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroSignal>
@@ -92,7 +93,8 @@ QCoro::Task<void> PosGiftCardDialogModel::toonSaldo(Lookup lookupArgument) {
     if (isOpen())
         sluit();
     begin(QString::fromLatin1(pos_gift_card_dialog_detail::kSaldoMode), std::move(lookup));
-    co_await qCoro(this, &PosGiftCardDialogModel::gesloten);
+    auto closing = signalOrGone(this, &PosGiftCardDialogModel::gesloten);
+    co_await closing;
 }
 
 QCoro::Task<std::optional<GiftCardEntry>> PosGiftCardDialogModel::toonInwisselen(Lookup lookupArgument) {
@@ -101,7 +103,8 @@ QCoro::Task<std::optional<GiftCardEntry>> PosGiftCardDialogModel::toonInwisselen
         sluit();
     QPointer<PosGiftCardDialogModel> self(this);
     begin(QString::fromLatin1(pos_gift_card_dialog_detail::kInwisselMode), std::move(lookup));
-    co_await qCoro(this, &PosGiftCardDialogModel::gesloten);
+    auto closing = signalOrGone(this, &PosGiftCardDialogModel::gesloten);
+    co_await closing;
     if (!self)
         co_return std::nullopt;
     std::optional<GiftCardEntry> chosen = _ingewisseld;

@@ -8,6 +8,7 @@
 #include "app/sales/pos_checkout_flow.h"
 #include "core/domain/payment_method_entry.h"
 #include "core/environment/venquil_environment.h"
+#include "services/runtime/signal_or_gone.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 
@@ -96,7 +97,7 @@ PosShellPageState::_openCheckout(std::optional<QString> buzzerNumberArgument,
     Q_EMIT checkoutPanelChanged();
     // The first-frame step runs once the panel is on the screen.
     QTimer::singleShot(0, this, [this, number] { [[maybe_unused]] auto step = _checkoutFirstFrame(number); });
-    auto closing = qCoro(this, &PosShellPageState::checkoutPanelClosed);
+    auto closing = signalOrGone(this, &PosShellPageState::checkoutPanelClosed);
     co_await closing;
 }
 

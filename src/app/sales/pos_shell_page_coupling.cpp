@@ -220,7 +220,7 @@ QCoro::Task<void> PosShellPageState::_maybeOpenPendingNetworkSetup() {
 void PosShellPageState::_verwerkVolledigeDownload(const VolledigeDownloadUitkomst& outcome) {
     if (!isAlive() || !session()->pendingFirstStartRestartPrompt())
         return;
-    if (outcome.portalAntwoordde && outcome.ontbrekendeSecties.isEmpty()) {
+    if (outcome.bereikt && outcome.nietOpgehaald.isEmpty()) {
         session()->setPendingFirstStartRestartPrompt(false);
         // A failure dialog still open is over: everything came in.
         couplingParts().eersteSyncMislukt->sluitZonderKeuze();

@@ -1,5 +1,7 @@
 #include "app/sales/pos_shell_page_state.h"
 
+#include "services/runtime/signal_or_gone.h"
+
 // The online orders panel and the quick online controls.
 
 #include "app/pos_shell/pos_shell_controller.h"
@@ -164,9 +166,9 @@ QCoro::Task<void> PosShellPageState::_showOnlineOrdersPanel(PosOnlineOrdersReque
     auto* panel = new PosOnlineOrdersPanelModel(std::move(config), this);
     _onlineOrdersPanel = panel;
     Q_EMIT onlineOrdersPanelChanged();
-    auto closing = qCoro(panel, &PosOnlineOrdersPanelModel::closed);
-    co_await closing;
-    if (!self)
+    auto closing = signalOrGone(panel, &PosOnlineOrdersPanelModel::closed);
+    const bool closed = co_await closing;
+    if (!self || !closed)
         co_return;
     if (_onlineOrdersPanel == panel) {
         _onlineOrdersPanel = nullptr;

@@ -1,5 +1,7 @@
 #include "app/sales/pos_shell_page_state.h"
 
+#include "services/runtime/signal_or_gone.h"
+
 // The parked orders panel, the floor plan view and the gift-card issue dialog.
 
 #include "app/sales/pos_gift_card_issue_dialog.h"
@@ -42,10 +44,10 @@ QCoro::Task<void> PosShellPageState::_showGiftCardIssueDialog(PosGiftCardIssueRe
     auto* dialog = new PosGiftCardIssueDialogModel(request.products, request.issue, this);
     _giftCardIssueDialog = dialog;
     Q_EMIT giftCardIssueDialogChanged();
-    // Also heard when the dialog goes with the page.
-    auto closing = qCoro(dialog, &PosGiftCardIssueDialogModel::closed);
-    co_await closing;
-    if (!self)
+    // Also ends when the dialog goes with the page.
+    auto closing = signalOrGone(dialog, &PosGiftCardIssueDialogModel::closed);
+    const bool closed = co_await closing;
+    if (!self || !closed)
         co_return;
     if (_giftCardIssueDialog == dialog) {
         _giftCardIssueDialog = nullptr;

@@ -88,10 +88,9 @@ QCoro::Task<void> PosShellPageState::_openTablesFlow(bool startInTransfer) {
     auto* sheet = new PosTablesSheetModel(*this, startInTransfer, this);
     _tablesSheet = sheet;
     pushModal();
+    // The flow ends with the sheet open; the sheet closes itself. (Its `destroyed` cannot be awaited: the
+    // queued resumption would go to the object being destroyed and never run.)
     Q_EMIT tablesSheetChanged();
-    // Completes when the sheet has gone (closed, or with the page).
-    auto closing = qCoro(sheet, &QObject::destroyed);
-    co_await closing;
 }
 
 void PosShellPageState::_closeTablesSheet() {

@@ -82,7 +82,7 @@ std::optional<QString> ParsedHttpRequest::queryValue(const QString& name) const 
     return items.queryItemValue(name, QUrl::FullyDecoded);
 }
 
-HttpRequestParser::Result HttpRequestParser::next() {
+HttpRequestParser::HeadResult HttpRequestParser::head() const {
     const qsizetype headEnd = _buffer.indexOf("\r\n\r\n");
     if (headEnd < 0) {
         if (_buffer.size() > _limits.headBytes)
@@ -103,7 +103,8 @@ HttpRequestParser::Result HttpRequestParser::next() {
         hasControlCharacters(requestLine[1]) || !requestLine[2].startsWith("HTTP/1."))
         return badRequest();
 
-    ParsedHttpRequest request;
+    Head head;
+    ParsedHttpRequest& request = head.request;
     request.method = QString::fromLatin1(requestLine[0]);
     request.target = QString::fromLatin1(requestLine[1]);
     const qsizetype question = request.target.indexOf(QLatin1Char('?'));
@@ -126,28 +127,37 @@ HttpRequestParser::Result HttpRequestParser::next() {
 
     if (request.hasHeader(QStringLiteral("transfer-encoding")))
         return HttpRequestError{411, "Length Required"};
-    qsizetype length = 0;
     if (request.hasHeader(QStringLiteral("content-length"))) {
         bool ok = false;
         const QString text = request.header(QStringLiteral("content-length"));
-        length = text.toLongLong(&ok);
-        if (!ok || length < 0 || text.startsWith(QLatin1Char('+')))
+        head.bodyLength = text.toLongLong(&ok);
+        if (!ok || head.bodyLength < 0 || text.startsWith(QLatin1Char('+')))
             return badRequest();
-        if (length > _limits.bodyBytes)
+        if (head.bodyLength > _limits.bodyBytes)
             return HttpRequestError{413, "Payload Too Large"};
     }
-    const qsizetype bodyStart = headEnd + 4;
-    if (_buffer.size() - bodyStart < length)
-        return std::monostate{};
-    request.body = _buffer.mid(bodyStart, length);
-    _buffer.remove(0, bodyStart + length);
 
     const QString connection = request.header(QStringLiteral("connection")).toLower();
     if (requestLine[2] == "HTTP/1.0")
         request.keepAlive = connection.contains(QStringLiteral("keep-alive"));
     else
         request.keepAlive = !connection.contains(QStringLiteral("close"));
-    return request;
+    return head;
+}
+
+HttpRequestParser::Result HttpRequestParser::next() {
+    HeadResult parsed = head();
+    if (std::holds_alternative<std::monostate>(parsed))
+        return std::monostate{};
+    if (auto* error = std::get_if<HttpRequestError>(&parsed))
+        return *error;
+    Head& complete = std::get<Head>(parsed);
+    const qsizetype bodyStart = _buffer.indexOf("\r\n\r\n") + 4;
+    if (_buffer.size() - bodyStart < complete.bodyLength)
+        return std::monostate{};
+    complete.request.body = _buffer.mid(bodyStart, complete.bodyLength);
+    _buffer.remove(0, bodyStart + complete.bodyLength);
+    return std::move(complete.request);
 }
 
 } // namespace venquil

@@ -55,6 +55,15 @@ public:
     using Result = std::variant<std::monostate, ParsedHttpRequest, HttpRequestError>;
     Result next();
 
+    // The next request once its head is complete, without its body (which may still be missing) and
+    // with the body's length; an error, or nothing while the head is incomplete. Takes nothing out.
+    struct Head {
+        ParsedHttpRequest request;
+        qsizetype bodyLength = 0;
+    };
+    using HeadResult = std::variant<std::monostate, Head, HttpRequestError>;
+    HeadResult head() const;
+
 private:
     HttpRequestLimits _limits;
     QByteArray _buffer;

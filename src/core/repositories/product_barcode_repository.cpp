@@ -53,6 +53,26 @@ std::vector<ProductBarcodeEntry> ProductBarcodeRepository::listActive(const QStr
     return out;
 }
 
+std::map<QString, std::vector<ProductBarcodeEntry>>
+ProductBarcodeRepository::listActiveForProducts(const std::vector<QString>& productIds) {
+    std::map<QString, std::vector<ProductBarcodeEntry>> out;
+    if (productIds.empty())
+        return out;
+    Json ids = Json::array();
+    for (const QString& id : productIds)
+        ids.push_back(id.toStdString());
+    const auto rows = schema::productBarcodesTable().select(
+        _database.connection(),
+        "WHERE \"id\" IN (SELECT \"id\" FROM (SELECT \"id\", ROW_NUMBER() OVER (PARTITION BY \"product_id\" "
+        "ORDER BY \"is_primary\" DESC, \"barcode\" ASC) AS \"n\" FROM \"product_barcodes\" "
+        "WHERE \"product_id\" IN (SELECT \"value\" FROM json_each(?)) AND \"deleted_at\" IS NULL) "
+        "WHERE \"n\" <= ?) ORDER BY \"product_id\", \"is_primary\" DESC, \"barcode\" ASC",
+        QString::fromStdString(ids.dump()), static_cast<qint64>(kListLimit));
+    for (const auto& row : rows)
+        out[row.productId].push_back(productBarcodeToEntry(row));
+    return out;
+}
+
 void ProductBarcodeRepository::create(const ProductBarcodeEntry& entry) {
     ensureIndexes();
     schema::productBarcodesTable().insert(_database.connection(), productBarcodeToRow(entry));

@@ -3,6 +3,7 @@
 #include "core/domain/product_barcode_entry.h"
 #include "core/json/qt_json.h"
 
+#include <map>
 #include <vector>
 
 namespace venquil {
@@ -19,6 +20,9 @@ public:
 
     // The product's live barcodes of every location, at most 10: primary ones first, then by code.
     std::vector<ProductBarcodeEntry> listActive(const QString& productId);
+    // listActive of many products in one statement; a product without barcodes has no entry.
+    std::map<QString, std::vector<ProductBarcodeEntry>>
+    listActiveForProducts(const std::vector<QString>& productIds);
     // Inserts all ten columns. An existing id, or a live code the tenant already has for the location,
     // fails with the constraint error.
     void create(const ProductBarcodeEntry& entry);

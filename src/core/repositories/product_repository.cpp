@@ -174,13 +174,47 @@ std::vector<ProductEntry> ProductRepository::listActive(const QString& tenantId,
         rows, "products", [](const auto& row) { return productToEntry(row); });
 }
 
+std::vector<ProductEntry> ProductRepository::search(const QString& tenantId,
+                                                    const std::optional<QString>& locationId,
+                                                    const QString& query, int limit, bool includeInactive) {
+    QString pattern = query.trimmed().toLower();
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+    // The pattern is bound once as a numbered parameter that all four comparisons share.
+    const std::string p = locationId ? "?3" : "?2";
+    const std::string like = " LIKE " + p + " ESCAPE '\\'";
+    std::string where = "WHERE \"tenant_id\" = ?1";
+    where += locationId ? " AND (\"location_id\" = ?2 OR \"location_id\" IS NULL)"
+                        : " AND \"location_id\" IS NULL";
+    if (!includeInactive)
+        where += " AND \"is_active\" = 1 AND \"deleted_at\" IS NULL";
+    where +=
+        " AND (lower(\"name\")" + like + " OR lower(coalesce(\"sku\", ''))" + like +
+        " OR EXISTS (SELECT 1 FROM \"product_barcodes\" b WHERE b.\"product_id\" = \"products\".\"id\" "
+        "AND b.\"deleted_at\" IS NULL AND lower(b.\"barcode\")" +
+        like +
+        ") OR EXISTS (SELECT 1 FROM \"revenue_groups\" g WHERE g.\"id\" = \"products\".\"revenue_group_id\" "
+        "AND lower(g.\"name\")" +
+        like + "))";
+    where += std::string(" ORDER BY \"sort_order\" ASC, \"name\" ASC LIMIT ") + (locationId ? "?4" : "?3");
+    const qint64 max = limit;
+    auto& db = _database.connection();
+    const auto rows = locationId
+                          ? schema::productsTable().select(db, where, tenantId, *locationId, pattern, max)
+                          : schema::productsTable().select(db, where, tenantId, pattern, max);
+    return catalogue_rows::mapSkippingUnreadable<ProductEntry>(
+        rows, "products", [](const auto& row) { return productToEntry(row); });
+}
+
 std::vector<ProductEntry> ProductRepository::listShownOnMainGrid(const QString& tenantId,
                                                                  const QString& locationId) {
     const auto rows = schema::productsTable().select(
         _database.connection(),
-        "WHERE \"tenant_id\" = ? AND \"show_on_main_grid\" = 1 AND (\"location_id\" = ? OR \"location_id\" "
-        "IS "
-        "NULL) AND \"is_active\" = 1 AND \"deleted_at\" IS NULL ORDER BY \"updated_at\" DESC",
+        "WHERE \"tenant_id\" = ? AND \"show_on_main_grid\" = 1 "
+        "AND (\"location_id\" = ? OR \"location_id\" IS NULL) "
+        "AND \"is_active\" = 1 AND \"deleted_at\" IS NULL ORDER BY \"updated_at\" DESC",
         tenantId, locationId);
     return catalogue_rows::mapSkippingUnreadable<ProductEntry>(
         rows, "products", [](const auto& row) { return productToEntry(row); });

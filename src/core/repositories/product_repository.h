@@ -34,6 +34,11 @@ public:
                bool includeInactive = false,
                ProductListOrdering ordering = ProductListOrdering::updatedAtDescending);
 
+    // listActive in sortOrderAscending order, keeping the products whose name, sku, live barcode or revenue
+    // group name holds `query` (trimmed; case-insensitive for ASCII letters; wildcards match themselves).
+    std::vector<ProductEntry> search(const QString& tenantId, const std::optional<QString>& locationId,
+                                     const QString& query, int limit, bool includeInactive = false);
+
     // The active, not soft-deleted products of the tenant marked for the sales screen's grid, of the location
     // and those without location, newest change first (the order of listActive). Served by the
     // (tenant_id, show_on_main_grid) index, so a large catalogue sold mostly by scan stays cheap. A row whose

@@ -61,7 +61,8 @@ CustomerApiClient::send(QByteArray verbArgument, QString pathArgument, std::opti
             request.setRawHeader(it.key(), it.value());
         request.setTransferTimeout(kTimeoutMs);
         const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
-        return customerApiSend(*_network, verb, request, payload);
+        return customerApiSend(*_network, verb, request, payload,
+                               CustomerApiExchangeLimits{kTimeoutMs, kMaxAnswerBytes});
     });
     const TaskOutcome<CustomerApiAnswer> answer = co_await sending;
     if (!answer)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The small JSON client through which the portal services talk to the cloud customer API (paths under
-// "/customer/v1"). Every request carries the identity headers, is bounded by 10 seconds and never throws:
+// "/customer/v1"). Every request carries the identity headers, is bounded by 10 seconds for the whole
+// exchange and 32 MiB of answer, and never throws:
 // failures come back as plain values. Without a cloud tenant (a tenant id that is no UUID) no request is
 // made at all. Runs on the event loop; owns its HTTP client.
 
@@ -30,7 +31,10 @@ struct CustomerApiJsonAnswer {
 
 class CustomerApiClient {
 public:
+    // The whole exchange, until the answer is complete.
     static constexpr int kTimeoutMs = 10'000;
+    // A larger answer body is aborted while it arrives and counts as no answer (the peer-JSON limit).
+    static constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
 
     // One trailing "/" of the base address is removed.
     CustomerApiClient(const QString& baseUrl, QString deviceId, QString tenantId);

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <memory>
 
@@ -49,7 +50,8 @@ QNetworkRequest customerApiRequest(const QUrl& url, const PosDeviceIdentity& ide
 }
 
 QCoro::Task<CustomerApiAnswer> customerApiSend(QNetworkAccessManager& network, QByteArray verb,
-                                               QNetworkRequest request, QByteArray body) {
+                                               QNetworkRequest request, QByteArray body,
+                                               CustomerApiExchangeLimits limits) {
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
     if (verb == "GET")
         reply.reset(network.get(request));
@@ -57,10 +59,37 @@ QCoro::Task<CustomerApiAnswer> customerApiSend(QNetworkAccessManager& network, Q
         reply.reset(network.deleteResource(request));
     else
         reply.reset(network.sendCustomRequest(request, verb, body));
+    // A peer that sends its answer slowly, or too much of it, is cut off: the idle time-out alone would let
+    // a dripping answer hold the caller for ever.
+    bool limitPassed = false;
+    QTimer wholeExchange;
+    if (limits.totalMs > 0) {
+        wholeExchange.setSingleShot(true);
+        QObject::connect(&wholeExchange, &QTimer::timeout, reply.get(), [&limitPassed, raw = reply.get()] {
+            limitPassed = true;
+            raw->abort();
+        });
+        wholeExchange.start(limits.totalMs);
+    }
+    QMetaObject::Connection sizeWatch;
+    if (limits.maxBodyBytes > 0) {
+        sizeWatch = QObject::connect(
+            reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+            [&limitPassed, raw = reply.get(), max = limits.maxBodyBytes](qint64 received, qint64) {
+                if (received > max && !limitPassed) {
+                    limitPassed = true;
+                    raw->abort();
+                }
+            });
+    }
     if (!reply->isFinished()) {
         auto finished = qCoro(reply.get(), &QNetworkReply::finished);
         co_await finished;
     }
+    wholeExchange.stop();
+    QObject::disconnect(sizeWatch);
+    if (limitPassed)
+        throw CustomerApiTransportError(QStringLiteral("customer_api.exchange_limit"));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw CustomerApiTransportError(reply->errorString());

@@ -58,10 +58,19 @@ QString customerApiEncoded(const QString& text);
 QNetworkRequest customerApiRequest(const QUrl& url, const PosDeviceIdentity& identity, int timeoutMs,
                                    const std::optional<QByteArray>& contentType = std::nullopt);
 
+// Limits on one whole exchange, beyond the request's own idle time-out: the time until the answer is
+// complete and the size of its body. Zero means no limit.
+struct CustomerApiExchangeLimits {
+    int totalMs = 0;
+    qint64 maxBodyBytes = 0;
+};
+
 // Sends the request with `verb` ("GET", "POST", "PUT", "DELETE") and waits for the whole answer. Throws
-// CustomerApiTransportError when no HTTP status came back (including the time-out of the request).
+// CustomerApiTransportError when no HTTP status came back (including the time-out of the request) and when
+// a limit of `limits` was passed (the reply is aborted then).
 QCoro::Task<CustomerApiAnswer> customerApiSend(QNetworkAccessManager& network, QByteArray verb,
-                                               QNetworkRequest request, QByteArray body = {});
+                                               QNetworkRequest request, QByteArray body = {},
+                                               CustomerApiExchangeLimits limits = {});
 
 // An answer body for a message: UTF-8 with malformed sequences replaced, trimmed; "(empty body)" when
 // empty; cut to 120 characters followed by "…" when longer.

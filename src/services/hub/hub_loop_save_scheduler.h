@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 
 namespace venquil {
@@ -22,10 +23,13 @@ public:
     // Safe from any thread (the store calls it on the hub worker). Tasks still waiting when the scheduler
     // is gone are dropped.
     void runAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
+    // From now on no task reaches the hub database any more, also none already waiting; on the event loop.
+    void stop();
 
 private:
     HubDatabase& _database;
     std::unique_ptr<QObject> _context;
+    std::shared_ptr<std::atomic<bool>> _stopped = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace venquil

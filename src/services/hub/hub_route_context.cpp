@@ -2,28 +2,18 @@
 
 #include "core/json/peer_json.h"
 
-#include <QStringDecoder>
-
 #include <nlohmann/json.hpp>
 
 namespace venquil {
 
 Json readHubJsonBody(const LanHttpRequest& request) {
-    QString text = QString::fromUtf8(request.body);
-    const QString contentType = request.header(QStringLiteral("content-type")).toLower();
-    const qsizetype charsetAt = contentType.indexOf(QStringLiteral("charset="));
-    if (charsetAt >= 0) {
-        const QString charset = contentType.mid(charsetAt + 8).section(QLatin1Char(';'), 0, 0).trimmed();
-        QStringDecoder decoder(charset.toLatin1().constData());
-        if (decoder.isValid())
-            text = decoder.decode(request.body);
-    }
-    if (text.trimmed().isEmpty())
-        return Json::object();
-    Json parsed = parsePeerJson(text);
-    if (parsed.is_discarded() || !parsed.is_object())
-        throw HubBodyError("request body is not a JSON object");
-    return parsed;
+    if (request.json)
+        return *request.json;
+    const std::shared_ptr<const Json> decoded =
+        decodeLanJsonBody(request.body, request.header(QStringLiteral("content-type")));
+    if (!decoded)
+        throw LanHttpInvalidJson();
+    return *decoded;
 }
 
 std::optional<LanHttpResponse> hubManagerFieldsMissing(const Json& body, bool needsConfirmation) {

@@ -75,7 +75,7 @@ struct HubServerHooks {
     std::function<QCoro::Task<Json>(QDateTime from, QDateTime to)> locatieOverzicht;
 };
 
-// A body that is not JSON or not a JSON object; the server answers it with 500.
+// A body field the route cannot use; the server answers it with 500.
 class HubBodyError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -108,9 +108,8 @@ private:
     HubServerHooks _hooks;
 };
 
-// The request body as a JSON object: an empty or blank body is an empty object; a body that is not JSON or
-// not an object throws HubBodyError. Text is read as UTF-8 (the charset of the content type when it names
-// another). Peer text is depth-checked.
+// The request body as a JSON object (as the server read it, see decodeLanJsonBody): an empty or blank body
+// is an empty object; any other body that is not a JSON object in UTF-8 throws LanHttpInvalidJson (400).
 Json readHubJsonBody(const LanHttpRequest& request);
 
 // The fields every manager action names: "confirmed" must be JSON true (when asked) and "managerUserId" a

@@ -7,6 +7,7 @@
 #include "services/hub/hub_sse_frame.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QCoroSignal>
 #include <QMetaObject>
 #include <QUuid>
 
@@ -94,9 +95,18 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
         co_return std::nullopt;
     LanHttpServer::Options httpOptions;
     httpOptions.limits.bodyBytes = kMaxBodyBytes;
+    httpOptions.headTimeout = _options.headTimeout;
+    httpOptions.jsonBodies = true;
     httpOptions.log = _options.log;
     auto http = std::make_unique<LanHttpServer>(buildRouter(), httpOptions);
     http->setGuard([this](LanHttpRequest& request, LanHttpAccess access) { return guard(request, access); });
+    // Only a paired device sends a body larger than the open routes take.
+    http->setBodyAdmission([this](LanHttpRequest head) -> QCoro::Task<bool> {
+        const QString claimed = head.header(QStringLiteral("x-device-id")).trimmed();
+        auto identifying = deviceOfSecret(std::move(head));
+        const std::optional<QString> device = co_await identifying;
+        co_return device&&* device == claimed;
+    });
     if (std::optional<QString> error = http->listen(_options.bindAddress, _options.port)) {
         writeLog(QStringLiteral("[hub] server kon poort %1 niet openen: %2").arg(_options.port).arg(*error));
         co_return error;
@@ -162,6 +172,15 @@ void VenquilHubServer::stop() {
             stream->close();
     _streams.clear();
     _streamKdsScreenKeys.clear();
+}
+
+QCoro::Task<void> VenquilHubServer::stopAndSettle(std::chrono::milliseconds within) {
+    const std::shared_ptr<LanHttpActivity> activity = _http ? _http->activity() : nullptr;
+    stop();
+    if (!activity || activity->running() == 0)
+        co_return;
+    auto settling = qCoro(activity.get(), &LanHttpActivity::idle, within);
+    co_await settling;
 }
 
 void VenquilHubServer::ping() {
@@ -234,20 +253,31 @@ void VenquilHubServer::closeStreamOf(const QString& deviceId) {
         previous->close();
 }
 
+QCoro::Task<std::optional<QString>> VenquilHubServer::deviceOfSecret(LanHttpRequest request) {
+    const QString secret = request.header(QStringLiteral("x-venquil-device-secret")).trimmed();
+    if (secret.isEmpty())
+        co_return std::nullopt;
+    const QPointer<VenquilHubServer> self(this);
+    auto resolving =
+        _context.withStore([secret](HubStateStore& store) { return store.resolveDeviceBySecret(secret); });
+    const std::optional<QString> device = co_await resolving;
+    // The server may have gone while the store answered.
+    if (!self || !device || device->isEmpty())
+        co_return std::nullopt;
+    // The hub's own id is never taken from the network.
+    if (*device == _context.identity().hubDeviceId)
+        co_return std::nullopt;
+    co_return device;
+}
+
 QCoro::Task<std::optional<LanHttpResponse>> VenquilHubServer::guard(LanHttpRequest& request,
                                                                     LanHttpAccess access) {
-    const QString secret = request.header(QStringLiteral("x-venquil-device-secret")).trimmed();
+    const QPointer<VenquilHubServer> self(this);
     const QString claimed = request.header(QStringLiteral("x-device-id")).trimmed();
-    std::optional<QString> device;
-    if (!secret.isEmpty()) {
-        auto resolving = _context.withStore(
-            [secret](HubStateStore& store) { return store.resolveDeviceBySecret(secret); });
-        device = co_await resolving;
-    }
-    const QString& hubDeviceId = _context.identity().hubDeviceId;
-    // The hub's own id is never taken from the network.
-    if (device && (device->isEmpty() || *device == hubDeviceId))
-        device.reset();
+    auto identifying = deviceOfSecret(request);
+    const std::optional<QString> device = co_await identifying;
+    if (!self)
+        co_return LanHttpResponse::plain(503, "Service Unavailable");
     if (device && claimed == *device)
         request.caller = *device;
     if (access == LanHttpAccess::open)
@@ -262,7 +292,7 @@ QCoro::Task<std::optional<LanHttpResponse>> VenquilHubServer::guard(LanHttpReque
                      .arg(request.method, request.path));
         co_return refusal("device_mismatch");
     }
-    // A body that is no JSON object fails in the handler (500); only its device ids are checked here.
+    // The body was read as a JSON object before the guard; only its device ids are checked here.
     TaskOutcome<Json> body = outcomeOf<AnyException>([&] { return readHubJsonBody(request); });
     if (body) {
         for (const char* key : {"sourceDeviceId", "deviceId", "managerDeviceId"}) {

@@ -36,6 +36,8 @@ public:
         QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
         quint16 port = kDefaultPort;
         std::chrono::milliseconds pingInterval{20'000};
+        // The most a connection may take to send a request head.
+        std::chrono::milliseconds headTimeout{10'000};
         // The time of pings, answers and sessions; none: the system clock.
         const Clock* clock = nullptr;
         // Request log lines; none: the diagnostics log.
@@ -59,6 +61,9 @@ public:
     QCoro::Task<std::optional<QString>> start();
     // Stops the ping, closes the listener and every connection and stream. Touches no store state.
     void stop();
+    // stop(), then waits (at most `within`) until the requests under way have ended, so none of them reaches
+    // the server or the store once the owner takes them down.
+    QCoro::Task<void> stopAndSettle(std::chrono::milliseconds within = std::chrono::seconds(5));
     bool isListening() const;
     quint16 port() const;
 
@@ -100,6 +105,8 @@ private:
     QCoro::Task<std::optional<LanHttpResponse>> refuseUnlessManager(Json body, bool needsConfirmation);
     QCoro::Task<void> announceRegisterNumber(QString deviceId);
 
+    // The paired device whose secret the request carries ("x-venquil-device-secret"); never the hub's own.
+    QCoro::Task<std::optional<QString>> deviceOfSecret(LanHttpRequest request);
     // The LAN trust guard (see the header of hub_route_context.h).
     QCoro::Task<std::optional<LanHttpResponse>> guard(LanHttpRequest& request, LanHttpAccess access);
 

@@ -6,6 +6,9 @@
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +17,7 @@ namespace venquil {
 // The arguments are copied into locals first: GCC 12 may destroy class-type coroutine parameters that a
 // lambda captures directly twice.
 QCoro::Task<CommandResult<QString>> MasterdataCommandRunner::runJob(QString entityTypeArgument,
-                                                                    Job jobArgument) {
+                                                                    Job jobArgument, int eventIds) {
     const QString entityType = entityTypeArgument;
     Job job = std::move(jobArgument);
     if (!_guard || !_guard->canWrite())
@@ -30,11 +33,17 @@ QCoro::Task<CommandResult<QString>> MasterdataCommandRunner::runJob(QString enti
 
     RuntimeMasterdataDistributionService* distribution = _distribution;
     // Before the register job: the hub worker may wait on the register worker, never the other way round.
-    auto reserving = distribution->reserveEventId();
-    const QString eventId = co_await reserving;
-    auto running = asOutcome(_database.run([job, distribution, eventId](AppDatabase& database) {
-        const MasterdataChangeRecording recording = [distribution, &database,
-                                                     eventId](const MasterdataRecordRequest& request) {
+    QStringList reserved;
+    for (int i = 0; i < std::max(1, eventIds); ++i) {
+        auto reserving = distribution->reserveEventId();
+        reserved.append(co_await reserving);
+    }
+    auto running = asOutcome(_database.run([job, distribution, reserved](AppDatabase& database) {
+        qsizetype next = 0;
+        const MasterdataChangeRecording recording = [distribution, &database, &reserved,
+                                                     &next](const MasterdataRecordRequest& request) {
+            const QString eventId = next < reserved.size() ? reserved.at(next) : QString();
+            ++next;
             return distribution->recordChangeInTransaction(database, request, eventId);
         };
         return job(database, recording);
@@ -42,8 +51,8 @@ QCoro::Task<CommandResult<QString>> MasterdataCommandRunner::runJob(QString enti
     TaskOutcome<MasterdataMutationRun> outcome = co_await running;
     outcome.rethrow();
     const MasterdataMutationRun run = std::move(outcome).value();
-    if (run.committed)
-        distribution->broadcastChange(*run.committed);
+    for (const MasterdataRecordContext& committed : run.committed)
+        distribution->broadcastChange(committed);
     co_return run.result;
 }
 

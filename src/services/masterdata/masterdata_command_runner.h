@@ -25,7 +25,7 @@ class RuntimeMasterdataDistributionService;
 // What one command job hands back: the bus's result and, after a commit, what was recorded.
 struct MasterdataMutationRun {
     CommandResult<QString> result = CommandResult<QString>::success(QString());
-    std::optional<MasterdataRecordContext> committed;
+    std::vector<MasterdataRecordContext> committed;
 };
 
 class MasterdataCommandRunner {
@@ -41,10 +41,12 @@ public:
     // Runs `command` with the executor `makeExecutor(AppDatabase&)` builds on the database worker (any
     // type with `executeMutation(command)` giving CommandResult<MutationOutput>); `entityType` is the
     // changed record's type key ("tax_rate", ...). Succeeds with the record's id. A hub that cannot give
-    // an event id fails the task before the command runs.
+    // an event id fails the task before the command runs. `eventIds` event ids are reserved before the
+    // job, one for each change the command may record (its own and its further changes); a recording
+    // beyond them takes a fresh id of the distribution's id source.
     template <RuntimeCommand C, typename MakeExecutor>
-    QCoro::Task<CommandResult<QString>> runMutation(C command, QString entityType,
-                                                    MakeExecutor makeExecutor) {
+    QCoro::Task<CommandResult<QString>> runMutation(C command, QString entityType, MakeExecutor makeExecutor,
+                                                    int eventIds = 1) {
         Job job = [command = std::move(command), entityType, makeExecutor = std::move(makeExecutor)](
                       AppDatabase& database, const MasterdataChangeRecording& recording) mutable {
             RuntimeTransactionRepository transactions(database);
@@ -55,15 +57,15 @@ public:
             MasterdataMutationRun run;
             run.result =
                 bus.run(command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
-            run.committed = executor.committedContext();
+            run.committed = executor.committedContexts();
             return run;
         };
-        return runJob(std::move(entityType), std::move(job));
+        return runJob(std::move(entityType), std::move(job), eventIds);
     }
 
 private:
     using Job = std::function<MasterdataMutationRun(AppDatabase&, const MasterdataChangeRecording&)>;
-    QCoro::Task<CommandResult<QString>> runJob(QString entityType, Job job);
+    QCoro::Task<CommandResult<QString>> runJob(QString entityType, Job job, int eventIds);
 
     AppDatabase& _database;
     const MasterdataAuthorityGuard* _guard;

@@ -102,11 +102,6 @@ void PortalSyncService::start() {
         _timer.start();
 }
 
-void PortalSyncService::addCycleStep(CycleStep step) {
-    if (step)
-        _steps.push_back(std::move(step));
-}
-
 void PortalSyncService::registerSectionPush(const QString& section, SectionPush push) {
     if (push)
         _pushes[section] = std::move(push);
@@ -127,12 +122,19 @@ QCoro::Task<void> PortalSyncService::runCycle() {
     // The service lives for the process; outside production it may end while a request runs.
     const QPointer<PortalSyncService> self(this);
     _cycleRunning = true;
-    // Every awaited task is named first: GCC 12 may free temporaries of an awaited expression early.
-    auto contacting = asOutcome<std::exception>(checkAndExecutePendingImports());
-    TaskOutcome<void> cycle = co_await contacting;
-    for (std::size_t i = 0; cycle && self && i < _steps.size(); ++i) {
-        CycleStep step = _steps[i];
-        auto stepping = asOutcome<std::exception>(step);
+    // The steps in their fixed order; one that lets an error escape ends this cycle only.
+    static const std::vector<QCoro::Task<void> (PortalSyncService::*)()> steps = {
+        &PortalSyncService::_retryPendingGroupPrintCategoryUpdates,
+        &PortalSyncService::checkAndExecutePendingImports,
+        &PortalSyncService::checkAndApplyPendingExports,
+        &PortalSyncService::_pushPendingGiftCards,
+        &PortalSyncService::_pullGiftCards,
+        &PortalSyncService::_pullArCustomersAndInvoiceStatuses,
+    };
+    TaskOutcome<void> cycle = TaskOutcome<void>::success();
+    for (std::size_t i = 0; cycle && self && i < steps.size(); ++i) {
+        // Every awaited task is named first: GCC 12 may free temporaries of an awaited expression early.
+        auto stepping = asOutcome<std::exception>([this, step = steps[i]] { return (this->*step)(); });
         cycle = co_await stepping;
     }
     if (!cycle)
@@ -142,6 +144,22 @@ QCoro::Task<void> PortalSyncService::runCycle() {
     _cycleRunning = false;
     ++_completedCycles;
     Q_EMIT cycleCompleted();
+}
+
+QCoro::Task<void> PortalSyncService::_retryPendingGroupPrintCategoryUpdates() {
+    co_return;
+}
+
+QCoro::Task<void> PortalSyncService::_pushPendingGiftCards() {
+    co_return;
+}
+
+QCoro::Task<void> PortalSyncService::_pullGiftCards() {
+    co_return;
+}
+
+QCoro::Task<void> PortalSyncService::_pullArCustomersAndInvoiceStatuses() {
+    co_return;
 }
 
 std::optional<QString> PortalSyncService::resolveLocalIp() {
@@ -179,10 +197,8 @@ QCoro::Task<void> PortalSyncService::checkAndExecutePendingImports() {
     const std::optional<Json> answer = co_await asking;
     if (!self)
         co_return;
-    if (!answer) {
-        reportVolledigeDownload(false);
+    if (!answer)
         co_return;
-    }
     _lastPortalContactAt = QDateTime::currentDateTimeUtc();
     Q_EMIT portalContact(*_lastPortalContactAt);
     if (onPendingImportsChecked)
@@ -206,7 +222,6 @@ QCoro::Task<void> PortalSyncService::checkAndExecutePendingImports() {
     });
     if (!self)
         co_return;
-    reportVolledigeDownload(true);
     if (!reading) {
         vlog(QStringLiteral("portal_sync.pending_imports failed: ") + reading.errorMessage());
         co_return;
@@ -257,20 +272,8 @@ void PortalSyncService::takeLocationSettings(const Json& settings) {
         onLocationSettingsApplied();
 }
 
-void PortalSyncService::reportVolledigeDownload(bool answered) {
-    // Stand-in until the service fetches sections itself: an answered check means nothing is missing.
-    if (_volledigeDownloadGemeld)
-        return;
-    const VolledigeDownloadUitkomst outcome{answered, {}};
-    if (answered) {
-        _volledigeDownloadGemeld = true;
-        _laatsteVolledigeDownload = outcome;
-    }
-    Q_EMIT volledigeDownload(outcome);
-}
-
 QCoro::Task<void> PortalSyncService::haalAllesOpnieuwOp() {
-    _volledigeDownloadGemeld = false;
+    _fullDownloadDone = false;
     auto cycle = runCycle();
     co_await cycle;
 }

@@ -3,11 +3,14 @@
 // Keeps one register in step with the cloud portal: one synchronisation cycle at once and then every 30
 // seconds, never two at a time. A cycle first reports to the portal and asks which master-data sections it
 // wants (GET "/customer/v1/device/sync/pending-imports", carrying the settings hash and the LAN address),
-// pushes those sections, then runs the further steps installed on it. Local master-data changes are
-// pushed per section 2 seconds after the last change, when the portal allows pushes. Runs on the event
-// loop; built only when a customer API address is configured, and then for the whole process.
+// pushes those sections, then pulls the sections the portal has ready (all of them in the first answered
+// cycle). Local master-data changes are pushed per section 2 seconds after the last change, when the
+// portal allows pushes. Runs on the event loop; built only when a customer API address is configured, and
+// then for the whole process.
 
 #include "core/json/qt_json.h"
+#include "core/portal_sync/pulled_row.h"
+#include "services/customer_api/customer_api_client.h"
 #include "services/network/lan_interfaces.h"
 #include "services/portal_sync/volledige_download_uitkomst.h"
 
@@ -24,12 +27,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace venquil {
 
 class AppDatabase;
-class CustomerApiClient;
 class GiftCardRepository;
 
 class PortalSyncService : public QObject {
@@ -40,9 +43,13 @@ public:
     static constexpr std::chrono::milliseconds kImmediatePushTimeout{8'000};
     static constexpr const char* kPendingImportsPath = "/customer/v1/device/sync/pending-imports";
     static constexpr const char* kPrinterConfigPath = "/customer/v1/device/printer-config";
-
-    // One step of a cycle; its own failures are its own (it should not throw).
-    using CycleStep = std::function<QCoro::Task<void>()>;
+    static constexpr const char* kPendingExportsPath = "/customer/v1/device/sync/pending-exports";
+    static constexpr const char* kExportPath = "/customer/v1/device/sync/export/";
+    // The key-value entry holding the sections with a local change the portal has not accepted yet.
+    static constexpr const char* kPendingSectionPushesKey = "portal_sync.pending_section_pushes";
+    // Consecutive failed applies of a section after which the portal is told.
+    static constexpr int kSectionFailureCap = 3;
+    static constexpr int kFailAckMessageLength = 500;
     // Reads one section from the register database and posts it whole.
     using SectionPush = std::function<QCoro::Task<void>()>;
 
@@ -55,13 +62,11 @@ public:
     // Runs one cycle at once (not awaited) and, the first time, starts the periodic timer.
     void start();
     bool isStarted() const { return _timer.isActive(); }
-    // One cycle; returns at once when a cycle is running.
+    // One cycle, its steps in their fixed order; returns at once when a cycle is running.
     QCoro::Task<void> runCycle();
     bool isCycleRunning() const { return _cycleRunning; }
     int completedCycles() const { return _completedCycles; }
 
-    // Steps run after the pending-imports step, in the order added.
-    void addCycleStep(CycleStep step);
     // The push routine of a section of the push order ("tax_rates", ..., "payment_methods") or
     // "kiosk_categories"; replaces an earlier one.
     void registerSectionPush(const QString& section, SectionPush push);
@@ -71,6 +76,16 @@ public:
     static std::optional<QString> sectionForEntity(const QString& entityType);
     // The sections the pending-imports step pushes when asked, in this order.
     static const std::vector<QString>& pushOrder();
+    // The fourteen pulled sections, in the order in which they are applied.
+    static const std::vector<QString>& pullOrder();
+    // "tax_rates" → "tax-rates".
+    static QString exportPathName(const QString& section);
+
+    // The sections with a local change that the portal has not accepted yet (kept in the register
+    // database): while one is listed, a pull neither applies nor acknowledges it.
+    QCoro::Task<void> addPendingSectionPush(QString section);
+    QCoro::Task<void> removePendingSectionPush(QString section);
+    QCoro::Task<bool> isSectionPushPending(QString section);
 
     // Schedules the push of the entity type's section 2 seconds later (a later change restarts the wait);
     // at that moment the section is sent only when pushes are allowed. Unknown types, or a section without
@@ -114,12 +129,16 @@ public:
     // Whether, according to the portal, a main register already runs at this location; false until known.
     bool hoofdkassaOpFiliaal() const { return _hoofdkassaOpFiliaal; }
 
-    // The outcome of this run's complete download once one finished; none before.
+    // The last outcome reported for the first full download (also the unreachable ones before it); none
+    // before the first.
     std::optional<VolledigeDownloadUitkomst> laatsteVolledigeDownload() const {
         return _laatsteVolledigeDownload;
     }
-    // Asks for a new complete download: the next answered check reports its outcome again. Runs a cycle.
+    // Asks for a new full download and runs a cycle; returns at once when a cycle is running (its pull
+    // step, or the next cycle's, does the full download).
     QCoro::Task<void> haalAllesOpnieuwOp();
+    // Step 3 of a cycle: the pull of the pending sections, or the first full download. Never throws.
+    QCoro::Task<void> checkAndApplyPendingExports();
 
     CustomerApiClient& client() { return *_client; }
     AppDatabase& database() { return _database; }
@@ -133,19 +152,50 @@ Q_SIGNALS:
     // The location settings object of a pending-imports answer, for the location-settings apply.
     void locationSettingsReceived(const venquil::Json& locationSettings);
     void cycleCompleted();
-    // The sections applied by one pull (the service applies no pulled sections yet, so it is not emitted).
+    // The section names of one pull: every name the portal listed, or all fourteen after a full download.
     void syncCompleted(const QStringList& sections);
-    // The outcome of a complete download, and of every unanswered check while none has finished.
+    // The outcome of the first full download, and of every unanswered pending-exports request before it.
     void volledigeDownload(const venquil::VolledigeDownloadUitkomst& outcome);
     // When the portal's permission to push master data changed.
     void masterdataPushEnabledChanged(bool enabled);
 
 private:
+    // Writes one decoded export into the register database, inside a job.
+    using SectionWriter = void (*)(const Json& exportBody, const PortalPullRun& run, AppDatabase& database);
+    using ApplyRoutine = QCoro::Task<void> (PortalSyncService::*)();
+
+    // The steps of a cycle; the empty ones are filled by the gift-card, accounts-receivable and
+    // print-category retry work.
+    QCoro::Task<void> _retryPendingGroupPrintCategoryUpdates();
     QCoro::Task<void> checkAndExecutePendingImports();
+    QCoro::Task<void> _pushPendingGiftCards();
+    QCoro::Task<void> _pullGiftCards();
+    QCoro::Task<void> _pullArCustomersAndInvoiceStatuses();
+
+    // The export of a section; none when the portal gave no usable answer (then counted).
+    QCoro::Task<std::optional<Json>> _haalExport(QString path, CustomerApiHeaders extraHeaders = {});
+    QCoro::Task<bool> _applySectionWithRetryCap(QString section);
+    QCoro::Task<bool> _postSectionFailAck(QString exportPathName, QString message);
+    QCoro::Task<void> _downloadAllSections();
+    void _meldVolledigeDownload(const VolledigeDownloadUitkomst& outcome);
+    // Whether a local change of the section waits for the portal, so a pull must leave it alone.
+    QCoro::Task<bool> sectionHeldBack(QString section);
+    static ApplyRoutine applyRoutineOf(const QString& section);
+
+    // Fetch, one database job, then the acknowledgement; raises when the rows cannot be stored.
+    QCoro::Task<void> applyPulledSection(QString section, SectionWriter writer,
+                                         CustomerApiHeaders headers = {});
+    QCoro::Task<void> _applyTaxRates();
+    QCoro::Task<void> _applyRevenueGroups();
+    QCoro::Task<void> _applyKioskCategories();
+    QCoro::Task<void> _applyPrintCategories();
+    QCoro::Task<void> _applyTableSections();
+    QCoro::Task<void> _applyTables();
+    QCoro::Task<void> _applyPaymentMethods();
+
     std::optional<QString> resolveLocalIp();
     void firePush(const QString& section);
     void takeLocationSettings(const Json& settings);
-    void reportVolledigeDownload(bool answered);
 
     std::unique_ptr<CustomerApiClient> _client;
     AppDatabase& _database;
@@ -157,7 +207,11 @@ private:
     QTimer _timer;
     bool _cycleRunning = false;
     int _completedCycles = 0;
-    std::vector<CycleStep> _steps;
+    bool _fullDownloadDone = false;
+    std::map<QString, int> _sectionFailures;
+    std::map<QString, QString> _sectionLastErrors;
+    std::set<QString> _unsentFailAcks;
+    int _exportFetchFailures = 0;
     std::map<QString, SectionPush> _pushes;
     QHash<QString, QTimer*> _pushDebounceTimers;
     bool _masterdataPushEnabled = false;
@@ -169,7 +223,6 @@ private:
     std::optional<QString> _companyName;
     std::optional<QString> _locationName;
     bool _hoofdkassaOpFiliaal = false;
-    bool _volledigeDownloadGemeld = false;
     std::optional<VolledigeDownloadUitkomst> _laatsteVolledigeDownload;
 };
 

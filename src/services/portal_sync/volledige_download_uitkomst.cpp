@@ -3,10 +3,10 @@
 namespace venquil {
 
 QString VolledigeDownloadUitkomst::supportDetail() const {
-    if (!portalAntwoordde)
+    if (!bereikt)
         return QStringLiteral("Portal niet bereikbaar (pending-exports gaf geen antwoord).");
-    if (!ontbrekendeSecties.isEmpty())
-        return QStringLiteral("Niet opgehaald: ") + ontbrekendeSecties.join(QStringLiteral(", "));
+    if (!nietOpgehaald.isEmpty())
+        return QStringLiteral("Niet opgehaald: ") + nietOpgehaald.join(QStringLiteral(", "));
     return QStringLiteral("Alle secties opgehaald.");
 }
 

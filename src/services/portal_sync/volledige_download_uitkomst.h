@@ -8,8 +8,10 @@
 namespace venquil {
 
 struct VolledigeDownloadUitkomst {
-    bool portalAntwoordde = true;
-    QStringList ontbrekendeSecties;
+    // The portal answered the pending-exports request.
+    bool bereikt = true;
+    // The sections not fetched or not applied, in the pull order.
+    QStringList nietOpgehaald;
 
     // "Portal niet bereikbaar (pending-exports gaf geen antwoord).", "Niet opgehaald: a, b" or
     // "Alle secties opgehaald.".

@@ -26,6 +26,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
 
 #include <set>
 
@@ -107,6 +110,15 @@ public:
             *deps, [this]() -> MasterdataDistributionService* { return distribution.get(); });
         service = std::make_unique<KlantFactuurOpHoofdkassa>(
             db.database(), [] { return kTenant; }, [] { return kLocation; }, nawerk);
+    }
+
+    // Pushes still under way get their answers before the register goes: a reply dropped with its network
+    // manager never finishes, and the push waiting for it would be stranded.
+    ~Hoofdkassa() {
+        if (deps && deps->network) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [this] { return deps->network->findChildren<QNetworkReply*>().isEmpty(); }, 5000));
+        }
     }
 
     // One event as the receiver runs it: applied in a transaction, then the follow-up.

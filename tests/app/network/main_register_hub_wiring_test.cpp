@@ -432,7 +432,7 @@ TEST(MainRegisterHubWiring, KnownDevicesBeginWithThisRegisterAndCountOnlyReachab
     EXPECT_EQ(known.value()[1].label, std::optional<QString>("Terras"));
 }
 
-TEST(MainRegisterHubWiring, TheZCloseoutIsRefusedWithCashManagementAndOtherwiseFailsPlainly) {
+TEST(MainRegisterHubWiring, TheZCloseoutIsRefusedWithCashManagementAndOtherwiseMadeOnce) {
     TempAppDatabase db;
     PrintEventPublisher publisher;
     PosShellRootOptions root;
@@ -447,10 +447,23 @@ TEST(MainRegisterHubWiring, TheZCloseoutIsRefusedWithCashManagementAndOtherwiseF
         EXPECT_TRUE(outcome.ok()) << outcome.errorMessage().toStdString();
         return outcome.value();
     };
-    const HubCloseoutZRunResult withoutZ = run();
-    EXPECT_EQ(withoutZ.status, HubCloseoutZStatus::failed);
-    EXPECT_EQ(withoutZ.message, std::optional<QString>("Op deze kassa is geen Z-afsluiting beschikbaar."));
-    EXPECT_EQ(withoutZ.reportId, std::nullopt);
+    // Without cash counting the register makes its own Z and answers with it; the same command again is
+    // the same Z.
+    const HubCloseoutZRunResult closed = run();
+    EXPECT_EQ(closed.status, HubCloseoutZStatus::closed);
+    ASSERT_TRUE(closed.reportId.has_value());
+    ASSERT_TRUE(closed.payload.has_value());
+    EXPECT_EQ((*closed.payload)["reportScope"], "device");
+    EXPECT_EQ((*closed.payload)["periodStart"], "1970-01-01T00:00:00.000Z");
+    const HubCloseoutZRunResult again = run();
+    EXPECT_EQ(again.status, HubCloseoutZStatus::closed);
+    EXPECT_EQ(again.reportId, closed.reportId);
+    EXPECT_EQ(again.payload, closed.payload);
+    EXPECT_EQ(db.run([](AppDatabase& d) {
+        return d.connection().queryScalar<qint64>(
+            "SELECT count(*) FROM report_journal WHERE report_type = 'z'");
+    }),
+              1);
 
     db.run([](AppDatabase& d) {
         LocalPosPresentationPrefsRepository(d).upsertKasbeheerModus(kWiringLocation,

@@ -303,6 +303,7 @@ TEST_F(PosShellPageStartupTest, PortalCallbacksWriteTheSharedStatesWhileThePageL
                     R"({"locationSettings":{"locationId":"loc","companyName":"Nieuw BV"}})");
     api.respondJson("GET", PortalSyncService::kPendingImportsPath, 200,
                     R"({"locationSettings":{"locationId":"loc","companyName":"Weg BV"}})");
+    api.respondJson("GET", PortalSyncService::kPendingExportsPath, 200, R"({"pendingExports":[]})");
     reg.deps->portalSync = portal();
     PortalSyncService& sync = *reg.deps->portalSync;
     // Names, contact and the download all happened before the page exists.
@@ -317,7 +318,10 @@ TEST_F(PosShellPageStartupTest, PortalCallbacksWriteTheSharedStatesWhileThePageL
     EXPECT_EQ(locationInfoProvider().value(),
               (LocationInfo{QStringLiteral("Café De Poort"), QStringLiteral("Centrum")}));
     EXPECT_EQ(portalSettingsLastSyncProvider().value(), sync.lastPortalContactAt());
-    EXPECT_EQ(downloads, (std::vector<VolledigeDownloadUitkomst>{{true, {}}}));
+    // The portal answered; this fake has no exports, so every section is named as not fetched.
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_TRUE(downloads[0].bereikt);
+    EXPECT_EQ(downloads[0].nietOpgehaald.size(), 14);
 
     // A later apply of location settings hydrates the preferences again.
     reg.db.run([](AppDatabase& d) {

@@ -298,7 +298,7 @@ Item {
         << screen.errors().toStdString();
     QSignalSpy closed(&model, &EersteSyncMisluktDialoogModel::gesloten);
     VolledigeDownloadUitkomst unreachable;
-    unreachable.portalAntwoordde = false;
+    unreachable.bereikt = false;
     const auto show = [&](const VolledigeDownloadUitkomst& uitkomst) {
         auto choice = toonEersteSyncMisluktDialoog(model, uitkomst);
         const bool shown =

@@ -238,9 +238,15 @@ TEST_F(HubLockRoutesTest, ManagerTakeoverAndForcedReleaseNeedConfirmationAndPerm
 }
 
 TEST_F(HubLockRoutesTest, MalformedBodiesChangeNothing) {
-    for (const QByteArray& body :
-         {QByteArray("[1,2]"), QByteArray("{not json"), QByteArray(R"({"commandId":7})")}) {
-        EXPECT_EQ(call("POST", "/hub/v1/tables/T1/claim", "kassa-a", body).status, 500) << body.constData();
+    // Not a JSON object: 400 "invalid_json"; a field of the wrong type: 500.
+    for (const auto& [body, status] :
+         {std::pair{QByteArray("[1,2]"), 400}, std::pair{QByteArray("{not json"), 400},
+          std::pair{QByteArray(R"({"commandId":7})"), 500}}) {
+        const HubRouteAnswer answer = call("POST", "/hub/v1/tables/T1/claim", "kassa-a", body);
+        EXPECT_EQ(answer.status, status) << body.constData();
+        if (status == 400) {
+            EXPECT_EQ(answer.body, R"({"error":"invalid_json"})");
+        }
     }
     EXPECT_FALSE(lockOf("table", "T1"));
     EXPECT_TRUE(takeEvents().empty());

@@ -76,12 +76,12 @@ TEST_F(HubOrderRoutesTest, BadSnapshotAndReceiptBodiesAreRefusedBeforeAnythingCh
              Case{"/hub/v1/sales/receipt", R"({"totalCents":100})", 400, R"({"error":"saleId required"})"},
              Case{"/hub/v1/sales/receipt", R"({"saleId":"S1","locationId":5})", 500, "Internal Server Error"},
              Case{"/hub/v1/parked-orders", R"({"customerName":"Jan"})", 400, "orderId required"},
-             Case{"/hub/v1/parked-orders", R"(["P1"])", 500, "Internal Server Error"},
+             Case{"/hub/v1/parked-orders", R"(["P1"])", 400, R"({"error":"invalid_json"})"},
          }) {
         const HubRouteAnswer answer = call("POST", c.path, "kassa-a", c.body);
         EXPECT_EQ(answer.status, c.status) << c.body.constData();
         EXPECT_EQ(answer.body, c.answer) << c.body.constData();
-        if (c.status == 400) {
+        if (c.status == 400 && !c.answer.contains("invalid_json")) {
             EXPECT_EQ(answer.contentType, "application/octet-stream; charset=utf-8");
         }
     }

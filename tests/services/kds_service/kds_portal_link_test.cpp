@@ -58,7 +58,10 @@ TEST_F(KdsPortalLinkTest, ThePortalsConfigurationReplacesTheLocalOneAndIsNotRepo
                   {"ruleId": "r2", "scope": "table", "matchValue": "4"}]})");
     cloud.respondJson("PUT", kCatalog, 200, "{}");
     ASSERT_EQ(rig.start(), "");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("PUT", kCatalog) == 1; }));
+    // The report's answer is read before the test goes on: a reply left open when the client goes would
+    // strand the report's task.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.service->lastCatalogueReport().has_value(); }));
+    EXPECT_EQ(requestsTo("PUT", kCatalog), 1);
 
     EXPECT_TRUE(rig.service->portalConfigured());
     ASSERT_EQ(rig.service->routingConfig().stations().size(), 1u);
@@ -109,6 +112,8 @@ TEST_F(KdsPortalLinkTest, AMalformedAnswerStoresNothing) {
     cloud.respondJson("PUT", kCatalog, 200, "{}");
     ASSERT_EQ(rig.start(), "");
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.logged("[KdsService] Portal-config ophalen mislukt: "); }));
+    // The catalogue is still reported; its answer is read before the client goes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.service->lastCatalogueReport().has_value(); }));
     ASSERT_EQ(rig.service->routingConfig().stations().size(), 1u);
     EXPECT_EQ(rig.service->routingConfig().stations()[0].id, "lokaal");
 }

@@ -69,12 +69,17 @@ TEST_F(PortalSyncServiceTest, ACyclePushesTheAskedSectionsInPushOrderAndRemember
     // A failing section does not stop the others; sections without routine and outside the order are skipped.
     EXPECT_EQ(pushed, (std::vector<QString>{"tax_rates", "users", "payment_methods", "tax_rates", "users",
                                             "payment_methods"}));
-    ASSERT_EQ(api.requests().size(), 2u);
-    const auto& first = api.requests()[0];
+    std::vector<venquil::testing::RecordedRequest> asked;
+    for (const auto& request : api.requests()) {
+        if (request.path == PortalSyncService::kPendingImportsPath)
+            asked.push_back(request);
+    }
+    ASSERT_EQ(asked.size(), 2u);
+    const auto& first = asked[0];
     EXPECT_EQ(first.header("x-location-id"), "loc-1");
     EXPECT_EQ(first.header("x-device-local-ip"), "10.0.0.5");
     EXPECT_FALSE(first.headers.contains("x-settings-hash"));
-    EXPECT_EQ(api.requests()[1].header("x-settings-hash"), "abc");
+    EXPECT_EQ(asked[1].header("x-settings-hash"), "abc");
     EXPECT_EQ(sync->completedCycles(), 2);
     EXPECT_TRUE(sync->lastPortalContactAt().has_value());
 }
@@ -162,30 +167,6 @@ TEST_F(PortalSyncServiceTest, LocationSettingsCacheTheNamesAndCallThePageCallbac
 
     QCoro::waitFor(sync->runCycle()); // no answer: nothing is called
     EXPECT_EQ(std::make_pair(applied, checked), std::make_pair(2, 2));
-}
-
-TEST_F(PortalSyncServiceTest, FullDownloadFailsUntilThePortalAnswersThenReportsOncePerRequest) {
-    api.respondJson("GET", PortalSyncService::kPendingImportsPath, 503, R"({})");
-    api.respondJson("GET", PortalSyncService::kPendingImportsPath, 503, R"({})");
-    api.respondJson("GET", PortalSyncService::kPendingImportsPath, 200, R"({"pendingImports":[]})");
-    auto sync = service();
-    std::vector<VolledigeDownloadUitkomst> outcomes;
-    QObject::connect(sync.get(), &PortalSyncService::volledigeDownload,
-                     [&](const VolledigeDownloadUitkomst& outcome) { outcomes.push_back(outcome); });
-
-    QCoro::waitFor(sync->runCycle());
-    QCoro::waitFor(sync->runCycle());
-    EXPECT_EQ(sync->laatsteVolledigeDownload(), std::nullopt);
-    QCoro::waitFor(sync->runCycle());
-    QCoro::waitFor(sync->runCycle());
-    const VolledigeDownloadUitkomst failed{false, {}};
-    const VolledigeDownloadUitkomst complete{true, {}};
-    EXPECT_EQ(outcomes, (std::vector<VolledigeDownloadUitkomst>{failed, failed, complete}));
-    EXPECT_EQ(sync->laatsteVolledigeDownload(), complete);
-
-    QCoro::waitFor(sync->haalAllesOpnieuwOp());
-    QCoro::waitFor(sync->runCycle());
-    EXPECT_EQ(outcomes, (std::vector<VolledigeDownloadUitkomst>{failed, failed, complete, complete}));
 }
 
 } // namespace portal_sync_service_test

@@ -18,6 +18,7 @@ struct BackofficePage {
 
 // One line per back-office target that has a page.
 constexpr std::array kBackofficePages{
+    BackofficePage{VenquilNavigationTarget::rapportage, "ReportingPage.qml"},
     BackofficePage{VenquilNavigationTarget::schermIndeling, "ScreenLayoutPage.qml"},
     BackofficePage{VenquilNavigationTarget::gebruikers, "UsersPage.qml"},
 };

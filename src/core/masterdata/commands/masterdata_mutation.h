@@ -12,10 +12,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <concepts>
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace venquil {
 
@@ -60,10 +62,11 @@ CommandError staleVersion(const QString& entityType, const QString& entityId, qi
 
 } // namespace masterdata_mutation
 
-// The command bus's executor for a master-data mutation: runs the inner executor, records its change in
-// the same transaction (an error there rolls both back) and succeeds with the record's id. After the commit
-// it calls the process-wide master-data change hook; broadcasting the kept context is the caller's, on the
-// event loop.
+// The command bus's executor for a master-data mutation: runs the inner executor, records its change and
+// its further changes in the same transaction (an error there rolls all back) and succeeds with the
+// record's id. After the commit it calls the process-wide master-data change hook with the entity type and
+// then with each further entity type once; broadcasting the kept contexts is the caller's, on the event
+// loop.
 template <RuntimeCommand C, MasterdataMutation<C> Inner>
 class MasterdataDistributingExecutor final : public RuntimeCommandExecutor<C, QString>,
                                              public RuntimeCommandPostCommitHook<C, QString> {
@@ -72,7 +75,8 @@ public:
         : _inner(inner), _entityType(std::move(entityType)), _recording(std::move(recording)) {}
 
     CommandResult<QString> execute(const C& command) override {
-        _context.reset();
+        _contexts.clear();
+        _furtherTypes.clear();
         _committed = false;
         CommandResult<MutationOutput> output = _inner.executeMutation(command);
         if (output.isFailure()) {
@@ -83,25 +87,43 @@ public:
             return CommandResult<QString>::failure(std::move(error));
         }
         const MasterdataChangeRecord& change = output.value().change;
-        _context = _recording(masterdata_mutation::recordRequest(_entityType, change, command.metadata));
+        if (output.value().recordChange)
+            _contexts.push_back(
+                _recording(masterdata_mutation::recordRequest(_entityType, change, command.metadata)));
+        for (const MasterdataFurtherChange& further : output.value().furtherChanges) {
+            _contexts.push_back(_recording(
+                masterdata_mutation::recordRequest(further.entityType, further.change, command.metadata)));
+            if (further.entityType != _entityType && std::find(_furtherTypes.begin(), _furtherTypes.end(),
+                                                               further.entityType) == _furtherTypes.end())
+                _furtherTypes.push_back(further.entityType);
+        }
         return CommandResult<QString>::success(change.entityId);
     }
 
     void onCommitted(const C&, const CommandResult<QString>&) override {
         _committed = true;
         notifyMasterdataChanged(_entityType);
+        for (const QString& type : _furtherTypes)
+            notifyMasterdataChanged(type);
     }
 
-    // What the last run recorded, once it has committed; none otherwise.
+    // What the last run recorded first (its own change), once it has committed; none otherwise.
     std::optional<MasterdataRecordContext> committedContext() const {
-        return _committed ? _context : std::nullopt;
+        if (!_committed || _contexts.empty())
+            return std::nullopt;
+        return _contexts.front();
+    }
+    // Everything the last run recorded, in order, once it has committed; empty otherwise.
+    std::vector<MasterdataRecordContext> committedContexts() const {
+        return _committed ? _contexts : std::vector<MasterdataRecordContext>{};
     }
 
 private:
     Inner& _inner;
     QString _entityType;
     MasterdataChangeRecording _recording;
-    std::optional<MasterdataRecordContext> _context;
+    std::vector<MasterdataRecordContext> _contexts;
+    std::vector<QString> _furtherTypes;
     bool _committed = false;
 };
 

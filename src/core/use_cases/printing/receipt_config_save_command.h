@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace venquil {
 
@@ -28,9 +29,22 @@ struct MasterdataChangeRecord {
     bool operator==(const MasterdataChangeRecord&) const = default;
 };
 
-// What a master-data mutation returns on success.
+// A further record one mutation wrote, of its own entity type ("product_price", ...).
+struct MasterdataFurtherChange {
+    QString entityType;
+    MasterdataChangeRecord change;
+
+    bool operator==(const MasterdataFurtherChange&) const = default;
+};
+
+// What a master-data mutation returns on success: its own change and, in the order written, the changes
+// of further records it wrote in the same transaction.
 struct MutationOutput {
     MasterdataChangeRecord change;
+    std::vector<MasterdataFurtherChange> furtherChanges;
+    // False when the mutation's own change is nothing the distribution carries (a hard-deleted link): its
+    // change is then not recorded, only its entity id is the result.
+    bool recordChange = true;
 
     bool operator==(const MutationOutput&) const = default;
 };

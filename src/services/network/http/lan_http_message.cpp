@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include "core/json/peer_json.h"
+
 #include <nlohmann/json.hpp>
 
 namespace venquil {
@@ -38,6 +40,24 @@ void LanHttpStream::end() {
         return;
     _closed = true;
     Q_EMIT closed();
+}
+
+std::shared_ptr<const Json> decodeLanJsonBody(const QByteArray& body, const QString& contentType) {
+    const qsizetype charsetAt = contentType.indexOf(QStringLiteral("charset="), 0, Qt::CaseInsensitive);
+    if (charsetAt >= 0) {
+        QString charset = contentType.mid(charsetAt + 8).section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+        charset.remove(QLatin1Char('"'));
+        if (charset != QLatin1String("utf-8") && charset != QLatin1String("utf8") &&
+            charset != QLatin1String("us-ascii"))
+            return nullptr;
+    }
+    if (body.trimmed().isEmpty())
+        return std::make_shared<const Json>(Json::object());
+    // The parser checks the UTF-8 of every string; text outside strings is ASCII JSON or refused.
+    Json parsed = parsePeerJson(body);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return nullptr;
+    return std::make_shared<const Json>(std::move(parsed));
 }
 
 LanHttpResponse LanHttpResponse::json(int status, const Json& body) {

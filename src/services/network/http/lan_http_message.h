@@ -13,6 +13,8 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
 class QTcpSocket;
 
@@ -24,6 +26,8 @@ struct LanHttpRequest : ParsedHttpRequest {
     QMap<QString, QString> params;
     // The caller as the server's guard identified it; empty when it did not.
     QString caller;
+    // The body as a JSON object, when the server reads JSON bodies (blank: an empty object).
+    std::shared_ptr<const Json> json;
 
     QString param(const QString& name) const { return params.value(name); }
 };
@@ -53,6 +57,17 @@ private:
     QTcpSocket* _socket;
     bool _closed = false;
 };
+
+// A body that is not a JSON object in UTF-8; the server answers 400 {"error": "invalid_json"}.
+class LanHttpInvalidJson : public std::runtime_error {
+public:
+    LanHttpInvalidJson() : std::runtime_error("request body is not a JSON object") {}
+};
+
+// The body as a JSON object: a blank body is an empty object. Nothing when it is not JSON, nested deeper
+// than peer JSON may be, not an object, not valid UTF-8, or when the content type names another charset.
+// Builds no deeper structure than the limit and never recurses over the text.
+std::shared_ptr<const Json> decodeLanJsonBody(const QByteArray& body, const QString& contentType);
 
 struct LanHttpResponse {
     int status = 200;

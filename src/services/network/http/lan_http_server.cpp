@@ -5,9 +5,16 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <QCoroFuture>
+
+#include <algorithm>
+#include <memory>
 
 namespace venquil {
 
@@ -29,59 +36,143 @@ QByteArray responseHead(const LanHttpResponse& response, bool keepAlive, std::op
     return head + "\r\n";
 }
 
+// Counts one request as under way for as long as it lives.
+class ActivityToken {
+public:
+    explicit ActivityToken(std::shared_ptr<LanHttpActivity> activity) : _activity(std::move(activity)) {
+        _activity->begin();
+    }
+    ~ActivityToken() { _activity->end(); }
+    ActivityToken(const ActivityToken&) = delete;
+    ActivityToken& operator=(const ActivityToken&) = delete;
+
+private:
+    std::shared_ptr<LanHttpActivity> _activity;
+};
+
 } // namespace lan_http_server_detail
 
 using namespace lan_http_server_detail;
 
 // One accepted connection: reads requests one after the other and answers each before reading the next.
+// Bytes are taken from the socket only while no request is being handled and the last answer has mostly
+// gone out, so a peer's bytes and its unread answers stay within the socket's buffers.
 class LanHttpConnection : public QObject {
 public:
     LanHttpConnection(LanHttpServer& server, QTcpSocket* socket)
         : QObject(socket), _server(server), _socket(socket), _parser(server._options.limits) {
-        _requestTimer.setSingleShot(true);
-        _idleTimer.setSingleShot(true);
+        socket->setReadBufferSize(kReadChunk);
+        _deadline.setSingleShot(true);
         connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] { onBytesWritten(); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(&_requestTimer, &QTimer::timeout, this, [this] {
-            refuse(HttpRequestError{408, "Request Timeout"}, QStringLiteral("request not finished in time"));
-        });
-        connect(&_idleTimer, &QTimer::timeout, this, [this] { _socket->disconnectFromHost(); });
-        _idleTimer.start(_server._options.idleTimeout);
+        connect(&_deadline, &QTimer::timeout, this, [this] { onDeadline(); });
+        arm(Deadline::head, _server._options.headTimeout);
     }
+    ~LanHttpConnection() override { _server.forget(*this); }
+
+    QHostAddress peer() const { return _socket->peerAddress(); }
 
 private:
+    static constexpr qint64 kReadChunk = 32 * 1024;
+    static constexpr std::chrono::milliseconds kLinger{2'000};
+    enum class Deadline { head, body, idle, drain, linger };
+
+    void arm(Deadline what, std::chrono::milliseconds after) {
+        _deadlineWhat = what;
+        _deadline.start(after);
+    }
+
+    void onDeadline() {
+        switch (_deadlineWhat) {
+        case Deadline::head:
+            refuse(HttpRequestError{408, "Request Timeout"},
+                   QStringLiteral("request head not finished in time"));
+            break;
+        case Deadline::body:
+            refuse(HttpRequestError{408, "Request Timeout"}, QStringLiteral("request not finished in time"));
+            break;
+        case Deadline::idle:
+            _closing = true;
+            _socket->disconnectFromHost();
+            break;
+        case Deadline::linger:
+            _socket->abort();
+            break;
+        case Deadline::drain:
+            _server.writeLog(QStringLiteral("[LanHttp] verbinding van %1 gesloten: antwoord niet gelezen")
+                                 .arg(_socket->peerAddress().toString()));
+            _socket->abort();
+            break;
+        }
+    }
+
     void onReadyRead() {
-        const QByteArray bytes = _socket->readAll();
+        if (_lingering) {
+            _socket->readAll();
+            return;
+        }
         if (_streaming || _closing) {
-            // A stream's peer only listens; anything it sends is dropped, within the head cap.
-            _ignored += bytes.size();
+            // A stream's peer only listens, and a refused one is not heard: what it sends is dropped,
+            // within the head cap.
+            _ignored += _socket->readAll().size();
             if (_ignored > _server._options.limits.headBytes)
                 _socket->abort();
             return;
         }
-        if (!bytes.isEmpty() && !_requestTimer.isActive() && !_busy)
-            _requestTimer.start(_server._options.requestTimeout);
-        _idleTimer.stop();
+        if (_busy || _draining)
+            return; // read when the request in hand is answered
+        pull();
+    }
+
+    // Takes what waits in the socket into the parser, then handles what is complete.
+    void pull() {
+        const QByteArray bytes = _socket->readAll();
+        if (!bytes.isEmpty() && _idle) {
+            _idle = false;
+            arm(Deadline::head, _server._options.headTimeout);
+        }
         _parser.feed(bytes);
         processNext();
     }
 
-    void processNext() {
-        if (_busy || _streaming || _closing)
+    void onBytesWritten() {
+        if (!_draining || _socket->bytesToWrite() > _server._options.maxWriteBacklog / 2)
             return;
-        HttpRequestParser::Result result = _parser.next();
-        if (std::holds_alternative<std::monostate>(result)) {
-            if (_parser.buffered() == 0) {
-                _requestTimer.stop();
-                _idleTimer.start(_server._options.idleTimeout);
-            }
+        _draining = false;
+        awaitNext();
+        pull();
+    }
+
+    void processNext() {
+        if (_busy || _draining || _streaming || _closing)
+            return;
+        HttpRequestParser::HeadResult head = _parser.head();
+        if (std::holds_alternative<std::monostate>(head))
+            return;
+        if (const auto* error = std::get_if<HttpRequestError>(&head)) {
+            refuse(*error, QString::fromLatin1(error->text));
             return;
         }
+        const HttpRequestParser::Head& known = std::get<HttpRequestParser::Head>(head);
+        if (_idle || _deadlineWhat == Deadline::head) {
+            _idle = false;
+            arm(Deadline::body, _server._options.requestTimeout);
+        }
+        if (known.bodyLength > _server._options.openBodyBytes && !_admitted) {
+            _busy = true;
+            [[maybe_unused]] auto admitting = admit(known.request);
+            return;
+        }
+        HttpRequestParser::Result result = _parser.next();
+        if (std::holds_alternative<std::monostate>(result))
+            return;
         if (const auto* error = std::get_if<HttpRequestError>(&result)) {
             refuse(*error, QString::fromLatin1(error->text));
             return;
         }
-        _requestTimer.stop();
+        _deadline.stop();
+        _admitted = false;
         LanHttpRequest request;
         static_cast<ParsedHttpRequest&>(request) = std::move(std::get<ParsedHttpRequest>(result));
         request.peer = _socket->peerAddress();
@@ -89,17 +180,54 @@ private:
         [[maybe_unused]] auto handling = handle(std::move(request));
     }
 
+    // A body over the open size is read only for a caller the admission knows; else 413 before reading it.
+    QCoro::Task<void> admit(ParsedHttpRequest head) {
+        const QPointer<LanHttpConnection> self(this);
+        const ActivityToken running(_server._activity);
+        bool allowed = !_server._admission;
+        if (const LanHttpServer::BodyAdmission admission = _server._admission) {
+            LanHttpRequest request;
+            static_cast<ParsedHttpRequest&>(request) = std::move(head);
+            request.peer = _socket->peerAddress();
+            auto asking = asOutcome<AnyException>([&] { return admission(request); });
+            const TaskOutcome<bool> answer = co_await asking;
+            if (!self)
+                co_return;
+            allowed = answer && answer.value();
+        }
+        _busy = false;
+        if (!allowed) {
+            refuse(HttpRequestError{413, "Payload Too Large"},
+                   QStringLiteral("body over %1 bytes from an unidentified caller")
+                       .arg(_server._options.openBodyBytes));
+            co_return;
+        }
+        _admitted = true;
+        pull();
+    }
+
     QCoro::Task<void> handle(LanHttpRequest request) {
         const QPointer<LanHttpConnection> self(this);
+        const ActivityToken running(_server._activity);
         QElapsedTimer took;
         took.start();
         LanHttpResponse response;
         const auto match = _server._router.match(request.method, request.path);
+        std::optional<LanHttpResponse> refused;
         if (!match) {
-            response = LanHttpResponse::text(404, "Route not found");
+            refused = LanHttpResponse::text(404, "Route not found");
         } else {
             request.params = match->params;
-            std::optional<LanHttpResponse> refused;
+            if (_server._options.jsonBodies) {
+                auto decoding = decodeJson(request.body, request.header(QStringLiteral("content-type")));
+                request.json = co_await decoding;
+                if (!self)
+                    co_return;
+                if (!request.json)
+                    refused = invalidJson();
+            }
+        }
+        if (!refused) {
             if (const LanHttpServer::Guard guard = _server._guard) {
                 const LanHttpAccess access = match->route->access;
                 auto guarding = asOutcome<AnyException>([&] { return guard(request, access); });
@@ -113,22 +241,26 @@ private:
                 } else if (access == LanHttpAccess::guarded) {
                     refused = std::move(checked).value();
                 }
+                if (!request.caller.isEmpty())
+                    _server.noteCaller(request.caller, request.peer);
             }
-            if (refused) {
-                response = std::move(*refused);
+        }
+        if (refused) {
+            response = std::move(*refused);
+        } else {
+            LanHttpHandler handler = match->route->handler;
+            auto running = asOutcome<AnyException>([&] { return handler(request); });
+            TaskOutcome<LanHttpResponse> outcome = co_await running;
+            if (!self)
+                co_return;
+            if (outcome) {
+                response = std::move(outcome).value();
+            } else if (outcome.holds<LanHttpInvalidJson>()) {
+                response = invalidJson();
             } else {
-                LanHttpHandler handler = match->route->handler;
-                auto running = asOutcome<AnyException>([&] { return handler(request); });
-                TaskOutcome<LanHttpResponse> outcome = co_await running;
-                if (!self)
-                    co_return;
-                if (outcome) {
-                    response = std::move(outcome).value();
-                } else {
-                    _server.writeLog(QStringLiteral("[LanHttp] fout in %1 %2: %3")
-                                         .arg(request.method, request.path, outcome.errorMessage()));
-                    response = LanHttpResponse::plain(500, "Internal Server Error");
-                }
+                _server.writeLog(QStringLiteral("[LanHttp] fout in %1 %2: %3")
+                                     .arg(request.method, request.path, outcome.errorMessage()));
+                response = LanHttpResponse::plain(500, "Internal Server Error");
             }
         }
         _server.writeLog(QStringLiteral("[LanHttp] %1 %2ms %3 %4 %5")
@@ -140,28 +272,73 @@ private:
         answer(request, std::move(response));
     }
 
+    static LanHttpResponse invalidJson() {
+        return LanHttpResponse::json(400, Json{{"error", "invalid_json"}});
+    }
+
+    // Small bodies on the event loop, larger ones on the server's pool. The job holds only its bytes; the
+    // server waits for its pool before it goes, and the answer comes back through the future.
+    QCoro::Task<std::shared_ptr<const Json>> decodeJson(QByteArray body, QString contentType) {
+        if (body.size() <= _server._options.jsonPoolBytes)
+            co_return decodeLanJsonBody(body, contentType);
+        auto promise = std::make_shared<QPromise<std::shared_ptr<const Json>>>();
+        QFuture<std::shared_ptr<const Json>> future = promise->future();
+        promise->start();
+        _server._jsonPool.start([promise, body = std::move(body), contentType = std::move(contentType)] {
+            promise->addResult(decodeLanJsonBody(body, contentType));
+            promise->finish();
+        });
+        co_return co_await future;
+    }
+
     void answer(const LanHttpRequest& request, LanHttpResponse response) {
         _busy = false;
+        bool endAfter = !request.keepAlive;
         if (response.openStream) {
-            _streaming = true;
-            _idleTimer.stop();
-            _socket->write(responseHead(response, true, std::nullopt));
-            _socket->flush();
-            auto* stream = new LanHttpStream(_socket);
-            response.openStream(stream);
-            return;
+            if (!_server.moveTo(*this, LanHttpServer::Budget::stream)) {
+                _server.writeLog(QStringLiteral("[LanHttp] stroom voor %1 geweigerd: te veel open stromen")
+                                     .arg(_socket->peerAddress().toString()));
+                response = LanHttpResponse::plain(503, "Service Unavailable");
+                endAfter = true;
+            } else {
+                _streaming = true;
+                _deadline.stop();
+                _socket->write(responseHead(response, true, std::nullopt));
+                _socket->flush();
+                auto* stream = new LanHttpStream(_socket);
+                response.openStream(stream);
+                return;
+            }
         }
         const bool head = request.method == QLatin1String("HEAD");
-        _socket->write(responseHead(response, request.keepAlive, response.body.size()));
+        _socket->write(responseHead(response, !endAfter, response.body.size()));
         if (!head)
             _socket->write(response.body);
         _socket->flush();
-        if (!request.keepAlive) {
+        if (endAfter) {
             _closing = true;
             _socket->disconnectFromHost();
             return;
         }
-        processNext();
+        if (_socket->bytesToWrite() > _server._options.maxWriteBacklog) {
+            // The next request waits until the peer has read most of this answer.
+            _draining = true;
+            arm(Deadline::drain, _server._options.requestTimeout);
+            return;
+        }
+        awaitNext();
+        pull();
+    }
+
+    // Between requests: a stranger's connection is kept no longer than a head may take.
+    void awaitNext() {
+        if (_parser.buffered() > 0) {
+            arm(Deadline::head, _server._options.headTimeout);
+            return;
+        }
+        _idle = true;
+        const bool trusted = _server.isTrustedAddress(_socket->peerAddress());
+        arm(Deadline::idle, trusted ? _server._options.idleTimeout : _server._options.headTimeout);
     }
 
     void refuse(const HttpRequestError& error, const QString& why) {
@@ -170,30 +347,44 @@ private:
                              .arg(error.status)
                              .arg(why));
         _closing = true;
-        _requestTimer.stop();
-        if (!_busy) {
-            _socket->write(
-                responseHead(LanHttpResponse::plain(error.status, error.text), false, error.text.size()) +
-                error.text);
-            _socket->flush();
+        _deadline.stop();
+        if (_busy) {
+            _socket->disconnectFromHost();
+            return;
         }
-        _socket->disconnectFromHost();
+        _socket->write(
+            responseHead(LanHttpResponse::plain(error.status, error.text), false, error.text.size()) +
+            error.text);
+        _socket->flush();
+        if (error.status != 413) {
+            _socket->disconnectFromHost();
+            return;
+        }
+        // The body it announced may be on its way: closing now would reset the connection and lose the
+        // answer. What it sends is dropped unread until it closes or the short wait is over.
+        _lingering = true;
+        arm(Deadline::linger, std::min<std::chrono::milliseconds>(_server._options.headTimeout, kLinger));
     }
 
     LanHttpServer& _server;
     QTcpSocket* _socket;
     HttpRequestParser _parser;
-    QTimer _requestTimer;
-    QTimer _idleTimer;
+    QTimer _deadline;
+    Deadline _deadlineWhat = Deadline::head;
     bool _busy = false;
+    bool _draining = false;
     bool _streaming = false;
     bool _closing = false;
+    bool _admitted = false;
+    bool _idle = false;
+    bool _lingering = false;
     qsizetype _ignored = 0;
 };
 
 LanHttpServer::LanHttpServer(LanHttpRouter router, Options options, QObject* parent)
     : QObject(parent), _router(std::move(router)), _options(std::move(options)) {
-    _server.setMaxPendingConnections(_options.maxConnections);
+    _server.setMaxPendingConnections(_options.maxConnections + _options.maxTrustedConnections);
+    _jsonPool.setMaxThreadCount(2);
     connect(&_server, &QTcpServer::newConnection, this, &LanHttpServer::onNewConnection);
 }
 
@@ -207,6 +398,8 @@ LanHttpServer::~LanHttpServer() {
 std::optional<QString> LanHttpServer::listen(const QHostAddress& address, quint16 port) {
     if (_server.isListening())
         return std::nullopt;
+    // Room in the kernel's queue for a burst of connections, so the budgets decide, not the queue.
+    _server.setListenBacklogSize(256);
     if (!_server.listen(address, port))
         return _server.errorString();
     return std::nullopt;
@@ -221,23 +414,86 @@ void LanHttpServer::close() {
         socket->abort();
         delete socket;
     }
+    _connections.clear();
+    // Parses under way end here; their answers find their connection gone.
+    _jsonPool.waitForDone();
 }
 
 int LanHttpServer::openConnections() const {
-    return static_cast<int>(_server.findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly).size());
+    return static_cast<int>(_connections.size());
+}
+
+bool LanHttpServer::isTrustedAddress(const QHostAddress& address) const {
+    const QString text = address.toString();
+    for (const auto& [caller, known] : _callerAddresses)
+        if (known == text)
+            return true;
+    return false;
+}
+
+int LanHttpServer::countOf(Budget budget) const {
+    int count = 0;
+    for (const auto& [connection, entry] : _connections)
+        if (entry.first == budget)
+            ++count;
+    return count;
+}
+
+int LanHttpServer::strangersFrom(const QString& address) const {
+    int count = 0;
+    for (const auto& [connection, entry] : _connections)
+        if (entry.first == Budget::stranger && entry.second == address)
+            ++count;
+    return count;
+}
+
+bool LanHttpServer::moveTo(LanHttpConnection& connection, Budget budget) {
+    auto it = _connections.find(&connection);
+    if (it == _connections.end())
+        return false;
+    if (it->second.first == budget)
+        return true;
+    const int limit = budget == Budget::stream ? _options.maxStreams : _options.maxTrustedConnections;
+    if (budget == Budget::stranger || countOf(budget) >= limit)
+        return false;
+    it->second.first = budget;
+    return true;
+}
+
+void LanHttpServer::forget(LanHttpConnection& connection) {
+    _connections.erase(&connection);
+}
+
+void LanHttpServer::noteCaller(const QString& caller, const QHostAddress& address) {
+    _callerAddresses[caller] = address.toString();
+    // The caller's other connections from there leave the strangers' budget.
+    for (auto& [connection, entry] : _connections)
+        if (entry.first == Budget::stranger && entry.second == address.toString())
+            moveTo(*connection, Budget::trusted);
 }
 
 void LanHttpServer::onNewConnection() {
     while (QTcpSocket* socket = _server.nextPendingConnection()) {
-        // The pending socket is a child of the listener; the ones counted are the accepted ones.
-        if (openConnections() > _options.maxConnections) {
-            writeLog(QStringLiteral("[LanHttp] verbinding van %1 geweigerd: te veel open verbindingen")
-                         .arg(socket->peerAddress().toString()));
+        const QString address = socket->peerAddress().toString();
+        const bool trusted = isTrustedAddress(socket->peerAddress());
+        const char* full = nullptr;
+        if (trusted) {
+            if (countOf(Budget::trusted) >= _options.maxTrustedConnections)
+                full = "te veel open verbindingen";
+        } else if (countOf(Budget::stranger) >= _options.maxConnections) {
+            full = "te veel open verbindingen";
+        } else if (strangersFrom(address) >= _options.maxConnectionsPerAddress) {
+            full = "te veel open verbindingen van dit adres";
+        }
+        if (full) {
+            writeLog(QStringLiteral("[LanHttp] verbinding van %1 geweigerd: %2")
+                         .arg(address, QLatin1String(full)));
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        new LanHttpConnection(*this, socket);
+        auto* connection = new LanHttpConnection(*this, socket);
+        _connections[connection] = {trusted ? Budget::trusted : Budget::stranger, address};
     }
 }
 

@@ -2,29 +2,74 @@
 
 // A small HTTP/1.1 server for the devices of the location: keep-alive connections that answer one request
 // at a time through the router, server-sent event streams, and caps on everything a peer sends (head and
-// body size, open connections, time to finish a request, idle time). Runs on the event loop.
+// body size, time to send a head, open connections per kind of peer, answers a peer does not read). Runs
+// on the event loop; large JSON bodies are parsed on a small pool of its own.
+//
+// Open connections have three budgets, so strangers cannot use up the slots of the devices that belong
+// here: connections from an address where the guard last identified a caller ("trusted"), open event
+// streams, and the rest ("strangers", a few per address and a small total).
 
 #include "services/network/http/lan_http_router.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
+#include <QThreadPool>
 
 #include <chrono>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace venquil {
+
+class LanHttpConnection;
+
+// How many requests a server is handling (from the head to the answer); it outlives the server while any
+// runs, so an owner can wait until none of them can reach what it is about to take down.
+class LanHttpActivity : public QObject {
+    Q_OBJECT
+public:
+    int running() const { return _running; }
+    void begin() { ++_running; }
+    void end() {
+        if (--_running == 0)
+            Q_EMIT idle();
+    }
+
+Q_SIGNALS:
+    void idle();
+
+private:
+    int _running = 0;
+};
 
 class LanHttpServer : public QObject {
     Q_OBJECT
 public:
     struct Options {
         HttpRequestLimits limits;
+        // Open connections of strangers: in total and from one address.
         int maxConnections = 64;
-        // From a request's first byte to its last.
+        int maxConnectionsPerAddress = 8;
+        // Open connections from trusted addresses that are not event streams, and open event streams.
+        int maxTrustedConnections = 128;
+        int maxStreams = 64;
+        // From accepting a connection (or the first byte of a later request on it) to the end of the
+        // request head; activity does not extend it.
+        std::chrono::milliseconds headTimeout{10'000};
+        // From the end of the head to the end of the body; also the most a peer may take to read an answer.
         std::chrono::milliseconds requestTimeout{30'000};
-        // A kept-alive connection without a request.
+        // A kept-alive connection of a trusted address without a request (a stranger's: `headTimeout`).
         std::chrono::milliseconds idleTimeout{120'000};
+        // A body over this size is read only when `BodyAdmission` lets the caller send it; else 413 unread.
+        qsizetype openBodyBytes = 16 * 1024;
+        // Every non-blank body must be a JSON object in UTF-8 (else 400 {"error": "invalid_json"}); it is
+        // parsed before the guard into `request.json`, on the server's pool when over `jsonPoolBytes`.
+        bool jsonBodies = false;
+        qsizetype jsonPoolBytes = 64 * 1024;
+        // The next request of a connection is read only when less than this waits to be sent to it.
+        qint64 maxWriteBacklog = 256 * 1024;
         // One line per request and per refused connection; none: the diagnostics log.
         std::function<void(const QString&)> log;
     };
@@ -32,30 +77,50 @@ public:
     // route, refuse the request with an answer (an open route is never refused).
     using Guard = std::function<QCoro::Task<std::optional<LanHttpResponse>>(LanHttpRequest& request,
                                                                             LanHttpAccess access)>;
+    // Whether the caller of a request head (no body yet) may send a body over `openBodyBytes`; unset: all.
+    using BodyAdmission = std::function<QCoro::Task<bool>(LanHttpRequest head)>;
 
     LanHttpServer(LanHttpRouter router, Options options, QObject* parent = nullptr);
     explicit LanHttpServer(LanHttpRouter router, QObject* parent = nullptr);
     ~LanHttpServer() override;
 
     void setGuard(Guard guard) { _guard = std::move(guard); }
+    void setBodyAdmission(BodyAdmission admission) { _admission = std::move(admission); }
 
     // Nothing on success, else the error text; the port is not shared with other listeners.
     std::optional<QString> listen(const QHostAddress& address, quint16 port);
     bool isListening() const { return _server.isListening(); }
     quint16 port() const { return _server.serverPort(); }
-    // Stops listening and ends every open connection and stream.
+    // Stops listening, ends every open connection and stream, and waits for the body parses under way.
     void close();
     int openConnections() const;
+    // Whether a caller the guard identified last came from this address.
+    bool isTrustedAddress(const QHostAddress& address) const;
+    // The requests under way, also after close() (their handlers may still be waiting on work).
+    std::shared_ptr<LanHttpActivity> activity() const { return _activity; }
 
 private:
     friend class LanHttpConnection;
+    enum class Budget { stranger, trusted, stream };
+
     void onNewConnection();
     void writeLog(const QString& line) const;
+    // Whether a connection may move into the budget; moves it when so.
+    bool moveTo(LanHttpConnection& connection, Budget budget);
+    void forget(LanHttpConnection& connection);
+    void noteCaller(const QString& caller, const QHostAddress& address);
+    int countOf(Budget budget) const;
+    int strangersFrom(const QString& address) const;
 
     LanHttpRouter _router;
     Options _options;
     Guard _guard;
+    BodyAdmission _admission;
     QTcpServer _server;
+    QThreadPool _jsonPool;
+    std::shared_ptr<LanHttpActivity> _activity = std::make_shared<LanHttpActivity>();
+    std::map<LanHttpConnection*, std::pair<Budget, QString>> _connections; // budget and peer address
+    std::map<QString, QString> _callerAddresses;                           // caller to its last address
 };
 
 } // namespace venquil

@@ -380,11 +380,19 @@ QCoro::Task<void> HubNetworkRuntime::stopIntern(bool keepClient) {
     if (!keepClient)
         closeHttpClient();
     if (_hubServer) {
-        _hubServer->stop();
-        _hubServer.reset();
+        // Requests under way end before the server and the store go: none reaches them afterwards.
+        VenquilHubServer* server = _hubServer.get();
+        auto settling = server->stopAndSettle();
+        co_await settling;
+        if (!alive)
+            co_return;
+        if (_hubServer.get() == server)
+            _hubServer.reset();
     }
     if (std::shared_ptr<HubRuntimeHubParts> parts = std::exchange(_hubParts, nullptr)) {
-        // A queued save of the store would be lost with it (fresh pairings, sessions, locks).
+        // A queued save of the store would be lost with it (fresh pairings, sessions, locks). The flush
+        // takes every change with it; no save is queued behind it for a store that may be gone by then.
+        parts->scheduler->stop();
         HubStateStore* store = parts->store.get();
         auto flushing = asOutcome(parts->database->run([store](HubDatabase&) { store->flushPersistence(); }));
         const TaskOutcome<void> flushed = co_await flushing;

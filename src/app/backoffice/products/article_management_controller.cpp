@@ -1,0 +1,588 @@
+#include "app/backoffice/products/article_management_controller.h"
+
+#include "core/use_cases/article_management/product_save_plan.h"
+#include "services/backoffice/article_management_service.h"
+#include "services/runtime/task_outcome.h"
+
+#include "core/diagnostics/pilot_diag.h"
+
+#include <QPointer>
+
+namespace venquil {
+
+namespace article_management_controller_detail {
+
+QString stripException(QString text) {
+    const QString prefix = QStringLiteral("Exception: ");
+    if (text.startsWith(prefix))
+        text.remove(0, prefix.size());
+    return text;
+}
+
+bool productsTab(ArticleManagementTab tab) {
+    return tab == ArticleManagementTab::artikelen || tab == ArticleManagementTab::statiegeld;
+}
+
+} // namespace article_management_controller_detail
+
+namespace amc = article_management_controller_detail;
+
+ArticleManagementController::ArticleManagementController(ArticleManagementService& service, QObject* parent)
+    : QObject(parent), _service(service) {
+    ArticleManagementService* s = &service;
+    _snapshotLoader = [s](ArticleSnapshotFlags flags) { return s->loadSnapshot(flags); };
+}
+
+QString ArticleManagementController::failureText(const std::exception_ptr& error, const QString& fallback,
+                                                 bool anyException) {
+    if (!error)
+        return fallback;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ArticleEditError& refused) {
+        return amc::stripException(refused.message());
+    } catch (const std::exception& other) {
+        return anyException ? amc::stripException(QString::fromUtf8(other.what())) : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+void ArticleManagementController::publish(ArticleManagementState state) {
+    _state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+void ArticleManagementController::beginBusy() {
+    ArticleManagementState next = _state;
+    next.isSaving = true;
+    next.errorMessage.reset();
+    publish(std::move(next));
+}
+
+void ArticleManagementController::endBusy(std::optional<QString> error) {
+    ArticleManagementState next = _state;
+    next.isSaving = false;
+    if (error)
+        next.errorMessage = std::move(error);
+    publish(std::move(next));
+}
+
+ArticleSnapshotFlags ArticleManagementController::snapshotFlags() const {
+    ArticleSnapshotFlags flags;
+    flags.includeInactiveGroups = _state.showInactiveFor(ArticleManagementTab::groepen);
+    flags.includeInactiveModifiers = _state.showInactiveFor(ArticleManagementTab::condimenten);
+    flags.includeInactiveProducts = _state.showInactiveFor(ArticleManagementTab::artikelen);
+    flags.includeInactivePrompts = _state.showInactiveFor(ArticleManagementTab::popupOpties);
+    flags.includeInactiveScreenCategories = _state.showInactiveFor(ArticleManagementTab::schermkoppeling);
+    flags.includeInactiveTaxes = _state.showInactiveFor(ArticleManagementTab::btw);
+    flags.productSearch = _state.searchQueryFor(
+        amc::productsTab(_state.activeTab) ? _state.activeTab : ArticleManagementTab::artikelen);
+    return flags;
+}
+
+QCoro::Task<void> ArticleManagementController::load(bool showLoadingIndicator) {
+    const QPointer<ArticleManagementController> self(this);
+    const quint64 generation = ++_loadsStarted;
+    {
+        ArticleManagementState next = _state;
+        if (showLoadingIndicator)
+            next.isLoading = true;
+        next.errorMessage.reset();
+        publish(std::move(next));
+    }
+    const ArticleSnapshotFlags flags = snapshotFlags();
+    const std::optional<QString> screenCategory = _state.selectedScreenCategoryId;
+    const std::optional<QString> kioskCategory = _state.selectedKioskCategoryId;
+    ArticleManagementService* service = &_service;
+    SnapshotLoader loader = _snapshotLoader;
+
+    bool failed = false;
+    auto loading = asOutcome([&] { return loader(flags); });
+    TaskOutcome<ArticleManagementSnapshot> snapshot = co_await loading;
+    failed = !snapshot;
+    std::optional<std::vector<AdminScreenLinkedProductRow>> linkedScreen;
+    std::vector<AdminKioskCategoryRow> kioskCategories;
+    std::optional<std::vector<AdminKioskLinkedProductRow>> linkedKiosk;
+    if (!failed && screenCategory) {
+        auto reading = asOutcome(service->loadLinkedProductsForCategory(*screenCategory));
+        TaskOutcome<std::vector<AdminScreenLinkedProductRow>> rows = co_await reading;
+        failed = !rows;
+        if (rows)
+            linkedScreen = std::move(rows).value();
+    }
+    if (!failed) {
+        auto reading = asOutcome(service->loadKioskCategories());
+        TaskOutcome<std::vector<AdminKioskCategoryRow>> rows = co_await reading;
+        failed = !rows;
+        if (rows)
+            kioskCategories = std::move(rows).value();
+    }
+    if (!failed && kioskCategory) {
+        auto reading = asOutcome(service->loadKioskLinkedProducts(*kioskCategory));
+        TaskOutcome<std::vector<AdminKioskLinkedProductRow>> rows = co_await reading;
+        failed = !rows;
+        if (rows)
+            linkedKiosk = std::move(rows).value();
+    }
+    if (!self || generation <= _loadApplied)
+        co_return; // a load started later has written already
+    _loadApplied = generation;
+    ArticleManagementState next = _state;
+    next.isLoading = false;
+    if (failed) {
+        next.errorMessage = QString::fromUtf8(kLoadFailed);
+        publish(std::move(next));
+        co_return;
+    }
+    ArticleManagementSnapshot loaded = std::move(snapshot).value();
+    next.products = std::move(loaded.products);
+    next.groups = std::move(loaded.groups);
+    next.taxes = std::move(loaded.taxes);
+    next.modifiers = std::move(loaded.modifiers);
+    next.promptOptions = std::move(loaded.promptOptions);
+    next.screenCategories = std::move(loaded.screenCategories);
+    next.promptGroupRows = std::move(loaded.promptGroupRows);
+    next.depositParentNamesByModifierId = std::move(loaded.depositParentNamesByModifierId);
+    if (linkedScreen)
+        next.linkedScreenProducts = std::move(*linkedScreen);
+    next.kioskCategories = std::move(kioskCategories);
+    if (linkedKiosk)
+        next.linkedKioskProducts = std::move(*linkedKiosk);
+    publish(std::move(next));
+}
+
+void ArticleManagementController::selectTab(ArticleManagementTab tab) {
+    ArticleManagementState next = _state;
+    next.activeTab = tab;
+    publish(std::move(next));
+}
+
+void ArticleManagementController::setActiveFilterForCurrentTab(ArticleActiveFilter filter) {
+    ArticleManagementState next = _state;
+    next.activeFilterByTab[next.activeTab] = filter;
+    publish(std::move(next));
+    load(true);
+}
+
+void ArticleManagementController::setSearchQueryForCurrentTab(const QString& text) {
+    ArticleManagementState next = _state;
+    const bool searchesDatabase =
+        amc::productsTab(next.activeTab) && next.searchQueryFor(next.activeTab).trimmed() != text.trimmed();
+    next.searchQueryByTab[next.activeTab] = text;
+    publish(std::move(next));
+    if (searchesDatabase)
+        load(false);
+}
+
+QCoro::Task<void>
+ArticleManagementController::selectScreenCategory(std::optional<QString> categoryIdArgument) {
+    const std::optional<QString> categoryId = categoryIdArgument;
+    const QPointer<ArticleManagementController> self(this);
+    ArticleManagementState next = _state;
+    next.selectedScreenCategoryId = categoryId;
+    next.linkedScreenProducts.clear();
+    publish(std::move(next));
+    if (!categoryId)
+        co_return;
+    auto reading = _service.loadLinkedProductsForCategory(*categoryId);
+    std::vector<AdminScreenLinkedProductRow> rows = co_await reading;
+    if (!self)
+        co_return;
+    ArticleManagementState loaded = _state;
+    loaded.linkedScreenProducts = std::move(rows);
+    publish(std::move(loaded));
+}
+
+QCoro::Task<void> ArticleManagementController::selectKioskCategory(QString kioskCategoryIdArgument) {
+    const QString id = kioskCategoryIdArgument;
+    const QPointer<ArticleManagementController> self(this);
+    ArticleManagementState next = _state;
+    next.selectedKioskCategoryId = id;
+    next.linkedKioskProducts.clear();
+    publish(std::move(next));
+    auto reading = _service.loadKioskLinkedProducts(id);
+    std::vector<AdminKioskLinkedProductRow> rows = co_await reading;
+    if (!self)
+        co_return;
+    ArticleManagementState loaded = _state;
+    loaded.linkedKioskProducts = std::move(rows);
+    publish(std::move(loaded));
+}
+
+QCoro::Task<void> ArticleManagementController::refreshKioskCategories() {
+    const QPointer<ArticleManagementController> self(this);
+    _service.meldKioskCategorieenAanPortal();
+    auto reading = _service.loadKioskCategories();
+    std::vector<AdminKioskCategoryRow> categories = co_await reading;
+    if (!self)
+        co_return;
+    std::optional<std::vector<AdminKioskLinkedProductRow>> linked;
+    if (const std::optional<QString> selected = _state.selectedKioskCategoryId) {
+        auto linking = _service.loadKioskLinkedProducts(*selected);
+        linked = co_await linking;
+        if (!self)
+            co_return;
+    }
+    ArticleManagementState next = _state;
+    next.kioskCategories = std::move(categories);
+    if (linked)
+        next.linkedKioskProducts = std::move(*linked);
+    publish(std::move(next));
+}
+
+template <typename Call, typename After>
+QCoro::Task<ArticleManagementController::BusyOutcome>
+ArticleManagementController::busy(Call callArgument, After afterArgument, QString fallbackArgument,
+                                  bool exceptionText, bool anyException) {
+    Call call = callArgument;
+    After after = afterArgument;
+    const QString fallback = fallbackArgument;
+    const QPointer<ArticleManagementController> self(this);
+    beginBusy();
+    auto running = asOutcome(call);
+    const auto outcome = co_await running;
+    if (!self)
+        co_return BusyOutcome{outcome.error()};
+    if (!outcome) {
+        endBusy(exceptionText ? failureText(outcome.error(), fallback, anyException) : fallback);
+        co_return BusyOutcome{outcome.error()};
+    }
+    // A failing follow-up reload reports itself ("Artikelbeheer laden mislukt.").
+    auto following = asOutcome(after);
+    const TaskOutcome<void> followed = co_await following;
+    if (!followed)
+        vlog(QStringLiteral("[artikelbeheer] vervolgstap mislukt: ") + followed.errorMessage());
+    if (self)
+        endBusy();
+    co_return BusyOutcome{};
+}
+
+#define VENQUIL_RELOAD [this] { return load(true); }
+#define VENQUIL_QUIET_RELOAD [this] { return load(false); }
+
+QCoro::Task<std::optional<QString>> ArticleManagementController::saveProduct(ProductEditInput inputArgument) {
+    const ProductEditInput input = inputArgument;
+    std::optional<QString> saved;
+    auto running = busy(
+        [this, input, &saved]() -> QCoro::Task<void> {
+            auto saving = _service.saveProduct(input);
+            saved = co_await saving;
+        },
+        VENQUIL_RELOAD, QStringLiteral("Opslaan van artikel mislukt."), false);
+    const BusyOutcome outcome = co_await running;
+    co_return outcome.failure ? std::nullopt : saved;
+}
+
+// The service call's own result, if any, is not needed: the page reloads after it.
+#define VENQUIL_BUSY(serviceCall, after, fallback, exceptionText)                                            \
+    auto running = busy(                                                                                     \
+        [=, this]() -> QCoro::Task<void> {                                                                   \
+            auto calling = _service.serviceCall;                                                             \
+            co_await calling;                                                                                \
+        },                                                                                                   \
+        after, QStringLiteral(fallback), exceptionText);                                                     \
+    co_await running;
+
+QCoro::Task<void> ArticleManagementController::softDeleteProduct(QString productIdArgument) {
+    const QString id = productIdArgument;
+    VENQUIL_BUSY(softDeleteProduct(id), VENQUIL_RELOAD, "Verwijderen van artikel mislukt.", false)
+}
+
+QCoro::Task<void> ArticleManagementController::saveGroup(GroupEditInput inputArgument) {
+    const GroupEditInput input = inputArgument;
+    VENQUIL_BUSY(saveGroup(input), VENQUIL_RELOAD, "Opslaan van groep mislukt.", false)
+}
+
+QCoro::Task<void> ArticleManagementController::softDeleteGroup(QString groupIdArgument) {
+    const QString id = groupIdArgument;
+    VENQUIL_BUSY(softDeleteGroup(id), VENQUIL_RELOAD, "Verwijderen van groep mislukt.", false)
+}
+
+QCoro::Task<void> ArticleManagementController::saveTax(TaxEditInput inputArgument) {
+    const TaxEditInput input = inputArgument;
+    VENQUIL_BUSY(saveTax(input), VENQUIL_RELOAD, "Opslaan van BTW-tarief mislukt.", true)
+}
+
+QCoro::Task<void> ArticleManagementController::softDeleteTax(QString taxRateIdArgument) {
+    const QString id = taxRateIdArgument;
+    VENQUIL_BUSY(softDeleteTax(id), VENQUIL_RELOAD, "Verwijderen van BTW-tarief mislukt.", false)
+}
+
+QCoro::Task<void> ArticleManagementController::saveModifier(ModifierEditInput inputArgument) {
+    const ModifierEditInput input = inputArgument;
+    VENQUIL_BUSY(saveModifier(input), VENQUIL_RELOAD, "Opslaan mislukt.", true)
+}
+
+QCoro::Task<void> ArticleManagementController::softDeleteModifier(QString productIdArgument) {
+    const QString id = productIdArgument;
+    VENQUIL_BUSY(softDeleteModifier(id), VENQUIL_RELOAD, "Verwijderen mislukt.", false)
+}
+
+QCoro::Task<void> ArticleManagementController::savePromptGroup(PromptGroupEditInput inputArgument) {
+    const PromptGroupEditInput input = inputArgument;
+    VENQUIL_BUSY(savePromptGroup(input), VENQUIL_RELOAD, "Opslaan van promptgroep mislukt.", true)
+}
+
+QCoro::Task<void> ArticleManagementController::softDeletePromptGroup(QString groupIdArgument) {
+    const QString id = groupIdArgument;
+    VENQUIL_BUSY(softDeletePromptGroup(id), VENQUIL_RELOAD, "Verwijderen van promptgroep mislukt.", true)
+}
+
+QCoro::Task<void> ArticleManagementController::savePromptOption(PromptOptionEditInput inputArgument) {
+    const PromptOptionEditInput input = inputArgument;
+    VENQUIL_BUSY(savePromptOption(input), VENQUIL_RELOAD, "Opslaan van optie mislukt.", true)
+}
+
+QCoro::Task<void> ArticleManagementController::softDeletePromptOption(QString optionIdArgument) {
+    const QString id = optionIdArgument;
+    VENQUIL_BUSY(softDeletePromptOption(id), VENQUIL_RELOAD, "Verwijderen mislukt.", false)
+}
+
+QCoro::Task<void> ArticleManagementController::createScreenCategory(QString nameArgument) {
+    const QString name = nameArgument;
+    std::optional<QString> created;
+    auto running = busy(
+        [this, name, &created]() -> QCoro::Task<void> {
+            auto creating = _service.createScreenCategory(name);
+            created = co_await creating;
+        },
+        [this, &created]() -> QCoro::Task<void> {
+            auto reloading = load(true);
+            co_await reloading;
+            auto selecting = selectScreenCategory(created);
+            co_await selecting;
+        },
+        QStringLiteral("Categorie aanmaken mislukt."), true);
+    co_await running;
+}
+
+QCoro::Task<void> ArticleManagementController::softDeleteScreenCategory(QString categoryIdArgument) {
+    const QString id = categoryIdArgument;
+    auto running = busy([this, id] { return _service.softDeleteScreenCategory(id); },
+                        [this]() -> QCoro::Task<void> {
+                            auto reloading = load(true);
+                            co_await reloading;
+                            ArticleManagementState next = _state;
+                            next.selectedScreenCategoryId.reset();
+                            next.linkedScreenProducts.clear();
+                            publish(std::move(next));
+                        },
+                        QStringLiteral("Categorie verwijderen mislukt."), false);
+    co_await running;
+}
+
+QCoro::Task<void> ArticleManagementController::reorderScreenCategoryTab(QString categoryIdArgument,
+                                                                        bool towardsStart) {
+    const QString id = categoryIdArgument;
+    VENQUIL_BUSY(reorderScreenCategoryTabs(id, towardsStart), VENQUIL_RELOAD, "Categorie-sortering mislukt.",
+                 false)
+}
+
+QCoro::Task<void> ArticleManagementController::updateScreenCategoryTabColor(QString categoryIdArgument,
+                                                                            std::optional<qint64> color) {
+    const QString id = categoryIdArgument;
+    VENQUIL_BUSY(updateScreenCategoryTabColor(id, color), VENQUIL_RELOAD, "Tabkleur opslaan mislukt.", false)
+}
+
+QCoro::Task<void>
+ArticleManagementController::updateScreenCategoryParent(QString categoryIdArgument,
+                                                        std::optional<QString> parentIdArgument) {
+    const QString id = categoryIdArgument;
+    const std::optional<QString> parentId = parentIdArgument;
+    auto running = busy([=, this] { return _service.updateScreenCategoryParent(id, parentId); },
+                        VENQUIL_RELOAD, QStringLiteral("Onbekende fout."), true, true);
+    co_await running;
+}
+
+QCoro::Task<void> ArticleManagementController::createKioskCategory(QString nameArgument) {
+    const QString name = nameArgument;
+    std::optional<QString> created;
+    auto running = busy(
+        [this, name, &created]() -> QCoro::Task<void> {
+            auto creating = _service.createKioskCategory(name);
+            created = co_await creating;
+        },
+        [this, &created]() -> QCoro::Task<void> {
+            auto refreshing = refreshKioskCategories();
+            co_await refreshing;
+            if (created) {
+                auto selecting = selectKioskCategory(*created);
+                co_await selecting;
+            }
+        },
+        QStringLiteral("Kiosk categorie aanmaken mislukt."), true);
+    co_await running;
+}
+
+QCoro::Task<void> ArticleManagementController::deleteKioskCategory(QString kioskCategoryIdArgument) {
+    const QString id = kioskCategoryIdArgument;
+    auto running = busy([this, id] { return _service.deleteKioskCategory(id); },
+                        [this]() -> QCoro::Task<void> {
+                            auto refreshing = refreshKioskCategories();
+                            co_await refreshing;
+                            ArticleManagementState next = _state;
+                            next.selectedKioskCategoryId.reset();
+                            next.linkedKioskProducts.clear();
+                            publish(std::move(next));
+                        },
+                        QStringLiteral("Kiosk categorie verwijderen mislukt."), false);
+    co_await running;
+}
+
+QCoro::Task<void> ArticleManagementController::updateKioskCategoryImageUrl(QString kioskCategoryIdArgument,
+                                                                           std::optional<QString> imageUrl) {
+    const QString id = kioskCategoryIdArgument;
+    VENQUIL_BUSY(
+        updateKioskCategoryImageUrl(id, imageUrl), [this] { return refreshKioskCategories(); },
+        "Afbeelding bijwerken mislukt.", false)
+}
+
+QCoro::Task<void> ArticleManagementController::addProductToKioskCategory(QString kioskCategoryIdArgument,
+                                                                         QString productIdArgument) {
+    const QString id = kioskCategoryIdArgument;
+    const QString productId = productIdArgument;
+    auto running = busy([=, this] { return _service.addProductToKioskCategory(id, productId); },
+                        [this, id]() -> QCoro::Task<void> {
+                            const QPointer<ArticleManagementController> self(this);
+                            auto reading = _service.loadKioskLinkedProducts(id);
+                            std::vector<AdminKioskLinkedProductRow> rows = co_await reading;
+                            if (!self)
+                                co_return;
+                            ArticleManagementState next = _state;
+                            next.linkedKioskProducts = std::move(rows);
+                            publish(std::move(next));
+                            auto refreshing = refreshKioskCategories();
+                            co_await refreshing;
+                        },
+                        QStringLiteral("Artikel koppelen mislukt."), false);
+    co_await running;
+}
+
+QCoro::Task<void> ArticleManagementController::removeProductFromKioskCategory(QString linkIdArgument) {
+    const QString linkId = linkIdArgument;
+    VENQUIL_BUSY(
+        removeProductFromKioskCategory(linkId), [this] { return refreshKioskCategories(); },
+        "Artikel ontkoppelen mislukt.", false)
+}
+
+#define VENQUIL_BUSY_PASSED_ON(serviceCall, after, fallback)                                                 \
+    auto running = busy(                                                                                     \
+        [=, this]() -> QCoro::Task<void> {                                                                   \
+            auto calling = _service.serviceCall;                                                             \
+            co_await calling;                                                                                \
+        },                                                                                                   \
+        after, QStringLiteral(fallback), true);                                                              \
+    const BusyOutcome outcome = co_await running;                                                            \
+    if (outcome.failure)                                                                                     \
+        throw ArticleEditError(failureText(outcome.failure, QStringLiteral(fallback)));
+
+QCoro::Task<void> ArticleManagementController::linkModifierProduct(bool isDefault,
+                                                                   QString modifierProductIdArgument,
+                                                                   QString priceModeArgument,
+                                                                   QString parentProductIdArgument) {
+    const QString modifier = modifierProductIdArgument;
+    const QString mode = priceModeArgument;
+    const QString parent = parentProductIdArgument;
+    VENQUIL_BUSY_PASSED_ON(linkModifierProduct(isDefault, modifier, mode, parent), VENQUIL_QUIET_RELOAD,
+                           "Koppelen condiment mislukt.")
+}
+
+QCoro::Task<void> ArticleManagementController::unlinkModifierProduct(QString linkIdArgument) {
+    const QString linkId = linkIdArgument;
+    VENQUIL_BUSY_PASSED_ON(unlinkModifierProduct(linkId), VENQUIL_QUIET_RELOAD, "Ontkoppelen mislukt.")
+}
+
+QCoro::Task<void> ArticleManagementController::linkPromptGroupToProduct(QString productIdArgument,
+                                                                        QString promptGroupIdArgument) {
+    const QString productId = productIdArgument;
+    const QString groupId = promptGroupIdArgument;
+    VENQUIL_BUSY_PASSED_ON(linkPromptGroupToProduct(productId, groupId), VENQUIL_QUIET_RELOAD,
+                           "Koppelen promptgroep mislukt.")
+}
+
+QCoro::Task<void> ArticleManagementController::unlinkPromptLink(QString linkIdArgument) {
+    const QString linkId = linkIdArgument;
+    VENQUIL_BUSY_PASSED_ON(unlinkPromptLink(linkId), VENQUIL_QUIET_RELOAD, "Ontkoppelen mislukt.")
+}
+
+QCoro::Task<void> ArticleManagementController::setPromptLinkChannels(QString linkIdArgument,
+                                                                     SalesChannelSet channelsArgument) {
+    const QString linkId = linkIdArgument;
+    const SalesChannelSet channels = channelsArgument;
+    VENQUIL_BUSY_PASSED_ON(
+        setPromptLinkChannels(linkId, channels), []() -> QCoro::Task<void> { co_return; },
+        "Kanalen opslaan mislukt.")
+}
+
+#undef VENQUIL_BUSY_PASSED_ON
+#undef VENQUIL_BUSY
+#undef VENQUIL_RELOAD
+#undef VENQUIL_QUIET_RELOAD
+
+QCoro::Task<void> ArticleManagementController::moveKioskCategoryOrder(QString kioskCategoryIdArgument,
+                                                                      bool towardsStart) {
+    const QString id = kioskCategoryIdArgument;
+    auto moving = _service.moveKioskCategoryOrder(id, towardsStart);
+    co_await moving;
+    auto refreshing = refreshKioskCategories();
+    co_await refreshing;
+}
+
+QCoro::Task<void> ArticleManagementController::moveKioskProductOrder(QString linkIdArgument,
+                                                                     bool towardsStart) {
+    const QString linkId = linkIdArgument;
+    const std::optional<QString> selected = _state.selectedKioskCategoryId;
+    if (!selected)
+        co_return;
+    const QPointer<ArticleManagementController> self(this);
+    auto moving = _service.moveKioskProductOrder(*selected, linkId, towardsStart);
+    co_await moving;
+    auto reading = _service.loadKioskLinkedProducts(*selected);
+    std::vector<AdminKioskLinkedProductRow> rows = co_await reading;
+    if (!self)
+        co_return;
+    ArticleManagementState next = _state;
+    next.linkedKioskProducts = std::move(rows);
+    publish(std::move(next));
+}
+
+QCoro::Task<ImportProductsResult>
+ArticleManagementController::importProducts(std::vector<ProductEditInput> inputsArgument) {
+    const std::vector<ProductEditInput> inputs = inputsArgument;
+    const QPointer<ArticleManagementController> self(this);
+    beginBusy();
+    ImportProductsResult result;
+    for (const ProductEditInput& input : inputs) {
+        auto saving = asOutcome(_service.saveProduct(input));
+        const TaskOutcome<QString> saved = co_await saving;
+        if (saved) {
+            ++(input.id ? result.updatedCount : result.createdCount);
+            continue;
+        }
+        const QString text = failureText(saved.error(), QStringLiteral("Onbekende fout."), true);
+        result.failures.append(
+            input.sourceLine ? QStringLiteral("Rij %1: %2: %3").arg(*input.sourceLine).arg(input.name, text)
+                             : input.name + QStringLiteral(": ") + text);
+    }
+    if (!self)
+        co_return result;
+    auto reloading = load(false);
+    co_await reloading;
+    if (self)
+        endBusy();
+    co_return result;
+}
+
+void ArticleManagementController::onPortalSyncCompleted(const QStringList& sections) {
+    static const QStringList kReloading{QStringLiteral("articles"), QStringLiteral("tax_rates"),
+                                        QStringLiteral("revenue_groups"), QStringLiteral("users"),
+                                        QStringLiteral("prompts")};
+    for (const QString& section : sections)
+        if (kReloading.contains(section)) {
+            load(false);
+            return;
+        }
+}
+
+} // namespace venquil

@@ -1,0 +1,951 @@
+#include "services/backoffice/article_management_service.h"
+
+#include "core/database/app_database.h"
+#include "core/database/schema/menu_prompt_tables.h"
+#include "core/domain/validation/modifier_prompt_validator.h"
+#include "core/domain/validation/product_role_validator.h"
+#include "core/masterdata/commands/masterdata_reference_commands.h"
+#include "core/masterdata/snapshots/masterdata_snapshot_keys.h"
+#include "core/masterdata/snapshots/prompt_snapshots.h"
+#include "core/masterdata/snapshots/screen_snapshots.h"
+#include "core/repositories/kiosk_screen_repository.h"
+#include "core/repositories/product_modifier_link_repository.h"
+#include "core/repositories/product_prompt_group_repository.h"
+#include "core/repositories/product_prompt_link_repository.h"
+#include "core/repositories/product_prompt_option_repository.h"
+#include "core/repositories/product_repository.h"
+#include "core/repositories/revenue_group_repository.h"
+#include "core/repositories/screen_category_repository.h"
+#include "core/repositories/tax_rate_repository.h"
+#include "core/use_cases/article_management/modifier_prompt_commands.h"
+#include "core/use_cases/article_management/save_product_command.h"
+#include "services/backoffice/masterdata_change_ports.h"
+#include "services/masterdata/masterdata_command_runner.h"
+#include "services/masterdata/runtime_masterdata_distribution_service.h"
+#include "services/runtime/task_outcome.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace venquil {
+
+namespace article_management_service_detail {
+
+// Awaits a database job and hands back its value, or passes its exception on.
+template <typename T> QCoro::Task<T> settled(QFuture<T> futureArgument) {
+    QFuture<T> future = futureArgument;
+    auto waiting = asOutcome(std::move(future));
+    TaskOutcome<T> outcome = co_await waiting;
+    outcome.rethrow();
+    co_return std::move(outcome).value();
+}
+
+QString messageOr(const CommandResult<QString>& result, const char* fallback) {
+    const QString message = result.error().message;
+    return message.isEmpty() ? QString::fromUtf8(fallback) : message;
+}
+
+void throwOnFailure(const CommandResult<QString>& result, const char* fallback) {
+    if (result.isFailure())
+        throw ArticleEditError(messageOr(result, fallback));
+}
+
+// Records one change of a row written directly, inside the write's own job and transaction.
+struct DirectChange {
+    QString entityType;
+    MasterdataChangeRecord change;
+};
+
+CommandMetadata metadataFor(const QString& commandId, const QString& deviceId, const QDateTime& now) {
+    CommandMetadata metadata;
+    metadata.commandId = commandId;
+    metadata.sourceDeviceId = deviceId;
+    metadata.createdAt = now;
+    return metadata;
+}
+
+MasterdataChangeRecord optionChange(const schema::ProductPromptOption& row) {
+    MasterdataChangeRecord change;
+    change.entityId = row.id;
+    change.version = promptSnapshotVersie(row.createdAt, row.updatedAt);
+    change.payload = promptOptionSnapshot(row);
+    change.tenantId = row.tenantId;
+    return change;
+}
+
+MasterdataChangeRecord linkChange(const schema::ProductPromptLink& row) {
+    MasterdataChangeRecord change;
+    change.entityId = row.id;
+    change.version = promptSnapshotVersie(row.createdAt, row.updatedAt);
+    change.payload = promptLinkSnapshot(row);
+    change.tenantId = row.tenantId;
+    return change;
+}
+
+// A screen category change: its version follows its update time in whole seconds.
+MasterdataChangeRecord categoryChange(const schema::ScreenCategory& row) {
+    MasterdataChangeRecord change;
+    change.entityId = row.id;
+    change.version = promptSnapshotVersie(row.createdAt, row.updatedAt);
+    change.payload = screenCategorySnapshot(row);
+    change.tenantId = row.tenantId;
+    change.locationId = row.locationId.value_or(QString());
+    return change;
+}
+
+} // namespace article_management_service_detail
+
+namespace ams = article_management_service_detail;
+
+ArticleManagementService::ArticleManagementService(ArticleManagementServiceParts parts)
+    : _parts(std::move(parts)) {
+    if (!_parts.database)
+        throw std::invalid_argument("ArticleManagementService: a database is required");
+    if (!_parts.clock)
+        _parts.clock = &SystemClock::instance();
+    if (!_parts.ids)
+        _parts.ids = &UuidIdSource::instance();
+}
+
+QString ArticleManagementService::newId(const char* prefix) const {
+    return QString::fromLatin1(prefix) + _parts.ids->newId();
+}
+
+QDateTime ArticleManagementService::now() const {
+    return _parts.clock->nowUtc();
+}
+
+void ArticleManagementService::weigerOpSatelliet() const {
+    if (!_parts.guard || !_parts.guard->canWrite())
+        throw ArticleEditError(QString::fromUtf8(kAuthorityMessage));
+}
+
+// --- reads ---
+
+#define VENQUIL_ARTICLE_READ(call)                                                                           \
+    const QString tenant = _parts.tenantId;                                                                  \
+    const QString location = _parts.locationId;                                                              \
+    auto reading = ams::settled(_parts.database->run([=](AppDatabase& database) {                            \
+        ArticleManagementReads reads(database, tenant, location);                                            \
+        return reads.call;                                                                                   \
+    }));                                                                                                     \
+    co_return co_await reading;
+
+QCoro::Task<ArticleManagementSnapshot>
+ArticleManagementService::loadSnapshot(ArticleSnapshotFlags flagsArgument) {
+    const ArticleSnapshotFlags flags = flagsArgument;
+    VENQUIL_ARTICLE_READ(loadSnapshot(flags))
+}
+
+QCoro::Task<std::vector<AdminKioskCategoryRow>> ArticleManagementService::loadKioskCategories(){
+    VENQUIL_ARTICLE_READ(loadKioskCategories())}
+
+QCoro::Task<std::vector<AdminKioskLinkedProductRow>> ArticleManagementService::loadKioskLinkedProducts(
+    QString kioskCategoryIdArgument) {
+    const QString id = kioskCategoryIdArgument;
+    VENQUIL_ARTICLE_READ(loadKioskLinkedProducts(id))
+}
+
+QCoro::Task<std::vector<AdminScreenLinkedProductRow>>
+ArticleManagementService::loadLinkedProductsForCategory(QString categoryIdArgument) {
+    const QString id = categoryIdArgument;
+    VENQUIL_ARTICLE_READ(loadLinkedProductsForCategory(id))
+}
+
+QCoro::Task<std::vector<AdminPromptGroupProductLinkRow>>
+ArticleManagementService::listProductsLinkedToPromptGroup(QString groupIdArgument) {
+    const QString id = groupIdArgument;
+    VENQUIL_ARTICLE_READ(listProductsLinkedToPromptGroup(id))
+}
+
+QCoro::Task<std::vector<AdminProductModifierLinkRow>>
+ArticleManagementService::listModifierLinksForProduct(QString productIdArgument) {
+    const QString id = productIdArgument;
+    VENQUIL_ARTICLE_READ(listModifierLinksForProduct(id))
+}
+
+QCoro::Task<std::vector<AdminProductPromptLinkRow>>
+ArticleManagementService::listPromptLinksForProduct(QString productIdArgument) {
+    const QString id = productIdArgument;
+    VENQUIL_ARTICLE_READ(listPromptLinksForProduct(id))
+}
+
+#undef VENQUIL_ARTICLE_READ
+
+// --- products ---
+
+QCoro::Task<QString> ArticleManagementService::saveProduct(ProductEditInput inputArgument) {
+    const ProductEditInput input = inputArgument;
+    weigerOpSatelliet();
+    ProductSaveContext context;
+    context.tenantId = _parts.tenantId;
+    context.locationId = _parts.locationId;
+    context.deviceId = _parts.deviceId;
+    context.now = now();
+    context.newProductId = newId("prod-");
+    context.commandId = newId("cmd-prod-");
+    std::optional<ProductEntry> stored;
+    if (input.id) {
+        const QString id = *input.id;
+        auto finding = ams::settled(_parts.database->run(
+            [id](AppDatabase& database) { return ProductRepository(database).findById(id); }));
+        stored = co_await finding;
+    }
+    const SaveProductCommand command = planProductSave(input, stored, context);
+    IdSource* ids = _parts.ids;
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    auto running = runner.runMutation(
+        command, QStringLiteral("product"),
+        [ids](AppDatabase& database) { return SaveProductCommandExecutor(database, *ids); },
+        SaveProductCommandExecutor::changeCount(command));
+    const CommandResult<QString> result = co_await running;
+    ams::throwOnFailure(result, "Product opslaan mislukt.");
+    co_return result.value();
+}
+
+QCoro::Task<void> ArticleManagementService::softDeleteProduct(QString productIdArgument) {
+    const QString productId = productIdArgument;
+    weigerOpSatelliet();
+    auto finding = ams::settled(_parts.database->run(
+        [productId](AppDatabase& database) { return ProductRepository(database).findById(productId); }));
+    const std::optional<ProductEntry> stored = co_await finding;
+    if (!stored)
+        co_return;
+    const QDateTime at = now();
+    SaveProductCommand command;
+    command.metadata = ams::metadataFor(newId("cmd-prod-del-"), _parts.deviceId, at);
+    command.product = stored->copyWith(stored->version + 1, at, at);
+    command.isNew = false;
+    IdSource* ids = _parts.ids;
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    auto running = runner.runMutation(command, QStringLiteral("product"), [ids](AppDatabase& database) {
+        return SaveProductCommandExecutor(database, *ids);
+    });
+    const CommandResult<QString> result = co_await running;
+    ams::throwOnFailure(result, "Product verwijderen mislukt.");
+}
+
+// --- groups, VAT rates and condiments ---
+
+QCoro::Task<void> ArticleManagementService::saveGroup(GroupEditInput inputArgument) {
+    const GroupEditInput input = inputArgument;
+    const QDateTime at = now();
+    const CommandMetadata metadata = ams::metadataFor(newId("cmd-rev-group-"), _parts.deviceId, at);
+    std::optional<MasterdataEntry> stored;
+    if (input.id) {
+        const QString id = *input.id;
+        auto finding = ams::settled(_parts.database->run(
+            [id](AppDatabase& database) { return RevenueGroupRepository(database).findById(id); }));
+        stored = co_await finding;
+    }
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    CommandResult<QString> result = CommandResult<QString>::success(QString());
+    const std::optional<QDateTime> deletedAt = input.isActive ? std::nullopt : std::optional<QDateTime>(at);
+    if (!stored) {
+        CreateRevenueGroupCommand command;
+        command.metadata = metadata;
+        command.id = newId("rev-group-");
+        command.tenantId = _parts.tenantId;
+        if (!_parts.locationId.isEmpty())
+            command.locationId = _parts.locationId;
+        command.name = input.name;
+        command.isActive = input.isActive;
+        command.version = 1;
+        command.deletedAt = deletedAt;
+        command.source = MasterdataSource::local;
+        command.tabColorArgb = input.tabColorArgb;
+        auto running =
+            runner.runMutation(command, QStringLiteral("revenue_group"), [](AppDatabase& database) {
+                return CreateRevenueGroupCommandExecutor(database);
+            });
+        result = co_await running;
+    } else {
+        UpdateRevenueGroupCommand command;
+        command.metadata = metadata;
+        command.id = stored->id;
+        command.name = input.name;
+        command.isActive = input.isActive;
+        command.version = stored->version + 1;
+        command.deletedAt = deletedAt;
+        command.source = MasterdataSource::local;
+        command.tabColorArgb = input.tabColorArgb;
+        command.clearTabColorArgb = !input.tabColorArgb;
+        auto running =
+            runner.runMutation(command, QStringLiteral("revenue_group"), [](AppDatabase& database) {
+                return UpdateRevenueGroupCommandExecutor(database);
+            });
+        result = co_await running;
+    }
+    ams::throwOnFailure(result, "Omzetgroep opslaan mislukt.");
+}
+
+QCoro::Task<void> ArticleManagementService::softDeleteGroup(QString groupIdArgument) {
+    const QString id = groupIdArgument;
+    auto finding = ams::settled(_parts.database->run(
+        [id](AppDatabase& database) { return RevenueGroupRepository(database).findById(id); }));
+    const std::optional<MasterdataEntry> stored = co_await finding;
+    if (!stored)
+        co_return;
+    const QDateTime at = now();
+    UpdateRevenueGroupCommand command;
+    command.metadata = ams::metadataFor(newId("cmd-rev-group-del-"), _parts.deviceId, at);
+    command.id = stored->id;
+    command.name = stored->name;
+    command.isActive = false;
+    command.version = stored->version + 1;
+    command.deletedAt = at;
+    command.source = MasterdataSource::local;
+    command.tabColorArgb = stored->tabColorArgb;
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    auto running = runner.runMutation(command, QStringLiteral("revenue_group"), [](AppDatabase& database) {
+        return UpdateRevenueGroupCommandExecutor(database);
+    });
+    const CommandResult<QString> result = co_await running;
+    ams::throwOnFailure(result, "Omzetgroep verwijderen mislukt.");
+}
+
+QCoro::Task<void> ArticleManagementService::saveTax(TaxEditInput inputArgument) {
+    const TaxEditInput input = inputArgument;
+    const QDateTime at = now();
+    const CommandMetadata metadata = ams::metadataFor(newId("cmd-tax-"), _parts.deviceId, at);
+    std::optional<TaxRateEntry> stored;
+    if (input.id) {
+        const QString id = *input.id;
+        auto finding = ams::settled(_parts.database->run(
+            [id](AppDatabase& database) { return TaxRateRepository(database).findById(id); }));
+        stored = co_await finding;
+    }
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    CommandResult<QString> result = CommandResult<QString>::success(QString());
+    const std::optional<QDateTime> deletedAt = input.isActive ? std::nullopt : std::optional<QDateTime>(at);
+    if (!stored) {
+        CreateTaxRateCommand command;
+        command.metadata = metadata;
+        command.id = newId("tax-");
+        command.tenantId = _parts.tenantId;
+        if (!_parts.locationId.isEmpty())
+            command.locationId = _parts.locationId;
+        command.name = input.name;
+        command.rateBps = input.rateBps;
+        command.priceIncludesTax = input.priceIncludesTax;
+        command.isActive = input.isActive;
+        command.version = 1;
+        command.deletedAt = deletedAt;
+        command.source = MasterdataSource::local;
+        auto running = runner.runMutation(command, QStringLiteral("tax_rate"), [](AppDatabase& database) {
+            return CreateTaxRateCommandExecutor(database);
+        });
+        result = co_await running;
+    } else {
+        UpdateTaxRateCommand command;
+        command.metadata = metadata;
+        command.id = stored->id;
+        command.name = input.name;
+        command.rateBps = input.rateBps;
+        command.priceIncludesTax = input.priceIncludesTax;
+        command.isActive = input.isActive;
+        command.version = stored->version + 1;
+        command.deletedAt = deletedAt;
+        command.source = MasterdataSource::local;
+        auto running = runner.runMutation(command, QStringLiteral("tax_rate"), [](AppDatabase& database) {
+            return UpdateTaxRateCommandExecutor(database);
+        });
+        result = co_await running;
+    }
+    ams::throwOnFailure(result, "BTW opslaan mislukt.");
+}
+
+QCoro::Task<void> ArticleManagementService::softDeleteTax(QString taxRateIdArgument) {
+    const QString id = taxRateIdArgument;
+    auto finding = ams::settled(_parts.database->run(
+        [id](AppDatabase& database) { return TaxRateRepository(database).findById(id); }));
+    const std::optional<TaxRateEntry> stored = co_await finding;
+    if (!stored)
+        co_return;
+    const QDateTime at = now();
+    UpdateTaxRateCommand command;
+    command.metadata = ams::metadataFor(newId("cmd-tax-del-"), _parts.deviceId, at);
+    command.id = stored->id;
+    command.name = stored->name;
+    command.rateBps = stored->rateBps;
+    command.priceIncludesTax = stored->priceIncludesTax;
+    command.isActive = false;
+    command.version = stored->version + 1;
+    command.deletedAt = at;
+    command.source = MasterdataSource::local;
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    auto running = runner.runMutation(command, QStringLiteral("tax_rate"), [](AppDatabase& database) {
+        return UpdateTaxRateCommandExecutor(database);
+    });
+    const CommandResult<QString> result = co_await running;
+    ams::throwOnFailure(result, "BTW verwijderen mislukt.");
+}
+
+QCoro::Task<QString> ArticleManagementService::saveModifier(ModifierEditInput inputArgument) {
+    const ModifierEditInput input = inputArgument;
+    if (auto issue = ModifierPromptValidator::validateRequiredName(input.name, QStringLiteral("Condiment")))
+        throw ArticleEditError(issue->message);
+    if (input.priceCents < 0)
+        throw ArticleEditError(QStringLiteral("priceDeltaCents must be >= 0."));
+    // What the condiment dialog does not show keeps its stored value (defaults for a new condiment).
+    ProductEditInput product;
+    product.id = input.id;
+    product.name = input.name.trimmed();
+    product.priceCents = input.priceCents;
+    product.revenueGroupId = input.revenueGroupId;
+    product.taxRateId = input.taxRateId;
+    product.isActive = input.isActive;
+    product.productRole = input.productRole;
+    product.showOnMainGrid = input.showOnMainGrid;
+    auto saving = saveProduct(product);
+    co_return co_await saving;
+}
+
+QCoro::Task<void> ArticleManagementService::softDeleteModifier(QString productIdArgument) {
+    const QString id = productIdArgument;
+    auto deleting = softDeleteProduct(id);
+    co_await deleting;
+}
+
+QCoro::Task<QString> ArticleManagementService::linkModifierProduct(bool isDefault,
+                                                                   QString modifierProductIdArgument,
+                                                                   QString priceModeArgument,
+                                                                   QString parentProductIdArgument) {
+    const QString modifierProductId = modifierProductIdArgument;
+    const QString priceMode = priceModeArgument;
+    const QString parentProductId = parentProductIdArgument;
+    weigerOpSatelliet();
+    auto reading = ams::settled(_parts.database->run([parentProductId](AppDatabase& database) {
+        qint64 next = 0;
+        for (const auto& link : ProductModifierLinkRepository(database).listByParentProduct(parentProductId))
+            next = std::max(next, link.sortOrder + 1);
+        return next;
+    }));
+    const qint64 sortOrder = co_await reading;
+    const QDateTime at = now();
+    LinkModifierProductCommand command;
+    command.metadata = ams::metadataFor(newId("cmd-pml-link-"), _parts.deviceId, at);
+    command.link.id = newId("pml-");
+    command.link.tenantId = _parts.tenantId;
+    command.link.parentProductId = parentProductId;
+    command.link.modifierProductId = modifierProductId;
+    command.link.sortOrder = sortOrder;
+    command.link.priceMode = priceMode;
+    command.link.isDefault = isDefault;
+    command.link.createdAt = at;
+    IdSource* ids = _parts.ids;
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    auto running = runner.runMutation(command, QStringLiteral("modifier_link"), [ids](AppDatabase& database) {
+        return LinkModifierProductCommandExecutor(database, *ids);
+    });
+    const CommandResult<QString> result = co_await running;
+    ams::throwOnFailure(result, "Koppelen condiment mislukt.");
+    co_return result.value();
+}
+
+QCoro::Task<void> ArticleManagementService::unlinkModifierProduct(QString linkIdArgument) {
+    const QString linkId = linkIdArgument;
+    weigerOpSatelliet();
+    UnlinkModifierProductCommand command;
+    command.metadata = ams::metadataFor(newId("cmd-pml-unlink-"), _parts.deviceId, now());
+    command.linkId = linkId;
+    IdSource* ids = _parts.ids;
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    auto running = runner.runMutation(command, QStringLiteral("modifier_link"), [ids](AppDatabase& database) {
+        return UnlinkModifierProductCommandExecutor(database, *ids);
+    });
+    const CommandResult<QString> result = co_await running;
+    ams::throwOnFailure(result, "Ontkoppelen mislukt.");
+}
+
+// --- pop-up groups, options and links ---
+
+QCoro::Task<QString> ArticleManagementService::savePromptGroup(PromptGroupEditInput inputArgument) {
+    const PromptGroupEditInput input = inputArgument;
+    weigerOpSatelliet();
+    const QDateTime at = now();
+    const CommandMetadata metadata = ams::metadataFor(newId("cmd-ppg-"), _parts.deviceId, at);
+    std::optional<ProductPromptGroupEntry> stored;
+    if (input.id) {
+        const QString id = *input.id;
+        auto finding = ams::settled(_parts.database->run(
+            [id](AppDatabase& database) { return ProductPromptGroupRepository(database).findById(id); }));
+        stored = co_await finding;
+    }
+    ProductPromptGroupEntry group;
+    group.id = stored ? stored->id : newId("ppg-");
+    group.tenantId = stored ? stored->tenantId : _parts.tenantId;
+    group.name = input.name.trimmed();
+    group.promptType = input.promptType.trimmed();
+    group.minChoices = input.minChoices;
+    group.maxChoices = input.maxChoices;
+    group.isRequired = input.isRequired;
+    group.isActive = input.isActive;
+    group.version = stored ? stored->version + 1 : 1;
+    group.source = MasterdataSource::local;
+    group.createdAt = stored ? stored->createdAt : at;
+    group.updatedAt = at;
+    if (!input.isActive)
+        group.deletedAt = at;
+    IdSource* ids = _parts.ids;
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    CommandResult<QString> result = CommandResult<QString>::success(QString());
+    if (!stored) {
+        CreatePromptGroupCommand command;
+        command.metadata = metadata;
+        command.group = group;
+        auto running =
+            runner.runMutation(command, QStringLiteral("prompt_group"), [ids](AppDatabase& database) {
+                return CreatePromptGroupCommandExecutor(database, *ids);
+            });
+        result = co_await running;
+    } else {
+        UpdatePromptGroupCommand command;
+        command.metadata = metadata;
+        command.group = group;
+        auto running =
+            runner.runMutation(command, QStringLiteral("prompt_group"), [ids](AppDatabase& database) {
+                return UpdatePromptGroupCommandExecutor(database, *ids);
+            });
+        result = co_await running;
+    }
+    ams::throwOnFailure(result, "Opslaan van promptgroep mislukt.");
+    co_return result.value();
+}
+
+QCoro::Task<void> ArticleManagementService::softDeletePromptGroup(QString groupIdArgument) {
+    const QString id = groupIdArgument;
+    weigerOpSatelliet();
+    auto finding = ams::settled(_parts.database->run(
+        [id](AppDatabase& database) { return ProductPromptGroupRepository(database).findById(id); }));
+    const std::optional<ProductPromptGroupEntry> stored = co_await finding;
+    if (!stored)
+        co_return;
+    const QDateTime at = now();
+    SoftDeletePromptGroupCommand command;
+    command.metadata = ams::metadataFor(newId("cmd-ppg-del-"), _parts.deviceId, at);
+    command.group = *stored;
+    command.group.isActive = false;
+    command.group.version = stored->version + 1;
+    command.group.source = MasterdataSource::local;
+    command.group.updatedAt = at;
+    command.group.deletedAt = at;
+    IdSource* ids = _parts.ids;
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    auto running = runner.runMutation(command, QStringLiteral("prompt_group"), [ids](AppDatabase& database) {
+        return SoftDeletePromptGroupCommandExecutor(database, *ids);
+    });
+    const CommandResult<QString> result = co_await running;
+    ams::throwOnFailure(result, "Verwijderen van promptgroep mislukt.");
+}
+
+QCoro::Task<QString> ArticleManagementService::linkPromptGroupToProduct(QString productIdArgument,
+                                                                        QString promptGroupIdArgument) {
+    const QString productId = productIdArgument;
+    const QString promptGroupId = promptGroupIdArgument;
+    weigerOpSatelliet();
+    auto reading = ams::settled(_parts.database->run([productId](AppDatabase& database) {
+        qint64 next = 0;
+        for (const auto& link : ProductPromptLinkRepository(database).listByProduct(productId))
+            next = std::max(next, link.sortOrder + 1);
+        return next;
+    }));
+    const qint64 sortOrder = co_await reading;
+    const QDateTime at = now();
+    LinkPromptToProductCommand command;
+    command.metadata = ams::metadataFor(newId("cmd-ppl-link-"), _parts.deviceId, at);
+    command.link.id = newId("ppl-");
+    command.link.tenantId = _parts.tenantId;
+    command.link.productId = productId;
+    command.link.promptGroupId = promptGroupId;
+    command.link.sortOrder = sortOrder;
+    command.link.createdAt = at;
+    IdSource* ids = _parts.ids;
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    auto running = runner.runMutation(command, QStringLiteral("prompt_link"), [ids](AppDatabase& database) {
+        return LinkPromptToProductCommandExecutor(database, *ids);
+    });
+    const CommandResult<QString> result = co_await running;
+    ams::throwOnFailure(result, "Koppelen promptgroep mislukt.");
+    co_return result.value();
+}
+
+QCoro::Task<void> ArticleManagementService::unlinkPromptLink(QString linkIdArgument) {
+    const QString linkId = linkIdArgument;
+    weigerOpSatelliet();
+    UnlinkPromptFromProductCommand command;
+    command.metadata = ams::metadataFor(newId("cmd-ppl-unlink-"), _parts.deviceId, now());
+    command.linkId = linkId;
+    IdSource* ids = _parts.ids;
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    auto running = runner.runMutation(command, QStringLiteral("prompt_link"), [ids](AppDatabase& database) {
+        return UnlinkPromptFromProductCommandExecutor(database, *ids);
+    });
+    const CommandResult<QString> result = co_await running;
+    ams::throwOnFailure(result, "Ontkoppelen mislukt.");
+}
+
+// Writes directly and records the rows' changes in the same transaction; broadcast after the commit, then
+// the change hook. Refused on a replica before anything is written.
+template <typename Write>
+QCoro::Task<std::invoke_result_t<Write&, AppDatabase&, std::vector<ams::DirectChange>&>>
+recordedWrite(const ArticleManagementServiceParts& parts, Write writeArgument) {
+    using R = std::invoke_result_t<Write&, AppDatabase&, std::vector<ams::DirectChange>&>;
+    Write write = writeArgument;
+    RuntimeMasterdataDistributionService* distribution = parts.distribution;
+    if (!distribution)
+        throw ArticleEditError(
+            QStringLiteral("Masterdata distribution service is required for runMutation."));
+    auto reserving = distribution->reserveEventId();
+    const QString eventId = co_await reserving;
+    const QString deviceId = parts.deviceId;
+    const Clock* clock = parts.clock;
+    struct Written {
+        R value;
+        std::vector<MasterdataRecordContext> contexts;
+        std::vector<QString> types;
+    };
+    auto writing = ams::settled(parts.database->run([write, distribution, eventId, deviceId,
+                                                     clock](AppDatabase& database) mutable {
+        return database.connection().transaction([&] {
+            std::vector<ams::DirectChange> changes;
+            Written written{write(database, changes), {}, {}};
+            bool first = true;
+            for (const ams::DirectChange& change : changes) {
+                CommandMetadata metadata;
+                metadata.sourceDeviceId = deviceId;
+                metadata.createdAt = clock->nowUtc();
+                written.contexts.push_back(distribution->recordChangeInTransaction(
+                    database, masterdata_mutation::recordRequest(change.entityType, change.change, metadata),
+                    first ? eventId : QString()));
+                first = false;
+                if (std::find(written.types.begin(), written.types.end(), change.entityType) ==
+                    written.types.end())
+                    written.types.push_back(change.entityType);
+            }
+            return written;
+        });
+    }));
+    Written written = co_await writing;
+    for (const MasterdataRecordContext& context : written.contexts)
+        distribution->broadcastChange(context);
+    for (const QString& type : written.types)
+        notifyMasterdataChanged(type);
+    co_return std::move(written.value);
+}
+
+QCoro::Task<QString> ArticleManagementService::savePromptOption(PromptOptionEditInput inputArgument) {
+    const PromptOptionEditInput input = inputArgument;
+    weigerOpSatelliet();
+    if (auto issue = ModifierPromptValidator::validatePromptOptionPriceMode(
+            input.linkedModifierProductId, input.priceCents, input.priceMode))
+        throw ArticleEditError(issue->message);
+    const QString mode = *input.priceMode;
+    const qint64 delta = mode == QLatin1String("override_price") ? input.priceCents.value_or(0) : 0;
+    if (delta < 0)
+        throw ArticleEditError(QStringLiteral("priceDeltaCents must be >= 0."));
+    const QDateTime at = now();
+    const QString newOptionId = newId("ppo-");
+    const QString tenantId = _parts.tenantId;
+    auto writing = recordedWrite(_parts, [input, mode, delta, at, newOptionId, tenantId](
+                                             AppDatabase& database, std::vector<ams::DirectChange>& changes) {
+        ProductPromptOptionRepository options(database);
+        const std::optional<ProductPromptOptionEntry> stored =
+            input.id ? options.findById(*input.id) : std::nullopt;
+        QString name = input.name.trimmed();
+        if (input.linkedModifierProductId && !input.linkedModifierProductId->trimmed().isEmpty()) {
+            const auto condiment = ProductRepository(database).findById(*input.linkedModifierProductId);
+            if (!condiment)
+                throw ArticleEditError(QStringLiteral("Gekoppeld condiment niet gevonden."));
+            if (auto issue = ProductRoleValidator::validateModifierProductRole(condiment->productRole))
+                throw ArticleEditError(issue->message);
+            if (name.isEmpty())
+                name = condiment->name.trimmed().isEmpty() ? QStringLiteral("Optie") : condiment->name;
+        }
+        ProductPromptOptionEntry option;
+        option.id = stored ? stored->id : newOptionId;
+        option.tenantId = stored ? stored->tenantId : tenantId;
+        option.promptGroupId = stored ? stored->promptGroupId : input.fixedPromptGroupId;
+        option.name = name;
+        option.priceDeltaCents = delta;
+        option.priceMode = mode;
+        if (mode == QLatin1String("override_price"))
+            option.overridePriceCents = input.priceCents;
+        option.onlinePriceCents = input.channelPrices.onlinePriceCents;
+        option.kioskPriceCents = input.channelPrices.kioskPriceCents;
+        option.sortOrder = input.sortOrder;
+        option.isActive = input.isActive;
+        option.createdAt = stored ? stored->createdAt : at;
+        if (!input.isActive)
+            option.deletedAt = at;
+        option.linkedModifierProductId = input.linkedModifierProductId;
+        if (stored)
+            options.update(option);
+        else
+            options.create(option);
+        if (const auto row = schema::productPromptOptionsTable().selectOne(database.connection(),
+                                                                           "WHERE \"id\" = ?", option.id))
+            changes.push_back(ams::DirectChange{QStringLiteral("prompt_option"), ams::optionChange(*row)});
+        return option.id;
+    });
+    co_return co_await writing;
+}
+
+QCoro::Task<void> ArticleManagementService::softDeletePromptOption(QString optionIdArgument) {
+    const QString id = optionIdArgument;
+    weigerOpSatelliet();
+    const QDateTime at = now();
+    auto writing = recordedWrite(_parts, [id, at](AppDatabase& database,
+                                                  std::vector<ams::DirectChange>& changes) {
+        ProductPromptOptionRepository options(database);
+        std::optional<ProductPromptOptionEntry> stored = options.findById(id);
+        if (!stored)
+            return false;
+        stored->isActive = false;
+        stored->deletedAt = at;
+        options.update(*stored);
+        if (const auto row =
+                schema::productPromptOptionsTable().selectOne(database.connection(), "WHERE \"id\" = ?", id))
+            changes.push_back(ams::DirectChange{QStringLiteral("prompt_option"), ams::optionChange(*row)});
+        return true;
+    });
+    co_await writing;
+}
+
+QCoro::Task<void> ArticleManagementService::setPromptLinkChannels(QString linkIdArgument,
+                                                                  SalesChannelSet channelsArgument) {
+    const QString id = linkIdArgument;
+    const SalesChannelSet channels = channelsArgument;
+    weigerOpSatelliet();
+    auto writing =
+        recordedWrite(_parts, [id, channels](AppDatabase& database, std::vector<ams::DirectChange>& changes) {
+            ProductPromptLinkRepository(database).updateChannels(
+                id, channels.empty() ? std::nullopt : std::optional<SalesChannelSet>(channels));
+            if (const auto row = schema::productPromptLinksTable().selectOne(database.connection(),
+                                                                             "WHERE \"id\" = ?", id))
+                changes.push_back(ams::DirectChange{QStringLiteral("prompt_link"), ams::linkChange(*row)});
+            return true;
+        });
+    co_await writing;
+}
+
+// --- screen categories ---
+
+namespace article_management_service_detail {
+
+// A swap keeps the update time, so the version is raised above the changelog's newest one.
+void recordCategory(AppDatabase& database, const QString& id, std::vector<DirectChange>& changes) {
+    const QString type = QStringLiteral("screen_category");
+    if (const auto row = ScreenCategoryRepository(database).findById(id)) {
+        MasterdataChangeRecord change = categoryChange(*row);
+        change.version = masterdata_mutation::nextVersion(database, type, id, change.version);
+        changes.push_back(DirectChange{type, std::move(change)});
+    }
+}
+
+std::optional<QString> locationOrNone(const QString& locationId) {
+    return locationId.isEmpty() ? std::nullopt : std::optional<QString>(locationId);
+}
+
+} // namespace article_management_service_detail
+
+QCoro::Task<QString> ArticleManagementService::createScreenCategory(QString nameArgument) {
+    const QString name = nameArgument.trimmed();
+    if (name.isEmpty())
+        throw ArticleEditError(QStringLiteral("Naam is verplicht."));
+    weigerOpSatelliet();
+    const QDateTime at = now();
+    const QString newCategoryId = newId("sc-");
+    const QString tenantId = _parts.tenantId;
+    const std::optional<QString> location = ams::locationOrNone(_parts.locationId);
+    auto writing = recordedWrite(_parts, [=](AppDatabase& database, std::vector<ams::DirectChange>& changes) {
+        ScreenCategoryRepository categories(database);
+        qint64 highest = -1;
+        for (const auto& category : categories.listForLocation(tenantId, location)) {
+            highest = std::max(highest, category.sortOrder);
+            if (category.name.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                if (!category.isActive) {
+                    categories.setActive(category.id, true, at);
+                    ams::recordCategory(database, category.id, changes);
+                }
+                return category.id;
+            }
+        }
+        schema::ScreenCategory row;
+        row.id = newCategoryId;
+        row.tenantId = tenantId;
+        row.locationId = location;
+        row.name = name;
+        row.sortOrder = highest + 1;
+        row.isActive = true;
+        row.createdAt = at;
+        row.updatedAt = at;
+        categories.insert(row);
+        ams::recordCategory(database, row.id, changes);
+        return row.id;
+    });
+    co_return co_await writing;
+}
+
+QCoro::Task<void> ArticleManagementService::softDeleteScreenCategory(QString categoryIdArgument) {
+    const QString id = categoryIdArgument;
+    weigerOpSatelliet();
+    const QDateTime at = now();
+    auto writing =
+        recordedWrite(_parts, [id, at](AppDatabase& database, std::vector<ams::DirectChange>& changes) {
+            ScreenCategoryRepository(database).setActive(id, false, at);
+            ams::recordCategory(database, id, changes);
+            return true;
+        });
+    co_await writing;
+}
+
+QCoro::Task<void> ArticleManagementService::reorderScreenCategoryTabs(QString categoryIdArgument,
+                                                                      bool towardsStart) {
+    const QString id = categoryIdArgument;
+    weigerOpSatelliet();
+    const QString tenantId = _parts.tenantId;
+    const std::optional<QString> location = ams::locationOrNone(_parts.locationId);
+    auto writing = recordedWrite(_parts, [=](AppDatabase& database, std::vector<ams::DirectChange>& changes) {
+        ScreenCategoryRepository categories(database);
+        const auto all = categories.listForLocation(tenantId, location);
+        const auto found = std::find_if(all.begin(), all.end(), [&id](const auto& c) { return c.id == id; });
+        if (found == all.end())
+            return false;
+        const qint64 position = found - all.begin();
+        const qint64 neighbour = towardsStart ? position - 1 : position + 1;
+        if (neighbour < 0 || neighbour >= static_cast<qint64>(all.size()))
+            return false;
+        categories.swapSortOrders(*found, all[neighbour]);
+        ams::recordCategory(database, found->id, changes);
+        ams::recordCategory(database, all[neighbour].id, changes);
+        return true;
+    });
+    co_await writing;
+}
+
+QCoro::Task<void> ArticleManagementService::updateScreenCategoryTabColor(QString categoryIdArgument,
+                                                                         std::optional<qint64> color) {
+    const QString id = categoryIdArgument;
+    weigerOpSatelliet();
+    const QDateTime at = now();
+    auto writing = recordedWrite(
+        _parts, [id, color, at](AppDatabase& database, std::vector<ams::DirectChange>& changes) {
+            ScreenCategoryRepository(database).setTabColor(id, color, at);
+            ams::recordCategory(database, id, changes);
+            return true;
+        });
+    co_await writing;
+}
+
+QCoro::Task<void>
+ArticleManagementService::updateScreenCategoryParent(QString categoryIdArgument,
+                                                     std::optional<QString> parentIdArgument) {
+    const QString id = categoryIdArgument;
+    const std::optional<QString> parentId = parentIdArgument;
+    if (parentId && *parentId == id)
+        throw ArticleEditError(QStringLiteral("Een categorie kan niet onder zichzelf vallen."));
+    weigerOpSatelliet();
+    const QDateTime at = now();
+    const QString tenantId = _parts.tenantId;
+    auto writing = recordedWrite(_parts, [=](AppDatabase& database, std::vector<ams::DirectChange>& changes) {
+        ScreenCategoryRepository categories(database);
+        if (parentId) {
+            // Only this tenant's rows count: one level of sub-categories.
+            const auto parent = categories.findById(*parentId);
+            if (!parent || parent->tenantId != tenantId || parent->parentId)
+                throw ArticleEditError(QStringLiteral(
+                    "Kies een hoofdtab; een subcategorie kan zelf geen subcategorieën hebben."));
+            if (categories.hasChildren(tenantId, id))
+                throw ArticleEditError(QStringLiteral(
+                    "Deze categorie heeft zelf subcategorieën en kan niet onder een andere vallen."));
+        }
+        categories.setParent(id, parentId, at);
+        ams::recordCategory(database, id, changes);
+        return true;
+    });
+    co_await writing;
+}
+
+// --- kiosk menu ---
+
+QCoro::Task<QString> ArticleManagementService::createKioskCategory(QString nameArgument) {
+    const QString name = nameArgument;
+    weigerOpSatelliet();
+    const QString tenantId = _parts.tenantId;
+    const std::optional<QString> location = ams::locationOrNone(_parts.locationId);
+    const Clock* clock = _parts.clock;
+    IdSource* ids = _parts.ids;
+    auto writing = ams::settled(_parts.database->run([=](AppDatabase& database) {
+        try {
+            return KioskScreenRepository(database, *clock, *ids).createCategory(tenantId, location, name);
+        } catch (const std::invalid_argument& refused) {
+            throw ArticleEditError(QString::fromUtf8(refused.what()));
+        }
+    }));
+    co_return co_await writing;
+}
+
+#define VENQUIL_KIOSK_WRITE(statement)                                                                       \
+    weigerOpSatelliet();                                                                                     \
+    const Clock* clock = _parts.clock;                                                                       \
+    IdSource* ids = _parts.ids;                                                                              \
+    const QString tenantId = _parts.tenantId;                                                                \
+    const std::optional<QString> location = ams::locationOrNone(_parts.locationId);                          \
+    auto writing = ams::settled(_parts.database->run([=](AppDatabase& database) {                            \
+        KioskScreenRepository kiosk(database, *clock, *ids);                                                 \
+        statement;                                                                                           \
+        return true;                                                                                         \
+    }));                                                                                                     \
+    co_await writing;
+
+QCoro::Task<void> ArticleManagementService::deleteKioskCategory(QString kioskCategoryIdArgument) {
+    const QString id = kioskCategoryIdArgument;
+    VENQUIL_KIOSK_WRITE(kiosk.deleteCategory(id))
+}
+
+QCoro::Task<void> ArticleManagementService::moveKioskCategoryOrder(QString kioskCategoryIdArgument,
+                                                                   bool towardsStart) {
+    const QString id = kioskCategoryIdArgument;
+    VENQUIL_KIOSK_WRITE(kiosk.moveCategory(tenantId, location, id,
+                                           towardsStart ? KioskMoveDirection::up : KioskMoveDirection::down))
+}
+
+QCoro::Task<void>
+ArticleManagementService::updateKioskCategoryImageUrl(QString kioskCategoryIdArgument,
+                                                      std::optional<QString> imageUrlArgument) {
+    const QString id = kioskCategoryIdArgument;
+    const std::optional<QString> imageUrl = imageUrlArgument;
+    VENQUIL_KIOSK_WRITE(kiosk.setImage(id, imageUrl))
+}
+
+QCoro::Task<void> ArticleManagementService::addProductToKioskCategory(QString kioskCategoryIdArgument,
+                                                                      QString productIdArgument) {
+    const QString id = kioskCategoryIdArgument;
+    const QString productId = productIdArgument;
+    VENQUIL_KIOSK_WRITE(kiosk.linkProduct(id, productId))
+}
+
+QCoro::Task<void> ArticleManagementService::removeProductFromKioskCategory(QString linkIdArgument) {
+    const QString linkId = linkIdArgument;
+    VENQUIL_KIOSK_WRITE(kiosk.unlink(linkId))
+}
+
+QCoro::Task<void> ArticleManagementService::moveKioskProductOrder(QString kioskCategoryIdArgument,
+                                                                  QString linkIdArgument, bool towardsStart) {
+    const QString id = kioskCategoryIdArgument;
+    const QString linkId = linkIdArgument;
+    VENQUIL_KIOSK_WRITE(
+        kiosk.moveProduct(id, linkId, towardsStart ? KioskMoveDirection::up : KioskMoveDirection::down))
+}
+
+#undef VENQUIL_KIOSK_WRITE
+
+void ArticleManagementService::meldKioskCategorieenAanPortal() {
+    if (_parts.pushSection)
+        _parts.pushSection(QStringLiteral("kiosk_category"));
+}
+
+} // namespace venquil

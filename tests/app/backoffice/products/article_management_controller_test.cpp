@@ -1,0 +1,228 @@
+// The article management controller over the real service and a real database file: loads, failure
+// texts, the load generation, the product import and the quiet reload after portal pulls.
+
+#include "app/backoffice/products/article_management_controller.h"
+
+#include "core/database/app_database.h"
+#include "core/masterdata/masterdata_apply_registry.h"
+#include "services/backoffice/article_management_service.h"
+#include "services/masterdata/runtime_masterdata_authority_guard.h"
+#include "services/masterdata/runtime_masterdata_distribution_service.h"
+#include "support/qstring_print.h"
+#include "support/task_run.h"
+#include "support/temp_database.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QDeadlineTimer>
+#include <QPromise>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace venquil;
+
+namespace article_management_controller_test {
+
+using venquil::testing::runToEnd;
+
+namespace {
+
+// Runs the event loop until `done` holds (at most 10 s).
+template <typename F> bool waitUntil(F done) {
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class ArticleManagementControllerTest : public ::testing::Test {
+protected:
+    ArticleManagementControllerTest() : guard([] { return RuntimeMasterdataAuthority::authority; }) {
+        MasterdataDistributionParts parts;
+        parts.database = &db.database();
+        parts.guard = &guard;
+        parts.applyRegistry = &registry;
+        distribution = std::make_unique<RuntimeMasterdataDistributionService>(std::move(parts));
+        ArticleManagementServiceParts service;
+        service.database = &db.database();
+        service.guard = &guard;
+        service.distribution = distribution.get();
+        service.tenantId = QStringLiteral("t1");
+        service.locationId = QStringLiteral("l1");
+        service.deviceId = QStringLiteral("dev-1");
+        articles = std::make_unique<ArticleManagementService>(std::move(service));
+        controller = std::make_unique<ArticleManagementController>(*articles);
+        ArticleManagementService* s = articles.get();
+        controller->setSnapshotLoader([this, s](ArticleSnapshotFlags flags) {
+            ++loads;
+            return s->loadSnapshot(flags);
+        });
+    }
+
+    void run(QCoro::Task<void> task) {
+        auto outcome = runToEnd(std::move(task));
+        ASSERT_TRUE(outcome.ok()) << outcome.errorMessage().toStdString();
+    }
+    std::optional<QString> save(const ProductEditInput& input) {
+        auto outcome = runToEnd(controller->saveProduct(input));
+        EXPECT_TRUE(outcome.ok()) << outcome.errorMessage().toStdString();
+        return outcome.ok() ? outcome.value() : std::nullopt;
+    }
+    ProductEditInput product(const QString& name) {
+        ProductEditInput input;
+        input.name = name;
+        input.priceCents = 250;
+        input.revenueGroupId = QStringLiteral("rg-1");
+        input.taxRateId = QStringLiteral("tax-21");
+        return input;
+    }
+
+    venquil::testing::TempAppDatabase db;
+    RuntimeMasterdataAuthorityGuard guard;
+    MasterdataApplyRegistry registry;
+    std::unique_ptr<RuntimeMasterdataDistributionService> distribution;
+    std::unique_ptr<ArticleManagementService> articles;
+    std::unique_ptr<ArticleManagementController> controller;
+    int loads = 0;
+};
+
+TEST_F(ArticleManagementControllerTest, FirstLoadAndAFailingLoadThatKeepsTheRows) {
+    EXPECT_TRUE(controller->state().isLoading);
+    run(controller->load());
+    EXPECT_FALSE(controller->state().isLoading);
+    EXPECT_TRUE(controller->state().products.empty());
+    EXPECT_FALSE(controller->state().errorMessage);
+
+    const std::optional<QString> id = save(product(QStringLiteral("Bier")));
+    EXPECT_TRUE(id && id->startsWith("prod-"));
+    ASSERT_EQ(controller->state().products.size(), 1u);
+    controller->setSnapshotLoader([](ArticleSnapshotFlags) -> QCoro::Task<ArticleManagementSnapshot> {
+        throw std::runtime_error("disk");
+        co_return ArticleManagementSnapshot{};
+    });
+    run(controller->load());
+    EXPECT_EQ(controller->state().errorMessage, "Artikelbeheer laden mislukt.");
+    EXPECT_FALSE(controller->state().isLoading);
+    EXPECT_EQ(controller->state().products.size(), 1u);
+}
+
+TEST_F(ArticleManagementControllerTest, FailureTextsFollowTheirOperation) {
+    run(controller->load());
+    ProductEditInput bad = product(QStringLiteral("Fout"));
+    bad.productRole = QStringLiteral("bogus");
+    EXPECT_FALSE(save(bad));
+    EXPECT_EQ(controller->state().errorMessage, "Opslaan van artikel mislukt.");
+    EXPECT_TRUE(save(product(QStringLiteral("Goed"))));
+    EXPECT_FALSE(controller->state().errorMessage); // the next change clears it
+    run(controller->saveTax(TaxEditInput{std::nullopt, QStringLiteral(" "), 2100, true, true}));
+    EXPECT_EQ(controller->state().errorMessage, "Naam is verplicht.");
+    EXPECT_FALSE(controller->state().isSaving);
+    db.run([](AppDatabase& d) { d.connection().exec("DROP TABLE tax_rates"); });
+    run(controller->saveTax(TaxEditInput{QStringLiteral("tax-1"), QStringLiteral("Hoog"), 2100, true, true}));
+    EXPECT_EQ(controller->state().errorMessage, "Opslaan van BTW-tarief mislukt.");
+    EXPECT_EQ(ArticleManagementController::failureText(
+                  std::make_exception_ptr(ArticleEditError(QStringLiteral("Exception: Te laat"))),
+                  QStringLiteral("x")),
+              "Te laat");
+}
+
+TEST_F(ArticleManagementControllerTest, AnOlderSlowerLoadLoses) {
+    save(product(QStringLiteral("Bier")));
+    auto release = std::make_shared<QPromise<void>>();
+    release->start();
+    QFuture<void> released = release->future();
+    int calls = 0;
+    ArticleManagementService* s = articles.get();
+    controller->setSnapshotLoader(
+        [&calls, s, released](ArticleSnapshotFlags flags) -> QCoro::Task<ArticleManagementSnapshot> {
+            const int call = ++calls;
+            const QFuture<void> wait = released;
+            if (call == 1) {
+                co_await wait;
+                co_return ArticleManagementSnapshot{}; // stale: no products
+            }
+            auto loading = s->loadSnapshot(flags);
+            co_return co_await loading;
+        });
+    bool olderDone = false;
+    // Named, so that the closure outlives the coroutine that refers to it.
+    auto olderLoad = [&]() -> QCoro::Task<void> {
+        auto loading = controller->load();
+        co_await loading;
+        olderDone = true;
+    };
+    auto older = olderLoad();
+    run(controller->load(false));
+    EXPECT_EQ(controller->state().products.size(), 1u);
+    release->finish();
+    ASSERT_TRUE(waitUntil([&] { return olderDone; }));
+    EXPECT_EQ(controller->state().products.size(), 1u);
+    EXPECT_FALSE(controller->state().isLoading);
+}
+
+TEST_F(ArticleManagementControllerTest, ImportCountsCreatedUpdatedAndFailuresAndReloadsOnce) {
+    const QString existing = save(product(QStringLiteral("Cola"))).value_or(QString());
+    ProductEditInput update = product(QStringLiteral("Cola zero"));
+    update.id = existing;
+    ProductEditInput failing = product(QStringLiteral("Raar"));
+    failing.productRole = QStringLiteral("bogus");
+    failing.sourceLine = 3;
+    ProductEditInput failingWithoutLine = failing;
+    failingWithoutLine.sourceLine.reset();
+    const int before = loads;
+    ImportProductsResult result;
+    run([&]() -> QCoro::Task<void> {
+        auto importing = controller->importProducts(
+            {product(QStringLiteral("Fanta")), update, failing, failingWithoutLine});
+        result = co_await importing;
+    }());
+    EXPECT_EQ(result.createdCount, 1);
+    EXPECT_EQ(result.updatedCount, 1);
+    EXPECT_EQ(result.failures,
+              (QStringList{"Rij 3: Raar: Onbekende productrol: bogus", "Raar: Onbekende productrol: bogus"}));
+    EXPECT_EQ(loads - before, 1);
+    EXPECT_FALSE(controller->state().isSaving);
+    EXPECT_FALSE(controller->state().errorMessage);
+    EXPECT_EQ(controller->state().products.size(), 2u);
+
+    run([&]() -> QCoro::Task<void> {
+        auto importing = controller->importProducts({});
+        result = co_await importing;
+    }());
+    EXPECT_EQ(result, ImportProductsResult{});
+    EXPECT_EQ(loads - before, 2);
+}
+
+TEST_F(ArticleManagementControllerTest, PortalPullsOfItsSectionsReloadQuietly) {
+    run(controller->load());
+    const int before = loads;
+    controller->onPortalSyncCompleted(
+        {QStringLiteral("screen_categories"), QStringLiteral("modifier_links")});
+    EXPECT_EQ(loads, before);
+    controller->onPortalSyncCompleted({QStringLiteral("prompts")});
+    EXPECT_EQ(loads, before + 1);
+    EXPECT_FALSE(controller->state().isLoading);
+    ASSERT_TRUE(waitUntil([this] { return !controller->state().isLoading; }));
+}
+
+TEST_F(ArticleManagementControllerTest, FiltersAndSearchTextsArePerTab) {
+    run(controller->load());
+    controller->setActiveFilterForCurrentTab(ArticleActiveFilter::beide);
+    EXPECT_TRUE(controller->snapshotFlags().includeInactiveProducts);
+    EXPECT_FALSE(controller->snapshotFlags().includeInactiveGroups);
+    controller->selectTab(ArticleManagementTab::btw);
+    controller->setSearchQueryForCurrentTab(QStringLiteral("hoog"));
+    controller->selectTab(ArticleManagementTab::artikelen);
+    EXPECT_EQ(controller->state().searchQueryFor(ArticleManagementTab::btw), "hoog");
+    EXPECT_EQ(controller->state().searchQueryFor(ArticleManagementTab::groepen), "");
+    EXPECT_EQ(articleManagementTabKey(ArticleManagementTab::popupOpties), "popup-opties");
+    EXPECT_EQ(articleManagementTabLabel(ArticleManagementTab::printCategorieen),
+              QString::fromUtf8("Printcategorieën"));
+    ASSERT_TRUE(waitUntil([this] { return !controller->state().isLoading; }));
+}
+
+} // namespace
+
+} // namespace article_management_controller_test
