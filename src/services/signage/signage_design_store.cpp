@@ -32,30 +32,40 @@ QDateTime SignageDesignStore::designFileTime() const {
     return info.exists() ? info.lastModified() : QDateTime();
 }
 
-QCoro::Task<SignageDesign> SignageDesignStore::load() {
+std::optional<SignageDesign> SignageDesignStore::readStored() {
     const QFileInfo info(designFile());
-    if (info.exists()) {
-        const QDateTime time = info.lastModified();
-        if (_cached && time == _cachedTime)
-            co_return *_cached;
-        QFile file(designFile());
-        if (file.open(QIODevice::ReadOnly)) {
-            const Json parsed = Json::parse(file.readAll().toStdString(), nullptr, false);
-            if (!parsed.is_discarded() && parsed.is_object()) {
-                SignageDesign design = SignageDesign::fromJson(parsed); // a wrongly typed value fails here
-                if (!design.screens.isEmpty()) {
-                    _cached = design;
-                    _cachedTime = time;
-                    co_return design;
-                }
-            }
-        }
-    }
+    if (!info.exists())
+        return std::nullopt;
+    const QDateTime time = info.lastModified();
+    if (_cached && time == _cachedTime)
+        return _cached;
+    QFile file(designFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const Json parsed = Json::parse(file.readAll().toStdString(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    SignageDesign design = SignageDesign::fromJson(parsed); // a wrongly typed value fails here
+    if (design.screens.isEmpty())
+        return std::nullopt;
+    _cached = design;
+    _cachedTime = time;
+    return design;
+}
+
+QCoro::Task<SignageDesign> SignageDesignStore::load() {
+    // The logic stays in plain functions: GCC 12 lays out some coroutine frames wrongly.
+    const std::optional<SignageDesign> stored = readStored();
+    if (stored)
+        co_return *stored;
     const QString tenant = _tenantId;
     const QString location = _locationId;
-    co_return co_await _database.run([tenant, location](AppDatabase& database) {
+    // Named before it is awaited: GCC 12 may free temporaries of an awaited expression early.
+    auto designing = _database.run([tenant, location](AppDatabase& database) {
         return SignageBundleBuilder(database, tenant, location).autoDesign();
     });
+    const SignageDesign automatic = co_await designing;
+    co_return automatic;
 }
 
 void SignageDesignStore::save(const SignageDesign& design) {

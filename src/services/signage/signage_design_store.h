@@ -36,6 +36,9 @@ public:
     QDateTime designFileTime() const;
 
 private:
+    // The stored design, through the cache; none without a usable file.
+    std::optional<SignageDesign> readStored();
+
     QString _root;
     AppDatabase& _database;
     QString _tenantId;

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/signage/signage_bundle_builder.h"
+#include "services/signage/signage_bundle_cache.h"
 #include "services/signage/signage_design_store.h"
 #include "services/signage/signage_design_sync_service.h"
 
@@ -25,13 +26,26 @@ LanHttpResponse withHeaders(LanHttpResponse response, QByteArray contentType, QB
     return response;
 }
 
-// A request with a body is refused: these routes only read.
-LanHttpHandler readOnly(SignageHttpService* service,
-                        QCoro::Task<LanHttpResponse> (SignageHttpService::*handler)(LanHttpRequest)) {
-    return [service, handler](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
-        if (!request.body.isEmpty())
-            co_return LanHttpResponse::plain(413, "Payload Too Large");
-        co_return co_await (service->*handler)(std::move(request));
+QCoro::Task<LanHttpResponse> answered(LanHttpResponse responseArgument) {
+    // Copied into a local: GCC 12 may destroy class-type coroutine parameters twice.
+    LanHttpResponse response = responseArgument;
+    co_return response;
+}
+
+LanHttpResponse payloadTooLarge() {
+    return LanHttpResponse::plain(413, "Payload Too Large");
+}
+
+// A request with a body is refused: these routes only read. Plain functions, no coroutine frames.
+LanHttpHandler readOnly(std::function<LanHttpResponse(const LanHttpRequest&)> handler) {
+    return [handler](LanHttpRequest request) {
+        return answered(request.body.isEmpty() ? handler(request) : payloadTooLarge());
+    };
+}
+
+LanHttpHandler readOnlyTask(std::function<QCoro::Task<LanHttpResponse>(LanHttpRequest)> handler) {
+    return [handler](LanHttpRequest request) {
+        return request.body.isEmpty() ? handler(std::move(request)) : answered(payloadTooLarge());
     };
 }
 
@@ -59,31 +73,68 @@ SignageScreen screenFor(const SignageDesign& design, qint64 number) {
     return screen;
 }
 
+// What a bundle request asks: the screen ("s", 1 without it) and the version the player has ("v").
+struct BundleAsk {
+    qint64 screenNumber = 1;
+    std::optional<QString> version;
+};
+
+BundleAsk bundleAskFrom(const LanHttpRequest& request) {
+    BundleAsk ask;
+    ask.screenNumber = SignageHttpService::screenNumberFrom(
+        request.queryValue(QStringLiteral("s")).value_or(QStringLiteral("1")));
+    ask.version = request.queryValue(QStringLiteral("v"));
+    return ask;
+}
+
+// 304 without a body when the player already has this version, else the bundle.
+LanHttpResponse bundleAnswer(const Json& bundle, const std::optional<QString>& version) {
+    LanHttpResponse response;
+    const auto found = bundle.find("bundleVersion");
+    if (version && found != bundle.end() && found->is_string() &&
+        found->get<std::string>() == version->toStdString())
+        response.status = 304;
+    else
+        response.body = QByteArray::fromStdString(bundle.dump());
+    return withHeaders(std::move(response), "application/json; charset=utf-8", "no-store");
+}
+
+// The database job that builds a screen's bundle of the design.
+std::function<Json(AppDatabase&)> bundleJob(const QString& tenantId, const QString& locationId,
+                                            const SignageDesign& design, qint64 number) {
+    const SignageScreen screen = screenFor(design, number);
+    const SignageBranding branding = design.branding;
+    const bool generated = design.generated;
+    return [tenantId, locationId, branding, generated, screen](AppDatabase& database) {
+        return SignageBundleBuilder(database, tenantId, locationId).buildBundle(branding, generated, screen);
+    };
+}
+
 } // namespace
 
 SignageHttpService::SignageHttpService(AppDatabase& database, QString tenantId, QString locationId,
                                        std::shared_ptr<SignageDesignStore> store, AssetLoader assets)
     : _database(database), _tenantId(std::move(tenantId)), _locationId(std::move(locationId)),
-      _store(std::move(store)), _assets(std::move(assets)) {}
+      _store(std::move(store)), _assets(std::move(assets)),
+      _bundles(std::make_shared<SignageBundleCache>(database)) {}
 
 SignageHttpService::~SignageHttpService() = default;
 
 void SignageHttpService::registerRoutes(LanHttpRouter& router) {
     const auto open = LanHttpAccess::open;
-    router.add(QStringLiteral("GET"), QStringLiteral("/signage"),
-               readOnly(this, &SignageHttpService::redirectToFirstScreen), open);
-    router.add(QStringLiteral("GET"), QStringLiteral("/signage/"),
-               readOnly(this, &SignageHttpService::redirectToFirstScreen), open);
+    const auto redirect = readOnly(&SignageHttpService::redirectToFirstScreen);
+    router.add(QStringLiteral("GET"), QStringLiteral("/signage"), redirect, open);
+    router.add(QStringLiteral("GET"), QStringLiteral("/signage/"), redirect, open);
     router.add(QStringLiteral("GET"), QStringLiteral("/signage/<screen|s[0-9]+>"),
-               readOnly(this, &SignageHttpService::player), open);
+               readOnly([this](const LanHttpRequest& request) { return player(request); }), open);
     router.add(QStringLiteral("GET"), QStringLiteral("/signage/app/<path|.+>"),
-               readOnly(this, &SignageHttpService::asset), open);
+               readOnly([this](const LanHttpRequest& request) { return asset(request); }), open);
     router.add(QStringLiteral("GET"), QStringLiteral("/signage/v1/bundle"),
-               readOnly(this, &SignageHttpService::bundle), open);
+               readOnlyTask([this](LanHttpRequest request) { return bundle(std::move(request)); }), open);
     router.add(QStringLiteral("GET"), QStringLiteral("/signage/v1/media/<id>"),
-               readOnly(this, &SignageHttpService::media), open);
+               readOnly([this](const LanHttpRequest& request) { return media(request); }), open);
     router.add(QStringLiteral("GET"), QStringLiteral("/signage/v1/allergens/<name>"),
-               readOnly(this, &SignageHttpService::allergenIcon), open);
+               readOnly([this](const LanHttpRequest& request) { return allergenIcon(request); }), open);
 }
 
 qint64 SignageHttpService::screenNumberFrom(const QString& text) {
@@ -128,85 +179,90 @@ std::optional<QByteArray> SignageHttpService::shippedAsset(const QString& path) 
     return file.readAll();
 }
 
-QCoro::Task<LanHttpResponse> SignageHttpService::redirectToFirstScreen(LanHttpRequest) {
+LanHttpResponse SignageHttpService::redirectToFirstScreen(const LanHttpRequest&) {
     LanHttpResponse response;
     response.status = 302;
     response.headers.append(qMakePair(QByteArrayLiteral("location"), QByteArrayLiteral("/signage/s1")));
-    co_return response;
+    return response;
 }
 
-QCoro::Task<LanHttpResponse> SignageHttpService::player(LanHttpRequest request) {
+LanHttpResponse SignageHttpService::player(const LanHttpRequest& request) const {
     const qint64 number = screenNumberFrom(request.param(QStringLiteral("screen")));
     const std::optional<QByteArray> page = _assets(QStringLiteral("assets/signage/index.html"));
     if (!page)
-        co_return LanHttpResponse::plain(500, kPlayerMissing);
+        return LanHttpResponse::plain(500, kPlayerMissing);
     QString html = QString::fromUtf8(*page);
     html.replace(QStringLiteral("__SIGNAGE_SCREEN__"), QString::number(number));
     LanHttpResponse response;
     response.body = html.toUtf8();
-    co_return withHeaders(std::move(response), "text/html; charset=utf-8", "no-cache");
+    return withHeaders(std::move(response), "text/html; charset=utf-8", "no-cache");
 }
 
-QCoro::Task<LanHttpResponse> SignageHttpService::asset(LanHttpRequest request) {
+LanHttpResponse SignageHttpService::asset(const LanHttpRequest& request) const {
     const QString path = request.param(QStringLiteral("path"));
     if (path.isEmpty() || unsafeAssetPath(path))
-        co_return notFound();
+        return notFound();
     const std::optional<QByteArray> bytes = _assets(QStringLiteral("assets/signage/app/") + path);
     if (!bytes)
-        co_return notFound();
+        return notFound();
     LanHttpResponse response;
     response.body = *bytes;
-    co_return withHeaders(std::move(response), mimeFor(path), "no-cache");
+    return withHeaders(std::move(response), mimeFor(path), "no-cache");
 }
 
-QCoro::Task<LanHttpResponse> SignageHttpService::bundle(LanHttpRequest request) {
-    const qint64 number =
-        screenNumberFrom(request.queryValue(QStringLiteral("s")).value_or(QStringLiteral("1")));
+QCoro::Task<LanHttpResponse> SignageHttpService::bundle(LanHttpRequest requestArgument) {
+    // Copied into locals, every awaited task named, the logic in plain functions: GCC 12 may destroy
+    // class-type coroutine parameters twice and free temporaries of an awaited expression early.
+    const LanHttpRequest request = requestArgument;
+    const BundleAsk ask = bundleAskFrom(request);
     const std::shared_ptr<SignageDesignStore> store = _store;
-    const SignageDesign design = co_await store->load();
-    const SignageScreen screen = screenFor(design, number);
+    const std::shared_ptr<SignageBundleCache> bundles = _bundles;
+    // Nothing of the service is used after the first wait: a restarting hub may drop it meanwhile.
+    AppDatabase& database = _database;
+    const QString tenantId = _tenantId;
+    const QString locationId = _locationId;
+    const QDateTime designTime = store->designFileTime();
+    const qint64 number = ask.screenNumber;
+    // Read on the worker: a write that finished before this request has bumped the catalogue change.
+    auto stamping = database.run(
+        [bundles, number, designTime](AppDatabase&) { return bundles->keyFor(number, designTime); });
+    const SignageBundleCache::Key key = co_await stamping;
+    const std::optional<Json> kept = bundles->find(key);
+    if (kept)
+        co_return bundleAnswer(*kept, ask.version);
+    auto loading = store->load();
+    const SignageDesign design = co_await loading;
     // Built on the database worker, never on the event loop.
-    const QString tenant = _tenantId;
-    const QString location = _locationId;
-    const SignageBranding branding = design.branding;
-    const bool generated = design.generated;
-    const Json built =
-        co_await _database.run([tenant, location, branding, generated, screen](AppDatabase& d) {
-            return SignageBundleBuilder(d, tenant, location).buildBundle(branding, generated, screen);
-        });
-    LanHttpResponse response;
-    const std::optional<QString> version = request.queryValue(QStringLiteral("v"));
-    if (version && built.at("bundleVersion").get<std::string>() == version->toStdString())
-        response.status = 304;
-    else
-        response.body = QByteArray::fromStdString(built.dump());
-    co_return withHeaders(std::move(response), "application/json; charset=utf-8", "no-store");
+    auto building = database.run(bundleJob(tenantId, locationId, design, number));
+    const Json built = co_await building;
+    bundles->keep(key, built);
+    co_return bundleAnswer(built, ask.version);
 }
 
-QCoro::Task<LanHttpResponse> SignageHttpService::media(LanHttpRequest request) {
+LanHttpResponse SignageHttpService::media(const LanHttpRequest& request) const {
     const std::optional<QString> path = _store->findMedia(request.param(QStringLiteral("id")));
     if (!path)
-        co_return notFound();
+        return notFound();
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly))
-        co_return notFound();
+        return notFound();
     LanHttpResponse response;
     response.body = file.readAll(); // the server writes its "content-length"
-    co_return withHeaders(std::move(response), mimeFor(QFileInfo(*path).fileName()),
-                          "public, max-age=31536000, immutable");
+    return withHeaders(std::move(response), mimeFor(QFileInfo(*path).fileName()),
+                       "public, max-age=31536000, immutable");
 }
 
-QCoro::Task<LanHttpResponse> SignageHttpService::allergenIcon(LanHttpRequest request) {
+LanHttpResponse SignageHttpService::allergenIcon(const LanHttpRequest& request) const {
     const QString name = request.param(QStringLiteral("name"));
     if (name.isEmpty() || name.contains(QStringLiteral("..")) || name.contains(QLatin1Char('/')) ||
         name.contains(QLatin1Char('\\')))
-        co_return notFound();
+        return notFound();
     const std::optional<QByteArray> bytes = _assets(QStringLiteral("assets/allergens/") + name);
     if (!bytes)
-        co_return notFound();
+        return notFound();
     LanHttpResponse response;
     response.body = *bytes;
-    co_return withHeaders(std::move(response), mimeFor(name), "public, max-age=86400");
+    return withHeaders(std::move(response), mimeFor(name), "public, max-age=86400");
 }
 
 SignageServiceParts::SignageServiceParts() = default;

@@ -4,7 +4,8 @@
 // player's own files, a screen's bundle, the media fetched from the cloud and the allergen icons. Browsers on
 // the shop's screens are not paired devices, so the routes are open; they answer GET (and HEAD) only and
 // serve nothing but menu data, the shipped player files and icons, and the store's media. No listener of its
-// own: the routes live on the hub server's port under its limits. Event loop only.
+// own: the routes live on the hub server's port under its limits. A screen's last bundle is reused while the
+// design file and the catalogue are unchanged. Event loop only.
 
 #include "services/network/http/lan_http_router.h"
 
@@ -19,6 +20,7 @@ namespace venquil {
 
 class AppDatabase;
 class CustomerApiClient;
+class SignageBundleCache;
 class SignageDesignStore;
 class SignageDesignSyncService;
 
@@ -44,12 +46,13 @@ public:
     // The assets shipped as Qt resources (":/assets/…").
     static std::optional<QByteArray> shippedAsset(const QString& path);
 
-    QCoro::Task<LanHttpResponse> redirectToFirstScreen(LanHttpRequest request);
-    QCoro::Task<LanHttpResponse> player(LanHttpRequest request);
-    QCoro::Task<LanHttpResponse> asset(LanHttpRequest request);
+    // The routes that only read files answer at once; the bundle is built on the database worker.
+    static LanHttpResponse redirectToFirstScreen(const LanHttpRequest& request);
+    LanHttpResponse player(const LanHttpRequest& request) const;
+    LanHttpResponse asset(const LanHttpRequest& request) const;
     QCoro::Task<LanHttpResponse> bundle(LanHttpRequest request);
-    QCoro::Task<LanHttpResponse> media(LanHttpRequest request);
-    QCoro::Task<LanHttpResponse> allergenIcon(LanHttpRequest request);
+    LanHttpResponse media(const LanHttpRequest& request) const;
+    LanHttpResponse allergenIcon(const LanHttpRequest& request) const;
 
 private:
     AppDatabase& _database;
@@ -57,6 +60,7 @@ private:
     QString _locationId;
     std::shared_ptr<SignageDesignStore> _store;
     AssetLoader _assets;
+    std::shared_ptr<SignageBundleCache> _bundles;
 };
 
 // The service with its store ("signage" in the application-support folder) and its started design pull

@@ -46,6 +46,11 @@ protected:
         config.extraRoutes = [this](LanHttpRouter& router) { service->registerRoutes(router); };
         hub = std::make_unique<HubTestServer>(config);
     }
+    // The service leaves the register database (the hub's) before that goes.
+    ~SignageHttpServiceTest() override {
+        service.reset();
+        hub.reset();
+    }
 
     void SetUp() override {
         hub->registerDatabase()
@@ -125,6 +130,10 @@ TEST_F(SignageHttpServiceTest, BundlesWithVersionCheckMediaAndIcons) {
     const HubTestReply changed = hub->get(QStringLiteral("/signage/v1/bundle?s=3&v=") + version);
     ASSERT_EQ(changed.status, 200);
     EXPECT_NE(changed.json().at("bundleVersion").get<std::string>(), version.toStdString());
+
+    // A design saved anew is served at once, though the screen's last bundle was kept.
+    store->save(SignageDesign::fromJson(Json::parse(R"({"screens":[{"number":1,"name":"Toog"}]})")));
+    EXPECT_EQ(hub->get(QStringLiteral("/signage/v1/bundle?s=1")).json().at("screen").at("name"), "Toog");
 
     QDir().mkpath(store->mediaDirectory());
     QFile file(QDir(store->mediaDirectory()).filePath(QStringLiteral("abc.png")));
