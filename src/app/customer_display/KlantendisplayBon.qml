@@ -1,4 +1,5 @@
 import QtQuick
+import Venquil.CustomerDisplay
 import Venquil.Theme
 
 // The scrolling list of lines, oldest at the top; when lines are added it jumps to the newest one.

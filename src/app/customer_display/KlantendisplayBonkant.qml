@@ -1,4 +1,5 @@
 import QtQuick
+import Venquil.CustomerDisplay
 import Venquil.Theme
 
 // The receipt side: the payment result, or the company name (wide only), the lines or "Welkom", a divider

@@ -1,4 +1,5 @@
 import QtQuick
+import Venquil.CustomerDisplay
 import Venquil.Theme
 
 // The payment result, centred: "Betaald", the total, the method and, when above 0, the change.

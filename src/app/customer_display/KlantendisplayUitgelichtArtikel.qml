@@ -1,4 +1,5 @@
 import QtQuick
+import Venquil.CustomerDisplay
 import Venquil.Theme
 
 // The highlighted article on a wide screen: the photo in all free height (aspect kept), below it the name

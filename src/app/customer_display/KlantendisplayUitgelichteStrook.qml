@@ -1,4 +1,5 @@
 import QtQuick
+import Venquil.CustomerDisplay
 import Venquil.Theme
 
 // The highlighted article on a compact screen: a strip with a square photo, the name, the price and the

@@ -1,4 +1,5 @@
 import QtQuick
+import Venquil.CustomerDisplay
 import Venquil.Theme
 
 // The customer display's one screen: the card wait, the payment result, the running receipt (with the

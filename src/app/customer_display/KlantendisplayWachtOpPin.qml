@@ -1,4 +1,5 @@
 import QtQuick
+import Venquil.CustomerDisplay
 import Venquil.Theme
 
 // The card-payment wait, centred: a card symbol, the amount, "Betaal op de pinautomaat" and, for a part

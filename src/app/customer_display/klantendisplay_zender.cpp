@@ -6,6 +6,9 @@
 #include "core/domain/allergen_catalog.h"
 #include "core/repositories/allergen_repository.h"
 
+#include <QFutureWatcher>
+#include <QPromise>
+
 #include <algorithm>
 
 namespace venquil {
@@ -171,22 +174,30 @@ QFuture<void> KlantendisplayZender::stuurBasis(const PosShellState& state,
         stuur(bericht);
         return QtFuture::makeReadyFuture();
     }
-    return _database
-        .run([productId](AppDatabase& database) {
-            return ProductAllergenRepository(database).loadCodesForProduct(productId);
-        })
-        .then(this, [this, bericht, productId](QFuture<QStringList> codes) mutable {
-            try {
-                const QStringList namen = allergeenNamen(codes.result());
-                _allergenen.insert(productId, namen);
-                bericht.uitgelicht->allergenen = namen;
-            } catch (const std::exception& error) {
-                // Nothing cached: the next message asks again.
-                vlog(QStringLiteral("[klantendisplay] allergenen laden mislukt: %1")
-                         .arg(QString::fromUtf8(error.what())));
-            }
-            stuur(bericht);
-        });
+    // Followed up through a watcher owned by the sender: once the sender is gone the answer is dropped and
+    // the returned future ends cancelled.
+    auto handled = std::make_shared<QPromise<void>>();
+    handled->start();
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, handled, bericht, productId]() mutable {
+                watcher->deleteLater();
+                try {
+                    const QStringList namen = allergeenNamen(watcher->future().result());
+                    _allergenen.insert(productId, namen);
+                    bericht.uitgelicht->allergenen = namen;
+                } catch (const std::exception& error) {
+                    // Nothing cached: the next message asks again.
+                    vlog(QStringLiteral("[klantendisplay] allergenen laden mislukt: %1")
+                             .arg(QString::fromUtf8(error.what())));
+                }
+                stuur(bericht);
+                handled->finish();
+            });
+    watcher->setFuture(_database.run([productId](AppDatabase& database) {
+        return ProductAllergenRepository(database).loadCodesForProduct(productId);
+    }));
+    return handled->future();
 }
 
 bool KlantendisplayZender::aanwezig() {

@@ -127,9 +127,19 @@ TEST_F(KlantendisplayZenderTest, AFinishedSaleShowsItsResultForTheResultTimeUnle
     EXPECT_FALSE(sender.houdtResultaatVast());
     EXPECT_EQ(host.last(), Json::parse(R"({"regels":[],"totaalCent":0})"));
 
-    // The next sale: a new result, then a line ends the hold at once.
+    // The next sale, paid by card: its own result, then a line ends the hold at once.
+    PosPaymentAttemptView card;
+    card.method = QStringLiteral("card");
+    card.status = QStringLiteral("completed");
+    card.amountCents = 480;
+    sender.toon(saleOf({line(QStringLiteral("Koffie"), 2, 480)}, 480)
+                    .copyWith({.checkoutAttempts = QList<PosPaymentAttemptView>{card}})
+                    .copyWith({.checkoutPaidCents = 480}),
+                std::nullopt);
     sender.toon(done.copyWith({.lastReceiptSaleId = QStringLiteral("sale-2")}), std::nullopt);
-    EXPECT_EQ(host.last().at("afgerekendBetaalwijze"), "Contant");
+    EXPECT_EQ(host.last().at("afgerekendBetaalwijze"), "Pin");
+    EXPECT_EQ(host.last().at("afgerekendTotaalCent"), 480);
+    EXPECT_FALSE(host.last().contains("afgerekendWisselgeldCent"));
     ASSERT_TRUE(sender.houdtResultaatVast());
     sender.toon(saleOf({line(QStringLiteral("Thee"), 1, 300)}, 300)
                     .copyWith({.lastReceiptSaleId = QStringLiteral("sale-2")}),
