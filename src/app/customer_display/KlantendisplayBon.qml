@@ -10,8 +10,12 @@ ListView {
     property real schaal: 1
     property int vorigAantal: 0
     readonly property real aantalBreedte: (appState.breed ? 44 : 28) * schaal
+    // A wide display is read from further away: larger type than the compact one's.
+    readonly property real regelGrootte: (appState.breed ? 20 : Theme.fontSizeBody) * schaal
+    readonly property real onderGrootte: (appState.breed ? 15 : Theme.fontSizeCaption) * schaal
 
     clip: true
+    FontMetrics { id: regelMaat; font.pixelSize: bon.regelGrootte }
     spacing: 6
     boundsBehavior: Flickable.StopAtBounds
     model: appState.regels
@@ -36,8 +40,14 @@ ListView {
             Text {
                 objectName: "klantendisplay-regel-aantal-" + regel.index
                 width: bon.aantalBreedte
+                height: regelMaat.height
+                verticalAlignment: Text.AlignVCenter
+                rightPadding: 4
                 text: regel.modelData.aantal
-                font.pixelSize: Theme.fontSizeBody * bon.schaal
+                // "1.5 x" shrinks to its column rather than running into the name.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 8
+                font.pixelSize: bon.regelGrootte
                 color: Theme.onSurface
             }
             Text {
@@ -45,7 +55,7 @@ ListView {
                 width: parent.width - bon.aantalBreedte - bedrag.width - 8
                 text: regel.modelData.naam
                 wrapMode: Text.Wrap
-                font.pixelSize: Theme.fontSizeBody * bon.schaal
+                font.pixelSize: bon.regelGrootte
                 font.weight: Font.Bold
                 color: Theme.onSurface
             }
@@ -54,7 +64,7 @@ ListView {
                 id: bedrag
                 objectName: "klantendisplay-regel-bedrag-" + regel.index
                 text: regel.modelData.bedrag
-                font.pixelSize: Theme.fontSizeBody * bon.schaal
+                font.pixelSize: bon.regelGrootte
                 font.weight: Font.Bold
                 color: Theme.onSurface
             }
@@ -64,7 +74,7 @@ ListView {
             visible: text.length > 0
             x: bon.aantalBreedte
             text: regel.modelData.label
-            font.pixelSize: Theme.fontSizeCaption * bon.schaal
+            font.pixelSize: bon.onderGrootte
             color: Theme.mutedText
         }
         Repeater {
@@ -79,14 +89,14 @@ ListView {
                     width: parent.width - onderBedrag.width - 8
                     text: parent.modelData.tekst
                     elide: Text.ElideRight
-                    font.pixelSize: Theme.fontSizeCaption * bon.schaal
+                    font.pixelSize: bon.onderGrootte
                     color: Theme.mutedText
                 }
                 Text {
                     id: onderBedrag
                     anchors.right: parent.right
                     text: parent.modelData.bedrag
-                    font.pixelSize: Theme.fontSizeCaption * bon.schaal
+                    font.pixelSize: bon.onderGrootte
                     color: Theme.mutedText
                 }
             }
