@@ -162,6 +162,9 @@ KlantendisplayZender::uitgelichtZonderAllergenen(const PosShellState& state, QSt
 
 QFuture<void> KlantendisplayZender::stuurBasis(const PosShellState& state,
                                                const std::optional<QString>& bedrijfsnaam) {
+    // Without a display no message is built and no allergens are looked up.
+    if (!aanwezig())
+        return QtFuture::makeReadyFuture();
     KlantendisplayBericht bericht = KlantendisplayBericht::vanState(state, bedrijfsnaam);
     QString productId;
     bericht.uitgelicht = uitgelichtZonderAllergenen(state, &productId);
