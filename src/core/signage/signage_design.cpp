@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace venquil {
@@ -84,6 +85,10 @@ Json optioneel(const std::optional<QString>& text) {
 } // namespace
 
 std::optional<qint64> signageWholeNumber(const Json& value) {
+    // An unsigned number past the largest whole number does not read (it would wrap to a negative one).
+    if (value.is_number_unsigned() &&
+        value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
     if (value.is_number_integer())
         return value.get<qint64>();
     if (value.is_number_float()) {

@@ -18,6 +18,7 @@ TEST(SignageDesignTest, SlideFieldsReadWithTheirDefaultsAndNumberRules) {
     EXPECT_EQ(slide(R"({"durationMs":"8000"})").durationMs, 8000);
     EXPECT_EQ(slide(R"({"durationMs":7999.6})").durationMs, 7999);
     EXPECT_EQ(slide(R"({"durationMs":"x"})").durationMs, 12000);
+    EXPECT_EQ(slide(R"({"durationMs":18446744073709551615})").durationMs, 12000);
     EXPECT_EQ(slide(R"({"weekdays":[0,1,"7",8,"x"]})").weekdays, (QList<int>{1, 7}));
     EXPECT_EQ(slide(R"({"imagePosition":"left"})").imagePosition, QStringLiteral("right"));
     EXPECT_EQ(slide(R"({"imagePosition":"bottom"})").imagePosition, QStringLiteral("bottom"));
