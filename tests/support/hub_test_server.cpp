@@ -33,6 +33,7 @@ bool parseCompleteAnswer(const QByteArray& raw, HubTestReply& reply, bool head) 
         const qsizetype colon = line.indexOf(':');
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
+        reply.headers.insert(name, value);
         if (name == "content-type")
             reply.contentType = value;
         if (name == "content-length")
@@ -186,6 +187,7 @@ HubTestServer::HubTestServer(Config config) : clock(config.start), _config(std::
     options.headTimeout = _config.headTimeout;
     options.clock = &clock;
     options.log = _config.log;
+    options.extraRoutes = _config.extraRoutes;
     if (!options.log)
         options.log = [](const QString&) {};
     _server = std::make_unique<VenquilHubServer>(*_hubDatabase, *_store, _registerDatabase->database(),

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QTemporaryDir>
@@ -37,6 +38,8 @@ struct HubTestReply {
     int status = 0;
     QByteArray contentType;
     QByteArray body;
+    // Every header of the answer, names in lower case.
+    QMap<QByteArray, QByteArray> headers;
     // Parsed body; a discarded value when it is no JSON.
     Json json() const;
 };
@@ -100,6 +103,8 @@ public:
         QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
         // Receives the server's log lines; none: they are dropped.
         std::function<void(const QString&)> log;
+        // Routes of other services the server adds after its own.
+        std::function<void(LanHttpRouter&)> extraRoutes;
         // Called before the server starts (set hooks on the server's context here).
         std::function<void(VenquilHubServer&)> beforeStart;
         // The hub database's folder; empty: a temporary one of its own. A second server over the folder

@@ -9,9 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -25,17 +22,6 @@
 namespace venquil {
 
 namespace kiosk_screensaver_detail {
-
-int wholeSeconds(const QJsonValue& value, int fallback) {
-    if (!value.isDouble())
-        return fallback;
-    const double number = std::trunc(value.toDouble());
-    if (number > 86'400.0 * 365)
-        return 86'400 * 365;
-    if (number < -86'400.0 * 365)
-        return -86'400 * 365;
-    return static_cast<int>(number);
-}
 
 std::shared_ptr<KioskSlideImageLoader>& sharedLoader() {
     static std::shared_ptr<KioskSlideImageLoader> loader;
@@ -93,44 +79,6 @@ QCoro::Task<void> loadOne(QPointer<KioskScreensaverModel> model,
 }
 
 } // namespace kiosk_screensaver_detail
-
-KioskScreensaverConfig KioskScreensaverConfig::fromJson(const QString& json) {
-    using kiosk_screensaver_detail::wholeSeconds;
-    KioskScreensaverConfig config;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return config;
-    const QJsonObject object = document.object();
-    if (object.value(QStringLiteral("enabled")).isBool())
-        config.enabled = object.value(QStringLiteral("enabled")).toBool();
-    config.inactivitySeconds = wholeSeconds(object.value(QStringLiteral("inactivitySeconds")), 60);
-    config.afterOrderSeconds = wholeSeconds(object.value(QStringLiteral("afterOrderSeconds")), 10);
-    config.slideDurationSeconds = wholeSeconds(object.value(QStringLiteral("slideDurationSeconds")), 5);
-    for (const QJsonValue& value : object.value(QStringLiteral("items")).toArray()) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject item = value.toObject();
-        KioskScreensaverItem slide;
-        if (item.value(QStringLiteral("type")).isString())
-            slide.type = item.value(QStringLiteral("type")).toString();
-        slide.url = item.value(QStringLiteral("url")).toString();
-        config.items.append(slide);
-    }
-    return config;
-}
-
-QString KioskScreensaverConfig::toJson() const {
-    QJsonArray slides;
-    for (const KioskScreensaverItem& item : items)
-        slides.append(QJsonObject{{QStringLiteral("type"), item.type}, {QStringLiteral("url"), item.url}});
-    const QJsonObject config{{QStringLiteral("enabled"), enabled},
-                             {QStringLiteral("inactivitySeconds"), inactivitySeconds},
-                             {QStringLiteral("afterOrderSeconds"), afterOrderSeconds},
-                             {QStringLiteral("slideDurationSeconds"), slideDurationSeconds},
-                             {QStringLiteral("items"), slides}};
-    return QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
-}
 
 QString kioskScreensaverHint(bool kioskDevice) {
     return kioskDevice ? QStringLiteral("Tik om te bestellen")

@@ -4,6 +4,8 @@
 // branding screen when there are none, with a pulsing hint. The model cycles the slides and loads their
 // images through a small loader; when the screensaver comes up and goes is the sales screen's business.
 
+#include "core/settings/kiosk_screensaver_config.h"
+
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -18,29 +20,6 @@
 #include <memory>
 
 namespace venquil {
-
-struct KioskScreensaverItem {
-    QString type = QStringLiteral("image");
-    QString url;
-
-    bool operator==(const KioskScreensaverItem&) const = default;
-};
-
-struct KioskScreensaverConfig {
-    bool enabled = true;
-    int inactivitySeconds = 60;
-    int afterOrderSeconds = 10;
-    int slideDurationSeconds = 5;
-    QList<KioskScreensaverItem> items;
-
-    // Missing keys keep their defaults, numbers are cut to whole seconds; text that is no JSON object gives
-    // all defaults.
-    static KioskScreensaverConfig fromJson(const QString& json);
-    // The compact JSON object with "enabled", "inactivitySeconds", "afterOrderSeconds",
-    // "slideDurationSeconds" and "items" (each {"type", "url"}); read back by fromJson.
-    QString toJson() const;
-    bool operator==(const KioskScreensaverConfig&) const = default;
-};
 
 // The hint at the bottom: "Tik om te bestellen" on a kiosk, else "Raak het scherm aan om verder te gaan".
 QString kioskScreensaverHint(bool kioskDevice);

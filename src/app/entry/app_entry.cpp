@@ -2,6 +2,7 @@
 
 #include "app/boot/device_registration.h"
 #include "app/boot/venquil_bootstrap.h"
+#include "app/customer_display/klantendisplay_app.h"
 #include "app/entry/klantendisplay_channel.h"
 #include "app/entry/root_certificates.h"
 #include "core/database/app_database.h"
@@ -17,7 +18,7 @@ namespace venquil::app {
 namespace app_entry_detail {
 
 constexpr const char* kBootView = "qrc:/qt/qml/Venquil/Boot/BootView.qml";
-constexpr const char* kKlantendisplayView = "qrc:/qt/qml/Venquil/Boot/KlantendisplayPlaceholder.qml";
+constexpr const char* kKlantendisplayView = "qrc:/qt/qml/Venquil/CustomerDisplay/KlantendisplayView.qml";
 
 // With a documents folder of its own (VENQUIL_DOCUMENTS_DIR) a register also keeps its own registration
 // and secrets, so a fresh folder is a fresh register; otherwise the per-user store.
@@ -38,7 +39,11 @@ public:
     VenquilBootstrap bootstrap;
 };
 
-class KlantendisplayInstance final : public AppInstance {};
+// The display application's state, fed by the display window's channel.
+class KlantendisplayInstance final : public AppInstance {
+public:
+    KlantendisplayAppState state;
+};
 
 } // namespace app_entry_detail
 
@@ -58,10 +63,13 @@ std::unique_ptr<AppInstance> main(QQuickView& view, const QStringList& arguments
 std::unique_ptr<AppInstance> klantendisplayMain(QQuickView& view, const QStringList& arguments,
                                                 KlantendisplayChannel& channel) {
     Q_UNUSED(arguments);
-    Q_UNUSED(channel);
     voegWindowsRootCertificatenToe();
+    auto instance = std::make_unique<app_entry_detail::KlantendisplayInstance>();
+    QObject::connect(&channel, &KlantendisplayChannel::toonOntvangen, &instance->state,
+                     &KlantendisplayAppState::ontvang);
+    view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&instance->state)}});
     view.setSource(QUrl(QString::fromLatin1(app_entry_detail::kKlantendisplayView)));
-    return std::make_unique<app_entry_detail::KlantendisplayInstance>();
+    return instance;
 }
 
 } // namespace venquil::app

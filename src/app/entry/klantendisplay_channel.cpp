@@ -1,6 +1,6 @@
 #include "app/entry/klantendisplay_channel.h"
 
-#include "app/sales/klantendisplay_zender.h"
+#include "app/customer_display/klantendisplay_zender.h"
 
 #include <QMetaObject>
 
@@ -20,7 +20,8 @@ void KlantendisplayChannel::setHandler(Handler handler) {
     }
     // A host answers on this channel: the sales screen's display sender reaches the host through it.
     klantendisplayVerbinding() = KlantendisplayVerbinding{[this] { return heeftKlantendisplay(); },
-                                                          [this](const QString& text) { return toon(text); }};
+                                                          [this](const QString& text) { return toon(text); },
+                                                          [this] { return apparaatModel(); }};
     _boundSalesConnection = true;
 }
 
@@ -48,6 +49,13 @@ KlantendisplayChannel::CallResult KlantendisplayChannel::invoke(const QString& m
 bool KlantendisplayChannel::heeftKlantendisplay() {
     const CallResult result = invoke(QString::fromLatin1(methodHeeftKlantendisplay));
     return result.ok() && result.value.typeId() == QMetaType::Bool && result.value.toBool();
+}
+
+std::optional<QString> KlantendisplayChannel::apparaatModel() {
+    const CallResult result = invoke(QString::fromLatin1(methodApparaatModel));
+    if (!result.ok() || result.value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return result.value.toString();
 }
 
 bool KlantendisplayChannel::toon(const QString& text) {

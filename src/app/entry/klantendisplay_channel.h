@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace venquil {
 
@@ -58,6 +59,9 @@ public:
     // Application side: true when the host answers that it shows a customer display. Any failure
     // (no handler, not implemented, error, non-boolean answer) counts as false.
     Q_INVOKABLE bool heeftKlantendisplay();
+    // Application side: the device's model name; none when the host does not answer it with a text (the
+    // desktop runner does not implement the method).
+    std::optional<QString> apparaatModel();
     // Application side: hands one message text (the display message's JSON form) to the host.
     // Returns whether the host accepted the call; a host without a display still accepts it.
     Q_INVOKABLE bool toon(const QString& text);

@@ -31,6 +31,8 @@
 #include "services/network/setup/network_setup_service.h"
 #include "services/runtime/task_future.h"
 #include "services/runtime/task_outcome.h"
+#include "services/signage/signage_design_sync_service.h"
+#include "services/signage/signage_http_service.h"
 #include "services/sync/sync_event_outbox_processor.h"
 
 #include <nlohmann/json.hpp>
@@ -333,6 +335,17 @@ HubNetworkRuntimeInputs HubNetworkRuntimeNotifier::runtimeInputs(PosShellDepende
             co_await running;
         };
     }
+    // Signage for the shop's screens on the hub server's port; at every start the previous design pull stops
+    // before a new one begins.
+    in.hubExtraRoutes = [self, holder](LanHttpRouter& router) {
+        if (!self)
+            return;
+        if (self->_signage && self->_signage->sync)
+            self->_signage->sync->stop();
+        self->_signage = std::make_shared<SignageServiceParts>(buildSignageService(
+            holder->customerApi.get(), holder->database, holder->locationId, holder->tenantId));
+        self->_signage->service->registerRoutes(router);
+    };
     in.deviceSecret = [self] { return self ? self->readDeviceSecret() : std::nullopt; };
     in.hubCallTimeout = _options.hubCallTimeout;
 

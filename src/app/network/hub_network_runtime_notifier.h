@@ -42,6 +42,7 @@ class IdSource;
 class KlantFactuurNaarHoofdkassa;
 class MasterdataWiring;
 class NetworkSetupService;
+struct SignageServiceParts;
 class VenquilHubHttpClient;
 struct PosShellDependencies;
 struct PosHubReceiptPorts;
@@ -202,6 +203,8 @@ private:
     std::shared_ptr<HubNetworkRuntime> _runtime;
     std::unique_ptr<SatelliteJoinRun> _joinRun;
     std::unique_ptr<MainRegisterHubWiring> _hubWiring;
+    // The signage routes of the running hub server, with their design pull (one per process).
+    std::shared_ptr<SignageServiceParts> _signage;
     std::unique_ptr<NetworkSetupService> _setupService;
     QFuture<void> _startChain;
     QFuture<void> _joinInFlight;

@@ -80,21 +80,4 @@ PosScreensaverChoice posKiesScreensaver(const KioskScreensaverConfig& current,
     return choice;
 }
 
-QStringList parseKlantdisplayReclameAfbeeldingenJson(const std::optional<QString>& text) {
-    if (!text || text->trimmed().isEmpty())
-        return {};
-    const Json parsed = parsePeerJson(*text);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return {};
-    const auto paths = parsed.find("paths");
-    if (paths == parsed.end() || !paths->is_array())
-        return {};
-    QStringList images;
-    for (const Json& entry : *paths) {
-        if (entry.is_string())
-            images.append(QString::fromStdString(entry.get<std::string>()));
-    }
-    return images;
-}
-
 } // namespace venquil

@@ -51,8 +51,4 @@ struct PosScreensaverChoice {
 PosScreensaverChoice posKiesScreensaver(const KioskScreensaverConfig& current,
                                         const std::optional<QString>& storedJson, const QString& deviceType);
 
-// The text entries under "paths" of the stored advertising configuration; empty for none, empty or
-// unreadable text.
-QStringList parseKlantdisplayReclameAfbeeldingenJson(const std::optional<QString>& text);
-
 } // namespace venquil

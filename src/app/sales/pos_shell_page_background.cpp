@@ -2,6 +2,7 @@
 // their waiting notices, the main register's LAN status report, the card-terminal recovery notice and the
 // customer display.
 
+#include "app/customer_display/klantendisplay_zender.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/pos_shell/location_info.h"
 #include "app/pos_shell/pos_shell_controller.h"
@@ -9,7 +10,6 @@
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/sales/background_link_rules.h"
 #include "app/sales/hub_event_reactions.h"
-#include "app/sales/klantendisplay_zender.h"
 #include "app/sales/pos_shell_page_state.h"
 #include "core/database/app_database.h"
 #include "core/hub/hub_database.h"

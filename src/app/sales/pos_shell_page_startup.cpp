@@ -3,6 +3,7 @@
 
 #include "core/navigation/venquil_navigation_guard.h"
 
+#include "app/customer_display/klantendisplay_zender.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/masterdata_wiring.h"
 #include "app/network/venquil_network_providers.h"
@@ -14,7 +15,6 @@
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/voorraad_standen.h"
-#include "app/sales/klantendisplay_zender.h"
 #include "app/sales/pos_barcode_wedge.h"
 #include "app/sales/pos_preference_hydration.h"
 #include "core/database/app_database.h"
@@ -23,7 +23,7 @@
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/pos_local_kv_repository.h"
 #include "core/repositories/print_routing_settings_repository.h"
-#include "core/settings/klantdisplay_reclame_instelling.h"
+#include "core/settings/klantdisplay_reclame_config.h"
 #include "services/hub/lan_status_report.h"
 #include "services/payments/ccv_its_startup_recovery_service.h"
 #include "services/portal_sync/portal_sync_service.h"
@@ -128,9 +128,8 @@ QCoro::Task<void> loadKlantdisplayReclame(QPointer<PosShellPageState> pageArgume
                                           QString locationIdArgument) {
     const QPointer<PosShellPageState> page = pageArgument;
     const QString locationId = locationIdArgument;
-    auto switchLoad = asOutcome<std::exception>(database->run([kv](AppDatabase&) {
-        return kv->getBool(QString::fromLatin1(KlantdisplayReclameInstelling::kKey), true);
-    }));
+    auto switchLoad = asOutcome<std::exception>(
+        database->run([kv](AppDatabase&) { return KlantdisplayReclameInstelling::laad(*kv); }));
     const TaskOutcome<bool> aan = co_await switchLoad;
     if (page && page->isAlive() && aan)
         page->session()->settings().setKlantdisplayReclameAan(aan.value());

@@ -188,4 +188,9 @@ std::optional<std::int64_t> peerJsonIntInRange(const Json& value, std::int64_t m
     return number;
 }
 
+const Json* peerJsonField(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
 } // namespace venquil

@@ -48,6 +48,9 @@ bool peerJsonWithinDepth(const Json& value, std::size_t maxDepth);
 
 // An integral JSON number that fits in 64 bits (integral floats such as 12.0 included); nullopt for
 // text, arrays, objects, fractions and numbers out of range.
+// A present, non-null member of an object; null when it is absent or null.
+const Json* peerJsonField(const Json& object, const char* key);
+
 std::optional<std::int64_t> peerJsonInt64(const Json& value);
 // Same, limited to [min, max].
 std::optional<std::int64_t> peerJsonIntInRange(const Json& value, std::int64_t min, std::int64_t max);

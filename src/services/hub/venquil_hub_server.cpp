@@ -85,6 +85,8 @@ LanHttpRouter VenquilHubServer::buildRouter() {
     registerServerRoutesTail(router); // discover, location, pairing, devices, master-data changes
     registerHubOrderRoutes(router, _context);
     registerHubOperationRoutes(router, _context);
+    if (_options.extraRoutes)
+        _options.extraRoutes(router);
     return router;
 }
 

@@ -42,6 +42,8 @@ public:
         const Clock* clock = nullptr;
         // Request log lines; none: the diagnostics log.
         std::function<void(const QString&)> log;
+        // Routes of other services (the signage), added after the hub's own.
+        std::function<void(LanHttpRouter&)> extraRoutes;
     };
 
     // An empty `identity.hubInstanceId` gets a new UUID.

@@ -67,28 +67,6 @@ KioskScreensaverConfig configWith(int slides, int durationSeconds) {
     return config;
 }
 
-TEST(KioskScreensaverConfig, ReadsItsKeysWithDefaults) {
-    const KioskScreensaverConfig defaults;
-    EXPECT_EQ(KioskScreensaverConfig::fromJson(QStringLiteral("geen json")), defaults);
-    EXPECT_EQ(KioskScreensaverConfig::fromJson(QStringLiteral("[1,2]")), defaults);
-    EXPECT_TRUE(defaults.enabled);
-    EXPECT_EQ(defaults.inactivitySeconds, 60);
-    EXPECT_EQ(defaults.afterOrderSeconds, 10);
-    EXPECT_EQ(defaults.slideDurationSeconds, 5);
-
-    const auto read = KioskScreensaverConfig::fromJson(QStringLiteral(
-        R"({"enabled": false, "inactivitySeconds": 90.9, "slideDurationSeconds": 7,
-            "items": [{"url": "https://a.test/1.png"}, {"type": "video", "url": "https://a.test/2.mp4"}, 3, {}]})"));
-    EXPECT_FALSE(read.enabled);
-    EXPECT_EQ(read.inactivitySeconds, 90);
-    EXPECT_EQ(read.afterOrderSeconds, 10);
-    EXPECT_EQ(read.slideDurationSeconds, 7);
-    ASSERT_EQ(read.items.size(), 3);
-    EXPECT_EQ(read.items[0], (KioskScreensaverItem{"image", "https://a.test/1.png"}));
-    EXPECT_EQ(read.items[1].type, "video");
-    EXPECT_EQ(read.items[2], (KioskScreensaverItem{"image", ""}));
-}
-
 TEST(KioskScreensaverRules, HintBoundsAndAllowedAddresses) {
     EXPECT_EQ(kioskScreensaverHint(true), "Tik om te bestellen");
     EXPECT_EQ(kioskScreensaverHint(false), "Raak het scherm aan om verder te gaan");

@@ -10,6 +10,7 @@
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/pos_local_kv_repository.h"
 #include "core/repositories/print_routing_settings_repository.h"
+#include "core/settings/klantdisplay_reclame_config.h"
 #include "support/qstring_print.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "sales_page_fixture.h"
 
+#include "app/customer_display/klantendisplay_zender.h"
 #include "app/network/lan_register_fixture.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/background_link_rules.h"
-#include "app/sales/klantendisplay_zender.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/remote_order_snapshot_repository.h"
 #include "services/hub/lan_status_report.h"

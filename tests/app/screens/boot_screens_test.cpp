@@ -337,20 +337,6 @@ Item {
     EXPECT_EQ(closed.at(2).at(0).toInt(), -1);
 }
 
-TEST(KlantendisplayScreen, ShowsTheLogoOnAPlainPage) {
-    if (!QmlScreenHarness::guiAvailable())
-        GTEST_SKIP() << "screen tests need a QGuiApplication";
-    QmlScreenHarness screen;
-    ASSERT_TRUE(screen.load(QUrl(QStringLiteral("qrc:/qt/qml/Venquil/Boot/KlantendisplayPlaceholder.qml"))))
-        << screen.errors().toStdString();
-    ASSERT_TRUE(screen.isShown(QStringLiteral("klantendisplay-logo")));
-    EXPECT_EQ(screen.property(QStringLiteral("logo-leading"), "text").toString() +
-                  screen.property(QStringLiteral("logo-trailing"), "text").toString(),
-              QStringLiteral("Venquil"));
-    EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
-    screen.saveScreenshot(QStringLiteral("klantendisplay"));
-}
-
 } // namespace
 
 } // namespace boot_screens_test

@@ -3,8 +3,10 @@
 #include "app/backoffice/settings/settings_page_rules.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
+#include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/settings/klantdisplay_reclame_instelling.h"
+#include "core/repositories/pos_local_kv_repository.h"
+#include "core/settings/klantdisplay_reclame_config.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_mutation_service.h"
 #include "services/settings/venquil_settings_providers.h"
@@ -16,7 +18,10 @@ namespace venquil {
 namespace {
 
 QCoro::Task<void> storeReclame(AppDatabase* database, bool on) {
-    auto storing = asOutcome<std::exception>(KlantdisplayReclameInstelling::zet(*database, on));
+    auto storing = asOutcome<std::exception>(database->run([on](AppDatabase& d) {
+        PosLocalKvRepository kv(d);
+        KlantdisplayReclameInstelling::zet(kv, on);
+    }));
     const TaskOutcome<void> stored = co_await storing;
     if (!stored)
         vlog(QStringLiteral("[Instellingen] klantdisplay-reclame opslaan mislukt: ") + stored.errorMessage());

@@ -509,6 +509,7 @@ QCoro::Task<void> HubNetworkRuntime::startHub() {
     options.pingInterval = _in.hubPingInterval;
     options.clock = &_clock;
     options.log = _in.log;
+    options.extraRoutes = _in.hubExtraRoutes;
     _hubServer =
         std::make_unique<VenquilHubServer>(*_hubDatabase, *store, *_in.registerDatabase, identity, options);
     HubServerHooks& hooks = _hubServer->context().hooks();

@@ -50,6 +50,7 @@ class AppDatabase;
 class Clock;
 class HubDatabase;
 class HubStateStore;
+class LanHttpRouter;
 class IdSource;
 class LanHubResourceLockGate;
 class VenquilHubHttpClient;
@@ -108,6 +109,8 @@ struct HubNetworkRuntimeInputs {
     // Listens here instead of the endpoint's port (tests pass 0).
     std::optional<quint16> hubListenPort;
     std::chrono::milliseconds hubPingInterval{20'000};
+    // Routes of other services added to the hub server at every start (the signage for shop screens).
+    std::function<void(LanHttpRouter&)> hubExtraRoutes;
     // Awaited after the hub server started; a failure is ignored.
     std::function<QCoro::Task<void>()> onHubStarted;
 

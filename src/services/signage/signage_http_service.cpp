@@ -1,0 +1,289 @@
+#include "services/signage/signage_http_service.h"
+
+#include "core/database/app_database.h"
+#include "core/signage/signage_bundle_builder.h"
+#include "services/signage/signage_bundle_cache.h"
+#include "services/signage/signage_design_store.h"
+#include "services/signage/signage_design_sync_service.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace venquil {
+
+namespace {
+
+LanHttpResponse notFound() {
+    return LanHttpResponse::plain(404, SignageHttpService::kNotFound);
+}
+
+LanHttpResponse withHeaders(LanHttpResponse response, QByteArray contentType, QByteArray cacheControl) {
+    response.contentType = std::move(contentType);
+    response.headers.append({"cache-control", std::move(cacheControl)});
+    return response;
+}
+
+QCoro::Task<LanHttpResponse> answered(LanHttpResponse responseArgument) {
+    // Copied into a local: GCC 12 may destroy class-type coroutine parameters twice.
+    LanHttpResponse response = responseArgument;
+    co_return response;
+}
+
+LanHttpResponse payloadTooLarge() {
+    return LanHttpResponse::plain(413, "Payload Too Large");
+}
+
+// A request with a body is refused: these routes only read. Plain functions, no coroutine frames.
+LanHttpHandler readOnly(std::function<LanHttpResponse(const LanHttpRequest&)> handler) {
+    return [handler](LanHttpRequest request) {
+        return answered(request.body.isEmpty() ? handler(request) : payloadTooLarge());
+    };
+}
+
+LanHttpHandler readOnlyTask(std::function<QCoro::Task<LanHttpResponse>(LanHttpRequest)> handler) {
+    return [handler](LanHttpRequest request) {
+        return request.body.isEmpty() ? handler(std::move(request)) : answered(payloadTooLarge());
+    };
+}
+
+bool unsafeAssetPath(const QString& path) {
+    if (path.contains(QStringLiteral("..")) || path.contains(QLatin1Char('\\')) ||
+        path.startsWith(QLatin1Char('/')))
+        return true;
+    // A drive letter ("C:").
+    return path.size() >= 2 && path.at(1) == QLatin1Char(':');
+}
+
+// The design's screen of that number, else that number and name over the first screen's slides.
+SignageScreen screenFor(const SignageDesign& design, qint64 number) {
+    const std::optional<SignageScreen> found = design.screen(number);
+    if (found)
+        return *found;
+    SignageScreen screen;
+    screen.number = number;
+    screen.name = QStringLiteral("Scherm ") + QString::number(number);
+    if (!design.screens.isEmpty()) {
+        screen.orientation = design.screens.first().orientation;
+        screen.priceKey = design.screens.first().priceKey;
+        screen.slides = design.screens.first().slides;
+    }
+    return screen;
+}
+
+// What a bundle request asks: the screen ("s", 1 without it) and the version the player has ("v").
+struct BundleAsk {
+    qint64 screenNumber = 1;
+    std::optional<QString> version;
+};
+
+BundleAsk bundleAskFrom(const LanHttpRequest& request) {
+    BundleAsk ask;
+    ask.screenNumber = SignageHttpService::screenNumberFrom(
+        request.queryValue(QStringLiteral("s")).value_or(QStringLiteral("1")));
+    ask.version = request.queryValue(QStringLiteral("v"));
+    return ask;
+}
+
+// 304 without a body when the player already has this version, else the bundle.
+LanHttpResponse bundleAnswer(const Json& bundle, const std::optional<QString>& version) {
+    LanHttpResponse response;
+    const auto found = bundle.find("bundleVersion");
+    if (version && found != bundle.end() && found->is_string() &&
+        found->get<std::string>() == version->toStdString())
+        response.status = 304;
+    else
+        response.body = QByteArray::fromStdString(bundle.dump());
+    return withHeaders(std::move(response), "application/json; charset=utf-8", "no-store");
+}
+
+// The database job that builds a screen's bundle of the design.
+std::function<Json(AppDatabase&)> bundleJob(const QString& tenantId, const QString& locationId,
+                                            const SignageDesign& design, qint64 number) {
+    const SignageScreen screen = screenFor(design, number);
+    const SignageBranding branding = design.branding;
+    const bool generated = design.generated;
+    return [tenantId, locationId, branding, generated, screen](AppDatabase& database) {
+        return SignageBundleBuilder(database, tenantId, locationId).buildBundle(branding, generated, screen);
+    };
+}
+
+} // namespace
+
+SignageHttpService::SignageHttpService(AppDatabase& database, QString tenantId, QString locationId,
+                                       std::shared_ptr<SignageDesignStore> store, AssetLoader assets)
+    : _database(database), _tenantId(std::move(tenantId)), _locationId(std::move(locationId)),
+      _store(std::move(store)), _assets(std::move(assets)),
+      _bundles(std::make_shared<SignageBundleCache>(database)) {}
+
+SignageHttpService::~SignageHttpService() = default;
+
+void SignageHttpService::registerRoutes(LanHttpRouter& router) {
+    const auto open = LanHttpAccess::open;
+    const auto redirect = readOnly(&SignageHttpService::redirectToFirstScreen);
+    router.add(QStringLiteral("GET"), QStringLiteral("/signage"), redirect, open);
+    router.add(QStringLiteral("GET"), QStringLiteral("/signage/"), redirect, open);
+    router.add(QStringLiteral("GET"), QStringLiteral("/signage/<screen|s[0-9]+>"),
+               readOnly([this](const LanHttpRequest& request) { return player(request); }), open);
+    router.add(QStringLiteral("GET"), QStringLiteral("/signage/app/<path|.+>"),
+               readOnly([this](const LanHttpRequest& request) { return asset(request); }), open);
+    router.add(QStringLiteral("GET"), QStringLiteral("/signage/v1/bundle"),
+               readOnlyTask([this](LanHttpRequest request) { return bundle(std::move(request)); }), open);
+    router.add(QStringLiteral("GET"), QStringLiteral("/signage/v1/media/<id>"),
+               readOnly([this](const LanHttpRequest& request) { return media(request); }), open);
+    router.add(QStringLiteral("GET"), QStringLiteral("/signage/v1/allergens/<name>"),
+               readOnly([this](const LanHttpRequest& request) { return allergenIcon(request); }), open);
+}
+
+qint64 SignageHttpService::screenNumberFrom(const QString& text) {
+    QString digits;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    bool ok = false;
+    const qint64 number = digits.toLongLong(&ok);
+    return ok ? number : 1;
+}
+
+QByteArray SignageHttpService::mimeFor(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return "application/octet-stream";
+    const QString extension = name.mid(dot + 1).toLower();
+    static const std::pair<const char*, const char*> types[] = {
+        {"html", "text/html; charset=utf-8"},
+        {"js", "application/javascript; charset=utf-8"},
+        {"css", "text/css; charset=utf-8"},
+        {"json", "application/json; charset=utf-8"},
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"webp", "image/webp"},
+        {"gif", "image/gif"},
+        {"svg", "image/svg+xml"},
+        {"mp4", "video/mp4"},
+        {"webm", "video/webm"},
+        {"woff2", "font/woff2"}};
+    for (const auto& [ext, type] : types)
+        if (extension == QLatin1String(ext))
+            return type;
+    return "application/octet-stream";
+}
+
+std::optional<QByteArray> SignageHttpService::shippedAsset(const QString& path) {
+    QFile file(QStringLiteral(":/") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+LanHttpResponse SignageHttpService::redirectToFirstScreen(const LanHttpRequest&) {
+    LanHttpResponse response;
+    response.status = 302;
+    response.headers.append(qMakePair(QByteArrayLiteral("location"), QByteArrayLiteral("/signage/s1")));
+    return response;
+}
+
+LanHttpResponse SignageHttpService::player(const LanHttpRequest& request) const {
+    const qint64 number = screenNumberFrom(request.param(QStringLiteral("screen")));
+    const std::optional<QByteArray> page = _assets(QStringLiteral("assets/signage/index.html"));
+    if (!page)
+        return LanHttpResponse::plain(500, kPlayerMissing);
+    QString html = QString::fromUtf8(*page);
+    html.replace(QStringLiteral("__SIGNAGE_SCREEN__"), QString::number(number));
+    LanHttpResponse response;
+    response.body = html.toUtf8();
+    return withHeaders(std::move(response), "text/html; charset=utf-8", "no-cache");
+}
+
+LanHttpResponse SignageHttpService::asset(const LanHttpRequest& request) const {
+    const QString path = request.param(QStringLiteral("path"));
+    if (path.isEmpty() || unsafeAssetPath(path))
+        return notFound();
+    const std::optional<QByteArray> bytes = _assets(QStringLiteral("assets/signage/app/") + path);
+    if (!bytes)
+        return notFound();
+    LanHttpResponse response;
+    response.body = *bytes;
+    return withHeaders(std::move(response), mimeFor(path), "no-cache");
+}
+
+QCoro::Task<LanHttpResponse> SignageHttpService::bundle(LanHttpRequest requestArgument) {
+    // Copied into locals, every awaited task named, the logic in plain functions: GCC 12 may destroy
+    // class-type coroutine parameters twice and free temporaries of an awaited expression early.
+    const LanHttpRequest request = requestArgument;
+    const BundleAsk ask = bundleAskFrom(request);
+    const std::shared_ptr<SignageDesignStore> store = _store;
+    const std::shared_ptr<SignageBundleCache> bundles = _bundles;
+    // Nothing of the service is used after the first wait: a restarting hub may drop it meanwhile.
+    AppDatabase& database = _database;
+    const QString tenantId = _tenantId;
+    const QString locationId = _locationId;
+    const QDateTime designTime = store->designFileTime();
+    const qint64 number = ask.screenNumber;
+    // Read on the worker: a write that finished before this request has bumped the catalogue change.
+    auto stamping = database.run(
+        [bundles, number, designTime](AppDatabase&) { return bundles->keyFor(number, designTime); });
+    const SignageBundleCache::Key key = co_await stamping;
+    const std::optional<Json> kept = bundles->find(key);
+    if (kept)
+        co_return bundleAnswer(*kept, ask.version);
+    auto loading = store->load();
+    const SignageDesign design = co_await loading;
+    // Built on the database worker, never on the event loop.
+    auto building = database.run(bundleJob(tenantId, locationId, design, number));
+    const Json built = co_await building;
+    bundles->keep(key, built);
+    co_return bundleAnswer(built, ask.version);
+}
+
+LanHttpResponse SignageHttpService::media(const LanHttpRequest& request) const {
+    const std::optional<QString> path = _store->findMedia(request.param(QStringLiteral("id")));
+    if (!path)
+        return notFound();
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return notFound();
+    LanHttpResponse response;
+    response.body = file.readAll(); // the server writes its "content-length"
+    return withHeaders(std::move(response), mimeFor(QFileInfo(*path).fileName()),
+                       "public, max-age=31536000, immutable");
+}
+
+LanHttpResponse SignageHttpService::allergenIcon(const LanHttpRequest& request) const {
+    const QString name = request.param(QStringLiteral("name"));
+    if (name.isEmpty() || name.contains(QStringLiteral("..")) || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')))
+        return notFound();
+    const std::optional<QByteArray> bytes = _assets(QStringLiteral("assets/allergens/") + name);
+    if (!bytes)
+        return notFound();
+    LanHttpResponse response;
+    response.body = *bytes;
+    return withHeaders(std::move(response), mimeFor(name), "public, max-age=86400");
+}
+
+SignageServiceParts::SignageServiceParts() = default;
+SignageServiceParts::SignageServiceParts(SignageServiceParts&&) noexcept = default;
+SignageServiceParts& SignageServiceParts::operator=(SignageServiceParts&&) noexcept = default;
+SignageServiceParts::~SignageServiceParts() = default;
+
+SignageServiceParts buildSignageService(CustomerApiClient* client, AppDatabase& database,
+                                        const QString& locationId, const QString& tenantId,
+                                        const QString& rootFolder) {
+    const QString root = !rootFolder.isEmpty()
+                             ? rootFolder
+                             : QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+                                   .filePath(QStringLiteral("signage"));
+    SignageServiceParts parts;
+    parts.store = std::make_shared<SignageDesignStore>(root, database, tenantId, locationId);
+    parts.sync = std::make_unique<SignageDesignSyncService>(client, locationId, *parts.store);
+    parts.sync->start();
+    parts.service = std::make_unique<SignageHttpService>(database, tenantId, locationId, parts.store,
+                                                         &SignageHttpService::shippedAsset);
+    return parts;
+}
+
+} // namespace venquil
