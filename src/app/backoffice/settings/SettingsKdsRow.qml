@@ -44,6 +44,7 @@ Rectangle {
             objectName: root.key + "-naam"
             width: Math.min(136, flow.width - 34)
             label: "Naam"
+            clearable: false
             controller: root.row ? root.row.naam : null
             onChanged: root.edited()
         }
@@ -52,6 +53,7 @@ Rectangle {
             visible: root.row && !root.row.viaHub
             width: Math.min(170, flow.width)
             label: "IP-adres keukenscherm"
+            clearable: false
             controller: root.row ? root.row.host : null
             onChanged: root.edited()
         }
