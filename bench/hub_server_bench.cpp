@@ -161,6 +161,27 @@ struct HubThreadedResult {
 HubThreadedResult runHubThreadedRounds(bench::HubBenchServer& hub,
                                        const std::vector<bench::HubBenchDevice>& devices, int rounds,
                                        const HubBenchRound& roundOf) {
+    // The registers share the loopback address, and the hub gives an address the paired devices' budget
+    // of connections only once a device has shown its secret from it, as every register has long before
+    // a busy hour; one request of the first register does that before they start.
+    {
+        std::atomic<bool> identified = false;
+        std::string refused;
+        std::thread first([&] {
+            try {
+                HubThreadedClient client(hub.port(), devices.front());
+                client.post("/hub/v1/tables/T1/release",
+                            "{\"sourceDeviceId\":\"" + devices.front().id.toStdString() + "\"}");
+            } catch (const std::exception& error) {
+                refused = error.what();
+            }
+            identified = true;
+        });
+        bench::spinHubBenchUntil([&] { return identified.load(); }, kHubServerBenchTimeout);
+        first.join();
+        if (!refused.empty())
+            throw std::runtime_error("the first register's request: " + refused);
+    }
     std::atomic<int> connected = 0;
     std::atomic<int> finished = 0;
     std::atomic<bool> go = false;
