@@ -156,11 +156,34 @@ struct HubThreadedResult {
     double seconds = 0;
 };
 
+// The registers share the loopback address, and the hub gives an address the paired devices' budget of
+// connections only once a device has shown its secret from it, as every register has long before a busy
+// hour; one request of the first register does that before they start.
+void identifyHubBenchAddress(bench::HubBenchServer& hub, const bench::HubBenchDevice& device) {
+    std::atomic<bool> identified = false;
+    std::string refused;
+    std::thread first([&] {
+        try {
+            HubThreadedClient client(hub.port(), device);
+            client.post("/hub/v1/tables/T1/release",
+                        "{\"sourceDeviceId\":\"" + device.id.toStdString() + "\"}");
+        } catch (const std::exception& error) {
+            refused = error.what();
+        }
+        identified = true;
+    });
+    bench::spinHubBenchUntil([&] { return identified.load(); }, kHubServerBenchTimeout);
+    first.join();
+    if (!refused.empty())
+        throw std::runtime_error("the first register's request: " + refused);
+}
+
 // Every register runs `rounds` rounds on its own thread, all starting together; the event loop of this
 // thread serves the hub meanwhile. Throws the first wrong answer.
 HubThreadedResult runHubThreadedRounds(bench::HubBenchServer& hub,
                                        const std::vector<bench::HubBenchDevice>& devices, int rounds,
                                        const HubBenchRound& roundOf) {
+    identifyHubBenchAddress(hub, devices.front());
     std::atomic<int> connected = 0;
     std::atomic<int> finished = 0;
     std::atomic<bool> go = false;
@@ -410,6 +433,7 @@ void BM_HubEventFanOut30(benchmark::State& state) {
     bench::runOrSkip(state, [&] {
         bench::HubBenchServer hub;
         const std::vector<bench::HubBenchDevice> devices = pairHubServerBenchDevices(hub);
+        identifyHubBenchAddress(hub, devices.front());
         std::vector<std::unique_ptr<bench::HubBenchEventReader>> readers;
         for (const bench::HubBenchDevice& device : devices)
             readers.push_back(std::make_unique<bench::HubBenchEventReader>(hub.port(), device));
