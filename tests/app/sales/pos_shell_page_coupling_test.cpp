@@ -673,11 +673,14 @@ Item { required property PosShellPageState thePage; PosCouplingDialogs { page: t
     // "Opnieuw proberen" runs the full download again: every section is fetched once more.
     portal.setExport(QStringLiteral("articles"), QByteArrayLiteral(R"({"articles":[]})"));
     ASSERT_TRUE(screen.click(QStringLiteral("eerste-sync-mislukt-opnieuw")));
-    ASSERT_TRUE(fixture.reg.waitUntil([&] { return portal.acks().size() >= 2 * 14 - 1; }));
+    // Done when the download's outcome no longer names a section.
+    ASSERT_TRUE(fixture.reg.waitUntil([&] {
+        const std::optional<VolledigeDownloadUitkomst> outcome = sync.laatsteVolledigeDownload();
+        return outcome && outcome->nietOpgehaald.isEmpty();
+    }));
     EXPECT_EQ(portal.fetchedExports().count(QStringLiteral("articles")), 2);
     EXPECT_EQ(portal.fetchedExports().count(QStringLiteral("receipt-config")), 2);
-    ASSERT_TRUE(sync.laatsteVolledigeDownload().has_value());
-    EXPECT_TRUE(sync.laatsteVolledigeDownload()->nietOpgehaald.isEmpty());
+    EXPECT_EQ(portal.acks().size(), 2u * 14 - 1);
     EXPECT_FALSE(screen.isShown(QStringLiteral("eerste-sync-mislukt-opnieuw")));
 }
 
