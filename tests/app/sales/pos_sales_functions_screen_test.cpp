@@ -104,14 +104,14 @@ Item {
         auto* sheet = screen.find(QStringLiteral("pos-app-drawer-sheet"));
         return sheet && sheet->x() == 0;
     }));
-    EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-nav-kassaAfsluiting")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-nav-kasBeheer")));
     EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-exit")));
     EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-sync-line")));
     screen.saveScreenshot(QStringLiteral("drawer-open"));
 
     // A target without its page yet shows the placeholder with its way back to the till.
-    ASSERT_TRUE(screen.click(QStringLiteral("drawer-nav-kassaAfsluiting")));
-    EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::kassaAfsluiting);
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-nav-kasBeheer")));
+    EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::kasBeheer);
     EXPECT_FALSE(page->drawerOpen());
 
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("backoffice-back-to-till")); }));
