@@ -235,9 +235,16 @@ QCoro::Task<void> LocationCloseoutZCoordinator::start() {
     co_await step3;
     if (!self || !_state || _state->sessionId != runId)
         co_return;
-    std::shared_ptr<HubStateStore> store = current.store;
+    auto asking = askOthers(runId, current);
+    co_await asking;
+}
+
+// Sends "location.closeout.z" for the run and arms the confirmation timer.
+QCoro::Task<void> LocationCloseoutZCoordinator::askOthers(QString runId, Hub hub) {
+    QPointer<LocationCloseoutZCoordinator> self(this);
+    std::shared_ptr<HubStateStore> store = hub.store;
     const QString source = _deps.deviceId;
-    auto sending = current.database->run([store, runId, source](HubDatabase&) {
+    auto sending = hub.database->run([store, runId, source](HubDatabase&) {
         store->broadcastLocationCloseoutZ(std::nullopt, runId, source);
     });
     co_await sending;
@@ -284,14 +291,8 @@ QCoro::Task<void> LocationCloseoutZCoordinator::retry() {
     }
     if (!self || !_state || _state->sessionId != runId)
         co_return;
-    std::shared_ptr<HubStateStore> store = current.store;
-    const QString source = _deps.deviceId;
-    auto sending = current.database->run([store, runId, source](HubDatabase&) {
-        store->broadcastLocationCloseoutZ(std::nullopt, runId, source);
-    });
-    co_await sending;
-    if (self)
-        _armConfirmTimeout(runId);
+    auto asking = askOthers(runId, current);
+    co_await asking;
 }
 
 QCoro::Task<void> LocationCloseoutZCoordinator::_runHubOwnZ(QString runId, Hub hub) {

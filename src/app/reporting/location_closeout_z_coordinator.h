@@ -131,6 +131,7 @@ private:
     QCoro::Task<std::vector<Json>> openReceipts(Hub hub);
     QString _hubLabel(const std::vector<HubRegisteredDevice>& registered) const;
     QCoro::Task<void> _runHubOwnZ(QString runId, Hub hub);
+    QCoro::Task<void> askOthers(QString runId, Hub hub);
     void _applyDeviceStatus(const QString& deviceId, const QString& message, HubCloseoutZStatus status);
     void _armConfirmTimeout(const QString& runId);
     void setState(LocationCloseoutZSession session);

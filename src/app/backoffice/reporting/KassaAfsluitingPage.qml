@@ -126,7 +126,7 @@ Rectangle {
             UsersFilledButton {
                 objectName: "closeout-locatie-print-button"
                 visible: closeout.allRegisters
-                text: "\u2399  Overzicht afdrukken"
+                text: "Overzicht afdrukken"
                 busy: closeout.busy
                 enabled: closeout.canRunX && !closeout.busy
                 onClicked: closeout.printLocationOverview()
@@ -135,14 +135,14 @@ Rectangle {
                 objectName: "closeout-x-button"
                 visible: !closeout.allRegisters
                 outlined: true
-                text: "\u2399  X-rapport afdrukken"
+                text: "X-rapport afdrukken"
                 enabled: closeout.canRunX && !closeout.busy
                 onClicked: closeout.runReport(false)
             }
             UsersFilledButton {
                 objectName: "closeout-z-button"
                 visible: !closeout.allRegisters
-                text: "\u23F2  Z-rapport (afsluiten)"
+                text: "Z-rapport (afsluiten)"
                 busy: closeout.busy
                 enabled: closeout.canRunZ && !closeout.busy
                 onClicked: closeout.runReport(true)

@@ -68,7 +68,7 @@ Item {
                 }
                 UsersFilledButton {
                     objectName: "closeout-locatie-z-button"
-                    text: panel.model && panel.model.locationZRunning ? "Bezig met afsluiten…" : "\u23F2  Hele locatie afsluiten (Z)"
+                    text: panel.model && panel.model.locationZRunning ? "Bezig met afsluiten…" : "Hele locatie afsluiten (Z)"
                     busy: false
                     enabled: panel.model && panel.model.canRunZ && !panel.model.locationZRunning
                     onClicked: panel.model.askLocationZ()
@@ -149,7 +149,7 @@ Item {
                         anchors.fill: parent
                         anchors.margins: parent.boxed ? 8 : 0
                         wrapMode: Text.WordWrap
-                        text: (parent.boxed ? "\u23F3  " : "") + (panel.model ? panel.model.locationZEndText : "")
+                        text: (parent.boxed ? "\u25F7  " : "") + (panel.model ? panel.model.locationZEndText : "")
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSizeBody
                         font.weight: Font.DemiBold

@@ -202,7 +202,7 @@ Rectangle {
                             objectName: "reporting-reprint-" + card.modelData.documentId
                             Layout.alignment: Qt.AlignRight
                             fill: Theme.secondary
-                            text: "\u2399  Opnieuw printen"
+                            text: "Opnieuw printen"
                             busy: card.busy
                             enabled: !card.busy
                             onClicked: panel.page.reprint(card.modelData.documentId)

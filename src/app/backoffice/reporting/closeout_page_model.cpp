@@ -839,22 +839,6 @@ namespace venquil {
 
 namespace closeout_page_detail {
 
-QString presetName(SalesReportPeriodPreset preset) {
-    switch (preset) {
-    case SalesReportPeriodPreset::today:
-        return QStringLiteral("today");
-    case SalesReportPeriodPreset::yesterday:
-        return QStringLiteral("yesterday");
-    case SalesReportPeriodPreset::thisWeek:
-        return QStringLiteral("thisWeek");
-    case SalesReportPeriodPreset::thisMonth:
-        return QStringLiteral("thisMonth");
-    case SalesReportPeriodPreset::custom:
-        break;
-    }
-    return QStringLiteral("custom");
-}
-
 // The footnote of a Z: the overview's silent registers, waiting at most 2 s; nothing on any failure.
 QCoro::Task<std::optional<QString>> footnoteWithin2s(PosShellDependencies* deps,
                                                      LocatieOverzichtLaadInvoer invoer) {
@@ -968,17 +952,17 @@ LocatieZStatusLook locatieZStatusLook(HubCloseoutZStatus status) {
     case HubCloseoutZStatus::pending:
         return {QStringLiteral("Wacht"), QStringLiteral("\u25F7"), QStringLiteral("muted")};
     case HubCloseoutZStatus::running:
-        return {QStringLiteral("Bezig…"), QStringLiteral("\u231B"), QStringLiteral("muted")};
+        return {QStringLiteral("Bezig…"), QStringLiteral("\u25CC"), QStringLiteral("muted")};
     case HubCloseoutZStatus::closed:
         return {QStringLiteral("Afgesloten"), QStringLiteral("\u2714"), QStringLiteral("accent")};
     case HubCloseoutZStatus::offline:
-        return {QStringLiteral("Offline"), QStringLiteral("\u2300"), QStringLiteral("error")};
+        return {QStringLiteral("Offline"), QStringLiteral("\u2715"), QStringLiteral("error")};
     case HubCloseoutZStatus::refused:
         return {QStringLiteral("Overgeslagen"), QStringLiteral("\u2296"), QStringLiteral("muted")};
     case HubCloseoutZStatus::failed:
         break;
     }
-    return {QStringLiteral("Mislukt"), QStringLiteral("\u2757"), QStringLiteral("error")};
+    return {QStringLiteral("Mislukt"), QStringLiteral("!"), QStringLiteral("error")};
 }
 
 bool KassaAfsluitingPageModel::scopeAvailable() const {
@@ -986,7 +970,7 @@ bool KassaAfsluitingPageModel::scopeAvailable() const {
 }
 
 QString KassaAfsluitingPageModel::filiaalPreset() const {
-    return presetName(_filiaalPreset);
+    return reportingPresetKey(_filiaalPreset);
 }
 
 LocationCloseoutZCoordinator* KassaAfsluitingPageModel::coordinator() const {
