@@ -1,5 +1,7 @@
 #include "app/network/main_register_hub_wiring.h"
 
+#include "app/reporting/location_closeout_z_coordinator.h"
+
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/main_register_operations.h"
 #include "app/network/register_number_assigner.h"
@@ -429,7 +431,15 @@ void MainRegisterHubWiring::wire(HubNetworkRuntime& runtime, PosShellDependencie
         };
 
     auto handle = std::make_shared<RelayHandle>();
-    [[maybe_unused]] auto hooking = hubDatabase->run([store, orderMode, handle](HubDatabase&) {
+    // The hub's answers to a location-wide Z reach the coordinator on the event loop.
+    LocationCloseoutZCoordinator::StoreCallbacks closeout;
+    if (dependencies.locationCloseoutZ)
+        closeout = dependencies.locationCloseoutZ->storeCallbacks();
+    [[maybe_unused]] auto hooking = hubDatabase->run([store, orderMode, handle, closeout](HubDatabase&) {
+        if (closeout.onResult)
+            store->onCloseoutZResult = closeout.onResult;
+        if (closeout.onWake)
+            store->onPendingCloseoutZDelivered = closeout.onWake;
         store->bestelwijzeVoorExtraKassas = [orderMode] {
             return BestelwijzeInstelling::voorExtraKassas(orderMode->current());
         };

@@ -1,5 +1,8 @@
 #include "app/pos_shell/create_pos_shell_dependencies.h"
 
+#include "app/reporting/location_closeout_z_coordinator.h"
+#include "services/network/hub_runtime/hub_network_runtime.h"
+
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/masterdata_wiring.h"
 #include "app/network/venquil_network_providers.h"
@@ -479,6 +482,15 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.masterdata = std::make_unique<MasterdataWiring>(d, *d.networkProviders);
     d.hubNetworkRuntime = std::make_unique<HubNetworkRuntimeNotifier>(
         [holder]() -> PosShellDependencies* { return holder; }, *d.networkProviders, *d.masterdata);
+    LocationCloseoutZCoordinator::Options closeoutOptions;
+    closeoutOptions.hub = [holder]() -> std::optional<LocationCloseoutZCoordinator::Hub> {
+        HubNetworkRuntime* runtime =
+            holder->hubNetworkRuntime ? holder->hubNetworkRuntime->runtime() : nullptr;
+        if (!runtime || !runtime->hubServer())
+            return std::nullopt;
+        return LocationCloseoutZCoordinator::Hub{runtime->hubDatabase(), runtime->hubStore()};
+    };
+    d.locationCloseoutZ = std::make_unique<LocationCloseoutZCoordinator>(d, std::move(closeoutOptions));
 
     // Started last: the portal sync's first cycle runs at once, then one every 30 seconds.
     if (d.portalSync)

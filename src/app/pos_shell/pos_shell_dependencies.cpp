@@ -1,5 +1,7 @@
 #include "app/pos_shell/pos_shell_dependencies.h"
 
+#include "app/reporting/location_closeout_z_coordinator.h"
+
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/masterdata_wiring.h"
 #include "app/network/venquil_network_providers.h"

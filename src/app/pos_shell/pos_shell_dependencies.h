@@ -76,6 +76,7 @@ class PaymentMethodRepository;
 class PaymentProviderRegistry;
 class PortalSyncService;
 class PosLocalKvRepository;
+class LocationCloseoutZCoordinator;
 class PosProductGridLayoutRepository;
 class PrintAdapter;
 class PrintCategoryRepository;
@@ -385,6 +386,8 @@ struct PosShellDependencies {
     std::unique_ptr<VenquilNetworkProviders> networkProviders;
     std::unique_ptr<MasterdataWiring> masterdata;
     std::unique_ptr<HubNetworkRuntimeNotifier> hubNetworkRuntime;
+    // The location-wide Z of the main register; one for the life of the holder.
+    std::unique_ptr<LocationCloseoutZCoordinator> locationCloseoutZ;
 };
 
 // Thrown when the holder is read before the boot view provided it.

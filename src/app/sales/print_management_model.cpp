@@ -6,6 +6,7 @@
 #include "app/sales/pos_page_view_model.h"
 #include "app/sales/pos_shell_page_state.h"
 #include "core/navigation/venquil_navigation_guard.h"
+#include "core/use_cases/reporting/report_print_journal.h"
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QVariantMap>
@@ -13,21 +14,7 @@
 namespace venquil {
 
 QString printDocumentTypeLabel(const QString& documentType) {
-    static const QHash<QString, QString> labels{
-        {QStringLiteral("receipt"), QStringLiteral("Kassabon")},
-        {QStringLiteral("bill"), QStringLiteral("Rekening (tafel)")},
-        {QStringLiteral("retour_receipt"), QStringLiteral("Retourbon")},
-        {QStringLiteral("gift_card"), QStringLiteral("Kadobon")},
-        {QStringLiteral("online_order_ticket"), QStringLiteral("Online bestelbon")},
-        {QStringLiteral("order_ticket"), QStringLiteral("Orderbon")},
-        {QStringLiteral("pos_report"), QStringLiteral("POS rapport")},
-        {QStringLiteral("x_report"), QStringLiteral("X-rapport")},
-        {QStringLiteral("z_report"), QStringLiteral("Z-rapport")},
-        {QStringLiteral("a4_report"), QStringLiteral("A4 rapport")},
-        {QStringLiteral("invoice_pdf"), QStringLiteral("Factuur PDF")},
-        {QStringLiteral("test"), QStringLiteral("Testprint")},
-    };
-    return labels.value(documentType, documentType);
+    return printDocumentSalesLabel(documentType);
 }
 
 QString printFriendlyError(const QString& error) {

@@ -204,6 +204,9 @@ public:
     // A listening device with a pending location Z closeout gets "location.closeout.z" again (only when
     // the hub's device id is set) and the pending mark goes to `onPendingCloseoutZDelivered`.
     void notifyDeviceListening(const QString& deviceId);
+    // "location.closeout.z" with {"commandId"} to every register listening to the event stream.
+    void broadcastLocationCloseoutZ(const std::optional<QString>& actorUserId, const QString& commandId,
+                                    const QString& sourceDeviceId);
 
     // --- events ---
     // "hub-evt-" followed by the next event number.

@@ -111,18 +111,23 @@ void HubStateStore::recordDeviceSsePing(const QString& deviceId, const QDateTime
     markDeviceOnline(deviceId, at);
 }
 
+void HubStateStore::broadcastLocationCloseoutZ(const std::optional<QString>& actorUserId,
+                                               const QString& commandId, const QString& sourceDeviceId) {
+    HubEventEnvelope envelope;
+    envelope.eventId = nextEventId();
+    envelope.sourceDeviceId = sourceDeviceId;
+    envelope.actorUserId = actorUserId;
+    envelope.eventType = QStringLiteral("location.closeout.z");
+    envelope.occurredAt = now();
+    envelope.payload = Json{{"commandId", commandId}};
+    broadcastEvent(envelope);
+}
+
 void HubStateStore::notifyDeviceListening(const QString& deviceId) {
     const std::optional<HubPendingCloseoutZ> pending = pendingCloseoutZ(deviceId);
     if (!pending || !hubDeviceId || hubDeviceId->isEmpty())
         return;
-    HubEventEnvelope envelope;
-    envelope.eventId = nextEventId();
-    envelope.sourceDeviceId = *hubDeviceId;
-    envelope.actorUserId = pending->actorUserId;
-    envelope.eventType = QStringLiteral("location.closeout.z");
-    envelope.occurredAt = now();
-    envelope.payload = Json{{"commandId", pending->commandId}};
-    broadcastEvent(envelope);
+    broadcastLocationCloseoutZ(pending->actorUserId, pending->commandId, *hubDeviceId);
     if (onPendingCloseoutZDelivered)
         onPendingCloseoutZDelivered(*pending);
 }

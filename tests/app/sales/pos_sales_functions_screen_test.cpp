@@ -110,8 +110,8 @@ Item {
     screen.saveScreenshot(QStringLiteral("drawer-open"));
 
     // A target without its page yet shows the placeholder with its way back to the till.
-    ASSERT_TRUE(screen.click(QStringLiteral("menu-item-kassa-afsluiting")));
-    EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::kassaAfsluiting);
+    ASSERT_TRUE(screen.click(QStringLiteral("menu-item-kas-beheer")));
+    EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::kasBeheer);
     EXPECT_FALSE(page->drawerOpen());
 
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("backoffice-back-to-till")); }));

@@ -244,35 +244,56 @@ struct GetterCase {
 
 TEST(LocatieOverzichtRecordTest, ReadsTheObjectAndNamesTheRegistersThatMayBeMissing) {
     const Json object =
-        Json::parse(R"({"totals":{"transactionCount":3,"grossCents":1200.4,"statiegeldCents":"x"},
+        Json::parse(R"({"totals":{"transactionCount":3,"grossCents":1200.8,"statiegeldCents":null},
         "devices":[{"deviceId":"self-0001-xyz","label":"","platform":"android","transactionCount":1,
                     "reachable":true,"lastSeenAt":"2026-03-02T15:00:00.000Z"},
-                   {"deviceId":"abcdefghijk","reachable":"true","lastSaleEverAt":"2026-03-02T08:00:00Z"},
-                   7],
+                   {"deviceId":"abcdefghijk","reachable":"true","lastSaleEverAt":"2026-03-02T08:00:00Z",
+                    "lastSeenAt":5},
+                   {"deviceId":"kassa-0007-extra","label":"  ","platform":"windows"},
+                   {"deviceId":"ab12"}],
         "paymentMethods":[{"paymentMethodId":"pm-pin","displayName":"Pin","totalCents":900},
-                          {"paymentMethodId":"pm-x","totalCents":300}],
+                          {"paymentMethodId":7,"totalCents":300}],
         "taxes":[{"percentBasisPoints":900,"displayName":"Laag","baseCents":1000,"taxCents":90},
-                 {"percentBasisPoints":2100,"baseCents":10,"taxCents":2}],
+                 {"percentBasisPoints":2100,"baseCents":10,"taxCents":2},
+                 {"percentBasisPoints":550},{"percentBasisPoints":1250}],
         "generatedAt":"2026-03-02T15:00:00.000Z","source":"hoofdkassa"})");
     const LocatieOverzicht overzicht =
         LocatieOverzicht::fromJson(object, QStringLiteral("self-0001-xyz"), true);
     EXPECT_EQ(overzicht.transactionCount, 3);
-    EXPECT_EQ(overzicht.grossCents, 1200);
+    EXPECT_EQ(overzicht.grossCents, 1200); // cut toward zero
     EXPECT_EQ(overzicht.statiegeldCents, 0);
-    ASSERT_EQ(overzicht.devices.size(), 2u);
+    ASSERT_EQ(overzicht.devices.size(), 4u);
     EXPECT_EQ(overzicht.devices[0].label, QStringLiteral("android · self-000"));
     EXPECT_TRUE(overzicht.devices[0].isDitApparaat);
     EXPECT_EQ(overzicht.devices[1].label, QStringLiteral("Kassa · abcdefgh"));
     EXPECT_FALSE(overzicht.devices[1].reachable); // only JSON true counts
     EXPECT_EQ(overzicht.devices[1].lastSaleEverAt, QDateTime(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC));
     EXPECT_EQ(overzicht.devices[1].lastSaleEverAt->timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(overzicht.devices[1].lastSeenAt, std::nullopt); // a time of the wrong kind is no time
+    EXPECT_EQ(overzicht.devices[2].label, QStringLiteral("windows · kassa-00"));
+    EXPECT_EQ(overzicht.devices[3].label, QStringLiteral("Kassa · ab12"));
     EXPECT_EQ(overzicht.paymentMethods,
-              (std::vector<LocatieBetaalwijze>{{900, QStringLiteral("Pin")}, {300, QStringLiteral("pm-x")}}));
+              (std::vector<LocatieBetaalwijze>{{900, QStringLiteral("Pin")}, {300, QStringLiteral("7")}}));
     EXPECT_EQ(overzicht.taxes, (std::vector<LocatieBtwTarief>{{90, 1000, QStringLiteral("Laag")},
-                                                              {2, 10, QStringLiteral("BTW 21%")}}));
+                                                              {2, 10, QStringLiteral("21%")},
+                                                              {0, 0, QStringLiteral("5.50%")},
+                                                              {0, 0, QStringLiteral("12.50%")}}));
     EXPECT_EQ(overzicht.generatedAt, kNow);
     EXPECT_TRUE(overzicht.vanHoofdkassa);
-    EXPECT_FALSE(LocatieOverzicht::fromJson(Json{{"source", "portal"}}, {}, false).vanHoofdkassa);
+    const QDateTime now(QDate(2026, 3, 3), QTime(9, 0));
+    const LocatieOverzicht bare =
+        LocatieOverzicht::fromJson(Json{{"source", "portal"}, {"generatedAt", ""}}, {}, false, now);
+    EXPECT_FALSE(bare.vanHoofdkassa);
+    EXPECT_EQ(bare.generatedAt, now);
+    EXPECT_TRUE(bare.devices.empty() && bare.paymentMethods.empty() && bare.taxes.empty());
+
+    // A response of the wrong shape fails instead of reading as zeros.
+    for (const char* wrong :
+         {R"([])", R"({"totals":[]})", R"({"totals":{"grossCents":"12"}})", R"({"devices":{}})",
+          R"({"devices":[7]})", R"({"devices":[{"label":5}]})", R"({"devices":[{"platform":true}]})",
+          R"({"taxes":[{"displayName":21}]})", R"({"paymentMethods":[{"totalCents":"x"}]})"})
+        EXPECT_THROW(LocatieOverzicht::fromJson(Json::parse(wrong), {}, false), LocatieOverzichtVormFout)
+            << wrong;
 
     const std::vector<GetterCase> cases{
         {"reachable, silent today", true, 0, true, true, true, true, false},

@@ -19,6 +19,7 @@ struct BackofficePage {
 // One line per back-office target that has a page.
 constexpr std::array kBackofficePages{
     BackofficePage{VenquilNavigationTarget::rapportage, "ReportingPage.qml"},
+    BackofficePage{VenquilNavigationTarget::kassaAfsluiting, "KassaAfsluitingPage.qml"},
     BackofficePage{VenquilNavigationTarget::schermIndeling, "ScreenLayoutPage.qml"},
     BackofficePage{VenquilNavigationTarget::gebruikers, "UsersPage.qml"},
     BackofficePage{VenquilNavigationTarget::instellingen, "SettingsPage.qml"},

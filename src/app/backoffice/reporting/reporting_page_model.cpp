@@ -83,6 +83,10 @@ QCoro::Task<Loaded> loadSnapshot(PosShellDependencies* deps, SalesDashboardLoadI
 
 using namespace reporting_page_detail;
 
+QString reportingPresetKey(SalesReportPeriodPreset preset) {
+    return presetKey(preset);
+}
+
 QString reportingFormatEur(qint64 cents) {
     return QString::number(static_cast<double>(cents) / 100.0, 'f', 2)
                .replace(QLatin1Char('.'), QLatin1Char(',')) +

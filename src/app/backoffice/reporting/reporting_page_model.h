@@ -20,6 +20,8 @@ namespace venquil {
 
 class VenquilBackofficeContext;
 
+// "today", "yesterday", "thisWeek", "thisMonth" or "custom".
+QString reportingPresetKey(SalesReportPeriodPreset preset);
 // "12,34 €", "-0,50 €": two decimals, a decimal comma, no thousands separator.
 QString reportingFormatEur(qint64 cents);
 // A quantity: whole without a fraction, else its shortest decimal form with a point.

@@ -1,9 +1,5 @@
 #include "core/use_cases/reports/locatie_overzicht.h"
 
-#include "core/masterdata/masterdata_snapshot_codec.h"
-
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -146,38 +142,6 @@ Json timeOrNull(const std::optional<QDateTime>& time) {
 
 Json textOrNull(const std::optional<QString>& text) {
     return text ? Json(*text) : Json(nullptr);
-}
-
-// An ISO 8601 text in local time; none when absent or unreadable.
-std::optional<QDateTime> localTime(const Json& value) {
-    const std::optional<QString> text = tekst(value);
-    if (!text)
-        return std::nullopt;
-    try {
-        const QDateTime parsed = MasterdataSnapshotCodec::parseIso8601(*text);
-        if (parsed.isValid())
-            return parsed.toLocalTime();
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
-
-KassaBijdrage kassaUitRij(const Json& row, const QString& ownDeviceId) {
-    KassaBijdrage kassa;
-    kassa.deviceId = tekst(veld(row, "deviceId")).value_or(QString());
-    const std::optional<QString> label = tekst(veld(row, "label"));
-    kassa.label = label ? *label
-                        : tekst(veld(row, "platform")).value_or(QStringLiteral("Kassa")) +
-                              QStringLiteral(" · ") + kassa.deviceId.left(8);
-    kassa.transactionCount = cent(row, "transactionCount");
-    kassa.grossCents = cent(row, "grossCents");
-    kassa.lastSaleInPeriodAt = localTime(veld(row, "lastSaleInPeriodAt"));
-    kassa.lastSaleEverAt = localTime(veld(row, "lastSaleEverAt"));
-    kassa.lastSeenAt = localTime(veld(row, "lastSeenAt"));
-    const Json& reachable = veld(row, "reachable");
-    kassa.reachable = reachable.is_boolean() && reachable.get<bool>();
-    kassa.isDitApparaat = !kassa.deviceId.isEmpty() && kassa.deviceId == ownDeviceId;
-    return kassa;
 }
 
 } // namespace locatie_overzicht_detail
@@ -367,38 +331,136 @@ Json bouwLocatieOverzichtUitMeldingen(const std::vector<LokaalBekendApparaat>& b
                 {"source", "hoofdkassa"}};
 }
 
+namespace locatie_overzicht_lezen {
+
+[[noreturn]] void vormFout(const char* what) {
+    throw LocatieOverzichtVormFout(std::string("locatie-overzicht: ") + what);
+}
+
+bool absent(const Json& value) {
+    return value.is_null();
+}
+
+// A number cut toward zero; absent or null is 0; anything else is a wrong shape.
+qint64 getal(const Json& object, const char* key) {
+    const Json& value = lod::veld(object, key);
+    if (absent(value))
+        return 0;
+    if (!value.is_number())
+        vormFout(key);
+    if (value.is_number_integer())
+        return value.is_number_unsigned() &&
+                       value.get<quint64>() > quint64(std::numeric_limits<qint64>::max())
+                   ? 0
+                   : value.get<qint64>();
+    const double number = value.get<double>();
+    return std::isfinite(number) && std::fabs(number) < 9.0e18 ? static_cast<qint64>(std::trunc(number)) : 0;
+}
+
+// A text as it is; none when absent or null; anything else is a wrong shape.
+std::optional<QString> tekstVeld(const Json& object, const char* key) {
+    const Json& value = lod::veld(object, key);
+    if (absent(value))
+        return std::nullopt;
+    if (!value.is_string())
+        vormFout(key);
+    return QString::fromStdString(value.get<std::string>());
+}
+
+// The text form of a value: a text as it is, a number as written, absent as empty.
+QString tekstvorm(const Json& value) {
+    if (absent(value))
+        return {};
+    return value.is_string() ? QString::fromStdString(value.get<std::string>())
+                             : QString::fromStdString(value.dump());
+}
+
+// The elements of an array key; absent or null is none; anything else, or an element that is no object, is
+// a wrong shape.
+std::vector<const Json*> objecten(const Json& object, const char* key) {
+    const Json& value = lod::veld(object, key);
+    std::vector<const Json*> elements;
+    if (absent(value))
+        return elements;
+    if (!value.is_array())
+        vormFout(key);
+    for (const Json& element : value) {
+        if (!element.is_object())
+            vormFout(key);
+        elements.push_back(&element);
+    }
+    return elements;
+}
+
+// A non-empty ISO 8601 text in local time; anything else gives no time.
+std::optional<QDateTime> tijd(const Json& object, const char* key) {
+    const Json& value = lod::veld(object, key);
+    if (!value.is_string() || value.get<std::string>().empty())
+        return std::nullopt;
+    const QDateTime parsed =
+        QDateTime::fromString(QString::fromStdString(value.get<std::string>()), Qt::ISODateWithMs);
+    return parsed.isValid() ? std::optional<QDateTime>(parsed.toLocalTime()) : std::nullopt;
+}
+
+QString procent(qint64 basisPoints) {
+    if (basisPoints % 100 == 0)
+        return QString::number(basisPoints / 100) + QLatin1Char('%');
+    return QString::number(static_cast<double>(basisPoints) / 100.0, 'f', 2) + QLatin1Char('%');
+}
+
+} // namespace locatie_overzicht_lezen
+
 LocatieOverzicht LocatieOverzicht::fromJson(const Json& json, const QString& ownDeviceId,
-                                            bool periodeIsVandaag) {
+                                            bool periodeIsVandaag, const QDateTime& now) {
+    namespace lees = locatie_overzicht_lezen;
+    if (!json.is_object())
+        lees::vormFout("object");
     LocatieOverzicht overzicht;
-    const Json& totals = lod::mapOf(lod::veld(json, "totals"));
-    overzicht.transactionCount = lod::cent(totals, "transactionCount");
-    overzicht.grossCents = lod::cent(totals, "grossCents");
-    overzicht.netCents = lod::cent(totals, "netCents");
-    overzicht.taxCents = lod::cent(totals, "taxCents");
-    overzicht.tipCents = lod::cent(totals, "tipCents");
-    overzicht.roundingCents = lod::cent(totals, "roundingCents");
-    overzicht.changeCents = lod::cent(totals, "changeCents");
-    overzicht.statiegeldCents = lod::cent(totals, "statiegeldCents");
-    overzicht.giftCardsIssuedCents = lod::cent(totals, "giftCardsIssuedCents");
-    for (const Json* row : lod::lijst(lod::veld(json, "devices")))
-        overzicht.devices.push_back(lod::kassaUitRij(*row, ownDeviceId));
-    for (const Json* method : lod::lijst(lod::veld(json, "paymentMethods"))) {
-        // Without a name the method's id is shown, so two unnamed methods stay apart.
-        const QString naam = lod::tekst(lod::veld(*method, "displayName"))
-                                 .value_or(lod::tekst(lod::veld(*method, "paymentMethodId"))
-                                               .value_or(QStringLiteral("Onbekende betaalwijze")));
-        overzicht.paymentMethods.push_back(LocatieBetaalwijze{lod::cent(*method, "totalCents"), naam});
+    const Json& totalsValue = lod::veld(json, "totals");
+    if (!totalsValue.is_null() && !totalsValue.is_object())
+        lees::vormFout("totals");
+    const Json& totals = lod::mapOf(totalsValue);
+    overzicht.transactionCount = lees::getal(totals, "transactionCount");
+    overzicht.grossCents = lees::getal(totals, "grossCents");
+    overzicht.netCents = lees::getal(totals, "netCents");
+    overzicht.taxCents = lees::getal(totals, "taxCents");
+    overzicht.tipCents = lees::getal(totals, "tipCents");
+    overzicht.roundingCents = lees::getal(totals, "roundingCents");
+    overzicht.changeCents = lees::getal(totals, "changeCents");
+    overzicht.statiegeldCents = lees::getal(totals, "statiegeldCents");
+    overzicht.giftCardsIssuedCents = lees::getal(totals, "giftCardsIssuedCents");
+    for (const Json* row : lees::objecten(json, "devices")) {
+        KassaBijdrage kassa;
+        kassa.deviceId = lees::tekstvorm(lod::veld(*row, "deviceId"));
+        const std::optional<QString> label = lees::tekstVeld(*row, "label");
+        const std::optional<QString> platform = lees::tekstVeld(*row, "platform");
+        kassa.label =
+            label && !label->trimmed().isEmpty()
+                ? *label
+                : platform.value_or(QStringLiteral("Kassa")) + QStringLiteral(" · ") + kassa.deviceId.left(8);
+        kassa.transactionCount = lees::getal(*row, "transactionCount");
+        kassa.grossCents = lees::getal(*row, "grossCents");
+        kassa.lastSaleInPeriodAt = lees::tijd(*row, "lastSaleInPeriodAt");
+        kassa.lastSaleEverAt = lees::tijd(*row, "lastSaleEverAt");
+        kassa.lastSeenAt = lees::tijd(*row, "lastSeenAt");
+        const Json& reachable = lod::veld(*row, "reachable");
+        kassa.reachable = reachable.is_boolean() && reachable.get<bool>();
+        kassa.isDitApparaat = kassa.deviceId == ownDeviceId;
+        overzicht.devices.push_back(kassa);
     }
-    for (const Json* tax : lod::lijst(lod::veld(json, "taxes"))) {
-        const qint64 basisPoints = lod::cent(*tax, "percentBasisPoints");
-        const QString naam =
-            lod::tekst(lod::veld(*tax, "displayName"))
-                .value_or(QStringLiteral("BTW %1%").arg(
-                    QLocale(QLocale::Dutch).toString(static_cast<double>(basisPoints) / 100.0, 'g', 6)));
+    for (const Json* method : lees::objecten(json, "paymentMethods")) {
+        const QString naam = lees::tekstVeld(*method, "displayName")
+                                 .value_or(lees::tekstvorm(lod::veld(*method, "paymentMethodId")));
+        overzicht.paymentMethods.push_back(LocatieBetaalwijze{lees::getal(*method, "totalCents"), naam});
+    }
+    for (const Json* tax : lees::objecten(json, "taxes")) {
+        const QString naam = lees::tekstVeld(*tax, "displayName")
+                                 .value_or(lees::procent(lees::getal(*tax, "percentBasisPoints")));
         overzicht.taxes.push_back(
-            LocatieBtwTarief{lod::cent(*tax, "taxCents"), lod::cent(*tax, "baseCents"), naam});
+            LocatieBtwTarief{lees::getal(*tax, "taxCents"), lees::getal(*tax, "baseCents"), naam});
     }
-    overzicht.generatedAt = lod::localTime(lod::veld(json, "generatedAt")).value_or(QDateTime());
+    overzicht.generatedAt = lees::tijd(json, "generatedAt")
+                                .value_or(now.isValid() ? now.toLocalTime() : QDateTime::currentDateTime());
     const Json& source = lod::veld(json, "source");
     overzicht.vanHoofdkassa = source.is_string() && source.get<std::string>() == "hoofdkassa";
     overzicht.periodeIsVandaag = periodeIsVandaag;

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace venquil {
@@ -48,6 +49,12 @@ Json bouwLocatieOverzichtUitMeldingen(const std::vector<LokaalBekendApparaat>& b
                                       const std::vector<LokaleVerkoopmelding>& messages, const QDateTime& now,
                                       const QDateTime& to);
 
+// A location overview of the wrong shape.
+class LocatieOverzichtVormFout : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // One register row of an overview, times in local time.
 struct KassaBijdrage {
     QString deviceId;
@@ -60,6 +67,9 @@ struct KassaBijdrage {
     std::optional<QDateTime> lastSeenAt;
     bool reachable = false;
     bool isDitApparaat = false;
+    // Revenue may be missing: never for this device; for another register with sales when it is not
+    // reachable; for another register without sales always.
+    bool omzetKanOntbreken() const { return !isDitApparaat && (transactionCount == 0 || !reachable); }
 
     bool operator==(const KassaBijdrage&) const = default;
 };
@@ -95,8 +105,13 @@ struct LocatieOverzicht {
     bool vanHoofdkassa = false;
     bool periodeIsVandaag = false;
 
-    // Missing or unreadable values count as 0, none or empty; never throws.
-    static LocatieOverzicht fromJson(const Json& json, const QString& ownDeviceId, bool periodeIsVandaag);
+    // Absent or null values count as 0, none or empty; a blank label is the platform (or "Kassa"), " · "
+    // and the first eight characters of the id; a VAT rate without name reads "21%" or "5.50%"; without a
+    // readable "generatedAt" it is `now` (invalid: the current local time). A response of the wrong shape
+    // (a non-object where an object belongs, an array key without array, a number or text field of another
+    // kind) throws LocatieOverzichtVormFout instead of reading as zeros.
+    static LocatieOverzicht fromJson(const Json& json, const QString& ownDeviceId, bool periodeIsVandaag,
+                                     const QDateTime& now = {});
 
     // Other registers that are unreachable, or that sold nothing while the period is today.
     std::vector<KassaBijdrage> stilleKassas() const;
