@@ -143,7 +143,9 @@ TEST_F(SupportOwnerAdminTest, OnlyAdminsChangeTheCodeAndANewRegisterHasNone) {
     EXPECT_EQ(unlock("9876"), (SupportUnlockOutcome{true, std::nullopt}));
 
     // Without a stored code nothing unlocks, nothing is counted.
-    db.run([](AppDatabase& d) { PosLocalKvRepository(d).setString(QString::fromLatin1(SupportCodeSetting::kKey), std::nullopt); });
+    db.run([](AppDatabase& d) {
+        PosLocalKvRepository(d).setString(QString::fromLatin1(SupportCodeSetting::kKey), std::nullopt);
+    });
     EXPECT_EQ(unlock("9876"), (SupportUnlockOutcome{false, std::nullopt, true}));
     EXPECT_TRUE(await(owner->supportCodeConfigured()) == false);
 }

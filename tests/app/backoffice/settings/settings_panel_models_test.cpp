@@ -95,7 +95,8 @@ TEST_F(SettingsPanelModelsTest, PagerChipsOrderingModesCashModeAndTopMargin) {
     settle();
     for (const QVariant& chip : panel->serviceModeChips()) {
         const QVariantMap map = chip.toMap();
-        EXPECT_EQ(map["enabled"].toBool(), map["mode"].toString() != "take_away") << map["mode"].toString().toStdString();
+        EXPECT_EQ(map["enabled"].toBool(), map["mode"].toString() != "take_away")
+            << map["mode"].toString().toStdString();
     }
 
     EXPECT_EQ(panel->kasbeheerModus(), "uit");
@@ -267,7 +268,7 @@ TEST_F(SettingsPanelModelsTest, PinPanelWithoutCustomerApiOffersNoCloudProviderA
 TEST_F(SettingsPanelModelsTest, PinPanelLooksUpTheMultisafepayTerminalsOfThePortal) {
     venquil::testing::FakeCustomerApi api;
     api.respondJson("GET", "/customer/v1/integrations/multisafepay/config", 200,
-                R"({"data":{"terminalsAutoLoadAvailable":false,"assignedTerminalId":"T3"}})");
+                    R"({"data":{"terminalsAutoLoadAvailable":false,"assignedTerminalId":"T3"}})");
     api.respondJson("GET", "/customer/v1/manage/pin-terminals", 200, R"({"terminals":[
         {"id":"a","terminalId":"T1","displayName":"Bar","isActive":true},
         {"id":"b","terminalId":"T2","displayName":"Terras","isActive":false},
