@@ -496,7 +496,7 @@ LocationCloseoutZCoordinator::_journaalAanvullingInto(Json& payload, QDateTime r
     const QString locationId = _deps.locationId;
     struct Read {
         QDateTime windowStart;
-        std::vector<FiscalJournalEntry> entries;
+        std::vector<FiscalJournalPosition> entries;
     };
     auto reading = asOutcome(_deps.database.run([tenantId, locationId, reportTime, receipts](AppDatabase& d) {
         const std::optional<QString> stored =
@@ -506,8 +506,8 @@ LocationCloseoutZCoordinator::_journaalAanvullingInto(Json& payload, QDateTime r
             start = _oudsteBon(receipts).value_or(QDateTime());
         if (!start.isValid())
             start = QDateTime(reportTime.toLocalTime().date(), QTime(0, 0), Qt::LocalTime).toUTC();
-        return Read{start,
-                    FiscalJournalRepository(d).listVoorLocatie(locationId, tenantId, reportTime, start)};
+        return Read{start, FiscalJournalRepository(d).listPositiesVoorLocatie(
+                               locationId, tenantId, reportTime, start, locatieJournaalPayloadTypes())};
     }));
     const TaskOutcome<Read> read = co_await reading;
     if (!read) {

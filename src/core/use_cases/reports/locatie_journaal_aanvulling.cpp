@@ -53,11 +53,15 @@ const Json& journaalVeld(const Json& object, const char* key) {
 
 } // namespace
 
+QStringList locatieJournaalPayloadTypes() {
+    return {QStringLiteral("sale_linked_retour_issued"), QStringLiteral("cash_drawer_movement")};
+}
+
 Json buildLocatieJournaalAanvulling(const std::vector<QString>& idsUitBonnen,
                                     const QMap<QString, QString>& labels,
                                     const std::vector<QString>& actieveIds,
                                     const QMap<QString, QDateTime>& onbereikbaarSinds,
-                                    const std::vector<FiscalJournalEntry>& entries) {
+                                    const std::vector<FiscalJournalPosition>& entries) {
     std::vector<_Kassa> kassas;
     auto kassaOf = [&kassas](const QString& deviceId) -> _Kassa& {
         for (_Kassa& kassa : kassas)
@@ -70,10 +74,10 @@ Json buildLocatieJournaalAanvulling(const std::vector<QString>& idsUitBonnen,
         kassaOf(id);
     for (const QString& id : idsUitBonnen)
         kassaOf(id);
-    for (const FiscalJournalEntry& entry : entries) {
+    for (const FiscalJournalPosition& entry : entries) {
         _Kassa& kassa = kassaOf(entry.deviceId);
         kassa.volgnummers[entry.chainId].push_back(entry.sequenceNo);
-        Json payload = Json::parse(entry.payloadRaw.toStdString(), nullptr, false);
+        Json payload = Json::parse(entry.payloadJson.begin(), entry.payloadJson.end(), nullptr, false);
         if (payload.is_discarded() || !payload.is_object())
             payload = Json::object();
         if (entry.entryType == QLatin1String("sale_linked_retour_issued")) {

@@ -4,12 +4,13 @@
 // previous location Z, from the fiscal journal entries the main register holds, and per register how
 // complete its journal is. Pure.
 
-#include "core/domain/journal_entries.h"
 #include "core/json/qt_json.h"
+#include "core/repositories/fiscal_journal_repository.h"
 
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -35,11 +36,14 @@ qint64 _cent(const Json& value);
 // The last four characters of a device id.
 QString _kort(const QString& deviceId);
 
+// The entry types whose payload the supplement reads; of every other entry only its chain position counts.
+QStringList locatieJournaalPayloadTypes();
+
 // "retouren", "kasmutaties" and "perKassa" (sorted by label, else device id, code unit by code unit).
 Json buildLocatieJournaalAanvulling(const std::vector<QString>& idsUitBonnen,
                                     const QMap<QString, QString>& labels,
                                     const std::vector<QString>& actieveIds,
                                     const QMap<QString, QDateTime>& onbereikbaarSinds,
-                                    const std::vector<FiscalJournalEntry>& entries);
+                                    const std::vector<FiscalJournalPosition>& entries);
 
 } // namespace venquil

@@ -17,14 +17,14 @@ namespace locatie_journaal_aanvulling_test {
 using namespace venquil;
 using venquil::testing::TempAppDatabase;
 
-FiscalJournalEntry entry(const QString& device, const QString& chain, qint64 number, const QString& type = {},
-                         const QString& payload = QStringLiteral("{}")) {
-    FiscalJournalEntry e;
+FiscalJournalPosition entry(const QString& device, const QString& chain, qint64 number,
+                            const QString& type = {}, const QString& payload = QStringLiteral("{}")) {
+    FiscalJournalPosition e;
     e.deviceId = device;
     e.chainId = chain;
     e.sequenceNo = number;
     e.entryType = type.isEmpty() ? QStringLiteral("sale_finalized") : type;
-    e.payloadRaw = payload;
+    e.payloadJson = payload.toUtf8();
     return e;
 }
 
@@ -36,7 +36,7 @@ const Json& rowOf(const Json& supplement, const QString& deviceId) {
 }
 
 TEST(LocatieJournaalAanvullingTest, ReturnsCashAndCompleteness) {
-    const std::vector<FiscalJournalEntry> entries{
+    const std::vector<FiscalJournalPosition> entries{
         entry("A", "c1", 5),
         entry("A", "c1", 6),
         entry("A", "c1", 8),
