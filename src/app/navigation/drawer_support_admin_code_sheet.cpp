@@ -3,6 +3,7 @@
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/support_owner_admin_service.h"
 #include "app/sales/pos_shell_page_state.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroTask>
 
@@ -128,13 +129,12 @@ QCoro::Task<void> runSupportUnlock(QPointer<DrawerSupportAdminCodeSheetModel> se
     const QPointer<PosShellPageState> page = pageArgument;
     const QString code = codeArgument;
     const std::function<void(std::optional<SupportUnlockOutcome>)> done = doneArgument;
+    auto pending = asOutcome<std::exception>(
+        [&] { return page->session()->supportOwnerAdmin().unlockSupportDetailsAdminTools(code); });
+    TaskOutcome<SupportUnlockOutcome> unlocked = co_await pending;
     std::optional<SupportUnlockOutcome> outcome;
-    try {
-        auto pending = page->session()->supportOwnerAdmin().unlockSupportDetailsAdminTools(code);
-        outcome = co_await pending;
-    } catch (const std::exception&) {
-        outcome.reset();
-    }
+    if (unlocked)
+        outcome = std::move(unlocked).value();
     if (self)
         done(outcome);
 }
@@ -146,13 +146,10 @@ QCoro::Task<void> runSupportCodeChange(QPointer<DrawerSupportAdminCodeSheetModel
     const QPointer<PosShellPageState> page = pageArgument;
     const QString code = codeArgument;
     const std::function<void(bool)> done = doneArgument;
-    bool stored = false;
-    try {
-        auto pending = page->session()->supportOwnerAdmin().changeSupportCode(code);
-        stored = co_await pending;
-    } catch (const std::exception&) {
-        stored = false;
-    }
+    auto pending = asOutcome<std::exception>(
+        [&] { return page->session()->supportOwnerAdmin().changeSupportCode(code); });
+    const TaskOutcome<bool> changed = co_await pending;
+    const bool stored = changed && changed.value();
     if (self)
         done(stored);
 }

@@ -20,6 +20,7 @@
 #include "core/use_cases/maintenance/export_checkpoint_commands.h"
 #include "core/use_cases/maintenance/go_live_reset_command.h"
 #include "platform/program_restart.h"
+#include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QCoroFuture>
@@ -277,11 +278,10 @@ DrawerSupportAdminIntents::makeCheckpoint(int reason, bool withProgress,
     CommandResult<ExportCheckpointResult> result = CommandResult<ExportCheckpointResult>::failure(
         CommandError{QString::fromLatin1(ExportRuntimeCheckpointCommandExecutor::kFailedCode),
                      QString::fromUtf8(ExportRuntimeCheckpointCommandExecutor::kFailedMessage)});
-    try {
-        auto pending = executor.execute(command);
-        result = co_await pending;
-    } catch (const std::exception&) {
-    }
+    auto pending = asOutcome<std::exception>([&] { return executor.execute(command); });
+    TaskOutcome<CommandResult<ExportCheckpointResult>> ran = co_await pending;
+    if (ran)
+        result = std::move(ran).value();
     if (result.isFailure()) {
         if (failure)
             *failure = result.error();
@@ -384,26 +384,28 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
     const QString verifiedPath = databaseFile + QStringLiteral(".restore-check");
 
     // Check everything before anything is closed.
-    ExportCheckpointManifest manifest;
-    std::exception_ptr invalid;
-    try {
-        auto working = QtConcurrent::run([zipPath] { return CheckpointRestore::readAndCheck(zipPath); });
-        manifest = co_await working;
-        CheckpointRestore::checkBelongsHere(manifest, deps.tenantId, deps.locationId);
-    } catch (...) {
-        invalid = std::current_exception();
-    }
+    const auto askInvalid = [this](const std::exception_ptr& error) {
+        return ask(QStringLiteral("drawer-restore-invalid-dialog"), QStringLiteral("Ongeldig backupbestand"),
+                   QStringLiteral("Dit is geen geldig Venquil-backupbestand.\n\nFout: ") +
+                       drawer_intents_detail::errorText(error),
+                   QString(), QStringLiteral("Sluiten"), false);
+    };
+    const QString tenantId = deps.tenantId;
+    const QString locationId = deps.locationId;
+    auto working = asOutcome(QtConcurrent::run([zipPath, tenantId, locationId] {
+        ExportCheckpointManifest read = CheckpointRestore::readAndCheck(zipPath);
+        CheckpointRestore::checkBelongsHere(read, tenantId, locationId);
+        return read;
+    }));
+    const TaskOutcome<ExportCheckpointManifest> checked = co_await working;
     if (!shown())
         co_return;
-    if (invalid) {
-        auto asking =
-            ask(QStringLiteral("drawer-restore-invalid-dialog"), QStringLiteral("Ongeldig backupbestand"),
-                QStringLiteral("Dit is geen geldig Venquil-backupbestand.\n\nFout: ") +
-                    drawer_intents_detail::errorText(invalid),
-                QString(), QStringLiteral("Sluiten"), false);
+    if (!checked) {
+        auto asking = askInvalid(checked.error());
         co_await asking;
         co_return;
     }
+    const ExportCheckpointManifest manifest = checked.value();
     if (manifest.databaseSchemaVersion > AppDatabase::kSchemaVersion) {
         auto asking2 = ask(
             QStringLiteral("drawer-restore-incompatible-dialog"), QStringLiteral("Incompatibele backup"),
@@ -415,25 +417,16 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
         co_await asking2;
         co_return;
     }
-    std::exception_ptr damaged;
-    try {
-        auto working2 = QtConcurrent::run([zipPath, manifest, verifiedPath] {
-            CheckpointRestore::extractAndVerify(zipPath, manifest, verifiedPath);
-        });
-        co_await working2;
-    } catch (...) {
-        damaged = std::current_exception();
-    }
+    auto working2 = asOutcome(QtConcurrent::run([zipPath, manifest, verifiedPath] {
+        CheckpointRestore::extractAndVerify(zipPath, manifest, verifiedPath);
+    }));
+    const TaskOutcome<void> verified = co_await working2;
     if (!shown()) {
         QFile::remove(verifiedPath);
         co_return;
     }
-    if (damaged) {
-        auto asking3 =
-            ask(QStringLiteral("drawer-restore-invalid-dialog"), QStringLiteral("Ongeldig backupbestand"),
-                QStringLiteral("Dit is geen geldig Venquil-backupbestand.\n\nFout: ") +
-                    drawer_intents_detail::errorText(damaged),
-                QString(), QStringLiteral("Sluiten"), false);
+    if (!verified) {
+        auto asking3 = askInvalid(verified.error());
         co_await asking3;
         co_return;
     }
@@ -490,18 +483,17 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
 
     // One job: nothing else uses the database between the replacement and the close.
     std::function<void()> afterClose = _afterClose;
-    std::exception_ptr failed;
-    try {
-        auto job = database.run([verifiedPath, afterClose](AppDatabase& d) {
-            if (afterClose)
-                afterClose();
-            CheckpointRestore::replaceDatabaseContent(d, verifiedPath);
-        });
-        co_await job;
-        auto closing = database.close();
-        co_await closing;
-    } catch (...) {
-        failed = std::current_exception();
+    auto job = asOutcome(database.run([verifiedPath, afterClose](AppDatabase& d) {
+        if (afterClose)
+            afterClose();
+        CheckpointRestore::replaceDatabaseContent(d, verifiedPath);
+    }));
+    const TaskOutcome<void> replaced = co_await job;
+    std::exception_ptr failed = replaced.error();
+    if (!failed) {
+        auto closing = asOutcome([&database] { return database.close(); });
+        const auto closed = co_await closing;
+        failed = closed.error();
     }
     QFile::remove(verifiedPath);
     QString restartError;
@@ -589,22 +581,18 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
     AppDatabase& database = _page->dependencies().database;
     const RuntimeDatabaseFiles files = RuntimeDatabasePaths::resolveRuntimeDatabaseFiles(database);
     std::function<void()> afterClose = _afterClose;
-    std::exception_ptr failed;
-    try {
-        auto job = database.run([files, afterClose](AppDatabase& d) {
-            d.close();
-            if (afterClose)
-                afterClose();
-            for (const QString& path : {files.shmFile, files.walFile, files.databaseFile})
-                if (QFileInfo::exists(path) && !QFile::remove(path))
-                    throw std::runtime_error((QStringLiteral("kan ") + QFileInfo(path).fileName() +
-                                              QStringLiteral(" niet verwijderen"))
-                                                 .toStdString());
-        });
-        co_await job;
-    } catch (...) {
-        failed = std::current_exception();
-    }
+    auto job = asOutcome(database.run([files, afterClose](AppDatabase& d) {
+        d.close();
+        if (afterClose)
+            afterClose();
+        for (const QString& path : {files.shmFile, files.walFile, files.databaseFile})
+            if (QFileInfo::exists(path) && !QFile::remove(path))
+                throw std::runtime_error((QStringLiteral("kan ") + QFileInfo(path).fileName() +
+                                          QStringLiteral(" niet verwijderen"))
+                                             .toStdString());
+    }));
+    const TaskOutcome<void> removed = co_await job;
+    std::exception_ptr failed = removed.error();
     QString restartError;
     if (!failed && _restart && _restart(&restartError))
         co_return;
@@ -765,17 +753,16 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchInstallationReset() {
     CommandResult<GoLiveResetResult> result = CommandResult<GoLiveResetResult>::failure(
         CommandError{QString::fromLatin1(GoLiveResetCommandExecutor::kFailedCode),
                      QString::fromUtf8(GoLiveResetCommandExecutor::kFailedMessage)});
-    try {
-        auto job = deps.database.run([command, ids](AppDatabase& d) {
-            RuntimeTransactionRepository transactions(d);
-            CommandIdempotencyRepository idempotency(d);
-            RuntimeCommandHandler handler(transactions, idempotency);
-            GoLiveResetCommandExecutor executor(d, *ids);
-            return handler.run(command, executor, {.runInTransaction = false});
-        });
-        result = co_await job;
-    } catch (const std::exception&) {
-    }
+    auto job = asOutcome<std::exception>(deps.database.run([command, ids](AppDatabase& d) {
+        RuntimeTransactionRepository transactions(d);
+        CommandIdempotencyRepository idempotency(d);
+        RuntimeCommandHandler handler(transactions, idempotency);
+        GoLiveResetCommandExecutor executor(d, *ids);
+        return handler.run(command, executor, {.runInTransaction = false});
+    }));
+    TaskOutcome<CommandResult<GoLiveResetResult>> reset = co_await job;
+    if (reset)
+        result = std::move(reset).value();
     if (!shown())
         co_return;
     [[maybe_unused]] auto reloading = _page->controller().initialize(true);
@@ -872,14 +859,15 @@ DrawerSupportAdminIntents::askText(QString titleArgument, QString hintArgument, 
 QCoro::Task<void> DrawerSupportAdminIntents::dispatchLegeTafelVrijgeven() {
     if (!shown())
         co_return;
-    QList<PosBezetteTafelSupport> tafels;
-    try {
-        auto pending = _page->controller().bezetteTafelsVoorSupport();
-        tafels = co_await pending;
-    } catch (const std::exception& error) {
-        notice(QString::fromUtf8(error.what()), 4000, true);
+    auto pending =
+        asOutcome<std::exception>([this] { return _page->controller().bezetteTafelsVoorSupport(); });
+    const TaskOutcome<QList<PosBezetteTafelSupport>> listed = co_await pending;
+    if (!listed) {
+        if (shown())
+            notice(listed.errorMessage(), 4000, true);
         co_return;
     }
+    const QList<PosBezetteTafelSupport> tafels = listed.value();
     if (!shown())
         co_return;
     Answer<std::optional<QString>> choice;
@@ -922,13 +910,11 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchLegeTafelVrijgeven() {
     const bool yes = co_await pending3;
     if (!yes || !shown())
         co_return;
-    PosLegeTafelVrijgave outcome;
-    try {
-        auto pending4 = _page->controller().geefLegeTafelVrij(chosen->tableId, reason->trimmed());
-        outcome = co_await pending4;
-    } catch (const std::exception& error) {
-        outcome = PosLegeTafelVrijgave{false, QString::fromUtf8(error.what())};
-    }
+    auto pending4 = asOutcome<std::exception>(
+        [&] { return _page->controller().geefLegeTafelVrij(chosen->tableId, reason->trimmed()); });
+    const TaskOutcome<PosLegeTafelVrijgave> released = co_await pending4;
+    const PosLegeTafelVrijgave outcome =
+        released ? released.value() : PosLegeTafelVrijgave{false, released.errorMessage()};
     if (!shown())
         co_return;
     auto asking = ask(QStringLiteral("support-lege-tafel-resultaat"),

@@ -51,15 +51,10 @@ const QString& joinChannel() {
 }
 
 // Runs a task nobody waits for; a failure is written to the join channel with `failurePrefix` before it.
-template <typename T> QCoro::Task<void> settleUnawaited(QCoro::Task<T> task, QString failurePrefix) {
-    auto settling = asOutcome(std::move(task));
-    const TaskOutcome<T> outcome = co_await settling;
-    if (!outcome)
-        PilotDiag::log(joinChannel(), failurePrefix + outcome.errorMessage());
-}
-
 template <typename T> void runUnawaited(QCoro::Task<T> task, const QString& failurePrefix) {
-    [[maybe_unused]] auto running = settleUnawaited<T>(std::move(task), failurePrefix);
+    venquil::runUnawaited<T>(std::move(task), [failurePrefix](const QString& message) {
+        PilotDiag::log(joinChannel(), failurePrefix + message);
+    });
 }
 
 std::optional<QString> textMember(const Json& object, const char* key) {

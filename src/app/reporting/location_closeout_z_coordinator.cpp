@@ -674,19 +674,21 @@ QCoro::Task<Json> LocationCloseoutZCoordinator::bouwLocatieXPayload(QDateTime re
 QCoro::Task<void>
 LocationCloseoutZCoordinator::printLocationX(Hub hub,
                                              std::shared_ptr<std::optional<std::exception_ptr>> done) {
-    try {
-        const QDateTime reportTime = nowUtc();
-        auto building = bouwLocatieXPayload(reportTime, hub);
-        const Json payload = co_await building;
-        auto queuing = _deps.database.run([reportTime, payload](AppDatabase& d) {
-            return drukLocatieXUitBonnenAf(d, UuidIdSource::instance(), reportTime, payload);
-        });
-        const QString documentId = co_await queuing;
-        _deps.printEvents.emitPrintRequested(documentId, false);
-        *done = std::exception_ptr();
-    } catch (...) {
-        *done = std::current_exception();
+    const QDateTime reportTime = nowUtc();
+    auto building = asOutcome(bouwLocatieXPayload(reportTime, hub));
+    const TaskOutcome<Json> payload = co_await building;
+    if (!payload) {
+        *done = payload.error();
+        co_return;
     }
+    const Json built = payload.value();
+    auto queuing = asOutcome(_deps.database.run([reportTime, built](AppDatabase& d) {
+        return drukLocatieXUitBonnenAf(d, UuidIdSource::instance(), reportTime, built);
+    }));
+    const TaskOutcome<QString> queued = co_await queuing;
+    if (queued)
+        _deps.printEvents.emitPrintRequested(queued.value(), false);
+    *done = queued.error();
 }
 
 QCoro::Task<bool> LocationCloseoutZCoordinator::drukLocatieXTussenstand() {

@@ -5,6 +5,7 @@
 #include "core/hub/hub_state_store.h"
 #include "core/runtime/clock.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
+#include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -66,17 +67,15 @@ QCoro::Task<void> KassaKoppelenDialoogModel::lees() {
     if (!_open || _bezig || !_bronnen.lees)
         co_return;
     const QPointer<KassaKoppelenDialoogModel> self(this);
-    std::optional<HubPairingOffer> aanbod;
-    try {
-        auto reading = _bronnen.lees();
-        aanbod = co_await reading;
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[hub] koppelcode niet te lezen: ") + QString::fromUtf8(error.what()));
+    auto reading = asOutcome<std::exception>([this] { return _bronnen.lees(); });
+    const TaskOutcome<std::optional<HubPairingOffer>> aanbod = co_await reading;
+    if (!aanbod) {
+        vlog(QStringLiteral("[hub] koppelcode niet te lezen: ") + aanbod.errorMessage());
         co_return;
     }
     if (!self || !_open)
         co_return;
-    toonWeergave(aanbod);
+    toonWeergave(aanbod.value());
     if (_weergave.vanzelfVernieuwen && _bronnen.vernieuw) {
         auto renewing = runVernieuwen();
         co_await renewing;
@@ -103,18 +102,21 @@ QCoro::Task<void> KassaKoppelenDialoogModel::runVernieuwen() {
     _bezig = true;
     Q_EMIT changed();
     std::optional<HubPairingOffer> aanbod;
-    bool gelukt = true;
-    try {
-        auto renewing = _bronnen.vernieuw();
-        co_await renewing;
-        if (self) {
-            auto reading = _bronnen.lees();
-            aanbod = co_await reading;
-        }
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[hub] nieuwe koppelcode mislukt: ") + QString::fromUtf8(error.what()));
-        gelukt = false;
+    auto renewing = asOutcome<std::exception>([this] { return _bronnen.vernieuw(); });
+    const TaskOutcome<void> renewed = co_await renewing;
+    QString failure = renewed.errorMessage();
+    bool gelukt = renewed.ok();
+    if (gelukt && self) {
+        auto reading = asOutcome<std::exception>([this] { return _bronnen.lees(); });
+        const TaskOutcome<std::optional<HubPairingOffer>> read = co_await reading;
+        gelukt = read.ok();
+        if (gelukt)
+            aanbod = read.value();
+        else
+            failure = read.errorMessage();
     }
+    if (!gelukt)
+        vlog(QStringLiteral("[hub] nieuwe koppelcode mislukt: ") + failure);
     if (!self)
         co_return;
     _bezig = false;

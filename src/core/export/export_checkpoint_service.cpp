@@ -7,6 +7,7 @@
 #include "core/export/checkpoint_zip.h"
 #include "core/export/runtime_database_paths.h"
 #include "core/export/sqlite_online_backup.h"
+#include "core/runtime/task_outcome.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -288,25 +289,23 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
         auto copy = std::make_shared<Copy>();
         bool more = true;
         std::exception_ptr failed;
-        try {
-            while (more) {
-                QFuture<bool> stepping = _database.run([copy, copyPath](AppDatabase& d) {
-                    if (!copy->backup) {
-                        copy->target = std::make_unique<SqliteFileConnection>(copyPath, true);
-                        copy->backup = std::make_unique<SqliteOnlineBackup>(copy->target->handle(),
-                                                                            d.connection().handle());
-                    }
-                    if (copy->backup->step(kPagesPerBackupStep))
-                        return true;
-                    copy->backup->finish();
-                    copy->backup.reset();
-                    copy->target.reset();
-                    return false;
-                });
-                more = co_await stepping;
-            }
-        } catch (...) {
-            failed = std::current_exception();
+        while (more && !failed) {
+            auto stepping = asOutcome(_database.run([copy, copyPath](AppDatabase& d) {
+                if (!copy->backup) {
+                    copy->target = std::make_unique<SqliteFileConnection>(copyPath, true);
+                    copy->backup =
+                        std::make_unique<SqliteOnlineBackup>(copy->target->handle(), d.connection().handle());
+                }
+                if (copy->backup->step(kPagesPerBackupStep))
+                    return true;
+                copy->backup->finish();
+                copy->backup.reset();
+                copy->target.reset();
+                return false;
+            }));
+            const TaskOutcome<bool> stepped = co_await stepping;
+            failed = stepped.error();
+            more = stepped && stepped.value();
         }
         if (failed) {
             // The backup refers to the register's connection: end it on the database thread.

@@ -4,6 +4,7 @@
 #include "core/json/qt_json.h"
 #include "core/signage/signage_design.h"
 #include "services/customer_api/customer_api_client.h"
+#include "services/runtime/task_outcome.h"
 #include "services/signage/signage_design_store.h"
 
 #include <QCoroSignal>
@@ -85,27 +86,39 @@ QCoro::Task<bool> SignageDesignSyncService::pullOnce() {
     _pulling = true;
     const QPointer<SignageDesignSyncService> self(this);
     bool stored = false;
-    try {
-        const std::optional<Json> answer =
-            co_await _client->get(QString::fromLatin1(kConfigPath), locationHeaders());
-        if (!self)
-            co_return false;
-        if (answer && answer->is_object()) {
-            const auto configured = answer->find("configured");
-            const auto design = answer->find("design");
-            if (configured != answer->end() && configured->is_boolean() && configured->get<bool>() &&
-                design != answer->end() && design->is_object()) {
-                const SignageDesign read = SignageDesign::fromJson(*design);
-                if (!read.screens.isEmpty()) {
-                    _store.save(read);
-                    co_await syncMedia();
-                    stored = true;
-                }
-            }
+    auto asking = asOutcome<std::exception>(
+        [this] { return _client->get(QString::fromLatin1(kConfigPath), locationHeaders()); });
+    const TaskOutcome<std::optional<Json>> answered = co_await asking;
+    if (!self)
+        co_return false;
+    const std::optional<Json> answer = answered ? answered.value() : std::nullopt;
+    if (!answered)
+        vlog(QStringLiteral("[signage] ophalen mislukt: %1").arg(answered.errorMessage()));
+    std::optional<SignageDesign> read;
+    if (answer && answer->is_object()) {
+        const auto configured = answer->find("configured");
+        const auto design = answer->find("design");
+        if (configured != answer->end() && configured->is_boolean() && configured->get<bool>() &&
+            design != answer->end() && design->is_object()) {
+            const TaskOutcome<SignageDesign> parsed =
+                outcomeOf<std::exception>([&design] { return SignageDesign::fromJson(*design); });
+            if (parsed)
+                read = parsed.value();
+            else
+                vlog(QStringLiteral("[signage] ophalen mislukt: %1").arg(parsed.errorMessage()));
         }
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[signage] ophalen mislukt: %1").arg(QString::fromUtf8(error.what())));
-        stored = false;
+    }
+    if (read && !read->screens.isEmpty()) {
+        const TaskOutcome<void> saved = outcomeOf<std::exception>([&] { _store.save(*read); });
+        if (saved) {
+            auto syncing = asOutcome<std::exception>([this] { return syncMedia(); });
+            const TaskOutcome<void> synced = co_await syncing;
+            if (!synced)
+                vlog(QStringLiteral("[signage] ophalen mislukt: %1").arg(synced.errorMessage()));
+            stored = synced.ok();
+        } else {
+            vlog(QStringLiteral("[signage] ophalen mislukt: %1").arg(saved.errorMessage()));
+        }
     }
     if (self)
         _pulling = false;

@@ -1192,24 +1192,18 @@ void KassaAfsluitingPageModel::startLocationZ() {
     LocationCloseoutZCoordinator* c = coordinator();
     if (!c || !canRunZ() || locationZRunning())
         return;
-    [](QCoro::Task<void> task) -> QCoro::Task<void> {
-        auto running = asOutcome(std::move(task));
-        const TaskOutcome<void> ran = co_await running;
-        if (!ran)
-            vlog(QStringLiteral("[locatie-z] starten mislukt: ") + ran.errorMessage());
-    }(c->start());
+    runUnawaited<void>(c->start(), [](const QString& message) {
+        vlog(QStringLiteral("[locatie-z] starten mislukt: ") + message);
+    });
 }
 
 void KassaAfsluitingPageModel::retryLocationZ() {
     LocationCloseoutZCoordinator* c = coordinator();
     if (!c || !canRunZ() || locationZRunning())
         return;
-    [](QCoro::Task<void> task) -> QCoro::Task<void> {
-        auto running = asOutcome(std::move(task));
-        const TaskOutcome<void> ran = co_await running;
-        if (!ran)
-            vlog(QStringLiteral("[locatie-z] opnieuw proberen mislukt: ") + ran.errorMessage());
-    }(c->retry());
+    runUnawaited<void>(c->retry(), [](const QString& message) {
+        vlog(QStringLiteral("[locatie-z] opnieuw proberen mislukt: ") + message);
+    });
 }
 
 void KassaAfsluitingPageModel::printLocationOverview() {

@@ -8,6 +8,7 @@
 #include "core/commands/runtime_transaction_repository.h"
 #include "core/database/app_database.h"
 #include "core/runtime/id_source.h"
+#include "core/runtime/task_outcome.h"
 
 #include <QCoroFuture>
 
@@ -94,18 +95,15 @@ ExportRuntimeCheckpointCommandExecutor::execute(ExportRuntimeCheckpointCommand c
     // Copied first and every awaited task named: GCC 12 may destroy class-type coroutine parameters and
     // temporaries of an awaited expression twice.
     const ExportRuntimeCheckpointCommand command = commandArgument;
+    ExportCheckpointService service(_database);
+    const ExportCheckpointRequest request{command.tenantId,   command.locationId, command.deviceId,
+                                          command.deviceCode, command.reason,     command.metadata.createdAt};
+    auto exporting = asOutcome([&] { return service.exportCheckpoint(_onProgress, request); });
+    TaskOutcome<ExportCheckpointResult> exported = co_await exporting;
     std::optional<ExportCheckpointResult> result;
-    std::exception_ptr error;
-    try {
-        ExportCheckpointService service(_database);
-        const ExportCheckpointRequest request{command.tenantId, command.locationId,
-                                              command.deviceId, command.deviceCode,
-                                              command.reason,   command.metadata.createdAt};
-        QCoro::Task<ExportCheckpointResult> exporting = service.exportCheckpoint(_onProgress, request);
-        result = co_await exporting;
-    } catch (...) {
-        error = std::current_exception();
-    }
+    if (exported)
+        result = std::move(exported).value();
+    const std::exception_ptr error = exported.error();
     IdSource* ids = &_ids;
     QFuture<CommandResult<ExportCheckpointResult>> auditing =
         _database.run([command, result, error, ids](AppDatabase& d) {

@@ -1,4 +1,4 @@
-#include "services/runtime/task_outcome.h"
+#include "core/runtime/task_outcome.h"
 
 namespace venquil::task_outcome_detail {
 
