@@ -84,10 +84,13 @@ void FakeCustomerApi::processBuffer(QTcpSocket* socket) {
         Q_EMIT requestReceived(request);
         if (response.hang)
             continue;
+        QByteArray extra;
+        for (const auto& [name, value] : response.headers)
+            extra += "\r\n" + name + ": " + value;
         const QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                                 httpReasonPhrase(response.status) +
                                 "\r\nContent-Type: " + response.contentType +
-                                "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
+                                "\r\nContent-Length: " + QByteArray::number(response.body.size()) + extra +
                                 "\r\nConnection: keep-alive\r\n\r\n";
         if (response.dripIntervalMs > 0) {
             socket->write(head);

@@ -39,6 +39,8 @@ struct CannedResponse {
     // When above zero: send the headers at once, then the body one byte every `dripIntervalMs` (a peer
     // that keeps a connection busy without ever going idle).
     int dripIntervalMs = 0;
+    // Further header lines, e.g. {"Location", "/elsewhere"} for a redirect.
+    QList<QPair<QByteArray, QByteArray>> headers = {};
 };
 
 class FakeCustomerApi : public QObject {

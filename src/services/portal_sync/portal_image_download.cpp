@@ -1,6 +1,7 @@
 #include "services/portal_sync/portal_image_download.h"
 
 #include "core/diagnostics/pilot_diag.h"
+#include "services/network/http/capped_reply.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -88,27 +89,10 @@ QCoro::Task<Hop> fetchOnce(QPointer<QNetworkAccessManager> manager, QUrl url, qi
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(manager->get(request));
     QNetworkReply* raw = reply.get();
-    bool tooLarge = false;
-    bool timedOut = false;
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [raw, maxBytes, &tooLarge](qint64 received, qint64 total) {
-                         if (received > maxBytes || total > maxBytes) {
-                             tooLarge = true;
-                             raw->abort();
-                         }
-                     });
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, raw, [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    });
-    timer.start(remaining);
-    if (!raw->isFinished()) {
-        auto finished = qCoro(raw, &QNetworkReply::finished);
-        co_await finished;
-    }
-    timer.stop();
+    auto waiting = awaitCappedReply(raw, maxBytes, remaining);
+    const CappedReplyEnd end = co_await waiting;
+    const bool tooLarge = end.tooLarge;
+    const bool timedOut = end.timedOut;
     if (tooLarge)
         vlog(QStringLiteral("portal_sync.image too large host=%1").arg(url.host()));
     if (tooLarge || timedOut || raw->error() != QNetworkReply::NoError)

@@ -9,6 +9,7 @@
 #include "services/customer_api/customer_api_client.h"
 #include "services/portal_sync/portal_image_download.h"
 #include "services/portal_sync/portal_sync_service.h"
+#include "support/fake_customer_api.h"
 #include "support/fake_portal.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"
@@ -16,6 +17,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,7 @@ using namespace venquil;
 namespace portal_sync_pull_test {
 
 using venquil::testing::CannedResponse;
+using venquil::testing::FakeCustomerApi;
 using venquil::testing::FakePortal;
 using venquil::testing::TempAppDatabase;
 
@@ -346,6 +349,37 @@ TEST_F(PortalSyncPullTest, TheReceiptConfigurationIsAskedForItsLocationAndItsLog
     QCoro::waitFor(sync->haalAllesOpnieuwOp());
     EXPECT_EQ(config()->headerLogoPath, std::nullopt);
     EXPECT_TRUE(QFile::exists(headerFile));
+}
+
+TEST(PortalImageDownloadTest, RedirectsAreCheckedLikeTheFirstAddress) {
+    FakeCustomerApi api;
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(16, 'x');
+    const auto redirect = [](const QByteArray& to) {
+        CannedResponse moved{302, {}, "text/plain"};
+        moved.headers = {{"Location", to}};
+        return moved;
+    };
+    api.respond("GET", "/files/logo.png", CannedResponse{200, png, "image/png"});
+    api.respond("GET", "/hop/own", redirect("/files/logo.png"));
+    api.respond("GET", "/hop/private", redirect("https://192.168.1.10/logo.png"));
+    api.respond("GET", "/hop/plain", redirect("http://cdn.example.com/logo.png"));
+    api.respond("GET", "/hop/loop", redirect("/hop/loop"));
+    QNetworkAccessManager network;
+    PortalImageDownloadRules rules;
+    rules.portalBase = QUrl(api.baseUrl());
+    rules.timeout = std::chrono::milliseconds(5000);
+    const auto fetch = [&](const char* path) {
+        return QCoro::waitFor(downloadPortalImage(network, QUrl(api.baseUrl() + QLatin1String(path)), rules));
+    };
+    // A redirect within the portal's own address is followed.
+    EXPECT_EQ(fetch("/hop/own"), std::optional<QByteArray>(png));
+    // A redirect to a private address or to plain http elsewhere is refused without a request there; a
+    // redirect loop ends after the allowed number of hops.
+    EXPECT_EQ(fetch("/hop/private"), std::nullopt);
+    EXPECT_EQ(fetch("/hop/plain"), std::nullopt);
+    api.clearRequests();
+    EXPECT_EQ(fetch("/hop/loop"), std::nullopt);
+    EXPECT_EQ(api.requests().size(), static_cast<qsizetype>(rules.maxRedirects + 1));
 }
 
 TEST(PortalImageDownloadTest, AddressesAndSignatures) {

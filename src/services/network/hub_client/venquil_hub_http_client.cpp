@@ -4,6 +4,7 @@
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "platform/secure_key_store.h"
+#include "services/network/http/capped_reply.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroSignal>
@@ -278,29 +279,12 @@ QCoro::Task<HubHttpAnswer> VenquilHubHttpClient::send(QByteArray methodArgument,
     else
         reply.reset(_network->sendCustomRequest(request, method, body));
 
-    bool timedOut = false;
-    bool tooLarge = false;
     QNetworkReply* raw = reply.get();
     const qint64 cap = _options.maxAnswerBytes;
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [raw, cap, &tooLarge](qint64 received, qint64 total) {
-                         if (received > cap || total > cap) {
-                             tooLarge = true;
-                             raw->abort();
-                         }
-                     });
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, raw, [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    });
-    timer.start(timeout);
-    if (!raw->isFinished()) {
-        auto finished = qCoro(raw, &QNetworkReply::finished);
-        co_await finished;
-    }
-    timer.stop();
+    auto waiting = awaitCappedReply(raw, cap, timeout);
+    const CappedReplyEnd end = co_await waiting;
+    const bool timedOut = end.timedOut;
+    const bool tooLarge = end.tooLarge;
     const QString where = method + QLatin1Char(' ') + path;
     if (timedOut)
         throw HubTransportError(
