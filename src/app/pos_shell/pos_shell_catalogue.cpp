@@ -45,7 +45,9 @@ QHash<QString, QStringList> loadBarcodeMap(AppDatabase& database, const QString&
     QHash<QString, QStringList> barcodes;
     for (const auto& row : schema::productBarcodesTable().select(
              database.connection(),
-             std::string("WHERE \"tenant_id\" = ? AND (\"location_id\" = ? OR \"location_id\" IS NULL) AND "
+             // "+" keeps the planner off the tenant's code index, which would read every code of the
+             // tenant: the product id index finds the few codes of the shown products.
+             std::string("WHERE +\"tenant_id\" = ? AND (\"location_id\" = ? OR \"location_id\" IS NULL) AND "
                          "\"deleted_at\" IS NULL AND \"product_id\"") +
                  sql::kInJsonIds + " ORDER BY \"is_primary\" DESC, \"barcode\" ASC",
              tenantId, locationId, sql::jsonIdList(productIds)))

@@ -169,6 +169,10 @@ void ensureProductBarcodeIndexes(sql::Connection& connection) {
     connection.execute("CREATE UNIQUE INDEX IF NOT EXISTS \"idx_product_barcodes_active_unique\" ON "
                        "\"product_barcodes\" (\"tenant_id\", ifnull(\"location_id\", ''), \"barcode\") "
                        "WHERE \"deleted_at\" IS NULL");
+    // The sales screen reads the live codes of its shown products by product id.
+    connection.execute(
+        "CREATE INDEX IF NOT EXISTS \"idx_product_barcodes_product_id\" ON \"product_barcodes\" "
+        "(\"product_id\") WHERE \"deleted_at\" IS NULL");
 }
 
 void ensureProductPriceIndexes(sql::Connection& connection) {

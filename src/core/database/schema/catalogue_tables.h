@@ -137,7 +137,8 @@ const db::Table<ProductAvailabilityData>& productAvailabilityTable();
 
 // The catalogue's indexes besides the primary keys. Each is idempotent (IF NOT EXISTS); the stores call the
 // one for their table before relying on it.
-void ensureProductBarcodeIndexes(sql::Connection& connection);      // idx_product_barcodes_active_unique
+void ensureProductBarcodeIndexes(
+    sql::Connection& connection); // idx_product_barcodes_active_unique, _product_id
 void ensureProductPriceIndexes(sql::Connection& connection);        // idx_product_prices_product_id
 void ensureProductAvailabilityIndexes(sql::Connection& connection); // idx_product_availability_unique
 void ensureCatalogueIndexes(sql::Connection& connection);           // all of the above

@@ -33,6 +33,7 @@ TEST(SchemaRepair, ANewFileGetsItsTablesIndexesVersionAndRecord) {
         const std::vector<std::pair<const char*, const char*>> indexes = {
             {"idx_product_availability_unique", "product_availability"},
             {"idx_product_barcodes_active_unique", "product_barcodes"},
+            {"idx_product_barcodes_product_id", "product_barcodes"},
             {"idx_report_journal_z_period_unique", "report_journal"},
             {"idx_invoice_sales_sale_active_unique", "invoice_sales"},
             {"idx_order_locks_active_unique", "order_locks"},
