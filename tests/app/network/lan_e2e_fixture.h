@@ -174,8 +174,8 @@ inline void lanE2eCopyFiles(const QString& from, const QString& to) {
 }
 
 // The six-digit code the main register's manager sees on its screen.
-inline QString lanE2ePairingCode(LanRegister& hub) {
-    HubNetworkRuntime* runtime = hub.notifier().runtime();
+inline QString lanE2ePairingCode(HubNetworkRuntimeNotifier& hub) {
+    HubNetworkRuntime* runtime = hub.runtime();
     std::shared_ptr<HubStateStore> store = runtime->hubStore();
     return runtime->hubDatabase()
         ->run([store](HubDatabase&) {
@@ -184,6 +184,10 @@ inline QString lanE2ePairingCode(LanRegister& hub) {
             return offer ? offer->code : QString();
         })
         .result();
+}
+
+inline QString lanE2ePairingCode(LanRegister& hub) {
+    return lanE2ePairingCode(hub.notifier());
 }
 
 // Runs `job` on the register's database worker, as a command would, while the event loop keeps running.
@@ -295,7 +299,9 @@ struct LanE2eSatellite {
 
 // Pairs the extra register with the code shown on the main register at `port` through the setup service,
 // then applies the settings it gave (which joins).
-inline void lanE2ePairAndJoin(LanE2eSatellite& sat, LanRegister& hub, quint16 port) {
+// Pairs the extra register with the main register `hub` (device `hubDeviceId`) at `port` and joins it.
+inline void lanE2ePairAndJoin(LanE2eSatellite& sat, HubNetworkRuntimeNotifier& hub,
+                              const QString& hubDeviceId, quint16 port) {
     NetworkSetupService* setup = sat.reg.notifier().networkSetupService();
     ASSERT_NE(setup, nullptr);
     HubDiscoverResult found;
@@ -307,9 +313,13 @@ inline void lanE2ePairAndJoin(LanE2eSatellite& sat, LanRegister& hub, quint16 po
     ASSERT_TRUE(paired->settings.has_value());
     EXPECT_EQ(paired->settings->role, VenquilDeviceRole::satellite);
     EXPECT_EQ(paired->settings->hubEndpoint, lanE2eUrl(port));
-    EXPECT_EQ(paired->settings->pairedHubDeviceId, hub.deviceId);
+    EXPECT_EQ(paired->settings->pairedHubDeviceId, hubDeviceId);
     const TaskOutcome<void> applied = runToEnd(sat.reg.notifier().applySettings(*paired->settings));
     ASSERT_TRUE(applied.ok()) << applied.errorMessage().toStdString();
+}
+
+inline void lanE2ePairAndJoin(LanE2eSatellite& sat, LanRegister& hub, quint16 port) {
+    lanE2ePairAndJoin(sat, hub.notifier(), hub.deviceId, port);
 }
 
 } // namespace venquil::testing

@@ -78,6 +78,37 @@ inline HubEventEnvelope lanTaxRateEvent(const QString& id, const QString& name, 
                                                   MasterdataEventTypes::updated(change.entityType));
 }
 
+// A register's LAN runtime owner set up for loopback: a hub listens on 127.0.0.1 port 0 with its database in
+// `hubFolder`, a satellite probes no LAN address, the device secret lives in `keys`, and the periodic work
+// runs only when a test asks for it.
+inline void lanUseLoopback(HubNetworkRuntimeNotifierOptions& o, platform::SecureKeyStore& keys,
+                           const QString& hubFolder) {
+    o.secureKeyStore = &keys;
+    o.hubCallTimeout = std::chrono::milliseconds(2000);
+    o.discoveryAddresses = [] { return QStringList{}; };
+    o.joinIntervals.retry = std::chrono::hours(1);
+    o.joinIntervals.discoveryFast = std::chrono::milliseconds(50);
+    o.joinIntervals.discoverySlow = std::chrono::milliseconds(50);
+    o.customizeRuntimeInputs = [hubFolder](HubNetworkRuntimeInputs& in) {
+        in.hubDocumentsFolder = [hubFolder] { return hubFolder; };
+        in.hubBindAddress = QHostAddress::LocalHost;
+        in.hubListenPort = 0;
+        in.hubPingInterval = std::chrono::hours(1);
+        in.lanInterfaces = [] {
+            return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{});
+        };
+        in.healthPolicy.checkInterval = std::chrono::hours(1);
+        in.intervals.recoveryProbe = std::chrono::hours(1);
+        in.intervals.watchdogCheck = std::chrono::hours(1);
+        in.intervals.firstHealthBound = std::chrono::seconds(3);
+        in.sseOptions.backoffForAttempt = [](int) { return 20; };
+        in.sseOptions.minReconnectGap = std::chrono::milliseconds(0);
+        in.sseOptions.connectTimeout = std::chrono::milliseconds(1000);
+        in.discoveryAddresses = [] { return QStringList{}; };
+        in.discoveryPerHostTimeout = std::chrono::milliseconds(50);
+    };
+}
+
 class LanRegister {
 public:
     // Tenant and location ids that are no UUIDs keep the register's outbox from shipping anything.
@@ -102,32 +133,7 @@ public:
         options.documentsFolder = db.folder();
         deps = createPosShellDependencies(db.database(), this->deviceId, QStringLiteral("Kassa"), locationId,
                                           tenantId, publisher, options);
-        HubNetworkRuntimeNotifierOptions& o = notifier().options();
-        o.secureKeyStore = &keys;
-        o.hubCallTimeout = std::chrono::milliseconds(2000);
-        o.discoveryAddresses = [] { return QStringList{}; };
-        o.joinIntervals.retry = std::chrono::hours(1);
-        o.joinIntervals.discoveryFast = std::chrono::milliseconds(50);
-        o.joinIntervals.discoverySlow = std::chrono::milliseconds(50);
-        const QString hubFolder = _hubDir.path();
-        o.customizeRuntimeInputs = [hubFolder](HubNetworkRuntimeInputs& in) {
-            in.hubDocumentsFolder = [hubFolder] { return hubFolder; };
-            in.hubBindAddress = QHostAddress::LocalHost;
-            in.hubListenPort = 0;
-            in.hubPingInterval = std::chrono::hours(1);
-            in.lanInterfaces = [] {
-                return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{});
-            };
-            in.healthPolicy.checkInterval = std::chrono::hours(1);
-            in.intervals.recoveryProbe = std::chrono::hours(1);
-            in.intervals.watchdogCheck = std::chrono::hours(1);
-            in.intervals.firstHealthBound = std::chrono::seconds(3);
-            in.sseOptions.backoffForAttempt = [](int) { return 20; };
-            in.sseOptions.minReconnectGap = std::chrono::milliseconds(0);
-            in.sseOptions.connectTimeout = std::chrono::milliseconds(1000);
-            in.discoveryAddresses = [] { return QStringList{}; };
-            in.discoveryPerHostTimeout = std::chrono::milliseconds(50);
-        };
+        lanUseLoopback(notifier().options(), keys, _hubDir.path());
     }
 
     HubNetworkRuntimeNotifier& notifier() { return *deps->hubNetworkRuntime; }

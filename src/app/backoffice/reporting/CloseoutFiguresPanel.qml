@@ -62,7 +62,7 @@ Column {
             anchors.fill: parent
             anchors.margins: 10
             wrapMode: Text.WordWrap
-            text: "\u24D8  " + (figures.panel.warning || "")
+            text: "\u2139  " + (figures.panel.warning || "")
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSizeBody
             color: Theme.onWarningContainer

@@ -67,7 +67,7 @@ Rectangle {
             visible: closeout.scopeAvailable
             spacing: 0
             Repeater {
-                model: [{ key: "dezeKassa", label: "\u2338  Deze kassa" }, { key: "alleKassas", label: "\u2302  Alle kassa’s" }]
+                model: [{ key: "dezeKassa", label: "\u25A4  Deze kassa" }, { key: "alleKassas", label: "\u2302  Alle kassa’s" }]
                 delegate: Button {
                     required property var modelData
                     objectName: "closeout-bereik-" + modelData.key

@@ -6,6 +6,7 @@
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/controls/pos_form_text_controller.h"
+#include "app/network/lan_e2e_fixture.h"
 #include "app/reporting/location_closeout_z_coordinator.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/repositories/cash_drawer_ledger_repository.h"
@@ -17,6 +18,7 @@
 #include "support/qstring_print.h"
 
 #include <QQuickItem>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -542,6 +544,91 @@ TEST_F(CloseoutPageScreenTest, AllRegistersShowsThePeriodChipsAndTheLocationView
         ASSERT_TRUE(p.screen.click(QStringLiteral("closeout-bereik-dezeKassa")));
         EXPECT_TRUE(p.screen.isShown(QStringLiteral("closeout-z-button")));
     }
+}
+
+TEST_F(CloseoutPageScreenTest, TheLocationZClosesTheMainRegisterAndItsExtraRegister) {
+    FakeCustomerApi portal;
+    FakeEscPosPrinter printer;
+    SalesRegister reg(QStringLiteral("kassa-1"));
+    reg.deps->customerApi = std::make_unique<CustomerApiClient>(portal.baseUrl(), QStringLiteral("kassa-1"),
+                                                                QStringLiteral("tenant-1"));
+    reg.db.run([&](AppDatabase& d) {
+        PrintTargetRepository(d).upsert({QStringLiteral("t1"), QStringLiteral("pos_report"), printer.host(),
+                                         printer.port(), std::nullopt, QDateTime::currentDateTime()});
+    });
+    // The main register runs its hub on loopback; an extra register pairs with it and joins.
+    QTemporaryDir keyDir;
+    QTemporaryDir hubDir;
+    platform::FileSecureKeyStore keys(keyDir.path());
+    HubNetworkRuntimeNotifier& lan = *reg.deps->hubNetworkRuntime;
+    venquil::testing::lanUseLoopback(lan.options(), keys, hubDir.path());
+    reg.deps->networkProviders->setSettings(
+        venquil::testing::lanSettings(QStringLiteral("kassa-1"), VenquilDeviceRole::hub));
+    ASSERT_TRUE(venquil::testing::runToEnd(lan.startFromCurrentSettings({})).ok());
+    ASSERT_TRUE(lan.runtime() && lan.runtime()->hubServer());
+    venquil::testing::LanE2eSatellite extra(QStringLiteral("kassa-2"));
+    venquil::testing::lanE2ePairAndJoin(extra, lan, QStringLiteral("kassa-1"),
+                                        lan.runtime()->hubServer()->port());
+    ASSERT_TRUE(venquil::testing::lanWaitUntil(
+        [&] { return extra.join().state == SatelliteJoinState::runtimeReady; }, 15000));
+    std::shared_ptr<HubStateStore> store = lan.runtime()->hubStore();
+    ASSERT_TRUE(venquil::testing::lanWaitUntil([&] {
+        return lan.runtime()
+            ->hubDatabase()
+            ->run([store](HubDatabase&) {
+                for (const HubRegisteredDevice& d :
+                     store->listRegisteredDevices(QDateTime::currentDateTimeUtc()))
+                    if (d.deviceId == QLatin1String("kassa-2"))
+                        return d.connectionStatus == HubDeviceConnectionStatus::online;
+                return false;
+            })
+            .result();
+    }));
+
+    reg.signIn();
+    CloseoutScreen p(reg);
+    ASSERT_TRUE(p.loaded) << p.screen.errors().toStdString();
+    ASSERT_TRUE(p.screen.waitFor([&] { return p.screen.isShown(QStringLiteral("closeout-bereik")); }));
+    ASSERT_TRUE(p.screen.click(QStringLiteral("closeout-bereik-alleKassas")));
+    ASSERT_TRUE(
+        p.screen.waitFor([&] { return p.screen.isShown(QStringLiteral("closeout-locatie-z-card")); }));
+    EXPECT_FALSE(p.screen.isShown(QStringLiteral("closeout-locatie-toelichting")));
+    EXPECT_TRUE(
+        p.model()->locationZCardText().startsWith(QStringLiteral("Sluit alle 2 kassa’s tegelijk af.")));
+    p.screen.settle();
+    p.screen.saveScreenshot(QStringLiteral("closeout-location-z-card-1280"));
+
+    ASSERT_TRUE(p.screen.click(QStringLiteral("closeout-locatie-z-button")));
+    ASSERT_TRUE(p.screen.waitFor(
+        [&] { return p.screen.isShown(QStringLiteral("closeout-locatie-z-online-offline")); }));
+    EXPECT_EQ(p.screen.property(QStringLiteral("closeout-locatie-z-online-offline"), "text").toString(),
+              QStringLiteral("2 online · 0 offline"));
+    p.screen.settle();
+    p.screen.saveScreenshot(QStringLiteral("closeout-location-z-confirm-1280"));
+    ASSERT_TRUE(p.screen.click(QStringLiteral("closeout-locatie-z-confirm")));
+
+    // Both registers close themselves; the panel lists them as closed and says it is done.
+    ASSERT_TRUE(p.screen.waitFor([&] { return p.screen.isShown(QStringLiteral("closeout-locatie-z-klaar")); },
+                                 30000));
+    const QVariantList rows = p.model()->locationZRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (const QVariant& row : rows)
+        EXPECT_EQ(row.toMap().value("word").toString(), QStringLiteral("Afgesloten"))
+            << row.toMap().value("label").toString().toStdString();
+    EXPECT_TRUE(p.screen.isShown(QStringLiteral("closeout-locatie-z-rij-1")));
+    EXPECT_FALSE(p.screen.isShown(QStringLiteral("closeout-locatie-z-retry")));
+    EXPECT_EQ(zReports(reg), 1);
+    EXPECT_EQ(extra.reg.db.run([](AppDatabase& d) {
+        return d.connection()
+            .queryScalar<qint64>("SELECT count(*) FROM report_journal WHERE report_type = 'z'")
+            .value_or(0);
+    }),
+              1);
+    ASSERT_TRUE(printer.waitForJobs(1));
+    EXPECT_TRUE(printer.jobs()[0].contains("Z-RAPPORT LOCATIE"));
+    p.screen.settle();
+    p.screen.saveScreenshot(QStringLiteral("closeout-location-z-done-1280"));
+    venquil::testing::runToEnd(lan.stop());
 }
 
 } // namespace closeout_page_test
