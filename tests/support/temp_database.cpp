@@ -4,17 +4,21 @@
 
 namespace venquil::testing {
 
-TempAppDatabase::TempAppDatabase() {
+TempAppDatabase::TempAppDatabase() : _dir(std::make_unique<QTemporaryDir>()), _folder(_dir->path()) {
+    reopen();
+}
+
+TempAppDatabase::TempAppDatabase(const QString& existingFolder) : _folder(existingFolder) {
     reopen();
 }
 
 QString TempAppDatabase::filePath() const {
-    return QDir(_dir.path()).filePath(QString::fromLatin1(AppDatabase::kFileName));
+    return QDir(_folder).filePath(QString::fromLatin1(AppDatabase::kFileName));
 }
 
 void TempAppDatabase::reopen() {
     _database.reset();
-    const QString folder = _dir.path();
+    const QString folder = _folder;
     _database = std::make_unique<AppDatabase>([folder] { return folder; });
 }
 

@@ -9,13 +9,15 @@
 
 namespace venquil::testing {
 
-// A register database in a fresh temporary documents folder, removed with the fixture.
+// A register database in a fresh temporary documents folder, removed with the fixture; or in a folder given,
+// which is kept (a second process on the same register file).
 class TempAppDatabase {
 public:
     TempAppDatabase();
+    explicit TempAppDatabase(const QString& existingFolder);
 
     AppDatabase& database() { return *_database; }
-    QString folder() const { return _dir.path(); }
+    QString folder() const { return _folder; }
     QString filePath() const;
 
     // Runs a job on the worker and waits for it; the job's exception is rethrown here.
@@ -32,7 +34,8 @@ public:
     void reopen();
 
 private:
-    QTemporaryDir _dir;
+    std::unique_ptr<QTemporaryDir> _dir;
+    QString _folder;
     std::unique_ptr<AppDatabase> _database;
 };
 

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -34,6 +35,10 @@ using venquil::sales_page_fixture::SalesRegister;
 using venquil::testing::QmlScreenHarness;
 
 constexpr const char* kCode = "4321";
+// What the restart stand-in of the child process writes, and the variables that make a run the child.
+constexpr const char* kChildRestartLine = "[herstel-kind] herstart aangevraagd";
+constexpr const char* kChildFolderVariable = "VENQUIL_TEST_RESTORE_FOLDER";
+constexpr const char* kChildZipVariable = "VENQUIL_TEST_RESTORE_ZIP";
 // Tall enough that the whole drawer, support details and tools included, is on screen.
 constexpr QSize kTall{1280, 1500};
 
@@ -122,6 +127,22 @@ Item {
             [table](AppDatabase& d) { return venquil::testing::rowCount(d, QString::fromLatin1(table)); });
     }
     QString checkpoints() { return RuntimeDatabasePaths::checkpointsDirectory(reg->db.database()); }
+    // A checkpoint of the register with sale "s1" through the drawer; then "s2" is sold. `zip`: its file.
+    void checkpointOfOneSaleThenASecond(QmlScreenHarness& screen, QString& zip) {
+        reg->db.run([](AppDatabase& d) {
+            venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("s1"));
+        });
+        unlock(screen);
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-export-checkpoint-button")));
+        ASSERT_TRUE(reg->waitUntil(
+            [&] { return page->noticeText().startsWith(QStringLiteral("Checkpoint opgeslagen")); }, 20000));
+        const auto manifest = CheckpointGuard::findValidCheckpoint(checkpoints(), QStringLiteral("device-1"));
+        ASSERT_TRUE(manifest);
+        zip = QDir(checkpoints()).filePath(manifest->exportFileName);
+        reg->db.run([](AppDatabase& d) {
+            venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("s2"));
+        });
+    }
 
     std::unique_ptr<SalesRegister> reg;
     std::unique_ptr<PosShellPageState> page;
@@ -394,19 +415,9 @@ TEST_F(DrawerMaintenanceScreenTest, EmptyTableReleaseFreesTwoEmptyBillsAndRefuse
 TEST_F(DrawerMaintenanceScreenTest, RestoreBringsTheCheckpointBackAndAFaultKeepsTheDatabase) {
     QmlScreenHarness screen(kTall);
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
-    reg->db.run([](AppDatabase& d) {
-        venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("s1"));
-    });
-    unlock(screen);
-    ASSERT_TRUE(screen.click(QStringLiteral("drawer-export-checkpoint-button")));
-    ASSERT_TRUE(reg->waitUntil(
-        [&] { return page->noticeText().startsWith(QStringLiteral("Checkpoint opgeslagen")); }, 20000));
-    const auto manifest = CheckpointGuard::findValidCheckpoint(checkpoints(), QStringLiteral("device-1"));
-    ASSERT_TRUE(manifest);
-    const QString zip = QDir(checkpoints()).filePath(manifest->exportFileName);
-    reg->db.run([](AppDatabase& d) {
-        venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("s2"));
-    });
+    QString zip;
+    checkpointOfOneSaleThenASecond(screen, zip);
+    ASSERT_FALSE(zip.isEmpty());
     intents().setFilePicker(std::make_shared<FixedPicker>(zip));
 
     // A fault after the close: the old database stays and opens again.
@@ -471,6 +482,71 @@ TEST_F(DrawerMaintenanceScreenTest, RestoreRefusesANewerSchemaAndCompleteResetKe
     ASSERT_TRUE(answer(QStringLiteral("drawer-complete-reset-failed-dialog"), false));
     EXPECT_EQ(restarts, 0);
     EXPECT_EQ(count("sales"), 1);
+}
+
+TEST_F(DrawerMaintenanceScreenTest, ARestoreInAChildProcessBringsTheCheckpointBack) {
+    QmlScreenHarness screen(kTall);
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    QString zip;
+    checkpointOfOneSaleThenASecond(screen, zip);
+    ASSERT_FALSE(zip.isEmpty());
+    // This process lets go of the register file; a child copy of this test binary runs the register on it,
+    // restores the checkpoint and asks for its restart.
+    reg->db.database().close().waitForFinished();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildFolderVariable), reg->db.folder());
+    environment.insert(QString::fromLatin1(kChildZipVariable), zip);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DrawerRestoreChild.*")});
+    ASSERT_TRUE(child.waitForFinished(120000)) << child.readAllStandardOutput().toStdString();
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(kChildRestartLine)) << output.toStdString();
+    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    // Opened afresh, the register file holds the checkpoint's sales.
+    venquil::testing::TempAppDatabase after(reg->db.folder());
+    EXPECT_EQ(
+        after.run([](AppDatabase& d) { return venquil::testing::rowCount(d, QStringLiteral("sales")); }), 1);
+}
+
+// The child process of the test above: the register on the given file, unlocked with the support code,
+// restores the given checkpoint through the drawer's restore and reports its restart. Skipped in a plain run.
+TEST(DrawerRestoreChild, RestoresTheGivenCheckpointAndAsksForARestart) {
+    const QString folder = qEnvironmentVariable(kChildFolderVariable);
+    const QString zip = qEnvironmentVariable(kChildZipVariable);
+    if (folder.isEmpty() || zip.isEmpty() || !QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "runs as the child process of ARestoreInAChildProcessBringsTheCheckpointBack";
+    SalesRegister reg(SalesRegister::ExistingFolder{folder});
+    reg.signIn();
+    reg.initialize();
+    PosShellPageState page(*reg.session, false);
+    const SupportUnlockOutcome unlocked = QCoro::waitFor(
+        reg.session->supportOwnerAdmin().unlockSupportDetailsAdminTools(QString::fromLatin1(kCode)));
+    ASSERT_TRUE(unlocked.unlocked);
+    DrawerSupportAdminIntents& intents = DrawerSupportAdminIntents::of(page);
+    intents.setSettleDelayMs(0);
+    intents.setFilePicker(std::make_shared<FixedPicker>(zip));
+    bool restarted = false;
+    intents.setRestart([&restarted](QString*) {
+        restarted = true;
+        std::fprintf(stdout, "%s\n", kChildRestartLine);
+        std::fflush(stdout);
+        return true;
+    });
+    intents.run(QStringLiteral("backup-terugzetten"));
+    PosPageDialogs& dialogs = page.pageDialogs();
+    ASSERT_TRUE(reg.waitUntil(
+        [&] {
+            return dialogs.questionOpen() &&
+                   dialogs.questionKey() == QLatin1String("drawer-restore-confirm-dialog");
+        },
+        30000))
+        << page.noticeText().toStdString();
+    dialogs.answerQuestion(true);
+    ASSERT_TRUE(reg.waitUntil([&] { return restarted; }, 60000)) << page.noticeText().toStdString();
 }
 
 } // namespace drawer_maintenance_screen_test

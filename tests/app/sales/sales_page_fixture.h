@@ -59,6 +59,19 @@ struct SalesRegister {
         });
         if (beforeHolder)
             db.run([&beforeHolder](AppDatabase& d) { beforeHolder(d); });
+        build(deviceId, clock);
+    }
+
+    // A register over the register file of another process (its folder is kept): nothing is seeded.
+    struct ExistingFolder {
+        QString path;
+    };
+    explicit SalesRegister(const ExistingFolder& folder, const QString& deviceId = QStringLiteral("device-1"))
+        : db(folder.path) {
+        build(deviceId, nullptr);
+    }
+
+    void build(const QString& deviceId, const Clock* clock) {
         PosShellRootOptions options;
         options.customerApiBaseUrl = QString();
         options.documentsFolder = db.folder();
