@@ -1,10 +1,15 @@
 // The location payload over 5 000 open receipts (realistic snapshots: 3-5 lines, one or two payments, VAT
 // rows and a settlement) against its floor: decoding the same receipt JSON texts alone, which the hub does
-// before the builder sees them.
+// before the builder sees them. And the hub's half of a location Z: the open receipts read from the hub
+// database with their payloads and then marked closed, in one job, against raw SQLite reading the same rows
+// with one prepared statement, decoding the same JSON texts and stamping the same rows.
 
 #include "core/use_cases/reports/locatie_z_payload.h"
+#include "raw_insert.h"
+#include "support/hub_bench_store.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -93,5 +98,102 @@ void BM_LocatieZPayloadUitBonnen_DecodeFloor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LocatieZPayloadUitBonnen_DecodeFloor)->Unit(benchmark::kMillisecond);
+
+// The hub's 5 000 open receipts as the registers posted them: the payload as JSON text beside the summary.
+void seedHubReceipts(bench::HubBenchStore& hub) {
+    hub.database()
+        .run([&hub](HubDatabase& d) {
+            d.connection().transaction([&] {
+                for (const std::string& text : texts()) {
+                    Json receipt = Json::parse(text);
+                    receipt["locationId"] = "loc-1";
+                    receipt["receiptPayloadJson"] = receipt["receiptPayload"].dump();
+                    receipt.erase("receiptPayload");
+                    hub.store().upsertSaleReceipt(receipt);
+                }
+            });
+        })
+        .waitForFinished();
+}
+
+void BM_LocatieZHubBonnenLezenEnSluiten(benchmark::State& state) {
+    bench::HubBenchStore hub;
+    seedHubReceipts(hub);
+    const QDateTime closedAt = bench::hubBenchStart().addSecs(3600);
+    for (auto _ : state) {
+        const std::size_t read =
+            hub.database()
+                .run([&hub, closedAt](HubDatabase& d) {
+                    std::vector<Json> open = hub.store().listOpenSaleReceipts();
+                    std::vector<QString> ids;
+                    ids.reserve(open.size());
+                    for (const Json& receipt : open)
+                        ids.push_back(QString::fromStdString(receipt["saleId"].get<std::string>()));
+                    d.connection().transaction([&] { hub.store().markSaleReceiptsClosed(ids, closedAt); });
+                    return open.size();
+                })
+                .result();
+        if (read != texts().size())
+            state.SkipWithError("not every receipt was open");
+        state.PauseTiming();
+        hub.database()
+            .run([](HubDatabase& d) {
+                d.connection().execute("UPDATE hub_sale_receipt_rows SET closed_at = NULL");
+            })
+            .waitForFinished();
+        state.ResumeTiming();
+    }
+    state.counters["receipts"] = static_cast<double>(texts().size());
+}
+BENCHMARK(BM_LocatieZHubBonnenLezenEnSluiten)->Unit(benchmark::kMillisecond);
+
+// The floor: the same rows read with one prepared statement, their JSON texts decoded, and the same rows
+// stamped closed in one transaction.
+void BM_LocatieZHubBonnenLezenEnSluiten_RawFloor(benchmark::State& state) {
+    bench::HubBenchStore hub;
+    seedHubReceipts(hub);
+    const std::string file = hub.file();
+    hub.close();
+    bench::runOrSkip(state, [&] {
+        sqlite3* db = bench::openChecked(file);
+        {
+            bench::RawStatement select(
+                db, "SELECT sale_id, location_id, source_device_id, total_cents, created_at, summary_json, "
+                    "receipt_payload_json FROM hub_sale_receipt_rows WHERE closed_at IS NULL "
+                    "ORDER BY created_at ASC");
+            bench::RawStatement stamp(db, "UPDATE hub_sale_receipt_rows SET closed_at = ? WHERE sale_id = ?");
+            for (auto _ : state) {
+                std::vector<std::string> ids;
+                std::vector<Json> payloads;
+                sqlite3_stmt* st = select.handle();
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                    const auto text = [st](int column) {
+                        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                                           static_cast<std::size_t>(sqlite3_column_bytes(st, column)));
+                    };
+                    Json summary = Json::parse(text(5));
+                    benchmark::DoNotOptimize(summary);
+                    payloads.push_back(Json::parse(text(6)));
+                }
+                sqlite3_reset(st);
+                bench::execChecked(db, "BEGIN");
+                for (const std::string& id : ids) {
+                    stamp.bind(1, std::string("2026-03-02T13:00:00.000Z")).bind(2, id);
+                    stamp.run();
+                }
+                bench::execChecked(db, "COMMIT");
+                if (ids.size() != texts().size())
+                    state.SkipWithError("not every receipt was open");
+                benchmark::DoNotOptimize(payloads);
+                state.PauseTiming();
+                bench::execChecked(db, "UPDATE hub_sale_receipt_rows SET closed_at = NULL");
+                state.ResumeTiming();
+            }
+        }
+        sqlite3_close(db);
+    });
+}
+BENCHMARK(BM_LocatieZHubBonnenLezenEnSluiten_RawFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace
