@@ -231,11 +231,20 @@ QCoro::Task<void> LocationCloseoutZCoordinator::start() {
                            online ? QString() : QStringLiteral("Niet bereikbaar")});
     }
     setState(LocationCloseoutZSession{runId, std::move(devices), LocationCloseoutZPhase::running});
-    auto step3 = _runHubOwnZ(runId, current);
-    co_await step3;
+    auto running = runOwnThenAskOthers(runId, current, true);
+    co_await running;
+}
+
+// The main register's own Z (when `ownZ`), then, while the run is still this one, the request to the others.
+QCoro::Task<void> LocationCloseoutZCoordinator::runOwnThenAskOthers(QString runId, Hub hub, bool ownZ) {
+    QPointer<LocationCloseoutZCoordinator> self(this);
+    if (ownZ) {
+        auto own = _runHubOwnZ(runId, hub);
+        co_await own;
+    }
     if (!self || !_state || _state->sessionId != runId)
         co_return;
-    auto asking = askOthers(runId, current);
+    auto asking = askOthers(runId, hub);
     co_await asking;
 }
 
@@ -285,14 +294,8 @@ QCoro::Task<void> LocationCloseoutZCoordinator::retry() {
                    : device.copyWith(QStringLiteral("Niet bereikbaar"), HubCloseoutZStatus::offline));
     }
     setState(_state->copyWith(std::move(devices), LocationCloseoutZPhase::running));
-    if (!hubClosed) {
-        auto step5 = _runHubOwnZ(runId, current);
-        co_await step5;
-    }
-    if (!self || !_state || _state->sessionId != runId)
-        co_return;
-    auto asking = askOthers(runId, current);
-    co_await asking;
+    auto running = runOwnThenAskOthers(runId, current, !hubClosed);
+    co_await running;
 }
 
 QCoro::Task<void> LocationCloseoutZCoordinator::_runHubOwnZ(QString runId, Hub hub) {

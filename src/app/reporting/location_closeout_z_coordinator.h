@@ -132,6 +132,7 @@ private:
     QString _hubLabel(const std::vector<HubRegisteredDevice>& registered) const;
     QCoro::Task<void> _runHubOwnZ(QString runId, Hub hub);
     QCoro::Task<void> askOthers(QString runId, Hub hub);
+    QCoro::Task<void> runOwnThenAskOthers(QString runId, Hub hub, bool ownZ);
     void _applyDeviceStatus(const QString& deviceId, const QString& message, HubCloseoutZStatus status);
     void _armConfirmTimeout(const QString& runId);
     void setState(LocationCloseoutZSession session);
