@@ -81,10 +81,10 @@ class PortalSyncSettingsTest : public ::testing::Test {
 protected:
     PortalSyncSettingsTest() { PilotDiag::clearForTests(); }
 
-    std::unique_ptr<PortalSyncService> service() {
+    std::unique_ptr<PortalSyncService> service(const QString& tenant = kTenant) {
         auto sync = std::make_unique<PortalSyncService>(
-            std::make_unique<CustomerApiClient>(api.baseUrl(), "device-1", kTenant), db.database(),
-            std::make_unique<GiftCardRepository>(db.database()), "loc-1", kTenant, std::chrono::hours(1),
+            std::make_unique<CustomerApiClient>(api.baseUrl(), "device-1", tenant), db.database(),
+            std::make_unique<GiftCardRepository>(db.database()), "loc-1", tenant, std::chrono::hours(1),
             [] { return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{}); });
         sync->setApplicationSupportFolder(support.path());
         sync->setDocumentsFolder(db.folder());
@@ -699,6 +699,17 @@ TEST_F(PortalSyncSettingsTest,
     sync->priceLevelLinkAllowed = [] { return std::optional<bool>(false); };
     EXPECT_FALSE(runToEnd(sync->koppelPrijsniveaus()).value());
     EXPECT_EQ(requestsTo("POST", PortalSyncService::kPriceListsPath).size(), 4u);
+}
+
+TEST_F(PortalSyncSettingsTest, ALinkWithoutAnAnswerSetsTheRetry) {
+    // Without a cloud tenant the client makes no request at all: no answer.
+    auto sync = service(QStringLiteral("tenant-1"));
+    auto levels = std::make_shared<MemoryPriceLevels>();
+    levels->levels = {{"default", "Normaal", 0}};
+    sync->wirePriceNotifiers(levels);
+    EXPECT_FALSE(runToEnd(sync->koppelPrijsniveaus()).value());
+    EXPECT_TRUE(sync->priceLevelLinkRetryPending());
+    EXPECT_TRUE(api.requests().empty());
 }
 
 TEST_F(PortalSyncSettingsTest, PriceListsBeforeTheSalesScreenWaitAndOnlyTheLastArrivalIsApplied) {
