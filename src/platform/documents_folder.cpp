@@ -1,5 +1,6 @@
 #include "platform/documents_folder.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 namespace venquil::platform {
@@ -14,6 +15,16 @@ QString applicationDocumentsFolder() {
     if (!overridden.isEmpty())
         return overridden;
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString applicationSupportFolder() {
+    const QString overridden = qEnvironmentVariable("VENQUIL_SUPPORT_DIR");
+    const QString folder = overridden.trimmed().isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                               : overridden;
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    return folder;
 }
 
 } // namespace venquil::platform

@@ -12,4 +12,9 @@ QString documentsFolderOverride();
 // documents folder). Empty when the platform knows none.
 QString applicationDocumentsFolder();
 
+// The register's application support folder (signature files, the price lists file): the folder named by
+// VENQUIL_SUPPORT_DIR when set, else the platform's application data folder, created when missing. Empty
+// when the platform knows none.
+QString applicationSupportFolder();
+
 } // namespace venquil::platform

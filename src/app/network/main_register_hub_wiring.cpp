@@ -513,24 +513,21 @@ void MainRegisterHubWiring::wirePortalHooks(HubNetworkRuntime& runtime, PosShell
     std::shared_ptr<HubStateStore> store = runtime.hubStore();
     IdSource* ids = _options.ids ? _options.ids : &UuidIdSource::instance();
     const Clock* clock = _options.clock ? _options.clock : &SystemClock::instance();
-    // The portal hands over its location settings with every cycle; the registers hear only changes.
-    auto lastSent = std::make_shared<std::optional<Json>>();
-    QObject::connect(portal, &PortalSyncService::locationSettingsReceived, state.portalContext.get(),
-                     [server, hubDatabase, store, ids, clock, lastSent,
-                      deviceId = dependencies.deviceId](const Json& settings) {
-                         if (!server || !hubDatabase || !store || !settings.is_object())
-                             return;
-                         if (*lastSent && **lastSent == settings)
-                             return;
-                         *lastSent = settings;
-                         broadcastFromHub(hubDatabase, store, *ids, *clock, deviceId,
-                                          QString::fromLatin1(kLocationSettingsEvent), settings);
-                     });
+    // The portal sync hands over each new location settings object once; the registers hear it as an event.
+    portal->onLocationSettingsForward = [server, hubDatabase, store, ids, clock,
+                                         deviceId = dependencies.deviceId](const Json& settings) {
+        if (!server || !hubDatabase || !store || !settings.is_object())
+            return;
+        broadcastFromHub(hubDatabase, store, *ids, *clock, deviceId,
+                         QString::fromLatin1(kLocationSettingsEvent), settings);
+    };
 }
 
 void MainRegisterHubWiring::stop() {
     _state->endHubWiring();
     _state->portalContext.reset();
+    if (_state->dependencies && _state->dependencies->portalSync)
+        _state->dependencies->portalSync->onLocationSettingsForward = nullptr;
 }
 
 QCoro::Task<void> MainRegisterHubWiring::klantNaarKassas(CustomerEntry customer) {

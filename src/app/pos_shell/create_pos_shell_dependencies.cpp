@@ -408,6 +408,8 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
             std::make_unique<CustomerApiClient>(*customerApiBaseUrl, deviceId, tenantId), database,
             std::make_unique<GiftCardRepository>(database), locationId, tenantId, options.portalSyncInterval);
         d.portalSync->setDocumentsFolder(documentsFolder);
+        // This register may always link its price levels with the portal's price lists.
+        d.portalSync->priceLevelLinkAllowed = []() -> std::optional<bool> { return true; };
         QPointer<PortalSyncService> portal(d.portalSync.get());
         setMasterdataChangeHook([portal](const QString& entityType) {
             if (!portal)
@@ -482,6 +484,15 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.masterdata = std::make_unique<MasterdataWiring>(d, *d.networkProviders);
     d.hubNetworkRuntime = std::make_unique<HubNetworkRuntimeNotifier>(
         [holder]() -> PosShellDependencies* { return holder; }, *d.networkProviders, *d.masterdata);
+    // Location settings the main register relays are taken over by this register's portal sync.
+    if (d.portalSync) {
+        QPointer<PortalSyncService> portal(d.portalSync.get());
+        d.hubNetworkRuntime->options().applyLocationSettingsFromHub = [portal](const Json& settings) {
+            if (portal) {
+                [[maybe_unused]] auto applying = portal->applyLocationSettingsVanHub(settings);
+            }
+        };
+    }
     LocationCloseoutZCoordinator::Options closeoutOptions;
     closeoutOptions.hub = [holder]() -> std::optional<LocationCloseoutZCoordinator::Hub> {
         HubNetworkRuntime* runtime =

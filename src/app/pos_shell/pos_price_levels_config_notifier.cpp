@@ -1,7 +1,8 @@
 #include "app/pos_shell/pos_price_levels_config_notifier.h"
 
+#include "platform/documents_folder.h"
+
 #include <QDir>
-#include <QStandardPaths>
 
 namespace venquil {
 
@@ -23,8 +24,7 @@ void PosPriceLevelsConfigNotifier::hernoem(const QMap<QString, QString>& newName
 }
 
 QString PosPriceLevelsConfigNotifier::defaultFilePath() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
+    const QString folder = platform::applicationSupportFolder();
     return QDir(folder).filePath(QString::fromLatin1(kPosPriceLevelsConfigFileName));
 }
 

@@ -17,6 +17,7 @@
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/portal_sync/portal_sync_service.h"
+#include "services/portal_sync/portal_sync_settings_reporter.h"
 #include "services/settings/local_role_permission_source.h"
 #include "services/settings/print_routing_settings_store_adapter.h"
 #include "services/settings/venquil_settings_mutation_service.h"
@@ -57,9 +58,13 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
                                  QObject* parent)
     : QObject(parent), _deps(dependencies), _options(std::move(options)) {
     _settings = std::make_unique<VenquilSettingsProviders>();
+    // The settings' portal reports go through the portal sync when there is one.
+    std::shared_ptr<SettingsPortalReporter> portalReporter;
+    if (_deps.portalSync)
+        portalReporter = std::make_shared<PortalSyncSettingsReporter>(*_deps.portalSync);
     _settings->setShellDependencies(SettingsShellDependencies{
         &_deps.database, _deps.locationId, std::make_shared<LocalRolePermissionSource>(_deps.database),
-        std::make_shared<PrintRoutingSettingsStoreAdapter>(), nullptr});
+        std::make_shared<PrintRoutingSettingsStoreAdapter>(), std::move(portalReporter)});
     _settingsMutation = std::make_unique<VenquilSettingsMutationService>(*_settings);
     _priceLevels = std::make_unique<PosPriceLevelsConfigNotifier>(
         _options.priceListsFile.value_or(PosPriceLevelsConfigNotifier::defaultFilePath()));

@@ -13,6 +13,7 @@
 #include "app/pos_shell/pos_price_levels_config_notifier.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/pos_shell_price_levels_port.h"
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/voorraad_standen.h"
 #include "app/sales/pos_barcode_wedge.h"
@@ -139,6 +140,37 @@ QCoro::Task<void> loadKlantdisplayReclame(QPointer<PosShellPageState> pageArgume
     if (page && page->isAlive() && config)
         page->session()->settings().setKlantdisplayReclameAfbeeldingen(
             parseKlantdisplayReclameAfbeeldingenJson(config.value()));
+}
+
+// The portal's kiosk screensaver configuration and customer-display adverts, each followed by a fresh read
+// of what is stored, while the page lives.
+QCoro::Task<void> fetchCustomerScreenSettings(QPointer<PosShellPageState> pageArgument,
+                                              QPointer<PortalSyncService> portalArgument,
+                                              PosShellDependencies* deps, QString locationIdArgument) {
+    const QPointer<PosShellPageState> page = pageArgument;
+    const QPointer<PortalSyncService> portal = portalArgument;
+    const QString locationId = locationIdArgument;
+    if (!portal)
+        co_return;
+    auto screensaver = portal->fetchAndApplyKioskScreensaverConfig(locationId);
+    co_await screensaver;
+    if (!page || !page->isAlive() || !portal)
+        co_return;
+    LocalPosPresentationPrefsRepository* prefs = deps->presentationPrefs.get();
+    auto loading = asOutcome<std::exception>(
+        deps->database.run([prefs, locationId](AppDatabase&) { return prefs->loadForLocation(locationId); }));
+    const TaskOutcome<PresentationPrefsSnapshot> stored = co_await loading;
+    if (!page || !page->isAlive() || !portal)
+        co_return;
+    if (stored && stored->screensaverConfigJson && !stored->screensaverConfigJson->isEmpty())
+        page->_updateKioskScreensaverConfig(*stored->screensaverConfigJson);
+    auto adverts = portal->fetchAndApplyKlantdisplayReclameConfig(locationId);
+    co_await adverts;
+    if (!page || !page->isAlive())
+        co_return;
+    auto reloading = loadKlantdisplayReclame(page, &deps->database, deps->localKv.get(),
+                                             deps->presentationPrefs.get(), locationId);
+    co_await reloading;
 }
 
 QCoro::Task<PresentationPrefsSnapshot> loadStoredPrefs(PosShellDependencies* deps) {
@@ -276,6 +308,16 @@ void PosShellPageState::_installPortalCallbacks() {
             });
     };
     // onPrinterRoutingChanged stays unset: no printer set-up form keeps loaded data in this program yet.
+    // The ordering modes of the location settings; a text that came before the page waits in the service.
+    portal->setBestelwijzenHandler([self](const QString& text) {
+        if (!self || !self->isAlive())
+            return;
+        [[maybe_unused]] auto setting = pos_shell_page_startup_detail::runDetached(
+            QStringLiteral("bestelwijzen overnemen"), [self, text] {
+                return self ? self->controller().zetBestelwijzeVanLijst(text)
+                            : pos_shell_page_startup_detail::startupNothing();
+            });
+    });
 }
 
 void PosShellPageState::_onSectionsReceived(const QStringList& sections) {
@@ -358,6 +400,10 @@ QCoro::Task<void> PosShellPageState::_bootstrapPriceContextAndShell() {
     pos_shell_page_startup_detail::startupCall(hooks.hydratePriceContext,
                                                QStringLiteral("prijscontext herstellen"),
                                                [shellSession] { shellSession->priceContext().hydrate(); });
+    // The portal's price lists reach the holders from now on (those that came earlier, at once).
+    if (PortalSyncService* portal = deps->portalSync.get())
+        portal->wirePriceNotifiers(std::make_shared<PosShellPriceLevelsPort>(shellSession->priceContext(),
+                                                                             shellSession->priceLevels()));
 
     // 6 and 7. The sales session and the operator's active table; a failure ends the chain (the controller
     // reports its own errors).
@@ -654,6 +700,11 @@ QCoro::Task<void> PosShellPageState::_hydrateLocalPosPresentationPrefsFromDrift(
 
     [[maybe_unused]] auto reclame = pos_shell_page_startup_detail::loadKlantdisplayReclame(
         self, &deps->database, deps->localKv.get(), deps->presentationPrefs.get(), locationId);
+    // The customer-facing screens' settings from the portal; the stored values are read again after each.
+    if (PortalSyncService* portal = deps->portalSync.get()) {
+        [[maybe_unused]] auto fetching =
+            pos_shell_page_startup_detail::fetchCustomerScreenSettings(self, portal, deps, locationId);
+    }
 
     settings.setPinIntegrationPrefs(posPinPrefsFromStored(stored));
 }

@@ -68,6 +68,19 @@ void PrintRoutingSettingsRepository::upsert(const PrintRoutingSettingEntry& entr
     schema::printRoutingSettingsTable().upsert(_database.connection(), printRoutingSettingsToRow(entry));
 }
 
+PrintRoutingSettingEntry PrintRoutingSettingsRepository::defaultEntry() {
+    PrintRoutingSettingEntry entry;
+    entry.id = kDefaultId();
+    entry.printOrderTicketsOnParkedOrders = false;
+    entry.printOrderTicketsOnTableBooking = true;
+    entry.revenueGroupTargetMapping = Json::object();
+    entry.kpTopMarginLines = 0;
+    entry.orderTicketArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
+    entry.orderTicketHighlightStyle = QStringLiteral("geen");
+    entry.werkbonToonPrijzen = false;
+    return entry;
+}
+
 void PrintRoutingSettingsRepository::updatePortalRoutingSettings(const PortalRoutingSettingsUpdate& u) {
     _database.connection().transaction([&] {
         const auto stored = load();

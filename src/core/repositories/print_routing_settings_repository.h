@@ -36,6 +36,9 @@ public:
         return value;
     }
 
+    // A new "default" row with the defaults of a register that never stored one.
+    static PrintRoutingSettingEntry defaultEntry();
+
     // The "default" row, or none. Only the text values of the stored revenue group map are kept; JSON
     // that is no object gives an empty map, text that is not JSON throws the JSON decoder's error.
     std::optional<PrintRoutingSettingEntry> load();

@@ -147,10 +147,6 @@ QCoro::Task<void> PortalSyncService::runCycle() {
     Q_EMIT cycleCompleted();
 }
 
-QCoro::Task<void> PortalSyncService::_retryPendingGroupPrintCategoryUpdates() {
-    co_return;
-}
-
 QCoro::Task<void> PortalSyncService::_pushPendingGiftCards() {
     co_return;
 }
@@ -207,26 +203,32 @@ QCoro::Task<void> PortalSyncService::checkAndExecutePendingImports() {
     if (!self)
         co_return;
     // The sections the portal asks for; nothing when it asks for none.
-    const auto reading = outcomeOf<std::exception>([this, &answer]() -> std::optional<std::set<QString>> {
-        if (answer->contains("settingsHash") && (*answer)["settingsHash"].is_string())
-            _settingsHash = (*answer)["settingsHash"].get<QString>();
-        if (answer->contains("locationSettings") && (*answer)["locationSettings"].is_object())
-            takeLocationSettings((*answer)["locationSettings"]);
-        if (!answer->contains("pendingImports") || !(*answer)["pendingImports"].is_array())
-            return std::nullopt;
-        std::set<QString> sections;
-        for (const Json& item : (*answer)["pendingImports"]) {
-            if (item.is_object() && item.contains("section") && item["section"].is_string())
-                sections.insert(item["section"].get<QString>());
-        }
-        return sections;
-    });
+    std::optional<Json> locationSettings;
+    const auto reading =
+        outcomeOf<std::exception>([this, &answer, &locationSettings]() -> std::optional<std::set<QString>> {
+            if (answer->contains("settingsHash") && (*answer)["settingsHash"].is_string())
+                _settingsHash = (*answer)["settingsHash"].get<QString>();
+            if (answer->contains("locationSettings") && (*answer)["locationSettings"].is_object())
+                locationSettings = (*answer)["locationSettings"];
+            if (!answer->contains("pendingImports") || !(*answer)["pendingImports"].is_array())
+                return std::nullopt;
+            std::set<QString> sections;
+            for (const Json& item : (*answer)["pendingImports"]) {
+                if (item.is_object() && item.contains("section") && item["section"].is_string())
+                    sections.insert(item["section"].get<QString>());
+            }
+            return sections;
+        });
     if (!self)
         co_return;
     if (!reading) {
         vlog(QStringLiteral("portal_sync.pending_imports failed: ") + reading.errorMessage());
         co_return;
     }
+    auto applying = _afterPendingImports(std::move(locationSettings));
+    co_await applying;
+    if (!self)
+        co_return;
     if (!reading.value())
         co_return;
     const std::set<QString>& asked = *reading.value();
@@ -243,34 +245,6 @@ QCoro::Task<void> PortalSyncService::checkAndExecutePendingImports() {
         if (!self)
             co_return;
     }
-}
-
-void PortalSyncService::takeLocationSettings(const Json& settings) {
-    const auto presentText = [&settings](const char* key) -> std::optional<QString> {
-        const auto it = settings.find(key);
-        if (it == settings.end() || !it->is_string())
-            return std::nullopt;
-        QString text = it->get<QString>();
-        if (text.isEmpty())
-            return std::nullopt;
-        return text;
-    };
-    const auto flag = settings.find("hoofdkassaOpFiliaal");
-    _hoofdkassaOpFiliaal = flag != settings.end() && flag->is_boolean() && flag->get<bool>();
-
-    const auto location = settings.find("locationId");
-    const bool hasLocation = location != settings.end() && !location->is_null();
-    std::optional<QString> company = presentText("companyName");
-    std::optional<QString> locationName = presentText("locationName");
-    if (hasLocation && (company || locationName)) {
-        _companyName = company;
-        _locationName = locationName;
-        if (onLocationInfo)
-            onLocationInfo(company, locationName);
-    }
-    Q_EMIT locationSettingsReceived(settings);
-    if (onLocationSettingsApplied)
-        onLocationSettingsApplied();
 }
 
 QCoro::Task<void> PortalSyncService::haalAllesOpnieuwOp() {

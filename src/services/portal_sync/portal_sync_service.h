@@ -9,14 +9,19 @@
 // then for the whole process.
 
 #include "core/json/qt_json.h"
+#include "core/portal_sync/location_settings_rules.h"
+#include "core/portal_sync/price_level_link.h"
 #include "core/portal_sync/pulled_receipt_config.h"
 #include "core/portal_sync/pulled_row.h"
+#include "core/settings/venquil_settings_enums.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/network/lan_interfaces.h"
 #include "services/portal_sync/volledige_download_uitkomst.h"
+#include "services/settings/settings_ports.h"
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -37,6 +42,7 @@ namespace venquil {
 
 class AppDatabase;
 class GiftCardRepository;
+class PortalPriceLevelsPort;
 
 class PortalSyncService : public QObject {
     Q_OBJECT
@@ -121,9 +127,9 @@ public:
     std::function<void()> onLocationSettingsApplied;
     // After every answered pending-imports request.
     std::function<void()> onPendingImportsChecked;
-    // After the portal's payment-terminal coupling was stored (not stored by this service yet).
+    // After the portal's payment-terminal coupling was stored.
     std::function<void()> onPinCouplingChanged;
-    // After the portal's printer routing was stored (not stored by this service yet).
+    // After the portal's printer routing was stored.
     std::function<void()> onPrinterRoutingChanged;
 
     // The names of the last location settings that carried one of them (a missing one as none).
@@ -143,6 +149,122 @@ public:
     // Step 3 of a cycle: the pull of the pending sections, or the first full download. Never throws.
     QCoro::Task<void> checkAndApplyPendingExports();
 
+    // ==== Settings pushes, location settings, terminal coupling and printer routing, price levels and the
+    // customer-facing screens' settings (portal_sync_settings_push.cpp, portal_sync_location_settings.cpp,
+    // portal_sync_coupling.cpp, portal_sync_price_levels.cpp, portal_sync_adverts.cpp) ====
+    static constexpr const char* kPosSettingsPath = "/customer/v1/device/sync/import/pos-settings";
+    static constexpr const char* kLocationSettingsPath = "/customer/v1/pos/location-settings";
+    static constexpr const char* kRevenueGroupsPath = "/customer/v1/catalog/revenue-groups/";
+    static constexpr const char* kPriceListsPath = "/customer/v1/device/sync/import/price-lists";
+    static constexpr const char* kPendingGroupPrintCategoryKey = "portal_sync.pending_group_print_category";
+    static constexpr const char* kPendingLocationSettingsKey = "portal_sync.pending_location_settings";
+    static constexpr const char* kCouplingSigFileName = "pin_portal_coupling_sig.txt";
+    static constexpr const char* kPrinterSigFileName = "printer_portal_sig.txt";
+    static constexpr const char* kAdvertFolderName = "klantdisplay_reclame";
+    static constexpr qint64 kAdvertMaxBytes = 10 * 1024 * 1024;
+
+    // Settings changed on the register, reported to the portal. Values that get no 2xx answer wait under
+    // "portal_sync.pending_location_settings" and are sent again at the start of every cycle.
+    QCoro::Task<void> pushPosPresentationSettings(PosPresentationPush values);
+    QCoro::Task<void> updatePresentationModes(VenquilPosProductScreenCategoryMode categoryMode,
+                                              int dagStartUur, QString locationId,
+                                              VenquilPosProductTileVisualMode tileVisualMode);
+    QCoro::Task<void> updateWerkbonToonPrijzen(int dagStartUur, QString locationId, bool value);
+    QCoro::Task<void> updateOrderTicketStyle(int dagStartUur, QString locationId,
+                                             std::optional<QString> orderTicketArticleStyle,
+                                             std::optional<QString> orderTicketHighlightStyle);
+    QCoro::Task<void> updateKpTopMarginLines(int dagStartUur, int lines, QString locationId);
+    QCoro::Task<void> updatePrinterRoutingMode(int dagStartUur, QString locationId, QString mode);
+    // The group's print category (none: cleared) stays pending until the portal accepts it.
+    QCoro::Task<void> updateRevenueGroupPrintCategory(QString revenueGroupId,
+                                                      std::optional<QString> printCategoryId);
+    const PendingGroupPrintCategories& pendingGroupPrintCategories() const {
+        return _pendingGroupPrintCategory;
+    }
+    const PendingLocationSettings& pendingLocationSettings() const { return _pendingLocationSettings; }
+
+    // Spreads a location settings object over the device's stores (never throws); `doorzetten` hands a new
+    // object to `onLocationSettingsForward`.
+    QCoro::Task<void> _applyLocationSettings(Json settings, bool doorzetten = true);
+    // An object the main register relayed: applied to this register's own location, without its terminal
+    // coupling and printer routing, and never forwarded.
+    QCoro::Task<void> applyLocationSettingsVanHub(Json payload);
+    static std::optional<VenquilPosProductScreenCategoryMode>
+    _parseScreenCategoryMode(const std::optional<QString>& text);
+    static std::optional<VenquilPosProductTileVisualMode>
+    _parseTileVisualMode(const std::optional<QString>& text);
+    std::optional<QString> lastForwardedLocationSettingsJson() const {
+        return _lastForwardedLocationSettingsJson;
+    }
+    // Set by the main register's LAN runtime: broadcasts an object to the extra registers.
+    std::function<void(const Json& settings)> onLocationSettingsForward;
+    // The ordering modes of received settings ("bestelwijzen"); a text that arrives before the handler
+    // waits (only the last) and is handed over when it is set.
+    void setBestelwijzenHandler(std::function<void(const QString& text)> handler);
+
+    // The device's routing stored in the portal; an empty text sends nothing. Never fails.
+    QCoro::Task<void> pushPrinterConfigBackup(QString routingJson);
+    // The folder of the signature files (default: the platform's application support folder).
+    void setApplicationSupportFolder(QString folder) { _applicationSupportFolder = std::move(folder); }
+    QCoro::Task<std::optional<QString>> _readPortalCouplingSig();
+    QCoro::Task<void> _writePortalCouplingSig(QString text);
+    QCoro::Task<std::optional<QString>> _readPrinterPortalSig();
+    QCoro::Task<void> _writePrinterPortalSig(QString text);
+
+    // Price levels: linked with the portal's price lists one at a time; true when the portal accepted.
+    QCoro::Task<bool> koppelPrijsniveaus();
+    QCoro::Task<void> _pasPrijslijstenToe(std::vector<PortalPriceList> lists,
+                                          std::optional<QString> defaultPriceListId);
+    QCoro::Task<std::vector<schema::ProductPrice>> _lokalePrijsniveauPrijzen();
+    // Called once by the sales screen at start-up; price lists that arrived before are applied then.
+    void wirePriceNotifiers(std::shared_ptr<PortalPriceLevelsPort> priceLevels);
+    // Whether the register may link its levels; unset, or an answer of none, counts as yes.
+    std::function<std::optional<bool>()> priceLevelLinkAllowed;
+    bool priceLevelLinkRetryPending() const { return _priceLevelLinkRetryPending; }
+    bool priceLevelRenamesApplied() const { return _priceLevelRenamesApplied; }
+
+    // The customer display's adverts and the kiosk screensaver from the portal's location settings.
+    QCoro::Task<void> fetchAndApplyKlantdisplayReclameConfig(QString locationId);
+    QCoro::Task<void> fetchAndApplyKioskScreensaverConfig(QString locationId);
+    QCoro::Task<std::optional<QString>> _downloadAndSaveKlantdisplayReclame(QString url, int index);
+
+private:
+    QCoro::Task<void> _laadPendingGroupPrintCategory();
+    QCoro::Task<void> _bewaarPendingGroupPrintCategory();
+    QCoro::Task<bool> _patchGroupPrintCategory(QString revenueGroupId,
+                                               std::optional<QString> printCategoryId);
+    QCoro::Task<void> _laadPendingLocationSettings();
+    QCoro::Task<void> _bewaarPendingLocationSettings();
+    QCoro::Task<void> _putLocationSettings(int dagStartUur, QString locationId, Json values);
+    QCoro::Task<void> _retryPendingLocationSettings();
+    // Step 6 of the pending-imports check: the received settings, else the price-level retry.
+    QCoro::Task<void> _afterPendingImports(std::optional<Json> locationSettings);
+    QCoro::Task<void> _applyLocationSettingsSteps(Json settings, bool doorzetten, bool ownHardware);
+    QCoro::Task<void> _applyPinCoupling(Json settings, QString locationId);
+    QCoro::Task<void> _applyPrinterRouting(Json printerRouting);
+    QString _supportFilePath(const char* fileName) const;
+    QCoro::Task<bool> _koppelPrijsniveausNu();
+
+    std::optional<QFuture<std::optional<QString>>> _pendingGroupPrintCategoryLoad;
+    PendingGroupPrintCategories _pendingGroupPrintCategory;
+    bool _pendingGroupPrintCategoryLoaded = false;
+    std::optional<QFuture<std::optional<QString>>> _pendingLocationSettingsLoad;
+    PendingLocationSettings _pendingLocationSettings;
+    bool _pendingLocationSettingsLoaded = false;
+    std::optional<QString> _lastForwardedLocationSettingsJson;
+    std::function<void(const QString&)> _bestelwijzenHandler;
+    std::optional<QString> _pendingBestelwijzen;
+    bool _locationSettingsAppliedOnce = false;
+    QString _applicationSupportFolder;
+    std::shared_ptr<PortalPriceLevelsPort> _priceLevels;
+    std::optional<std::pair<std::optional<QString>, std::vector<PortalPriceList>>> _pendingPriceLists;
+    bool _priceLevelLinkRetryPending = false;
+    bool _priceLevelRenamesApplied = true;
+    std::optional<QFuture<bool>> _priceLevelLinkTail; // the last link started
+    // The advert list text last downloaded completely, with its files.
+    std::optional<std::pair<QString, QStringList>> _lastAdvertDownload;
+
+public:
     CustomerApiClient& client() { return *_client; }
     // The documents folder whose "branding" folder receives the pulled receipt logos (default: the
     // platform's documents folder).
@@ -155,8 +277,6 @@ public:
 Q_SIGNALS:
     // After each answered pending-imports request.
     void portalContact(const QDateTime& at);
-    // The location settings object of a pending-imports answer, for the location-settings apply.
-    void locationSettingsReceived(const venquil::Json& locationSettings);
     void cycleCompleted();
     // The section names of one pull: every name the portal listed, or all fourteen after a full download.
     void syncCompleted(const QStringList& sections);
@@ -211,7 +331,6 @@ private:
 
     std::optional<QString> resolveLocalIp();
     void firePush(const QString& section);
-    void takeLocationSettings(const Json& settings);
 
     std::unique_ptr<CustomerApiClient> _client;
     QString _documentsFolder;

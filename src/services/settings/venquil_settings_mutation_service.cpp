@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/repositories/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/print_routing_settings_repository.h"
 
 #include <QCoroFuture>
 
@@ -25,16 +26,7 @@ template <typename Write> QFuture<void> writePrefs(const SettingsShellDependenci
 }
 
 PrintRoutingSettingEntry defaultPrintRouting() {
-    PrintRoutingSettingEntry entry;
-    entry.id = QStringLiteral("default");
-    entry.printOrderTicketsOnParkedOrders = false;
-    entry.printOrderTicketsOnTableBooking = true;
-    entry.revenueGroupTargetMapping = Json::object();
-    entry.kpTopMarginLines = 0;
-    entry.orderTicketArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
-    entry.orderTicketHighlightStyle = QStringLiteral("geen");
-    entry.werkbonToonPrijzen = false;
-    return entry;
+    return PrintRoutingSettingsRepository::defaultEntry();
 }
 
 template <typename E> std::optional<QString> nameOf(const std::optional<E>& value) {

@@ -200,8 +200,9 @@ template <typename Job> auto lanE2eOnWorker(LanRegister& reg, Job job) {
 
 // An extra register with what it saw recorded.
 struct LanE2eSatellite {
-    explicit LanE2eSatellite(const QString& deviceId)
-        : sseBackoffMs(std::make_shared<std::atomic<int>>(20)), reg(deviceId) {
+    explicit LanE2eSatellite(const QString& deviceId, const QString& customerApiBaseUrl = QString())
+        : sseBackoffMs(std::make_shared<std::atomic<int>>(20)),
+          reg(deviceId, QStringLiteral("loc-1"), QStringLiteral("tenant-1"), customerApiBaseUrl) {
         HubNetworkRuntimeNotifierOptions& o = reg.notifier().options();
         // A ready register counts as degraded soon after losing the hub; the health checks count from
         // the first failure (no start-up grace), as the test drives them.

@@ -112,10 +112,14 @@ inline void lanUseLoopback(HubNetworkRuntimeNotifierOptions& o, platform::Secure
 class LanRegister {
 public:
     // Tenant and location ids that are no UUIDs keep the register's outbox from shipping anything.
+    // With a customer API address the register has a portal sync (which, without a cloud tenant, sends
+    // nothing).
     explicit LanRegister(QString deviceId = QStringLiteral("kassa-1"),
                          const QString& locationId = QStringLiteral("loc-1"),
-                         const QString& tenantId = QStringLiteral("tenant-1"))
-        : deviceId(std::move(deviceId)), keys(_keyDir.path()) {
+                         const QString& tenantId = QStringLiteral("tenant-1"),
+                         QString customerApiBaseUrl = {})
+        : deviceId(std::move(deviceId)), customerApiBaseUrl(std::move(customerApiBaseUrl)),
+          keys(_keyDir.path()) {
         build(locationId, tenantId);
     }
     // The dependency holder's end stops a running runtime itself.
@@ -129,7 +133,7 @@ public:
 
     void build(const QString& locationId, const QString& tenantId) {
         PosShellRootOptions options;
-        options.customerApiBaseUrl = QString();
+        options.customerApiBaseUrl = customerApiBaseUrl;
         options.documentsFolder = db.folder();
         deps = createPosShellDependencies(db.database(), this->deviceId, QStringLiteral("Kassa"), locationId,
                                           tenantId, publisher, options);
@@ -182,6 +186,7 @@ public:
     }
 
     QString deviceId;
+    QString customerApiBaseUrl;
     TempAppDatabase db;
     PrintEventPublisher publisher;
 

@@ -232,7 +232,9 @@ TEST(MainRegisterHubWiring, TheHubRoleGetsItsHooksRelayAndCatchUpTheSatelliteRol
         EXPECT_TRUE(satellite.wiring.hasPortalHooks());
         EXPECT_TRUE(static_cast<bool>(satellite.suppliers.closeoutZRunner));
         // Portal settings on a register that runs no hub go nowhere (and break nothing).
-        Q_EMIT satellite.deps->portalSync->locationSettingsReceived(Json{{"tafelNaamVragen", true}});
+        EXPECT_TRUE(
+            runToEnd(satellite.deps->portalSync->_applyLocationSettings(Json{{"tafelNaamVragen", true}}))
+                .ok());
     }
 }
 
@@ -320,9 +322,9 @@ TEST(MainRegisterHubWiring, PortalLocationSettingsAreBroadcastOncePerChange) {
     auto stream = hub.openEvents(extra);
 
     PortalSyncService& portal = *hub.deps->portalSync;
-    Q_EMIT portal.locationSettingsReceived(Json{{"tafelNaamVragen", true}});
-    Q_EMIT portal.locationSettingsReceived(Json{{"tafelNaamVragen", true}});
-    Q_EMIT portal.locationSettingsReceived(Json{{"tafelNaamVragen", false}});
+    // The same object applied twice is broadcast once.
+    for (const bool ask : {true, true, false})
+        ASSERT_TRUE(runToEnd(portal._applyLocationSettings(Json{{"tafelNaamVragen", ask}})).ok());
 
     const auto first = stream->waitForEvent("location.settings.updated");
     ASSERT_TRUE(first.has_value());

@@ -338,6 +338,36 @@ TEST_F(PosShellPageStartupTest, PortalCallbacksWriteTheSharedStatesWhileThePageL
     EXPECT_EQ(downloads.size(), 2u);
 }
 
+TEST_F(PosShellPageStartupTest, ThePortalsCustomerScreenSettingsAndOrderingModesReachThePage) {
+    api.respondJson("GET", PortalSyncService::kLocationSettingsPath, 200,
+                    R"({"klantdisplayReclameAan":false,)"
+                    R"("kioskScreensaverConfigJson":"{\"enabled\":true,\"inactivitySeconds\":90}"})");
+    reg.deps->portalSync = portal();
+    reg.deps->portalSync->setDocumentsFolder(reg.db.folder());
+    PortalSyncService& sync = *reg.deps->portalSync;
+    // Ordering modes that came before the page wait for it.
+    QCoro::waitFor(
+        sync._applyLocationSettings(Json{{"locationId", venquil::testing::kSalesLocation.toStdString()},
+                                         {"tafelNaamVragen", false},
+                                         {"bestelwijzen", "take_away"}}));
+    auto page = std::make_unique<PosShellPageState>(*reg.session, true);
+    Hooks hooks = recordingHooks();
+    hooks.hydratePrefs = []() -> QCoro::Task<void> { co_return; };
+    page->setStartupHooks(hooks);
+    page->onFirstFrame();
+    ASSERT_TRUE(reg.waitUntil(
+        [&] { return reg.session->controller().bestelwijzeInstelling().wijzen == QStringList{"take_away"}; },
+        3000));
+
+    // Loading the preferences fetches the portal's switch and screensaver and reads them back.
+    ASSERT_TRUE(reg.session->settings().klantdisplayReclameAan());
+    QCoro::waitFor(page->_hydrateLocalPosPresentationPrefsFromDrift());
+    ASSERT_TRUE(reg.waitUntil([&] { return !reg.session->settings().klantdisplayReclameAan(); }, 3000));
+    ASSERT_TRUE(reg.waitUntil([&] { return page->screensaverConfig().inactivitySeconds == 90; }, 3000));
+    page.reset();
+    reg.deps->portalSync.reset();
+}
+
 // ---- The wedge through real key events ----
 
 class PosShellPageWedgeTest : public PosShellPageStartupTest {
