@@ -38,6 +38,7 @@ const std::vector<IndexGroup>& indexGroups() {
     static const std::vector<IndexGroup> groups = {
         {{"product_availability"}, schema::ensureProductAvailabilityIndexes},
         {{"product_barcodes"}, schema::ensureProductBarcodeIndexes},
+        {{"product_prices"}, schema::ensureProductPriceIndexes},
         {{"report_journal", "fiscal_journal_entries"}, schema::ensureJournalIndexes},
         {{"invoice_sales"}, schema::ensureInvoiceIndexes},
         {{"order_lines"}, schema::ensureOrderLinesIndexes},

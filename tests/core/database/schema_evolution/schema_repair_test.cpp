@@ -34,6 +34,7 @@ TEST(SchemaRepair, ANewFileGetsItsTablesIndexesVersionAndRecord) {
             {"idx_product_availability_unique", "product_availability"},
             {"idx_product_barcodes_active_unique", "product_barcodes"},
             {"idx_product_barcodes_product_id", "product_barcodes"},
+            {"idx_product_prices_product_id", "product_prices"},
             {"idx_report_journal_z_period_unique", "report_journal"},
             {"idx_invoice_sales_sale_active_unique", "invoice_sales"},
             {"idx_order_locks_active_unique", "order_locks"},
