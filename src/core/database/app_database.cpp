@@ -40,6 +40,9 @@ const std::vector<const db::TableDef*>& AppDatabase::allSchemaEntities() {
 void AppDatabase::onOpen(sql::Connection& connection) {
     connection.exec("PRAGMA journal_mode=WAL;");
     connection.exec("PRAGMA synchronous=NORMAL;");
+    // 32 MiB of page cache (SQLite's default is 2 MiB): the sales screen's reads of a large catalogue touch
+    // more pages than that, and every page evicted in between is read again through a system call.
+    connection.exec("PRAGMA cache_size=-32768;");
 
     const qint64 stored = connection.queryScalar<qint64>("PRAGMA user_version;").value_or(0);
     AppSchemaMigration migration(connection, allSchemaEntities(), kSchemaVersion);
