@@ -176,20 +176,22 @@ QCoro::Task<void> PortalSyncService::_pushStillPendingSections(std::set<QString>
                                                                bool locationSettingsReceived) {
     const std::set<QString> alreadyTried = alreadyTriedArgument;
     const QPointer<PortalSyncService> self(this);
+    auto reading = pendingSectionPushes();
+    QStringList pending = co_await reading;
+    if (!self)
+        co_return;
     if (locationSettingsReceived && !_masterdataPushEnabled) {
-        for (const QString& section : portal_sync_push_detail::retryOrder()) {
+        const QStringList listed = pending;
+        for (const QString& section : listed) {
             if (!portal_sync_push_detail::isDebouncedSection(section))
                 continue;
             auto removing = removePendingSectionPush(section);
             co_await removing;
             if (!self)
                 co_return;
+            pending.removeAll(section);
         }
     }
-    auto reading = pendingSectionPushes();
-    const QStringList pending = co_await reading;
-    if (!self)
-        co_return;
     for (const QString& section : portal_sync_push_detail::retryOrder()) {
         if (!pending.contains(section) || alreadyTried.count(section))
             continue;
