@@ -49,6 +49,11 @@ CannedResponse FakePortal::answer(const RecordedRequest& request) {
     if (request.method == QLatin1String("POST") && part.startsWith(QLatin1String("export/")) &&
         part.endsWith(QLatin1String("/ack")))
         return CannedResponse{_ackStatus, QByteArrayLiteral("{}")};
+    if (request.method == QLatin1String("POST") && part.startsWith(QLatin1String("import/"))) {
+        CannedResponse pushed{_importStatus, QByteArrayLiteral("{}")};
+        pushed.hang = _importHang;
+        return pushed;
+    }
     if (request.method != QLatin1String("GET"))
         return CannedResponse{404, QByteArray()};
     QString file;
@@ -57,7 +62,7 @@ CannedResponse FakePortal::answer(const RecordedRequest& request) {
             return CannedResponse{503, QByteArray()};
         file = part;
     } else if (part == QLatin1String("pending-imports")) {
-        return CannedResponse{200, QByteArrayLiteral("{}")};
+        return CannedResponse{200, _pendingImportsAnswer};
     } else if (part.startsWith(QLatin1String("export/"))) {
         file = part.mid(7);
     } else {
@@ -67,6 +72,23 @@ CannedResponse FakePortal::answer(const RecordedRequest& request) {
     if (!source.open(QIODevice::ReadOnly))
         return CannedResponse{503, QByteArray()};
     return CannedResponse{200, source.readAll()};
+}
+
+void FakePortal::setPendingImports(const QStringList& sections) {
+    QByteArray json = "{\"pendingImports\":[";
+    for (int i = 0; i < sections.size(); ++i)
+        json += (i ? ",{\"section\":\"" : "{\"section\":\"") + sections[i].toUtf8() + "\"}";
+    _pendingImportsAnswer = json + "]}";
+}
+
+std::vector<FakePortal::Import> FakePortal::imports() const {
+    std::vector<Import> received;
+    for (const RecordedRequest& request : _api.requests()) {
+        const QString part = sectionPart(request.path);
+        if (request.method == QLatin1String("POST") && part.startsWith(QLatin1String("import/")))
+            received.push_back(Import{part.mid(7), request.body, request.headers});
+    }
+    return received;
 }
 
 QStringList FakePortal::fetchedExports() const {

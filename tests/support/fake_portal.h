@@ -35,6 +35,22 @@ public:
     // The status of every acknowledgement from now on (default 200).
     void setAckStatus(int status) { _ackStatus = status; }
 
+    // The answer of every pending-imports request from now on (default "{}").
+    void setPendingImportsAnswer(QByteArray json) { _pendingImportsAnswer = std::move(json); }
+    // The sections the pending-imports answer asks the register to push (with no other field).
+    void setPendingImports(const QStringList& sections);
+    // The status of every pushed section from now on (default 404: a portal that takes no pushes).
+    void setImportStatus(int status) { _importStatus = status; }
+    // While set, pushes are taken but never answered (time-outs).
+    void setImportHang(bool hang) { _importHang = hang; }
+    // The pushed sections received (path name, e.g. "tax-rates", and body), in order.
+    struct Import {
+        QString pathName;
+        QByteArray body;
+        QMap<QString, QString> headers;
+    };
+    std::vector<Import> imports() const;
+
     // The path names of the exports requested, in order.
     QStringList fetchedExports() const;
     // The acknowledgements received (path name and body), in order.
@@ -55,6 +71,9 @@ private:
     FakeCustomerApi _api;
     bool _down = false;
     int _ackStatus = 200;
+    QByteArray _pendingImportsAnswer = QByteArrayLiteral("{}");
+    int _importStatus = 404;
+    bool _importHang = false;
 };
 
 } // namespace venquil::testing

@@ -143,6 +143,12 @@ QCoro::Task<bool> PortalSyncService::isSectionPushPending(QString sectionArgumen
     co_return co_await reading;
 }
 
+QCoro::Task<QStringList> PortalSyncService::pendingSectionPushes() {
+    auto reading = _database.run(
+        [](AppDatabase& database) { return portal_sync_pull_detail::readPendingSet(database); });
+    co_return co_await reading;
+}
+
 QCoro::Task<bool> PortalSyncService::sectionHeldBack(QString sectionArgument) {
     const QString section = sectionArgument;
     if (!portal_sync_pull_detail::pushedByOwnService(section) && !_masterdataPushEnabled)

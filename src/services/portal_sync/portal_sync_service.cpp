@@ -66,6 +66,7 @@ PortalSyncService::PortalSyncService(std::unique_ptr<CustomerApiClient> client, 
       _lanInterfaces(std::move(lanInterfaces)) {
     _timer.setInterval(interval);
     connect(&_timer, &QTimer::timeout, this, [this] { [[maybe_unused]] auto cycle = runCycle(); });
+    _registerSectionPushes();
 }
 
 PortalSyncService::~PortalSyncService() = default;
@@ -160,18 +161,29 @@ QCoro::Task<void> PortalSyncService::_pullArCustomersAndInvoiceStatuses() {
 }
 
 std::optional<QString> PortalSyncService::resolveLocalIp() {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = _clock->nowUtc();
     if (_localIp && _localIpAt && _localIpAt->secsTo(now) < portal_sync_service_detail::kLocalIpCacheSeconds)
         return _localIp;
-    QStringList addresses;
+    // A listing that fails gives the address kept from before and keeps nothing new.
+    std::optional<std::vector<LanAdresKandidaat>> candidates;
     try {
-        addresses = lanAdressenOpVoorkeur(_lanInterfaces);
+        if (_lanInterfaces)
+            candidates = _lanInterfaces();
     } catch (const std::exception&) {
         return _localIp;
     }
+    if (!candidates)
+        return _localIp;
+    const QStringList addresses = rangschikLanAdressen(*candidates);
     std::optional<QString> chosen = primaireLanIPv4(addresses);
     if (!chosen && !addresses.isEmpty())
         chosen = addresses.first();
+    // The ranking leaves link-local addresses out; a device that has nothing else still reports one.
+    for (std::size_t i = 0; !chosen && i < candidates->size(); ++i) {
+        const QString& address = (*candidates)[i].address;
+        if (!address.isEmpty() && !address.startsWith(QLatin1String("127.")))
+            chosen = address;
+    }
     if (chosen) {
         _localIp = chosen;
         _localIpAt = now;
@@ -225,26 +237,25 @@ QCoro::Task<void> PortalSyncService::checkAndExecutePendingImports() {
         vlog(QStringLiteral("portal_sync.pending_imports failed: ") + reading.errorMessage());
         co_return;
     }
+    const bool locationSettingsReceived = locationSettings.has_value();
     auto applying = _afterPendingImports(std::move(locationSettings));
     co_await applying;
     if (!self)
         co_return;
-    if (!reading.value())
-        co_return;
-    const std::set<QString>& asked = *reading.value();
+    const std::set<QString> asked = reading.value().value_or(std::set<QString>{});
+    std::set<QString> tried;
     for (const QString& section : pushOrder()) {
-        if (!asked.count(section))
+        if (!asked.count(section) || !_pushes.count(section))
             continue;
-        const auto push = _pushes.find(section);
-        if (push == _pushes.end())
-            continue;
-        SectionPush routine = push->second;
+        tried.insert(section);
         // A failed push is left alone: the portal lists the section again in a later cycle.
-        auto pushing = asOutcome<std::exception>(routine);
+        auto pushing = asOutcome<std::exception>(_runSectionPush(section));
         co_await pushing;
         if (!self)
             co_return;
     }
+    auto retrying = _pushStillPendingSections(tried, locationSettingsReceived);
+    co_await retrying;
 }
 
 QCoro::Task<void> PortalSyncService::haalAllesOpnieuwOp() {
@@ -257,6 +268,11 @@ void PortalSyncService::pushSectionForEntity(const QString& entityType) {
     const std::optional<QString> section = sectionForEntity(entityType);
     if (!section || !portal_sync_service_detail::isPushableSection(*section) || !_pushes.count(*section))
         return;
+    // The change waits in the pending set until the portal accepts the section, also across a restart.
+    if (_masterdataPushEnabled) {
+        ++_pendingChangeSerials[*section];
+        [[maybe_unused]] QFuture<void> recording = futureFromTask(addPendingSectionPush(*section));
+    }
     QTimer*& timer = _pushDebounceTimers[*section];
     if (!timer) {
         timer = new QTimer(this);
@@ -270,10 +286,9 @@ void PortalSyncService::pushSectionForEntity(const QString& entityType) {
 void PortalSyncService::firePush(const QString& section) {
     if (!_masterdataPushEnabled)
         return;
-    const auto push = _pushes.find(section);
-    if (push == _pushes.end())
+    if (!_pushes.count(section))
         return;
-    [[maybe_unused]] QFuture<void> running = futureFromTask(push->second());
+    [[maybe_unused]] QFuture<bool> running = futureFromTask(_runSectionPush(section));
 }
 
 QCoro::Task<bool> PortalSyncService::pushSectionForEntityNu(QString entityTypeArgument) {
@@ -286,12 +301,15 @@ QCoro::Task<bool> PortalSyncService::pushSectionForEntityNu(QString entityTypeAr
         co_return false;
     if (QTimer* pending = _pushDebounceTimers.value(*section))
         pending->stop();
-    QFuture<void> running = futureFromTask(push->second());
+    // Listed first, so that a refused push is tried again by the next cycle.
+    ++_pendingChangeSerials[*section];
+    [[maybe_unused]] QFuture<void> recording = futureFromTask(addPendingSectionPush(*section));
+    QFuture<bool> running = futureFromTask(_runSectionPush(*section));
     if (!running.isFinished()) {
-        QFutureWatcher<void> watcher;
+        QFutureWatcher<bool> watcher;
         watcher.setFuture(running);
         if (!running.isFinished()) {
-            auto waiting = qCoro(&watcher, &QFutureWatcher<void>::finished, kImmediatePushTimeout);
+            auto waiting = qCoro(&watcher, &QFutureWatcher<bool>::finished, kImmediatePushTimeout);
             const auto finished = co_await waiting;
             if (!finished && !running.isFinished())
                 co_return false;

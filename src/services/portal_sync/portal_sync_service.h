@@ -13,6 +13,7 @@
 #include "core/portal_sync/price_level_link.h"
 #include "core/portal_sync/pulled_receipt_config.h"
 #include "core/portal_sync/pulled_row.h"
+#include "core/runtime/clock.h"
 #include "core/settings/venquil_settings_enums.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/network/lan_interfaces.h"
@@ -59,8 +60,9 @@ public:
     // Consecutive failed applies of a section after which the portal is told.
     static constexpr int kSectionFailureCap = 3;
     static constexpr int kFailAckMessageLength = 500;
-    // Reads one section from the register database and posts it whole.
-    using SectionPush = std::function<QCoro::Task<void>()>;
+    static constexpr const char* kImportPath = "/customer/v1/device/sync/import/";
+    // Reads one section from the register database and posts it whole; true when the portal answered 2xx.
+    using SectionPush = std::function<QCoro::Task<bool>()>;
 
     PortalSyncService(std::unique_ptr<CustomerApiClient> client, AppDatabase& database,
                       std::unique_ptr<GiftCardRepository> giftCards, QString locationId, QString tenantId,
@@ -95,6 +97,8 @@ public:
     QCoro::Task<void> addPendingSectionPush(QString section);
     QCoro::Task<void> removePendingSectionPush(QString section);
     QCoro::Task<bool> isSectionPushPending(QString section);
+    // The whole pending set, in the order the sections were added.
+    QCoro::Task<QStringList> pendingSectionPushes();
 
     // Schedules the push of the entity type's section 2 seconds later (a later change restarts the wait);
     // at that moment the section is sent only when pushes are allowed. Unknown types, or a section without
@@ -329,6 +333,44 @@ private:
     // failure the stored path stays while the file of an earlier download is there, else it is cleared.
     QCoro::Task<PulledLogoPath> _downloadAndSaveLogo(std::optional<QString> url, QString kind);
 
+    // Pushing master-data sections (portal_sync_push.cpp). The fourteen routines read their section in one
+    // database job and POST it; each gives whether the portal answered 2xx and raises on a database or
+    // decoding error.
+    void _registerSectionPushes();
+    QCoro::Task<bool> _postSection(QString section, std::function<Json(AppDatabase&)> readBody,
+                                   CustomerApiHeaders headers = {});
+    // Runs the section's routine; a 2xx removes the section from the pending set unless a newer local
+    // change of it arrived meanwhile.
+    QCoro::Task<bool> _runSectionPush(QString section);
+    // Step 2 after the asked sections: every still pending section not tried yet in this step (the
+    // debounced ones only while pushes are allowed). When received location settings left pushes off, the
+    // debounced sections leave the set instead: the portal's state is then pulled.
+    QCoro::Task<void> _pushStillPendingSections(std::set<QString> alreadyTried,
+                                                bool locationSettingsReceived);
+    QCoro::Task<bool> _syncTaxRates();
+    QCoro::Task<bool> _syncRevenueGroups();
+    QCoro::Task<bool> _syncPrintCategories();
+    QCoro::Task<bool> _syncTables();
+    QCoro::Task<bool> _syncArticles();
+    QCoro::Task<bool> _syncModifierLinks();
+    QCoro::Task<bool> _syncTableSections();
+    QCoro::Task<bool> _syncUsers();
+    QCoro::Task<bool> _syncScreenCategories();
+    QCoro::Task<bool> _syncPrompts();
+    QCoro::Task<bool> _syncRoles();
+    QCoro::Task<bool> _syncReceiptConfig();
+    QCoro::Task<bool> _syncPaymentMethods();
+    QCoro::Task<bool> _syncKioskCategories();
+    // Local changes per section that were added to the pending set, counted.
+    std::map<QString, quint64> _pendingChangeSerials;
+    // The time of the 5-minute LAN address cache.
+    const Clock* _clock = &SystemClock::instance();
+
+public:
+    // The clock of the LAN address cache (tests); default the system clock.
+    void setClock(const Clock& clock) { _clock = &clock; }
+
+private:
     std::optional<QString> resolveLocalIp();
     void firePush(const QString& section);
 

@@ -38,11 +38,11 @@ protected:
             });
         for (const char* section : {"tax_rates", "users", "payment_methods", "prompts", "kiosk_categories"}) {
             const QString name = QString::fromLatin1(section);
-            sync->registerSectionPush(name, [this, name]() -> QCoro::Task<void> {
+            sync->registerSectionPush(name, [this, name]() -> QCoro::Task<bool> {
                 pushed.push_back(name);
                 if (name == failingSection)
                     throw std::runtime_error("database weg");
-                co_return;
+                co_return true;
             });
         }
         return sync;

@@ -1,0 +1,24 @@
+#pragma once
+
+// The bodies the register pushes to the portal for its catalogue sections: articles, modifier links,
+// screen categories with their grids, and prompts. Each is a pure read of the register database, to be
+// called inside one job, reading every table it needs once; keys stand in the order the portal expects.
+
+#include "core/json/qt_json.h"
+
+namespace venquil {
+
+class AppDatabase;
+
+// {"items": [...]}: one item per product that is not deleted, with its default price, tax rate, revenue
+// group name, print routing and price-list prices.
+Json pushedArticlesBody(AppDatabase& database);
+// {"items": [...]} of every modifier link.
+Json pushedModifierLinksBody(AppDatabase& database);
+// {"categories", "links", "gridLayouts"}: every screen category and product link, and the active grids
+// with their slots.
+Json pushedScreenCategoriesBody(AppDatabase& database);
+// {"promptGroups", "promptOptions", "promptLinks", "deletedPromptLinkIds"}.
+Json pushedPromptsBody(AppDatabase& database);
+
+} // namespace venquil
