@@ -513,6 +513,13 @@ void MainRegisterHubWiring::wirePortalHooks(HubNetworkRuntime& runtime, PosShell
     std::shared_ptr<HubStateStore> store = runtime.hubStore();
     IdSource* ids = _options.ids ? _options.ids : &UuidIdSource::instance();
     const Clock* clock = _options.clock ? _options.clock : &SystemClock::instance();
+    // Customers pulled from the portal go on to the extra registers; the guard ends with this wiring.
+    const QPointer<QObject> guard(state.portalContext.get());
+    portal->onCustomerPulled = [this, guard](const CustomerEntry& customer) {
+        if (!guard)
+            return;
+        [[maybe_unused]] auto handing = klantNaarKassas(customer);
+    };
     // The portal hands over its location settings with every cycle; the registers hear only changes.
     auto lastSent = std::make_shared<std::optional<Json>>();
     QObject::connect(portal, &PortalSyncService::locationSettingsReceived, state.portalContext.get(),
