@@ -55,6 +55,13 @@ PortalDirectRequests::PortalDirectRequests(const std::optional<QString>& baseUrl
 
 PortalDirectRequests::~PortalDirectRequests() = default;
 
+Json PortalDirectRequests::reorderBody(const QStringList& ids) {
+    Json order = Json::array();
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        order.push_back(Json{{"id", ids[i]}, {"sortOrder", static_cast<qint64>(i)}});
+    return Json{{"order", order}};
+}
+
 QCoro::Task<void> PortalDirectRequests::push(QByteArray verbArgument, QString pathArgument,
                                              std::optional<Json> bodyArgument) {
     const QByteArray verb = verbArgument;

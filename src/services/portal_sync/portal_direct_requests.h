@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,9 @@ public:
     ~PortalDirectRequests();
     PortalDirectRequests(const PortalDirectRequests&) = delete;
     PortalDirectRequests& operator=(const PortalDirectRequests&) = delete;
+
+    // {"order": [{"id": …, "sortOrder": 0}, …]}: each id with its position in the list.
+    static Json reorderBody(const QStringList& ids);
 
     // The base address in use; none without a cloud tenant or a configured address.
     const std::optional<QString>& baseUrl() const { return _baseUrl; }

@@ -27,7 +27,8 @@ ProductAvailabilityCloudService::ProductAvailabilityCloudService(std::unique_ptr
                                                                  QString locationId)
     : _client(std::move(client)), _locationId(std::move(locationId)) {}
 
-QCoro::Task<bool> ProductAvailabilityCloudService::push(ProductAvailabilityEntry entry) {
+QCoro::Task<bool> ProductAvailabilityCloudService::push(ProductAvailabilityEntry entryArgument) {
+    const ProductAvailabilityEntry entry = entryArgument;
     auto pushing = pushAll({entry});
     co_return co_await pushing;
 }
