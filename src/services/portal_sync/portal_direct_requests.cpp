@@ -47,10 +47,11 @@ std::vector<Json> objectsUnder(const QByteArray& body, const QString& key) {
 } // namespace portal_direct_requests_detail
 
 PortalDirectRequests::PortalDirectRequests(const std::optional<QString>& baseUrl, QString tenantId,
-                                           QString locationId, QString section,
+                                           QString locationId, QString section, QString collectionPath,
                                            PendingSectionMark markPending)
     : _baseUrl(portal_direct_requests_detail::usableBase(baseUrl, tenantId)), _tenantId(std::move(tenantId)),
-      _locationId(std::move(locationId)), _section(std::move(section)), _markPending(std::move(markPending)),
+      _locationId(std::move(locationId)), _section(std::move(section)),
+      _collectionPath(std::move(collectionPath)), _markPending(std::move(markPending)),
       _network(std::make_unique<QNetworkAccessManager>()) {}
 
 PortalDirectRequests::~PortalDirectRequests() = default;
@@ -94,8 +95,24 @@ QCoro::Task<void> PortalDirectRequests::push(QByteArray verbArgument, QString pa
         vlog(QStringLiteral("portal_sync.%1.pending_not_recorded: %2").arg(_section, marked.errorMessage()));
 }
 
-QCoro::Task<std::vector<Json>> PortalDirectRequests::fetchList(QString pathArgument, QString keyArgument) {
-    const QString path = pathArgument;
+QCoro::Task<void> PortalDirectRequests::create(Json body) {
+    return push("POST", _collectionPath, std::move(body));
+}
+
+QCoro::Task<void> PortalDirectRequests::update(const QString& id, Json body) {
+    return push("PUT", _collectionPath + QLatin1Char('/') + customerApiEncoded(id), std::move(body));
+}
+
+QCoro::Task<void> PortalDirectRequests::remove(const QString& id) {
+    return push("DELETE", _collectionPath + QLatin1Char('/') + customerApiEncoded(id), std::nullopt);
+}
+
+QCoro::Task<void> PortalDirectRequests::put(const QString& part, Json body) {
+    return push("PUT", _collectionPath + QLatin1Char('/') + part, std::move(body));
+}
+
+QCoro::Task<std::vector<Json>> PortalDirectRequests::fetch(QString keyArgument) {
+    const QString path = _collectionPath;
     const QString key = keyArgument;
     if (!_baseUrl)
         co_return std::vector<Json>{};

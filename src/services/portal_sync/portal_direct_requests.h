@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -30,9 +31,10 @@ public:
     static constexpr int kTimeoutMs = 5000;
     static constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
 
-    // `baseUrl` counts only for a tenant id that is a UUID.
+    // `baseUrl` counts only for a tenant id that is a UUID; `collectionPath` is the list's path
+    // ("/customer/v1/tables").
     PortalDirectRequests(const std::optional<QString>& baseUrl, QString tenantId, QString locationId,
-                         QString section, PendingSectionMark markPending);
+                         QString section, QString collectionPath, PendingSectionMark markPending);
     ~PortalDirectRequests();
     PortalDirectRequests(const PortalDirectRequests&) = delete;
     PortalDirectRequests& operator=(const PortalDirectRequests&) = delete;
@@ -44,16 +46,25 @@ public:
     const std::optional<QString>& baseUrl() const { return _baseUrl; }
     const QString& locationId() const { return _locationId; }
 
-    // Sends and ignores the answer; anything but a 2xx within the limit marks the section pending.
-    QCoro::Task<void> push(QByteArray verb, QString path, std::optional<Json> body);
-    // The objects of the list under `key` of a status-200 object answer; an empty list otherwise.
-    QCoro::Task<std::vector<Json>> fetchList(QString path, QString key);
+    // The pushes: POST to the collection, PUT and DELETE of one item (its id encoded as a path part), PUT
+    // to a part below the collection ("reorder", "plan"). Each ignores the answer; anything but a 2xx
+    // within the limit marks the section pending.
+    QCoro::Task<void> create(Json body);
+    QCoro::Task<void> update(const QString& id, Json body);
+    QCoro::Task<void> remove(const QString& id);
+    QCoro::Task<void> put(const QString& part, Json body);
+    // The objects of the list under `key` of a status-200 object answer from the collection; an empty
+    // list otherwise.
+    QCoro::Task<std::vector<Json>> fetch(QString key);
 
 private:
+    QCoro::Task<void> push(QByteArray verb, QString path, std::optional<Json> body);
+
     std::optional<QString> _baseUrl;
     QString _tenantId;
     QString _locationId;
     QString _section;
+    QString _collectionPath;
     PendingSectionMark _markPending;
     std::unique_ptr<QNetworkAccessManager> _network;
 };

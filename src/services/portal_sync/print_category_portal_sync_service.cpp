@@ -1,7 +1,6 @@
 #include "services/portal_sync/print_category_portal_sync_service.h"
 
 #include "core/environment/venquil_environment.h"
-#include "services/customer_api/customer_api_http.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +26,7 @@ PrintCategoryPortalSyncService::PrintCategoryPortalSyncService(const std::option
                                                                QString tenantId, QString locationId,
                                                                PendingSectionMark markPending)
     : _requests(baseUrl, std::move(tenantId), std::move(locationId), QStringLiteral("print_categories"),
-                std::move(markPending)) {}
+                QString::fromLatin1(kPrintCategoriesPath), std::move(markPending)) {}
 
 Json PrintCategoryPortalSyncService::updateBody(const PrintCategoryEntry& category) {
     using print_category_portal_sync_detail::textList;
@@ -59,41 +58,23 @@ Json PrintCategoryPortalSyncService::reorderBody(const std::vector<PrintCategory
 }
 
 QCoro::Task<std::vector<Json>> PrintCategoryPortalSyncService::fetchFromPortal() {
-    auto fetching =
-        _requests.fetchList(QString::fromLatin1(kPrintCategoriesPath), QStringLiteral("categories"));
-    co_return co_await fetching;
+    return _requests.fetch(QStringLiteral("categories"));
 }
 
-QCoro::Task<void> PrintCategoryPortalSyncService::pushCreate(PrintCategoryEntry categoryArgument) {
-    const PrintCategoryEntry category = categoryArgument;
-    auto pushing = _requests.push("POST", QString::fromLatin1(kPrintCategoriesPath), createBody(category));
-    co_await pushing;
+QCoro::Task<void> PrintCategoryPortalSyncService::pushCreate(PrintCategoryEntry category) {
+    return _requests.create(createBody(category));
 }
 
-QCoro::Task<void> PrintCategoryPortalSyncService::pushUpdate(PrintCategoryEntry categoryArgument) {
-    const PrintCategoryEntry category = categoryArgument;
-    auto pushing = _requests.push(
-        "PUT", QString::fromLatin1(kPrintCategoriesPath) + QLatin1Char('/') + customerApiEncoded(category.id),
-        updateBody(category));
-    co_await pushing;
+QCoro::Task<void> PrintCategoryPortalSyncService::pushUpdate(PrintCategoryEntry category) {
+    return _requests.update(category.id, updateBody(category));
 }
 
-QCoro::Task<void> PrintCategoryPortalSyncService::pushDelete(QString categoryIdArgument) {
-    const QString categoryId = categoryIdArgument;
-    auto pushing = _requests.push("DELETE",
-                                  QString::fromLatin1(kPrintCategoriesPath) + QLatin1Char('/') +
-                                      customerApiEncoded(categoryId),
-                                  std::nullopt);
-    co_await pushing;
+QCoro::Task<void> PrintCategoryPortalSyncService::pushDelete(QString categoryId) {
+    return _requests.remove(categoryId);
 }
 
-QCoro::Task<void>
-PrintCategoryPortalSyncService::pushReorder(std::vector<PrintCategoryEntry> categoriesArgument) {
-    const std::vector<PrintCategoryEntry> categories = categoriesArgument;
-    auto pushing =
-        _requests.push("PUT", QString::fromLatin1(kPrintCategoriesPath) + QStringLiteral("/reorder"),
-                       reorderBody(categories));
-    co_await pushing;
+QCoro::Task<void> PrintCategoryPortalSyncService::pushReorder(std::vector<PrintCategoryEntry> categories) {
+    return _requests.put(QStringLiteral("reorder"), reorderBody(categories));
 }
 
 } // namespace venquil

@@ -1,7 +1,6 @@
 #include "services/portal_sync/table_portal_sync_service.h"
 
 #include "core/environment/venquil_environment.h"
-#include "services/customer_api/customer_api_http.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +14,7 @@ TablePortalSyncService::TablePortalSyncService(QString tenantId, QString locatio
 TablePortalSyncService::TablePortalSyncService(const std::optional<QString>& baseUrl, QString tenantId,
                                                QString locationId, PendingSectionMark markPending)
     : _requests(baseUrl, std::move(tenantId), std::move(locationId), QStringLiteral("tables"),
-                std::move(markPending)) {}
+                QString::fromLatin1(kTablesPath), std::move(markPending)) {}
 
 Json TablePortalSyncService::updateBody(const TableFoundationEntry& table) {
     Json body = Json::object();
@@ -67,44 +66,27 @@ Json TablePortalSyncService::planBody(const std::vector<TableFoundationEntry>& t
 }
 
 QCoro::Task<std::vector<Json>> TablePortalSyncService::fetchFromPortal() {
-    auto fetching = _requests.fetchList(QString::fromLatin1(kTablesPath), QStringLiteral("tables"));
-    co_return co_await fetching;
+    return _requests.fetch(QStringLiteral("tables"));
 }
 
-QCoro::Task<void> TablePortalSyncService::pushCreate(TableFoundationEntry tableArgument) {
-    const TableFoundationEntry table = tableArgument;
-    auto pushing = _requests.push("POST", QString::fromLatin1(kTablesPath), createBody(table));
-    co_await pushing;
+QCoro::Task<void> TablePortalSyncService::pushCreate(TableFoundationEntry table) {
+    return _requests.create(createBody(table));
 }
 
-QCoro::Task<void> TablePortalSyncService::pushUpdate(TableFoundationEntry tableArgument) {
-    const TableFoundationEntry table = tableArgument;
-    auto pushing = _requests.push(
-        "PUT", QString::fromLatin1(kTablesPath) + QLatin1Char('/') + customerApiEncoded(table.id),
-        updateBody(table));
-    co_await pushing;
+QCoro::Task<void> TablePortalSyncService::pushUpdate(TableFoundationEntry table) {
+    return _requests.update(table.id, updateBody(table));
 }
 
-QCoro::Task<void> TablePortalSyncService::pushDelete(QString tableIdArgument) {
-    const QString tableId = tableIdArgument;
-    auto pushing = _requests.push(
-        "DELETE", QString::fromLatin1(kTablesPath) + QLatin1Char('/') + customerApiEncoded(tableId),
-        std::nullopt);
-    co_await pushing;
+QCoro::Task<void> TablePortalSyncService::pushDelete(QString tableId) {
+    return _requests.remove(tableId);
 }
 
-QCoro::Task<void> TablePortalSyncService::pushReorder(std::vector<TableFoundationEntry> tablesArgument) {
-    const std::vector<TableFoundationEntry> tables = tablesArgument;
-    auto pushing = _requests.push("PUT", QString::fromLatin1(kTablesPath) + QStringLiteral("/reorder"),
-                                  reorderBody(tables));
-    co_await pushing;
+QCoro::Task<void> TablePortalSyncService::pushReorder(std::vector<TableFoundationEntry> tables) {
+    return _requests.put(QStringLiteral("reorder"), reorderBody(tables));
 }
 
-QCoro::Task<void> TablePortalSyncService::pushPlan(std::vector<TableFoundationEntry> tablesArgument) {
-    const std::vector<TableFoundationEntry> tables = tablesArgument;
-    auto pushing =
-        _requests.push("PUT", QString::fromLatin1(kTablesPath) + QStringLiteral("/plan"), planBody(tables));
-    co_await pushing;
+QCoro::Task<void> TablePortalSyncService::pushPlan(std::vector<TableFoundationEntry> tables) {
+    return _requests.put(QStringLiteral("plan"), planBody(tables));
 }
 
 } // namespace venquil

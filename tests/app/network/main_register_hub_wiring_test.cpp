@@ -337,9 +337,13 @@ TEST(MainRegisterHubWiring, PortalLocationSettingsAreBroadcastOncePerChange) {
         stream->waitForEvent("location.settings.updated", std::chrono::milliseconds(150)).has_value());
 }
 
-// The distribution parts of the main register's own master-data authority.
-MasterdataDistributionParts hubDistributionParts(MainRegister& hub, RuntimeMasterdataAuthorityGuard& guard,
-                                                 MasterdataApplyRegistry& registry) {
+TEST(MainRegisterHubWiring, ACustomerIsSpreadToThePairedRegistersAsAMasterDataChange) {
+    std::unique_ptr<RuntimeMasterdataDistributionService> distribution;
+    MainRegisterHubWiringOptions options;
+    options.distribution = [&distribution]() -> MasterdataDistributionService* { return distribution.get(); };
+    MainRegister hub(VenquilDeviceRole::hub, options);
+    RuntimeMasterdataAuthorityGuard guard([] { return RuntimeMasterdataAuthority::authority; });
+    MasterdataApplyRegistry registry;
     MasterdataDistributionParts parts;
     parts.database = &hub.db.database();
     parts.guard = &guard;
@@ -348,17 +352,6 @@ MasterdataDistributionParts hubDistributionParts(MainRegister& hub, RuntimeMaste
         return MasterdataHubAccess{hub.runtime->hubDatabase().get(), hub.runtime->hubStore().get()};
     };
     parts.clock = &hub.clock;
-    return parts;
-}
-
-TEST(MainRegisterHubWiring, ACustomerIsSpreadToThePairedRegistersAsAMasterDataChange) {
-    std::unique_ptr<RuntimeMasterdataDistributionService> distribution;
-    MainRegisterHubWiringOptions options;
-    options.distribution = [&distribution]() -> MasterdataDistributionService* { return distribution.get(); };
-    MainRegister hub(VenquilDeviceRole::hub, options);
-    RuntimeMasterdataAuthorityGuard guard([] { return RuntimeMasterdataAuthority::authority; });
-    MasterdataApplyRegistry registry;
-    MasterdataDistributionParts parts = hubDistributionParts(hub, guard, registry);
     distribution = std::make_unique<RuntimeMasterdataDistributionService>(parts);
 
     const HubTestDevice extra = hub.pair(kWiringExtraRegister);
@@ -380,34 +373,21 @@ TEST(MainRegisterHubWiring, ACustomerIsSpreadToThePairedRegistersAsAMasterDataCh
     EXPECT_NE(payload.dump().find("klant-7"), std::string::npos) << payload.dump();
     EXPECT_NE(payload.dump().find("Bakkerij de Vries"), std::string::npos) << payload.dump();
 
+    // A customer the portal cycle pulls goes the same way.
+    hub.portal.respondJson("GET", "/customer/v1/ar/device/customers", 200,
+                           R"({"customers":[{"id":"klant-uit-portaal","version":2,"name":"Slagerij Mol"}]})");
+    runToEnd(hub.deps->portalSync->runCycle());
+    const auto pulled = stream->waitForEvent("masterdata.customer.updated");
+    ASSERT_TRUE(pulled.has_value());
+    const std::string pulledPayload = pulled->envelope()["payload"].dump();
+    EXPECT_NE(pulledPayload.find("klant-uit-portaal"), std::string::npos) << pulledPayload;
+    EXPECT_NE(pulledPayload.find("Slagerij Mol"), std::string::npos) << pulledPayload;
+
     // A refusal of the distribution (this register is no authority) is swallowed.
     RuntimeMasterdataAuthorityGuard replica([] { return RuntimeMasterdataAuthority::replica; });
     parts.guard = &replica;
     distribution = std::make_unique<RuntimeMasterdataDistributionService>(parts);
     EXPECT_TRUE(runToEnd(hub.wiring.klantNaarKassas(customer)).ok());
-}
-
-TEST(MainRegisterHubWiring, ACustomerPulledFromThePortalReachesThePairedRegisters) {
-    std::unique_ptr<RuntimeMasterdataDistributionService> distribution;
-    MainRegisterHubWiringOptions options;
-    options.distribution = [&distribution]() -> MasterdataDistributionService* { return distribution.get(); };
-    MainRegister hub(VenquilDeviceRole::hub, options);
-    RuntimeMasterdataAuthorityGuard guard([] { return RuntimeMasterdataAuthority::authority; });
-    MasterdataApplyRegistry registry;
-    MasterdataDistributionParts parts = hubDistributionParts(hub, guard, registry);
-    distribution = std::make_unique<RuntimeMasterdataDistributionService>(parts);
-
-    const HubTestDevice extra = hub.pair(kWiringExtraRegister);
-    auto stream = hub.openEvents(extra);
-    hub.portal.respondJson("GET", "/customer/v1/ar/device/customers", 200,
-                           R"({"customers":[{"id":"klant-uit-portaal","version":2,"name":"Slagerij Mol"}]})");
-    runToEnd(hub.deps->portalSync->runCycle());
-
-    const auto frame = stream->waitForEvent("masterdata.customer.updated");
-    ASSERT_TRUE(frame.has_value());
-    const std::string payload = frame->envelope()["payload"].dump();
-    EXPECT_NE(payload.find("klant-uit-portaal"), std::string::npos) << payload;
-    EXPECT_NE(payload.find("Slagerij Mol"), std::string::npos) << payload;
 }
 
 TEST(MainRegisterHubWiring, KnownDevicesBeginWithThisRegisterAndCountOnlyReachableUndamagedOnesOnline) {

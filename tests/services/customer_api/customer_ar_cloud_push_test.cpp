@@ -109,14 +109,6 @@ protected:
     std::optional<InvoiceEntry> storedInvoice(const QString& id) {
         return db.run([id](AppDatabase& d) { return InvoiceRepository(d).findById(id); });
     }
-    std::vector<RecordedRequest> requestsTo(const QString& path) const {
-        std::vector<RecordedRequest> out;
-        for (const auto& request : api.requests()) {
-            if (request.path == path)
-                out.push_back(request);
-        }
-        return out;
-    }
     std::vector<PendingArPush> pending() {
         return db.run([](AppDatabase& d) { return readPendingArPushes(d); });
     }
@@ -226,14 +218,14 @@ TEST_F(CustomerArCloudPushTest, PaymentsGoInBatchesOfTheOldestHundredAndOnlyAcce
     EXPECT_EQ(first.marked, 100);
     const auto second = QCoro::waitFor(pushUnsyncedInvoicePayments(db.database(), ar, kTenant, clock));
     EXPECT_EQ(second.sent, 50);
-    const auto bodies = requestsTo(kPaymentsPath);
+    const auto bodies = api.requestsTo(kPaymentsPath);
     ASSERT_EQ(bodies.size(), 2u);
     const Json firstBody = Json::parse(bodies[0].body.toStdString());
     EXPECT_EQ(firstBody["payments"][0]["id"], "p000");
     EXPECT_EQ(firstBody["payments"][99]["id"], "p099");
     EXPECT_EQ(Json::parse(bodies[1].body.toStdString())["payments"][0]["id"], "p100");
     EXPECT_EQ(QCoro::waitFor(pushUnsyncedInvoicePayments(db.database(), ar, kTenant, clock)).sent, 0);
-    EXPECT_EQ(requestsTo(kPaymentsPath).size(), 2u);
+    EXPECT_EQ(api.requestsTo(kPaymentsPath).size(), 2u);
 }
 
 TEST_F(CustomerArCloudPushTest, APartlyAcceptedBatchMarksOnlyTheAcceptedPayment) {
@@ -251,7 +243,7 @@ TEST_F(CustomerArCloudPushTest, APartlyAcceptedBatchMarksOnlyTheAcceptedPayment)
     ASSERT_EQ(unsent.size(), 1u);
     EXPECT_EQ(unsent[0].id, "b");
     EXPECT_EQ(QCoro::waitFor(pushUnsyncedInvoicePayments(db.database(), ar, kTenant, clock)).marked, 0);
-    const auto again = requestsTo(kPaymentsPath);
+    const auto again = api.requestsTo(kPaymentsPath);
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(Json::parse(again[1].body.toStdString())["payments"].size(), 1u);
 }
@@ -296,7 +288,7 @@ TEST_F(CustomerArCloudPushTest, ARefusedInvoicePushIsSentAgainByTheNextCycleFrom
     QCoro::waitFor(sync.runCycle());
     setProcessCustomerArCloudPush(nullptr);
 
-    const auto sent = requestsTo(upsert);
+    const auto sent = api.requestsTo(upsert);
     ASSERT_EQ(sent.size(), 2u);
     const Json again = Json::parse(sent[1].body.toStdString())["invoices"][0];
     EXPECT_EQ(again["id"], "inv-1");

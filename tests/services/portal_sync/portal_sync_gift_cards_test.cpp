@@ -66,14 +66,6 @@ protected:
     std::optional<GiftCardEntry> stored(const QString& id) {
         return db.run([id](AppDatabase& d) { return GiftCardRepository(d).findById(id); });
     }
-    std::vector<RecordedRequest> requestsTo(const QString& path) const {
-        std::vector<RecordedRequest> out;
-        for (const auto& request : api.requests()) {
-            if (request.path == path)
-                out.push_back(request);
-        }
-        return out;
-    }
 
     TempAppDatabase db;
     FakeCustomerApi api;
@@ -90,12 +82,12 @@ TEST_F(PortalSyncGiftCardsTest, LocalCardsGoOutInOnePostWithTheKeysInOrderAndAre
     auto sync = service();
 
     QCoro::waitFor(sync->runCycle()); // refused: both stay local
-    ASSERT_EQ(requestsTo(kPushPath).size(), 1u);
+    ASSERT_EQ(api.requestsTo(kPushPath).size(), 1u);
     EXPECT_EQ(stored("gc-1")->source, "local");
     EXPECT_EQ(stored("gc-2")->source, "local");
 
     QCoro::waitFor(sync->runCycle());
-    const auto pushes = requestsTo(kPushPath);
+    const auto pushes = api.requestsTo(kPushPath);
     ASSERT_EQ(pushes.size(), 2u);
     EXPECT_EQ(pushes[0].body, pushes[1].body);
     const Json body = Json::parse(pushes[1].body.toStdString());
@@ -114,7 +106,7 @@ TEST_F(PortalSyncGiftCardsTest, LocalCardsGoOutInOnePostWithTheKeysInOrderAndAre
     EXPECT_EQ(stored("gc-3")->source, "cloud");
 
     QCoro::waitFor(sync->runCycle()); // nothing local left: no push
-    EXPECT_EQ(requestsTo(kPushPath).size(), 2u);
+    EXPECT_EQ(api.requestsTo(kPushPath).size(), 2u);
 }
 
 TEST_F(PortalSyncGiftCardsTest, ACardRedeemedWhileItsPushIsUnderWayStaysLocalAndGoesWithTheNextCycle) {
@@ -137,7 +129,7 @@ TEST_F(PortalSyncGiftCardsTest, ACardRedeemedWhileItsPushIsUnderWayStaysLocalAnd
     EXPECT_EQ(stored("gc-1")->version, 2);
 
     QCoro::waitFor(sync->runCycle());
-    const auto sent = requestsTo(kPushPath);
+    const auto sent = api.requestsTo(kPushPath);
     ASSERT_EQ(sent.size(), 2u);
     const Json second = Json::parse(sent[1].body.toStdString());
     EXPECT_EQ(second["giftCards"][0]["remainingValueCents"], 1000);
