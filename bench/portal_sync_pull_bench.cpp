@@ -1,7 +1,8 @@
 // The portal cycle's two whole-list pulls, every 30 seconds: a decoded answer of 10 000 gift cards, and
 // one of 5 000 customers, all unchanged from what the register file holds, handed to the same code the
 // pulls use (one database job per pull: the version check of every row), against a raw SQLite twin that
-// reads the same ids with one prepared statement in one transaction. Reported: rows per second.
+// reads the same ids with one prepared statement in one transaction. Reported: rows per second (wall time:
+// the pull runs on the database worker).
 
 #include "core/database/app_database.h"
 #include "core/database/schema/gift_card_tables.h"
@@ -125,7 +126,7 @@ void BM_PortalPullUnchangedGiftCards(benchmark::State& state) {
         state.SetItemsProcessed(state.iterations() * kPullBenchGiftCards);
     });
 }
-BENCHMARK(BM_PortalPullUnchangedGiftCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PortalPullUnchangedGiftCards)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PortalPullUnchangedCustomers(benchmark::State& state) {
     runOrSkip(state, [&] {
@@ -145,7 +146,7 @@ void BM_PortalPullUnchangedCustomers(benchmark::State& state) {
         state.SetItemsProcessed(state.iterations() * kPullBenchCustomers);
     });
 }
-BENCHMARK(BM_PortalPullUnchangedCustomers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PortalPullUnchangedCustomers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The twin: the stored version of every listed id, one prepared statement, one transaction.
 void pullBenchRawTwin(benchmark::State& state, const char* sql, int rows, QString (*idOf)(int)) {
