@@ -68,6 +68,15 @@ public:
 
     const std::vector<RecordedRequest>& requests() const { return _requests; }
     void clearRequests() { _requests.clear(); }
+    // The recorded requests to this path (query ignored), in order.
+    std::vector<RecordedRequest> requestsTo(const QString& path) const {
+        std::vector<RecordedRequest> out;
+        for (const RecordedRequest& request : _requests) {
+            if (request.path == path)
+                out.push_back(request);
+        }
+        return out;
+    }
 
 Q_SIGNALS:
     void requestReceived(const venquil::testing::RecordedRequest& request);

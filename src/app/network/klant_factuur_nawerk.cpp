@@ -126,34 +126,13 @@ QCoro::Task<void> factuurNawerk(PosShellDependencies* dependencies, QString invo
 
 QCoro::Task<void> ontvangstenNawerk(PosShellDependencies* dependencies) {
     const std::shared_ptr<CustomerArCloudPush> portal = dependencies->customerArCloudPush;
-    const QString tenantId = dependencies->tenantId;
-    AppDatabase& database = dependencies->database;
     if (!portal)
         co_return;
-    auto listing = asOutcome(database.run(
-        [tenantId](AppDatabase& d) { return InvoicePaymentRepository(d).listNietGesynct(tenantId); }));
-    const TaskOutcome<std::vector<InvoicePaymentEntry>> unsent = co_await listing;
-    if (!unsent) {
-        logNawerk(QStringLiteral("ontvangsten niet te lezen: %1").arg(unsent.errorMessage()));
-        co_return;
-    }
-    if (unsent->empty())
-        co_return;
-    std::vector<Json> payments;
-    for (const InvoicePaymentEntry& payment : unsent.value())
-        payments.push_back(invoicePaymentArJson(payment));
-    auto pushing = asOutcome([&] { return portal->pushInvoicePayments(std::move(payments)); });
-    const TaskOutcome<QSet<QString>> accepted = co_await pushing;
-    if (!accepted || accepted->isEmpty())
-        co_return;
-    // Only what the portal accepted is marked; the rest goes along with the next push.
-    const QStringList ids(accepted->begin(), accepted->end());
-    auto marking = asOutcome(database.run([ids](AppDatabase& d) {
-        InvoicePaymentRepository(d).markeerGesynct(ids, SystemClock::instance().nowUtc());
-    }));
-    const TaskOutcome<void> marked = co_await marking;
-    if (!marked)
-        logNawerk(QStringLiteral("ontvangsten niet gemarkeerd: %1").arg(marked.errorMessage()));
+    auto pushing = pushUnsyncedInvoicePayments(dependencies->database, *portal, dependencies->tenantId,
+                                               SystemClock::instance());
+    const InvoicePaymentsPushOutcome pushed = co_await pushing;
+    if (pushed.error)
+        logNawerk(QStringLiteral("ontvangsten niet naar het portaal: %1").arg(*pushed.error));
 }
 
 QCoro::Task<bool> mailNawerk(std::shared_ptr<CustomerArCloudPush> portalArgument, QString invoiceIdArgument,

@@ -513,6 +513,13 @@ void MainRegisterHubWiring::wirePortalHooks(HubNetworkRuntime& runtime, PosShell
     std::shared_ptr<HubStateStore> store = runtime.hubStore();
     IdSource* ids = _options.ids ? _options.ids : &UuidIdSource::instance();
     const Clock* clock = _options.clock ? _options.clock : &SystemClock::instance();
+    // Customers pulled from the portal go on to the extra registers; the guard ends with this wiring.
+    const QPointer<QObject> guard(state.portalContext.get());
+    portal->onCustomerPulled = [this, guard](const CustomerEntry& customer) {
+        if (!guard)
+            return;
+        [[maybe_unused]] auto handing = klantNaarKassas(customer);
+    };
     // The portal sync hands over each new location settings object once; the registers hear it as an event.
     portal->onLocationSettingsForward = [server, hubDatabase, store, ids, clock,
                                          deviceId = dependencies.deviceId](const Json& settings) {

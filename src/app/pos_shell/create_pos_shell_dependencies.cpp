@@ -349,8 +349,8 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
         database, locationId, std::make_shared<DesktopMspApp2AppChannel>()));
 
     if (customerApiBaseUrl) {
-        d.customerArCloudPush =
-            std::make_shared<CustomerArCloudPush>(*d.network, customerApiBaseUrl, identity);
+        d.customerArCloudPush = std::make_shared<CustomerArCloudPush>(
+            std::make_unique<CustomerApiClient>(*customerApiBaseUrl, deviceId, tenantId), &database);
         setProcessCustomerArCloudPush(d.customerArCloudPush);
         d.paymentProviders->registerProvider(std::make_shared<MultisafepayCloudPaymentProvider>(
             database, identity, customerApiBaseUrl, *d.network));

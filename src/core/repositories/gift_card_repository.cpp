@@ -203,4 +203,10 @@ void GiftCardRepository::markSynced(const QString& id) {
         "id = ?", id);
 }
 
+bool GiftCardRepository::markSyncedIfUnchanged(const QString& id, qint64 version) {
+    return _database.connection().execute(
+               "UPDATE gift_cards SET source = 'synced' WHERE id = ? AND version = ? AND source = ?", id,
+               version, kLocal()) > 0;
+}
+
 } // namespace venquil

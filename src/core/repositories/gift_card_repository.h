@@ -47,6 +47,9 @@ public:
     // The tenant's cards marked "local"; a row that cannot be read is skipped and logged.
     std::vector<GiftCardEntry> listPendingSync(const QString& tenantId);
     void markSynced(const QString& id);
+    // Marks the card "synced" only while it is still "local" with `version` (the state that was sent), so
+    // a change made while its push was under way stays "local". True when it was marked.
+    bool markSyncedIfUnchanged(const QString& id, qint64 version);
 
     // Upper-cased with the full case mapping, everything outside A–Z and 0–9 removed.
     static QString normalizeCode(const QString& code);

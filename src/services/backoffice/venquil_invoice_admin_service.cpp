@@ -244,54 +244,11 @@ QCoro::Task<void> VenquilInvoiceAdminService::meldAanHoofdkassa(QString invoiceI
 QCoro::Task<void> VenquilInvoiceAdminService::duwNaarCloud() {
     if (!_context.portal)
         co_return;
-    const auto notSent = [](const QString& message) {
-        vlog(QStringLiteral("[facturen] ontvangsten niet naar portaal: %1").arg(message));
-    };
-    auto listing = asOutcome<std::exception>(_database.run([tenantId = _context.tenantId](AppDatabase& d) {
-        return InvoicePaymentRepository(d).listNietGesynct(tenantId);
-    }));
-    const TaskOutcome<std::vector<InvoicePaymentEntry>> unsent = co_await listing;
-    if (!unsent) {
-        notSent(unsent.errorMessage());
-        co_return;
-    }
-    if (unsent->empty())
-        co_return;
-    auto payments = outcomeOf<std::exception>([&unsent] {
-        std::vector<Json> list;
-        list.reserve(unsent->size());
-        for (const auto& payment : unsent.value())
-            list.push_back(invoicePaymentArJson(payment));
-        return list;
-    });
-    if (!payments) {
-        notSent(payments.errorMessage());
-        co_return;
-    }
     auto pushing =
-        asOutcome<std::exception>(_context.portal->pushInvoicePayments(std::move(payments).value()));
-    const TaskOutcome<QSet<QString>> accepted = co_await pushing;
-    if (!accepted) {
-        notSent(accepted.errorMessage());
-        co_return;
-    }
-    if (accepted->isEmpty())
-        co_return;
-    QStringList ids;
-    for (const auto& payment : unsent.value()) {
-        if (accepted->contains(payment.id))
-            ids << payment.id;
-    }
-    if (ids.isEmpty())
-        co_return;
-    auto marking = asOutcome<std::exception>([&] {
-        return _database.run([ids, at = _context.clock->nowUtc()](AppDatabase& d) {
-            InvoicePaymentRepository(d).markeerGesynct(ids, at);
-        });
-    });
-    const TaskOutcome<void> marked = co_await marking;
-    if (!marked)
-        notSent(marked.errorMessage());
+        pushUnsyncedInvoicePayments(_database, *_context.portal, _context.tenantId, *_context.clock);
+    const InvoicePaymentsPushOutcome pushed = co_await pushing;
+    if (pushed.error)
+        vlog(QStringLiteral("[facturen] ontvangsten niet naar portaal: %1").arg(*pushed.error));
 }
 
 } // namespace venquil

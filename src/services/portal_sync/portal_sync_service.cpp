@@ -148,17 +148,7 @@ QCoro::Task<void> PortalSyncService::runCycle() {
     Q_EMIT cycleCompleted();
 }
 
-QCoro::Task<void> PortalSyncService::_pushPendingGiftCards() {
-    co_return;
-}
-
-QCoro::Task<void> PortalSyncService::_pullGiftCards() {
-    co_return;
-}
-
-QCoro::Task<void> PortalSyncService::_pullArCustomersAndInvoiceStatuses() {
-    co_return;
-}
+// Steps 4 to 6 (gift cards, accounts receivable) are in portal_sync_gift_cards.cpp and portal_sync_ar.cpp.
 
 std::optional<QString> PortalSyncService::resolveLocalIp() {
     const QDateTime now = _clock->nowUtc();

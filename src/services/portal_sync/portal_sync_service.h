@@ -8,6 +8,7 @@
 // portal allows pushes. Runs on the event loop; built only when a customer API address is configured, and
 // then for the whole process.
 
+#include "core/domain/customer_entry.h"
 #include "core/json/qt_json.h"
 #include "core/portal_sync/location_settings_rules.h"
 #include "core/portal_sync/price_level_link.h"
@@ -42,6 +43,7 @@ class QNetworkAccessManager;
 namespace venquil {
 
 class AppDatabase;
+class CustomerArCloudPush;
 class GiftCardRepository;
 class PortalPriceLevelsPort;
 
@@ -135,6 +137,9 @@ public:
     std::function<void()> onPinCouplingChanged;
     // After the portal's printer routing was stored.
     std::function<void()> onPrinterRoutingChanged;
+    // For each customer the portal handed out and this register stored (the main register passes it on to
+    // its extra registers).
+    std::function<void(const CustomerEntry&)> onCustomerPulled;
 
     // The names of the last location settings that carried one of them (a missing one as none).
     std::optional<QString> companyName() const { return _companyName; }
@@ -301,6 +306,10 @@ private:
     QCoro::Task<void> _pushPendingGiftCards();
     QCoro::Task<void> _pullGiftCards();
     QCoro::Task<void> _pullArCustomersAndInvoiceStatuses();
+    // Gift cards and accounts receivable (steps 4 to 6).
+    static constexpr const char* kGiftCardsPushPath = "/customer/v1/gift-cards/batch-sync";
+    static constexpr const char* kGiftCardsPullPath = "/customer/v1/device/gift-cards";
+    QCoro::Task<void> _pushFactuurontvangsten(QString tenantId, std::shared_ptr<CustomerArCloudPush> push);
 
     // The export of a section; none when the portal gave no usable answer (then counted).
     QCoro::Task<std::optional<Json>> _haalExport(QString path, CustomerApiHeaders extraHeaders = {});

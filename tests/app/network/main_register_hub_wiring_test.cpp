@@ -375,6 +375,16 @@ TEST(MainRegisterHubWiring, ACustomerIsSpreadToThePairedRegistersAsAMasterDataCh
     EXPECT_NE(payload.dump().find("klant-7"), std::string::npos) << payload.dump();
     EXPECT_NE(payload.dump().find("Bakkerij de Vries"), std::string::npos) << payload.dump();
 
+    // A customer the portal cycle pulls goes the same way.
+    hub.portal.respondJson("GET", "/customer/v1/ar/device/customers", 200,
+                           R"({"customers":[{"id":"klant-uit-portaal","version":2,"name":"Slagerij Mol"}]})");
+    runToEnd(hub.deps->portalSync->runCycle());
+    const auto pulled = stream->waitForEvent("masterdata.customer.updated");
+    ASSERT_TRUE(pulled.has_value());
+    const std::string pulledPayload = pulled->envelope()["payload"].dump();
+    EXPECT_NE(pulledPayload.find("klant-uit-portaal"), std::string::npos) << pulledPayload;
+    EXPECT_NE(pulledPayload.find("Slagerij Mol"), std::string::npos) << pulledPayload;
+
     // A refusal of the distribution (this register is no authority) is swallowed.
     RuntimeMasterdataAuthorityGuard replica([] { return RuntimeMasterdataAuthority::replica; });
     parts.guard = &replica;

@@ -18,6 +18,7 @@
 #include "core/repositories/sales_repository.h"
 #include "core/use_cases/gift_cards/gift_card_service.h"
 #include "pos_shell_controller_gift_cards_fixture.h"
+#include "services/customer_api/customer_api_client.h"
 #include "services/customer_api/customer_ar_cloud_push.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/printing/print_event_publisher.h"
@@ -381,8 +382,8 @@ TEST_F(PosGiftCardsTest, AnAccountSaleIsInvoicedWithItsDueDateAndMailedWhenTheCu
         return venquil::testing::CannedResponse{200, "{}"};
     });
     deps->customerArCloudPush = std::make_shared<CustomerArCloudPush>(
-        *deps->network, api.baseUrl(),
-        PosDeviceIdentity{kSalesTenant, kSalesLocation, QStringLiteral("device-main")});
+        std::make_unique<CustomerApiClient>(api.baseUrl(), QStringLiteral("device-main"),
+                                            QStringLiteral("3f2b8c1e-5a4d-4e7f-9b6a-1c2d3e4f5a6b")));
     startedWith({});
 
     const QDateTime saleTime = clock.nowUtc();

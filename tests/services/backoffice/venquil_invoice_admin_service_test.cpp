@@ -7,6 +7,7 @@
 #include "core/repositories/payment_method_repository.h"
 #include "services/backoffice/backoffice_test_support.h"
 #include "services/backoffice/venquil_invoice_admin_service.h"
+#include "services/customer_api/customer_api_client.h"
 #include "services/customer_api/customer_ar_cloud_push.h"
 #include "support/fake_customer_api.h"
 #include "support/temp_database.h"
@@ -137,8 +138,9 @@ protected:
     BackofficeUser user = venquil::testing::managerUser();
     QNetworkAccessManager network;
     FakeCustomerApi api;
-    CustomerArCloudPush portal{network, api.baseUrl(), PosDeviceIdentity{"tenant-1", "loc-1", "device-2"},
-                               2000};
+    // The portal's own tenant: only a UUID tenant talks to the customer API.
+    CustomerArCloudPush portal{std::make_unique<CustomerApiClient>(
+        api.baseUrl(), QStringLiteral("device-2"), QStringLiteral("3f2b8c1e-5a4d-4e7f-9b6a-1c2d3e4f5a6b"))};
     ScriptedHoofdkassa hoofdkassa;
     bool hoofdkassaOnline = true;
 };

@@ -88,7 +88,8 @@ TEST(CustomerApiHttpTest, AddressNeedsABaseAndRequestsCarryTheDeviceHeaders) {
 TEST(CustomerApiHttpTest, ArPushSendsItsRoutesAndReadsAcceptedIds) {
     FakeCustomerApi api;
     QNetworkAccessManager network;
-    CustomerArCloudPush push(network, api.baseUrl(), kIdentity);
+    CustomerArCloudPush push(std::make_unique<CustomerApiClient>(
+        api.baseUrl(), QStringLiteral("device-1"), QStringLiteral("3f2b8c1e-5a4d-4e7f-9b6a-1c2d3e4f5a6b")));
     api.respondJson(QStringLiteral("POST"), QStringLiteral("/customer/v1/ar/device/invoice-payments"), 200,
                     R"({"accepted":["p1",7,"p3"]})");
     api.respondJson(QStringLiteral("POST"), QStringLiteral("/customer/v1/ar/invoices/f%201/send-email"), 204,
@@ -110,8 +111,9 @@ TEST(CustomerApiHttpTest, ArPushSendsItsRoutesAndReadsAcceptedIds) {
     EXPECT_EQ(api.requests()[1].body, QByteArray(R"({"payments":[{"id":"p1"},{"id":"p2"},{"id":"p3"}]})"));
     EXPECT_EQ(api.requests()[2].body, QByteArray("{}"));
 
-    // Without a base address nothing is sent and nothing fails.
-    CustomerArCloudPush unconfigured(network, std::nullopt, kIdentity);
+    // Without a cloud tenant nothing is sent and nothing fails.
+    CustomerArCloudPush unconfigured(std::make_unique<CustomerApiClient>(
+        api.baseUrl(), QStringLiteral("device-1"), QStringLiteral("tenant-1")));
     QCoro::waitFor(unconfigured.pushCustomer(Json{{"id", "c1"}}));
     EXPECT_FALSE(QCoro::waitFor(unconfigured.sendInvoiceEmail(QStringLiteral("f"))));
     EXPECT_TRUE(QCoro::waitFor(unconfigured.pushInvoicePayments({Json{{"id", "p"}}})).isEmpty());
