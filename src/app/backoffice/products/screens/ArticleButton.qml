@@ -7,7 +7,7 @@ Button {
     id: button
     property color fill: Theme.primary
     property bool outlined: false
-    property bool flat: false
+    property bool plain: false
 
     focusPolicy: Qt.NoFocus
     font.family: Theme.fontFamily
@@ -17,7 +17,7 @@ Button {
 
     background: Rectangle {
         radius: 8
-        color: button.outlined || button.flat ? "transparent" : (button.down ? Qt.darker(button.fill, 1.1) : button.fill)
+        color: button.outlined || button.plain ? "transparent" : (button.down ? Qt.darker(button.fill, 1.1) : button.fill)
         border.width: button.outlined ? 1 : 0
         border.color: button.fill
     }
@@ -28,6 +28,6 @@ Button {
         verticalAlignment: Text.AlignVCenter
         leftPadding: 8
         rightPadding: 8
-        color: button.outlined || button.flat ? button.fill : Theme.onPrimary
+        color: button.outlined || button.plain ? button.fill : Theme.onPrimary
     }
 }

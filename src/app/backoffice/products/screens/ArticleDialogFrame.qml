@@ -23,12 +23,12 @@ Popup {
 
     readonly property real windowWidth: parent ? parent.width : 1280
     readonly property var inset: VenquilAdmin.venquilAdminDialogInset(windowWidth)
-    readonly property real contentWidth: VenquilAdmin.venquilAdminDialogWidth(windowWidth, preferredWidth)
+    readonly property real boxWidth: VenquilAdmin.venquilAdminDialogWidth(windowWidth, preferredWidth)
 
     modal: true
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: T.Overlay.overlay
-    width: contentWidth + 48
+    width: boxWidth + 48
     height: Math.min(implicitHeight, (parent ? parent.height : 720) - inset.top - inset.bottom)
     padding: 0
 
@@ -75,7 +75,7 @@ Popup {
             ColumnLayout {
                 id: body
                 x: 24
-                width: dialog.contentWidth
+                width: dialog.boxWidth
                 spacing: 10
             }
         }
@@ -88,7 +88,7 @@ Popup {
                 objectName: dialog.deleteKey
                 visible: dialog.showDelete
                 text: "Verwijderen"
-                flat: true
+                plain: true
                 fill: Theme.danger
                 onClicked: dialog.deleteClicked()
             }

@@ -11,7 +11,7 @@ ArticleDialogFrame {
     id: dialog
     objectName: "admin-product-dialog"
     readonly property var v: model ? model.view : ({})
-    readonly property bool wideSwitches: contentWidth >= 420
+    readonly property bool wideSwitches: boxWidth >= 420
     title: v.title || ""
     preferredWidth: 520
     showDelete: v.showDelete === true
@@ -204,7 +204,7 @@ ArticleDialogFrame {
         ArticleButton {
             objectName: "admin-product-content-clear"
             text: "\u2715"
-            flat: true
+            plain: true
             enabled: dialog.v.contentClearEnabled === true
             ToolTip.visible: hovered
             ToolTip.text: "Inhoud wissen"
@@ -336,7 +336,7 @@ ArticleDialogFrame {
             ArticleButton {
                 objectName: "admin-product-prompt-remove-" + popupLine.modelData.id
                 text: "\u2716"
-                flat: true
+                plain: true
                 fill: Theme.danger
                 ToolTip.visible: hovered
                 ToolTip.text: dialog.v.popupRemoveTooltip || ""
@@ -407,7 +407,7 @@ ArticleDialogFrame {
             ArticleButton {
                 objectName: "admin-product-modifier-remove-" + modifierLine.modelData.id
                 text: "\u2716"
-                flat: true
+                plain: true
                 fill: Theme.danger
                 ToolTip.visible: hovered
                 ToolTip.text: dialog.v.popupRemoveTooltip || ""

@@ -154,7 +154,7 @@ ArticleDialogFrame {
                 ArticleButton {
                     objectName: "prompt-choice-" + choiceRow.modelData.id + "-edit"
                     text: "\u270E"
-                    flat: true
+                    plain: true
                     ToolTip.visible: hovered
                     ToolTip.text: "Keuze bewerken"
                     onClicked: dialog.model.editChoice(choiceRow.modelData.id)

@@ -129,7 +129,7 @@ Item {
                         ArticleButton {
                             objectName: "prompt-opt-" + optionRow.modelData.id + "-edit"
                             text: "\u270E"
-                            flat: true
+                            plain: true
                             ToolTip.visible: hovered
                             ToolTip.text: "Bewerken"
                             onClicked: root.pageModel.editChoice(optionRow.modelData.id)
@@ -137,7 +137,7 @@ Item {
                         ArticleButton {
                             objectName: "prompt-opt-" + optionRow.modelData.id + "-delete"
                             text: "\u2715"
-                            flat: true
+                            plain: true
                             fill: Theme.danger
                             ToolTip.visible: hovered
                             ToolTip.text: "Verwijderen"
@@ -148,7 +148,7 @@ Item {
                 ArticleButton {
                     objectName: "prompt-group-add-choice-" + card.modelData.id
                     text: "+  Keuze toevoegen"
-                    flat: true
+                    plain: true
                     onClicked: root.pageModel.addChoice(card.modelData.id)
                 }
             }
