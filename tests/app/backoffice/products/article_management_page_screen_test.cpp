@@ -539,4 +539,35 @@ TEST_F(ArticleManagementPageScreenTest, AGroupWithoutCategoryDropsOnlyItsOwnEntr
     }));
 }
 
+TEST_F(ArticleManagementPageScreenTest, OnAReplicaAPromptLinkChangeShowsTheAuthorityTextInPlaceOfTheBody) {
+    QmlScreenHarness screen(QSize(1280, 3200));
+    open(screen, QStringLiteral("artikelen"));
+    ASSERT_TRUE(screen.waitFor([&] { return !state().isLoading; }, 10000));
+    addGroupAndCondiment();
+    const QString id = saved(productInput(QStringLiteral("Aaa tosti")));
+    venquil::testing::runToEnd(controller().load(false));
+    const auto group = std::find_if(state().promptGroupRows.begin(), state().promptGroupRows.end(),
+                                    [](const AdminPromptGroupDetailRow& g) { return g.isActive; });
+    ASSERT_NE(group, state().promptGroupRows.end());
+    const QString groupId = group->id;
+
+    VenquilNetworkSettings settings;
+    settings.deviceId = QStringLiteral("device-1");
+    settings.role = VenquilDeviceRole::satellite;
+    reg->deps->networkProviders->setSettings(settings);
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("masterdata-replica-banner")); }));
+    ASSERT_TRUE(screen.typeText(QStringLiteral("admin-toolbar-search-field"), QStringLiteral("Aaa tosti")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.find(QStringLiteral("admin-table-row-") + id) != nullptr; }));
+    ASSERT_TRUE(screen.click(QStringLiteral("admin-table-row-") + id));
+    ASSERT_TRUE(screen.waitFor([&] { return dialogOpen(screen, QStringLiteral("admin-product-dialog")); }));
+    choose(screen, QStringLiteral("admin-product-prompt-group-picker"), groupId);
+    ASSERT_TRUE(screen.click(QStringLiteral("admin-product-link-prompt-group")));
+    const QString authority = QString::fromUtf8(ArticleManagementService::kAuthorityMessage);
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("admin-product-prompt-link-error"), "text", authority));
+    ASSERT_TRUE(screen.click(QStringLiteral("article-dialog-cancel")));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("article-management-error"), "text", authority));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("masterdata-replica-banner")));
+}
+
 } // namespace article_management_page_screen_test
