@@ -10,6 +10,7 @@
 #include "app/pos_shell/pos_price_levels_config_notifier.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/database/schema/catalogue_tables.h"
+#include "core/database/schema/users_tables.h"
 #include "core/repositories/allergen_repository.h"
 #include "core/repositories/print_category_repository.h"
 #include "core/repositories/print_routing_settings_repository.h"
@@ -568,6 +569,54 @@ TEST_F(ArticleManagementPageScreenTest, OnAReplicaAPromptLinkChangeShowsTheAutho
     ASSERT_TRUE(screen.click(QStringLiteral("article-dialog-cancel")));
     ASSERT_TRUE(screen.waitForProperty(QStringLiteral("article-management-error"), "text", authority));
     EXPECT_TRUE(screen.isShown(QStringLiteral("masterdata-replica-banner")));
+}
+
+TEST_F(ArticleManagementPageScreenTest, AUserWhoMayOnlyManageTaxSeesTheVatTabAlone) {
+    // A role with only the VAT right, and a user with that role.
+    reg->db.run([](AppDatabase& d) {
+        schema::LocalPosRole role = *schema::localPosRolesTable().selectOne(
+            d.connection(), "WHERE \"id\" = ?", QStringLiteral("cashier"));
+        role.id = QStringLiteral("btw-beheer");
+        role.name = QStringLiteral("BTW beheer");
+        role.isBuiltin = false;
+        role.permissionsJson = QStringLiteral(R"(["sales.basic","products.manage_vat"])");
+        schema::localPosRolesTable().insertOrReplace(d.connection(), role);
+        schema::LocalUser user = *schema::localUsersTable().selectOne(d.connection(), "WHERE \"id\" = ?",
+                                                                      QStringLiteral("user-cashier"));
+        user.id = QStringLiteral("user-btw");
+        user.displayName = QStringLiteral("Btw");
+        user.loginCode = QStringLiteral("btw");
+        user.pinCode = QStringLiteral("4321");
+        user.role = QStringLiteral("btw-beheer");
+        schema::localUsersTable().insertOrReplace(d.connection(), user);
+    });
+    reg->signOut();
+    reg->signIn("4321");
+    ASSERT_TRUE(reg->waitUntil([&] {
+        const PermissionSettings& p = reg->session->settings().settings().permissions;
+        return p.canManageTax && !p.canManageArticles;
+    })) << "the role's rights did not arrive";
+    // The page itself, asked for the articles tab.
+    QmlScreenHarness screen;
+    ASSERT_TRUE(screen.loadInline(R"(import QtQuick
+import Venquil.Sales
+import Venquil.Backoffice
+Item {
+    required property PosShellPageState thePage
+    ArticleManagementPage { anchors.fill: parent; context: thePage.backoffice; initialTab: "artikelen" }
+})",
+                                  {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}}))
+        << screen.errors().toStdString();
+    ASSERT_TRUE(screen.waitFor([&] { return state().activeTab == ArticleManagementTab::btw; }, 10000));
+    const auto* model =
+        screen.find(QStringLiteral("article-management-page"))->property("pageModel").value<QObject*>();
+    ASSERT_NE(model, nullptr);
+    const QVariantList tabs = model->property("tabs").toList();
+    ASSERT_EQ(tabs.size(), 1);
+    EXPECT_EQ(tabs[0].toMap().value(QStringLiteral("label")).toString(), "BTW");
+    EXPECT_TRUE(screen.isShown(QStringLiteral("admin-tab-btw")));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("admin-tab-artikelen")));
+    screen.saveScreenshot(QStringLiteral("article-management-tax-only"));
 }
 
 } // namespace article_management_page_screen_test
