@@ -21,6 +21,11 @@ QObject* venquilOpenDialog(QQuickItem* context, const QString& module, const QSt
     }
     QQuickItem* host = window->contentItem();
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Venquil/%1/%2").arg(module, file)));
+    // A file that does not compile cannot be made (and making it anyway crashes inside Qt).
+    if (!component.isReady()) {
+        qWarning("dialog %s cannot be made: %s", qPrintable(file), qPrintable(component.errorString()));
+        return nullptr;
+    }
     QVariantMap initial = properties;
     initial.insert(QStringLiteral("parent"), QVariant::fromValue(host));
     QObject* dialog = component.createWithInitialProperties(initial, qmlContext(context));

@@ -91,8 +91,11 @@ Item {
     page->_handleDrawerNavigation(QStringLiteral("groepen"));
     ASSERT_TRUE(screen.waitFor(
         [&] { return screen.isShown(QStringLiteral("backoffice-shortcut-navigation-rail")); }));
-    EXPECT_EQ(screen.property(QStringLiteral("backoffice-page-title"), "text").toString(),
-              QStringLiteral("Groepen"));
+    // The groups target opens article management.
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("article-management-page-title")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("article-management-page-title"), "text").toString(),
+              QStringLiteral("Artikel beheer"));
     screen.saveScreenshot(QStringLiteral("backoffice-groepen-rail"));
 
     ASSERT_TRUE(screen.click(QStringLiteral("backoffice-rail-ondersteuning")));

@@ -89,7 +89,8 @@ Rectangle {
             required property int index
             readonly property var row: root.rows[index]
             readonly property bool inactive: !!row && row.inactive === true
-            objectName: "admin-table-row-" + layout.rowId(index)
+            // From the row itself: a binding on rowId() would not follow a later change of the rows.
+            objectName: "admin-table-row-" + (row && row.id !== undefined ? row.id : "")
             width: list.width
             height: layout.useTable ? 44 : Math.max(56, card.implicitHeight + 20)
             color: row && row.highlightColor ? row.highlightColor : "transparent"

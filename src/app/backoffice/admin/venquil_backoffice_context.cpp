@@ -23,6 +23,9 @@ constexpr std::array kBackofficePages{
     BackofficePage{VenquilNavigationTarget::schermIndeling, "ScreenLayoutPage.qml"},
     BackofficePage{VenquilNavigationTarget::gebruikers, "UsersPage.qml"},
     BackofficePage{VenquilNavigationTarget::instellingen, "SettingsPage.qml"},
+    BackofficePage{VenquilNavigationTarget::artikelen, "ProductsPage.qml"},
+    BackofficePage{VenquilNavigationTarget::groepen, "GroupsPage.qml"},
+    BackofficePage{VenquilNavigationTarget::btw, "TaxPage.qml"},
 };
 
 } // namespace

@@ -2,7 +2,7 @@ import QtQuick
 import Venquil.Backoffice
 
 // The screen layout target: article management on the tab that fits the product screen category mode
-// (`initialTab`). Until article management has its page, the placeholder of an unavailable page.
+// (`initialTab`).
 Item {
     id: root
     objectName: "screen-layout-page"
@@ -14,12 +14,9 @@ Item {
         context: root.context
     }
 
-    VenquilBackofficePlaceholder {
+    ArticleManagementPage {
         anchors.fill: parent
-        title: "Indeling"
-        onBackToTill: {
-            if (root.context)
-                root.context.navigate("kassa")
-        }
+        context: root.context
+        initialTab: root.initialTab
     }
 }

@@ -1,10 +1,13 @@
 // The back office inside the real sales page of the example shop (real register database): a target with
-// a page shows it, the others keep "Nog niet beschikbaar"; the screen layout page opens by its target and
-// follows the product screen category mode; snack messages reach the page's notice; the replica notice
-// shows above a wrapped body on an extra register and goes when the role changes, without a restart.
+// a page shows it, the others keep "Nog niet beschikbaar"; the screen layout page opens article management
+// by its target and follows the product screen category mode; snack messages reach the page's notice; the
+// replica notice shows above a wrapped body on an extra register and goes when the role changes, without a
+// restart.
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
+#include "app/backoffice/products/article_management_controller.h"
 #include "app/network/venquil_network_providers.h"
+#include "app/pos_shell/pos_shell_session.h"
 #include "app/sales/sales_page_fixture.h"
 #include "services/settings/venquil_settings_providers.h"
 #include "support/qml_screen_harness.h"
@@ -78,7 +81,11 @@ Item {
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("screen-layout-page")); }));
     EXPECT_EQ(screen.property(QStringLiteral("screen-layout-page"), "initialTab").toString(),
               QStringLiteral("groepen"));
-    EXPECT_TRUE(screen.isShown(QStringLiteral("backoffice-page-unavailable")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("article-management-page-title")); }));
+    ASSERT_TRUE(screen.waitFor([&] {
+        return reg->session->articleManagementController().state().activeTab == ArticleManagementTab::groepen;
+    }));
     screen.saveScreenshot(QStringLiteral("backoffice-screen-layout"));
 
     SystemLocationSettingsPatch location = reg->session->settings().localSystemSettings();
@@ -86,10 +93,11 @@ Item {
     reg->session->settings().setLocalSystemSettings(location);
     ASSERT_TRUE(screen.waitForProperty(QStringLiteral("screen-layout-page"), "initialTab",
                                        QStringLiteral("schermkoppeling")));
-
-    // Its way back leads to the till.
-    ASSERT_TRUE(screen.click(QStringLiteral("backoffice-back-to-till")));
-    EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::kassa);
+    // The page switches to the screen links tab on the next frame.
+    ASSERT_TRUE(screen.waitFor([&] {
+        return reg->session->articleManagementController().state().activeTab ==
+               ArticleManagementTab::schermkoppeling;
+    }));
 }
 
 TEST_F(BackofficePageScreenTest, SnackMessagesUseThePageNotice) {

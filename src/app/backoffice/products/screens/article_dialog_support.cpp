@@ -1,0 +1,97 @@
+#include "app/backoffice/products/screens/article_dialog_support.h"
+
+#include "app/backoffice/admin/venquil_backoffice_context.h"
+#include "app/backoffice/products/article_management_controller.h"
+#include "app/controls/venquil_dialog_host.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_session.h"
+
+namespace venquil {
+
+PosShellSession* ArticleDialogEnvironment::session() const {
+    return context ? context->session() : nullptr;
+}
+
+void ArticleDialogEnvironment::refreshProductGrid() const {
+    if (PosShellSession* shell = session())
+        shell->controller().refreshProductGrid();
+}
+
+namespace {
+ArticleCatalogPortalFactory& portalFactory() {
+    static ArticleCatalogPortalFactory factory;
+    return factory;
+}
+} // namespace
+
+void setArticleCatalogPortalFactory(ArticleCatalogPortalFactory factory) {
+    portalFactory() = std::move(factory);
+}
+
+ArticleCatalogPortal* articleCatalogPortal(PosShellSession* session) {
+    if (!session || !portalFactory())
+        return nullptr;
+    // One link per session, kept with it.
+    QVariant kept = session->property("venquilArticleCatalogPortal");
+    if (!kept.isValid()) {
+        auto* holder = new QObject(session);
+        auto link = portalFactory()(*session);
+        if (!link)
+            return nullptr;
+        holder->setProperty("link", QVariant::fromValue(static_cast<void*>(link.get())));
+        auto* owned = new std::shared_ptr<ArticleCatalogPortal>(std::move(link));
+        QObject::connect(holder, &QObject::destroyed, [owned] { delete owned; });
+        session->setProperty("venquilArticleCatalogPortal", QVariant::fromValue<QObject*>(holder));
+        kept = session->property("venquilArticleCatalogPortal");
+    }
+    QObject* holder = kept.value<QObject*>();
+    return holder ? static_cast<ArticleCatalogPortal*>(holder->property("link").value<void*>()) : nullptr;
+}
+
+QVariantList articleChoiceList(const std::vector<std::pair<QString, QString>>& choices) {
+    QVariantList out;
+    for (const auto& [value, label] : choices)
+        out.append(QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("label"), label}});
+    return out;
+}
+
+int articleChoiceIndex(const std::vector<std::pair<QString, QString>>& choices, const QString& value) {
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].first == value)
+            return int(i);
+    return -1;
+}
+
+const ArticleManagementState& articleStateOf(const ArticleDialogEnvironment& env) {
+    static const ArticleManagementState kEmpty = ArticleManagementState::initial();
+    return env.controller ? env.controller->state() : kEmpty;
+}
+
+QCoro::Task<bool> runArticleDialog(QPointer<QQuickItem> host, QString fileArgument,
+                                   QPointer<ArticleDialogModel> model) {
+    const QString file = fileArgument;
+    if (!host || !model)
+        co_return false;
+    QPointer<QObject> dialog =
+        venquilOpenDialog(host.data(), QString::fromLatin1(kBackofficeDialogModule), file,
+                          {{QStringLiteral("model"), QVariant::fromValue<QObject*>(model)}});
+    if (!dialog)
+        co_return false;
+    auto closing = venquilDialogClosed(dialog);
+    co_await closing;
+    co_return true;
+}
+
+QCoro::Task<bool> articleConfirmDelete(QPointer<QQuickItem> host) {
+    if (!host)
+        co_return false;
+    QPointer<QObject> dialog = venquilOpenDialog(host.data(), QString::fromLatin1(kBackofficeDialogModule),
+                                                 QStringLiteral("ArticleConfirmDeleteDialog.qml"));
+    if (!dialog)
+        co_return false;
+    auto closing = venquilDialogClosed(dialog);
+    const QVariant answer = co_await closing;
+    co_return answer.toInt() == 1;
+}
+
+} // namespace venquil
