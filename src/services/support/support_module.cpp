@@ -114,9 +114,13 @@ SupportModule::SupportModule(AppDatabase& database, SupportDiagnosticsService di
     : _database(database), _diagnostics(std::move(diagnostics)), _readiness(std::move(readiness)),
       _adapter(std::move(adapter)) {}
 
-std::unique_ptr<SupportModule> SupportModule::defaultFactory(AppDatabase& database) {
+std::unique_ptr<SupportModule> SupportModule::defaultFactory(AppDatabase& database, bool probeInternet) {
+    SupportNetworkProbes network = SupportNetworkProbes::real();
+    if (!probeInternet)
+        network.internet = {};
     return std::make_unique<SupportModule>(
-        database, SupportDiagnosticsService(), SupportReadinessService(),
+        database, SupportDiagnosticsService(RustDeskEnvironmentProbe(), std::move(network)),
+        SupportReadinessService(),
         RustDeskSupportAdapter(WindowsRustDeskLauncher(), SupportStoreFallbackLauncher()));
 }
 

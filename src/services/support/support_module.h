@@ -58,8 +58,9 @@ class SupportModule {
 public:
     SupportModule(AppDatabase& database, SupportDiagnosticsService diagnostics,
                   SupportReadinessService readiness, RustDeskSupportAdapter adapter);
-    // The module of the running register: real probes, launcher and fallback.
-    static std::unique_ptr<SupportModule> defaultFactory(AppDatabase& database);
+    // The module of the running register: real probes, launcher and fallback. Without `probeInternet`
+    // (a register without a portal registration) the light internet probe is left out.
+    static std::unique_ptr<SupportModule> defaultFactory(AppDatabase& database, bool probeInternet = true);
 
     QCoro::Task<VenquilSupportMode> loadSupportMode(QString deviceId);
     QCoro::Task<void> saveSupportMode(QString deviceId, VenquilSupportMode mode);
