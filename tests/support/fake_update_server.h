@@ -17,13 +17,17 @@ public:
     QString manifestUrl() const { return baseUrl() + QString::fromLatin1(kManifestPath); }
     QString packageUrl() const { return baseUrl() + QString::fromLatin1(kPackagePath); }
 
+    // The manifest every later request gets (a new publish replaces the previous one).
     void publishManifest(const QByteArray& json, int status = 200) {
-        respond(QStringLiteral("GET"), QString::fromLatin1(kManifestPath), CannedResponse{status, json});
+        const CannedResponse response{status, json};
+        respondWith(QStringLiteral("GET"), QString::fromLatin1(kManifestPath),
+                    [response](const RecordedRequest&) { return response; });
     }
     // `response.body` is the package; status and the transfer options as in CannedResponse.
     void publishPackage(CannedResponse response) {
         response.contentType = "application/zip";
-        respond(QStringLiteral("GET"), QString::fromLatin1(kPackagePath), std::move(response));
+        respondWith(QStringLiteral("GET"), QString::fromLatin1(kPackagePath),
+                    [response](const RecordedRequest&) { return response; });
     }
     static QString sha256Of(const QByteArray& bytes) {
         return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
