@@ -2,6 +2,7 @@
 
 #include "app/app_qml_modules.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/update/update_package.h"
 #include "platform/documents_folder.h"
 #include "platform/platform_window.h"
 #include "platform/program_restart.h"
@@ -48,6 +49,9 @@ int runVenquil(int argc, char** argv) {
     const RunnerOptions options = parseRunnerOptions(arguments);
 
     QApplication application(argc, argv);
+    // Started by the update installer from the staged new version: swap it into place, start it, end.
+    if (const std::optional<int> updated = runUpdaterModeIfAsked(arguments))
+        return *updated;
     // The main window's closing ends the program, not the last window's.
     QApplication::setQuitOnLastWindowClosed(false);
     registerAppQmlModules();

@@ -87,11 +87,22 @@ void FakeCustomerApi::processBuffer(QTcpSocket* socket) {
         QByteArray extra;
         for (const auto& [name, value] : response.headers)
             extra += "\r\n" + name + ": " + value;
+        const QByteArray length = response.noContentLength
+                                      ? QByteArray("\r\nConnection: close")
+                                      : "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
+                                            "\r\nConnection: keep-alive";
         const QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                                 httpReasonPhrase(response.status) +
-                                "\r\nContent-Type: " + response.contentType +
-                                "\r\nContent-Length: " + QByteArray::number(response.body.size()) + extra +
-                                "\r\nConnection: keep-alive\r\n\r\n";
+                                "\r\nContent-Type: " + response.contentType + extra + length + "\r\n\r\n";
+        if (response.stallAfterBytes >= 0) {
+            socket->write(head + response.body.left(response.stallAfterBytes));
+            continue;
+        }
+        if (response.noContentLength) {
+            socket->write(head + response.body);
+            socket->disconnectFromHost();
+            return;
+        }
         if (response.dripIntervalMs > 0) {
             socket->write(head);
             drip(socket, response.body, response.dripIntervalMs);

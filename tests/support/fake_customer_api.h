@@ -39,6 +39,10 @@ struct CannedResponse {
     // When above zero: send the headers at once, then the body one byte every `dripIntervalMs` (a peer
     // that keeps a connection busy without ever going idle).
     int dripIntervalMs = 0;
+    // Send the body without a Content-Length and close the connection after it (a length-less download).
+    bool noContentLength = false;
+    // When zero or more: send the headers and this many body bytes, then nothing more (a stalled transfer).
+    qsizetype stallAfterBytes = -1;
     // Further header lines, e.g. {"Location", "/elsewhere"} for a redirect.
     QList<QPair<QByteArray, QByteArray>> headers = {};
 };

@@ -1,6 +1,7 @@
 #include "support/qml_screen_harness.h"
 
 #include "app/app_qml_modules.h"
+#include "app/support/update_flow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +40,15 @@ QmlScreenHarness::QmlScreenHarness(QSize size) : _size(size) {
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     registerAppQmlModules();
+    // Screens never reach the build's update file server: unless a test points the update check
+    // elsewhere, it goes to a closed loopback port.
+    static const bool updatesOnLoopback = [] {
+        updateSources().manifestUrl = [] {
+            return QStringLiteral("http://127.0.0.1:9/update-manifest.json");
+        };
+        return true;
+    }();
+    (void)updatesOnLoopback;
     if (guiAvailable()) {
         _view = std::make_unique<QQuickView>();
         _view->setResizeMode(QQuickView::SizeRootObjectToView);

@@ -90,6 +90,7 @@
 #include "services/printing/print_orchestrator.h"
 #include "services/printing/print_retry_pump.h"
 #include "services/runtime/task_future.h"
+#include "services/support/support_module.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 #include "services/sync/sync_event_outbox_processor.h"
 

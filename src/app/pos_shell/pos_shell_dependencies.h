@@ -32,6 +32,7 @@ namespace venquil {
 class AppDatabase;
 class ApiCoreEmailDeliveryProvider;
 class AuditRepository;
+class SupportModule;
 class BufferedKdsHubPostbus;
 class CashDrawerKickService;
 class CashDrawerLedgerRepository;
@@ -388,6 +389,8 @@ struct PosShellDependencies {
     std::unique_ptr<HubNetworkRuntimeNotifier> hubNetworkRuntime;
     // The location-wide Z of the main register; one for the life of the holder.
     std::unique_ptr<LocationCloseoutZCoordinator> locationCloseoutZ;
+    // The support page's settings, probes and launcher; made on first use (supportModuleProvider).
+    std::unique_ptr<SupportModule> supportModule;
 };
 
 // Thrown when the holder is read before the boot view provided it.

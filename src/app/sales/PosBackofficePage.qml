@@ -21,7 +21,9 @@ Rectangle {
         id: pageLoader
         anchors.fill: parent
         readonly property var context: root.page.backoffice
-        readonly property url pageUrl: context ? context.pageUrl(root.page.navigationTarget) : ""
+        readonly property url pageUrl: root.page.navigationTarget === "ondersteuning"
+                                       ? "qrc:/qt/qml/Venquil/Support/SupportPage.qml"
+                                       : context ? context.pageUrl(root.page.navigationTarget) : ""
         function show() {
             if (pageUrl.toString() !== "")
                 setSource(pageUrl, {"context": context})

@@ -6,6 +6,7 @@ import Venquil.Kds
 import Venquil.Theme
 import Venquil.Controls
 import Venquil.Sales
+import Venquil.Support
 
 // The sales page: on a kitchen display device the kitchen screen alone; otherwise the top bar, the body
 // (the LAN banner above the stack of the main content and its layers), the compact bottom bar, the side
@@ -351,6 +352,10 @@ Item {
             PosDialogsLayer {
                 anchors.fill: parent
                 page: root.page
+            }
+            // Once per release, 4 s after the page opened: the start-up update prompt.
+            StartupUpdatePromptView {
+                context: root.page ? root.page.backoffice : null
             }
             PosParkedGiftCardLayer {
                 anchors.fill: parent

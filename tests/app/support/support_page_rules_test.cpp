@@ -1,0 +1,206 @@
+#include "app/support/support_page_rules.h"
+#include "app/support/update_flow.h"
+#include "support/qstring_print.h"
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace support_page_rules_test {
+
+namespace {
+
+QStringList values(const QVariantList& rows, const char* key) {
+    QStringList out;
+    for (const QVariant& row : rows)
+        out << row.toMap().value(QString::fromLatin1(key)).toString();
+    return out;
+}
+
+QString rowValue(const QVariantList& rows, const QString& label) {
+    for (const QVariant& row : rows)
+        if (row.toMap().value(QStringLiteral("label")).toString() == label)
+            return row.toMap().value(QStringLiteral("value")).toString();
+    return QStringLiteral("<absent>");
+}
+
+SupportDiagnosticsSnapshot snapshotOf(SupportTriState installed) {
+    SupportDeviceFacts facts;
+    facts.supportId = QStringLiteral("dev-1");
+    facts.platform = QStringLiteral("windows 10");
+    facts.appVersion = QStringLiteral("1.4.2");
+    facts.appBuild = QStringLiteral("31");
+    facts.pendingCount = 2;
+    return assembleSupportSnapshot(
+        facts, {installed, std::nullopt, SupportTriState::unknown, SupportTriState::no}, {});
+}
+
+} // namespace
+
+TEST(SupportPageRules, ChipsReadinessAndRows) {
+    const SupportDiagnosticsSnapshot missing = snapshotOf(SupportTriState::no);
+    const SupportReadinessReport report =
+        SupportReadinessService().evaluate(VenquilSupportMode::onDemand, missing);
+    const QVariantList chips = supportStatusChips(report, missing, VenquilSupportMode::onDemand);
+    EXPECT_EQ(values(chips, "text"),
+              (QStringList{QStringLiteral("Support: actie nodig"), QStringLiteral("Modus: on demand"),
+                           QStringLiteral("RustDesk: nee"), QStringLiteral("2 readiness-punt(en)")}));
+    EXPECT_EQ(values(chips, "role"), (QStringList{QStringLiteral("warning"), QStringLiteral("info"),
+                                                  QStringLiteral("neutral"), QStringLiteral("danger")}));
+    const QStringList lines = values(supportReadinessLines(report), "text");
+    EXPECT_EQ(lines.at(0), QStringLiteral("✓ Support-ID (deviceId) is bekend."));
+    EXPECT_EQ(lines.at(1), QStringLiteral("• RustDesk is niet geïnstalleerd of niet gevonden."));
+
+    const SupportDiagnosticsSnapshot unknown = snapshotOf(SupportTriState::unknown);
+    const SupportReadinessReport ready =
+        SupportReadinessService().evaluate(VenquilSupportMode::alwaysAllowed, unknown);
+    EXPECT_EQ(values(supportStatusChips(ready, unknown, VenquilSupportMode::disabled), "text").mid(0, 3),
+              (QStringList{QStringLiteral("Support: actie nodig"), QStringLiteral("Modus: uit"),
+                           QStringLiteral("RustDesk: onbekend")}));
+
+    QVariantList rows = supportDiagnosticsRows(missing, std::nullopt);
+    EXPECT_EQ(rowValue(rows, QStringLiteral("Supportmodus (snapshot)")), QStringLiteral("onDemand"));
+    EXPECT_EQ(rowValue(rows, QStringLiteral("Bron config")), QStringLiteral("none"));
+    EXPECT_EQ(rowValue(rows, QStringLiteral("Id-server (Venquil)")), QStringLiteral("—"));
+    EXPECT_EQ(rowValue(rows, QStringLiteral("TCP id-server (21115)")), QStringLiteral("—"));
+    EXPECT_EQ(rowValue(rows, QStringLiteral("App")), QStringLiteral("1.4.2 (31)"));
+    EXPECT_EQ(rowValue(rows, QStringLiteral("Sync")), QStringLiteral("2 pending"));
+    EXPECT_EQ(rowValue(rows, QStringLiteral("Sync fout")), QStringLiteral("<absent>"));
+    EXPECT_EQ(rowValue(rows, QStringLiteral("Internet (heuristiek)")), QStringLiteral("niet getest"));
+    EXPECT_EQ(rowValue(rows, QStringLiteral("Laatste succesvolle support (lokaal)")), QStringLiteral("—"));
+    SupportDiagnosticsSnapshot failing = missing;
+    failing.facts.lastErrorSummary = QStringLiteral("  HTTP 500  ");
+    failing.serverTcpReachable = false;
+    rows = supportDiagnosticsRows(failing, QDateTime::fromMSecsSinceEpoch(1765790527456, Qt::UTC));
+    EXPECT_EQ(rowValue(rows, QStringLiteral("Sync fout")), QStringLiteral("HTTP 500"));
+    EXPECT_EQ(rowValue(rows, QStringLiteral("TCP id-server (21115)")), QStringLiteral("niet bereikbaar"));
+    EXPECT_EQ(rowValue(rows, QStringLiteral("Laatste succesvolle support (lokaal)")),
+              QStringLiteral("2025-12-15T09:22:07.456Z"));
+
+    EXPECT_EQ(values(supportNetworkRows(std::nullopt), "value"),
+              QStringList{QStringLiteral("Nog niet geladen (start kassascherm)")});
+    NetworkDiagnosticsSnapshot network;
+    network.note = QStringLiteral("Netwerk uitgeschakeld.");
+    const QVariantList networkRows = supportNetworkRows(network);
+    EXPECT_EQ(values(networkRows, "label").first(), QStringLiteral("role"));
+    EXPECT_EQ(values(networkRows, "label").last(), QStringLiteral("note"));
+    EXPECT_FALSE(values(networkRows, "label").contains(QStringLiteral("lastHubLatencyMs")));
+    EXPECT_EQ(rowValue(networkRows, QStringLiteral("pairingStatus")), QStringLiteral("—"));
+}
+
+TEST(SupportPageRules, ChainCardTexts) {
+    const QDateTime first(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime);
+    struct Case {
+        const char* name;
+        FiscalKetenUitslag result;
+        std::optional<SyncOutboxSoortStand> outbox;
+        const char* frame;
+        const char* heading;
+        QString countLine;
+        QString unchanged;
+        QStringList findings;
+        QString outboxBold;
+        QString outboxRole;
+    };
+    FiscalKetenUitslag intact;
+    intact.aantalBoekingen = 1;
+    intact.eersteTijdstip = first;
+    intact.laatsteTijdstip = first;
+    FiscalKetenUitslag tampered;
+    tampered.aantalBoekingen = 3;
+    tampered.eersteTijdstip = first;
+    tampered.laatsteTijdstip = first.addSecs(3600);
+    tampered.bevindingen = {{1, FiscalKetenProbleem::payloadGewijzigd},
+                            {2, FiscalKetenProbleem::ketenOnderbroken}};
+    const std::vector<Case> cases = {
+        {"empty",
+         {},
+         std::nullopt,
+         "neutral",
+         "Nog geen boekingen op deze kassa",
+         QString(),
+         QString(),
+         {},
+         QString(),
+         QString()},
+        {"intact, one pending",
+         intact,
+         SyncOutboxSoortStand{1, 0, std::nullopt},
+         "success",
+         "De keten sluit",
+         QStringLiteral("1 boeking, 05-03-2025 14:07 tot 05-03-2025 14:07."),
+         QString(),
+         {},
+         QStringLiteral("1 boeking wacht nog op de cloud"),
+         QStringLiteral("warning")},
+        {"tampered at 1, two rejected",
+         tampered,
+         SyncOutboxSoortStand{4, 2, QStringLiteral("HTTP 422")},
+         "danger",
+         "De keten sluit niet",
+         QStringLiteral("3 boekingen, 05-03-2025 14:07 tot 05-03-2025 15:07."),
+         QStringLiteral("Aantoonbaar ongewijzigd tot en met boeking 0."),
+         {QStringLiteral("Boeking 1: De inhoud van deze boeking is na het vastleggen gewijzigd."),
+          QStringLiteral("Boeking 2: Deze boeking sluit niet aan op de vorige — er is een regel gewijzigd of "
+                         "verwijderd.")},
+         QStringLiteral("2 boekingen zijn geweigerd door de cloud"),
+         QStringLiteral("danger")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariantMap card = ketenUitslagKaart(c.result, c.outbox);
+        EXPECT_EQ(card.value(QStringLiteral("frameRole")).toString(), QString::fromLatin1(c.frame));
+        EXPECT_EQ(card.value(QStringLiteral("heading")).toString(), QString::fromUtf8(c.heading));
+        EXPECT_EQ(card.value(QStringLiteral("countLine")).toString(), c.countLine);
+        EXPECT_EQ(card.value(QStringLiteral("unchangedLine")).toString(), c.unchanged);
+        EXPECT_EQ(card.value(QStringLiteral("findings")).toStringList(), c.findings);
+        const QVariantMap box = card.value(QStringLiteral("outbox")).toMap();
+        EXPECT_EQ(box.value(QStringLiteral("shown")).toBool(), !c.outboxBold.isEmpty());
+        EXPECT_EQ(box.value(QStringLiteral("bold")).toString(), c.outboxBold);
+        EXPECT_EQ(box.value(QStringLiteral("role")).toString(), c.outboxRole);
+    }
+    const QVariantMap rejected = ketenUitslagKaart(tampered, SyncOutboxSoortStand{0, 1, std::nullopt});
+    EXPECT_EQ(rejected.value(QStringLiteral("outbox")).toMap().value(QStringLiteral("text")).toString(),
+              QStringLiteral(
+                  "Deze boekingen komen niet vanzelf alsnog aan. Meld dit bij support; oorzaak: onbekend."));
+    FiscalKetenUitslag declared = intact;
+    declared.verklaringen = {{4, QStringLiteral("herstel na crash"), first, QStringLiteral("1.4.2")}};
+    const QVariantMap withBreak = ketenUitslagKaart(declared, std::nullopt);
+    EXPECT_EQ(withBreak.value(QStringLiteral("breaksHeading")).toString(),
+              QStringLiteral("Verklaarde onderbrekingen"));
+    EXPECT_EQ(withBreak.value(QStringLiteral("breaks")).toStringList(),
+              QStringList{QStringLiteral("Boeking 4 (05-03-2025 14:07): herstel na crash — versie 1.4.2")});
+}
+
+TEST(UpdateViews, NotesPinAndMessages) {
+    const QVariantList notes = updateReleaseNotesView(
+        {{QStringLiteral("2.0.0"), QStringLiteral("Groot"), {QStringLiteral("Sneller")}},
+         {QStringLiteral("2.0.1"), {}, {}}});
+    EXPECT_EQ(notes.at(0).toMap().value(QStringLiteral("header")).toString(),
+              QStringLiteral("2.0.0 — Groot"));
+    EXPECT_EQ(notes.at(0).toMap().value(QStringLiteral("points")).toStringList(),
+              QStringList{QStringLiteral("• Sneller")});
+    EXPECT_EQ(notes.at(1).toMap().value(QStringLiteral("header")).toString(), QStringLiteral("2.0.1"));
+
+    UpdateCheckResult upToDate;
+    upToDate.latest = AppVersion{2, 0, 0};
+    EXPECT_EQ(updateResultMessage(upToDate), QStringLiteral("Je hebt de nieuwste versie (2.0.0)."));
+    EXPECT_EQ(updateResultMessage(UpdateCheckResult{}), QStringLiteral("Je hebt de nieuwste versie."));
+    EXPECT_EQ(updateResultMessage(UpdateCheckResult::fout(QStringLiteral("x"))), QStringLiteral("x"));
+
+    ManagerPinModel pin;
+    EXPECT_FALSE(pin.canConfirm());
+    EXPECT_EQ(pin.display(), QStringLiteral("Voer PIN in"));
+    for (const char* key : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "x"})
+        pin.press(QString::fromLatin1(key));
+    EXPECT_EQ(pin.pin(), QStringLiteral("12345678")); // a ninth digit is ignored
+    EXPECT_EQ(pin.display(), QString(8, QChar(0x25CF)));
+    pin.press(QStringLiteral("BACKSPACE"));
+    EXPECT_EQ(pin.pin(), QStringLiteral("1234567"));
+    pin.press(QStringLiteral("CLEAR"));
+    EXPECT_FALSE(pin.canConfirm());
+    EXPECT_EQ(ManagerPinModel::hint(),
+              QStringLiteral("Voer de PIN in van een manager met het recht \"apparaten beheren\"."));
+}
+
+} // namespace support_page_rules_test
