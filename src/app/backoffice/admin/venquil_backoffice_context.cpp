@@ -23,6 +23,9 @@ constexpr std::array kBackofficePages{
     BackofficePage{VenquilNavigationTarget::schermIndeling, "ScreenLayoutPage.qml"},
     BackofficePage{VenquilNavigationTarget::gebruikers, "UsersPage.qml"},
     BackofficePage{VenquilNavigationTarget::instellingen, "SettingsPage.qml"},
+    BackofficePage{VenquilNavigationTarget::kasBeheer, "CashManagementPage.qml"},
+    BackofficePage{VenquilNavigationTarget::klanten, "KlantenPage.qml"},
+    BackofficePage{VenquilNavigationTarget::facturen, "FacturenPage.qml"},
 };
 
 } // namespace
