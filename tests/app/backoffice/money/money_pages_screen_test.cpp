@@ -65,8 +65,9 @@ protected:
     void typePrice(QmlScreenHarness& screen, const QString& digits) {
         ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("price-input-dialog")); }));
         // The dialog starts from the field's amount.
-        if (screen.isShown(QStringLiteral("price-input-clear")))
+        if (screen.isShown(QStringLiteral("price-input-clear"))) {
             ASSERT_TRUE(screen.click(QStringLiteral("price-input-clear")));
+        }
         for (const QChar digit : digits)
             ASSERT_TRUE(screen.click(QStringLiteral("price-input-") + digit));
         ASSERT_TRUE(screen.click(QStringLiteral("price-input-confirm")));
@@ -334,7 +335,8 @@ TEST_F(MoneyInvoicesScreenTest, NarrowShowsListThenDetail) {
 }
 
 TEST_F(MoneyPagesScreenTest, CustomersPageCreatesEditsAndDeletes) {
-    QmlScreenHarness screen;
+    // Tall enough that the editor's buttons are on screen without scrolling.
+    QmlScreenHarness screen(QSize(1280, 1400));
     open(screen, "klanten");
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("klanten-nieuw")); }));
 
