@@ -584,13 +584,17 @@ Item { required property PosShellPageState thePage; PosCouplingDialogs { page: t
         << screen.errors().toStdString();
     fixture.reg.deps->networkProviders->setPendingNetworkSetupOnEntry(true);
     auto opening = fixture.page._maybeOpenPendingNetworkSetup();
+    // The busy view of the search first, then the search step with its outcome.
+    EXPECT_TRUE(screen.isShown(QStringLiteral("netwerk-setup-bezig")));
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.property(QStringLiteral("netwerk-setup-fout"), "text")
+            .toString()
+            .startsWith(QStringLiteral("Geen hoofdkassa gevonden."));
+    })) << screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-zoeken-annuleren")); }));
     EXPECT_EQ(screen.property(QStringLiteral("netwerk-setup-zoek-kop"), "text").toString(),
               QStringLiteral("Zoeken klaar"));
-    EXPECT_TRUE(screen.property(QStringLiteral("netwerk-setup-fout"), "text")
-                    .toString()
-                    .startsWith(QStringLiteral("Geen hoofdkassa gevonden.")));
     screen.saveScreenshot(QStringLiteral("netwerk-setup-zoeken-leeg"));
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-zoeken-annuleren")));
     QCoro::waitFor(std::move(opening));

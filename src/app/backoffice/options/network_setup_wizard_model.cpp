@@ -148,14 +148,15 @@ void NetworkSetupWizardModel::open(bool autoDiscover) {
     _awaitingCode.reset();
     _doneMessage = QStringLiteral("Verbonden met hoofdkassa.");
     _step = autoDiscover ? Step::discoverHub : Step::currentStatus;
+    // With the search the page shows its busy view from the first frame; the search starts after it.
+    _busy = autoDiscover;
     Q_EMIT changed();
     if (autoDiscover) {
-        // After the first frame of the page.
         const QPointer<NetworkSetupWizardModel> self(this);
         const quint64 generation = _generation;
         QTimer::singleShot(0, this, [self, generation] {
             if (self && self->_open && self->_generation == generation)
-                self->runDiscovery();
+                self->runDiscoveryTask();
         });
     }
 }

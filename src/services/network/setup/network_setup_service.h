@@ -42,13 +42,13 @@ struct HubEndpointTestResult {
 // the main register assigned, when it gave one); on refusal only `error`.
 struct SatellitePairResult {
     std::optional<QString> error;
-    // The main register's reason of a refusal ("pairing_window_closed", ...), when it gave one.
-    std::optional<QString> refusalCode;
     std::optional<int> kassanummer;
     std::optional<VenquilNetworkSettings> settings;
     // The main register's business when it is not this register's own: a fresh register takes it before it
     // joins (`HubNetworkRuntimeNotifier::adoptBusiness`).
     std::optional<JoinedBusiness> business;
+    // The main register's reason of a refusal ("pairing_window_closed", ...), when it gave one.
+    std::optional<QString> refusalCode;
 };
 
 struct NetworkSetupServiceOptions {

@@ -338,8 +338,11 @@ TEST_F(DevicesNetworkScreenTest, ExtraRegisterJoinsThroughTheWizardWithThePairin
 
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-gevonden-0")));
     typeDigits(screen, code);
-    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("netwerk-setup-klaar-tekst"), "text",
-                                       QStringLiteral("Verbonden met hoofdkassa."), 15000));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 15000))
+        << screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+    EXPECT_EQ(screen.property(QStringLiteral("netwerk-setup-klaar-tekst"), "text").toString(),
+              QStringLiteral("Verbonden met hoofdkassa."));
     const VenquilNetworkSettings joined = extra.reg.db.run([](AppDatabase& d) {
         return NetworkSettingsRepository(d).loadForDevice(QStringLiteral("kassa-extra-0003"));
     });
@@ -391,6 +394,8 @@ TEST_F(DevicesNetworkScreenTest, MakeThisRegisterTheMainRegisterStoresHubSetting
         screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-maak-hoofdkassa")); }));
     screen.saveScreenshot(QStringLiteral("netwerk-setup-keuze-narrow"));
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-maak-hoofdkassa")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 10000));
     ASSERT_TRUE(screen.waitForProperty(
         QStringLiteral("netwerk-setup-klaar-tekst"), "text",
         QStringLiteral("Deze kassa is nu de hoofdkassa. Extra kassa’s kunnen nu verbinden."), 10000));
