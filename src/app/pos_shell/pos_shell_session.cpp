@@ -12,7 +12,10 @@
 #include "app/pos_shell/pos_shell_lan_readers.h"
 #include "app/pos_shell/support_owner_admin_service.h"
 #include "app/pos_shell/voorraad_standen.h"
+#include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "services/backoffice/article_management_service.h"
+#include "services/backoffice/venquil_customer_admin_service.h"
+#include "services/backoffice/venquil_invoice_admin_service.h"
 #include "services/backoffice/venquil_local_pos_user_admin_service.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
@@ -96,6 +99,14 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
         if (settings)
             settings->setMasterdataApplyTick(settings->masterdataApplyTick());
     };
+    BackofficeServiceContext moneyContext = adminContext;
+    moneyContext.portal = _deps.customerArCloudPush.get();
+    _customerAdmin = std::make_unique<VenquilCustomerAdminService>(
+        _deps.database, moneyContext, _deps.masterdataGuard.get(),
+        _deps.masterdata ? &_deps.masterdata->distribution() : nullptr);
+    _invoiceAdmin = std::make_unique<VenquilInvoiceAdminService>(
+        _deps.database, moneyContext, _deps.satelliteIds.get(),
+        _deps.satelliteIds ? _deps.satelliteIds->equivalentIds() : EquivalentIds{});
     _userAdmin = std::make_unique<VenquilLocalPosUserAdminService>(_deps.database, std::move(adminContext),
                                                                    std::move(adminHooks));
 

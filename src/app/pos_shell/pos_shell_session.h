@@ -29,6 +29,8 @@ class VenquilSettingsProviders;
 class VenquilSettingsMutationService;
 class VenquilSupportOwnerAdminService;
 class VenquilLocalPosUserAdminService;
+class VenquilCustomerAdminService;
+class VenquilInvoiceAdminService;
 class VoorraadStanden;
 struct PosShellDependencies;
 
@@ -64,6 +66,9 @@ public:
     VenquilPosAuthService& auth() const { return *_auth; }
     // The users and roles of the back office, acting as the signed-in user.
     VenquilLocalPosUserAdminService& userAdmin() const { return *_userAdmin; }
+    // The back office's customer file and invoices, with the signed-in user's rights.
+    VenquilCustomerAdminService& customerAdmin() const { return *_customerAdmin; }
+    VenquilInvoiceAdminService& invoiceAdmin() const { return *_invoiceAdmin; }
     PosShellController& controller() const { return *_controller; }
     // The article management page's service and state; the state outlives visits to the page and reloads
     // quietly after portal pulls of its sections. Its first load starts when the page first asks for it.
@@ -96,6 +101,8 @@ private:
     std::unique_ptr<PosPriceContextNotifier> _priceContext;
     std::unique_ptr<VenquilSupportOwnerAdminService> _supportOwnerAdmin;
     std::unique_ptr<VenquilLocalPosUserAdminService> _userAdmin;
+    std::unique_ptr<VenquilCustomerAdminService> _customerAdmin;
+    std::unique_ptr<VenquilInvoiceAdminService> _invoiceAdmin;
     std::unique_ptr<ArticleManagementService> _articleManagement;
     std::unique_ptr<ArticleManagementController> _articleController;
     std::unique_ptr<VenquilPosAuthService> _auth;

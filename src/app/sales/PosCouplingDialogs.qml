@@ -1,6 +1,7 @@
 import QtQuick
 import Venquil.Controls
 import Venquil.Sales
+import Venquil.Backoffice
 
 // The dialogs of the first start: the network set-up page, the incomplete download, the restart with the
 // coupling to a main register, and the first manager PIN after it. Each follows its model on the page.
@@ -9,8 +10,8 @@ Item {
     objectName: "pos-coupling-dialogs"
     required property PosShellPageState page
 
-    NetwerkSetupStandInPagina {
-        viewModel: root.page.netwerkSetupPagina
+    NetworkSetupWizardPage {
+        wizard: root.page.netwerkSetupPagina
     }
     EersteSyncMisluktDialoog {
         viewModel: root.page.eersteSyncMisluktDialoog

@@ -1,7 +1,9 @@
 #include "app/sales/pos_shell_page_coupling.h"
 
+#include "app/backoffice/options/network_setup_wizard_model.h"
 #include "app/controls/eerste_pincode_dialog.h"
 #include "app/network/hub_network_runtime_notifier.h"
+#include "app/network/satellite_pairing_adoption.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/eerste_start_na_koppelen.h"
 #include "app/pos_shell/location_info.h"
@@ -10,7 +12,6 @@
 #include "app/sales/eerste_sync_mislukt_dialoog_model.h"
 #include "app/sales/kassa_gekoppeld_dialoog_model.h"
 #include "app/sales/kassa_koppelen_dialoog_model.h"
-#include "app/sales/netwerk_setup_stand_in_model.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/device_receipt_sequence_repository.h"
@@ -149,7 +150,8 @@ PosShellPageState::CouplingParts& PosShellPageState::couplingParts() const {
         parts->kassaGekoppeld = new KassaGekoppeldDialoogModel(self);
         parts->kassaKoppelen = new KassaKoppelenDialoogModel(self);
         parts->eerstePincodeDialoog = new EerstePincodeDialoogModel(self);
-        parts->netwerkSetup = new NetwerkSetupStandInModel(self);
+        parts->netwerkSetup = new NetworkSetupWizardModel(self);
+        parts->netwerkSetup->setSession(self->session());
         _couplingParts = std::move(parts);
     }
     return *_couplingParts;
@@ -208,9 +210,9 @@ QCoro::Task<void> PosShellPageState::_maybeOpenPendingNetworkSetup() {
     if (!isAlive())
         co_return;
     const QPointer<PosShellPageState> self(this);
-    NetwerkSetupStandInModel* pagina = couplingParts().netwerkSetup;
+    NetworkSetupWizardModel* pagina = couplingParts().netwerkSetup;
     pushModal();
-    auto showing = pagina->toon(true);
+    auto showing = pagina->show(true);
     co_await showing;
     if (!self)
         co_return;
@@ -385,73 +387,13 @@ QCoro::Task<bool> PosShellPageState::_koppelAanGevondenHoofdkassa(HubDiscoverRes
 
     // A fresh register takes the main register's business before it joins; settings that could not be
     // stored give it back.
-    std::optional<JoinedBusiness> ownBusiness;
-    if (const std::optional<JoinedBusiness> business = paired->business) {
-        const LocationInfo shown = locationInfoProvider().value();
-        ownBusiness = JoinedBusiness{dependencies().tenantId, dependencies().locationId, shown.companyName,
-                                     shown.locationName};
-        HubNetworkRuntimeNotifier* runtime = dependencies().hubNetworkRuntime.get();
-        const auto adopted = outcomeOf<std::exception>([&] {
-            if (runtime)
-                runtime->adoptBusiness(*business);
-        });
-        if (!adopted) {
-            toonKoppelMelding(*this, QStringLiteral("Koppelen mislukt: ") + adopted.errorMessage());
-            co_return false;
-        }
-    }
-
-    std::function<QCoro::Task<void>(VenquilNetworkSettings)> apply = couplingParts().applySettings;
-    if (!apply) {
-        HubNetworkRuntimeNotifier* runtime = dependencies().hubNetworkRuntime.get();
-        if (!runtime) {
-            toonKoppelMelding(*this, nietGelukt());
-            co_return false;
-        }
-        apply = [runtime](VenquilNetworkSettings settings) {
-            return runtime->applySettings(std::move(settings));
-        };
-    }
-    const VenquilNetworkSettings settings = *paired->settings;
-    auto applying = asOutcome<std::exception>([&] { return apply(settings); });
-    const TaskOutcome<void> applied = co_await applying;
+    auto adopting = adoptSatellitePairing(dependencies(), paired.value(), couplingParts().applySettings);
+    const SatellitePairingAdoption adoption = co_await adopting;
     if (!self || !isAlive())
         co_return false;
-    if (!applied) {
-        if (HubNetworkRuntimeNotifier* runtime = dependencies().hubNetworkRuntime.get();
-            runtime && ownBusiness) {
-            const auto restored = outcomeOf<std::exception>([&] { runtime->adoptBusiness(*ownBusiness); });
-            if (!restored)
-                vlog(QStringLiteral("[koppelen] eigen zaak terugzetten mislukt: ") + restored.errorMessage());
-        }
-        toonKoppelMelding(*this, QStringLiteral("Koppelen mislukt: ") + applied.errorMessage());
+    if (adoption.error) {
+        toonKoppelMelding(*this, QStringLiteral("Koppelen mislukt: ") + *adoption.error);
         co_return false;
-    }
-
-    if (const std::optional<int> kassanummer = paired->kassanummer) {
-        const QString locationId = dependencies().locationId;
-        const qint64 nummer = *kassanummer;
-        auto storing =
-            asOutcome<std::exception>(dependencies().database.run([nummer, locationId](AppDatabase& d) {
-                DeviceReceiptSequenceRepository(d).configureDeviceNumber(nummer, locationId);
-            }));
-        const TaskOutcome<void> stored = co_await storing;
-        if (!self || !isAlive())
-            co_return false;
-        if (!stored) {
-            toonKoppelMelding(*this, QStringLiteral("Koppelen mislukt: ") + stored.errorMessage());
-            co_return false;
-        }
-        // The next start takes the number from the registration.
-        if (dependencies().updateRegistration) {
-            RegistrationChange change;
-            change.kassanummer = *kassanummer;
-            const auto registered =
-                outcomeOf<std::exception>([&] { dependencies().updateRegistration(change); });
-            if (!registered)
-                vlog(QStringLiteral("[koppelen] kassanummer in registratie opslaan mislukt: ") +
-                     registered.errorMessage());
-        }
     }
     co_return true;
 }

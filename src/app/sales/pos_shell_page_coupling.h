@@ -21,7 +21,7 @@ class EerstePincodeDialoogModel;
 class EersteSyncMisluktDialoogModel;
 class KassaGekoppeldDialoogModel;
 class KassaKoppelenDialoogModel;
-class NetwerkSetupStandInModel;
+class NetworkSetupWizardModel;
 
 struct PosShellPageState::CouplingParts {
     // Whether the portal says a main register runs at this location; empty: the portal sync's value
@@ -50,7 +50,7 @@ struct PosShellPageState::CouplingParts {
     KassaGekoppeldDialoogModel* kassaGekoppeld = nullptr;
     KassaKoppelenDialoogModel* kassaKoppelen = nullptr;
     EerstePincodeDialoogModel* eerstePincodeDialoog = nullptr;
-    NetwerkSetupStandInModel* netwerkSetup = nullptr;
+    NetworkSetupWizardModel* netwerkSetup = nullptr;
     // This machine has no built-in printer; the printer step reads it.
     DesktopSunmiInternalPrinterService ingebouwdePrinter;
 };

@@ -1,10 +1,10 @@
 // The dialogs a task waits on: a close hands the waiting task its choice, and a dialog that goes while open
 // ends the wait instead of stranding it.
 
+#include "app/backoffice/options/network_setup_wizard_model.h"
 #include "app/controls/eerste_pincode_dialog.h"
 #include "app/sales/eerste_sync_mislukt_dialoog_model.h"
 #include "app/sales/kiosk_checkout_dialog_model.h"
-#include "app/sales/netwerk_setup_stand_in_model.h"
 
 #include <QCoroTask>
 
@@ -48,10 +48,10 @@ TEST(DialogCloseWaitTest, ADialogThatGoesWhileOpenEndsTheWait) {
     kiosk.reset();
     EXPECT_EQ(QCoro::waitFor(std::move(kioskShown)), std::nullopt);
 
-    auto network = std::make_unique<NetwerkSetupStandInModel>();
-    auto networkShown = network->toon(false);
+    auto network = std::make_unique<NetworkSetupWizardModel>();
+    auto networkShown = network->show(false);
     network.reset();
-    QCoro::waitFor(std::move(networkShown));
+    EXPECT_FALSE(QCoro::waitFor(std::move(networkShown)));
 
     auto pin = std::make_unique<EerstePincodeDialoogModel>();
     auto pinShown = pin->toon(QStringLiteral("Manager"),

@@ -112,10 +112,17 @@ Item {
     EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-support-details")));
     screen.saveScreenshot(QStringLiteral("drawer-open"));
 
-    // A target without its page yet shows the placeholder with its way back to the till.
+    // "Kas & lade" opens the cash management page.
     ASSERT_TRUE(screen.click(QStringLiteral("menu-item-kas-beheer")));
     EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::kasBeheer);
     EXPECT_FALSE(page->drawerOpen());
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("cash-mgmt-page")); }));
+
+    // A target without its page yet shows the placeholder with its way back to the till.
+    ASSERT_TRUE(screen.click(QStringLiteral("backoffice-rail-full-menu")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("menu-item-opties")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("menu-item-opties")));
+    EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::opties);
 
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("backoffice-back-to-till")); }));
     ASSERT_TRUE(screen.click(QStringLiteral("backoffice-back-to-till")));

@@ -1,13 +1,13 @@
 #include "sales_page_fixture.h"
 #include "support/qstring_print.h"
 
+#include "app/backoffice/options/network_setup_wizard_model.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/eerste_start_na_koppelen.h"
 #include "app/pos_shell/location_info.h"
 #include "app/sales/eerste_sync_mislukt_dialoog_model.h"
 #include "app/sales/kassa_gekoppeld_dialoog_model.h"
-#include "app/sales/netwerk_setup_stand_in_model.h"
 #include "app/sales/pos_shell_page_coupling.h"
 #include "app/sales/pos_shell_page_startup_hooks.h"
 #include "core/repositories/device_receipt_sequence_repository.h"
@@ -249,18 +249,18 @@ TEST(PosShellPageDownload, FailuresShowOneDialogUntilLaterAndRetryFetchesAgain) 
     EXPECT_TRUE(fixture.reg.waitUntil([&] { return fixture.dialoog().isOpen(); }));
 }
 
-TEST(PosShellPageDownload, PendingNetworkSetupOpensTheStandInOnce) {
+TEST(PosShellPageDownload, PendingNetworkSetupOpensTheWizardOnceWithItsSearch) {
     CouplingPage fixture;
     VenquilNetworkProviders& network = *fixture.reg.deps->networkProviders;
     network.setPendingNetworkSetupOnEntry(true);
-    NetwerkSetupStandInModel& pagina = *fixture.page.couplingParts().netwerkSetup;
+    NetworkSetupWizardModel& pagina = *fixture.page.couplingParts().netwerkSetup;
 
     auto opening = fixture.page._maybeOpenPendingNetworkSetup();
     EXPECT_FALSE(network.pendingNetworkSetupOnEntry());
     EXPECT_TRUE(pagina.isOpen());
-    EXPECT_TRUE(pagina.startDiscoveryAtOnce());
+    EXPECT_EQ(pagina.step(), NetworkSetupWizardModel::Step::discoverHub);
     EXPECT_EQ(fixture.page.modalDepth(), 1);
-    pagina.sluit();
+    pagina.close();
     QCoro::waitFor(std::move(opening));
     EXPECT_EQ(fixture.page.modalDepth(), 0);
 
@@ -570,10 +570,12 @@ Item { required property PosShellPageState thePage; PosCouplingDialogs { page: t
     EXPECT_EQ(fixture.steps, (QStringList{"pincode:bij", "printer:bij", "herstart"}));
 }
 
-TEST(PosCouplingDialogsScreen, TheNetworkSetupStandInClosesWithItsButton) {
+TEST(PosCouplingDialogsScreen, TheNetworkSetupWizardSearchesAtOnceAndCloses) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP();
     CouplingPage fixture;
+    // The search probes no address of this machine's LAN.
+    fixture.reg.deps->hubNetworkRuntime->options().discoveryAddresses = [] { return QStringList{}; };
     QmlScreenHarness screen;
     ASSERT_TRUE(screen.loadInline(R"(import QtQuick
 import Venquil.Sales
@@ -582,14 +584,22 @@ Item { required property PosShellPageState thePage; PosCouplingDialogs { page: t
         << screen.errors().toStdString();
     fixture.reg.deps->networkProviders->setPendingNetworkSetupOnEntry(true);
     auto opening = fixture.page._maybeOpenPendingNetworkSetup();
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-sluiten")); }));
-    EXPECT_EQ(screen.property(QStringLiteral("netwerk-setup-tekst"), "text").toString(),
-              QStringLiteral("Het instellen van het netwerk is op deze kassa nog niet beschikbaar."));
-    screen.saveScreenshot(QStringLiteral("netwerk-setup-stand-in"));
-    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-sluiten")));
+    // The busy view of the search first, then the search step with its outcome.
+    EXPECT_TRUE(screen.isShown(QStringLiteral("netwerk-setup-bezig")));
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.property(QStringLiteral("netwerk-setup-fout"), "text")
+            .toString()
+            .startsWith(QStringLiteral("Geen hoofdkassa gevonden."));
+    })) << screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-zoeken-annuleren")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("netwerk-setup-zoek-kop"), "text").toString(),
+              QStringLiteral("Zoeken klaar"));
+    screen.saveScreenshot(QStringLiteral("netwerk-setup-zoeken-leeg"));
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-zoeken-annuleren")));
     QCoro::waitFor(std::move(opening));
     EXPECT_EQ(fixture.page.modalDepth(), 0);
-    EXPECT_FALSE(screen.isShown(QStringLiteral("netwerk-setup-sluiten")));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("netwerk-setup-zoeken-annuleren")));
 }
 
 TEST(PosCouplingDialogsScreen, TheIncompleteDownloadDialogAnswersLater) {

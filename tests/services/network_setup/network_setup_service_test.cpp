@@ -422,23 +422,31 @@ TEST(NetworkSetupDevices, DisconnectActsOnlyForAManager) {
 
     // A cashier's own PIN, or a cashier's PIN for the manager, changes nothing.
     for (const char* user : {"kelner", "mgr"}) {
-        ASSERT_TRUE(runToEnd(NetworkSetupService::disconnectRegisteredDevice(
-                                 client, QStringLiteral("kassa-oud"), QString::fromLatin1(user),
-                                 QStringLiteral("4712")))
-                        .ok());
+        const auto refused = runToEnd(NetworkSetupService::disconnectRegisteredDevice(
+            client, QStringLiteral("kassa-oud"), QString::fromLatin1(user), QStringLiteral("4712")));
+        ASSERT_TRUE(refused.ok());
+        EXPECT_EQ(refused.value(), HubDeviceDisconnectOutcome::refused);
         EXPECT_TRUE(isRegisteredAtHub(hub, QStringLiteral("kassa-oud")));
     }
 
-    ASSERT_TRUE(runToEnd(NetworkSetupService::disconnectRegisteredDevice(client, QStringLiteral("kassa-oud"),
-                                                                         QStringLiteral("mgr"),
-                                                                         QStringLiteral("4711")))
-                    .ok());
+    const auto done = runToEnd(NetworkSetupService::disconnectRegisteredDevice(
+        client, QStringLiteral("kassa-oud"), QStringLiteral("mgr"), QStringLiteral("4711")));
+    ASSERT_TRUE(done.ok());
+    EXPECT_EQ(done.value(), HubDeviceDisconnectOutcome::disconnected);
     EXPECT_FALSE(isRegisteredAtHub(hub, QStringLiteral("kassa-oud")));
     // A device the hub no longer holds: nothing to pass on, nothing thrown.
     EXPECT_TRUE(runToEnd(NetworkSetupService::disconnectRegisteredDevice(client, QStringLiteral("kassa-oud"),
                                                                          QStringLiteral("mgr"),
                                                                          QStringLiteral("4711")))
                     .ok());
+
+    // No main register at the address: unreachable, not refused.
+    VenquilHubHttpClient nowhere(hubUrl(closedPort()), self.id, QStringLiteral("loc-1"),
+                                 QStringLiteral("tenant-1"), options);
+    const auto unreachable = runToEnd(NetworkSetupService::disconnectRegisteredDevice(
+        nowhere, QStringLiteral("kassa-oud"), QStringLiteral("mgr"), QStringLiteral("4711")));
+    ASSERT_TRUE(unreachable.ok());
+    EXPECT_EQ(unreachable.value(), HubDeviceDisconnectOutcome::unreachable);
 }
 
 TEST(NetworkSetupPromote, RequestIsAuditedAndAFailedWriteReachesTheCaller) {

@@ -26,6 +26,9 @@ constexpr std::array kBackofficePages{
     BackofficePage{VenquilNavigationTarget::artikelen, "ProductsPage.qml"},
     BackofficePage{VenquilNavigationTarget::groepen, "GroupsPage.qml"},
     BackofficePage{VenquilNavigationTarget::btw, "TaxPage.qml"},
+    BackofficePage{VenquilNavigationTarget::kasBeheer, "CashManagementPage.qml"},
+    BackofficePage{VenquilNavigationTarget::klanten, "KlantenPage.qml"},
+    BackofficePage{VenquilNavigationTarget::facturen, "FacturenPage.qml"},
 };
 
 } // namespace

@@ -636,6 +636,15 @@ QCoro::Task<std::vector<HubRegisteredDevice>> VenquilHubHttpClient::listDevices(
 QCoro::Task<bool> VenquilHubHttpClient::disconnectDevice(QString deviceId,
                                                          std::optional<QString> managerUserId,
                                                          std::optional<QString> managerPin) {
+    auto asking =
+        disconnectDeviceOutcome(std::move(deviceId), std::move(managerUserId), std::move(managerPin));
+    const HubDeviceDisconnectOutcome outcome = co_await asking;
+    co_return outcome == HubDeviceDisconnectOutcome::disconnected;
+}
+
+QCoro::Task<HubDeviceDisconnectOutcome>
+VenquilHubHttpClient::disconnectDeviceOutcome(QString deviceId, std::optional<QString> managerUserId,
+                                              std::optional<QString> managerPin) {
     const QString path = QStringLiteral("/hub/v1/devices/%1/disconnect").arg(vhc::pathSegment(deviceId));
     Json body = sourceBody();
     if (managerUserId)
@@ -645,10 +654,13 @@ QCoro::Task<bool> VenquilHubHttpClient::disconnectDevice(QString deviceId,
     auto sending = asOutcome<std::exception>(
         send("POST", path, QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8))));
     const TaskOutcome<HubHttpAnswer> answer = co_await sending;
-    if (!answer || answer->status != 200)
-        co_return false;
+    if (!answer || answer->status == 0)
+        co_return HubDeviceDisconnectOutcome::unreachable;
+    if (answer->status != 200)
+        co_return HubDeviceDisconnectOutcome::refused;
     const std::optional<Json> json = vhc::jsonObject(answer->body);
-    co_return json&& vhc::isJsonTrue(*json, "disconnected");
+    co_return json&& vhc::isJsonTrue(*json, "disconnected") ? HubDeviceDisconnectOutcome::disconnected
+                                                            : HubDeviceDisconnectOutcome::refused;
 }
 
 QCoro::Task<HubMasterdataChangesPage>

@@ -119,6 +119,9 @@ struct VenquilHubHttpClientOptions {
     std::function<void(const QString&)> storeDeviceSecret;
 };
 
+// What the main register answered to a disconnect: done, refused, or nothing usable (no answer).
+enum class HubDeviceDisconnectOutcome { disconnected, refused, unreachable };
+
 class VenquilHubHttpClient final : public HubHttpClient {
 public:
     using Options = VenquilHubHttpClientOptions;
@@ -174,6 +177,10 @@ public:
     // and roles.
     QCoro::Task<bool> disconnectDevice(QString deviceId, std::optional<QString> managerUserId = {},
                                        std::optional<QString> managerPin = {});
+    // The same, telling a refusal (an answer without "disconnected") from no answer at all.
+    QCoro::Task<HubDeviceDisconnectOutcome> disconnectDeviceOutcome(QString deviceId,
+                                                                    std::optional<QString> managerUserId,
+                                                                    std::optional<QString> managerPin);
     // Throws when the main register cannot be asked or its answer is unusable, so a resync never takes a
     // failure for "no changes".
     // `afterId` (the cursor's) continues after the rows at exactly `since`.

@@ -162,6 +162,8 @@ QCoro::Task<SatellitePairResult> NetworkSetupService::pair(HubDiscoverResult fou
         SatellitePairResult refused;
         refused.error = answer->failureMessage.isEmpty() ? QStringLiteral("Onjuiste koppelcode.")
                                                          : answer->failureMessage;
+        if (!answer->failureCode.isEmpty())
+            refused.refusalCode = answer->failureCode;
         co_return refused;
     }
 
@@ -236,15 +238,15 @@ VenquilNetworkSettings NetworkSetupService::settingsForNewHub() const {
     return settings;
 }
 
-QCoro::Task<void> NetworkSetupService::disconnectRegisteredDevice(VenquilHubHttpClient& client,
-                                                                  QString deviceIdArgument,
-                                                                  QString managerArgument,
-                                                                  QString pinArgument) {
+QCoro::Task<HubDeviceDisconnectOutcome>
+NetworkSetupService::disconnectRegisteredDevice(VenquilHubHttpClient& client, QString deviceIdArgument,
+                                                QString managerArgument, QString pinArgument) {
     const QString deviceId = deviceIdArgument;
     const QString managerUserId = managerArgument;
     const QString managerPin = pinArgument;
-    auto disconnecting = client.disconnectDevice(deviceId, managerUserId, managerPin);
-    [[maybe_unused]] const bool disconnected = co_await disconnecting;
+    auto disconnecting = client.disconnectDeviceOutcome(deviceId, managerUserId, managerPin);
+    const HubDeviceDisconnectOutcome outcome = co_await disconnecting;
+    co_return outcome;
 }
 
 QCoro::Task<void> NetworkSetupService::recordPromoteToHubRequested(std::optional<QString> actorArgument,

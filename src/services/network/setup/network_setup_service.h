@@ -47,6 +47,8 @@ struct SatellitePairResult {
     // The main register's business when it is not this register's own: a fresh register takes it before it
     // joins (`HubNetworkRuntimeNotifier::adoptBusiness`).
     std::optional<JoinedBusiness> business;
+    // The main register's reason of a refusal ("pairing_window_closed", ...), when it gave one.
+    std::optional<QString> refusalCode;
 };
 
 struct NetworkSetupServiceOptions {
@@ -105,10 +107,11 @@ public:
     VenquilNetworkSettings settingsForNewHub() const;
 
     // Asks the main register, through the running runtime's client, to disconnect a device on behalf of
-    // a manager (the main register checks the manager's PIN and right). The outcome is not passed on: the
-    // caller reloads the device list.
-    static QCoro::Task<void> disconnectRegisteredDevice(VenquilHubHttpClient& client, QString deviceId,
-                                                        QString managerUserId, QString managerPin);
+    // a manager (the main register checks the manager's PIN and right), and tells what it answered.
+    static QCoro::Task<HubDeviceDisconnectOutcome> disconnectRegisteredDevice(VenquilHubHttpClient& client,
+                                                                              QString deviceId,
+                                                                              QString managerUserId,
+                                                                              QString managerPin);
 
     // Appends the audit event "network.promote_to_hub.requested"; the role does not change. A failed
     // write reaches the caller.

@@ -1,0 +1,65 @@
+#pragma once
+
+// The texts and small rules of the devices and network panel and its two sheets: the status of this
+// register, the device cards and their buttons, the count of held locks, the lock rows with their minutes
+// and the pairing code line of the main register.
+
+#include "core/hub/hub_state_records.h"
+#include "core/network/ui/network_ui_status.h"
+#include "core/use_cases/network/venquil_network_settings.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace venquil {
+
+// The role of the stored settings; none counts as hub.
+VenquilDeviceRole devicesNetworkRole(const std::optional<VenquilNetworkSettings>& settings);
+// "Extra kassa" for a satellite, else "Hoofdkassa".
+QString devicesNetworkRoleText(VenquilDeviceRole role);
+// "Actief als hoofdkassa", "Verbonden met hoofdkassa", ... (first matching rule).
+QString devicesNetworkStatusLabel(VenquilDeviceRole role, NetworkUiStatus status);
+// "Online", "Opnieuw verbinden", "Offline", "Niet bereikbaar", "Defect gemarkeerd".
+QString hubDeviceStatusText(HubDeviceConnectionStatus status);
+// Role and address, status with the number of locks, the active user; lines joined by "\n".
+QString hubDeviceCardSubtitle(const HubRegisteredDevice& device);
+
+struct HubDeviceCardButtons {
+    bool recover = false;    // "Herstel"
+    bool disconnect = false; // "Ontkoppelen"
+    bool remove = false;     // "Verwijder offline apparaat"
+    bool operator==(const HubDeviceCardButtons&) const = default;
+};
+// `ownDeviceId`: this register's device id of its network settings.
+HubDeviceCardButtons hubDeviceCardButtons(const HubRegisteredDevice& device, bool canManage,
+                                          const QString& ownDeviceId);
+
+// Locks over all devices that have not expired at `now`.
+int unexpiredLockCount(const std::vector<HubRegisteredDevice>& devices, const QDateTime& now);
+// "3 bezette resources gevonden.", "1 bezette resource gevonden.", "Geen bezette tafels of bonnen."
+QString lockedResourcesSummaryText(int count);
+
+// A lock row of the locked resources sheet.
+struct HubLockRowTexts {
+    QString key; // resourceType ":" resourceId
+    QString title;
+    QString subtitle;
+    bool isTable = false;
+    bool operator==(const HubLockRowTexts&) const = default;
+};
+HubLockRowTexts hubLockRowTexts(const HubRegisteredDevice& device, const HubDeviceOpenLockSummary& lock,
+                                const QDateTime& now);
+// Whole minutes until `expiresAt`, 0..9999; "< 1" for 0.
+QString lockMinutesLeftText(const QDateTime& expiresAt, const QDateTime& now);
+// Whole minutes between the last sighting and now, without sign, 1..9999.
+int staleMinutes(const QDateTime& lastSeenAt, const QDateTime& now);
+
+// "Koppelcode 123 456 · geldig tot 14:32" (local time).
+QString pairingCodeLine(const QString& code, const QDateTime& expiresAt);
+// "Koppelvenster open tot 14:32" (local time).
+QString pairingWindowLine(const QDateTime& until);
+
+} // namespace venquil

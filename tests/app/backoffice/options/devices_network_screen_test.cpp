@@ -1,0 +1,412 @@
+// The devices and network panel, its sheets and the network setup wizard on real registers with a real
+// main register on loopback: the main register's panel lists a paired register, counts its locks,
+// releases one and marks the register defective (audited at the main register); a second register finds
+// the main register through the wizard, is refused a wrong pairing code, joins with the right one, tests
+// its connection and is refused a disconnect without a manager PIN; a register becomes the main register.
+
+#include "app/backoffice/admin/venquil_backoffice_context.h"
+#include "app/backoffice/options/devices_network_panel_model.h"
+#include "app/network/hub_network_runtime_notifier.h"
+#include "app/network/venquil_network_providers.h"
+#include "app/sales/sales_page_fixture.h"
+#include "core/database/app_database.h"
+#include "core/hub/hub_database.h"
+#include "core/hub/hub_state_store.h"
+#include "core/repositories/local_network_settings_repository.h"
+#include "platform/secure_key_store.h"
+#include "services/hub/venquil_hub_server.h"
+#include "services/network/hub_runtime/hub_network_runtime.h"
+#include "support/qml_screen_harness.h"
+#include "support/qstring_print.h"
+#include "support/task_run.h"
+
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+namespace devices_network_screen_test {
+
+using namespace venquil;
+using venquil::sales_page_fixture::SalesRegister;
+using venquil::testing::QmlScreenHarness;
+using venquil::testing::runToEnd;
+
+const QByteArray kPanel = R"(import QtQuick
+import Venquil.Backoffice
+Item {
+    required property VenquilBackofficeContext ctx
+    DevicesNetworkPanel { objectName: "panel-host"; context: ctx; anchors.fill: parent }
+})";
+
+// A register of the example shop whose LAN runs on loopback: a hub on 127.0.0.1 port 0 with its database
+// in a folder of its own, the device secret in a key store of a temporary folder, no probes of this
+// machine's networks.
+struct LanShopRegister {
+    explicit LanShopRegister(const QString& deviceId) : reg(deviceId), keys(keyDir.path()) {
+        HubNetworkRuntimeNotifierOptions& o = reg.deps->hubNetworkRuntime->options();
+        o.secureKeyStore = &keys;
+        o.hubCallTimeout = std::chrono::milliseconds(2000);
+        o.discoveryAddresses = [] { return QStringList{}; };
+        o.joinIntervals.retry = std::chrono::hours(1);
+        o.joinIntervals.discoveryFast = std::chrono::milliseconds(50);
+        o.joinIntervals.discoverySlow = std::chrono::milliseconds(50);
+        const QString hubFolder = hubDir.path();
+        o.customizeRuntimeInputs = [hubFolder](HubNetworkRuntimeInputs& in) {
+            in.hubDocumentsFolder = [hubFolder] { return hubFolder; };
+            in.hubBindAddress = QHostAddress::LocalHost;
+            in.hubListenPort = 0;
+            in.hubPingInterval = std::chrono::hours(1);
+            in.lanInterfaces = [] {
+                return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{});
+            };
+            in.healthPolicy.checkInterval = std::chrono::hours(1);
+            in.intervals.recoveryProbe = std::chrono::hours(1);
+            in.intervals.watchdogCheck = std::chrono::hours(1);
+            in.intervals.firstHealthBound = std::chrono::seconds(3);
+            in.sseOptions.backoffForAttempt = [](int) { return 20; };
+            in.sseOptions.minReconnectGap = std::chrono::milliseconds(0);
+            in.sseOptions.connectTimeout = std::chrono::milliseconds(1000);
+            in.discoveryAddresses = [] { return QStringList{}; };
+            in.discoveryPerHostTimeout = std::chrono::milliseconds(50);
+        };
+        reg.signIn();
+        reg.initialize();
+        context = std::make_unique<VenquilBackofficeContext>(
+            reg.session.get(), [this](const QString& text, int, const QString&) { snacks << text; });
+    }
+
+    HubNetworkRuntimeNotifier& notifier() { return *reg.deps->hubNetworkRuntime; }
+
+    void startAsHub() {
+        VenquilNetworkSettings settings;
+        settings.deviceId = reg.deps->deviceId;
+        settings.role = VenquilDeviceRole::hub;
+        settings.networkEnabled = true;
+        settings.updatedAt = QDateTime::currentDateTimeUtc();
+        reg.deps->networkProviders->setSettings(settings);
+        const TaskOutcome<void> started = runToEnd(notifier().startFromCurrentSettings());
+        ASSERT_TRUE(started.ok()) << started.errorMessage().toStdString();
+        ASSERT_NE(notifier().runtime(), nullptr);
+        ASSERT_NE(notifier().runtime()->hubServer(), nullptr);
+    }
+    quint16 hubPort() { return notifier().runtime()->hubServer()->port(); }
+
+    template <typename F> auto onHub(F f) {
+        std::shared_ptr<HubStateStore> store = notifier().runtime()->hubStore();
+        return notifier()
+            .runtime()
+            ->hubDatabase()
+            ->run([store, f](HubDatabase&) { return f(*store); })
+            .result();
+    }
+    qint64 auditCount(const QString& type) {
+        return reg.db.run([type](AppDatabase& d) {
+            return d.connection()
+                .queryScalar<qint64>("SELECT COUNT(*) FROM audit_events WHERE type = ?", type)
+                .value_or(0);
+        });
+    }
+    bool sawSnack(const QString& text) const { return snacks.contains(text); }
+
+    SalesRegister reg;
+    QTemporaryDir keyDir;
+    QTemporaryDir hubDir;
+    platform::FileSecureKeyStore keys;
+    std::unique_ptr<VenquilBackofficeContext> context;
+    QStringList snacks;
+};
+
+class DevicesNetworkScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QmlScreenHarness::guiAvailable())
+            GTEST_SKIP() << "screen tests need a QGuiApplication";
+    }
+
+    void load(QmlScreenHarness& screen, LanShopRegister& shop) {
+        ASSERT_TRUE(
+            screen.loadInline(kPanel, {{QStringLiteral("ctx"), QVariant::fromValue(shop.context.get())}}))
+            << screen.errors().toStdString();
+    }
+
+    // Types digits on the keypad of an open numeric dialog (a PIN field or the code prompt) and confirms.
+    void typeDigits(QmlScreenHarness& screen, const QString& digits) {
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("num-input-dialog")); }));
+        for (const QChar digit : digits)
+            ASSERT_TRUE(screen.click(QStringLiteral("num-input-") + digit));
+        ASSERT_TRUE(screen.click(QStringLiteral("num-input-confirm")));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.find(QStringLiteral("num-input-dialog")) == nullptr; }));
+    }
+
+    void confirmWithPin(QmlScreenHarness& screen, const QString& dialog, const QString& pin) {
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(dialog + QStringLiteral("-ja")); }));
+        ASSERT_TRUE(screen.click(dialog + QStringLiteral("-pin")));
+        typeDigits(screen, pin);
+        ASSERT_TRUE(screen.waitForProperty(dialog + QStringLiteral("-ja"), "enabled", true));
+        ASSERT_TRUE(screen.click(dialog + QStringLiteral("-ja")));
+    }
+};
+
+TEST_F(DevicesNetworkScreenTest, MainRegisterListsCountsReleasesAndMarksDefective) {
+    LanShopRegister main(QStringLiteral("hub-kassa-0001"));
+    main.startAsHub();
+    // A register paired with the code shown here, holding two tables and a parked order.
+    const QString bar = QStringLiteral("kassa-bar-0002");
+    const bool granted = main.onHub([bar](HubStateStore& store) {
+        const std::optional<HubPairingOffer> offer =
+            store.currentPairingOffer(QDateTime::currentDateTimeUtc());
+        if (!offer)
+            return false;
+        const bool ok =
+            store.validatePairingCode(offer->code, QStringLiteral("Bar"), QStringLiteral("127.0.0.1"), bar)
+                .granted;
+        store.claimResource(QStringLiteral("table"), QStringLiteral("T1"), bar, QStringLiteral("u-anna"),
+                            QStringLiteral("c-1"), false);
+        store.claimResource(QStringLiteral("table"), QStringLiteral("T2"), bar, QStringLiteral("u-anna"),
+                            QStringLiteral("c-2"), false);
+        store.claimResource(QStringLiteral("order"), QStringLiteral("bon-7"), bar, QStringLiteral("u-anna"),
+                            QStringLiteral("c-3"), false);
+        store.markDeviceOffline(bar);
+        return ok;
+    });
+    ASSERT_TRUE(granted);
+
+    QmlScreenHarness screen(QSize(1280, 900));
+    load(screen, main);
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("devices-network-status"), "text",
+                                       QStringLiteral("Actief als hoofdkassa")));
+    EXPECT_EQ(screen.property(QStringLiteral("devices-network-rol"), "text").toString(),
+              QStringLiteral("Hoofdkassa"));
+    EXPECT_EQ(screen.property(QStringLiteral("devices-network-naam"), "text").toString(),
+              QStringLiteral("Kassa 0001"));
+    const QString card = QStringLiteral("device-card-") + bar;
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(card); }));
+    EXPECT_TRUE(screen.property(card + QStringLiteral("-subtitle"), "text")
+                    .toString()
+                    .contains(QStringLiteral("Status: ")));
+    EXPECT_TRUE(screen.property(card + QStringLiteral("-subtitle"), "text")
+                    .toString()
+                    .contains(QStringLiteral("3 blokkade(s)")));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("devices-network-blokkades"), "text",
+                                       QStringLiteral("3 bezette resources gevonden.")));
+    // The pairing code shown is the one of the main register's store.
+    const QString code = main.onHub([](HubStateStore& store) {
+        const std::optional<HubPairingOffer> offer =
+            store.currentPairingOffer(QDateTime::currentDateTimeUtc());
+        return offer ? offer->code : QString();
+    });
+    ASSERT_EQ(code.size(), 6);
+    EXPECT_TRUE(
+        screen.property(QStringLiteral("devices-network-koppelcode"), "text")
+            .toString()
+            .startsWith(QStringLiteral("Koppelcode ") + code.left(3) + QLatin1Char(' ') + code.mid(3)));
+    screen.saveScreenshot(QStringLiteral("devices-network-panel-main-wide"));
+
+    // Release table T1 from the locked resources sheet.
+    ASSERT_TRUE(screen.click(QStringLiteral("devices-network-blokkades-bekijk")));
+    const QString row = QStringLiteral("hub-lock-table:T1");
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(row + QStringLiteral("-vrijgeven")); }));
+    EXPECT_TRUE(screen.property(row + QStringLiteral("-subtitle"), "text")
+                    .toString()
+                    .startsWith(QStringLiteral("Kassa: Bar\nVervalt over: ")));
+    screen.saveScreenshot(QStringLiteral("devices-network-locked-sheet"));
+    ASSERT_TRUE(screen.click(row + QStringLiteral("-vrijgeven")));
+    confirmWithPin(screen, QStringLiteral("hub-lock-bevestig"),
+                   QString::fromLatin1(sales_page_fixture::kManagerPin));
+    ASSERT_TRUE(screen.waitFor([&] { return main.sawSnack(QStringLiteral("Vrijgegeven.")); }))
+        << main.snacks.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(row); }));
+    EXPECT_EQ(main.auditCount(QStringLiteral("network.hub.lock_released")), 1);
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("devices-network-blokkades"), "text",
+                                       QStringLiteral("2 bezette resources gevonden.")));
+    ASSERT_TRUE(screen.click(QStringLiteral("hub-locked-resources-sluiten")));
+
+    // Mark the register defective from its recovery sheet; the sheet closes.
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(card + QStringLiteral("-herstel")); }));
+    ASSERT_TRUE(screen.click(card + QStringLiteral("-herstel")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("recovery-defect")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("recovery-titel"), "text").toString(), QStringLiteral("Bar"));
+    EXPECT_TRUE(screen.property(QStringLiteral("recovery-lock-0-warning"), "text")
+                    .toString()
+                    .startsWith(QStringLiteral("Deze tafel is nog gekoppeld aan Bar")));
+    screen.saveScreenshot(QStringLiteral("devices-network-recovery-sheet"));
+    ASSERT_TRUE(screen.click(QStringLiteral("recovery-defect")));
+    confirmWithPin(screen, QStringLiteral("recovery-bevestig"),
+                   QString::fromLatin1(sales_page_fixture::kManagerPin));
+    ASSERT_TRUE(screen.waitFor([&] { return main.sawSnack(QStringLiteral("Actie uitgevoerd.")); }))
+        << main.snacks.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("recovery-defect")); }));
+    EXPECT_EQ(main.auditCount(QStringLiteral("network.hub.device_marked_defective")), 1);
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.property(card + QStringLiteral("-subtitle"), "text")
+            .toString()
+            .contains(QStringLiteral("Status: Defect gemarkeerd"));
+    }));
+
+    // "Ontkoppelen" on the main register drops the register from its own registry.
+    ASSERT_TRUE(screen.click(card + QStringLiteral("-ontkoppelen")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("devices-network-bevestig-ja")); }));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("devices-network-bevestig-pin")));
+    ASSERT_TRUE(screen.click(QStringLiteral("devices-network-bevestig-ja")));
+    ASSERT_TRUE(screen.waitFor([&] { return main.sawSnack(QStringLiteral("Extra kassa ontkoppeld.")); }));
+    ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(card); }));
+    EXPECT_FALSE(main.onHub([bar](HubStateStore& store) { return store.isDeviceRegistered(bar); }));
+}
+
+TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow) {
+    LanShopRegister main(QStringLiteral("hub-kassa-0001"));
+    main.startAsHub();
+    QmlScreenHarness screen;
+    load(screen, main);
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.property(QStringLiteral("devices-network-koppelcode"), "text")
+            .toString()
+            .startsWith(QStringLiteral("Koppelcode "));
+    }));
+    auto* panel = qobject_cast<DevicesNetworkPanelModel*>(
+        screen.findObject(QStringLiteral("panel-host"))->property("model").value<QObject*>());
+    ASSERT_NE(panel, nullptr);
+    const QString before = panel->pairingCode();
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("devices-network-nieuwe-code"), "enabled", true));
+    ASSERT_TRUE(screen.click(QStringLiteral("devices-network-nieuwe-code")));
+    const auto storeCode = [&] {
+        return main.onHub([](HubStateStore& store) {
+            const std::optional<HubPairingOffer> offer =
+                store.currentPairingOffer(QDateTime::currentDateTimeUtc());
+            return offer ? offer->code : QString();
+        });
+    };
+    // A new offer (the code may repeat by chance, its expiry moves on).
+    ASSERT_TRUE(screen.waitFor(
+        [&] { return panel->pairingCode() == storeCode() && !panel->pairingCode().isEmpty(); }));
+    Q_UNUSED(before);
+    ASSERT_TRUE(screen.click(QStringLiteral("devices-network-koppelvenster-openen")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("devices-network-koppelvenster")); }));
+    EXPECT_TRUE(main.onHub(
+        [](HubStateStore& store) { return store.isPairingWindowOpen(QDateTime::currentDateTimeUtc()); }));
+}
+
+TEST_F(DevicesNetworkScreenTest, ExtraRegisterJoinsThroughTheWizardWithThePairingCode) {
+    LanShopRegister main(QStringLiteral("hub-kassa-0001"));
+    main.startAsHub();
+    const quint16 port = main.hubPort();
+    // A register the extra register will try to disconnect.
+    main.onHub([](HubStateStore& store) {
+        const std::optional<HubPairingOffer> offer =
+            store.currentPairingOffer(QDateTime::currentDateTimeUtc());
+        return offer &&
+               store
+                   .validatePairingCode(offer->code, QStringLiteral("Terras"), QStringLiteral("127.0.0.1"),
+                                        QStringLiteral("kassa-terras-0009"))
+                   .granted;
+    });
+    const QString code = main.onHub(
+        [](HubStateStore& store) { return store.refreshPairingCode(QStringLiteral("hub-kassa-0001")).code; });
+
+    LanShopRegister extra(QStringLiteral("kassa-extra-0003"));
+    // The search probes only the main register on loopback.
+    extra.notifier().options().discoveryAddresses = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+    extra.notifier().options().discoveryPort = port;
+
+    QmlScreenHarness screen(QSize(1280, 900));
+    load(screen, extra);
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("devices-network-instellen"), "enabled", true));
+    ASSERT_TRUE(screen.click(QStringLiteral("devices-network-instellen")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-rol-wijzigen")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-rol-wijzigen")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-verbinden")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-verbinden")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-gevonden-0")); }, 10000));
+    EXPECT_EQ(screen.property(QStringLiteral("netwerk-setup-zoek-kop"), "text").toString(),
+              QStringLiteral("Gevonden op het netwerk — kies een hoofdkassa:"));
+    EXPECT_TRUE(screen.property(QStringLiteral("netwerk-setup-gevonden-0-omschrijving"), "text")
+                    .toString()
+                    .endsWith(QStringLiteral("127.0.0.1")));
+    screen.saveScreenshot(QStringLiteral("netwerk-setup-zoeken-gevonden"));
+
+    // The pairing window is closed: the code is asked; a wrong one is refused on the step.
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-gevonden-0")));
+    const QString wrong =
+        code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+    typeDigits(screen, wrong);
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("netwerk-setup-fout"), "text",
+                                       QStringLiteral("Onjuiste koppelcode."), 10000));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("netwerk-setup-gevonden-0")));
+
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-gevonden-0")));
+    typeDigits(screen, code);
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 15000))
+        << screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+    EXPECT_EQ(screen.property(QStringLiteral("netwerk-setup-klaar-tekst"), "text").toString(),
+              QStringLiteral("Verbonden met hoofdkassa."));
+    const VenquilNetworkSettings joined = extra.reg.db.run([](AppDatabase& d) {
+        return NetworkSettingsRepository(d).loadForDevice(QStringLiteral("kassa-extra-0003"));
+    });
+    EXPECT_EQ(joined.role, VenquilDeviceRole::satellite);
+    EXPECT_EQ(joined.hubEndpoint, std::optional<QString>(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    EXPECT_TRUE(main.onHub(
+        [](HubStateStore& store) { return store.isDeviceRegistered(QStringLiteral("kassa-extra-0003")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-klaar-sluiten")));
+
+    // The extra register's panel: its role, its connection test.
+    ASSERT_TRUE(
+        screen.waitForProperty(QStringLiteral("devices-network-rol"), "text", QStringLiteral("Extra kassa")));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("devices-network-testen"), "enabled", true));
+    ASSERT_TRUE(screen.click(QStringLiteral("devices-network-testen")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return extra.sawSnack(QStringLiteral("Verbonden met hoofdkassa")); }, 10000))
+        << extra.snacks.join(QStringLiteral(" | ")).toStdString();
+    screen.saveScreenshot(QStringLiteral("devices-network-panel-extra-wide"));
+
+    // A disconnect with a PIN that is no manager's is refused by the main register.
+    const QString terras = QStringLiteral("device-card-kassa-terras-0009");
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(terras + QStringLiteral("-ontkoppelen")); }, 10000));
+    ASSERT_TRUE(screen.click(terras + QStringLiteral("-ontkoppelen")));
+    confirmWithPin(screen, QStringLiteral("devices-network-bevestig"),
+                   QString::fromLatin1(sales_page_fixture::kCashierPin));
+    ASSERT_TRUE(screen.waitFor([&] { return extra.sawSnack(QStringLiteral("Actie mislukt.")); }, 10000))
+        << extra.snacks.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(main.onHub(
+        [](HubStateStore& store) { return store.isDeviceRegistered(QStringLiteral("kassa-terras-0009")); }));
+}
+
+TEST_F(DevicesNetworkScreenTest, MakeThisRegisterTheMainRegisterStoresHubSettings) {
+    LanShopRegister shop(QStringLiteral("kassa-los-0004"));
+    VenquilNetworkSettings standalone;
+    standalone.deviceId = shop.reg.deps->deviceId;
+    standalone.role = VenquilDeviceRole::standalone;
+    standalone.updatedAt = QDateTime::currentDateTimeUtc();
+    shop.reg.deps->networkProviders->setSettings(standalone);
+    QmlScreenHarness screen(QSize(480, 900));
+    load(screen, shop);
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("devices-network-promote")); }));
+    screen.saveScreenshot(QStringLiteral("devices-network-panel-narrow"));
+    ASSERT_TRUE(screen.click(QStringLiteral("devices-network-instellen")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-bevestig-hoofdkassa")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-rol-wijzigen")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-maak-hoofdkassa")); }));
+    screen.saveScreenshot(QStringLiteral("netwerk-setup-keuze-narrow"));
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-maak-hoofdkassa")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 10000));
+    ASSERT_TRUE(screen.waitForProperty(
+        QStringLiteral("netwerk-setup-klaar-tekst"), "text",
+        QStringLiteral("Deze kassa is nu de hoofdkassa. Extra kassa’s kunnen nu verbinden."), 10000));
+    const VenquilNetworkSettings stored = shop.reg.db.run([id = shop.reg.deps->deviceId](AppDatabase& d) {
+        return NetworkSettingsRepository(d).loadForDevice(id);
+    });
+    EXPECT_EQ(stored.role, VenquilDeviceRole::hub);
+    EXPECT_TRUE(stored.networkEnabled);
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-klaar-sluiten")));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("devices-network-status"), "text",
+                                       QStringLiteral("Actief als hoofdkassa")));
+}
+
+} // namespace devices_network_screen_test

@@ -1,0 +1,120 @@
+// The texts and rules of the devices panel and its sheets: status per role, device cards and their
+// buttons, the held-lock count, lock rows with their minutes and the pairing code line.
+
+#include "app/backoffice/options/devices_network_texts.h"
+#include "app/backoffice/options/network_setup_wizard_model.h"
+#include "support/qstring_print.h"
+
+#include <gtest/gtest.h>
+
+namespace devices_network_texts_test {
+
+using namespace venquil;
+
+const QDateTime kNow = QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
+
+HubRegisteredDevice device(const char* id, HubDeviceConnectionStatus status, bool isHub = false) {
+    HubRegisteredDevice d;
+    d.deviceId = QString::fromLatin1(id);
+    d.displayName = QStringLiteral("Bar");
+    d.isHub = isHub;
+    d.connectionStatus = status;
+    d.lastSeenAt = kNow.addSecs(-30);
+    return d;
+}
+
+TEST(DevicesNetworkTexts, StatusLabelPerRoleAndStatus) {
+    EXPECT_EQ(devicesNetworkRole(std::nullopt), VenquilDeviceRole::hub);
+    EXPECT_EQ(devicesNetworkRoleText(VenquilDeviceRole::satellite), QStringLiteral("Extra kassa"));
+    EXPECT_EQ(devicesNetworkRoleText(VenquilDeviceRole::standalone), QStringLiteral("Hoofdkassa"));
+    const struct {
+        VenquilDeviceRole role;
+        NetworkUiStatus status;
+        const char* text;
+    } rows[] = {
+        {VenquilDeviceRole::hub, NetworkUiStatus::hubDisconnected, "Actief als hoofdkassa"},
+        {VenquilDeviceRole::satellite, NetworkUiStatus::hubConnected, "Verbonden met hoofdkassa"},
+        {VenquilDeviceRole::satellite, NetworkUiStatus::emergencyMode,
+         "Noodmodus actief. Verkopen kan doorgaan."},
+        {VenquilDeviceRole::satellite, NetworkUiStatus::hubDisconnected, "Hoofdkassa niet bereikbaar"},
+        {VenquilDeviceRole::standalone, NetworkUiStatus::standalone, "Alleen deze kassa"},
+        {VenquilDeviceRole::satellite, NetworkUiStatus::sessionRevoked, "Alleen deze kassa"},
+        {VenquilDeviceRole::satellite, NetworkUiStatus::protocolMismatch,
+         "Netwerkversie komt niet overeen. Werk beide kassa’s bij."},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(devicesNetworkStatusLabel(row.role, row.status), QString::fromUtf8(row.text)) << row.text;
+}
+
+TEST(DevicesNetworkTexts, DeviceCardSubtitleAndButtons) {
+    HubRegisteredDevice bar = device("kassa-bar", HubDeviceConnectionStatus::online);
+    bar.lastKnownIp = QStringLiteral("192.168.1.21");
+    EXPECT_EQ(hubDeviceCardSubtitle(bar), QStringLiteral("Extra kassa  ·  192.168.1.21\nStatus: Online"));
+    bar.openLocks.push_back({QStringLiteral("table"), QStringLiteral("T5"), kNow.addSecs(-60)});
+    bar.activeUserId = QStringLiteral("u-1");
+    bar.activeUserDisplayName = QStringLiteral("Anna");
+    EXPECT_EQ(
+        hubDeviceCardSubtitle(bar),
+        QStringLiteral("Extra kassa  ·  192.168.1.21\nStatus: Online  ·  1 blokkade(s)\nGebruiker: Anna"));
+
+    const struct {
+        HubRegisteredDevice device;
+        bool canManage;
+        const char* own;
+        HubDeviceCardButtons buttons;
+    } rows[] = {
+        {bar, true, "hub", {true, true, false}},
+        {bar, false, "hub", {false, false, false}},
+        {device("kassa-oud", HubDeviceConnectionStatus::offline), true, "hub", {true, true, true}},
+        {device("kassa-oud", HubDeviceConnectionStatus::stale), true, "kassa-oud", {true, true, false}},
+        {device("kassa-x", HubDeviceConnectionStatus::online), true, "hub", {false, true, false}},
+        {device("hub", HubDeviceConnectionStatus::offline, true), true, "kassa-x", {false, false, true}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(hubDeviceCardButtons(row.device, row.canManage, QString::fromLatin1(row.own)), row.buttons)
+            << row.device.deviceId.toStdString();
+}
+
+TEST(DevicesNetworkTexts, LockCountRowsAndMinutes) {
+    HubRegisteredDevice bar = device("kassa-bar", HubDeviceConnectionStatus::stale);
+    bar.openLocks = {{QStringLiteral("table"), QStringLiteral("T5"), kNow.addSecs(-1)},
+                     {QStringLiteral("table"), QStringLiteral("T6"), kNow.addSecs(30)},
+                     {QStringLiteral("order"), QStringLiteral("o-9"), kNow.addSecs(600)}};
+    EXPECT_EQ(unexpiredLockCount({bar}, kNow), 2);
+    EXPECT_EQ(lockedResourcesSummaryText(3), QStringLiteral("3 bezette resources gevonden."));
+    EXPECT_EQ(lockedResourcesSummaryText(1), QStringLiteral("1 bezette resource gevonden."));
+    EXPECT_EQ(lockedResourcesSummaryText(0), QStringLiteral("Geen bezette tafels of bonnen."));
+
+    const HubLockRowTexts table = hubLockRowTexts(bar, bar.openLocks[1], kNow);
+    EXPECT_EQ(table, (HubLockRowTexts{QStringLiteral("table:T6"), QStringLiteral("Tafel T6"),
+                                      QStringLiteral("Kassa: Bar\nVervalt over: < 1 min"), true}));
+    const HubLockRowTexts order = hubLockRowTexts(bar, bar.openLocks[2], kNow);
+    EXPECT_EQ(order.title, QStringLiteral("Geparkeerde bon"));
+    EXPECT_EQ(order.subtitle, QStringLiteral("Kassa: Bar\nBon-ID: o-9\nVervalt over: 10 min"));
+    EXPECT_EQ(lockMinutesLeftText(kNow.addDays(30), kNow), QStringLiteral("9999"));
+
+    EXPECT_EQ(staleMinutes(kNow.addSecs(-30), kNow), 1);
+    EXPECT_EQ(staleMinutes(kNow.addSecs(-600), kNow), 10);
+    EXPECT_EQ(staleMinutes(kNow.addSecs(600), kNow), 10);
+    EXPECT_EQ(staleMinutes(kNow.addDays(-30), kNow), 9999);
+}
+
+TEST(DevicesNetworkTexts, PairingLinesAndFoundDescriptions) {
+    // 14:32 local time (UTC+1 in winter).
+    const QDateTime until = QDateTime(QDate(2026, 3, 2), QTime(13, 32), Qt::UTC);
+    EXPECT_EQ(pairingCodeLine(QStringLiteral("123456"), until),
+              QStringLiteral("Koppelcode 123 456 · geldig tot 14:32"));
+    EXPECT_EQ(pairingWindowLine(until), QStringLiteral("Koppelvenster open tot 14:32"));
+
+    HubDiscoverResult found;
+    found.baseUrl = QStringLiteral("http://192.168.1.20:8765");
+    EXPECT_EQ(hoofdkassaOmschrijving(found), QStringLiteral("192.168.1.20"));
+    found.tenantDisplayName = QStringLiteral(" Bakkerij ");
+    found.locationDisplayName = QStringLiteral("Centrum");
+    EXPECT_EQ(hoofdkassaOmschrijving(found), QStringLiteral("Bakkerij · Centrum · 192.168.1.20"));
+    HubDiscoverResult odd;
+    odd.baseUrl = QStringLiteral("geen adres");
+    EXPECT_EQ(hoofdkassaOmschrijving(odd), QStringLiteral("geen adres"));
+}
+
+} // namespace devices_network_texts_test
