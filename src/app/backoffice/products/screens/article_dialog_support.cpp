@@ -4,7 +4,13 @@
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/controls/venquil_dialog_host.h"
 #include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "services/portal_sync/portal_sync_service.h"
+#include "services/runtime/task_outcome.h"
+
+#include <QPointer>
 
 namespace venquil {
 
@@ -18,10 +24,48 @@ void ArticleDialogEnvironment::refreshProductGrid() const {
 }
 
 namespace {
+
+// The register's portal sync as the article pages' portal link.
+class PortalSyncArticleCatalogPortal final : public ArticleCatalogPortal {
+public:
+    explicit PortalSyncArticleCatalogPortal(PortalSyncService& portal) : _portal(&portal) {}
+
+    void updateRevenueGroupPrintCategory(QString groupId, std::optional<QString> printCategoryId) override {
+        if (!_portal)
+            return;
+        runUnawaited<void>(
+            _portal->updateRevenueGroupPrintCategory(groupId, printCategoryId), [](const QString& message) {
+                vlog(QStringLiteral("portal_sync.revenue_group_print_category failed: ") + message);
+            });
+    }
+
+    QCoro::Task<PrijsniveausKoppeling> koppelPrijsniveaus() override {
+        const QPointer<PortalSyncService> portal = _portal;
+        if (!portal)
+            co_return PrijsniveausKoppeling{};
+        auto linking = asOutcome([&portal] { return portal->koppelPrijsniveaus(); });
+        const TaskOutcome<bool> linked = co_await linking;
+        if (!linked || !portal)
+            co_return PrijsniveausKoppeling{};
+        co_return PrijsniveausKoppeling{linked.value(), portal->priceLevelRenamesApplied()};
+    }
+
+private:
+    QPointer<PortalSyncService> _portal;
+};
+
+// By default the session's portal sync; none on a register without one (the demonstration register makes no
+// cloud calls).
+std::shared_ptr<ArticleCatalogPortal> portalSyncLink(PosShellSession& session) {
+    PortalSyncService* portal = session.dependencies().portalSync.get();
+    return portal ? std::make_shared<PortalSyncArticleCatalogPortal>(*portal) : nullptr;
+}
+
 ArticleCatalogPortalFactory& portalFactory() {
-    static ArticleCatalogPortalFactory factory;
+    static ArticleCatalogPortalFactory factory = portalSyncLink;
     return factory;
 }
+
 } // namespace
 
 void setArticleCatalogPortalFactory(ArticleCatalogPortalFactory factory) {
