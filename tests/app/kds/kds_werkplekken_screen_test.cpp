@@ -8,6 +8,7 @@
 #include "support/task_run.h"
 
 #include <QQuickItem>
+#include <QQuickView>
 
 #include <gtest/gtest.h>
 
