@@ -10,6 +10,7 @@
 #include "core/repositories/print_document_repository.h"
 #include "core/repositories/report_journal_repository.h"
 #include "services/email/api_core_email_delivery_provider.h"
+#include "services/runtime/task_outcome.h"
 #include "support/fake_customer_api.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"
@@ -81,12 +82,20 @@ protected:
                         const QString& address = "  gast@example.com ") {
         QueueEmailReceiptCommandExecutor executor(kTenant, "loc-1", "device-1", db.database(),
                                                   p ? p->config() : ApiCoreEmailConfig{}, p);
-        try {
-            return QCoro::waitFor(
-                executor.execute(QueueEmailReceiptCommand{metadata("cmd-b"), saleId, address}));
-        } catch (const PosShellStateError& error) {
-            return QString::fromUtf8(error.what());
-        }
+        // The refusal is caught inside the task: waitFor does not hand back an error thrown after a wait.
+        const auto wrapped = [](QueueEmailReceiptCommandExecutor& e,
+                                QueueEmailReceiptCommand c) -> QCoro::Task<QString> {
+            auto running = asOutcome<PosShellStateError>(e.execute(std::move(c)));
+            const TaskOutcome<QString> outcome = co_await running;
+            if (outcome.ok())
+                co_return outcome.value();
+            QString message = outcome.errorMessage();
+            if (message.startsWith(QStringLiteral("Bad state: ")))
+                message = message.mid(11);
+            co_return message;
+        };
+        return QCoro::waitFor(
+            wrapped(executor, QueueEmailReceiptCommand{metadata("cmd-b"), saleId, address}));
     }
     std::vector<JournalRow> rows() {
         return db.run([](AppDatabase& d) {
@@ -127,9 +136,17 @@ protected:
         db.run([](AppDatabase& d) { d.connection().execute("DELETE FROM email_delivery_journal"); });
     }
 
+    // Every later request of a route gets this answer.
+    void answer(const QString& path, CannedResponse response) {
+        answers[path] = response;
+        api.respondWith("POST", path,
+                        [this, path](const venquil::testing::RecordedRequest&) { return answers[path]; });
+    }
+
     venquil::testing::TempAppDatabase db;
     QNetworkAccessManager network;
     FakeCustomerApi api;
+    QMap<QString, CannedResponse> answers;
 };
 
 TEST_F(QueueEmailDeliveryTest, EachAnswerOfTheApiGivesItsReportJournalRow) {
@@ -162,7 +179,7 @@ TEST_F(QueueEmailDeliveryTest, EachAnswerOfTheApiGivesItsReportJournalRow) {
         SCOPED_TRACE(c.name);
         clearJournal();
         api.clearRequests();
-        api.respond("POST", "/customer/v1/email/report", c.response);
+        answer("/customer/v1/email/report", c.response);
         const CommandResult<QString> result = mailReport(&p);
         EXPECT_EQ(result.isSuccess(), c.ok);
         if (!c.ok) {
@@ -197,7 +214,7 @@ TEST_F(QueueEmailDeliveryTest, EachAnswerOfTheApiGivesItsReportJournalRow) {
 
 TEST_F(QueueEmailDeliveryTest, TheReceiptEmailJournalsEveryOutcome) {
     auto p = provider();
-    api.respond("POST", "/customer/v1/email/receipt", CannedResponse{201, ""});
+    answer("/customer/v1/email/receipt", CannedResponse{201, ""});
     const QString id = mailReceipt(&p);
     auto journal = rows();
     ASSERT_EQ(journal.size(), 1u);
@@ -211,8 +228,8 @@ TEST_F(QueueEmailDeliveryTest, TheReceiptEmailJournalsEveryOutcome) {
     EXPECT_EQ(body["payloadJson"], "geen json"); // not JSON: sent as a JSON string
 
     clearJournal();
-    api.respond("POST", "/customer/v1/email/receipt",
-                CannedResponse{422, R"({"errorCode":"email.invalid_recipient","message":"Ongeldig adres"})"});
+    answer("/customer/v1/email/receipt",
+           CannedResponse{422, R"({"errorCode":"email.invalid_recipient","message":"Ongeldig adres"})"});
     EXPECT_EQ(mailReceipt(&p), "email.invalid_recipient: Ongeldig adres");
     journal = rows();
     ASSERT_EQ(journal.size(), 1u);
@@ -221,7 +238,7 @@ TEST_F(QueueEmailDeliveryTest, TheReceiptEmailJournalsEveryOutcome) {
     EXPECT_EQ(journal[0].lastError, "email.invalid_recipient: Ongeldig adres");
 
     clearJournal();
-    api.respond("POST", "/customer/v1/email/receipt", CannedResponse{500, "kapot", "text/plain"});
+    answer("/customer/v1/email/receipt", CannedResponse{500, "kapot", "text/plain"});
     EXPECT_EQ(mailReceipt(&p), "email.api_http_500: kapot");
     EXPECT_EQ(rows().at(0).lastError, "email.api_http_500: kapot");
 
@@ -234,8 +251,8 @@ TEST_F(QueueEmailDeliveryTest, TheReceiptEmailJournalsEveryOutcome) {
 }
 
 TEST_F(QueueEmailDeliveryTest, ATimeOutIsATransportErrorAndNoConfigurationOrPortalLinkFailsWithARow) {
-    api.respond("POST", "/customer/v1/email/report", CannedResponse{200, "", "application/json", true});
-    api.respond("POST", "/customer/v1/email/receipt", CannedResponse{200, "", "application/json", true});
+    answer("/customer/v1/email/report", CannedResponse{200, "", "application/json", true});
+    answer("/customer/v1/email/receipt", CannedResponse{200, "", "application/json", true});
     auto slow = provider(300);
     const CommandResult<QString> timedOut = mailReport(&slow);
     ASSERT_TRUE(timedOut.isFailure());

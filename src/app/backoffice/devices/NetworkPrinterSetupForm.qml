@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Venquil.Theme
 import Venquil.Controls
 import Venquil.Backoffice
@@ -129,7 +130,7 @@ Item {
                 title: "Kassalade"
                 SettingsDropDown {
                     objectName: "cash-drawer-printer-dropdown"
-                    label: "\u{1F513} Kassalade aangesloten op"
+                    label: "Kassalade aangesloten op"
                     help: "Selecteer de printer waarop de kassalade is aangesloten. Bij een contante betaling wordt automatisch het ESC/POS lade-open signaal gestuurd."
                     enabled: root.editable
                     options: root.form ? root.form.drawerItems : []
@@ -213,7 +214,7 @@ Item {
     Popup {
         id: searchDialog
         objectName: "printer-zoek-dialoog"
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         modal: true
         visible: root.form !== null && root.form.dialogKind !== ""
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape

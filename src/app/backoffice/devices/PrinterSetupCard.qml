@@ -61,7 +61,7 @@ Rectangle {
             FlatButton {
                 id: removeButton
                 objectName: "printer-verwijderen-" + root.index
-                text: "\u{1F5D1}"
+                text: "\u2715"
                 enabled: root.card.removeEnabled
                 ToolTip.visible: hovered
                 ToolTip.text: "Verwijderen"
@@ -107,7 +107,7 @@ Rectangle {
             visible: root.card.transport === "windows"
             SettingsDropDown {
                 objectName: "windows-printer-" + root.index
-                label: "\u2399 Windows printer"
+                label: "Windows printer"
                 enabled: root.editable
                 options: {
                     const list = [{"value": "", "label": "Selecteer een printer\u2026"}]
@@ -187,7 +187,7 @@ Rectangle {
             }
             SecondaryButton {
                 objectName: "zoek-poorten-" + root.index
-                text: (root.form && root.form.discovering ? "\u231B" : "\u2301") + "  Zoek poorten"
+                text: (root.form && root.form.discovering ? "\u231B  " : "") + "Zoek poorten"
                 enabled: root.editable && !root.form.discovering
                 onClicked: root.form.runSerialDiscovery(root.index)
             }
@@ -199,7 +199,7 @@ Rectangle {
             spacing: 6
             visible: root.card.transport === "sunmi_internal"
             Label {
-                text: "\u2399 Ingebouwde Sunmi-printer"
+                text: "Ingebouwde Sunmi-printer"
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSizeDetail
                 color: Theme.mutedText
@@ -237,7 +237,7 @@ Rectangle {
             }
             SecondaryButton {
                 objectName: "zoek-usb-" + root.index
-                text: "\u2301  Zoek USB-printers"
+                text: "Zoek USB-printers"
                 enabled: root.editable && !root.form.discovering
                 onClicked: root.form.runUsbDiscovery(root.index)
             }
@@ -304,7 +304,7 @@ Rectangle {
                     objectName: "printer-poort-" + root.index
                     width: 130
                     label: "Poort"
-                    clearable: false
+                    clearable: true
                     enabled: root.editable
                     controller: PosTextController {
                         text: root.card.port
@@ -314,7 +314,7 @@ Rectangle {
             }
             SecondaryButton {
                 objectName: "zoek-netwerk-" + root.index
-                text: (root.form && root.form.discovering ? "\u231B" : "\u2315") + "  Zoek op netwerk"
+                text: (root.form && root.form.discovering ? "\u231B  " : "") + "Zoek op netwerk"
                 enabled: root.editable && !root.form.discovering
                 onClicked: root.form.runDiscovery(root.index)
             }
@@ -334,7 +334,7 @@ Rectangle {
             spacing: 16
             SecondaryButton {
                 objectName: "test-afdruk-" + root.index
-                text: "\u2399  Test afdruk"
+                text: "Test afdruk"
                 onClicked: root.form.testPrint(root.index)
             }
             Label {

@@ -44,7 +44,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.margins: 12
-            text: "\u2399  Afdrukbuffer beheren"
+            text: "Afdrukbuffer beheren"
             onClicked: page.openPrintBuffer()
         }
         NetworkPrinterSetupForm {

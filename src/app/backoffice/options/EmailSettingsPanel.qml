@@ -242,7 +242,7 @@ Flickable {
             }
             PrimaryButton {
                 objectName: "email-settings-save"
-                text: (panel.saving ? "\u231B" : "\u{1F4BE}") + "  Opslaan"
+                text: (panel.saving ? "\u231B  " : "") + "Opslaan"
                 enabled: panel.canManage && !panel.saving
                 onClicked: panel.save()
             }

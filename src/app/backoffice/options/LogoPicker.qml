@@ -36,7 +36,7 @@ Row {
             objectName: root.key + "-icon"
             anchors.centerIn: parent
             visible: root.path === "" || !root.previewOk
-            text: root.path === "" ? "\u{1F5BC}" : "\u2BBF"
+            text: root.path === "" ? "\u25A1" : "\u2715"
             font.pixelSize: 28
             color: Theme.mutedText
         }
@@ -58,7 +58,7 @@ Row {
             spacing: 8
             SecondaryButton {
                 objectName: root.key + "-kiezen"
-                text: "\u2B71  Kiezen"
+                text: "Kiezen"
                 enabled: root.enabled
                 onClicked: root.pick()
             }

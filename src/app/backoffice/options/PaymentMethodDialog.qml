@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Venquil.Theme
 import Venquil.Backoffice
 
@@ -10,7 +11,7 @@ Popup {
     objectName: "payment-method-dialog"
     property PaymentMethodDialogModel dialog: null
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     modal: true
     visible: dialog !== null
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Venquil.Theme
 import Venquil.Backoffice
 
@@ -96,7 +97,7 @@ Item {
                     delegate: SecondaryButton {
                         required property var modelData
                         objectName: "payment-method-delete-" + modelData.id
-                        text: "\u{1F5D1}  " + modelData.label
+                        text: modelData.label
                         onClicked: panel.confirmDelete(modelData.id)
                     }
                 }
@@ -110,7 +111,7 @@ Item {
 
     Popup {
         objectName: "payment-method-delete-dialog"
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         modal: true
         visible: panel.deleteQuestion !== ""
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape

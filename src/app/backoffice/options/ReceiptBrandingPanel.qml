@@ -144,7 +144,7 @@ Item {
 
             PrimaryButton {
                 objectName: "options-receipt-save"
-                text: (panel.saving ? "\u231B" : "\u{1F4BE}") + "  Opslaan"
+                text: (panel.saving ? "\u231B  " : "") + "Opslaan"
                 enabled: panel.canManage && !panel.saving
                 onClicked: panel.save()
             }

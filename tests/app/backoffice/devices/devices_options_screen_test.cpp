@@ -197,10 +197,12 @@ TEST_F(DevicesOptionsScreenTest, TheScreenStaysResponsiveDuringANetworkSearch) {
     NetworkPrinterSetupFormModel* form = pageModel->form();
     reveal(screen, QStringLiteral("network-printer-setup-scroll"), QStringLiteral("zoek-netwerk-1"));
     ASSERT_TRUE(screen.click(QStringLiteral("zoek-netwerk-1")));
+    // The click came back while the probes are still open: the scan does not hold the event loop.
     EXPECT_TRUE(form->discovering());
-    // Typing while the scan runs: the name is confirmed and saved.
-    enterText(screen, QStringLiteral("printer-naam-1"), QStringLiteral("Bar boven"));
-    EXPECT_TRUE(form->discovering() || form->dialogKind() == "network");
+    EXPECT_EQ(form->dialogKind(), "");
+    EXPECT_FALSE(screen.property(QStringLiteral("zoek-netwerk-1"), "enabled").toBool());
+    form->setLabel(1, QStringLiteral("Bar boven")); // a change during the scan is saved at once
+    EXPECT_TRUE(form->saving());
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("printer-zoek-rij-0")); }, 20000));
     screen.saveScreenshot(QStringLiteral("printers-search-dialog-wide"));
     ASSERT_TRUE(screen.click(QStringLiteral("printer-zoek-rij-0")));

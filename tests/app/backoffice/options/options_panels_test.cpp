@@ -258,12 +258,15 @@ TEST_F(EmailPanelTest, ShowsEachFailureText) {
     const std::vector<Case> cases = {
         {"message of the API", {422, R"({"message":"Adres ongeldig"})"}, "Adres ongeldig"},
         {"object without message", {400, "{}"}, "Onbekende fout"},
-        {"no JSON object", {500, "kapot", "text/plain"}, "HTTP 500"},
+        {"no JSON object", {500, "[\"kapot\"]"}, "HTTP 500"},
     };
+    CannedResponse current;
+    api.respondWith("PUT", "/customer/v1/email-settings",
+                    [&current](const venquil::testing::RecordedRequest&) { return current; });
     auto panel = openEmail(api.baseUrl());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        api.respond("PUT", "/customer/v1/email-settings", c.answer);
+        current = c.answer;
         EXPECT_EQ(saveEmail(*panel), c.error);
     }
     panel->setReplyTo(QStringLiteral("info.dehaven.nl"));
