@@ -112,6 +112,7 @@
 #include "services/printing/print_event_publisher.h"
 #include "services/printing/print_orchestrator.h"
 #include "services/printing/print_retry_pump.h"
+#include "services/printing/printer_config_backup.h"
 #include "services/printing/serial_print_adapter.h"
 #include "services/printing/windows_spooler_print_adapter.h"
 #include "services/runtime/task_future.h"
@@ -438,8 +439,10 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.voorraadNaarHoofdkassa = std::make_unique<VoorraadNaarHoofdkassa>(
         database, *d.productAvailability, [deviceId] { return deviceId; }, ids, clock, tenantId, locationId);
 
-    if (customerApiBaseUrl)
+    if (customerApiBaseUrl) {
         d.customerApi = std::make_unique<CustomerApiClient>(*customerApiBaseUrl, deviceId, tenantId);
+        d.printerConfigBackup = std::make_shared<CustomerApiPrinterConfigBackup>(*d.customerApi);
+    }
 
     d.giftCardRepository = std::make_unique<GiftCardRepository>(database);
     d.giftCards = std::make_unique<GiftCardService>(database);

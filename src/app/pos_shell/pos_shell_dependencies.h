@@ -90,6 +90,7 @@ class PrintRequestedEventSubscriber;
 class PrintRetryPump;
 class PrintRoutingSettingsRepository;
 class PrintTargetRepository;
+class PrinterConfigBackupPort;
 class ProductAvailabilityRepository;
 class ProductBarcodeRepository;
 class ProductCustomizationQuery;
@@ -336,6 +337,8 @@ struct PosShellDependencies {
     std::unique_ptr<FiscalJournalCloudShipper> fiscalJournalShipper;
     // A client of the customer API; null without a customer API address.
     std::unique_ptr<CustomerApiClient> customerApi;
+    // The portal's copy of the printer set-up, over `customerApi`; null without one.
+    std::shared_ptr<PrinterConfigBackupPort> printerConfigBackup;
     // The accounts-receivable push (also in the process-wide slot); null without an address.
     std::shared_ptr<CustomerArCloudPush> customerArCloudPush;
     // Set by the sales session controller; the outbox processor's figures go there when set.

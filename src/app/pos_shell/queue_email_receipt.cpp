@@ -3,6 +3,7 @@
 #include "app/pos_shell/pos_shell_error_text.h"
 #include "core/database/app_database.h"
 #include "core/domain/print_entries.h"
+#include "core/email/email_delivery_journal.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/email_delivery_journal_repository.h"
 #include "core/repositories/print_document_repository.h"
@@ -19,19 +20,6 @@ namespace queue_email_receipt_detail {
 
 [[noreturn]] void refuseEmail(const QString& code, const QString& message) {
     throw PosShellStateError(code + QStringLiteral(": ") + message);
-}
-
-// The structured receipt the server composes the e-mail from: the sale and the stored receipt document.
-Json receiptEmailPayload(const QString& saleId, const PrintDocumentEntry& document) {
-    Json payload = Json::object();
-    payload["saleId"] = saleId;
-    payload["printDocumentId"] = document.id;
-    const Json receipt = Json::parse(document.payloadJson.toStdString(), nullptr, false);
-    if (receipt.is_discarded())
-        payload["receipt"] = document.payloadJson;
-    else
-        payload["receipt"] = receipt;
-    return payload;
 }
 
 } // namespace queue_email_receipt_detail
@@ -54,43 +42,41 @@ QCoro::Task<QString> QueueEmailReceiptCommandExecutor::execute(QueueEmailReceipt
         return PrintDocumentRepository(d).findLatestByReferenceIdAndType(QStringLiteral("receipt"), saleId);
     });
     const std::optional<PrintDocumentEntry> document = co_await finding;
-    if (!document)
+    if (!document || document->type != QLatin1String("receipt"))
         refuseEmail(QStringLiteral("validation.related_record_not_found"),
-                    QStringLiteral("Geen bon gevonden voor deze verkoop."));
-    if (!_provider || !_config.canSubmit())
-        refuseEmail(QStringLiteral("email.config_missing"),
-                    QStringLiteral("E-mail is op deze kassa niet geconfigureerd."));
+                    QStringLiteral("Geen kassabon-snapshot gevonden voor deze verkoop."));
 
-    EmailDeliveryJournalEntry row;
-    row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    row.provider = QStringLiteral("api_core");
-    row.purpose = QStringLiteral("receipt");
-    row.referenceId = saleId;
+    EmailDeliveryJournalEntry row = EmailDeliveryJournal::pendingRow(
+        QStringLiteral("customer_receipt_email"), saleId, QStringLiteral("Venquil kassabon (queued)"),
+        command.metadata.createdAt);
     row.printDocumentId = document->id;
     row.toAddress = address;
-    row.subject = QStringLiteral("Bon");
-    row.status = QStringLiteral("queued");
-    row.attempts = 0;
-    row.createdAt = command.metadata.createdAt;
-    row.updatedAt = command.metadata.createdAt;
     auto journalling =
         _database.run([row](AppDatabase& d) { EmailDeliveryJournalRepository(d).upsert(row); });
     co_await journalling;
 
+    if (!_provider || !_config.canSubmit()) {
+        const EmailDeliveryJournalEntry failed = EmailDeliveryJournal::attempted(
+            row, false, std::nullopt, QString::fromUtf8(EmailDeliveryJournal::kConfigMissingError));
+        auto recording =
+            _database.run([failed](AppDatabase& d) { EmailDeliveryJournalRepository(d).upsert(failed); });
+        co_await recording;
+        refuseEmail(
+            QStringLiteral("email.config_missing"),
+            QStringLiteral("E-mailqueue niet geconfigureerd (api_core base-url). Offline verkoop blijft "
+                           "geldig."));
+    }
+
     auto submitting = _provider->submitQueuedEmail(
         EmailChannel::receipt, _tenantId, _locationId, _deviceId, command.metadata.commandId,
-        receiptEmailPayload(saleId, *document), address, document->id, std::nullopt);
+        EmailDeliveryJournal::decodedPayload(document->payloadJson), address, document->id, std::nullopt);
     const EmailSendResult sent = co_await submitting;
 
-    EmailDeliveryJournalEntry done = row;
-    done.attempts = 1;
-    done.status = sent.ok ? QStringLiteral("sent") : QStringLiteral("failed");
-    done.externalMessageId = sent.externalMessageId;
     const QString code = sent.errorCode.value_or(QStringLiteral("email.send_failed"));
-    const QString message = sent.message.value_or(QString());
-    if (!sent.ok)
-        done.lastError = message.isEmpty() ? code : code + QStringLiteral(": ") + message;
-    done.updatedAt = QDateTime::currentDateTimeUtc();
+    const QString message = sent.message.value_or(QStringLiteral("E-mail versturen mislukt."));
+    const EmailDeliveryJournalEntry done = EmailDeliveryJournal::attempted(
+        row, sent.ok, sent.externalMessageId,
+        sent.errorCode.value_or(QString()) + QStringLiteral(": ") + sent.message.value_or(QString()));
     auto recording =
         _database.run([done](AppDatabase& d) { EmailDeliveryJournalRepository(d).upsert(done); });
     co_await recording;

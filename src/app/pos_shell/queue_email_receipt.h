@@ -1,8 +1,8 @@
 #pragma once
 
-// Mails the receipt of a sale: checks the address, the sale's receipt document and the e-mail
-// configuration, writes a journal row and hands the e-mail to the cloud provider, which composes and sends
-// it. Runs on the event loop; the database steps go to the worker.
+// Mails the receipt of a sale: checks the address and the sale's receipt document, writes a journal row,
+// checks the e-mail configuration and hands the stored receipt snapshot to the cloud provider, which
+// composes and sends it. Runs on the event loop; the database steps go to the worker.
 
 #include "core/commands/command_metadata.h"
 #include "core/email/api_core_email_config.h"
@@ -28,10 +28,11 @@ public:
                                      AppDatabase& database, ApiCoreEmailConfig config,
                                      ApiCoreEmailDeliveryProvider* provider);
 
-    // The id of the journal row. Throws PosShellStateError with "code: message": "validation.required"
-    // ("E-mailadres ontbreekt.") for a blank address, "validation.related_record_not_found" without a receipt
-    // document, "email.config_missing" without configuration (nothing journalled for these three), and the
-    // provider's code and message when it refuses (the row then says "failed" with that error).
+    // The id of the journal row ("customer_receipt_email": "pending", then "sent" or "failed" after its one
+    // attempt). Throws PosShellStateError with "code: message": "validation.required" ("E-mailadres
+    // ontbreekt.") for a blank address and "validation.related_record_not_found" without a receipt document
+    // (nothing journalled for these two), "email.config_missing" without configuration, and the provider's
+    // code and message when it refuses (the row then says "failed" with that error).
     QCoro::Task<QString> execute(QueueEmailReceiptCommand command);
 
 private:

@@ -2,13 +2,13 @@
 
 #include "core/database/app_database.h"
 #include "core/domain/journal_entries.h"
+#include "core/email/email_delivery_journal.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/email_delivery_journal_repository.h"
 #include "core/repositories/report_journal_repository.h"
 #include "services/email/api_core_email_delivery_provider.h"
 
 #include <QCoroFuture>
-#include <QUuid>
 
 namespace venquil {
 
@@ -21,9 +21,10 @@ QueueReportEmailCommandExecutor::QueueReportEmailCommandExecutor(QString tenantI
       _database(database), _reportJournal(reportJournal), _config(std::move(config)), _provider(provider) {}
 
 QCoro::Task<CommandResult<QString>>
-QueueReportEmailCommandExecutor::execute(QueueReportEmailCommand command) {
+QueueReportEmailCommandExecutor::execute(QueueReportEmailCommand commandArgument) {
+    const QueueReportEmailCommand command = commandArgument;
     ReportJournalRepository* journal = &_reportJournal;
-    const QString reportId = command.reportId;
+    const QString reportId = command.reportJournalId;
     auto finding = _database.run([journal, reportId](AppDatabase&) { return journal->findById(reportId); });
     const std::optional<ReportJournalEntry> report = co_await finding;
     if (!report)
@@ -31,51 +32,41 @@ QueueReportEmailCommandExecutor::execute(QueueReportEmailCommand command) {
             CommandError{QStringLiteral("validation.related_record_not_found"),
                          QStringLiteral("Rapportjournaal niet gevonden.")});
 
-    EmailDeliveryJournalEntry row;
-    row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    row.provider = QStringLiteral("api_core");
-    row.purpose = QStringLiteral("report_email");
-    row.referenceId = report->id;
-    row.subject =
-        report->reportType == QLatin1String("z") ? QStringLiteral("Z-rapport") : QStringLiteral("X-rapport");
-    row.status = QStringLiteral("pending");
-    row.createdAt =
-        command.metadata.createdAt.isValid() ? command.metadata.createdAt : QDateTime::currentDateTimeUtc();
-    row.updatedAt = row.createdAt;
+    EmailDeliveryJournalEntry row = EmailDeliveryJournal::pendingRow(
+        QStringLiteral("report_email"), report->id, QStringLiteral("Venquil rapportmail (queued)"),
+        command.metadata.createdAt);
+    row.toAddress = QStringLiteral("(server default)");
     auto journalling =
         _database.run([row](AppDatabase& d) { EmailDeliveryJournalRepository(d).upsert(row); });
     co_await journalling;
 
-    EmailDeliveryJournalEntry done = row;
-    done.updatedAt = QDateTime::currentDateTimeUtc();
     std::optional<CommandError> error;
+    EmailDeliveryJournalEntry done;
     if (!_provider || !_config.canSubmit()) {
         error = CommandError{QStringLiteral("email.config_missing"),
                              QStringLiteral("E-mailqueue niet geconfigureerd (api_core base-url).")};
+        done = EmailDeliveryJournal::attempted(row, false, std::nullopt,
+                                               QString::fromUtf8(EmailDeliveryJournal::kConfigMissingError));
     } else {
-        Json snapshot = Json::parse(report->payloadJson.toStdString(), nullptr, false);
-        if (snapshot.is_discarded())
-            snapshot = nullptr;
-        const Json payload{{"reportId", report->id},
-                           {"reportType", report->reportType},
-                           {"periodStart", jsonUtcTime(report->periodStart)},
-                           {"periodEnd", jsonUtcTime(report->periodEnd)},
-                           {"periodKey", report->periodKey},
-                           {"payloadHash", report->payloadHash},
-                           {"snapshot", snapshot}};
-        auto submitting = _provider->submitQueuedEmail(EmailChannel::report, _tenantId, _locationId,
-                                                       _deviceId, command.metadata.commandId, payload,
-                                                       std::nullopt, std::nullopt, report->id);
+        Json payload = Json::object();
+        payload["id"] = report->id;
+        payload["reportType"] = report->reportType;
+        payload["periodStart"] = jsonUtcTime(report->periodStart);
+        payload["periodEnd"] = jsonUtcTime(report->periodEnd);
+        payload["periodKey"] = report->periodKey;
+        payload["payloadHash"] = report->payloadHash;
+        payload["snapshot"] = EmailDeliveryJournal::decodedPayload(report->payloadJson);
+        auto submitting = _provider->submitQueuedEmail(
+            EmailChannel::report, _tenantId, _locationId, _deviceId, command.metadata.commandId,
+            std::move(payload), std::nullopt, std::nullopt, report->id);
         const EmailSendResult sent = co_await submitting;
-        done.attempts = 1;
-        done.externalMessageId = sent.externalMessageId;
+        done = EmailDeliveryJournal::attempted(row, sent.ok, sent.externalMessageId,
+                                               sent.errorCode.value_or(QString()) + QStringLiteral(": ") +
+                                                   sent.message.value_or(QString()));
         if (!sent.ok)
             error = CommandError{sent.errorCode.value_or(QStringLiteral("email.send_failed")),
                                  sent.message.value_or(QStringLiteral("Rapport-mail mislukt."))};
     }
-    done.status = error ? QStringLiteral("failed") : QStringLiteral("sent");
-    if (error)
-        done.lastError = error->code + QStringLiteral(": ") + error->message;
     auto recording =
         _database.run([done](AppDatabase& d) { EmailDeliveryJournalRepository(d).upsert(done); });
     co_await recording;

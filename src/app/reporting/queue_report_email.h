@@ -1,8 +1,10 @@
 #pragma once
 
-// The e-mail of a stored report: looks up its report journal row, records a "report_email" delivery and
-// hands the report to the cloud e-mail queue on the report channel. Without a configured cloud address the
-// delivery is recorded as failed with "email.config_missing".
+// The e-mail of a stored report: looks up its report journal row, records a "report_email" delivery
+// ("pending", then "sent" or "failed" after its one attempt) and hands the report to the cloud e-mail queue
+// on the report channel, without recipients (the server uses the location's defaults). Without a
+// configured cloud address the delivery is recorded as failed with "email.config_missing". The Z-report
+// flow starts it after the report is saved and does not wait for it.
 
 #include "core/commands/command_metadata.h"
 #include "core/commands/command_result.h"
@@ -19,7 +21,7 @@ class ReportJournalRepository;
 
 struct QueueReportEmailCommand {
     CommandMetadata metadata;
-    QString reportId;
+    QString reportJournalId; // the stored X or Z report
 };
 
 class QueueReportEmailCommandExecutor {
@@ -29,7 +31,8 @@ public:
                                     AppDatabase& database, ReportJournalRepository& reportJournal,
                                     ApiCoreEmailConfig config, ApiCoreEmailDeliveryProvider* provider);
 
-    // Value: the id of the delivery journal row.
+    // Value: the id of the delivery journal row. Failures: "validation.related_record_not_found" (no row
+    // written), "email.config_missing", or the provider's code and message.
     QCoro::Task<CommandResult<QString>> execute(QueueReportEmailCommand command);
 
 private:

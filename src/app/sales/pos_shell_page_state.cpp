@@ -1,4 +1,5 @@
 #include "app/sales/pos_shell_page_state.h"
+#include "app/backoffice/devices/printers_devices_page_model.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/pos_shell/pos_shell_controller.h"
@@ -64,7 +65,9 @@ void PosShellPageState::attachSession(PosShellSession* session) {
         [this](const QString& text, int durationMs, const QString& kind) {
             _toonMelding(PosPageNotice{text, durationMs, kind, 16, QString(), false});
         },
-        [this](const QString& target) { _handleDrawerNavigation(target); });
+        [this](const QString& target) { _handleDrawerNavigation(target); }, nullptr,
+        [this] { _openPrintManagement(); });
+    refreshReceiptPrinterConfigured(session);
 }
 
 QObject* PosShellPageState::backofficeObject() const {

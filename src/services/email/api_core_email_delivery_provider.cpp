@@ -82,10 +82,13 @@ QCoro::Task<EmailSendResult> ApiCoreEmailDeliveryProvider::submitQueuedEmail(
     request.setRawHeader("x-customer-actor-id", "pos-device");
     request.setRawHeader("x-tenant-id", tenantId.toUtf8());
     request.setRawHeader("x-location-id", locationId.toUtf8());
+    request.setTransferTimeout(_timeoutMs);
 
     // Named before it is awaited: GCC 12 may free temporaries of an awaited expression early.
-    auto sending = asOutcome<std::exception>(
-        [&] { return customerApiSend(_network, "POST", request, QByteArray::fromStdString(body.dump())); });
+    auto sending = asOutcome<std::exception>([&] {
+        return customerApiSend(_network, "POST", request, QByteArray::fromStdString(body.dump()),
+                               CustomerApiExchangeLimits{_timeoutMs, 0});
+    });
     const TaskOutcome<CustomerApiAnswer> sent = co_await sending;
     if (!sent)
         co_return failure(QStringLiteral("email.transport_error"), sent.errorMessage());

@@ -29,15 +29,19 @@ struct EmailSendResult {
 
 class ApiCoreEmailDeliveryProvider {
 public:
-    ApiCoreEmailDeliveryProvider(ApiCoreEmailConfig config, QNetworkAccessManager& network)
-        : _config(std::move(config)), _network(network) {}
+    // Every request ends after this long ("email.transport_error" with the time-out's text).
+    static constexpr int kTimeoutMs = 30'000;
+
+    ApiCoreEmailDeliveryProvider(ApiCoreEmailConfig config, QNetworkAccessManager& network,
+                                 int timeoutMs = kTimeoutMs)
+        : _config(std::move(config)), _network(network), _timeoutMs(timeoutMs) {}
 
     const ApiCoreEmailConfig& config() const { return _config; }
 
     // Refuses without a base address ("email.config_missing") and for a tenant that is not a cloud tenant
     // ("email.no_cloud_tenant") without a request; otherwise posts the e-mail and reads the answer (2xx:
     // ok with the server's "externalMessageId"; else the body's "errorCode" or "email.api_http_<status>"
-    // and its "message" or the raw body). No answer gives "email.transport_error".
+    // and its "message" or the raw body). No answer within the time limit gives "email.transport_error".
     QCoro::Task<EmailSendResult> submitQueuedEmail(EmailChannel channel, QString tenantId, QString locationId,
                                                    QString deviceId, QString idempotencyKey, Json payloadJson,
                                                    std::optional<QString> to,
@@ -47,6 +51,7 @@ public:
 private:
     ApiCoreEmailConfig _config;
     QNetworkAccessManager& _network;
+    int _timeoutMs;
 };
 
 } // namespace venquil

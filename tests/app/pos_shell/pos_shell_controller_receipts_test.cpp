@@ -159,7 +159,7 @@ TEST_F(ReceiptsTest, EmailIsRefusedWithoutSaleAddressDocumentOrConfiguration) {
         const char* errorContains;
     } cases[] = {
         {"sale-2", "   ", "E-mailadres ontbreekt."},
-        {"sale-zonder-bon", "gast@example.com", "Geen bon gevonden voor deze verkoop."},
+        {"sale-zonder-bon", "gast@example.com", "Geen kassabon-snapshot gevonden voor deze verkoop."},
         // The fixture's holder has no customer API address.
         {"sale-2", "gast@example.com", "niet geconfigureerd"},
     };
@@ -170,7 +170,9 @@ TEST_F(ReceiptsTest, EmailIsRefusedWithoutSaleAddressDocumentOrConfiguration) {
         EXPECT_TRUE(error().contains(QString::fromUtf8(row.errorContains))) << error().toStdString();
         EXPECT_EQ(feedbackKind(), "error");
     }
-    EXPECT_EQ(emailJournalRows(), 0);
+    // Only the missing configuration leaves a row: failed after its one attempt.
+    EXPECT_EQ(emailJournalRows(), 1);
+    EXPECT_EQ(emailJournalStatus(), QStringLiteral("failed"));
 }
 
 TEST_F(ReceiptsTest, EmailGoesToTheCustomerApiWithTheReceiptAndIsJournalled) {
@@ -198,7 +200,7 @@ TEST_F(ReceiptsTest, EmailGoesToTheCustomerApiWithTheReceiptAndIsJournalled) {
     EXPECT_EQ(body.value("to", std::string()), "gast@example.com");
     EXPECT_EQ(body.value("tenantId", std::string()), kReceiptEmailTenant.toStdString());
     EXPECT_EQ(body.value("printDocumentId", std::string()), "doc-s2");
-    EXPECT_EQ(body["payloadJson"]["receipt"]["total"], "12,50");
+    EXPECT_EQ(body["payloadJson"]["total"], "12,50");
     EXPECT_EQ(emailJournalStatus(), QStringLiteral("sent"));
 
     // A refusal of the service reaches the operator and stays in the journal.

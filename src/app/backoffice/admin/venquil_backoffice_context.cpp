@@ -29,6 +29,8 @@ constexpr std::array kBackofficePages{
     BackofficePage{VenquilNavigationTarget::kasBeheer, "CashManagementPage.qml"},
     BackofficePage{VenquilNavigationTarget::klanten, "KlantenPage.qml"},
     BackofficePage{VenquilNavigationTarget::facturen, "FacturenPage.qml"},
+    BackofficePage{VenquilNavigationTarget::printersEnApparaten, "PrintersDevicesTabsPage.qml"},
+    BackofficePage{VenquilNavigationTarget::opties, "OptionsPage.qml"},
 };
 
 } // namespace
@@ -42,8 +44,10 @@ std::optional<QString> venquilBackofficePageFile(VenquilNavigationTarget target)
 }
 
 VenquilBackofficeContext::VenquilBackofficeContext(PosShellSession* session, SnackSink snack,
-                                                   NavigateSink navigate, QObject* parent)
-    : QObject(parent), _session(session), _snack(std::move(snack)), _navigate(std::move(navigate)) {
+                                                   NavigateSink navigate, QObject* parent,
+                                                   PrintBufferSink printBuffer)
+    : QObject(parent), _session(session), _snack(std::move(snack)), _navigate(std::move(navigate)),
+      _printBuffer(std::move(printBuffer)) {
     _lastAuthority = masterdataAuthority();
     if (VenquilNetworkProviders* providers = networkProviders()) {
         connect(providers, &VenquilNetworkProviders::settingsChanged, this, [this] {
@@ -77,6 +81,11 @@ void VenquilBackofficeContext::showSnack(const QString& text, int durationMs, co
 void VenquilBackofficeContext::navigate(const QString& target) {
     if (_navigate)
         _navigate(target);
+}
+
+void VenquilBackofficeContext::openPrintBuffer() {
+    if (_printBuffer)
+        _printBuffer();
 }
 
 QUrl VenquilBackofficeContext::pageUrl(const QString& target) const {

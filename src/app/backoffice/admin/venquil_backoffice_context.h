@@ -43,10 +43,12 @@ public:
     using SnackSink = std::function<void(const QString& text, int durationMs, const QString& kind)>;
     // Opens a navigation target by its value name ("kassa", "artikelen").
     using NavigateSink = std::function<void(const QString& target)>;
+    // Opens the sales page's print-buffer sheet (after its refresh).
+    using PrintBufferSink = std::function<void()>;
 
     // `session` may be null (a page without a register shows nothing of it); it must outlive the context.
     VenquilBackofficeContext(PosShellSession* session, SnackSink snack, NavigateSink navigate = {},
-                             QObject* parent = nullptr);
+                             QObject* parent = nullptr, PrintBufferSink printBuffer = {});
 
     PosShellSession* session() const;
     // The LAN values of the register; null without a session.
@@ -60,6 +62,7 @@ public:
     Q_INVOKABLE void showSnack(const QString& text, int durationMs = 4000,
                                const QString& kind = QStringLiteral("default"));
     Q_INVOKABLE void navigate(const QString& target);
+    Q_INVOKABLE void openPrintBuffer();
     // The page of a target by its value name ("schermIndeling"), as a URL in this module; empty for none.
     Q_INVOKABLE QUrl pageUrl(const QString& target) const;
 
@@ -70,6 +73,7 @@ private:
     QPointer<PosShellSession> _session;
     SnackSink _snack;
     NavigateSink _navigate;
+    PrintBufferSink _printBuffer;
     RuntimeMasterdataAuthority _lastAuthority = RuntimeMasterdataAuthority::authority;
 };
 

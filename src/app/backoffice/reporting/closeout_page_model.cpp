@@ -661,7 +661,7 @@ void queueReportEmail(PosShellDependencies* deps, QString reportId) {
         command.metadata.commandId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         command.metadata.sourceDeviceId = deps->deviceId;
         command.metadata.createdAt = QDateTime::currentDateTimeUtc();
-        command.reportId = reportId;
+        command.reportJournalId = reportId;
         auto sending = asOutcome(executor.execute(command));
         const TaskOutcome<CommandResult<QString>> sent = co_await sending;
         if (!sent)

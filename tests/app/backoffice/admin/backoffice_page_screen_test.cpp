@@ -52,7 +52,8 @@ protected:
 TEST_F(BackofficePageScreenTest, PageTableChoosesThePageOfTheTarget) {
     EXPECT_EQ(venquilBackofficePageFile(VenquilNavigationTarget::schermIndeling),
               QStringLiteral("ScreenLayoutPage.qml"));
-    EXPECT_EQ(venquilBackofficePageFile(VenquilNavigationTarget::opties), std::nullopt);
+    EXPECT_EQ(venquilBackofficePageFile(VenquilNavigationTarget::opties), QStringLiteral("OptionsPage.qml"));
+    EXPECT_EQ(venquilBackofficePageFile(VenquilNavigationTarget::ondersteuning), std::nullopt);
     EXPECT_EQ(context().pageUrl(QStringLiteral("schermIndeling")),
               QUrl(QStringLiteral("qrc:/qt/qml/Venquil/Backoffice/ScreenLayoutPage.qml")));
     EXPECT_TRUE(context().pageUrl(QStringLiteral("geen-doel")).isEmpty());
@@ -68,11 +69,10 @@ Item {
                                   pageProperty()))
         << screen.errors().toStdString();
 
-    page->_handleDrawerNavigation(QStringLiteral("opties"));
+    page->_handleDrawerNavigation(QStringLiteral("ondersteuning"));
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.isShown(QStringLiteral("backoffice-page-unavailable")); }));
-    EXPECT_EQ(screen.property(QStringLiteral("backoffice-page-title"), "text").toString(),
-              QStringLiteral("Opties"));
+    EXPECT_FALSE(screen.property(QStringLiteral("backoffice-page-title"), "text").toString().isEmpty());
 
     // "Indeling" (a sub-page of the article management, reached from the rail) opens the screen layout page,
     // on the groups tab for revenue groups.

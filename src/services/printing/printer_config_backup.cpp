@@ -1,0 +1,25 @@
+#include "services/printing/printer_config_backup.h"
+
+#include "core/diagnostics/pilot_diag.h"
+#include "core/json/qt_json.h"
+#include "services/customer_api/customer_api_client.h"
+#include "services/runtime/task_outcome.h"
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+
+namespace venquil {
+
+QCoro::Task<void> CustomerApiPrinterConfigBackup::pushPrinterConfigBackup(QString extendedRoutingJson) {
+    Json body = Json::object();
+    body["extendedRoutingJson"] = extendedRoutingJson;
+    auto sending = asOutcome<std::exception>(_client.put(QString::fromLatin1(kPath), std::move(body)));
+    const TaskOutcome<bool> sent = co_await sending;
+    if (!sent)
+        vlog(QStringLiteral("[Printers] portal-back-up mislukt: ") + sent.errorMessage());
+    else if (!sent.value())
+        vlog(QStringLiteral("[Printers] portal-back-up niet aangenomen"));
+}
+
+} // namespace venquil

@@ -1,0 +1,273 @@
+// The pages "Apparaten" and "Opties" inside the real sales page of the example shop (real register
+// database): the printer form typed through its fields (register number, a printer on the fake ESC/POS
+// printer, "Test afdruk"), the network search while the form stays usable, the receipt branding panel, the
+// payment-method dialog and the e-mail panel at a fake customer API. Every view is photographed wide and
+// narrow.
+
+#include "app/backoffice/devices/printers_devices_page_model.h"
+#include "app/backoffice/options/email_settings_panel_model.h"
+#include "app/backoffice/options/options_page_model.h"
+#include "app/backoffice/options/payment_methods_panel_model.h"
+#include "app/sales/pos_shell_page_state.h"
+#include "app/sales/sales_page_fixture.h"
+#include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/print_routing_settings_repository.h"
+#include "services/printing/printer_discovery.h"
+#include "support/fake_escpos_printer.h"
+#include "support/qml_screen_harness.h"
+#include "support/qstring_print.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace devices_options_screen_test {
+
+using namespace venquil;
+using venquil::sales_page_fixture::SalesRegister;
+using venquil::testing::QmlScreenHarness;
+
+const QByteArray kPageOnly = R"(import QtQuick
+import Venquil.Sales
+Item {
+    required property PosShellPageState thePage
+    PosBackofficePage { page: thePage; anchors.fill: parent }
+})";
+
+class DevicesOptionsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QmlScreenHarness::guiAvailable())
+            GTEST_SKIP() << "screen tests need a QGuiApplication";
+        reg = std::make_unique<SalesRegister>();
+        reg->signIn();
+        reg->initialize();
+        ASSERT_TRUE(reg->waitUntil(
+            [&] { return reg->session->settings().settings().permissions.canChangeSettings; }));
+        page = std::make_unique<PosShellPageState>(*reg->session, false);
+    }
+
+    void load(QmlScreenHarness& screen) {
+        ASSERT_TRUE(
+            screen.loadInline(kPageOnly, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}}))
+            << screen.errors().toStdString();
+    }
+    template <typename T> T* modelOf(QmlScreenHarness& screen, const QString& name) {
+        QObject* item = screen.findObject(name);
+        return item ? qobject_cast<T*>(item->property("model").value<QObject*>()) : nullptr;
+    }
+    void settle(QmlScreenHarness& screen) {
+        for (int i = 0; i < 5; ++i) {
+            reg->deps->database.run([](AppDatabase&) {}).waitForFinished();
+            screen.settle();
+        }
+    }
+    void reveal(QmlScreenHarness& screen, const QString& flickName, const QString& name) {
+        auto* flick = screen.find(flickName);
+        QQuickItem* item = screen.find(name);
+        ASSERT_NE(flick, nullptr);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        auto* content = flick->property("contentItem").value<QQuickItem*>();
+        const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal maxY = std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
+        flick->setProperty("contentY", std::clamp<qreal>(y - 80, 0, maxY));
+        screen.settle();
+    }
+    void enterText(QmlScreenHarness& screen, const QString& field, const QString& text) {
+        ASSERT_TRUE(screen.click(field)) << field.toStdString();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("text-input-dialog")); }));
+        screen.find(QStringLiteral("text-input-field"))->setProperty("text", text);
+        ASSERT_TRUE(screen.click(QStringLiteral("text-input-confirm")));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.find(QStringLiteral("text-input-dialog")) == nullptr; }));
+    }
+    void enterDigits(QmlScreenHarness& screen, const QString& field, const QString& digits) {
+        if (screen.isShown(field + QStringLiteral("-clear"))) {
+            ASSERT_TRUE(screen.click(field + QStringLiteral("-clear")));
+        }
+        ASSERT_TRUE(screen.click(field)) << field.toStdString();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("num-input-dialog")); }));
+        for (const QChar digit : digits)
+            ASSERT_TRUE(screen.click(QStringLiteral("num-input-") + digit));
+        ASSERT_TRUE(screen.click(QStringLiteral("num-input-confirm")));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.find(QStringLiteral("num-input-dialog")) == nullptr; }));
+    }
+    // Photographs a scrolling view from top to bottom.
+    void photograph(QmlScreenHarness& screen, const QString& flickName, const QString& name) {
+        auto* flick = screen.find(flickName);
+        ASSERT_NE(flick, nullptr) << flickName.toStdString();
+        int part = 1;
+        for (qreal y = 0;; y += flick->height() - 60, ++part) {
+            const qreal maxY =
+                std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
+            flick->setProperty("contentY", std::min(y, maxY));
+            screen.settle();
+            screen.saveScreenshot(name + QStringLiteral("-") + QString::number(part));
+            if (y >= maxY || part >= 4)
+                break;
+        }
+        flick->setProperty("contentY", 0);
+        screen.settle();
+    }
+
+    std::unique_ptr<SalesRegister> reg;
+    std::unique_ptr<PosShellPageState> page;
+};
+
+TEST_F(DevicesOptionsScreenTest, ThePrinterFormIsTypedInAndTheTestPrintReachesThePrinter) {
+    venquil::testing::FakeEscPosPrinter printer;
+    QmlScreenHarness screen;
+    load(screen);
+    page->_handleDrawerNavigation(QStringLiteral("printersEnApparaten"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("network-printer-setup-form")); }));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("admin-tab-printers")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("admin-tab-netwerk")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("open-print-buffer-button")));
+    auto* pageModel = modelOf<PrintersDevicesPageModel>(screen, QStringLiteral("printers-devices-page"));
+    ASSERT_NE(pageModel, nullptr);
+    NetworkPrinterSetupFormModel* form = pageModel->form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(screen.property(QStringLiteral("printer-naam-0-value"), "text").toString(),
+              "Rekening/kassabon printer");
+    EXPECT_EQ(screen.property(QStringLiteral("printer-naam-1-value"), "text").toString(), "Bar printer");
+    EXPECT_EQ(screen.property(QStringLiteral("printer-opslag-status-text"), "text").toString(),
+              "Wijzigingen worden direct bewaard.");
+    screen.saveScreenshot(QStringLiteral("printers-unconfigured-wide"));
+
+    enterDigits(screen, QStringLiteral("kassanummer-veld"), QStringLiteral("7"));
+    ASSERT_TRUE(screen.waitFor([&] { return !form->saving() && form->savedOnce(); }));
+    EXPECT_EQ(screen.property(QStringLiteral("kassanummer-veld-value"), "text").toString(), "007");
+    const QString location = reg->deps->locationId;
+    ASSERT_TRUE(screen.waitFor([&] {
+        return reg->db.run([location](AppDatabase& d) {
+            return DeviceReceiptSequenceRepository(d).getDeviceNumber(location);
+        }) == std::optional<qint64>(7);
+    }));
+
+    reveal(screen, QStringLiteral("network-printer-setup-scroll"), QStringLiteral("printer-host-0"));
+    enterText(screen, QStringLiteral("printer-host-0"), printer.host());
+    enterDigits(screen, QStringLiteral("printer-poort-0"), QString::number(printer.port()));
+    ASSERT_TRUE(screen.waitFor([&] { return !form->saving(); }));
+    settle(screen);
+    EXPECT_EQ(form->statusText(), "Opgeslagen. Wijzigingen worden direct bewaard.");
+    ASSERT_TRUE(screen.click(QStringLiteral("test-afdruk-0")));
+    EXPECT_TRUE(printer.waitForJobs(1, 8000));
+
+    // 1000 is refused with a retry; nothing of that save is stored.
+    reveal(screen, QStringLiteral("network-printer-setup-scroll"), QStringLiteral("kassanummer-veld"));
+    enterDigits(screen, QStringLiteral("kassanummer-veld"), QStringLiteral("1000"));
+    ASSERT_TRUE(screen.waitForProperty(
+        QStringLiteral("printer-opslag-status-text"), "text",
+        QStringLiteral("Niet opgeslagen: Kassanummer moet tussen 001 en 999 liggen.")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("printer-opslag-opnieuw")));
+    screen.saveScreenshot(QStringLiteral("printers-refused-wide"));
+    photograph(screen, QStringLiteral("network-printer-setup-scroll"), QStringLiteral("printers-form-wide"));
+    screen.view().resize(720, 900);
+    settle(screen);
+    photograph(screen, QStringLiteral("network-printer-setup-scroll"),
+               QStringLiteral("printers-form-narrow"));
+}
+
+TEST_F(DevicesOptionsScreenTest, TheScreenStaysResponsiveDuringANetworkSearch) {
+    venquil::testing::FakeEscPosPrinter printer;
+    QmlScreenHarness screen;
+    load(screen);
+    page->_handleDrawerNavigation(QStringLiteral("printersEnApparaten"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("network-printer-setup-form")); }));
+    auto* pageModel = modelOf<PrintersDevicesPageModel>(screen, QStringLiteral("printers-devices-page"));
+    ASSERT_NE(pageModel, nullptr);
+    // A search over 127.0.0.1 to .254 on the fake printer's port: only the printer answers.
+    class Loopback final : public PrinterProbeAddressSource {
+    public:
+        QStringList probeAddresses() override {
+            QStringList hosts;
+            for (int i = 1; i <= 254; ++i)
+                hosts.push_back(QStringLiteral("127.0.0.%1").arg(i));
+            return hosts;
+        }
+    };
+    pageModel->setServicesOverride([&](PrinterSetupFormServices& services) {
+        services.probeAddresses = std::make_shared<Loopback>();
+        services.probePort = printer.port();
+    });
+    pageModel->reload();
+    ASSERT_TRUE(screen.waitFor([&] { return pageModel->form() && pageModel->formKey() != QString(); }));
+    // The reload made new default ids: wait for the fresh form.
+    screen.settle();
+    NetworkPrinterSetupFormModel* form = pageModel->form();
+    reveal(screen, QStringLiteral("network-printer-setup-scroll"), QStringLiteral("zoek-netwerk-1"));
+    ASSERT_TRUE(screen.click(QStringLiteral("zoek-netwerk-1")));
+    // The click came back while the probes are still open: the scan does not hold the event loop.
+    EXPECT_TRUE(form->discovering());
+    EXPECT_EQ(form->dialogKind(), "");
+    EXPECT_FALSE(screen.property(QStringLiteral("zoek-netwerk-1"), "enabled").toBool());
+    form->setLabel(1, QStringLiteral("Bar boven")); // a change during the scan is saved at once
+    EXPECT_TRUE(form->saving());
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("printer-zoek-rij-0")); }, 20000));
+    screen.saveScreenshot(QStringLiteral("printers-search-dialog-wide"));
+    ASSERT_TRUE(screen.click(QStringLiteral("printer-zoek-rij-0")));
+    ASSERT_TRUE(screen.waitFor([&] { return !form->saving() && !form->discovering(); }));
+    settle(screen);
+    EXPECT_EQ(screen.property(QStringLiteral("printer-host-1-value"), "text").toString(), "127.0.0.1");
+    const auto stored = reg->db.run([](AppDatabase& d) { return PrintRoutingSettingsRepository(d).load(); });
+    ASSERT_TRUE(stored);
+    const auto routing = NetworkPrinterRoutingConfigV2::decodeAny(stored->extendedRoutingJson);
+    EXPECT_EQ(routing->printers[1].host, "127.0.0.1");
+    EXPECT_EQ(routing->printers[1].label, "Bar boven");
+}
+
+TEST_F(DevicesOptionsScreenTest, TheOptionsPageOpensOnReceiptBrandingAndShowsEachPanel) {
+    QmlScreenHarness screen;
+    load(screen);
+    page->_handleDrawerNavigation(QStringLiteral("opties"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("receipt-branding-panel")); }));
+    for (const char* tab : {"admin-tab-printers", "admin-tab-bon-branding", "admin-tab-betaalwijzen",
+                            "admin-tab-netwerk", "admin-tab-email"})
+        EXPECT_TRUE(screen.isShown(QString::fromLatin1(tab))) << tab;
+    auto* branding = modelOf<ReceiptBrandingPanelModel>(screen, QStringLiteral("receipt-branding-panel"));
+    ASSERT_NE(branding, nullptr);
+    ASSERT_TRUE(screen.waitFor([&] { return !branding->loading(); }));
+    branding->setHeaderText(QStringLiteral("Welkom bij De Haven\nHavenstraat 12"));
+    branding->setFooterText(QStringLiteral("Bedankt!"));
+    ASSERT_TRUE(screen.click(QStringLiteral("options-receipt-save")));
+    ASSERT_TRUE(screen.waitFor([&] { return !branding->saving(); }));
+    settle(screen);
+    photograph(screen, QStringLiteral("receipt-branding-scroll"), QStringLiteral("options-branding-wide"));
+
+    ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-betaalwijzen")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("payment-methods-add-button")); }));
+    settle(screen);
+    screen.saveScreenshot(QStringLiteral("options-payment-methods-wide"));
+    ASSERT_TRUE(screen.click(QStringLiteral("payment-methods-add-button")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("payment-method-save-button")); }));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("payment-method-allow-negative-field")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("payment-method-change-drawer-field")));
+    screen.saveScreenshot(QStringLiteral("options-payment-method-dialog-wide"));
+    ASSERT_TRUE(screen.click(QStringLiteral("payment-method-cancel-button")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return !screen.isShown(QStringLiteral("payment-method-save-button")); }));
+
+    ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-email")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("email-settings-save")); }));
+    screen.saveScreenshot(QStringLiteral("options-email-wide"));
+
+    ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-netwerk")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("devices-network-panel-slot")); }));
+
+    screen.view().resize(720, 900);
+    ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-bon-branding")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("receipt-branding-scroll")); }));
+    settle(screen);
+    photograph(screen, QStringLiteral("receipt-branding-scroll"), QStringLiteral("options-branding-narrow"));
+    ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-betaalwijzen")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("payment-methods-add-button")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("payment-methods-add-button")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("payment-method-save-button")); }));
+    screen.saveScreenshot(QStringLiteral("options-payment-method-dialog-narrow"));
+    ASSERT_TRUE(screen.click(QStringLiteral("payment-method-cancel-button")));
+    ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-email")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("email-settings-save")); }));
+    screen.saveScreenshot(QStringLiteral("options-email-narrow"));
+}
+
+} // namespace devices_options_screen_test
