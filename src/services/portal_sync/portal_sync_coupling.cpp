@@ -13,6 +13,7 @@
 #include "platform/documents_folder.h"
 #include "services/payments/ccv_its_config.h"
 #include "services/portal_sync/portal_sync_service.h"
+#include "services/printing/printer_config_backup.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QDir>
@@ -203,11 +204,10 @@ QCoro::Task<void> PortalSyncService::_applyPrinterRouting(Json printerRoutingArg
 
 QCoro::Task<void> PortalSyncService::pushPrinterConfigBackup(QString routingJsonArgument) {
     const QString routingJson = routingJsonArgument;
-    if (routingJson.isEmpty())
+    if (!_client)
         co_return;
-    Json body = Json::object();
-    body["extendedRoutingJson"] = routingJson;
-    auto putting = _client->put(QString::fromLatin1(kPrinterConfigPath), std::move(body));
+    CustomerApiPrinterConfigBackup backup(*_client);
+    auto putting = backup.pushPrinterConfigBackup(routingJson);
     co_await putting;
 }
 

@@ -12,6 +12,9 @@
 namespace venquil {
 
 QCoro::Task<void> CustomerApiPrinterConfigBackup::pushPrinterConfigBackup(QString extendedRoutingJson) {
+    // An empty routing sends nothing: it would blank the portal's copy.
+    if (extendedRoutingJson.isEmpty())
+        co_return;
     Json body = Json::object();
     body["extendedRoutingJson"] = extendedRoutingJson;
     auto sending = asOutcome<std::exception>(_client.put(QString::fromLatin1(kPath), std::move(body)));

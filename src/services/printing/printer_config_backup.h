@@ -14,7 +14,7 @@ class CustomerApiClient;
 class PrinterConfigBackupPort {
 public:
     virtual ~PrinterConfigBackupPort() = default;
-    // Never throws; a failure is logged and swallowed.
+    // Never throws; a failure is logged and swallowed. An empty text sends nothing.
     virtual QCoro::Task<void> pushPrinterConfigBackup(QString extendedRoutingJson) = 0;
 };
 
