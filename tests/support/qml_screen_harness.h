@@ -5,6 +5,7 @@
 // a screenshot into $VENQUIL_SCREENSHOTS (when set) for review.
 
 #include <QByteArray>
+#include <QQuickView>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,6 @@
 
 class QQuickItem;
 class QTemporaryDir;
-class QQuickView;
 
 namespace venquil::testing {
 
