@@ -43,9 +43,10 @@ QmlScreenHarness::QmlScreenHarness(QSize size) : _size(size) {
     // Screens never reach the build's update file server: unless a test points the update check
     // elsewhere, it goes to a closed loopback port.
     static const bool updatesOnLoopback = [] {
-        updateSources().manifestUrl = [] {
-            return QStringLiteral("http://127.0.0.1:9/update-manifest.json");
-        };
+        if (!updateSources().manifestUrl)
+            updateSources().manifestUrl = [] {
+                return QStringLiteral("http://127.0.0.1:9/update-manifest.json");
+            };
         return true;
     }();
     (void)updatesOnLoopback;

@@ -118,14 +118,14 @@ Item {
     EXPECT_FALSE(page->drawerOpen());
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("cash-mgmt-page")); }));
 
-    // A target without its page yet shows the placeholder with its way back to the till.
+    // "Opties" opens its page; the drawer's way back leads to the till.
     ASSERT_TRUE(screen.click(QStringLiteral("backoffice-rail-full-menu")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("menu-item-opties")); }));
     ASSERT_TRUE(screen.click(QStringLiteral("menu-item-opties")));
     EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::opties);
-
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("backoffice-back-to-till")); }));
-    ASSERT_TRUE(screen.click(QStringLiteral("backoffice-back-to-till")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("options-page")); }));
+    EXPECT_EQ(screen.find(QStringLiteral("backoffice-page-unavailable")), nullptr);
+    page->_handleDrawerNavigation(QStringLiteral("kassa"));
     EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::kassa);
 }
 

@@ -69,10 +69,10 @@ Item {
                                   pageProperty()))
         << screen.errors().toStdString();
 
+    // Every target has its page now: "Ondersteuning" shows the support page, no placeholder.
     page->_handleDrawerNavigation(QStringLiteral("ondersteuning"));
-    ASSERT_TRUE(
-        screen.waitFor([&] { return screen.isShown(QStringLiteral("backoffice-page-unavailable")); }));
-    EXPECT_FALSE(screen.property(QStringLiteral("backoffice-page-title"), "text").toString().isEmpty());
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("support-page")); }));
+    EXPECT_EQ(screen.find(QStringLiteral("backoffice-page-unavailable")), nullptr);
 
     // "Indeling" (a sub-page of the article management, reached from the rail) opens the screen layout page,
     // on the groups tab for revenue groups.
