@@ -378,7 +378,12 @@ TEST(MainRegisterHubWiring, ACustomerIsSpreadToThePairedRegistersAsAMasterDataCh
     // A customer the portal cycle pulls goes the same way.
     hub.portal.respondJson("GET", "/customer/v1/ar/device/customers", 200,
                            R"({"customers":[{"id":"klant-uit-portaal","version":2,"name":"Slagerij Mol"}]})");
-    runToEnd(hub.deps->portalSync->runCycle());
+    // The holder's own first cycle may still run (a second start then returns at once): wait for it first.
+    PortalSyncService& portalSync = *hub.deps->portalSync;
+    const QDeadlineTimer idle(10000);
+    while (portalSync.isCycleRunning() && !idle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    runToEnd(portalSync.runCycle());
     const auto pulled = stream->waitForEvent("masterdata.customer.updated");
     ASSERT_TRUE(pulled.has_value());
     const std::string pulledPayload = pulled->envelope()["payload"].dump();
