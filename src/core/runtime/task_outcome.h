@@ -249,9 +249,12 @@ template <typename E = AnyException, typename Call> auto outcomeOf(Call&& call) 
 
 namespace task_outcome_detail {
 
+// The arguments are copied into locals first: GCC 12 may destroy class-type coroutine parameters twice.
 template <typename T>
-QCoro::Task<void> settleUnawaited(QCoro::Task<T> task, std::function<void(const QString&)> onFailure) {
-    auto settling = asOutcome(std::move(task));
+QCoro::Task<void> settleUnawaited(QCoro::Task<T> taskArgument,
+                                  std::function<void(const QString&)> onFailureArgument) {
+    const std::function<void(const QString&)> onFailure = onFailureArgument;
+    auto settling = asOutcome(std::move(taskArgument));
     const TaskOutcome<T> outcome = co_await settling;
     if (!outcome && onFailure)
         onFailure(outcome.errorMessage());
