@@ -12,7 +12,7 @@ Item {
     objectName: "startup-update-prompt"
     property VenquilBackofficeContext context: null
     // The sales page starts it; tests may start it at once.
-    property int delayMs: 4000
+    property int delayMs: promptModel.startDelayMs
     property bool autoStart: true
     readonly property alias prompt: promptModel
     anchors.fill: parent
@@ -63,7 +63,7 @@ Item {
                     x: Theme.spacingSmall
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 2 * Theme.spacingSmall
-                    text: "\u2750 " + promptModel.reminder
+                    text: promptModel.reminderText
                     color: Theme.onInfoContainer
                     wrapMode: Text.Wrap
                 }
@@ -71,10 +71,10 @@ Item {
             Row {
                 anchors.right: parent.right
                 spacing: Theme.spacingSmall
-                FlatButton { objectName: "startup-update-later"; text: "Later"; onClicked: promptModel.later() }
+                FlatButton { objectName: "startup-update-later"; text: promptModel.laterText; onClicked: promptModel.later() }
                 PrimaryButton {
                     objectName: "startup-update-install"
-                    text: "\u2B07 Nu installeren"
+                    text: promptModel.installText
                     onClicked: {
                         pinModel.reset()
                         promptModel.installNow()
@@ -99,15 +99,15 @@ Item {
                 objectName: "update-pin-display"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: pinModel.display
-                font.pixelSize: pinModel.pin === "" ? Theme.fontSizeBody : Theme.fontSizeHeadline
-                font.letterSpacing: pinModel.pin === "" ? 0 : 6
+                font.pixelSize: pinModel.pinEntered ? Theme.fontSizeHeadline : Theme.fontSizeBody
+                font.letterSpacing: pinModel.pinEntered ? 6 : 0
                 color: Theme.onSurface
             }
             PosNumericKeypad {
                 objectName: "update-pin-keypad"
                 width: parent.width
                 height: 220
-                clearLabel: "Wis"
+                clearLabel: pinModel.clearLabel
                 size: "compact"
                 keyPrefix: "update-pin"
                 onKeyPressed: value => pinModel.press(value)
@@ -115,10 +115,10 @@ Item {
             Row {
                 anchors.right: parent.right
                 spacing: Theme.spacingSmall
-                FlatButton { objectName: "update-pin-cancel"; text: "Annuleren"; onClicked: promptModel.cancelPin() }
+                FlatButton { objectName: "update-pin-cancel"; text: pinModel.cancelText; onClicked: promptModel.cancelPin() }
                 PrimaryButton {
                     objectName: "update-pin-confirm"
-                    text: "Bevestigen"
+                    text: pinModel.confirmText
                     enabled: pinModel.canConfirm
                     onClicked: promptModel.confirmPin(pinModel.pin)
                 }

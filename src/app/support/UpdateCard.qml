@@ -26,19 +26,19 @@ Rectangle {
         y: Theme.spacing
         width: card.width - 2 * Theme.spacing
         spacing: Theme.spacingSmall
-        Label { text: "\u21BB Update"; font.bold: true; color: Theme.onSurface }
+        Label { text: cardModel.heading; font.bold: true; color: Theme.onSurface }
         Label { objectName: "update-current-version"; text: cardModel.currentVersionLine; color: Theme.onSurface }
         Row {
             spacing: Theme.spacingSmall
             SecondaryButton {
                 objectName: "update-check-button"
-                text: (cardModel.busy ? "" : "\u21BB ") + "Controleer op updates"
-                enabled: !cardModel.busy
+                text: cardModel.checkText
+                enabled: cardModel.checkEnabled
                 onClicked: cardModel.check()
             }
             BusyIndicator { visible: cardModel.busy; running: cardModel.busy; height: Theme.controlHeight; width: height }
         }
-        Label { visible: text !== ""; text: cardModel.errorText; color: Theme.error; width: parent.width; wrapMode: Text.Wrap }
+        Label { visible: cardModel.errorShown; text: cardModel.errorText; color: Theme.error; width: parent.width; wrapMode: Text.Wrap }
         Label {
             objectName: "update-available-title"
             visible: cardModel.available
@@ -50,13 +50,13 @@ Rectangle {
         PrimaryButton {
             objectName: "update-download-button"
             visible: cardModel.downloadShown
-            enabled: !cardModel.busy
-            text: "\u2B07 Download nieuwe versie"
+            enabled: cardModel.downloadEnabled
+            text: cardModel.downloadText
             onClicked: cardModel.download()
         }
         Label {
             objectName: "update-locked-text"
-            visible: text !== ""
+            visible: cardModel.lockedShown
             text: cardModel.lockedText
             color: Theme.error
             width: parent.width
@@ -64,8 +64,8 @@ Rectangle {
         }
         Label {
             objectName: "update-result-text"
-            visible: cardModel.hasResult && !cardModel.available
-            text: "\u2714 " + cardModel.tickText
+            visible: cardModel.resultShown
+            text: cardModel.resultText
             color: Theme.onSurface
             width: parent.width
             wrapMode: Text.Wrap

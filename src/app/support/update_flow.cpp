@@ -169,6 +169,14 @@ QString UpdateCardModel::tickText() const {
     return _result && !available() ? updateResultMessage(*_result) : QString();
 }
 
+QString UpdateCardModel::checkText() const {
+    return (_busy ? QString() : QStringLiteral("\u21BB ")) + QStringLiteral("Controleer op updates");
+}
+
+QString UpdateCardModel::resultText() const {
+    return resultShown() ? QStringLiteral("\u2714 ") + tickText() : QString();
+}
+
 void UpdateCardModel::check() {
     if (_busy)
         return;

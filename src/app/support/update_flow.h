@@ -92,6 +92,15 @@ class UpdateCardModel : public QObject {
     Q_PROPERTY(bool downloadShown READ downloadShown NOTIFY changed)
     Q_PROPERTY(QString lockedText READ lockedText NOTIFY changed)
     Q_PROPERTY(QString tickText READ tickText NOTIFY changed)
+    Q_PROPERTY(QString heading READ heading CONSTANT)
+    Q_PROPERTY(QString checkText READ checkText NOTIFY changed)
+    Q_PROPERTY(bool checkEnabled READ checkEnabled NOTIFY changed)
+    Q_PROPERTY(bool errorShown READ errorShown NOTIFY changed)
+    Q_PROPERTY(QString downloadText READ downloadText CONSTANT)
+    Q_PROPERTY(bool downloadEnabled READ downloadEnabled NOTIFY changed)
+    Q_PROPERTY(bool lockedShown READ lockedShown NOTIFY changed)
+    Q_PROPERTY(bool resultShown READ resultShown NOTIFY changed)
+    Q_PROPERTY(QString resultText READ resultText NOTIFY changed)
 
 public:
     explicit UpdateCardModel(QObject* parent = nullptr);
@@ -112,6 +121,17 @@ public:
     bool downloadShown() const;
     QString lockedText() const;
     QString tickText() const;
+    static QString heading() { return QStringLiteral("\u21BB Update"); }
+    // "Controleer op updates": the refresh icon, replaced by the spinner while a check runs.
+    QString checkText() const;
+    bool checkEnabled() const { return !_busy; }
+    bool errorShown() const { return !_error.isEmpty(); }
+    static QString downloadText() { return QStringLiteral("\u2B07 Download nieuwe versie"); }
+    bool downloadEnabled() const { return !_busy; }
+    bool lockedShown() const { return !lockedText().isEmpty(); }
+    // The tick row: a result without an available update.
+    bool resultShown() const { return hasResult() && !available(); }
+    QString resultText() const;
 
     Q_INVOKABLE void check();
     Q_INVOKABLE void download();
@@ -137,14 +157,22 @@ class ManagerPinModel : public QObject {
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString hint READ hint CONSTANT)
+    Q_PROPERTY(bool pinEntered READ canConfirm NOTIFY changed)
+    Q_PROPERTY(QString clearLabel READ clearLabel CONSTANT)
+    Q_PROPERTY(QString cancelText READ cancelText CONSTANT)
+    Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
 
 public:
     explicit ManagerPinModel(QObject* parent = nullptr) : QObject(parent) {}
     QString pin() const { return _pin; }
+    // One dot per digit (shown large and spaced), or "Voer PIN in" while empty.
     QString display() const;
     bool canConfirm() const { return !_pin.isEmpty(); }
     static QString title() { return QStringLiteral("Manager-PIN om te installeren"); }
     static QString hint();
+    static QString clearLabel() { return QStringLiteral("Wis"); }
+    static QString cancelText() { return QStringLiteral("Annuleren"); }
+    static QString confirmText() { return QStringLiteral("Bevestigen"); }
     // A digit, "CLEAR" or "BACKSPACE" of the keypad.
     Q_INVOKABLE void press(const QString& key);
     Q_INVOKABLE void reset();
@@ -168,6 +196,10 @@ class StartupUpdatePrompt : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QVariantList notes READ notes NOTIFY changed)
     Q_PROPERTY(QString reminder READ reminder CONSTANT)
+    Q_PROPERTY(QString reminderText READ reminderText CONSTANT)
+    Q_PROPERTY(QString laterText READ laterText CONSTANT)
+    Q_PROPERTY(QString installText READ installText CONSTANT)
+    Q_PROPERTY(int startDelayMs READ startDelayMs CONSTANT)
 
 public:
     explicit StartupUpdatePrompt(QObject* parent = nullptr) : QObject(parent) {}
@@ -183,6 +215,12 @@ public:
     static QString reminder() {
         return QStringLiteral("Vergeet niet ook je kiosk en je keukenscherm bij te werken.");
     }
+    // The reminder behind its devices icon.
+    static QString reminderText() { return QStringLiteral("\u2750 ") + reminder(); }
+    static QString laterText() { return QStringLiteral("Later"); }
+    static QString installText() { return QStringLiteral("\u2B07 Nu installeren"); }
+    // The prompt's check runs this long after the sales page's first frame.
+    static int startDelayMs() { return 4000; }
 
     // The prompt's check; never raises. Not on a kiosk, not without a portal registration.
     Q_INVOKABLE void maybeShow();

@@ -1,6 +1,9 @@
 #include "app/support/support_page_rules.h"
 #include "app/support/update_flow.h"
+#include "support/fake_update_server.h"
 #include "support/qstring_print.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,82 @@ TEST(UpdateViews, NotesPinAndMessages) {
     EXPECT_FALSE(pin.canConfirm());
     EXPECT_EQ(ManagerPinModel::hint(),
               QStringLiteral("Voer de PIN in van een manager met het recht \"apparaten beheren\"."));
+}
+
+TEST(UpdateViews, CardAndPromptTextsAndEnableStates) {
+    const UpdateSources saved = updateSources();
+    venquil::testing::FakeUpdateServer server;
+    updateSources().manifestUrl = [&server] { return server.manifestUrl(); };
+    updateSources().runningVersion = [] { return QStringLiteral("1.9.0"); };
+    struct Case {
+        const char* name;
+        QByteArray manifest;
+        bool available;
+        bool download;
+        QString locked;
+        QString result;
+    };
+    const std::vector<Case> cases = {
+        {"up to date",
+         R"({"latest":"1.9.0"})",
+         false,
+         false,
+         {},
+         QStringLiteral("\u2714 Je hebt de nieuwste versie (1.9.0).")},
+        {"allowed",
+         R"({"latest":"2.0.0","windows":{"url":"http://127.0.0.1:9/p.zip","sha256":"ab"}})",
+         true,
+         true,
+         {},
+         {}},
+        {"locked",
+         R"({"latest":"2.0.0","minCompatible":"1.9.5"})",
+         true,
+         false,
+         QStringLiteral("Dit toestel staat op 1.9.0; updaten naar 2.0.0 kan pas vanaf 1.9.5. Neem contact op "
+                        "met Venquil."),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.publishManifest(c.manifest);
+        UpdateCardModel card;
+        EXPECT_EQ(card.heading(), QStringLiteral("\u21BB Update"));
+        EXPECT_EQ(card.currentVersionLine(), QStringLiteral("Huidige versie: 1.9.0"));
+        EXPECT_EQ(card.checkText(), QStringLiteral("\u21BB Controleer op updates"));
+        EXPECT_TRUE(card.checkEnabled());
+        EXPECT_FALSE(card.resultShown());
+        EXPECT_FALSE(card.errorShown());
+        card.check();
+        // While the check runs the spinner replaces the icon and both buttons are disabled.
+        EXPECT_EQ(card.checkText(), QStringLiteral("Controleer op updates"));
+        EXPECT_FALSE(card.checkEnabled());
+        EXPECT_FALSE(card.downloadEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !card.busy(); }, 10000));
+        EXPECT_TRUE(card.checkEnabled());
+        EXPECT_TRUE(card.downloadEnabled());
+        EXPECT_EQ(card.available(), c.available);
+        EXPECT_EQ(card.downloadShown(), c.download);
+        EXPECT_EQ(card.lockedShown(), !c.locked.isEmpty());
+        EXPECT_EQ(card.lockedText(), c.locked);
+        EXPECT_EQ(card.resultShown(), !c.result.isEmpty());
+        EXPECT_EQ(card.resultText(), c.result);
+        EXPECT_EQ(card.downloadText(), QStringLiteral("\u2B07 Download nieuwe versie"));
+    }
+    updateSources() = saved;
+
+    EXPECT_EQ(StartupUpdatePrompt::reminderText(),
+              QStringLiteral("\u2750 Vergeet niet ook je kiosk en je keukenscherm bij te werken."));
+    EXPECT_EQ(StartupUpdatePrompt::laterText(), QStringLiteral("Later"));
+    EXPECT_EQ(StartupUpdatePrompt::installText(), QStringLiteral("\u2B07 Nu installeren"));
+    EXPECT_EQ(StartupUpdatePrompt::startDelayMs(), 4000);
+    ManagerPinModel pin;
+    EXPECT_FALSE(pin.property("pinEntered").toBool());
+    pin.press(QStringLiteral("4"));
+    EXPECT_TRUE(pin.property("pinEntered").toBool());
+    EXPECT_EQ(ManagerPinModel::clearLabel(), QStringLiteral("Wis"));
+    EXPECT_EQ(ManagerPinModel::cancelText(), QStringLiteral("Annuleren"));
+    EXPECT_EQ(ManagerPinModel::confirmText(), QStringLiteral("Bevestigen"));
 }
 
 } // namespace support_page_rules_test

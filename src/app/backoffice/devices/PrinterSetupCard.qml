@@ -286,12 +286,15 @@ Rectangle {
             width: parent.width
             spacing: 6
             visible: root.card.transport === "network"
-            Row {
+            // The port beside the address, or under it where the card is too narrow for both.
+            Flow {
+                id: hostAndPort
+                readonly property bool stacked: width < 420
                 width: parent.width
                 spacing: 8
                 PosTextFormField {
                     objectName: "printer-host-" + root.index
-                    width: parent.width - 138
+                    width: hostAndPort.stacked ? hostAndPort.width : hostAndPort.width - 168
                     label: "IP-adres of hostnaam"
                     clearable: false
                     enabled: root.editable
@@ -302,7 +305,8 @@ Rectangle {
                 }
                 PosIntFormField {
                     objectName: "printer-poort-" + root.index
-                    width: 130
+                    // Five digits beside the clear button and the keypad icon.
+                    width: hostAndPort.stacked ? hostAndPort.width : 160
                     label: "Poort"
                     clearable: true
                     enabled: root.editable

@@ -89,8 +89,9 @@ QVariantList PrintersDevicesTabsModel::tabs() const {
                            {QStringLiteral("id"), QString::fromUtf8(id)},
                            {QStringLiteral("icon"), QString::fromUtf8(icon)}};
     };
-    return {tab("printers", "Printers & apparaten", "printers", "\u2399"),
-            tab("network", "Apparaten & netwerk", "netwerk", "\u2B82")};
+    // "≣" and "⇄": signs the screens' font has.
+    return {tab("printers", "Printers & apparaten", "printers", "\u2263"),
+            tab("network", "Apparaten & netwerk", "netwerk", "\u21C4")};
 }
 
 void PrintersDevicesTabsModel::setSection(const QString& section) {

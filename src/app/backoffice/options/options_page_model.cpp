@@ -1,6 +1,7 @@
 #include "app/backoffice/options/options_page_model.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
+#include "app/backoffice/devices/printers_devices_page_model.h"
 #include "app/network/masterdata_wiring.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
@@ -28,10 +29,10 @@ QVariantList OptionsPageModel::tabs() const {
                            {QStringLiteral("id"), QString::fromUtf8(id)},
                            {QStringLiteral("icon"), QString::fromUtf8(icon)}};
     };
-    return {tab("printers", "Printers & apparaten", "printers", "\u2399"),
-            tab("receiptBranding", "Bon & branding", "bon-branding", "\u2630"),
-            tab("paymentMethods", "Betaalwijzen", "betaalwijzen", "\u25AD"),
-            tab("network", "Apparaten & netwerk", "netwerk", "\u2B82"),
+    // The two device tabs as "Apparaten" shows them.
+    const QVariantList devices = PrintersDevicesTabsModel().tabs();
+    return {devices.at(0), tab("receiptBranding", "Bon & branding", "bon-branding", "\u2630"),
+            tab("paymentMethods", "Betaalwijzen", "betaalwijzen", "\u25AD"), devices.at(1),
             tab("emailReports", "E-mail rapporten", "email", "\u2709")};
 }
 

@@ -270,4 +270,70 @@ TEST_F(DevicesOptionsScreenTest, TheOptionsPageOpensOnReceiptBrandingAndShowsEac
     screen.saveScreenshot(QStringLiteral("options-email-narrow"));
 }
 
+// A five-digit port and a long address stay whole on a narrow screen as on a wide one; the tab bars of
+// "Apparaten" and "Opties" are photographed narrow and wide.
+TEST_F(DevicesOptionsScreenTest, ThePrinterCardKeepsAddressAndPortWholeAtEveryWidth) {
+    QmlScreenHarness screen(QSize(480, 900));
+    load(screen);
+    page->_handleDrawerNavigation(QStringLiteral("printersEnApparaten"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("network-printer-setup-form")); }));
+    auto* pageModel = modelOf<PrintersDevicesPageModel>(screen, QStringLiteral("printers-devices-page"));
+    ASSERT_NE(pageModel, nullptr);
+    NetworkPrinterSetupFormModel* form = pageModel->form();
+    ASSERT_NE(form, nullptr);
+    screen.saveScreenshot(QStringLiteral("printers-tabs-narrow"));
+    reveal(screen, QStringLiteral("network-printer-setup-scroll"), QStringLiteral("printer-host-0"));
+    enterText(screen, QStringLiteral("printer-host-0"), QStringLiteral("192.168.100.200"));
+    enterDigits(screen, QStringLiteral("printer-poort-0"), QStringLiteral("33445"));
+    ASSERT_TRUE(screen.waitFor([&] { return !form->saving(); }));
+    for (const QSize size : {QSize(480, 900), QSize(720, 900), QSize(1280, 720)}) {
+        SCOPED_TRACE(size.width());
+        screen.view().resize(size);
+        settle(screen);
+        reveal(screen, QStringLiteral("network-printer-setup-scroll"), QStringLiteral("printer-host-0"));
+        EXPECT_EQ(screen.property(QStringLiteral("printer-poort-0-value"), "text").toString(), "33445");
+        EXPECT_FALSE(screen.property(QStringLiteral("printer-poort-0-value"), "truncated").toBool());
+        EXPECT_EQ(screen.property(QStringLiteral("printer-host-0-value"), "text").toString(),
+                  "192.168.100.200");
+        EXPECT_FALSE(screen.property(QStringLiteral("printer-host-0-value"), "truncated").toBool());
+        screen.saveScreenshot(QStringLiteral("printers-card-") + QString::number(size.width()));
+    }
+
+    page->_handleDrawerNavigation(QStringLiteral("opties"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("receipt-branding-panel")); }));
+    settle(screen);
+    screen.saveScreenshot(QStringLiteral("options-tabs-wide"));
+    screen.view().resize(480, 900);
+    settle(screen);
+    screen.saveScreenshot(QStringLiteral("options-tabs-narrow"));
+}
+
+// A settings manager without the devices right sees the printer form inside "Opties", all of it disabled.
+TEST_F(DevicesOptionsScreenTest, WithoutTheDevicesRightThePrinterFormInOptionsIsDisabled) {
+    reg->signOut();
+    reg->db.run([](AppDatabase& d) {
+        d.connection().execute("UPDATE local_pos_roles SET permissions_json = replace(permissions_json, "
+                               "'\"devices.manage\",', '')");
+    });
+    reg->signIn();
+    ASSERT_TRUE(reg->waitUntil([&] {
+        const PermissionSettings& p = reg->session->settings().settings().permissions;
+        return p.canChangeSettings && !p.canManageDevices;
+    })) << "the role's rights did not arrive";
+    QmlScreenHarness screen;
+    load(screen);
+    page->_handleDrawerNavigation(QStringLiteral("opties"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("receipt-branding-panel")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-printers")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("network-printer-setup-form")); }));
+    settle(screen);
+    for (const char* name : {"kassanummer-veld", "printer-toevoegen", "printer-naam-0", "printer-host-0",
+                             "printer-poort-0", "zoek-netwerk-0", "receipt-printer-dropdown"})
+        EXPECT_FALSE(screen.property(QString::fromLatin1(name), "enabled").toBool()) << name;
+    EXPECT_FALSE(screen.click(QStringLiteral("printer-toevoegen")));
+    screen.saveScreenshot(QStringLiteral("options-printers-without-devices-right"));
+    const auto stored = reg->db.run([](AppDatabase& d) { return PrintRoutingSettingsRepository(d).load(); });
+    EXPECT_FALSE(stored.has_value());
+}
+
 } // namespace devices_options_screen_test

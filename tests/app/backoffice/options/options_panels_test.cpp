@@ -3,9 +3,12 @@
 // API on loopback with each failure text, and the payment methods (dialog defaults, quick checkout moving
 // from one method to another, deactivation, deletion).
 
+#include "app/backoffice/devices/printers_devices_page_model.h"
 #include "app/backoffice/options/email_settings_panel_model.h"
 #include "app/backoffice/options/options_page_model.h"
 #include "app/backoffice/options/payment_methods_panel_model.h"
+#include "app/backoffice/settings/settings_page_model.h"
+#include "app/backoffice/users/users_page_model.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/repositories/payment_method_repository.h"
@@ -13,6 +16,7 @@
 #include "services/settings/location_email_settings_notifier.h"
 #include "support/fake_customer_api.h"
 #include "support/qstring_print.h"
+#include "support/screen_font.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -90,6 +94,22 @@ TEST_F(OptionsPanelsTest, ThePageOpensOnReceiptBrandingWithItsFiveTabs) {
     EXPECT_EQ(optionsFormatDate(QDateTime(QDate(2026, 6, 30), QTime(23, 59), Qt::UTC)), "01-07-2026 01:59");
     EXPECT_EQ(logoFileName(QStringLiteral("C:\\logos\\kop.png")), "kop.png");
     EXPECT_EQ(logoFileName(QStringLiteral("/tmp/kop.png")), "/tmp/kop.png");
+}
+
+// The tab bars of "Opties", "Apparaten", "Instellingen" and "Gebruikers" draw every icon from the screens'
+// font (none shows as an empty box).
+TEST(BackofficeTabIcons, EveryIconIsInTheScreensFont) {
+    QStringList icons;
+    const auto collect = [&icons](const QVariantList& tabs) {
+        for (const QVariant& tab : tabs)
+            icons << tab.toMap().value(QStringLiteral("icon")).toString();
+    };
+    collect(OptionsPageModel().tabs());
+    collect(PrintersDevicesTabsModel().tabs());
+    collect(SettingsPageModel().tabs());
+    collect(UsersPageModel().tabs());
+    EXPECT_FALSE(icons.contains(QString())) << "a tab without an icon";
+    EXPECT_EQ(venquil::testing::glyphsMissingFromScreenFont(icons), QStringList());
 }
 
 TEST_F(OptionsPanelsTest, ReceiptBrandingSavesAndReloadsLinesWithTheLineRules) {

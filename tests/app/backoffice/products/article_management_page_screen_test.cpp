@@ -1,21 +1,28 @@
 // The article management page inside the real sales page of the example shop (real register database,
 // real controller and service): the tabs of the owner, a new article through the dialog with its pending
 // links, a pending link that fails, the VAT dialog's percentages, the pop-up choices, a condiment price that
-// is not an amount, the price levels without a portal and the replica notice.
+// is not an amount, the price levels with and without a portal (the fake customer API on loopback), a
+// group's cleared print category at the portal and the replica notice.
 
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/backoffice/products/screens/article_management_page_model.h"
 #include "app/backoffice/products/screens/article_management_rules.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/pos_price_levels_config_notifier.h"
+#include "app/pos_shell/pos_shell_price_levels_port.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/database/schema/catalogue_tables.h"
 #include "core/database/schema/users_tables.h"
 #include "core/repositories/allergen_repository.h"
+#include "core/repositories/gift_card_repository.h"
 #include "core/repositories/print_category_repository.h"
 #include "core/repositories/print_routing_settings_repository.h"
 #include "core/repositories/product_repository.h"
 #include "services/backoffice/article_management_service.h"
+#include "services/customer_api/customer_api_client.h"
+#include "services/portal_sync/portal_sync_service.h"
+#include "support/fake_customer_api.h"
+#include "support/loopback_wait.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
@@ -157,6 +164,29 @@ protected:
             if (row.name == name)
                 return &row;
         return nullptr;
+    }
+
+    // The register's portal sync against `baseUrl`, its price lists joined as the page's start-up joins
+    // them. Set before the page first asks for its portal link.
+    void attachPortal(const QString& baseUrl) {
+        const QString tenant = QStringLiteral("3f2b8c1e-5a4d-4e7f-9b6a-1c2d3e4f5a6b");
+        reg->deps->portalSync = std::make_unique<PortalSyncService>(
+            std::make_unique<CustomerApiClient>(baseUrl, QStringLiteral("device-1"), tenant),
+            reg->db.database(), std::make_unique<GiftCardRepository>(reg->db.database()),
+            venquil::testing::kSalesLocation, tenant, std::chrono::hours(1),
+            [] { return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{}); });
+        reg->deps->portalSync->wirePriceNotifiers(std::make_shared<PosShellPriceLevelsPort>(
+            reg->session->priceContext(), reg->session->priceLevels()));
+    }
+    // Renames the member price list in the tab, saves and waits for the notice.
+    void saveMemberName(QmlScreenHarness& screen, const QString& key, const QString& name,
+                        const QString& notice) {
+        const int before = page->noticeVersion();
+        enterText(screen, QStringLiteral("price-level-name-") + key, name);
+        ASSERT_TRUE(screen.click(QStringLiteral("price-levels-save")));
+        ASSERT_TRUE(screen.waitFor([&] { return page->noticeVersion() > before; }, 10000));
+        EXPECT_EQ(page->noticeText(), notice);
+        ASSERT_TRUE(screen.waitForProperty(QStringLiteral("price-levels-save"), "enabled", true));
     }
 
     std::unique_ptr<SalesRegister> reg;
@@ -409,6 +439,73 @@ TEST_F(ArticleManagementPageScreenTest, PriceLevelsWithoutAPortalAndTheReplicaNo
     screen.saveScreenshot(QStringLiteral("article-management-replica"));
 }
 
+TEST_F(ArticleManagementPageScreenTest, PriceLevelNamesGoToThePortalWithItsAnswerAsTheNotice) {
+    const QString portalDefault = QStringLiteral("0b6f3c2a-1d4e-4f5a-8b7c-9d0e1f2a3b4c");
+    const QString portalMember = QStringLiteral("5e8d7c6b-4a3f-4e2d-9c1b-0a9f8e7d6c5b");
+    venquil::testing::FakeCustomerApi api;
+    const QString path = QString::fromLatin1(PortalSyncService::kPriceListsPath);
+    // The first link is accepted with the names applied and the portal's own lists; the second is accepted
+    // while the portal keeps its names.
+    api.respondJson(
+        QStringLiteral("POST"), path, 200,
+        QStringLiteral(R"({"ok":true,"renamesApplied":true,"lists":[{"kassaId":"member","id":"%2"}],)"
+                       R"("priceLists":[{"id":"%1","name":"Standaard","sortOrder":0},)"
+                       R"({"id":"%2","name":"Ledenprijs","sortOrder":1}],"defaultPriceListId":"%1"})")
+            .arg(portalDefault, portalMember)
+            .toUtf8());
+    api.respondJson(QStringLiteral("POST"), path, 200, R"({"ok":true,"renamesApplied":false})");
+    attachPortal(api.baseUrl());
+    QmlScreenHarness screen;
+    open(screen, QStringLiteral("artikelen"));
+    ASSERT_TRUE(screen.waitFor([&] { return !state().isLoading; }, 10000));
+    selectTab(screen, QStringLiteral("prijs-niveaus"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("price-level-name-member")); }));
+
+    saveMemberName(screen, QStringLiteral("member"), QStringLiteral("  Ledenprijs  "),
+                   QStringLiteral("Opgeslagen en naar de portal gestuurd."));
+    ASSERT_EQ(api.requestsTo(path).size(), 1u);
+    EXPECT_TRUE(api.requestsTo(path)[0].body.contains(R"({"kassaId":"member","name":"Ledenprijs")"))
+        << api.requestsTo(path)[0].body.toStdString();
+    // The portal's lists replace the register's keys, and the tab shows them.
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("price-level-name-") + portalMember); }));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("price-level-name-member")));
+    EXPECT_EQ(
+        PosPriceLevelsConfigNotifier::resolveLabel(reg->session->priceLevels().state().lists, portalMember),
+        "Ledenprijs");
+    EXPECT_EQ(screen.find(QStringLiteral("price-level-name-") + portalMember)
+                  ->property("controller")
+                  .value<QObject*>()
+                  ->property("text")
+                  .toString(),
+              "Ledenprijs");
+
+    saveMemberName(screen, portalMember, QStringLiteral("Leden"),
+                   QStringLiteral("Bij deze zaak beheer je de namen in de portal. Daar aanpassen."));
+    ASSERT_EQ(api.requestsTo(path).size(), 2u);
+    EXPECT_TRUE(api.requestsTo(path)[1].body.contains(R"("name":"Leden")"));
+    screen.saveScreenshot(QStringLiteral("article-management-price-levels-portal"));
+    reg->deps->portalSync.reset();
+}
+
+TEST_F(ArticleManagementPageScreenTest, PriceLevelNamesStayOnTheRegisterWhenThePortalIsUnreachable) {
+    attachPortal(QStringLiteral("http://127.0.0.1:%1").arg(venquil::testing::closedLoopbackPort()));
+    QmlScreenHarness screen;
+    open(screen, QStringLiteral("artikelen"));
+    ASSERT_TRUE(screen.waitFor([&] { return !state().isLoading; }, 10000));
+    selectTab(screen, QStringLiteral("prijs-niveaus"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("price-level-name-member")); }));
+    saveMemberName(
+        screen, QStringLiteral("member"), QStringLiteral("Ledenprijs"),
+        QStringLiteral("Opgeslagen op deze kassa. De portal is nu niet bereikbaar; de namen gaan mee "
+                       "zodra hij weer bereikbaar is."));
+    EXPECT_EQ(PosPriceLevelsConfigNotifier::resolveLabel(reg->session->priceLevels().state().lists, "member"),
+              "Ledenprijs");
+    // The link is tried again by the next portal cycle.
+    EXPECT_TRUE(reg->deps->portalSync->priceLevelLinkRetryPending());
+    reg->deps->portalSync.reset();
+}
+
 TEST_F(ArticleManagementPageScreenTest, NarrowPageShowsCards) {
     QmlScreenHarness screen(QSize(600, 900));
     open(screen, QStringLiteral("artikelen"));
@@ -496,7 +593,13 @@ TEST_F(ArticleManagementPageScreenTest, ADepositCarriedDirectlyAndThroughAnOptio
     ASSERT_TRUE(screen.click(QStringLiteral("article-dialog-cancel")));
 }
 
-TEST_F(ArticleManagementPageScreenTest, AGroupWithoutCategoryDropsOnlyItsOwnEntryFromTheStoredMap) {
+TEST_F(ArticleManagementPageScreenTest,
+       AGroupWithoutCategoryDropsOnlyItsOwnEntryFromTheStoredMapAndClearsItAtThePortal) {
+    venquil::testing::FakeCustomerApi api;
+    api.respondToOthers([](const venquil::testing::RecordedRequest&) {
+        return venquil::testing::CannedResponse{200, "{}"};
+    });
+    attachPortal(api.baseUrl());
     QmlScreenHarness screen;
     open(screen, QStringLiteral("groepen"));
     ASSERT_TRUE(screen.waitFor(
@@ -538,6 +641,14 @@ TEST_F(ArticleManagementPageScreenTest, AGroupWithoutCategoryDropsOnlyItsOwnEntr
             reg->db.run([](AppDatabase& d) { return PrintRoutingSettingsRepository(d).load(); });
         return stored && stored->revenueGroupPrintCategoryJson == QStringLiteral(R"({"rev-other":"pc-2"})");
     }));
+    const QString patchPath =
+        QStringLiteral("/customer/v1/catalog/revenue-groups/%1/print-category").arg(groupId);
+    ASSERT_TRUE(screen.waitFor([&] { return !api.requestsTo(patchPath).empty(); }, 10000));
+    const std::vector<venquil::testing::RecordedRequest> patches = api.requestsTo(patchPath);
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(patches[0].method, "PATCH");
+    EXPECT_EQ(patches[0].body, R"({"printCategoryId":null})");
+    reg->deps->portalSync.reset();
 }
 
 TEST_F(ArticleManagementPageScreenTest, OnAReplicaAPromptLinkChangeShowsTheAuthorityTextInPlaceOfTheBody) {
