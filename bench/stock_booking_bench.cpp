@@ -65,7 +65,6 @@ void seedCountedOrder(AppDatabase& d) {
     order.salesChannel = QStringLiteral("pos");
     order.status = QStringLiteral("finalized");
     order.version = 1;
-    order.source = QStringLiteral("local");
     order.createdAt = order.updatedAt = seededAt();
     OrderFoundationRepository(d).create(order);
     for (int i = 0; i < kLines; ++i) {
@@ -111,33 +110,43 @@ void expectBooked(sqlite3* db, qint64 runs) {
                              std::to_string(lowered) + " counts, expected " + std::to_string(kLines));
 }
 
-// The booking as the finalize command runs it: inside the sale's transaction, through the stock link.
-void BM_StockBookingAtCheckout(benchmark::State& state) {
+// Seeds a fresh register file and runs `setUp` on its worker; the body `setUp` returns runs once per
+// iteration after the order was unbooked (not timed). Afterwards every line must be booked by each run.
+template <typename SetUp> void onSeededRegister(benchmark::State& state, SetUp setUp) {
     QTemporaryDir dir;
     AppDatabase database([&] { return dir.path(); });
     database.run([](AppDatabase& d) { seedCountedOrder(d); }).waitForFinished();
     database
-        .run([&state](AppDatabase& d) {
+        .run([&state, &setUp](AppDatabase& d) {
             runOrSkip(state, [&] {
                 sqlite3* db = d.connection().handle();
-                SequenceIdSource ids(QStringLiteral("ev"));
-                ProductAvailabilityRepository local(d, ids, SystemClock::instance());
-                VoorraadNaarHoofdkassa link(
-                    d, local, [] { return QStringLiteral("device-1"); }, ids, SystemClock::instance(),
-                    tenant(), location());
-                OrderVoorraadBoeking booking(d, link);
-                qint64 runs = 0;
-                for (auto _ : state) {
-                    state.PauseTiming();
-                    unbook(db);
-                    state.ResumeTiming();
-                    d.connection().transaction([&] { booking.bijAfrekenen(orderId()); });
-                    ++runs;
-                }
-                expectBooked(db, runs);
+                setUp(d, [&](const auto& book) {
+                    qint64 runs = 0;
+                    for (auto _ : state) {
+                        state.PauseTiming();
+                        unbook(db);
+                        state.ResumeTiming();
+                        book();
+                        ++runs;
+                    }
+                    expectBooked(db, runs);
+                });
             });
         })
         .waitForFinished();
+}
+
+// The booking as the finalize command runs it: inside the sale's transaction, through the stock link.
+void BM_StockBookingAtCheckout(benchmark::State& state) {
+    onSeededRegister(state, [](AppDatabase& d, const auto& measure) {
+        SequenceIdSource ids(QStringLiteral("ev"));
+        ProductAvailabilityRepository local(d, ids, SystemClock::instance());
+        VoorraadNaarHoofdkassa link(
+            d, local, [] { return QStringLiteral("device-1"); }, ids, SystemClock::instance(), tenant(),
+            location());
+        OrderVoorraadBoeking booking(d, link);
+        measure([&] { d.connection().transaction([&] { booking.bijAfrekenen(orderId()); }); });
+    });
 }
 BENCHMARK(BM_StockBookingAtCheckout)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -145,64 +154,46 @@ BENCHMARK(BM_StockBookingAtCheckout)->Unit(benchmark::kMicrosecond)->UseRealTime
 // product's row read and its count and the line's booked quantity written, then the order and its live
 // lines read again for returns; one transaction, statements prepared once.
 void BM_StockBookingRawSqlite(benchmark::State& state) {
-    QTemporaryDir dir;
-    AppDatabase database([&] { return dir.path(); });
-    database.run([](AppDatabase& d) { seedCountedOrder(d); }).waitForFinished();
-    database
-        .run([&state](AppDatabase& d) {
-            runOrSkip(state, [&] {
-                sqlite3* db = d.connection().handle();
-                RawStatement order(db, "SELECT * FROM orders WHERE id = ?");
-                RawStatement allLines(db,
-                                      "SELECT * FROM order_lines WHERE order_id = ? ORDER BY created_at ASC "
-                                      "LIMIT 5000");
-                RawStatement liveLines(db,
-                                       "SELECT * FROM order_lines WHERE order_id = ? AND deleted_at IS NULL "
-                                       "ORDER BY created_at ASC LIMIT 5000");
-                RawStatement counted(db, "SELECT product_id, remaining_count FROM product_availability "
-                                         "WHERE tenant_id = ? AND location_id = ?");
-                RawStatement product(db, "SELECT * FROM product_availability "
-                                         "WHERE tenant_id = ? AND location_id = ? AND product_id = ?");
-                RawStatement lower(
-                    db, "UPDATE product_availability SET status = 'low', "
-                        "remaining_count = remaining_count - 1, version = version + 1, "
-                        "updated_at = ? WHERE tenant_id = ? AND location_id = ? AND product_id = ?");
-                RawStatement book(db, "UPDATE order_lines SET stock_booked_qty = 1 WHERE id = ?");
-                const std::string t = tenant().toStdString();
-                const std::string l = location().toStdString();
-                const std::string o = orderId().toStdString();
-                std::vector<std::string> lineIds;
-                std::vector<std::string> productIds;
-                for (int i = 0; i < kLines; ++i) {
-                    lineIds.push_back(
-                        QStringLiteral("line-%1").arg(i, 3, 10, QLatin1Char('0')).toStdString());
-                    productIds.push_back(
-                        QStringLiteral("p-%1").arg(i, 3, 10, QLatin1Char('0')).toStdString());
-                }
-                qint64 runs = 0;
-                for (auto _ : state) {
-                    state.PauseTiming();
-                    unbook(db);
-                    state.ResumeTiming();
-                    execChecked(db, "BEGIN");
-                    order.bind(1, o).run();
-                    allLines.bind(1, o).run();
-                    counted.bind(1, t).bind(2, l).run();
-                    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-                    for (int i = 0; i < kLines; ++i) {
-                        product.bind(1, t).bind(2, l).bind(3, productIds[i]).run();
-                        lower.bind(1, now).bind(2, t).bind(3, l).bind(4, productIds[i]).runChanging(1);
-                        book.bind(1, lineIds[i]).runChanging(1);
-                    }
-                    order.bind(1, o).run();
-                    liveLines.bind(1, o).run();
-                    execChecked(db, "COMMIT");
-                    ++runs;
-                }
-                expectBooked(db, runs);
-            });
-        })
-        .waitForFinished();
+    onSeededRegister(state, [](AppDatabase& d, const auto& measure) {
+        sqlite3* db = d.connection().handle();
+        RawStatement order(db, "SELECT * FROM orders WHERE id = ?");
+        RawStatement allLines(
+            db, "SELECT * FROM order_lines WHERE order_id = ? ORDER BY created_at ASC LIMIT 5000");
+        RawStatement liveLines(db, "SELECT * FROM order_lines WHERE order_id = ? AND deleted_at IS NULL "
+                                   "ORDER BY created_at ASC LIMIT 5000");
+        RawStatement counted(db, "SELECT product_id, remaining_count FROM product_availability "
+                                 "WHERE tenant_id = ? AND location_id = ?");
+        RawStatement product(db, "SELECT * FROM product_availability "
+                                 "WHERE tenant_id = ? AND location_id = ? AND product_id = ?");
+        RawStatement lower(db, "UPDATE product_availability SET status = 'low', "
+                               "remaining_count = remaining_count - 1, version = version + 1, "
+                               "updated_at = ? WHERE tenant_id = ? AND location_id = ? AND product_id = ?");
+        RawStatement book(db, "UPDATE order_lines SET stock_booked_qty = 1 WHERE id = ?");
+        const std::string t = tenant().toStdString();
+        const std::string l = location().toStdString();
+        const std::string o = orderId().toStdString();
+        std::vector<std::string> lineIds;
+        std::vector<std::string> productIds;
+        for (int i = 0; i < kLines; ++i) {
+            lineIds.push_back(QStringLiteral("line-%1").arg(i, 3, 10, QLatin1Char('0')).toStdString());
+            productIds.push_back(QStringLiteral("p-%1").arg(i, 3, 10, QLatin1Char('0')).toStdString());
+        }
+        measure([&] {
+            execChecked(db, "BEGIN");
+            order.bind(1, o).run();
+            allLines.bind(1, o).run();
+            counted.bind(1, t).bind(2, l).run();
+            const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+            for (int i = 0; i < kLines; ++i) {
+                product.bind(1, t).bind(2, l).bind(3, productIds[i]).run();
+                lower.bind(1, now).bind(2, t).bind(3, l).bind(4, productIds[i]).runChanging(1);
+                book.bind(1, lineIds[i]).runChanging(1);
+            }
+            order.bind(1, o).run();
+            liveLines.bind(1, o).run();
+            execChecked(db, "COMMIT");
+        });
+    });
 }
 BENCHMARK(BM_StockBookingRawSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -10,6 +10,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
+#include "core/repositories/product_availability_repository.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/sync/sync_event_outbox_processor.h"
 
@@ -72,6 +73,23 @@ struct LanOpsSatellite {
     LanOpsRegister reg;
     std::vector<HubEventEnvelope> events;
 };
+
+inline std::optional<ProductAvailabilityEntry> lanOpsStockOf(LanOpsRegister& reg, const QString& productId) {
+    return reg.db.run([&reg, productId](AppDatabase&) {
+        return reg.deps->productAvailability->findByProduct(kLanOpsTenant, kLanOpsLocation, productId);
+    });
+}
+
+// Status and remaining count as "status/count", "in_stock" for no deviation.
+inline QString lanOpsStockText(LanOpsRegister& reg, const QString& productId) {
+    const std::optional<ProductAvailabilityEntry> entry = lanOpsStockOf(reg, productId);
+    if (!entry || entry->status == ProductAvailabilityStatus::inStock)
+        return QStringLiteral("in_stock");
+    const QString status = QString::fromLatin1(
+        EnumNames<ProductAvailabilityStatus>::storage[static_cast<int>(entry->status)].data());
+    return entry->remainingCount ? status + QLatin1Char('/') + QString::number(*entry->remainingCount)
+                                 : status;
+}
 
 // Pairs the extra register with the running main register's code and joins it; true once it runs.
 inline bool lanOpsPairAndJoin(LanOpsRegister& main, LanOpsSatellite& extra) {

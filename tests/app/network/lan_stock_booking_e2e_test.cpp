@@ -44,17 +44,8 @@ const QString kSecondExtraId = QStringLiteral("33333333-3333-4333-8333-333333333
 const QString kKoffie = QStringLiteral("p-koffie");
 const QString kSeller = QStringLiteral("u-anna");
 
-// Status and remaining count as "low/1", "in_stock" for no deviation.
 QString stockOn(LanOpsRegister& reg) {
-    const std::optional<ProductAvailabilityEntry> entry = reg.db.run([&reg](AppDatabase&) {
-        return reg.deps->productAvailability->findByProduct(kLanOpsTenant, kLanOpsLocation, kKoffie);
-    });
-    if (!entry)
-        return QStringLiteral("in_stock");
-    const QString status = QString::fromLatin1(
-        EnumNames<ProductAvailabilityStatus>::storage[static_cast<int>(entry->status)].data());
-    return entry->remainingCount ? status + QLatin1Char('/') + QString::number(*entry->remainingCount)
-                                 : status;
+    return venquil::testing::lanOpsStockText(reg, kKoffie);
 }
 
 // Receipts numbered by the register itself.
@@ -94,7 +85,6 @@ CommandResult<QString> sellCoffee(LanOpsRegister& reg, const QString& orderId, d
         order.status = QStringLiteral("open");
         order.ownerUserId = order.createdByUserId = kSeller;
         order.version = 1;
-        order.source = QStringLiteral("local");
         order.createdAt = order.updatedAt = now.addSecs(-60);
         OrderFoundationRepository(d).create(order);
         OrderLineEntry line;
