@@ -230,9 +230,8 @@ void BM_BareFinalizeSaleCommand(benchmark::State& state) {
         const OrderTicketPrintPolicy policy = r.deps->defaultOrderTicketPrintPolicy;
         state.ResumeTiming();
         auto job = r.database->run([&r, command, sources, policy](AppDatabase& d) {
-            static GeenVoorraadBoeking noStock;
             FinalizeSaleCommandExecutor executor(
-                d, *r.deps->fiscalJournal, noStock, r.deps->printEvents,
+                d, *r.deps->fiscalJournal, *r.deps->voorraadBoeking, r.deps->printEvents,
                 FinalizeSaleNumberSources{*sources, *sources, sources.get(), sources.get()},
                 FinalizeSaleOrderTicketSettings{r.deps->orderTicketService.get(), policy, std::nullopt});
             return r.deps->commandHandler

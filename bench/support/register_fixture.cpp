@@ -59,6 +59,14 @@ public:
     std::optional<qint64> hubReceiptSequence(const QString&) override { return std::nullopt; }
 };
 
+// The history of earlier sales books no stock.
+class NoStockBooking : public VoorraadBoeking {
+public:
+    void bijAfrekenen(const QString&) override {}
+    void stemAf(const QStringList&, bool) override {}
+    void boekTerug(const QString&, const QHash<QString, qint64>&, const QString&) override {}
+};
+
 class NoPublisher : public PrintRequestPublisher {
 public:
     void emitPrintRequested(const QString&, bool) override {}
@@ -229,7 +237,7 @@ bool finalizeOrder(AppDatabase& d, const QString& orderId, qint64 n, const QDate
     CommandIdempotencyRepository idempotency(d);
     RuntimeCommandHandler bus(transactions, idempotency);
     FiscalJournalService fiscal(d);
-    GeenVoorraadBoeking stock;
+    NoStockBooking stock;
     NoPublisher publisher;
     NoSatellite satellite;
     NoHub hub;

@@ -91,11 +91,6 @@ ZonderHoofdkassa& zonderHoofdkassa() {
     return instance;
 }
 
-GeenVoorraadBoeking& geenVoorraadBoeking() {
-    static GeenVoorraadBoeking instance;
-    return instance;
-}
-
 bool isBruikbaarArtikel(const ProductEntry& product) {
     return product.isActive && !product.deletedAt;
 }
@@ -686,7 +681,7 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekStappen(Onli
                 sources ? static_cast<SatelliteWithHubSource&>(*sources) : zonderHoofdkassa();
             HubReceiptSequenceSource& hub =
                 sources ? static_cast<HubReceiptSequenceSource&>(*sources) : zonderHoofdkassa();
-            VoorraadBoeking& voorraad = _opties.voorraad ? *_opties.voorraad : geenVoorraadBoeking();
+            VoorraadBoeking& voorraad = *_deps.voorraadBoeking;
             return FinalizeSaleCommandExecutor(
                 d, *_deps.fiscalJournal, voorraad, _deps.printEvents,
                 FinalizeSaleNumberSources{satellite, hub, sources.get(), sources.get()},
@@ -983,7 +978,7 @@ QCoro::Task<QString> OnlineBestellingVerwerking::boekRetour(ExecuteLinkedRetourC
                 sources ? static_cast<SatelliteWithHubSource&>(*sources) : zonderHoofdkassa();
             HubReceiptSequenceSource& hub =
                 sources ? static_cast<HubReceiptSequenceSource&>(*sources) : zonderHoofdkassa();
-            VoorraadBoeking& voorraad = _opties.voorraad ? *_opties.voorraad : geenVoorraadBoeking();
+            VoorraadBoeking& voorraad = *_deps.voorraadBoeking;
             return ExecuteLinkedRetourCommandExecutor(
                 d,
                 LinkedRetourCollaborators{*_deps.fiscalJournal, hub, satellite, voorraad, &_deps.printEvents,

@@ -28,7 +28,6 @@ class Clock;
 class IdSource;
 class PosServiceModeStore;
 class PosShellNumberSources;
-class VoorraadBoeking;
 struct CommandMetadata;
 struct ExecuteLinkedRetourCommand;
 struct LinkedRetourLineInput;
@@ -67,8 +66,6 @@ struct OnlineBestellingVerwerkingOpties {
     // The receipt and order number sources of one command, made on the event loop when the command is
     // about to run. Unset: a register without main register (own counters).
     std::function<std::shared_ptr<PosShellNumberSources>()> numberSources;
-    // The stock booking of the sale; null: none.
-    VoorraadBoeking* voorraad = nullptr;
     OnlineRetourPoorten retour;
 };
 

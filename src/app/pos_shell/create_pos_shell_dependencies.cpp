@@ -84,6 +84,7 @@
 #include "core/use_cases/sales/parked_orders_query.h"
 #include "core/use_cases/sales/product_customization_query.h"
 #include "core/use_cases/sales/tables_overview_query.h"
+#include "core/use_cases/stock/voorraad_boeking.h"
 #include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
 #include "platform/documents_folder.h"
 #include "platform/raw_printer_spooler.h"
@@ -438,6 +439,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.productAvailability = std::make_unique<ProductAvailabilityRepository>(database, ids, clock);
     d.voorraadNaarHoofdkassa = std::make_unique<VoorraadNaarHoofdkassa>(
         database, *d.productAvailability, [deviceId] { return deviceId; }, ids, clock, tenantId, locationId);
+    d.voorraadBoeking = std::make_unique<OrderVoorraadBoeking>(database, *d.voorraadNaarHoofdkassa);
 
     if (customerApiBaseUrl) {
         d.customerApi = std::make_unique<CustomerApiClient>(*customerApiBaseUrl, deviceId, tenantId);

@@ -47,12 +47,6 @@ constexpr std::chrono::seconds kResultViewDuration{5};
 // How long the parked-order mark may take on the main register's own hub database.
 constexpr std::chrono::milliseconds kHubStoreWait{4500};
 
-// Stock is not tracked per line on this register yet: the commands book nothing.
-VoorraadBoeking& finalizeStockBooking() {
-    static GeenVoorraadBoeking none;
-    return none;
-}
-
 // "12,34": cents / 100 with two decimals and a decimal comma.
 QString finalizeEuroAmount(qint64 cents) {
     const qint64 magnitude = cents < 0 ? -cents : cents;
@@ -225,7 +219,7 @@ QFuture<QString> runFinalizeSaleCommand(PosShellDependencies& deps, IdSource& id
     return pos_shell_commands::runCommand(
         deps, std::move(command), [&deps, &ids, sources, policy, actorName, documentsFolder](AppDatabase& d) {
             return FinalizeSaleCommandExecutor(
-                d, *deps.fiscalJournal, finalizeStockBooking(), deps.printEvents,
+                d, *deps.fiscalJournal, *deps.voorraadBoeking, deps.printEvents,
                 FinalizeSaleNumberSources{*sources, *sources, sources.get(), sources.get()},
                 FinalizeSaleOrderTicketSettings{deps.orderTicketService.get(), policy, actorName},
                 documentsFolder, ids);
@@ -408,7 +402,7 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
         PosShellDependencies& deps = _deps;
         auto closing = asOutcome(pos_shell_commands::runCommand(
             _deps, std::move(command), [&deps, sources, gate, settlement, documentsFolder](AppDatabase& d) {
-                return CloseTableCommandExecutor(d, *deps.fiscalJournal, finalizeStockBooking(),
+                return CloseTableCommandExecutor(d, *deps.fiscalJournal, *deps.voorraadBoeking,
                                                  deps.printEvents, *sources, *sources, gate.get(), settlement,
                                                  documentsFolder);
             }));

@@ -26,12 +26,6 @@ namespace venquil {
 
 namespace pos_shell_controller_kitchen_detail {
 
-// Stock is not tracked per line on this register yet: the alignment books nothing.
-VoorraadBoeking& kitchenStockBooking() {
-    static GeenVoorraadBoeking none;
-    return none;
-}
-
 void kitchenLog(const QString& what, const QString& why) {
     vlog(QStringLiteral("[PosShellController] keuken: ") + what + QStringLiteral(": ") + why);
 }
@@ -350,8 +344,8 @@ QCoro::Task<void> PosShellController::stuurNieuweKeukenregels(QString orderIdArg
     auto stamping = _stempelKeukenregels(lines, newLineIds);
     co_await stamping;
 
-    auto aligning = asOutcome(
-        _deps.database.run([orderId](AppDatabase&) { kitchenStockBooking().stemAf(QStringList{orderId}); }));
+    auto aligning = asOutcome(_deps.database.run([stock = _deps.voorraadBoeking.get(), orderId](
+                                                     AppDatabase&) { stock->stemAf(QStringList{orderId}); }));
     const TaskOutcome<void> aligned = co_await aligning;
     if (!aligned)
         kitchenLog(QStringLiteral("voorraad niet afgestemd"), aligned.errorMessage());

@@ -32,12 +32,6 @@ namespace venquil {
 
 namespace pos_shell_controller_lines_detail {
 
-// Stock is not tracked per line on this register yet: the commands book nothing.
-VoorraadBoeking& lineStockBooking() {
-    static GeenVoorraadBoeking none;
-    return none;
-}
-
 QString text(const char* latin) {
     return QString::fromUtf8(latin);
 }
@@ -98,10 +92,10 @@ QCoro::Task<void> PosShellController::updateQuantity(QString lineIdArgument, dou
                 if (line.id == lineId)
                     old = line;
             UpdateOrderLineQuantityCommand command{_metadata(), order, lineId, quantity};
-            auto updating = pos_shell_commands::runCommand(_deps, std::move(command), [](AppDatabase& d) {
-                return UpdateOrderLineQuantityCommandExecutor(
-                    d, pos_shell_controller_lines_detail::lineStockBooking());
-            });
+            auto updating = pos_shell_commands::runCommand(
+                _deps, std::move(command), [stock = _deps.voorraadBoeking.get()](AppDatabase& d) {
+                    return UpdateOrderLineQuantityCommandExecutor(d, *stock);
+                });
             co_await updating;
             _noteerKeukenwijziging(order, before, posKitchenChangeForQuantity(old, quantity));
             auto refreshing = _refreshLinesAfterLineMutation(order);
@@ -148,9 +142,10 @@ QCoro::Task<void> PosShellController::_removeOrderLineWithoutBusy(QString orderI
     command.metadata = _metadata();
     command.orderId = orderId;
     command.orderLineId = lineId;
-    auto removing = pos_shell_commands::runCommand(_deps, std::move(command), [](AppDatabase& d) {
-        return RemoveOrderLineCommandExecutor(d, pos_shell_controller_lines_detail::lineStockBooking());
-    });
+    auto removing = pos_shell_commands::runCommand(_deps, std::move(command),
+                                                   [stock = _deps.voorraadBoeking.get()](AppDatabase& d) {
+                                                       return RemoveOrderLineCommandExecutor(d, *stock);
+                                                   });
     co_await removing;
     if (meldKeuken)
         _noteerKeukenwijziging(orderId, before, posKitchenChangeForRemoval(before, {lineId}));
@@ -425,7 +420,7 @@ QCoro::Task<void> PosShellController::clearOrder() {
                     command.orderId = orderId;
                     auto clearing =
                         pos_shell_commands::runCommand(_deps, std::move(command), [this](AppDatabase& d) {
-                            return ClearOrderCommandExecutor(d, *_deps.fiscalJournal, lineStockBooking());
+                            return ClearOrderCommandExecutor(d, *_deps.fiscalJournal, *_deps.voorraadBoeking);
                         });
                     co_await clearing;
                     _noteerKeukenwijziging(orderId, before, posKitchenChangeForClear(before));

@@ -12,12 +12,6 @@ namespace venquil {
 
 namespace pos_shell_controller_options_change_detail {
 
-// Stock is not tracked per line on this register yet: the command books nothing.
-VoorraadBoeking& optionsChangeStockBooking() {
-    static GeenVoorraadBoeking none;
-    return none;
-}
-
 ReplacementLineOption replacementOf(const ProductCustomizationSelectionInput& input) {
     return {input.name,
             input.priceDeltaCents,
@@ -47,9 +41,10 @@ QCoro::Task<bool> PosShellController::changeReceiptLineOptions(
             command.productLineIds = receiptLine.lineIds;
             for (const ProductCustomizationSelectionInput& input : customizations)
                 command.options.push_back(replacementOf(input));
-            auto replacing = pos_shell_commands::runCommand(_deps, std::move(command), [](AppDatabase& d) {
-                return ReplaceLineOptionsCommandExecutor(d, optionsChangeStockBooking());
-            });
+            auto replacing = pos_shell_commands::runCommand(
+                _deps, std::move(command), [stock = _deps.voorraadBoeking.get()](AppDatabase& d) {
+                    return ReplaceLineOptionsCommandExecutor(d, *stock);
+                });
             co_await replacing;
             *done = true;
             auto refreshing = _refreshLinesAfterLineMutation(activeOrderId);

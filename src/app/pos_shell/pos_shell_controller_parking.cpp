@@ -34,12 +34,6 @@ constexpr const char* kActieveTafelbon =
 constexpr const char* kGeparkeerdVoorAfmelden = "Bon geparkeerd voor afmelden.";
 constexpr const char* kAlGeparkeerd = "Bon stond al geparkeerd. Afmelden gaat door.";
 
-// Stock is not tracked per line on this register yet.
-VoorraadBoeking& parkingStockBooking() {
-    static GeenVoorraadBoeking none;
-    return none;
-}
-
 struct ResumedOrder {
     QList<PosOrderLineView> lines;
     qint64 grossPayableCents = 0;
@@ -280,7 +274,7 @@ QCoro::Task<void> PosShellController::_suspendTableForOutgoingUser(QString table
         TableOrderOperationContext{}};
     PosShellDependencies& deps = _deps;
     auto suspending = _deps.database.run([&deps, command](AppDatabase& d) {
-        SuspendTableOrderCommandExecutor executor(d, *deps.fiscalJournal, nullptr, parkingStockBooking());
+        SuspendTableOrderCommandExecutor executor(d, *deps.fiscalJournal, nullptr, *deps.voorraadBoeking);
         // The result is not examined: the locks go in any case.
         deps.commandHandler->run(command, executor,
                                  RunOptions{.runInTransaction = true, .requireIdempotency = true});

@@ -41,12 +41,6 @@ namespace pos_shell_controller_returns_detail {
 
 constexpr const char* kReturnsMspProvider = "multisafepay";
 
-// Stock is not tracked per line on this register yet: the return books nothing back.
-VoorraadBoeking& returnsStockBooking() {
-    static GeenVoorraadBoeking none;
-    return none;
-}
-
 void logReturns(const QString& line) {
     vlog(QStringLiteral("[PosShellController] retour op bon: ") + line);
 }
@@ -591,7 +585,7 @@ QCoro::Task<QString> PosShellController::_runLinkedRetourCommand(ExecuteLinkedRe
         _deps, std::move(command), [&deps, &ids, sources, cashManagement](AppDatabase& d) {
             return ExecuteLinkedRetourCommandExecutor(
                 d,
-                LinkedRetourCollaborators{*deps.fiscalJournal, *sources, *sources, returnsStockBooking(),
+                LinkedRetourCollaborators{*deps.fiscalJournal, *sources, *sources, *deps.voorraadBoeking,
                                           &deps.printEvents, nullptr, cashManagement},
                 ids);
         });

@@ -43,12 +43,6 @@ constexpr const char* kZelfdeTafel = "Doeltafel is dezelfde als de huidige tafel
 // How long a received hand-over may wait for its operator.
 constexpr qint64 kOverdrachtWachtMs = 120'000;
 
-// Stock is not tracked per line on this register yet.
-VoorraadBoeking& tableMovesStockBooking() {
-    static GeenVoorraadBoeking none;
-    return none;
-}
-
 // The selections per source order, in the order in which the sources first appear.
 using KeuzesPerBron = std::vector<std::pair<QString, std::vector<SplitLineSelection>>>;
 
@@ -139,7 +133,7 @@ PosShellController::_splitsNaar(QString activeOrderIdArgument, QString targetOrd
                                        group.second, mode,          tableId};
         auto splitting =
             asOutcome(pos_shell_commands::runCommand(_deps, std::move(command), [&deps](AppDatabase& d) {
-                return SplitOrderLinesCommandExecutor(d, *deps.fiscalJournal, tableMovesStockBooking());
+                return SplitOrderLinesCommandExecutor(d, *deps.fiscalJournal, *deps.voorraadBoeking);
             }));
         const TaskOutcome<QString> split = co_await splitting;
         if (!split) {

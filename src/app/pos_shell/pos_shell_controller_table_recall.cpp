@@ -41,12 +41,6 @@ public:
     RecallWithoutOrderError() : std::runtime_error(kGeenNieuweBon) {}
 };
 
-// Stock is not tracked per line on this register yet: aligning the reopened order books nothing.
-VoorraadBoeking& recallStockBooking() {
-    static GeenVoorraadBoeking none;
-    return none;
-}
-
 // Where the returned sale's order sat: its table and whether this register still holds bills there.
 struct RecallTable {
     std::optional<QString> tableId;
@@ -274,7 +268,8 @@ PosShellController::_heropenTafelbonMetRegels(SaleEntry saleArgument,
     auto stamping = _stempelKeukenregels(std::move(reopenedLines), recalledLineIds);
     co_await stamping;
 
-    auto aligning = _deps.database.run([orderId](AppDatabase&) { recallStockBooking().stemAf({orderId}); });
+    auto aligning = _deps.database.run(
+        [stock = _deps.voorraadBoeking.get(), orderId](AppDatabase&) { stock->stemAf({orderId}); });
     co_await aligning;
     auto reloading = _refreshLinesAfterLineMutation(orderId);
     co_await reloading;

@@ -51,12 +51,6 @@ constexpr const char* kOrderNotFound = "validation.related_record_not_found: Tab
 constexpr const char* kLockedByOther = "order.locked_by_other: Table order is locked by another session.";
 constexpr const char* kUnsettledPrefix = "table.cancel_unsettled_payments: ";
 
-// Stock is not tracked per line on this register yet: the table commands book nothing.
-VoorraadBoeking& tablesStockBooking() {
-    static GeenVoorraadBoeking none;
-    return none;
-}
-
 // The lines of the orders in turn (at most 200 per order, oldest first) and the sum of their totals. The
 // total counts every line of an order, also beyond the lines shown.
 PosTafelBonWeergave loadTablesBillView(AppDatabase& database, const QStringList& orderIds, bool withOrderId) {
@@ -377,7 +371,7 @@ QCoro::Task<void> PosShellController::_cancelEmptyTableOrderSteps(QString tableI
     PosShellDependencies& deps = _deps;
     IdSource& ids = _ids;
     auto cancelling = _deps.database.run([&deps, &ids, gate, command](AppDatabase& d) {
-        CancelTableOrderCommandExecutor executor(d, *deps.fiscalJournal, gate.get(), tablesStockBooking(),
+        CancelTableOrderCommandExecutor executor(d, *deps.fiscalJournal, gate.get(), *deps.voorraadBoeking,
                                                  ids);
         const CommandResult<QString> result = deps.commandHandler->run(
             command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
@@ -427,7 +421,7 @@ QCoro::Task<void> PosShellController::_suspendTableOrderSteps(QString tableIdArg
     IdSource& ids = _ids;
     auto suspending =
         pos_shell_commands::runCommand(_deps, std::move(command), [&deps, &ids, gate](AppDatabase& d) {
-            return SuspendTableOrderCommandExecutor(d, *deps.fiscalJournal, gate.get(), tablesStockBooking(),
+            return SuspendTableOrderCommandExecutor(d, *deps.fiscalJournal, gate.get(), *deps.voorraadBoeking,
                                                     ids);
         });
     co_await suspending;
@@ -619,7 +613,7 @@ PosShellController::_bookCurrentOrderToTableSteps(QString orderIdArgument, QStri
     IdSource& ids = _ids;
     auto assigning = pos_shell_commands::runCommand(
         _deps, std::move(command), [&deps, &ids, sources, policy](AppDatabase& d) {
-            return AssignToTableCommandExecutor(d, tablesStockBooking(), *deps.orderTicketService, policy,
+            return AssignToTableCommandExecutor(d, *deps.voorraadBoeking, *deps.orderTicketService, policy,
                                                 deps.printEvents,
                                                 TableOrderNumberSources{sources.get(), sources.get()}, ids);
         });

@@ -68,6 +68,7 @@
 #include "core/use_cases/sales/parked_orders_query.h"
 #include "core/use_cases/sales/product_customization_query.h"
 #include "core/use_cases/sales/tables_overview_query.h"
+#include "core/use_cases/stock/voorraad_boeking.h"
 #include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
 #include "platform/raw_printer_spooler.h"
 #include "services/customer_api/customer_api_client.h"

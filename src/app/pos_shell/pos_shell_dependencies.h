@@ -122,6 +122,7 @@ class TaxRateRepository;
 class TcpKdsTicketSender;
 class VenquilNetworkProviders;
 class VoorraadNaarHoofdkassa;
+class VoorraadBoeking;
 struct MasterdataApplyTargets;
 struct SyncOutboxDiagnosticsSnapshot;
 
@@ -350,6 +351,8 @@ struct PosShellDependencies {
     // Product availability that reports changes to the main register (use inside a database job).
     std::unique_ptr<ProductAvailabilityRepository> productAvailability;
     std::unique_ptr<VoorraadNaarHoofdkassa> voorraadNaarHoofdkassa;
+    // Books the remaining counts of the orders' lines through `voorraadNaarHoofdkassa` (inside a job).
+    std::unique_ptr<VoorraadBoeking> voorraadBoeking;
     // The 5-second outbox run; started by the session start, not by the root.
     std::unique_ptr<SaleFinalizedOutboxBackgroundScheduler> saleFinalizedScheduler;
 

@@ -10,6 +10,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
+#include "core/repositories/product_availability_repository.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/sync/sync_event_outbox_processor.h"
 
@@ -73,33 +74,55 @@ struct LanOpsSatellite {
     std::vector<HubEventEnvelope> events;
 };
 
+inline std::optional<ProductAvailabilityEntry> lanOpsStockOf(LanOpsRegister& reg, const QString& productId) {
+    return reg.db.run([&reg, productId](AppDatabase&) {
+        return reg.deps->productAvailability->findByProduct(kLanOpsTenant, kLanOpsLocation, productId);
+    });
+}
+
+// Status and remaining count as "status/count", "in_stock" for no deviation.
+inline QString lanOpsStockText(LanOpsRegister& reg, const QString& productId) {
+    const std::optional<ProductAvailabilityEntry> entry = lanOpsStockOf(reg, productId);
+    if (!entry || entry->status == ProductAvailabilityStatus::inStock)
+        return QStringLiteral("in_stock");
+    const QString status = QString::fromLatin1(
+        EnumNames<ProductAvailabilityStatus>::storage[static_cast<int>(entry->status)].data());
+    return entry->remainingCount ? status + QLatin1Char('/') + QString::number(*entry->remainingCount)
+                                 : status;
+}
+
+// Pairs the extra register with the running main register's code and joins it; true once it runs.
+inline bool lanOpsPairAndJoin(LanOpsRegister& main, LanOpsSatellite& extra) {
+    const quint16 port = lanE2eHubPort(main);
+    EXPECT_NE(port, 0);
+    NetworkSetupService* setup = extra.reg.notifier().networkSetupService();
+    EXPECT_NE(setup, nullptr);
+    if (port == 0 || setup == nullptr)
+        return false;
+    HubDiscoverResult found;
+    found.baseUrl = lanE2eUrl(port);
+    const TaskOutcome<SatellitePairResult> paired =
+        runToEnd(setup->connectSatelliteWithCode(found, lanE2ePairingCode(main)));
+    EXPECT_TRUE(paired.ok() && !paired->error && paired->settings) << paired.errorMessage().toStdString();
+    if (!paired.ok() || !paired->settings)
+        return false;
+    const TaskOutcome<void> applied = runToEnd(extra.reg.notifier().applySettings(*paired->settings));
+    EXPECT_TRUE(applied.ok()) << applied.errorMessage().toStdString();
+    const bool joined = lanWaitUntil([&extra] {
+        return extra.reg.providers().uiStatus() == NetworkUiStatus::hubConnected && extra.hub() != nullptr &&
+               extra.reg.providers().joinNotifier().snapshot().state == SatelliteJoinState::runtimeReady;
+    });
+    EXPECT_TRUE(joined);
+    return joined;
+}
+
 // The main register running the hub and the extra register paired with its code and joined.
 struct LanOpsLocation {
     LanOpsLocation() : main(kLanOpsMainId) {
         // Enough master data for the extra register's join to complete.
         lanE2eStockMainRegister(main);
         main.startAsHub();
-        const quint16 port = lanE2eHubPort(main);
-        EXPECT_NE(port, 0);
-        NetworkSetupService* setup = extra.reg.notifier().networkSetupService();
-        EXPECT_NE(setup, nullptr);
-        if (port == 0 || setup == nullptr)
-            return;
-        HubDiscoverResult found;
-        found.baseUrl = lanE2eUrl(port);
-        const TaskOutcome<SatellitePairResult> paired =
-            runToEnd(setup->connectSatelliteWithCode(found, lanE2ePairingCode(main)));
-        EXPECT_TRUE(paired.ok() && !paired->error && paired->settings) << paired.errorMessage().toStdString();
-        if (!paired.ok() || !paired->settings)
-            return;
-        const TaskOutcome<void> applied = runToEnd(extra.reg.notifier().applySettings(*paired->settings));
-        EXPECT_TRUE(applied.ok()) << applied.errorMessage().toStdString();
-        joined = lanWaitUntil([this] {
-            return extra.reg.providers().uiStatus() == NetworkUiStatus::hubConnected &&
-                   extra.hub() != nullptr &&
-                   extra.reg.providers().joinNotifier().snapshot().state == SatelliteJoinState::runtimeReady;
-        });
-        EXPECT_TRUE(joined);
+        joined = lanOpsPairAndJoin(main, extra);
     }
 
     LanOpsRegister main;

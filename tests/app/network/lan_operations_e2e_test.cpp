@@ -296,22 +296,8 @@ TEST(LanOperationsThroughTheMainRegister,
 
 // ---- stock ----
 
-std::optional<ProductAvailabilityEntry> stockOf(LanOpsRegister& reg, const QString& productId) {
-    return reg.db.run([&reg, productId](AppDatabase&) {
-        return reg.deps->productAvailability->findByProduct(kLanOpsTenant, kLanOpsLocation, productId);
-    });
-}
-
-// Status and remaining count as "status/count", "in_stock" for no deviation.
-QString stockText(LanOpsRegister& reg, const QString& productId) {
-    const std::optional<ProductAvailabilityEntry> entry = stockOf(reg, productId);
-    if (!entry || entry->status == ProductAvailabilityStatus::inStock)
-        return QStringLiteral("in_stock");
-    const QString status = QString::fromLatin1(
-        EnumNames<ProductAvailabilityStatus>::storage[static_cast<int>(entry->status)].data());
-    return entry->remainingCount ? status + QLatin1Char('/') + QString::number(*entry->remainingCount)
-                                 : status;
-}
+constexpr auto stockOf = &venquil::testing::lanOpsStockOf;
+constexpr auto stockText = &venquil::testing::lanOpsStockText;
 
 // Changes the stock through the register's sales-side store.
 template <typename Change> void changeStock(LanOpsRegister& reg, Change change) {

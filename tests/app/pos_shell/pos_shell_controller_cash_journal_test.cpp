@@ -166,7 +166,7 @@ protected:
             command.cashOverpaymentResolution = QStringLiteral("change");
             SequenceIdSource ids(saleId + QStringLiteral("-id"));
             FiscalJournalService fiscal(d, nullptr, ids);
-            GeenVoorraadBoeking stock;
+            VoorraadBoeking& stock = *deps->voorraadBoeking;
             FixedSatelliteRole satellite(offlineExtraRegister);
             NoHubReceiptSequence hub;
             FinalizeSaleCommandExecutor executor(d, fiscal, stock, publisher, {satellite, hub}, {},

@@ -136,7 +136,7 @@ protected:
                                                              QStringLiteral("EUR"), QStringLiteral("cash"),
                                                              std::nullopt, std::nullopt}};
             OwnReceiptNumbers numbers;
-            GeenVoorraadBoeking stock;
+            VoorraadBoeking& stock = *deps->voorraadBoeking;
             FinalizeSaleCommandExecutor executor(d, *deps->fiscalJournal, stock, publisher,
                                                  FinalizeSaleNumberSources{numbers, numbers}, {},
                                                  db.folder());

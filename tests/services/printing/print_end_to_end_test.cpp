@@ -15,7 +15,9 @@
 #include "core/repositories/payment_method_repository.h"
 #include "core/repositories/print_category_repository.h"
 #include "core/repositories/print_journal_repository.h"
+#include "core/repositories/product_availability_repository.h"
 #include "core/repositories/product_print_routing_repository.h"
+#include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/printing/order_ticket_documents.h"
@@ -340,7 +342,8 @@ public:
             command.cashOverpaymentResolution = QStringLiteral("change");
             command.recordCashMovements = true;
             FiscalJournalService fiscal(d, nullptr, ids);
-            GeenVoorraadBoeking stock;
+            ProductAvailabilityRepository availability(d, ids, SystemClock::instance());
+            OrderVoorraadBoeking stock(d, availability);
             OrderTicketPrintDocumentService tickets(d, ids);
             FinalizeSaleCommandExecutor executor(d, fiscal, stock, publisher, {satellite, hub},
                                                  {&tickets, printPolicy(), QStringLiteral("Anna")},

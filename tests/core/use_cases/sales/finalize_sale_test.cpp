@@ -13,7 +13,9 @@
 #include "core/repositories/payment_method_repository.h"
 #include "core/repositories/print_document_enqueue.h"
 #include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/product_availability_repository.h"
 #include "core/repositories/sales_repository.h"
+#include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/sales/add_product_to_order_command.h"
@@ -1071,6 +1073,59 @@ TEST(FinalizeSaleSideStepTest, FailingStepsLeaveTheSaleComplete) {
             EXPECT_EQ(failed->payload["orderId"], "o-1");
             EXPECT_EQ(failed->payload["failureCode"], c.failureCode);
             EXPECT_NE(failed->payload["error"].get<std::string>().find("no paper"), std::string::npos);
+        });
+    }
+}
+
+// The sale books its counted line inside its own transaction; when writing the line's booked quantity fails,
+// the counter change goes with it and the sale is finalized all the same.
+TEST(FinalizeSaleStockTest, ACountedLineIsBookedAndABookingFaultNeverFailsTheSale) {
+    struct Case {
+        const char* name;
+        bool fault;
+        std::optional<qint64> remaining;
+        qint64 booked;
+    };
+    for (const Case& c : {Case{"booked", false, 3, 2}, Case{"booking fails", true, 5, 0}}) {
+        SCOPED_TRACE(c.name);
+        TempAppDatabase db;
+        SequenceIdSource ids(QStringLiteral("id"));
+        FixedClock clock(salesCommandTime());
+        FixedSatellite satellite;
+        SilentHub hub;
+        RecordingPublisher publisher;
+        db.run([&](AppDatabase& d) {
+            seedBasics(d);
+            OrderLineEntry cola = kCola;
+            cola.productId = QStringLiteral("p-cola");
+            addLines(d, {cola});
+            PaymentAttemptRepository(d).create(attempt("a-1", "card", "pm-card", 500));
+            ProductAvailabilityRepository(d, ids, clock)
+                .setStatus(kSalesTenant, kSalesLocation, QStringLiteral("p-cola"),
+                           ProductAvailabilityStatus::low, AvailabilityChange{.remainingCount = 5});
+            if (c.fault)
+                d.connection().exec(
+                    "CREATE TRIGGER fail_booking BEFORE UPDATE OF stock_booked_qty ON order_lines "
+                    "BEGIN SELECT RAISE(ABORT, 'schijf vol'); END");
+        });
+        const auto result = db.run([&](AppDatabase& d) {
+            Bus bus(d);
+            FiscalJournalService fiscal(d, nullptr, ids);
+            ProductAvailabilityRepository availability(d, ids, clock);
+            OrderVoorraadBoeking stock(d, availability);
+            FinalizeSaleCommandExecutor executor(d, fiscal, stock, publisher, {satellite, hub}, {}, {}, ids);
+            return bus.handler.run(finalizeCommand(), executor, {.runInTransaction = true});
+        });
+        ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
+        db.run([&](AppDatabase& d) {
+            EXPECT_EQ(count(d, "sales"), 1);
+            EXPECT_EQ(OrderFoundationRepository(d).findById(kOrder)->status, "finalized");
+            EXPECT_EQ(OrderLineRepository(d).findById("l-cola")->stockBookedQty, c.booked);
+            const auto entry = ProductAvailabilityRepository(d, ids, clock)
+                                   .findByProduct(kSalesTenant, kSalesLocation, QStringLiteral("p-cola"));
+            ASSERT_TRUE(entry.has_value());
+            EXPECT_EQ(entry->status, ProductAvailabilityStatus::low);
+            EXPECT_EQ(entry->remainingCount, c.remaining);
         });
     }
 }
