@@ -68,7 +68,8 @@ Item {
                 sourceComponent: page.errorMessage !== "" ? errorBody
                                : page.bodyKind === "table" ? tableBody
                                : page.bodyKind === "prompts" ? promptsBody
-                               : page.bodyKind === "priceLevels" ? priceLevelsBody : null
+                               : page.bodyKind === "priceLevels" ? priceLevelsBody
+                               : page.bodyKind === "screenLinks" ? screenLinksBody : null
             }
         }
     }
@@ -112,6 +113,14 @@ Item {
     Component {
         id: promptsBody
         ArticlePromptOptionsTab {
+            pageModel: page
+        }
+    }
+
+    Component {
+        id: screenLinksBody
+        ScreenLinksTab {
+            context: root.context
             pageModel: page
         }
     }
