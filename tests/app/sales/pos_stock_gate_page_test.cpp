@@ -8,6 +8,7 @@
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 
+#include <QQuickItem>
 #include <QTest>
 
 namespace pos_stock_gate_page_test {
