@@ -153,10 +153,18 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
                                                        std::move(readers), _options.clock, _options.ids);
     if (_options.wireLanReaders && _deps.hubNetworkRuntime)
         addPosShellMainRegisterReturns(*_controller, *_deps.hubNetworkRuntime);
-    _voorraadStanden = std::make_unique<VoorraadStanden>(_deps);
+    _voorraadTochVerkopen = std::make_unique<VoorraadTochVerkopen>(_deps);
+    VoorraadStandenOpties stockOptions;
+    stockOptions.clock = _options.clock;
+    stockOptions.ids = _options.ids;
+    stockOptions.gebruiker = [settings = _settings.get()] { return settings->userContext(); };
+    _voorraadStanden =
+        std::make_unique<VoorraadStanden>(_deps, *_voorraadTochVerkopen, std::move(stockOptions));
 }
 
 PosShellSession::~PosShellSession() {
+    // The stock state's timers and pending work end first.
+    _voorraadStanden.reset();
     // The controller reads the settings and price lists until it goes.
     _controller.reset();
     _auth.reset();

@@ -32,6 +32,7 @@ class VenquilLocalPosUserAdminService;
 class VenquilCustomerAdminService;
 class VenquilInvoiceAdminService;
 class VoorraadStanden;
+class VoorraadTochVerkopen;
 struct PosShellDependencies;
 
 struct PosShellSessionOptions {
@@ -74,8 +75,9 @@ public:
     // quietly after portal pulls of its sections. Its first load starts when the page first asks for it.
     ArticleManagementService& articleManagement() const { return *_articleManagement; }
     ArticleManagementController& articleManagementController() const { return *_articleController; }
-    // The location's stock states (loaded by the sales page).
+    // The location's stock states (followed from the sales page on) and its sell-when-sold-out setting.
     VoorraadStanden& voorraadStanden() const { return *_voorraadStanden; }
+    VoorraadTochVerkopen& voorraadTochVerkopen() const { return *_voorraadTochVerkopen; }
     const Clock& clock() const;
     IdSource& ids() const;
 
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<ArticleManagementController> _articleController;
     std::unique_ptr<VenquilPosAuthService> _auth;
     std::unique_ptr<PosShellController> _controller;
+    std::unique_ptr<VoorraadTochVerkopen> _voorraadTochVerkopen;
     std::unique_ptr<VoorraadStanden> _voorraadStanden;
     bool _pendingFirstStartRestartPrompt = false;
 };

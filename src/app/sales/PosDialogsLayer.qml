@@ -20,15 +20,15 @@ Item {
     }
 
     Loader {
-        active: root.dialogs !== null && root.dialogs.meldOpen
-        sourceComponent: VoorraadMeldSheet {
+        active: root.dialogs !== null && root.dialogs.lijstOpen
+        sourceComponent: VoorraadLijstSheet {
             dialogs: root.dialogs
         }
     }
 
     Loader {
-        active: root.dialogs !== null && root.dialogs.lijstOpen
-        sourceComponent: VoorraadLijstSheet {
+        active: root.dialogs !== null && root.dialogs.meldOpen
+        sourceComponent: VoorraadMeldSheet {
             dialogs: root.dialogs
         }
     }

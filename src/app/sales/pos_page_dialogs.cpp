@@ -8,6 +8,27 @@
 
 namespace venquil {
 
+PosPageQuestion uitverkochtMelding(const QString& text) {
+    PosPageQuestion question;
+    question.key = QStringLiteral("voorraad-uitverkocht-melding");
+    question.title = QStringLiteral("Uitverkocht");
+    question.text = text;
+    question.confirmLabel = QStringLiteral("OK");
+    question.confirmKey = QStringLiteral("voorraad-uitverkocht-ok");
+    question.icon = QStringLiteral("\u2298");
+    return question;
+}
+
+PosPageQuestion uitverkochtWaarschuwing(const QString& name) {
+    PosPageQuestion question = uitverkochtMelding(voorraadTochVerkopenVraag(name));
+    question.key = QStringLiteral("voorraad-uitverkocht-waarschuwing");
+    question.cancelLabel = QStringLiteral("Annuleren");
+    question.cancelKey = QStringLiteral("voorraad-uitverkocht-annuleren");
+    question.confirmLabel = QStringLiteral("Toch verkopen");
+    question.confirmKey = QStringLiteral("voorraad-uitverkocht-toch");
+    return question;
+}
+
 PosPageDialogs::PosPageDialogs(QObject* parent) : QObject(parent) {}
 
 PosPageDialogs::~PosPageDialogs() {
@@ -124,8 +145,9 @@ QString PosPageDialogs::meldStatus() const {
     return QStringLiteral("inStock");
 }
 
-QCoro::Task<void> PosPageDialogs::showLijst(QList<VoorraadLijstRegel> rows) {
+QCoro::Task<void> PosPageDialogs::showLijst(QList<VoorraadLijstRegel> rows, QList<VoorraadKeuzeChip> keuzes) {
     _lijst = std::move(rows);
+    _keuzes = std::move(keuzes);
     if (_lijstOpen) {
         Q_EMIT lijstChanged();
         co_return;
@@ -137,10 +159,11 @@ QCoro::Task<void> PosPageDialogs::showLijst(QList<VoorraadLijstRegel> rows) {
     co_await closed;
 }
 
-void PosPageDialogs::setLijstRegels(const QList<VoorraadLijstRegel>& rows) {
-    if (!_lijstOpen || rows == _lijst)
+void PosPageDialogs::setLijst(const QList<VoorraadLijstRegel>& rows, const QList<VoorraadKeuzeChip>& keuzes) {
+    if (!_lijstOpen || (rows == _lijst && keuzes == _keuzes))
         return;
     _lijst = rows;
+    _keuzes = keuzes;
     Q_EMIT lijstChanged();
 }
 
@@ -158,21 +181,39 @@ QVariantList PosPageDialogs::lijstRegels() const {
         rows.append(
             QVariantMap{{QStringLiteral("productId"), row.productId},
                         {QStringLiteral("naam"), row.naam},
-                        {QStringLiteral("statusLabel"), row.statusLabel},
+                        {QStringLiteral("ondertitel"), row.ondertitel},
                         {QStringLiteral("soldOut"), row.status == ProductAvailabilityStatus::soldOut}});
     return rows;
+}
+
+QVariantList PosPageDialogs::lijstKeuzes() const {
+    QVariantList chips;
+    for (const VoorraadKeuzeChip& chip : _keuzes)
+        chips.append(QVariantMap{{QStringLiteral("productId"), chip.productId},
+                                 {QStringLiteral("label"), chip.label},
+                                 {QStringLiteral("status"), valueName(chip.status)}});
+    return chips;
 }
 
 QVariantMap PosPageDialogs::texts() {
     return QVariantMap{
         {QStringLiteral("meldSoldOut"), QStringLiteral("Uitverkocht")},
+        {QStringLiteral("meldSoldOutUitleg"), QStringLiteral("Verdwijnt van de bestelsite en het menubord")},
         {QStringLiteral("meldLow"), QStringLiteral("Bijna op")},
+        {QStringLiteral("meldLowUitleg"), QStringLiteral("Geef op hoeveel er nog zijn; telt af bij verkoop")},
         {QStringLiteral("meldInStock"), QStringLiteral("Weer op voorraad")},
+        {QStringLiteral("meldInStockUitleg"),
+         QStringLiteral("Haalt de melding weg; het artikel is gewoon te koop")},
         {QStringLiteral("meldCancel"), QStringLiteral("Annuleren")},
-        {QStringLiteral("meldCountTitle"), QStringLiteral("Hoeveel zijn er nog?")},
-        {QStringLiteral("meldCurrent"), QStringLiteral("Nu: ")},
-        {QStringLiteral("lijstTitle"), QStringLiteral("Voorraad")},
-        {QStringLiteral("lijstClose"), QStringLiteral("Sluiten")},
+        {QStringLiteral("meldTelUitleg"),
+         QStringLiteral("Telt af bij elke verkoop; op nul gaat het artikel automatisch op uitverkocht.")},
+        {QStringLiteral("meldTelBevestig"), QStringLiteral("Melden")},
+        {QStringLiteral("lijstTitle"), QStringLiteral("Voorraad melden")},
+        {QStringLiteral("lijstOpVoorraad"), QStringLiteral("Op voorraad")},
+        {QStringLiteral("lijstAllesOpVoorraad"), QStringLiteral("Alles weer op voorraad")},
+        {QStringLiteral("keuzeTitel"), QStringLiteral("Sauzen en keuzes")},
+        {QStringLiteral("keuzeUitleg"),
+         QStringLiteral("Staan niet als knop op het scherm. Tik er een aan om te melden.")},
     };
 }
 

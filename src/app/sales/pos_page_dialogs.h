@@ -36,6 +36,12 @@ struct PosPageQuestion {
     bool operator==(const PosPageQuestion&) const = default;
 };
 
+// The sold-out notice ("voorraad-uitverkocht-melding", one button "OK") with the given text, and the
+// warning "<name> is uitverkocht. Toch verkopen?" ("voorraad-uitverkocht-waarschuwing", "Annuleren" or
+// "Toch verkopen").
+PosPageQuestion uitverkochtMelding(const QString& text);
+PosPageQuestion uitverkochtWaarschuwing(const QString& name);
+
 class PosPageDialogs : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -58,16 +64,23 @@ class PosPageDialogs : public QObject {
     Q_PROPERTY(QString meldProductName READ meldProductName NOTIFY meldChanged)
     // "inStock", "low" or "soldOut".
     Q_PROPERTY(QString meldStatus READ meldStatus NOTIFY meldChanged)
-    Q_PROPERTY(QString meldStatusLabel READ meldStatusLabel NOTIFY meldChanged)
+    // "Staat nu op uitverkocht", … and the count question "Hoeveel zijn er nog van <name>?".
+    Q_PROPERTY(QString meldHuidig READ meldHuidig NOTIFY meldChanged)
+    Q_PROPERTY(QString meldTelVraag READ meldTelVraag NOTIFY meldChanged)
     // The remaining count as text; empty when none.
     Q_PROPERTY(QString meldCount READ meldCount NOTIFY meldChanged)
 
     Q_PROPERTY(bool lijstOpen READ lijstOpen NOTIFY lijstChanged)
-    // One map per row: productId, naam, statusLabel, soldOut.
+    // One map per row: productId, naam, ondertitel, soldOut.
     Q_PROPERTY(QVariantList lijstRegels READ lijstRegels NOTIFY lijstChanged)
+    // "Eén artikel wijkt af" / "<n> artikelen wijken af"; empty without rows.
+    Q_PROPERTY(QString lijstKop READ lijstKop NOTIFY lijstChanged)
+    // One map per choice article: productId, label, status ("soldOut", "low" or "inStock").
+    Q_PROPERTY(QVariantList lijstKeuzes READ lijstKeuzes NOTIFY lijstChanged)
     Q_PROPERTY(QString lijstEmptyText READ lijstEmptyText CONSTANT)
-    // The fixed texts of the stock sheets: meldSoldOut, meldLow, meldInStock, meldCancel, meldCountTitle,
-    // meldCurrent, lijstTitle, lijstClose.
+    // The fixed texts of the stock sheets: meldSoldOut, meldLow, meldInStock and their ...Uitleg, meldCancel,
+    // meldTelUitleg, meldTelBevestig, lijstTitle, lijstOpVoorraad, lijstAllesOpVoorraad, keuzeTitel,
+    // keuzeUitleg.
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
@@ -110,17 +123,32 @@ public:
     bool meldOpen() const { return _meldOpen; }
     QString meldProductName() const { return _meldName; }
     QString meldStatus() const;
-    QString meldStatusLabel() const { return voorraadStatusLabel(_meldStatus, _meldCount); }
+    QString meldHuidig() const { return voorraadHuidigeStandTekst(_meldStatus, _meldCount); }
+    QString meldTelVraag() const { return voorraadTelVraag(_meldName); }
     QString meldCount() const { return _meldCount ? QString::number(*_meldCount) : QString(); }
 
     // The stock list; completes when it was closed.
-    QCoro::Task<void> showLijst(QList<VoorraadLijstRegel> rows);
-    // Replaces the rows of the open list (a stock change while it is shown).
-    void setLijstRegels(const QList<VoorraadLijstRegel>& rows);
+    QCoro::Task<void> showLijst(QList<VoorraadLijstRegel> rows, QList<VoorraadKeuzeChip> keuzes);
+    // Replaces the content of the open list (a stock change while it is shown).
+    void setLijst(const QList<VoorraadLijstRegel>& rows, const QList<VoorraadKeuzeChip>& keuzes);
     Q_INVOKABLE void closeLijst();
+    // The list's buttons, handled by the page: "Alles weer op voorraad", a row's "Op voorraad" and a chip.
+    Q_INVOKABLE void vraagAllesOpVoorraad() { Q_EMIT allesOpVoorraadGevraagd(); }
+    Q_INVOKABLE void vraagOpVoorraad(const QString& productId) { Q_EMIT opVoorraadGevraagd(productId); }
+    Q_INVOKABLE void kiesKeuze(const QString& productId) { Q_EMIT keuzeGekozen(productId); }
     bool lijstOpen() const { return _lijstOpen; }
     QVariantList lijstRegels() const;
-    static QString lijstEmptyText() { return QStringLiteral("Alle artikelen zijn op voorraad."); }
+    QString lijstKop() const {
+        return _lijst.isEmpty() ? QString() : voorraadAfwijkingKop(int(_lijst.size()));
+    }
+    QVariantList lijstKeuzes() const;
+    const QList<VoorraadLijstRegel>& lijst() const { return _lijst; }
+    const QList<VoorraadKeuzeChip>& keuzes() const { return _keuzes; }
+    static QString lijstEmptyText() {
+        return QStringLiteral(
+            "Alles staat gewoon te koop. Tik op een artikel in het verkoopscherm om iets op "
+            "uitverkocht of bijna op te zetten.");
+    }
     static QVariantMap texts();
 
     // Closes whatever is open without an answer (the page goes).
@@ -131,6 +159,9 @@ Q_SIGNALS:
     void printManagementChanged();
     void meldChanged();
     void lijstChanged();
+    void allesOpVoorraadGevraagd();
+    void opVoorraadGevraagd(const QString& productId);
+    void keuzeGekozen(const QString& productId);
 
 private:
     // The waiting flows are resumed through these (not through signals of this object), so that a flow
@@ -147,6 +178,7 @@ private:
     std::optional<qint64> _meldCount;
     bool _lijstOpen = false;
     QList<VoorraadLijstRegel> _lijst;
+    QList<VoorraadKeuzeChip> _keuzes;
 };
 
 } // namespace venquil

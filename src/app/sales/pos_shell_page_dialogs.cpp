@@ -13,7 +13,9 @@
 #include "app/sales/pos_page_dialogs.h"
 #include "app/sales/pos_side_dialog_hooks.h"
 #include "app/sales/pos_stock_gate.h"
+#include "core/database/app_database.h"
 #include "core/navigation/venquil_navigation_guard.h"
+#include "core/repositories/product_repository.h"
 #include "services/backoffice/venquil_customer_admin_service.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
@@ -227,11 +229,13 @@ QCoro::Task<std::optional<QString>> dialogsOnlineCancelled(QPointer<PosShellPage
     co_return message;
 }
 
-QList<VoorraadLijstRegel> voorraadLijstVoorPagina(const PosShellPageState& page) {
-    QMap<QString, QString> names;
+// The names the sales screen knows: its products, over the choice articles' names.
+QMap<QString, QString> voorraadNamenVoorPagina(const PosShellPageState& page,
+                                               const QList<VoorraadKeuzeArtikel>& keuzes) {
+    QMap<QString, QString> given;
     for (const PosProductView& product : page.shellState().products())
-        names.insert(product.id, product.name);
-    return voorraadLijstRegels(page.session()->voorraadStanden().standen(), names);
+        given.insert(product.id, product.name);
+    return voorraadNamen(keuzes, given);
 }
 
 } // namespace pos_shell_page_dialogs_detail
@@ -564,6 +568,20 @@ bool PosShellPageState::_uitverkochtTochVerkopen() const {
     return !_session || _session->voorraadStanden().tochVerkopen();
 }
 
+QCoro::Task<void> PosShellPageState::meldUitverkocht(QString text) {
+    const QString shown = text;
+    auto telling = askOnPage(QPointer<PosShellPageState>(this), uitverkochtMelding(shown));
+    co_await telling;
+}
+
+QCoro::Task<bool> PosShellPageState::bevestigUitverkochtVerkopen(QString name) {
+    const QString asked = name;
+    const QPointer<PosShellPageState> self(this);
+    auto asking = askOnPage(self, uitverkochtWaarschuwing(asked));
+    const bool confirmed = co_await asking;
+    co_return confirmed&& self && self->isAlive();
+}
+
 QCoro::Task<bool> PosShellPageState::_voorraadStaatAanslaanToe(PosProductView product) {
     const PosProductView asked = product;
     const QPointer<PosShellPageState> self(this);
@@ -581,30 +599,16 @@ QCoro::Task<bool> PosShellPageState::_voorraadStaatAanslaanToe(PosProductView pr
             _meldKioskOp(asked.name);
             co_return false;
         }
-        PosPageQuestion question;
-        question.key = QStringLiteral("pos-uitverkocht-dialog");
-        question.title = QStringLiteral("Uitverkocht");
-        question.text = voorraadUitverkochtTekst(asked.name);
-        question.confirmLabel = QStringLiteral("OK");
-        question.confirmKey = QStringLiteral("pos-uitverkocht-ok");
-        question.icon = QStringLiteral("\u2298");
-        auto telling = askOnPage(self, question);
+        auto telling = meldUitverkocht(voorraadUitverkochtTekst(asked.name));
         co_await telling;
         co_return false;
     }
     case UitverkochtAanslaan::waarschuwen:
         break;
     }
-    PosPageQuestion question;
-    question.key = QStringLiteral("pos-uitverkocht-vraag");
-    question.title = QStringLiteral("Uitverkocht");
-    question.text = voorraadTochVerkopenVraag(asked.name);
-    question.cancelLabel = QStringLiteral("Annuleren");
-    question.confirmLabel = QStringLiteral("Toch verkopen");
-    question.confirmKey = QStringLiteral("pos-uitverkocht-toch-verkopen");
-    auto asking = askOnPage(self, question);
+    auto asking = bevestigUitverkochtVerkopen(asked.name);
     const bool confirmed = co_await asking;
-    co_return confirmed&& self && self->isAlive();
+    co_return confirmed;
 }
 
 QCoro::Task<void> PosShellPageState::_meldVoorraadVoor(PosProductView product) {
@@ -633,22 +637,125 @@ QCoro::Task<void> PosShellPageState::_meldVoorraadVoor(PosProductView product) {
     _toonMelding(notice);
 }
 
+QCoro::Task<QList<VoorraadKeuzeArtikel>> PosShellPageState::_laadVoorraadKeuzeArtikelen() {
+    PosShellDependencies& deps = dependencies();
+    ProductRepository* products = deps.products.get();
+    const QString tenantId = deps.tenantId;
+    const QString locationId = deps.locationId;
+    auto reading = asOutcome(deps.database.run([products, tenantId, locationId](AppDatabase&) {
+        return keuzeArtikelenUit(products->listActive(tenantId, locationId, 5000));
+    }));
+    const TaskOutcome<QList<VoorraadKeuzeArtikel>> read = co_await reading;
+    co_return read ? read.value() : QList<VoorraadKeuzeArtikel>();
+}
+
 QCoro::Task<void> PosShellPageState::_openVoorraadLijstFlow() {
     const QPointer<PosShellPageState> self(this);
     if (!isAlive() || pageDialogs().lijstOpen())
         co_return;
+    _voorraadKeuzes = std::make_shared<QList<VoorraadKeuzeArtikel>>();
+    const auto vullen = [this] {
+        if (!isAlive())
+            return;
+        const QMap<QString, ProductAvailabilityEntry>& standen = _session->voorraadStanden().standen();
+        pageDialogs().setLijst(voorraadLijstRegels(standen, voorraadNamenVoorPagina(*this, *_voorraadKeuzes)),
+                               voorraadKeuzeChips(*_voorraadKeuzes, standen));
+    };
     disconnect(_voorraadLijstVolgen);
-    _voorraadLijstVolgen = connect(&_session->voorraadStanden(), &VoorraadStanden::changed, this, [this] {
-        if (isAlive())
-            pageDialogs().setLijstRegels(voorraadLijstVoorPagina(*this));
-    });
+    for (const QMetaObject::Connection& connection : std::as_const(_voorraadLijstKnoppen))
+        disconnect(connection);
+    _voorraadLijstKnoppen.clear();
+    _voorraadLijstVolgen = connect(&_session->voorraadStanden(), &VoorraadStanden::changed, this, vullen);
+    PosPageDialogs& dialogs = pageDialogs();
+    _voorraadLijstKnoppen = {
+        connect(&dialogs, &PosPageDialogs::allesOpVoorraadGevraagd, this,
+                [this] { [[maybe_unused]] auto resetting = _allesOpVoorraadFlow(); }),
+        connect(&dialogs, &PosPageDialogs::opVoorraadGevraagd, this,
+                [this](const QString& id) { [[maybe_unused]] auto reporting = _opVoorraadFlow(id); }),
+        connect(&dialogs, &PosPageDialogs::keuzeGekozen, this,
+                [this](const QString& id) { [[maybe_unused]] auto reporting = _meldKeuzeFlow(id); }),
+    };
     pushModal();
-    auto showing = pageDialogs().showLijst(voorraadLijstVoorPagina(*this));
+    const QMap<QString, ProductAvailabilityEntry>& standen = _session->voorraadStanden().standen();
+    auto showing =
+        pageDialogs().showLijst(voorraadLijstRegels(standen, voorraadNamenVoorPagina(*this, {})), {});
+    // The choice articles arrive while the list is shown.
+    [](QPointer<PosShellPageState> pageArgument) -> QCoro::Task<void> {
+        const QPointer<PosShellPageState> page = pageArgument;
+        auto loading = page->_laadVoorraadKeuzeArtikelen();
+        const QList<VoorraadKeuzeArtikel> keuzes = co_await loading;
+        if (!page || !page->isAlive() || !page->pageDialogs().lijstOpen() || !page->_voorraadKeuzes)
+            co_return;
+        *page->_voorraadKeuzes = keuzes;
+        const QMap<QString, ProductAvailabilityEntry>& current = page->_session->voorraadStanden().standen();
+        page->pageDialogs().setLijst(voorraadLijstRegels(current, voorraadNamenVoorPagina(*page, keuzes)),
+                                     voorraadKeuzeChips(keuzes, current));
+    }(self);
     co_await showing;
     if (!self)
         co_return;
     disconnect(_voorraadLijstVolgen);
+    for (const QMetaObject::Connection& connection : std::as_const(_voorraadLijstKnoppen))
+        disconnect(connection);
+    _voorraadLijstKnoppen.clear();
     popModal();
+}
+
+QCoro::Task<void> PosShellPageState::_allesOpVoorraadFlow() {
+    const QPointer<PosShellPageState> self(this);
+    if (!isAlive())
+        co_return;
+    auto resetting = _session->voorraadStanden().allesOpVoorraad();
+    const std::optional<int> count = co_await resetting;
+    if (!self || !self->isAlive())
+        co_return;
+    self->pageDialogs().closeLijst();
+    PosPageNotice notice;
+    notice.text = voorraadTeruggezetTekst(count);
+    if (!count)
+        notice.kind = QStringLiteral("error");
+    self->_toonMelding(notice);
+}
+
+QCoro::Task<void> PosShellPageState::_opVoorraadFlow(QString productIdArgument) {
+    const QString productId = productIdArgument;
+    const QPointer<PosShellPageState> self(this);
+    if (!isAlive())
+        co_return;
+    auto reporting = _session->voorraadStanden().meld(productId, ProductAvailabilityStatus::inStock);
+    const std::optional<QString> failure = co_await reporting;
+    if (!failure || !self || !self->isAlive() || !self->pageDialogs().lijstOpen())
+        co_return;
+    PosPageNotice notice;
+    notice.text = *failure;
+    notice.kind = QStringLiteral("error");
+    self->_toonMelding(notice);
+}
+
+QCoro::Task<void> PosShellPageState::_meldKeuzeFlow(QString productIdArgument) {
+    const QString productId = productIdArgument;
+    const QPointer<PosShellPageState> self(this);
+    if (!isAlive() || !_voorraadKeuzes)
+        co_return;
+    QString name;
+    for (const VoorraadKeuzeArtikel& keuze : std::as_const(*_voorraadKeuzes))
+        if (keuze.productId == productId)
+            name = keuze.naam;
+    const QPointer<VoorraadStanden> store(&_session->voorraadStanden());
+    auto showing = pageDialogs().showMeld(name, store->statusVan(productId), store->aantalVan(productId));
+    const std::optional<VoorraadMelding> melding = co_await showing;
+    if (!melding || !self || !self->isAlive() || !self->pageDialogs().lijstOpen() || !store)
+        co_return;
+    auto reporting = store->meld(productId, melding->status, melding->aantal);
+    const std::optional<QString> failure = co_await reporting;
+    if (!self || !self->isAlive() || !self->pageDialogs().lijstOpen())
+        co_return;
+    PosPageNotice notice;
+    notice.durationMs = 2000;
+    notice.text = failure ? *failure : voorraadKeuzeGemeldTekst(name, *melding);
+    if (failure)
+        notice.kind = QStringLiteral("error");
+    self->_toonMelding(notice);
 }
 
 } // namespace venquil

@@ -2,7 +2,6 @@
 // register's realtime events, to each healthy hub connection and to a revoked operator session.
 
 #include "app/network/hub_network_runtime_notifier.h"
-#include "app/network/satellite_stock_takeover.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/pos_auth_service.h"
 #include "app/pos_shell/pos_shell_controller.h"
@@ -129,29 +128,6 @@ QCoro::Task<bool> vervangSnapshots(PagePointer pageArgument,
     co_return replaced.ok() && pageShown(page);
 }
 
-// The stock state and the sell-when-sold-out flag of the main register (an extra register only).
-QCoro::Task<void> neemVoorraadOver(PagePointer pageArgument,
-                                   std::shared_ptr<VenquilHubHttpClient> clientArgument) {
-    const PagePointer page = pageArgument;
-    const std::shared_ptr<VenquilHubHttpClient> client = clientArgument;
-    PosShellDependencies* deps = &page->dependencies();
-    const QPointer<PosShellSession> session(page->session());
-    auto fetching = client->fetchVoorraadStandEnInstelling();
-    const std::optional<HubStockRecord> record = co_await fetching;
-    if (!record || !session)
-        co_return;
-    auto taking = asOutcome(neemJoinVoorraadOver(*deps, *record));
-    const TaskOutcome<void> taken = co_await taking;
-    if (!taken || !session)
-        co_return;
-    auto loading = asOutcome(session->voorraadStanden().laad());
-    [[maybe_unused]] const TaskOutcome<void> loaded = co_await loading;
-    if (!session)
-        co_return;
-    auto flagging = asOutcome(session->voorraadStanden().laadTochVerkopen());
-    [[maybe_unused]] const TaskOutcome<void> flagged = co_await flagging;
-}
-
 QCoro::Task<void> hubVerbonden(PagePointer pageArgument) {
     const PagePointer page = pageArgument;
     if (!pageShown(page))
@@ -168,7 +144,8 @@ QCoro::Task<void> hubVerbonden(PagePointer pageArgument) {
     if (!client)
         co_return;
     if (isSatelliet(deps))
-        hubZonderWachten(neemVoorraadOver(page, client), QStringLiteral("voorraad overnemen"));
+        hubZonderWachten(page->session()->voorraadStanden().stemAfMetHoofdkassa(),
+                         QStringLiteral("voorraad overnemen"));
     auto reading = leesTafelSessies(page, client);
     const bool gelezen = co_await reading;
     if (!pageShown(page))

@@ -113,8 +113,9 @@ showProductCustomizationOverlay(QPointer<PosShellPageState> page, PosProductView
             const QPointer<PosShellPageState> asker = page;
             if (!asker || !asker->isAlive())
                 co_return false;
-            auto asking = asker->_askProductTap(QStringLiteral("confirmSoldOut"),
-                                                {{QStringLiteral("text"), voorraadTochVerkopenVraag(name)}});
+            auto asking = asker->_askProductTap(
+                QStringLiteral("confirmSoldOut"),
+                {{QStringLiteral("text"), voorraadTochVerkopenVraag(name)}, {QStringLiteral("name"), name}});
             const QVariant answer = co_await asking;
             co_return answer.toBool();
         };
@@ -153,20 +154,13 @@ QCoro::Task<QVariant> PosShellPageState::_askProductTap(QString kindArgument, QV
         co_return answer;
     }
     const QPointer<PosShellPageState> self(this);
-    if (kind == QLatin1String("soldOut") || kind == QLatin1String("confirmSoldOut")) {
-        const bool confirmKind = kind == QLatin1String("confirmSoldOut");
-        PosPageQuestion question;
-        question.key =
-            confirmKind ? QStringLiteral("pos-uitverkocht-vraag") : QStringLiteral("pos-uitverkocht-dialog");
-        question.title = QStringLiteral("Uitverkocht");
-        question.text = options.value(QStringLiteral("text")).toString();
-        question.cancelLabel = confirmKind ? QStringLiteral("Annuleren") : QString();
-        question.confirmLabel = confirmKind ? QStringLiteral("Toch verkopen") : QStringLiteral("OK");
-        question.confirmKey = confirmKind ? QStringLiteral("pos-uitverkocht-toch-verkopen")
-                                          : QStringLiteral("pos-uitverkocht-ok");
-        if (!confirmKind)
-            question.icon = QStringLiteral("\u2298");
-        auto asking = pageDialogs().ask(question);
+    if (kind == QLatin1String("soldOut")) {
+        auto telling = meldUitverkocht(options.value(QStringLiteral("text")).toString());
+        co_await telling;
+        co_return QVariant(false);
+    }
+    if (kind == QLatin1String("confirmSoldOut")) {
+        auto asking = bevestigUitverkochtVerkopen(options.value(QStringLiteral("name")).toString());
         const bool confirmed = co_await asking;
         co_return QVariant(confirmed);
     }

@@ -647,7 +647,7 @@ QCoro::Task<void> PosShellPageState::_hydrateLocalPosPresentationPrefsFromDrift(
     if (!self || !isAlive())
         co_return;
 
-    [[maybe_unused]] auto tochVerkopen = session()->voorraadStanden().laadTochVerkopen();
+    [[maybe_unused]] auto tochVerkopen = session()->voorraadTochVerkopen().laad();
 
     PrintRoutingSettingsRepository* routingRepository = deps->printRoutingSettings.get();
     auto loadingRouting =

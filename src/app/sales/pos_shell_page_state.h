@@ -672,6 +672,18 @@ public:
     QCoro::Task<void> _meldVoorraadVoor(PosProductView product);
     // The stock list of the stock-report bar ("Lijst"); completes when it is closed.
     QCoro::Task<void> _openVoorraadLijstFlow();
+    // The list's buttons: every product back in stock (then the list closes and tells how many), one row
+    // back in stock, and a choice article's chip (asks the report sheet, then reports and tells it).
+    QCoro::Task<void> _allesOpVoorraadFlow();
+    QCoro::Task<void> _opVoorraadFlow(QString productId);
+    QCoro::Task<void> _meldKeuzeFlow(QString productId);
+    // The choice articles of the list: the location's active products with role "condiment" or "hidden"
+    // (at most 5000 read); empty when they cannot be read.
+    QCoro::Task<QList<struct VoorraadKeuzeArtikel>> _laadVoorraadKeuzeArtikelen();
+    // The sold-out notice with `text` (completes when closed) and the sold-out warning for `name` (true for
+    // "Toch verkopen"; closing it any other way is false).
+    QCoro::Task<void> meldUitverkocht(QString text);
+    QCoro::Task<bool> bevestigUitverkochtVerkopen(QString name);
     // The location allows selling sold-out products after a confirmation (read once).
     bool _uitverkochtTochVerkopen() const;
     // ==== end of print management, side dialogs and the stock gate ====
@@ -949,8 +961,11 @@ private:
     // ==== Dialogs block (pos_shell_page_dialogs.cpp) ====
     class PosPageDialogs* _pageDialogs = nullptr;
     std::shared_ptr<struct PosSideDialogHooks> _sideDialogHooks;
-    // The stock list follows the stock states while it is shown.
+    // The stock list follows the stock states while it is shown, and hands its buttons to the page.
     QMetaObject::Connection _voorraadLijstVolgen;
+    QList<QMetaObject::Connection> _voorraadLijstKnoppen;
+    // The choice articles the open list shows.
+    std::shared_ptr<QList<struct VoorraadKeuzeArtikel>> _voorraadKeuzes;
     // ==== end of dialogs block ====
 
     // ==== Parked orders and gift-card issue block (pos_shell_page_parked_giftcard.cpp) ====

@@ -5,12 +5,14 @@
 // stock list. Pure functions; the page and its dialogs layer read them.
 
 #include "core/domain/product_availability.h"
+#include "core/domain/product_entry.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace venquil {
 
@@ -43,22 +45,67 @@ std::optional<VoorraadMelding> voorraadMeldKeuze(const QString& status, const QS
 // op." or "<name> is weer op voorraad.".
 QString voorraadGemeldTekst(const QString& name, const VoorraadMelding& melding);
 
-// The status as the stock dialogs show it: "Op voorraad", "Bijna op" ("Nog 4" with a count), "Uitverkocht".
-QString voorraadStatusLabel(ProductAvailabilityStatus status, std::optional<qint64> aantal = std::nullopt);
-
 // One row of the stock list: a product that deviates from in stock.
 struct VoorraadLijstRegel {
     QString productId;
     QString naam;
     ProductAvailabilityStatus status = ProductAvailabilityStatus::inStock;
-    QString statusLabel;
+    // "Uitverkocht", "Bijna op" or "Bijna op, nog 4", then " · door <name>" when a name is known.
+    QString ondertitel;
 
     bool operator==(const VoorraadLijstRegel&) const = default;
 };
 
-// The deviating products: sold out first, then nearly out, each by name (ignoring case); a product unknown
-// to `names` is listed by its id.
+// The deviating products: sold out first, then nearly out, each by name in plain text order (a product
+// without a name sorts as the empty text and reads "Onbekend artikel").
 QList<VoorraadLijstRegel> voorraadLijstRegels(const QMap<QString, ProductAvailabilityEntry>& standen,
                                               const QMap<QString, QString>& names);
+QString voorraadRegelOndertitel(const ProductAvailabilityEntry& entry);
+
+// "Eén artikel wijkt af" or "<n> artikelen wijken af".
+QString voorraadAfwijkingKop(int count);
+// The notice after "Alles weer op voorraad": "Terugzetten mislukt." without a count, "Eén artikel weer op
+// voorraad." or "<n> artikelen weer op voorraad.".
+QString voorraadTeruggezetTekst(std::optional<int> count);
+
+// A choice article (a product without its own button: role "condiment" or "hidden") for the stock list.
+struct VoorraadKeuzeArtikel {
+    QString productId;
+    QString naam;
+
+    bool operator==(const VoorraadKeuzeArtikel&) const = default;
+};
+
+// The active, not deleted products with role "condiment" or "hidden", by name in lower case.
+QList<VoorraadKeuzeArtikel> keuzeArtikelenUit(const std::vector<ProductEntry>& products);
+
+// The names the list shows: the choice articles' names, then `given` over them (a given name wins).
+QMap<QString, QString> voorraadNamen(const QList<VoorraadKeuzeArtikel>& keuzes,
+                                     const QMap<QString, QString>& given);
+
+// A choice article's chip: "<name> · op", "<name> · nog 4", "<name> · bijna op" or the name alone.
+QString voorraadKeuzeLabel(const QString& name, ProductAvailabilityStatus status,
+                           std::optional<qint64> aantal);
+// A chip of the choice articles section.
+struct VoorraadKeuzeChip {
+    QString productId;
+    QString label;
+    ProductAvailabilityStatus status = ProductAvailabilityStatus::inStock;
+
+    bool operator==(const VoorraadKeuzeChip&) const = default;
+};
+// One chip per choice article, in the articles' order, with its state from `standen`.
+QList<VoorraadKeuzeChip> voorraadKeuzeChips(const QList<VoorraadKeuzeArtikel>& keuzes,
+                                            const QMap<QString, ProductAvailabilityEntry>& standen);
+
+// The notice after reporting a choice article: "<name> is op.", "<name>: nog 4.", "<name> is bijna op." or
+// "<name> is weer op voorraad.".
+QString voorraadKeuzeGemeldTekst(const QString& name, const VoorraadMelding& melding);
+
+// The report sheet's line about the current state: "Staat nu op uitverkocht", "Staat nu op bijna op" (", nog
+// 4" with a count) or "Staat nu gewoon te koop".
+QString voorraadHuidigeStandTekst(ProductAvailabilityStatus status, std::optional<qint64> aantal);
+// "Hoeveel zijn er nog van <name>?"
+QString voorraadTelVraag(const QString& name);
 
 } // namespace venquil

@@ -110,7 +110,7 @@ protected:
                 venquil::testing::kSalesLocation, tochVerkopen);
         });
         VoorraadStanden& standen = reg.session->voorraadStanden();
-        QCoro::waitFor(standen.laadTochVerkopen());
+        QCoro::waitFor(reg.session->voorraadTochVerkopen().laad());
         ASSERT_EQ(QCoro::waitFor(standen.meld(kSauce, ProductAvailabilityStatus::soldOut)), std::nullopt);
         ASSERT_EQ(standen.tochVerkopen(), tochVerkopen);
     }
