@@ -68,7 +68,9 @@ Item {
                 sourceComponent: page.errorMessage !== "" ? errorBody
                                : page.bodyKind === "table" ? tableBody
                                : page.bodyKind === "prompts" ? promptsBody
-                               : page.bodyKind === "priceLevels" ? priceLevelsBody : null
+                               : page.bodyKind === "priceLevels" ? priceLevelsBody
+                               : page.bodyKind === "printCategories" ? printCategoriesBody
+                               : page.bodyKind === "kiosk" ? kioskBody : null
             }
         }
     }
@@ -120,6 +122,22 @@ Item {
         id: priceLevelsBody
         ArticlePriceLevelsTab {
             context: root.context
+        }
+    }
+
+    Component {
+        id: printCategoriesBody
+        PrintCategoriesTab {
+            context: root.context
+            createTrigger: page.printCategoriesCreateTrigger
+        }
+    }
+
+    Component {
+        id: kioskBody
+        KioskScreenTab {
+            context: root.context
+            pageModel: page
         }
     }
 }

@@ -221,6 +221,10 @@ QString ArticleManagementPageModel::bodyKind() const {
         return QStringLiteral("prompts");
     case ArticleManagementTab::prijsNiveaus:
         return QStringLiteral("priceLevels");
+    case ArticleManagementTab::printCategorieen:
+        return QStringLiteral("printCategories");
+    case ArticleManagementTab::kioskScherm:
+        return QStringLiteral("kiosk");
     default:
         return QStringLiteral("later");
     }
