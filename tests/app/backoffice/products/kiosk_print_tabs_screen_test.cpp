@@ -274,7 +274,7 @@ TEST_F(KioskPrintTabsScreenTest, AMoveSendsOneReorderWithZeroBasedPositions) {
     for (const auto& [id, position] :
          std::vector<std::pair<QString, int>>{{"pc-a", 0}, {"pc-b", 1}, {"pc-c", 2}})
         seedCategory(id, id.mid(3).toUpper(), position);
-    QmlScreenHarness screen(QSize(700, 900));
+    QmlScreenHarness screen(QSize(700, 1400));
     open(screen, QStringLiteral("print-categorieen"));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("print-category-row-pc-c")); }));
     ASSERT_TRUE(screen.waitFor([&] { return !requests("GET", kCategoriesPath).empty(); }));
@@ -351,9 +351,10 @@ TEST_F(KioskPrintTabsScreenTest, ARefusedEditIsSentAgainAtTheNextVisitsAndThePul
 TEST_F(KioskPrintTabsScreenTest, OnAnExtraRegisterChangesAreRefusedAndThePullStillApplies) {
     onThePortal();
     seedCategory(QStringLiteral("pc-bar"), QStringLiteral("Bar"), 0);
-    portal.respondJson("GET", kCategoriesPath, 200,
-                       R"({"categories": [{"id": "pc-bar", "name": "Bar", "sortOrder": 0},
-                                          {"id": "pc-pizza", "name": "Pizza", "sortOrder": 1}]})");
+    portal.respondWith("GET", kCategoriesPath, [](const RecordedRequest&) {
+        return CannedResponse{200, R"({"categories": [{"id": "pc-bar", "name": "Bar", "sortOrder": 0},
+                                                      {"id": "pc-pizza", "name": "Pizza", "sortOrder": 1}]})"};
+    });
     QmlScreenHarness screen;
     open(screen, QStringLiteral("print-categorieen"), VenquilDeviceRole::satellite);
     ASSERT_TRUE(
