@@ -150,7 +150,7 @@ Item {
                             spacing: 2
                             IconButton {
                                 objectName: "kiosk-category-image-button-" + card.modelData.id
-                                text: "\u{1F5BC}"
+                                text: "\u25A3"
                                 tip: "Afbeelding-URL instellen"
                                 onClicked: tab.editImage(card.modelData.id)
                             }
@@ -173,7 +173,7 @@ Item {
                             }
                             IconButton {
                                 objectName: "kiosk-category-delete-" + card.modelData.id
-                                text: "\u{1F5D1}"
+                                text: "\u2715"
                                 tint: Theme.danger
                                 tip: "Verwijderen"
                                 onClicked: tab.deleteCategory(card.modelData.id)
@@ -206,7 +206,7 @@ Item {
                 ArticleButton {
                     objectName: "kiosk-link-article-button"
                     visible: tab.hasSelection
-                    text: "\u{1F517}  Artikel koppelen"
+                    text: "+  Artikel koppelen"
                     onClicked: tab.linkArticle()
                 }
             }
@@ -278,7 +278,7 @@ Item {
                                 color: Theme.surfaceContainerHigh
                                 Label {
                                     anchors.centerIn: parent
-                                    text: line.modelData.hasImageAddress ? "\u26A0" : "\u{1F4E6}"
+                                    text: line.modelData.hasImageAddress ? "\u26A0" : "\u25A2"
                                     font.pixelSize: 18
                                     color: Theme.mutedText
                                 }
@@ -323,7 +323,7 @@ Item {
                         }
                         IconButton {
                             objectName: "kiosk-line-unlink-" + line.modelData.id
-                            text: "\u26D3"
+                            text: "\u2702"
                             tint: Theme.danger
                             tip: "Ontkoppelen"
                             onClicked: tab.unlink(line.modelData.id)
