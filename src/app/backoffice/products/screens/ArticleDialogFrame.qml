@@ -6,7 +6,7 @@ import Venquil.Theme
 import Venquil.Backoffice
 
 // The frame of an article management dialog: title, scrolling content of `preferredWidth`, the actions
-// "Verwijderen" (danger, optional), "Annuleren" and "Opslaan". Closes when its model says finished().
+// "Verwijderen" (danger, optional), "Annuleren" and "Opslaan" (or `saveText`). Closes when its model says finished().
 Popup {
     id: dialog
     property var model: null
@@ -14,6 +14,7 @@ Popup {
     property real preferredWidth: 520
     property bool showDelete: false
     property bool saveEnabled: true
+    property string saveText: "Opslaan"
     property string deleteKey: ""
     property string saveKey: ""
     property string cancelKey: ""
@@ -103,7 +104,7 @@ Popup {
             }
             ArticleButton {
                 objectName: dialog.saveKey !== "" ? dialog.saveKey : "article-dialog-save"
-                text: "Opslaan"
+                text: dialog.saveText
                 enabled: dialog.saveEnabled
                 onClicked: dialog.saveClicked()
             }

@@ -69,7 +69,9 @@ Item {
                                : page.bodyKind === "table" ? tableBody
                                : page.bodyKind === "prompts" ? promptsBody
                                : page.bodyKind === "priceLevels" ? priceLevelsBody
-                               : page.bodyKind === "screenLinks" ? screenLinksBody : null
+                               : page.bodyKind === "screenLinks" ? screenLinksBody
+                               : page.bodyKind === "printCategories" ? printCategoriesBody
+                               : page.bodyKind === "kiosk" ? kioskBody : null
             }
         }
     }
@@ -129,6 +131,22 @@ Item {
         id: priceLevelsBody
         ArticlePriceLevelsTab {
             context: root.context
+        }
+    }
+
+    Component {
+        id: printCategoriesBody
+        PrintCategoriesTab {
+            context: root.context
+            createTrigger: page.printCategoriesCreateTrigger
+        }
+    }
+
+    Component {
+        id: kioskBody
+        KioskScreenTab {
+            context: root.context
+            pageModel: page
         }
     }
 }

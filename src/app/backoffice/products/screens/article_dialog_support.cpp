@@ -127,10 +127,23 @@ QCoro::Task<bool> runArticleDialog(QPointer<QQuickItem> host, QString fileArgume
 }
 
 QCoro::Task<bool> articleConfirmDelete(QPointer<QQuickItem> host) {
+    return articleConfirmDelete(host, QString(), QString());
+}
+
+QCoro::Task<bool> articleConfirmDelete(QPointer<QQuickItem> hostArgument, QString titleArgument,
+                                       QString questionArgument) {
+    const QPointer<QQuickItem> host = hostArgument;
+    const QString title = titleArgument;
+    const QString question = questionArgument;
     if (!host)
         co_return false;
+    QVariantMap texts;
+    if (!title.isEmpty())
+        texts.insert(QStringLiteral("title"), title);
+    if (!question.isEmpty())
+        texts.insert(QStringLiteral("question"), question);
     QPointer<QObject> dialog = venquilOpenDialog(host.data(), QString::fromLatin1(kBackofficeDialogModule),
-                                                 QStringLiteral("ArticleConfirmDeleteDialog.qml"));
+                                                 QStringLiteral("ArticleConfirmDeleteDialog.qml"), texts);
     if (!dialog)
         co_return false;
     auto closing = venquilDialogClosed(dialog);

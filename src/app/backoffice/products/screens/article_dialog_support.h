@@ -100,5 +100,7 @@ QCoro::Task<bool> runArticleDialog(QPointer<QQuickItem> host, QString file,
 
 // "Bevestig verwijderen": true only for "Verwijderen".
 QCoro::Task<bool> articleConfirmDelete(QPointer<QQuickItem> host);
+// The same confirmation with its own title and question.
+QCoro::Task<bool> articleConfirmDelete(QPointer<QQuickItem> host, QString title, QString question);
 
 } // namespace venquil

@@ -223,6 +223,10 @@ QString ArticleManagementPageModel::bodyKind() const {
         return QStringLiteral("priceLevels");
     case ArticleManagementTab::schermkoppeling:
         return QStringLiteral("screenLinks");
+    case ArticleManagementTab::printCategorieen:
+        return QStringLiteral("printCategories");
+    case ArticleManagementTab::kioskScherm:
+        return QStringLiteral("kiosk");
     default:
         return QStringLiteral("later");
     }
