@@ -68,7 +68,8 @@ Item {
                 sourceComponent: page.errorMessage !== "" ? errorBody
                                : page.bodyKind === "table" ? tableBody
                                : page.bodyKind === "prompts" ? promptsBody
-                               : page.bodyKind === "priceLevels" ? priceLevelsBody : null
+                               : page.bodyKind === "priceLevels" ? priceLevelsBody
+                               : page.bodyKind === "import" ? importBody : null
             }
         }
     }
@@ -119,6 +120,13 @@ Item {
     Component {
         id: priceLevelsBody
         ArticlePriceLevelsTab {
+            context: root.context
+        }
+    }
+
+    Component {
+        id: importBody
+        ImportProductsTab {
             context: root.context
         }
     }
