@@ -81,7 +81,10 @@ TEST(ProductImportTest, ReadingDropsBlankRowsTrimsCellsAndRefusesFilesWithoutDat
             << text;
     EXPECT_EQ(readProductImportFile(std::nullopt).error, QStringLiteral("Kon het bestand niet lezen."));
     // Latin-1: the accents read right.
-    EXPECT_EQ(fileOf("naam\nCr\xe8me br\xfbl\xe9" "e\n").rows[1], QStringList{QStringLiteral("Crème brûlée")});
+    EXPECT_EQ(fileOf("naam\nCr\xe8me br\xfbl\xe9"
+                     "e\n")
+                  .rows[1],
+              QStringList{QStringLiteral("Crème brûlée")});
 }
 
 ProductImportReference reference() {
@@ -116,7 +119,7 @@ TEST(ProductImportTest, TheCheckGivesEachRowItsStatusAndText) {
                                           "Sku,SKU-9,,Bier,1,9\n"           // 12 by sku
                                           "Nummer,,43,Bier,1,9\n"           // 13 by record number
                                           "Pils,,,Bier,1,9\n"               // 14 same name: still new
-                                          "Kort,,x,Bier\n");                // 15 short row, no price
+                                          "Kort,,x,Bier\n");                // 15 short row: no VAT
     const std::vector<ProductImportRow> rows = checkProductImport(file, fullMapping(), reference());
     struct Expected {
         int line;
@@ -141,7 +144,7 @@ TEST(ProductImportTest, TheCheckGivesEachRowItsStatusAndText) {
         {12, S::bestaatAl, nullptr, 100, QStringLiteral("p-first")},
         {13, S::bestaatAl, nullptr, 100, QStringLiteral("p-second")},
         {14, S::nieuw, nullptr, 100, std::nullopt},
-        {15, S::fout, "Prijs \"\" niet herkend.", std::nullopt, std::nullopt},
+        {15, S::fout, "BTW \"\" niet herkend.", std::nullopt, std::nullopt},
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     for (std::size_t i = 0; i < rows.size(); ++i) {
