@@ -11,15 +11,10 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
-#include "core/masterdata/masterdata_apply_registry.h"
-#include "core/runtime/id_source.h"
 #include "services/backoffice/article_management_service.h"
-#include "services/masterdata/runtime_masterdata_authority_guard.h"
-#include "services/masterdata/runtime_masterdata_distribution_service.h"
-
-#include <QTemporaryDir>
 
 #include "raw_insert.h"
+#include "support/article_register.h"
 #include "support/bench_application.h"
 #include "support/bench_task.h"
 #include "support/catalogue_fixture.h"
@@ -36,60 +31,9 @@ using namespace venquil::bench;
 
 namespace {
 
-constexpr int kRevenueGroups = 20;
 constexpr std::size_t kListedProducts = ArticleManagementReads::kProductLimit;
 // Every id the save makes, and every barcode it gets, holds this mark, so a raw run can make them fresh.
 const std::string kIdMark = "zz-";
-
-// The catalogue register with the service as the session builds it on a main register.
-class ArticleRegister {
-public:
-    ArticleRegister()
-        : _ids(QStringLiteral("zz")), _guard([] { return RuntimeMasterdataAuthority::authority; }) {
-        ensureBenchApplication();
-        if (!_folder.isValid())
-            throw std::runtime_error("no temporary folder");
-        _database = std::make_unique<AppDatabase>([this] { return _folder.path(); });
-        seedCatalogue(*_database);
-        MasterdataDistributionParts distribution;
-        distribution.database = _database.get();
-        distribution.guard = &_guard;
-        distribution.applyRegistry = &_registry;
-        distribution.ids = &_ids;
-        _distribution = std::make_unique<RuntimeMasterdataDistributionService>(std::move(distribution));
-        ArticleManagementServiceParts parts;
-        parts.database = _database.get();
-        parts.guard = &_guard;
-        parts.distribution = _distribution.get();
-        parts.tenantId = kCatalogueTenant;
-        parts.locationId = QStringLiteral("loc-1");
-        parts.deviceId = QStringLiteral("dev-1");
-        parts.ids = &_ids;
-        _service = std::make_unique<ArticleManagementService>(std::move(parts));
-        for (int i = 0; i < kRevenueGroups; ++i) {
-            GroupEditInput group;
-            group.name = QStringLiteral("Omzetgroep %1").arg(i);
-            awaitBenchTask(_service->saveGroup(group));
-        }
-        TaxEditInput tax;
-        tax.name = QStringLiteral("Hoog");
-        tax.rateBps = 2100;
-        awaitBenchTask(_service->saveTax(tax));
-    }
-
-    AppDatabase& database() { return *_database; }
-    ArticleManagementService& service() { return *_service; }
-    QString file() const { return _folder.filePath(QString::fromLatin1(AppDatabase::kFileName)); }
-
-private:
-    QTemporaryDir _folder;
-    SequenceIdSource _ids;
-    RuntimeMasterdataAuthorityGuard _guard;
-    MasterdataApplyRegistry _registry;
-    std::unique_ptr<AppDatabase> _database;
-    std::unique_ptr<RuntimeMasterdataDistributionService> _distribution;
-    std::unique_ptr<ArticleManagementService> _service;
-};
 
 ProductEditInput newArticle(qint64 n) {
     ProductEditInput input;

@@ -230,6 +230,19 @@ QCoro::Task<QString> ArticleManagementService::saveProduct(ProductEditInput inpu
     co_return co_await running;
 }
 
+QCoro::Task<std::vector<ProductImportRow>>
+ArticleManagementService::checkProductImport(ProductImportFile fileArgument,
+                                             ProductImportMapping mappingArgument) {
+    const ProductImportFile file = std::move(fileArgument);
+    const ProductImportMapping mapping = mappingArgument;
+    auto checking = ams::settled(_parts.database->run(
+        [file, mapping, tenant = _parts.tenantId, location = _parts.locationId](AppDatabase& database) {
+            return venquil::checkProductImport(file, mapping,
+                                               loadProductImportReference(database, tenant, location));
+        }));
+    co_return co_await checking;
+}
+
 QCoro::Task<void> ArticleManagementService::softDeleteProduct(QString productIdArgument) {
     const QString productId = productIdArgument;
     weigerOpSatelliet();

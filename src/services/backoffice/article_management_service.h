@@ -13,6 +13,7 @@
 #include "core/runtime/id_source.h"
 #include "core/use_cases/article_management/article_edit_inputs.h"
 #include "core/use_cases/article_management/article_management_reads.h"
+#include "core/use_cases/article_management/product_import.h"
 #include "core/use_cases/article_management/product_save_plan.h"
 
 #include <QCoroTask>
@@ -61,6 +62,10 @@ public:
     // Products.
     QCoro::Task<QString> saveProduct(ProductEditInput input);
     QCoro::Task<void> softDeleteProduct(QString productId);
+    // Checks the data rows of an import file on the database worker against the location's live revenue
+    // groups and VAT rates and all its products.
+    QCoro::Task<std::vector<ProductImportRow>> checkProductImport(ProductImportFile file,
+                                                                  ProductImportMapping mapping);
 
     // Groups, VAT rates and condiments.
     QCoro::Task<void> saveGroup(GroupEditInput input);

@@ -71,7 +71,8 @@ Item {
                                : page.bodyKind === "priceLevels" ? priceLevelsBody
                                : page.bodyKind === "screenLinks" ? screenLinksBody
                                : page.bodyKind === "printCategories" ? printCategoriesBody
-                               : page.bodyKind === "kiosk" ? kioskBody : null
+                               : page.bodyKind === "kiosk" ? kioskBody
+                               : page.bodyKind === "import" ? importBody : null
             }
         }
     }
@@ -147,6 +148,13 @@ Item {
         KioskScreenTab {
             context: root.context
             pageModel: page
+        }
+    }
+
+    Component {
+        id: importBody
+        ImportProductsTab {
+            context: root.context
         }
     }
 }

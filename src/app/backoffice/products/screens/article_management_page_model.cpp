@@ -227,6 +227,8 @@ QString ArticleManagementPageModel::bodyKind() const {
         return QStringLiteral("printCategories");
     case ArticleManagementTab::kioskScherm:
         return QStringLiteral("kiosk");
+    case ArticleManagementTab::import:
+        return QStringLiteral("import");
     default:
         return QStringLiteral("later");
     }

@@ -1,0 +1,294 @@
+// The "Import" tab inside the real sales page of the example shop (real register database, real controller
+// and service): a file with a blank line and a quoted field over two lines is read, its columns guessed,
+// its rows checked against the database (an existing article far beyond the page's first 400 is found by
+// barcode) and imported with overwrite; a Latin-1 file reads right, a file without content is refused.
+
+#include "app/backoffice/products/article_management_controller.h"
+#include "app/backoffice/products/screens/csv_file_chooser.h"
+#include "app/backoffice/products/screens/import_products_tab_model.h"
+#include "app/network/venquil_network_providers.h"
+#include "app/sales/sales_page_fixture.h"
+#include "core/database/schema/catalogue_tables.h"
+#include "core/repositories/product_barcode_repository.h"
+#include "core/repositories/product_price_repository.h"
+#include "core/repositories/product_repository.h"
+#include "services/backoffice/article_management_service.h"
+#include "support/qml_screen_harness.h"
+#include "support/qstring_print.h"
+#include "support/task_run.h"
+
+#include <QQuickItem>
+
+namespace import_products_tab_screen_test {
+
+using namespace venquil;
+using venquil::sales_page_fixture::SalesRegister;
+using venquil::testing::QmlScreenHarness;
+
+const QByteArray kPageOnly = R"(import QtQuick
+import Venquil.Sales
+Item {
+    required property PosShellPageState thePage
+    PosBackofficePage { page: thePage; anchors.fill: parent }
+})";
+
+// Hands over one file as the file dialog would.
+class GivenFile : public CsvFileChooser {
+public:
+    explicit GivenFile(ChosenCsvFile file) : _file(std::move(file)) {}
+    QCoro::Task<std::optional<ChosenCsvFile>> chooseCsvFile() override {
+        const ChosenCsvFile file = _file;
+        co_return file;
+    }
+
+private:
+    ChosenCsvFile _file;
+};
+
+class ImportProductsTabScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QmlScreenHarness::guiAvailable())
+            GTEST_SKIP() << "screen tests need a QGuiApplication";
+        reg = std::make_unique<SalesRegister>();
+        reg->signIn();
+        reg->initialize();
+        page = std::make_unique<PosShellPageState>(*reg->session, false);
+    }
+
+    ArticleManagementController& controller() { return reg->session->articleManagementController(); }
+    const ArticleManagementState& state() { return controller().state(); }
+
+    // Opens the page on the import tab and hands `file` to its chooser.
+    ImportProductsTabModel* openImport(QmlScreenHarness& screen, ChosenCsvFile file) {
+        VenquilNetworkSettings settings;
+        settings.deviceId = QStringLiteral("device-1");
+        settings.role = VenquilDeviceRole::hub;
+        reg->deps->networkProviders->setSettings(settings);
+        EXPECT_TRUE(
+            screen.loadInline(kPageOnly, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}}))
+            << screen.errors().toStdString();
+        page->_handleDrawerNavigation(QStringLiteral("artikelen"));
+        EXPECT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("admin-tab-import")); }, 10000));
+        EXPECT_TRUE(screen.waitFor([&] { return !state().isLoading; }, 10000));
+        EXPECT_TRUE(screen.click(QStringLiteral("admin-tab-import")));
+        EXPECT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-choose-file")); }));
+        auto* tab = qobject_cast<ImportProductsTabModel*>(
+            screen.find(QStringLiteral("import-products-tab"))->property("model").value<QObject*>());
+        EXPECT_NE(tab, nullptr);
+        if (tab)
+            tab->setChooser(std::make_shared<GivenFile>(std::move(file)));
+        EXPECT_EQ(screen.property(QStringLiteral("import-title"), "text").toString(),
+                  QStringLiteral("Artikelen importeren"));
+        EXPECT_FALSE(screen.property(QStringLiteral("admin-toolbar-primary-button"), "enabled").toBool());
+        return tab;
+    }
+
+    QString statusOf(QmlScreenHarness& screen, int line) {
+        return screen.property(QStringLiteral("import-row-status-%1").arg(line), "text").toString();
+    }
+
+    std::unique_ptr<SalesRegister> reg;
+    std::unique_ptr<PosShellPageState> page;
+};
+
+TEST_F(ImportProductsTabScreenTest, AFileIsCheckedAgainstTheDatabaseAndImportedWithOverwrite) {
+    ASSERT_TRUE(venquil::testing::runToEnd(controller().load(false)));
+    ASSERT_FALSE(state().groups.empty());
+    const QString group = state().groups.front().name;
+    const QString groupId = state().groups.front().id;
+    const auto high = std::find_if(state().taxes.begin(), state().taxes.end(),
+                                   [](const AdminTaxRow& t) { return t.rateBps == 2100; });
+    const auto low = std::find_if(state().taxes.begin(), state().taxes.end(),
+                                  [](const AdminTaxRow& t) { return t.rateBps == 900; });
+    ASSERT_NE(high, state().taxes.end());
+    ASSERT_NE(low, state().taxes.end());
+    const QString highId = high->id;
+
+    // 450 articles sort before the existing one, so it is not among the page's first 400; it is soft-deleted,
+    // has a colour and a member price.
+    reg->db.run([&](AppDatabase& d) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < 450; ++i) {
+            schema::Product p;
+            p.id = QStringLiteral("p-filler-%1").arg(i);
+            p.tenantId = venquil::testing::kSalesTenant;
+            p.locationId = venquil::testing::kSalesLocation;
+            p.name = QStringLiteral("Aaa vulling %1").arg(i, 3, 10, QLatin1Char('0'));
+            p.taxRateId = highId;
+            p.revenueGroupId = groupId;
+            p.productType = QStringLiteral("normal");
+            p.isActive = true;
+            p.version = 1;
+            p.source = QStringLiteral("local");
+            p.createdAt = now;
+            p.updatedAt = now;
+            schema::productsTable().insert(d.connection(), p);
+        }
+    });
+    ProductEditInput old;
+    old.name = QStringLiteral("Zzz Oude Cola");
+    old.priceCents = 250;
+    old.revenueGroupId = groupId;
+    old.taxRateId = highId;
+    old.barcode = std::optional<QString>(QStringLiteral("8712000000017"));
+    old.memberPriceCents = std::optional<qint64>(199);
+    old.accentColorArgb = std::optional<qint64>(0xFF3366CC);
+    old.isActive = false;
+    const QString oldId =
+        venquil::testing::runToEnd(reg->session->articleManagement().saveProduct(old)).value();
+    ASSERT_TRUE(venquil::testing::runToEnd(controller().load(false)));
+    ASSERT_TRUE(std::none_of(state().products.begin(), state().products.end(),
+                             [&](const AdminProductRow& r) { return r.id == oldId; }));
+
+    const QByteArray csv = (QStringLiteral("naam,barcode,omzetgroep,prijs,btw\n"
+                                           "Nieuwe Pils,8712000000024,%1,\"3,20\",21%\n"
+                                           "\n"
+                                           "\"Tosti ham\n kaas\",,%1,4.50,9\n"
+                                           "Cola zero,8712000000017,%1,2.80,21\n"
+                                           "Dubbele Pils,8712000000024,%1,3.00,21\n"
+                                           "Wijn,,%1,5,7\n"
+                                           "Koffie,,%2,2.20,21\n")
+                                .arg(group.toUpper(), QStringLiteral("Onbekend")))
+                               .toUtf8();
+    QmlScreenHarness screen;
+    ImportProductsTabModel* tab = openImport(screen, ChosenCsvFile{QStringLiteral("artikelen.csv"), csv});
+    ASSERT_NE(tab, nullptr);
+    screen.saveScreenshot(QStringLiteral("import-step1-wide"));
+
+    ASSERT_TRUE(screen.click(QStringLiteral("import-choose-file")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-2")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("import-file-line"), "text").toString(),
+              QStringLiteral("Bestand: artikelen.csv (6 rijen)"));
+    const ProductImportMapping guessed{
+        QStringLiteral("naam"),       QStringLiteral("barcode"), std::nullopt,
+        QStringLiteral("omzetgroep"), QStringLiteral("prijs"),   QStringLiteral("btw")};
+    EXPECT_EQ(tab->mapping(), guessed);
+    EXPECT_EQ(screen.property(QStringLiteral("import-mapping-recordnummer-box"), "currentText").toString(),
+              QStringLiteral("— geen —"));
+    EXPECT_EQ(screen.property(QStringLiteral("import-mapping-omzetgroep-box"), "currentText").toString(),
+              QStringLiteral("omzetgroep"));
+    EXPECT_TRUE(screen.property(QStringLiteral("import-next-check"), "enabled").toBool());
+    screen.saveScreenshot(QStringLiteral("import-step2-wide"));
+
+    ASSERT_TRUE(screen.click(QStringLiteral("import-next-check")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-3")); }));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.find(QStringLiteral("import-row-status-9")) != nullptr; }));
+    EXPECT_EQ(statusOf(screen, 2), QStringLiteral("Nieuw"));
+    EXPECT_EQ(statusOf(screen, 4), QStringLiteral("Nieuw"));
+    EXPECT_EQ(statusOf(screen, 6), QStringLiteral("Overgeslagen (bestaat al)"));
+    EXPECT_EQ(statusOf(screen, 7), QStringLiteral("Dubbel in bestand"));
+    EXPECT_EQ(statusOf(screen, 8), QStringLiteral("BTW \"7\" niet herkend."));
+    EXPECT_EQ(statusOf(screen, 9), QStringLiteral("Omzetgroep \"Onbekend\" bestaat niet."));
+    ASSERT_TRUE(tab->checkedRows().has_value());
+    EXPECT_EQ((*tab->checkedRows())[2].bestaandArtikelId, oldId);
+    EXPECT_EQ((*tab->checkedRows())[1].artikelNaam, QStringLiteral("Tosti ham\n kaas"));
+    EXPECT_EQ(screen.property(QStringLiteral("import-count-nieuw"), "text").toString(), QStringLiteral("2"));
+    EXPECT_EQ(screen.property(QStringLiteral("import-count-fout"), "text").toString(), QStringLiteral("2"));
+    EXPECT_EQ(screen.property(QStringLiteral("import-run"), "text").toString(),
+              QStringLiteral("Importeer 2 artikel(en)"));
+    screen.saveScreenshot(QStringLiteral("import-step3-wide"));
+
+    ASSERT_TRUE(screen.click(QStringLiteral("import-overwrite")));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("import-row-status-6"), "text",
+                                       QStringLiteral("Wordt overschreven")));
+    EXPECT_EQ(screen.property(QStringLiteral("import-run"), "text").toString(),
+              QStringLiteral("Importeer 3 artikel(en)"));
+    ASSERT_TRUE(screen.click(QStringLiteral("import-run")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-4")); }, 10000));
+    EXPECT_EQ(screen.property(QStringLiteral("import-result"), "text").toString(),
+              QStringLiteral("2 nieuw aangemaakt, 1 bijgewerkt."));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("import-failure-header")));
+    screen.saveScreenshot(QStringLiteral("import-step4-wide"));
+
+    // The overwritten article: name, price and rate from the file, active again; colour and member price
+    // kept.
+    const auto stored = reg->db.run([&](AppDatabase& d) {
+        return std::make_pair(ProductRepository(d).findById(oldId),
+                              ProductPriceRepository(d).listActiveOf(QStringList{oldId}, 10).value(oldId));
+    });
+    ASSERT_TRUE(stored.first.has_value());
+    EXPECT_EQ(stored.first->name, QStringLiteral("Cola zero"));
+    EXPECT_TRUE(stored.first->isActive);
+    EXPECT_FALSE(stored.first->deletedAt.has_value());
+    EXPECT_EQ(stored.first->accentColorArgb, 0xFF3366CC);
+    EXPECT_EQ(stored.first->sku, QStringLiteral("8712000000017"));
+    std::optional<qint64> member, standard;
+    for (const ProductPriceEntry& price : stored.second) {
+        if (price.priceType == QLatin1String("member"))
+            member = price.priceCents;
+        if (price.isDefault)
+            standard = price.priceCents;
+    }
+    EXPECT_EQ(member, 199);
+    EXPECT_EQ(standard, 280);
+    // The new ones are in the reloaded page data, the pils with its barcode.
+    const auto pils = std::find_if(state().products.begin(), state().products.end(),
+                                   [](const AdminProductRow& r) { return r.name == "Nieuwe Pils"; });
+    ASSERT_NE(pils, state().products.end());
+    EXPECT_EQ(pils->barcode, QStringLiteral("8712000000024"));
+    EXPECT_EQ(pils->priceCents, 320);
+    EXPECT_EQ(pils->taxRateId, highId);
+
+    ASSERT_TRUE(screen.click(QStringLiteral("import-again")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-choose-file")); }));
+    EXPECT_EQ(tab->mapping(), ProductImportMapping{});
+}
+
+TEST_F(ImportProductsTabScreenTest, ALatin1FileReadsRightOnANarrowWindow) {
+    ASSERT_TRUE(venquil::testing::runToEnd(controller().load(false)));
+    const QString group = state().groups.front().name;
+    const QByteArray csv = QByteArray("Artikelnaam;x,Groep,Price,VAT\r\n") +
+                           "Cr\xe8me br\xfbl\xe9"
+                           "e,\"" +
+                           group.toLatin1() + "\",\"6,50\",9%\r\n";
+    QmlScreenHarness screen(QSize(520, 900));
+    ImportProductsTabModel* tab = openImport(screen, ChosenCsvFile{QStringLiteral("dessert.csv"), csv});
+    ASSERT_NE(tab, nullptr);
+    screen.saveScreenshot(QStringLiteral("import-step1-narrow"));
+    ASSERT_TRUE(screen.click(QStringLiteral("import-choose-file")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-2")); }));
+    // "Artikelnaam;x" is no guess: the name has no column and the check waits for it.
+    EXPECT_FALSE(tab->mapping()[0].has_value());
+    EXPECT_FALSE(screen.property(QStringLiteral("import-next-check"), "enabled").toBool());
+    tab->setMapping(QStringLiteral("naam"), QStringLiteral("Artikelnaam;x"));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("import-next-check"), "enabled", true));
+    screen.saveScreenshot(QStringLiteral("import-step2-narrow"));
+    ASSERT_TRUE(screen.click(QStringLiteral("import-next-check")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.find(QStringLiteral("import-row-status-2")) != nullptr; }));
+    EXPECT_EQ(statusOf(screen, 2), QStringLiteral("Nieuw"));
+    ASSERT_EQ(tab->checkedRows()->size(), 1u);
+    EXPECT_EQ(tab->checkedRows()->front().artikelNaam, QStringLiteral("Crème brûlée"));
+    EXPECT_EQ(tab->checkedRows()->front().prijsCents, 650);
+    EXPECT_FALSE(screen.isShown(QStringLiteral("import-overwrite")));
+    screen.saveScreenshot(QStringLiteral("import-step3-narrow"));
+    ASSERT_TRUE(screen.click(QStringLiteral("import-run")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-4")); }, 10000));
+    EXPECT_EQ(screen.property(QStringLiteral("import-result"), "text").toString(),
+              QStringLiteral("1 nieuw aangemaakt, 0 bijgewerkt."));
+    screen.saveScreenshot(QStringLiteral("import-step4-narrow"));
+    EXPECT_TRUE(std::any_of(state().products.begin(), state().products.end(), [](const AdminProductRow& r) {
+        return r.name == QStringLiteral("Crème brûlée");
+    }));
+}
+
+TEST_F(ImportProductsTabScreenTest, FilesWithoutContentOrDataStayAtTheChoice) {
+    QmlScreenHarness screen;
+    ImportProductsTabModel* tab = openImport(screen, ChosenCsvFile{QStringLiteral("weg.csv"), std::nullopt});
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(screen.click(QStringLiteral("import-choose-file")));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("import-error"), "text",
+                                       QStringLiteral("Kon het bestand niet lezen.")));
+    tab->setChooser(
+        std::make_shared<GivenFile>(ChosenCsvFile{QStringLiteral("leeg.csv"), QByteArray("naam\n\n")}));
+    ASSERT_TRUE(screen.click(QStringLiteral("import-choose-file")));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("import-error"), "text",
+                                       QStringLiteral("Bestand heeft geen koprij of geen gegevensrijen.")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("import-choose-file")));
+    screen.saveScreenshot(QStringLiteral("import-step1-error"));
+}
+
+} // namespace import_products_tab_screen_test
