@@ -3,9 +3,11 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Venquil.Theme
 import Venquil.Boot
+import Venquil.Backoffice
 
 // The first-start form: register this device with its business, location and register number, or start as
-// a demonstration register. Every text and rule comes from the view model.
+// a demonstration register, or join a main register as an extra register through the network setup wizard.
+// Every text and rule comes from the view model.
 Item {
     id: page
     objectName: "onboarding-page"
@@ -199,6 +201,33 @@ Item {
                 enabled: !page.viewModel.busy
                 onClicked: page.viewModel.startDemonstration()
             }
+
+            Label {
+                objectName: "onboarding-koppelen-uitleg"
+                Layout.fillWidth: true
+                Layout.topMargin: Theme.spacing
+                visible: page.viewModel.joinAvailable
+                text: page.viewModel.joinText
+                color: Theme.mutedText
+                font.pixelSize: Theme.fontSizeCaption
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+            }
+            SecondaryButton {
+                objectName: "onboarding-koppelen"
+                Layout.fillWidth: true
+                visible: page.viewModel.joinAvailable
+                text: page.viewModel.joinButtonText
+                enabled: !page.viewModel.busy
+                onClicked: page.viewModel.joinMainRegister()
+            }
+        }
+    }
+
+    Loader {
+        active: page.viewModel.wizard !== null
+        sourceComponent: NetworkSetupWizardPage {
+            wizard: page.viewModel.wizard
         }
     }
 }

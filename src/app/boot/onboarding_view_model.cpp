@@ -1,10 +1,14 @@
 #include "app/boot/onboarding_view_model.h"
 
+#include "app/backoffice/options/network_setup_wizard_model.h"
 #include "app/boot/device_registration.h"
+#include "app/boot/first_start_join.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/use_cases/network/joined_business.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QCoroFuture>
 #include <QPointer>
 
 #include <stdexcept>
@@ -41,6 +45,38 @@ OnboardingViewModel::~OnboardingViewModel() = default;
 
 void OnboardingViewModel::setCompletionHandler(std::function<QCoro::Task<void>()> handler) {
     _completion = std::move(handler);
+}
+
+void OnboardingViewModel::enableJoin(FirstStartJoinOptions options) {
+    _join = std::make_unique<FirstStartJoin>(_database, _registrations, std::move(options));
+    _wizard = std::make_unique<NetworkSetupWizardModel>();
+    FirstStartJoin* join = _join.get();
+    _wizard->setPorts(NetworkSetupWizardPorts{
+        [join] { return join->setup(); },
+        [join](SatellitePairResult paired) { return join->take(std::move(paired)); },
+    });
+}
+
+QObject* OnboardingViewModel::wizardObject() const {
+    return _wizard.get();
+}
+
+QCoro::Task<void> OnboardingViewModel::refreshJoinAvailable() {
+    if (!_wizard)
+        co_return;
+    QPointer<OnboardingViewModel> self(this);
+    auto checking =
+        asOutcome<std::exception>(_database.run([](AppDatabase& d) { return registerHasOwnTrade(d); }));
+    const TaskOutcome<bool> ownTrade = co_await checking;
+    if (!self)
+        co_return;
+    if (!ownTrade)
+        vlog(QStringLiteral("[boot] eigen omzet niet te lezen: ") + ownTrade.errorMessage());
+    const bool available = ownTrade && !ownTrade.value();
+    if (available == _joinAvailable)
+        co_return;
+    _joinAvailable = available;
+    Q_EMIT joinAvailableChanged();
 }
 
 void OnboardingViewModel::setField(QString& field, const QString& value,
@@ -106,6 +142,14 @@ QString OnboardingViewModel::demonstrationText() {
 QString OnboardingViewModel::busyText() {
     return QStringLiteral("Bezig met instellen…");
 }
+QString OnboardingViewModel::joinButtonText() {
+    return QStringLiteral("Koppelen aan een hoofdkassa");
+}
+QString OnboardingViewModel::joinText() {
+    return QStringLiteral(
+        "Staat er al een hoofdkassa in de zaak? Koppel deze kassa als extra kassa: ze neemt "
+        "de zaak, de artikelen en de medewerkers van de hoofdkassa over.");
+}
 
 QString OnboardingViewModel::validateBusinessName(const QString& value) {
     return value.trimmed().isEmpty() ? QStringLiteral("Vul de naam van je bedrijf in.") : QString();
@@ -152,6 +196,26 @@ void OnboardingViewModel::registerDevice() {
 
 void OnboardingViewModel::startDemonstration() {
     [[maybe_unused]] auto running = submitDemonstration();
+}
+
+void OnboardingViewModel::joinMainRegister() {
+    [[maybe_unused]] auto running = submitJoin();
+}
+
+QCoro::Task<bool> OnboardingViewModel::submitJoin() {
+    if (_busy || !_wizard || !_joinAvailable || _wizard->isOpen())
+        co_return false;
+    QPointer<OnboardingViewModel> self(this);
+    setErrorText({});
+    // The join itself stores the registration; a cancel leaves everything as it was.
+    auto showing = _wizard->show(true);
+    const bool joined = co_await showing;
+    if (!self || !joined)
+        co_return false;
+    vlog(QStringLiteral("[boot] eerste start voltooid door koppelen aan een hoofdkassa"));
+    setBusy(true);
+    auto finishing = finishStart();
+    co_return co_await finishing;
 }
 
 QCoro::Task<bool> OnboardingViewModel::submitRegistration() {
@@ -236,7 +300,6 @@ QCoro::Task<bool> OnboardingViewModel::submitDemonstration() {
 }
 
 QCoro::Task<bool> OnboardingViewModel::complete(DeviceRegistration registration, bool demonstration) {
-    QPointer<OnboardingViewModel> self(this);
     registration.onboardingCompleted = true;
     const TaskOutcome<void> saved = outcomeOf<std::exception>([&] { _registrations.save(registration); });
     if (!saved) {
@@ -247,6 +310,12 @@ QCoro::Task<bool> OnboardingViewModel::complete(DeviceRegistration registration,
     }
     vlog(QStringLiteral("[boot] eerste start voltooid") +
          (demonstration ? QStringLiteral(" als demonstratiekassa") : QString()));
+    auto finishing = finishStart();
+    co_return co_await finishing;
+}
+
+QCoro::Task<bool> OnboardingViewModel::finishStart() {
+    QPointer<OnboardingViewModel> self(this);
     if (_completion) {
         auto completing = asOutcome<std::exception>(_completion);
         const TaskOutcome<void> finished = co_await completing;

@@ -9,11 +9,15 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace venquil {
 
 class AppDatabase;
+class FirstStartJoin;
+class NetworkSetupWizardModel;
+struct FirstStartJoinOptions;
 class DeviceRegistrationStore;
 struct DeviceRegistration;
 
@@ -59,6 +63,12 @@ class OnboardingViewModel : public QObject {
     Q_PROPERTY(QString demonstrationButtonText READ demonstrationButtonText CONSTANT)
     Q_PROPERTY(QString demonstrationText READ demonstrationText CONSTANT)
     Q_PROPERTY(QString busyText READ busyText CONSTANT)
+    Q_PROPERTY(QString joinButtonText READ joinButtonText CONSTANT)
+    Q_PROPERTY(QString joinText READ joinText CONSTANT)
+    // Whether "Koppelen aan een hoofdkassa" is offered: only on a fresh register (no trade of its own).
+    Q_PROPERTY(bool joinAvailable READ joinAvailable NOTIFY joinAvailableChanged)
+    // The network setup wizard the choice opens (a NetworkSetupWizardModel); null without the choice.
+    Q_PROPERTY(QObject* wizard READ wizardObject CONSTANT)
 
 public:
     // Example-data names of a demonstration register.
@@ -75,6 +85,9 @@ public:
 
     // Called after the registration was stored; the boot runs again. Its failure is shown as `errorText`.
     void setCompletionHandler(std::function<QCoro::Task<void>()> handler);
+    // Offers "Koppelen aan een hoofdkassa" with these LAN options (the boot calls it once, before the form
+    // shows).
+    void enableJoin(FirstStartJoinOptions options);
 
     QString businessName() const { return _businessName; }
     void setBusinessName(const QString& value);
@@ -98,6 +111,11 @@ public:
     static QString demonstrationButtonText();
     static QString demonstrationText();
     static QString busyText();
+    static QString joinButtonText();
+    static QString joinText();
+    bool joinAvailable() const { return _joinAvailable; }
+    NetworkSetupWizardModel* wizard() const { return _wizard.get(); }
+    QObject* wizardObject() const;
 
     // The messages for a form's values, without touching any state (empty = fine).
     static QString validateBusinessName(const QString& value);
@@ -116,10 +134,17 @@ public:
     Q_INVOKABLE void registerDevice();
     // Start as a demonstration register: example data, then the demo names and register number 1.
     Q_INVOKABLE void startDemonstration();
+    // Opens the wizard's search; after a join the register starts as an extra register, after a cancel the
+    // form stays as it was.
+    Q_INVOKABLE void joinMainRegister();
+    // Checks whether the register is fresh and so may join a main register (`joinAvailable`).
+    QCoro::Task<void> refreshJoinAvailable();
 
     // The coroutines behind the two invokables, for callers that wait.
     QCoro::Task<bool> submitRegistration();
     QCoro::Task<bool> submitDemonstration();
+    // Resolves when the wizard closed: true when the register joined and the start was completed.
+    QCoro::Task<bool> submitJoin();
 
 Q_SIGNALS:
     void businessNameChanged();
@@ -128,12 +153,14 @@ Q_SIGNALS:
     void validationChanged();
     void busyChanged();
     void errorTextChanged();
+    void joinAvailableChanged();
     // The registration was stored and the completion handler finished without failure.
     void completed();
 
 private:
     void setField(QString& field, const QString& value, void (OnboardingViewModel::*changed)());
     QCoro::Task<bool> complete(DeviceRegistration registration, bool demonstration);
+    QCoro::Task<bool> finishStart();
     void setBusy(bool value);
     void setErrorText(const QString& value);
 
@@ -147,6 +174,9 @@ private:
     bool _showValidation = false;
     bool _busy = false;
     QString _errorText;
+    std::unique_ptr<FirstStartJoin> _join;
+    std::unique_ptr<NetworkSetupWizardModel> _wizard;
+    bool _joinAvailable = false;
 };
 
 } // namespace venquil

@@ -228,6 +228,7 @@ VenquilBootstrap::VenquilBootstrap(AppDatabase& database, PrintEventPublisher& p
     _network = _options.network ? _options.network : new QNetworkAccessManager(this);
     _onboarding = new OnboardingViewModel(_database, _registrations, exampleDataProvisioner(), this);
     _onboarding->setCompletionHandler([this]() { return onFirstStartCompleted(); });
+    _onboarding->enableJoin(_options.firstStartJoin);
 }
 
 VenquilBootstrap::~VenquilBootstrap() {
@@ -314,6 +315,10 @@ QCoro::Task<void> VenquilBootstrap::runBoot() {
     }
 
     if (!registration.onboardingCompleted) {
+        auto checking = _onboarding->refreshJoinAvailable();
+        co_await checking;
+        if (!self)
+            co_return;
         setPhase(QStringLiteral("onboarding"));
         co_return;
     }

@@ -4,6 +4,7 @@
 // is complete, builds the dependency holder once and enters the shell. A failure shows the failure screen.
 
 #include "app/boot/boot_shell_holder.h"
+#include "app/boot/first_start_join.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -38,6 +39,8 @@ struct VenquilBootstrapOptions {
     QNetworkAccessManager* network = nullptr;
     // Time-out of the location settings fetch.
     int locationSettingsTimeoutMs = 3000;
+    // The LAN of the first-start form's "Koppelen aan een hoofdkassa".
+    FirstStartJoinOptions firstStartJoin;
 
     static std::optional<QString> defaultCustomerApiBaseUrl();
 };

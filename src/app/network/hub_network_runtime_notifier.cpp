@@ -22,6 +22,7 @@
 #include "core/use_cases/network/network_settings_commands.h"
 #include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
 #include "platform/secure_key_store.h"
+#include "services/backoffice/hub_factuur_client.h"
 #include "services/customer_api/satelliet_slot_service.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/masterdata/masterdata_changelog_backfill_service.h"
@@ -809,6 +810,19 @@ std::unique_ptr<KlantFactuurNaarHoofdkassa> HubNetworkRuntimeNotifier::klantFact
     const QString tenantId = adopted ? adopted->tenantId : deps->tenantId;
     return std::make_unique<KlantFactuurNaarHoofdkassa>(deps->database, tenantId, locationId, deps->deviceId,
                                                         clock(), ids());
+}
+
+HoofdkassaRoute HubNetworkRuntimeNotifier::hoofdkassaRoute() {
+    QPointer<HubNetworkRuntimeNotifier> self(this);
+    if (!_hubInvoices)
+        _hubInvoices = std::make_unique<HubFactuurClient>([self]() -> std::shared_ptr<VenquilHubHttpClient> {
+            const ViaHoofdkassa via = self ? self->viaHoofdkassa() : ViaHoofdkassa{};
+            return via ? via() : nullptr;
+        });
+    HubFactuurClient* invoices = _hubInvoices.get();
+    return HoofdkassaRoute(
+        [self] { return self && static_cast<bool>(self->viaHoofdkassa()); },
+        [invoices]() -> HoofdkassaFactuurClient* { return invoices->hasClient() ? invoices : nullptr; });
 }
 
 PosHubReceiptPorts HubNetworkRuntimeNotifier::hubReceiptPorts() const {

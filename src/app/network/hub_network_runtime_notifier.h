@@ -17,6 +17,7 @@
 #include "core/hub/hub_state_records.h"
 #include "core/network/diagnostics/network_diagnostics.h"
 #include "core/use_cases/network/joined_business.h"
+#include "services/backoffice/hoofdkassa_factuur_route.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 
@@ -37,6 +38,7 @@
 namespace venquil {
 
 class Clock;
+class HubFactuurClient;
 class HubManagerRecoveryService;
 class IdSource;
 class KlantFactuurNaarHoofdkassa;
@@ -159,6 +161,9 @@ public:
     // Null while viaHoofdkassa is empty; else a sender over the register database with the adopted
     // location's ids (this register's own without an adopted context). Use inside a database job.
     std::unique_ptr<KlantFactuurNaarHoofdkassa> klantFactuurNaarHoofdkassa() const;
+    // The route of the back office to the main register's invoices: it exists while viaHoofdkassa is not
+    // empty and gives a client while the runtime has one. Lives as long as this holder.
+    HoofdkassaRoute hoofdkassaRoute();
     // The hub receipt outbox's ports: whether this register is the main register, and a pusher over the
     // current client of the main register.
     PosHubReceiptPorts hubReceiptPorts() const;
@@ -206,6 +211,7 @@ private:
     // The signage routes of the running hub server, with their design pull (one per process).
     std::shared_ptr<SignageServiceParts> _signage;
     std::unique_ptr<NetworkSetupService> _setupService;
+    std::unique_ptr<HubFactuurClient> _hubInvoices;
     QFuture<void> _startChain;
     QFuture<void> _joinInFlight;
     bool _wipeBeforeNextJoin = false;

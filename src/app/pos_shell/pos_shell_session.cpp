@@ -101,6 +101,8 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
     };
     BackofficeServiceContext moneyContext = adminContext;
     moneyContext.portal = _deps.customerArCloudPush.get();
+    if (HubNetworkRuntimeNotifier* lan = _deps.hubNetworkRuntime.get())
+        moneyContext.hoofdkassaRoute = lan->hoofdkassaRoute();
     _customerAdmin = std::make_unique<VenquilCustomerAdminService>(
         _deps.database, moneyContext, _deps.masterdataGuard.get(),
         _deps.masterdata ? &_deps.masterdata->distribution() : nullptr);

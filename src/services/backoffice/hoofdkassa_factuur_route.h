@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace venquil {
 
@@ -30,7 +31,26 @@ public:
     virtual QCoro::Task<bool> factuurMailen(QString invoiceId, bool herinnering) = 0;
 };
 
-// The current client, or nullptr while the LAN runtime has none. An empty function: no route.
-using HoofdkassaRoute = std::function<HoofdkassaFactuurClient*()>;
+// The route to the main register's invoices: it exists while `exists` says so (an extra register with a
+// main-register address, asked at each use, as the role may change while the program runs); calling it
+// gives the current client, or nullptr while the LAN runtime has none. Default: no route.
+class HoofdkassaRoute {
+public:
+    HoofdkassaRoute() = default;
+    HoofdkassaRoute(std::function<bool()> exists, std::function<HoofdkassaFactuurClient*()> client)
+        : _exists(std::move(exists)), _client(std::move(client)) {}
+    // A route that always exists, over a function that gives the client.
+    template <typename F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, HoofdkassaRoute> &&
+             std::is_invocable_r_v<HoofdkassaFactuurClient*, F&>) HoofdkassaRoute(F client)
+        : _exists([] { return true; }), _client(std::move(client)) {}
+
+    explicit operator bool() const { return _client && _exists && _exists(); }
+    HoofdkassaFactuurClient* operator()() const { return _client ? _client() : nullptr; }
+
+private:
+    std::function<bool()> _exists;
+    std::function<HoofdkassaFactuurClient*()> _client;
+};
 
 } // namespace venquil

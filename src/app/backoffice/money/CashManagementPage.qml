@@ -39,6 +39,7 @@ Rectangle {
         width: Math.min(parent.width - 48, 520)
         spacing: 8
         Label {
+            objectName: "cash-mgmt-module-disabled-titel"
             Layout.fillWidth: true
             text: "Kasbeheer is uitgeschakeld voor deze installatie"
             horizontalAlignment: Text.AlignHCenter

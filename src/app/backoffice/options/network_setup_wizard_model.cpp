@@ -39,7 +39,14 @@ void NetworkSetupWizardModel::setSession(PosShellSession* session) {
     Q_EMIT changed();
 }
 
+void NetworkSetupWizardModel::setPorts(NetworkSetupWizardPorts ports) {
+    _ports = std::move(ports);
+    Q_EMIT changed();
+}
+
 NetworkSetupService* NetworkSetupWizardModel::setup() const {
+    if (_ports.setup)
+        return _ports.setup();
     HubNetworkRuntimeNotifier* notifier =
         _session ? _session->dependencies().hubNetworkRuntime.get() : nullptr;
     return notifier ? notifier->networkSetupService() : nullptr;
@@ -272,7 +279,7 @@ void NetworkSetupWizardModel::testManualIp() {
 QCoro::Task<void> NetworkSetupWizardModel::testManualIpTask() {
     const QPointer<NetworkSetupWizardModel> self(this);
     NetworkSetupService* service = setup();
-    if (!service || !_session)
+    if (!service)
         co_return;
     const quint64 generation = _generation;
     const QString baseUrl = NetworkSetupService::normalizeManualHubBaseUrl(_manualAddress);
@@ -298,8 +305,10 @@ QCoro::Task<void> NetworkSetupWizardModel::testManualIpTask() {
     }
     HubDiscoverResult found;
     found.baseUrl = baseUrl;
-    found.tenantId = _session->dependencies().tenantId;
-    found.locationId = _session->dependencies().locationId;
+    if (_session) {
+        found.tenantId = _session->dependencies().tenantId;
+        found.locationId = _session->dependencies().locationId;
+    }
     found.deviceDisplayName = QStringLiteral("Hoofdkassa");
     _busy = false;
     auto connecting = connectToHubTask(found);
@@ -405,6 +414,10 @@ QCoro::Task<void> NetworkSetupWizardModel::pairWithCodeTask(HubDiscoverResult fo
 }
 
 QCoro::Task<std::optional<QString>> NetworkSetupWizardModel::join(SatellitePairResult paired) {
+    if (_ports.join) {
+        auto joining = _ports.join(std::move(paired));
+        co_return co_await joining;
+    }
     if (!_session)
         co_return QStringLiteral("Netwerkinstellingen opslaan mislukt.");
     auto adopting = adoptSatellitePairing(_session->dependencies(), std::move(paired));

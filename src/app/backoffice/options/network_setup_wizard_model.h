@@ -17,6 +17,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,6 +25,13 @@
 namespace venquil {
 
 class PosShellSession;
+
+// Where a wizard outside the sales session (the first-start form) finds its setup service and how it takes
+// a granted pairing: the error text of a failure, none on success.
+struct NetworkSetupWizardPorts {
+    std::function<NetworkSetupService*()> setup;
+    std::function<QCoro::Task<std::optional<QString>>(SatellitePairResult)> join;
+};
 
 // The description of a found main register: tenant, location and host joined with " · ", else its address.
 QString hoofdkassaOmschrijving(const HubDiscoverResult& found);
@@ -57,6 +65,8 @@ public:
     ~NetworkSetupWizardModel() override;
 
     void setSession(PosShellSession* session);
+    // Replaces the session's setup service and join (the first-start form, which has no session).
+    void setPorts(NetworkSetupWizardPorts ports);
 
     bool isOpen() const { return _open; }
     Step step() const { return _step; }
@@ -112,6 +122,7 @@ private:
     void setBusy(bool busy);
 
     QPointer<PosShellSession> _session;
+    NetworkSetupWizardPorts _ports;
     bool _open = false;
     quint64 _generation = 0;
     Step _step = Step::currentStatus;

@@ -129,6 +129,8 @@ TEST_F(MoneyPagesScreenTest, CashPageIsANoticeWhileTheModuleIsOff) {
     QmlScreenHarness screen;
     open(screen, "kasBeheer");
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("cash-mgmt-module-disabled")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("cash-mgmt-module-disabled-titel"), "text").toString(),
+              QStringLiteral("Kasbeheer is uitgeschakeld voor deze installatie"));
     EXPECT_FALSE(screen.isShown(QStringLiteral("cash-mgmt-list")));
     EXPECT_FALSE(screen.isShown(QStringLiteral("cash-mgmt-btn-opening-float")));
     screen.saveScreenshot(QStringLiteral("cash-mgmt-module-off"));

@@ -7,12 +7,16 @@
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/options/devices_network_panel_model.h"
 #include "app/network/hub_network_runtime_notifier.h"
+#include "app/network/register_number_assigner.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/database/app_database.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
+#include "core/json/qt_json.h"
+#include "core/repositories/device_receipt_sequence_repository.h"
 #include "core/repositories/local_network_settings_repository.h"
+#include "core/repositories/pos_local_kv_repository.h"
 #include "platform/secure_key_store.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
@@ -350,6 +354,19 @@ TEST_F(DevicesNetworkScreenTest, ExtraRegisterJoinsThroughTheWizardWithThePairin
     EXPECT_EQ(joined.hubEndpoint, std::optional<QString>(QStringLiteral("http://127.0.0.1:%1").arg(port)));
     EXPECT_TRUE(main.onHub(
         [](HubStateStore& store) { return store.isDeviceRegistered(QStringLiteral("kassa-extra-0003")); }));
+    // The register number the main register handed out is this register's own from now on.
+    const QString handedOut = main.reg.db.run([](AppDatabase& d) {
+        return PosLocalKvRepository(d)
+            .getString(QString::fromLatin1(LocalRegisterNumbers::kKey))
+            .value_or(QString());
+    });
+    const Json numbers = Json::parse(handedOut.toStdString(), nullptr, false);
+    ASSERT_TRUE(numbers.is_object() && numbers.contains("kassa-extra-0003")) << handedOut.toStdString();
+    const QString location = extra.reg.deps->locationId;
+    EXPECT_EQ(extra.reg.db.run([location](AppDatabase& d) {
+        return DeviceReceiptSequenceRepository(d).getDeviceNumber(location);
+    }),
+              std::optional<qint64>(numbers["kassa-extra-0003"].get<qint64>()));
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-klaar-sluiten")));
 
     // The extra register's panel: its role, its connection test.

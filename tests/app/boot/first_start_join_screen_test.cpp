@@ -1,0 +1,234 @@
+// The first-start form of a fresh register over the real composition root, with a main register on
+// loopback: "Koppelen aan een hoofdkassa" opens the network setup wizard's search, which finds the main
+// register; a wrong code is refused and a cancel returns to the form with nothing stored; the right code
+// joins, the register takes the main register's business and number and reaches its sign-in with the main
+// register's users. A register with sales of its own is not offered the choice.
+
+#include "app/boot/device_registration.h"
+#include "app/boot/onboarding_view_model.h"
+#include "app/boot/venquil_bootstrap.h"
+#include "app/network/hub_network_runtime_notifier.h"
+#include "app/network/lan_e2e_fixture.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/pos_shell_state.h"
+#include "core/database/app_database.h"
+#include "core/hub/hub_database.h"
+#include "core/hub/hub_state_store.h"
+#include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/local_network_settings_repository.h"
+#include "platform/secure_key_store.h"
+#include "services/network/hub_client/venquil_hub_http_client.h"
+#include "services/network/hub_runtime/hub_network_runtime.h"
+#include "services/printing/print_event_publisher.h"
+#include "support/qml_screen_harness.h"
+#include "support/qstring_print.h"
+#include "support/sales_fixtures.h"
+#include "support/temp_database.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace first_start_join_screen_test {
+
+using namespace venquil;
+using namespace venquil::testing;
+using venquil::testing::QmlScreenHarness;
+
+const QUrl kBootView(QStringLiteral("qrc:/qt/qml/Venquil/Boot/BootView.qml"));
+
+class FirstStartJoinScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QmlScreenHarness::guiAvailable())
+            GTEST_SKIP() << "screen tests need a QGuiApplication";
+        // The main register sells coffee and tea; Anna works there.
+        lanE2eStockMainRegister(main);
+        main.startAsHub();
+        port = lanE2eHubPort(main);
+        ASSERT_NE(port, 0);
+    }
+
+    void startBoot() {
+        VenquilBootstrapOptions options;
+        options.customerApiBaseUrl = std::nullopt;
+        platform::SecureKeyStore* secrets = &keys;
+        const QString hubFolder = hubDir.path();
+        BootShellHolderFactory real = compositionRootShellHolderFactory(std::nullopt);
+        options.holderFactory = [real, secrets, hubFolder](AppDatabase& d, const QString& deviceId,
+                                                           const std::optional<QString>& label,
+                                                           const QString& locationId, const QString& tenantId,
+                                                           PrintEventPublisher& events) {
+            std::unique_ptr<BootShellHolder> holder = real(d, deviceId, label, locationId, tenantId, events);
+            lanUseLoopback(holder->dependencies()->hubNetworkRuntime->options(), *secrets, hubFolder);
+            return holder;
+        };
+        options.firstStartJoin.probeAddresses = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+        options.firstStartJoin.discoveryPort = port;
+        options.firstStartJoin.perHostTimeout = std::chrono::milliseconds(500);
+        options.firstStartJoin.hubCallTimeout = std::chrono::milliseconds(2000);
+        options.firstStartJoin.secureKeyStore = &keys;
+        bootstrap = std::make_unique<VenquilBootstrap>(database.database(), printEvents, registrations,
+                                                       std::move(options));
+        QCoro::waitFor(bootstrap->bootstrap());
+        ASSERT_TRUE(
+            screen.load(kBootView, {{QStringLiteral("bootstrap"), QVariant::fromValue(bootstrap.get())},
+                                    {QStringLiteral("endProcessOnExit"), false}}))
+            << screen.errors().toStdString();
+    }
+
+    void TearDown() override {
+        if (!bootstrap)
+            return;
+        QCoro::waitFor(bootstrap->waitForBackgroundWork());
+        if (auto* session = qobject_cast<PosShellSession*>(bootstrap->salesSession())) {
+            // The page's start-up ends before the register goes with the test.
+            screen.waitFor(
+                [&] {
+                    const PosShellState& state = session->controller().state();
+                    return !state.isLoading() && !state.isBusy();
+                },
+                10000);
+            if (HubNetworkRuntimeNotifier* lan = bootstrap->holder()->dependencies()->hubNetworkRuntime.get())
+                QCoro::waitFor(lan->stop());
+        }
+    }
+
+    // Types digits on the keypad of the open code prompt and confirms.
+    void typeCode(const QString& digits) {
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("num-input-dialog")); }));
+        for (const QChar digit : digits)
+            ASSERT_TRUE(screen.click(QStringLiteral("num-input-") + digit));
+        ASSERT_TRUE(screen.click(QStringLiteral("num-input-confirm")));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.find(QStringLiteral("num-input-dialog")) == nullptr; }));
+    }
+
+    void openSearchAndFind() {
+        ASSERT_TRUE(screen.click(QStringLiteral("onboarding-koppelen")));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-gevonden-0")); }, 10000))
+            << screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+    }
+
+    // What a join leaves: the stored registration, the device secret and the LAN role of the install.
+    bool nothingStored() {
+        const DeviceRegistration stored = registrations.load();
+        const QString device = stored.deviceCode.value_or(QString());
+        const VenquilNetworkSettings lan = database.run(
+            [device](AppDatabase& d) { return NetworkSettingsRepository(d).loadForDevice(device); });
+        return !stored.onboardingCompleted && !stored.tenantId && !HubDeviceSecretStore(keys).read() &&
+               lan.role != VenquilDeviceRole::satellite;
+    }
+
+    LanRegister main{QStringLiteral("hub-main")};
+    quint16 port = 0;
+    venquil::testing::TempAppDatabase database;
+    QTemporaryDir keyDir;
+    QTemporaryDir hubDir;
+    platform::FileSecureKeyStore keys{keyDir.path()};
+    SecureDeviceRegistrationStore registrations{keys};
+    PrintEventPublisher printEvents;
+    std::unique_ptr<VenquilBootstrap> bootstrap;
+    QmlScreenHarness screen{QSize(1280, 800)};
+};
+
+TEST_F(FirstStartJoinScreenTest, AFreshRegisterJoinsTheMainRegisterAndReachesItsSignIn) {
+    startBoot();
+    ASSERT_EQ(bootstrap->phase(), QStringLiteral("onboarding"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("onboarding-koppelen")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("onboarding-koppelen"), "text").toString(),
+              QStringLiteral("Koppelen aan een hoofdkassa"));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("onboarding-demo")));
+    screen.saveScreenshot(QStringLiteral("onboarding-koppelen-breed"));
+    screen.view().resize(QSize(400, 860));
+    QTest::qWait(100);
+    screen.saveScreenshot(QStringLiteral("onboarding-koppelen-smal"));
+    screen.view().resize(QSize(1280, 800));
+    QTest::qWait(100);
+
+    // The search finds the main register; its pairing window is closed, so the code is asked. A wrong one
+    // is refused on the step, and a cancel returns to the form with nothing stored.
+    openSearchAndFind();
+    screen.saveScreenshot(QStringLiteral("onboarding-koppelen-zoeken"));
+    const QString code = lanE2ePairingCode(main);
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-gevonden-0")));
+    typeCode(code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000"));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("netwerk-setup-fout"), "text",
+                                       QStringLiteral("Onjuiste koppelcode."), 10000));
+    EXPECT_TRUE(nothingStored());
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-zoeken-annuleren")));
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.find(QStringLiteral("netwerk-setup-stap-zoeken")) == nullptr ||
+               !screen.isShown(QStringLiteral("netwerk-setup-stap-zoeken"));
+    }));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("onboarding-koppelen")));
+    EXPECT_EQ(bootstrap->phase(), QStringLiteral("onboarding"));
+    EXPECT_TRUE(nothingStored());
+
+    // Again, with the right code: joined, then on to the sales page's sign-in as an extra register.
+    openSearchAndFind();
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-gevonden-0")));
+    typeCode(lanE2ePairingCode(main));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 15000))
+        << screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+    EXPECT_EQ(screen.property(QStringLiteral("netwerk-setup-klaar-tekst"), "text").toString(),
+              QStringLiteral("Verbonden met hoofdkassa."));
+    const DeviceRegistration stored = registrations.load();
+    ASSERT_TRUE(stored.onboardingCompleted);
+    EXPECT_EQ(stored.tenantId, QStringLiteral("tenant-1"));
+    EXPECT_EQ(stored.locationId, QStringLiteral("loc-1"));
+    EXPECT_EQ(stored.deviceId, stored.deviceCode);
+    ASSERT_TRUE(stored.kassanummer);
+    EXPECT_EQ(stored.deviceLabel, QStringLiteral("Kassa %1").arg(*stored.kassanummer));
+    EXPECT_TRUE(HubDeviceSecretStore(keys).read());
+    const QString device = *stored.deviceId;
+    std::shared_ptr<HubStateStore> hubStore = main.notifier().runtime()->hubStore();
+    EXPECT_TRUE(main.notifier()
+                    .runtime()
+                    ->hubDatabase()
+                    ->run([hubStore, device](HubDatabase&) { return hubStore->isDeviceRegistered(device); })
+                    .result());
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-klaar-sluiten")));
+
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-gate")); }, 15000))
+        << bootstrap->failureText().toStdString() << screen.errors().toStdString();
+    ASSERT_EQ(bootstrap->phase(), QStringLiteral("shell"));
+    PosShellDependencies* deps = bootstrap->holder()->dependencies();
+    ASSERT_NE(deps, nullptr);
+    EXPECT_EQ(deps->tenantId, QStringLiteral("tenant-1"));
+    EXPECT_EQ(deps->locationId, QStringLiteral("loc-1"));
+    EXPECT_EQ(deps->deviceId, device);
+    const VenquilNetworkSettings lan =
+        database.run([device](AppDatabase& d) { return NetworkSettingsRepository(d).loadForDevice(device); });
+    EXPECT_EQ(lan.role, VenquilDeviceRole::satellite);
+    EXPECT_EQ(lan.hubEndpoint, lanE2eUrl(port));
+    EXPECT_EQ(database.run([](AppDatabase& d) {
+        return DeviceReceiptSequenceRepository(d).getDeviceNumber(QStringLiteral("loc-1"));
+    }),
+              std::optional<qint64>(*stored.kassanummer));
+    // The join brings the main register's users to the sign-in.
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-user-u-anna")); }, 15000))
+        << screen.errors().toStdString();
+    screen.saveScreenshot(QStringLiteral("onboarding-koppelen-aanmelden"));
+}
+
+TEST_F(FirstStartJoinScreenTest, ARegisterWithSalesOfItsOwnIsNotOfferedTheJoin) {
+    database.run([](AppDatabase& d) {
+        venquil::testing::seedOrder(
+            d, venquil::testing::sampleOrder(QStringLiteral("order-1"), std::nullopt, std::nullopt));
+    });
+    startBoot();
+    ASSERT_EQ(bootstrap->phase(), QStringLiteral("onboarding"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("onboarding-demo")); }));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("onboarding-koppelen")));
+    EXPECT_FALSE(bootstrap->onboarding()->joinAvailable());
+}
+
+} // namespace first_start_join_screen_test
