@@ -4,10 +4,13 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Venquil.Theme
 
-// "Bevestig verwijderen": answers 1 for "Verwijderen", 0 for "Annuleren"; -1 when closed another way.
+// "Bevestig verwijderen" (or the given title and text): answers 1 for "Verwijderen", 0 for "Annuleren"; -1
+// when closed another way.
 Popup {
     id: dialog
     property int answer: -1
+    property string title: "Bevestig verwijderen"
+    property string message: "Dit item wordt inactief gemaakt (soft delete). Doorgaan?"
 
     objectName: "article-confirm-delete-dialog"
     modal: true
@@ -28,7 +31,7 @@ Popup {
         spacing: 16
         Label {
             Layout.fillWidth: true
-            text: "Bevestig verwijderen"
+            text: dialog.title
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSizeTitle
             font.weight: Font.DemiBold
@@ -36,7 +39,7 @@ Popup {
         }
         Label {
             Layout.fillWidth: true
-            text: "Dit item wordt inactief gemaakt (soft delete). Doorgaan?"
+            text: dialog.message
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSizeBody

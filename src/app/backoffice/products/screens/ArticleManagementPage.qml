@@ -68,7 +68,8 @@ Item {
                 sourceComponent: page.errorMessage !== "" ? errorBody
                                : page.bodyKind === "table" ? tableBody
                                : page.bodyKind === "prompts" ? promptsBody
-                               : page.bodyKind === "priceLevels" ? priceLevelsBody : null
+                               : page.bodyKind === "priceLevels" ? priceLevelsBody
+                               : page.bodyKind === "tables" ? tablesBody : null
             }
         }
     }
@@ -120,6 +121,14 @@ Item {
         id: priceLevelsBody
         ArticlePriceLevelsTab {
             context: root.context
+        }
+    }
+
+    Component {
+        id: tablesBody
+        TablesManagementTab {
+            context: root.context
+            createTrigger: page.tablesCreateTrigger
         }
     }
 }

@@ -221,6 +221,8 @@ QString ArticleManagementPageModel::bodyKind() const {
         return QStringLiteral("prompts");
     case ArticleManagementTab::prijsNiveaus:
         return QStringLiteral("priceLevels");
+    case ArticleManagementTab::tafels:
+        return QStringLiteral("tables");
     default:
         return QStringLiteral("later");
     }
