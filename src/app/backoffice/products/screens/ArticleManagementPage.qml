@@ -72,7 +72,8 @@ Item {
                                : page.bodyKind === "screenLinks" ? screenLinksBody
                                : page.bodyKind === "printCategories" ? printCategoriesBody
                                : page.bodyKind === "kiosk" ? kioskBody
-                               : page.bodyKind === "import" ? importBody : null
+                               : page.bodyKind === "import" ? importBody
+                               : page.bodyKind === "tables" ? tablesBody : null
             }
         }
     }
@@ -155,6 +156,14 @@ Item {
         id: importBody
         ImportProductsTab {
             context: root.context
+        }
+    }
+
+    Component {
+        id: tablesBody
+        TablesManagementTab {
+            context: root.context
+            createTrigger: page.tablesCreateTrigger
         }
     }
 }

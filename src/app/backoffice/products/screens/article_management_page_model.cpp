@@ -229,6 +229,8 @@ QString ArticleManagementPageModel::bodyKind() const {
         return QStringLiteral("kiosk");
     case ArticleManagementTab::import:
         return QStringLiteral("import");
+    case ArticleManagementTab::tafels:
+        return QStringLiteral("tables");
     default:
         return QStringLiteral("later");
     }
