@@ -47,6 +47,8 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
+        // The dialog's key on its visible body too, so a screen test can see the dialog shown.
+        objectName: dialog.objectName
         spacing: 16
         RowLayout {
             Layout.fillWidth: true

@@ -14,6 +14,7 @@
 #include "support/qstring_print.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 namespace voorraad_standen_test {
 
@@ -138,7 +139,10 @@ Json portalItem(const char* productId, const char* status, const QDateTime& at, 
 // The product ids of a push body, in order, with their status.
 std::vector<std::string> pushed(const venquil::testing::RecordedRequest& request) {
     std::vector<std::string> out;
-    for (const Json& item : Json::parse(request.body.toStdString())["items"])
+    const Json body = Json::parse(request.body.toStdString());
+    if (!body.contains("items"))
+        ADD_FAILURE() << "push without items: " << request.body.toStdString();
+    for (const Json& item : body.value("items", Json::array()))
         out.push_back(item["productId"].get<std::string>() + ":" + item["status"].get<std::string>());
     return out;
 }
@@ -204,11 +208,18 @@ struct StockHarness {
             .result();
     }
     size_t pushes() const { return portal.requestsTo(pushPath()).size(); }
+    // One reconciliation that pulls; a call while the previous one still finishes is skipped, so it
+    // tries again until the earlier one is done.
     bool stemAf() {
         const int before = int(portal.requestsTo(pullPath()).size());
-        auto running = standen->stemAfMetCloud();
-        QCoro::waitFor(std::move(running));
-        return int(portal.requestsTo(pullPath()).size()) > before;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            auto running = standen->stemAfMetCloud();
+            QCoro::waitFor(std::move(running));
+            if (int(portal.requestsTo(pullPath()).size()) > before)
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
     }
 
     SalesRegister reg;
