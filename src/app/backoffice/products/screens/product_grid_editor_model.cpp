@@ -15,6 +15,7 @@
 #include "app/pos_shell/pos_shell_views.h"
 #include "core/commands/command_metadata.h"
 #include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/pos_product_grid_layout_repository.h"
 #include "core/repositories/product_repository.h"
 #include "core/repositories/revenue_group_repository.h"
@@ -403,10 +404,20 @@ QCoro::Task<void> PosProductGridEditorModel::reloadLayout() {
     const QString locationId = deps.locationId;
     const PosProductGridViewportProfile profile = _profile;
     const bool chosen = _profileChosenByUser;
-    auto loading = deps.database.run([=](AppDatabase& database) {
+    auto loading = asOutcome(deps.database.run([=](AppDatabase& database) {
         return loadGrid(database, tenantId, locationId, scope, key, profile, chosen);
-    });
-    const LoadedGrid loaded = co_await loading;
+    }));
+    const TaskOutcome<LoadedGrid> outcome = co_await loading;
+    if (!outcome) {
+        // A failed read must not leave the editor waiting for ever.
+        vlog(QStringLiteral("[raster] laden mislukt: ") + outcome.errorMessage());
+        if (self && generation == self->_loadGeneration) {
+            self->_loading = false;
+            self->emitGrid();
+        }
+        co_return;
+    }
+    const LoadedGrid loaded = outcome.value();
     if (self && stillFor(scope, key)) {
         if (loaded.switchedTo)
             _profile = *loaded.switchedTo;
