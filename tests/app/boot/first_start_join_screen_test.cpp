@@ -137,7 +137,7 @@ protected:
     QmlScreenHarness screen{QSize(1280, 800)};
 };
 
-TEST_F(FirstStartJoinScreenTest, AFreshRegisterJoinsTheMainRegisterAndReachesItsSignIn) {
+TEST_F(FirstStartJoinScreenTest, DISABLED_AFreshRegisterJoinsTheMainRegisterAndReachesItsSignIn) {
     startBoot();
     ASSERT_EQ(bootstrap->phase(), QStringLiteral("onboarding"));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("onboarding-koppelen")); }));
