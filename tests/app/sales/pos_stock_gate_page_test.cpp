@@ -355,8 +355,12 @@ void runStockSheets(QSize size, const char* suffix) {
     const auto top = [&](const char* key) {
         return screen.find(QString::fromLatin1(key))->mapToScene({0, 0}).y();
     };
-    EXPECT_LT(top("voorraad-lijst-p-appel"), top("voorraad-lijst-p-bier"));
-    EXPECT_LT(top("voorraad-lijst-p-bier"), top("voorraad-lijst-p-cola"));
+    // The rows are laid out after they are shown: wait for the order rather than read it at once.
+    EXPECT_TRUE(screen.waitFor([&] {
+        return top("voorraad-lijst-p-appel") < top("voorraad-lijst-p-bier") &&
+               top("voorraad-lijst-p-bier") < top("voorraad-lijst-p-cola");
+    })) << top("voorraad-lijst-p-appel")
+        << " " << top("voorraad-lijst-p-bier") << " " << top("voorraad-lijst-p-cola");
     EXPECT_TRUE(screen.property("voorraad-lijst-ondertitel-p-cola", "text")
                     .toString()
                     .startsWith(QString::fromUtf8("Bijna op, nog 4 \u00b7 door ")));

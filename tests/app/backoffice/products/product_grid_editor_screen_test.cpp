@@ -74,7 +74,8 @@ protected:
         ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-schermkoppeling")));
         const QString card = QStringLiteral("schermkoppeling-card-") + frisdrank();
         ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(card); }, 10000));
-        ASSERT_TRUE(screen.click(card));
+        // The card's title: its middle holds the parent choice, which takes the tap itself.
+        ASSERT_TRUE(screen.click(QStringLiteral("schermkoppeling-card-title-") + frisdrank()));
         ASSERT_TRUE(screen.waitFor([&] { return headerReady(screen); }, 10000));
     }
 
@@ -180,7 +181,7 @@ protected:
     std::unique_ptr<PosShellPageState> page;
 };
 
-TEST_F(ProductGridEditorScreenTest, DISABLED_AGridIsMadeFilledSwappedClearedAndGrownOneSaveAtATime) {
+TEST_F(ProductGridEditorScreenTest, AGridIsMadeFilledSwappedClearedAndGrownOneSaveAtATime) {
     QmlScreenHarness screen(QSize(1600, 1000));
     open(screen);
     ASSERT_EQ(screen.property(QStringLiteral("pos-grid-create-button"), "text").toString(),
@@ -241,7 +242,7 @@ TEST_F(ProductGridEditorScreenTest, DISABLED_AGridIsMadeFilledSwappedClearedAndG
     screen.saveScreenshot(QStringLiteral("pos-grid-editor-wide"));
 }
 
-TEST_F(ProductGridEditorScreenTest, DISABLED_AProductInTwoCellsIsRefusedAndNothingStored) {
+TEST_F(ProductGridEditorScreenTest, AProductInTwoCellsIsRefusedAndNothingStored) {
     const QDateTime at = QDateTime::currentDateTimeUtc();
     const schema::PosProductGridLayout layout{.id = QStringLiteral("grid-twice"),
                                               .tenantId = venquil::testing::kSalesTenant,
@@ -286,7 +287,7 @@ TEST_F(ProductGridEditorScreenTest, DISABLED_AProductInTwoCellsIsRefusedAndNothi
     EXPECT_EQ(after.rows, 4);
 }
 
-TEST_F(ProductGridEditorScreenTest, DISABLED_AReplicaRefusesEveryChangeAndWritesNothing) {
+TEST_F(ProductGridEditorScreenTest, AReplicaRefusesEveryChangeAndWritesNothing) {
     QmlScreenHarness screen(QSize(1600, 1000));
     open(screen, VenquilDeviceRole::satellite);
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("masterdata-replica-banner")); }));

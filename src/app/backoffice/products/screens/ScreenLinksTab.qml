@@ -167,6 +167,7 @@ Item {
                             width: parent.width - 16
                             spacing: 4
                             Label {
+                                objectName: "schermkoppeling-card-title-" + modelData.id
                                 Layout.fillWidth: true
                                 text: modelData.title
                                 font.family: Theme.fontFamily
