@@ -47,8 +47,8 @@ class ArticleManagementPageModel : public QObject {
     Q_PROPERTY(bool primaryEnabled READ primaryEnabled NOTIFY changed)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
     Q_PROPERTY(QString activeFilter READ activeFilter NOTIFY changed)
-    // "table", "prompts", "priceLevels", "screenLinks", "printCategories", "kiosk", "import", "later" (a tab of
-    // another page part) or "" without a tab.
+    // "table", "prompts", "priceLevels", "screenLinks", "printCategories", "kiosk", "tables", "import",
+    // "later" (a tab of another page part) or "" without a tab.
     Q_PROPERTY(QString bodyKind READ bodyKind NOTIFY changed)
     // The list table of the active tab: columns [{label, flex}], rows [{id, cells, inactive,
     // highlightColor}].
