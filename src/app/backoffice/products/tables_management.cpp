@@ -360,6 +360,23 @@ QCoro::Task<bool> TablesManagement::pull() {
     co_return true;
 }
 
+QFuture<void> TablesManagement::writeTracked(const TableFoundationEntry& table, PendingTabPush::Kind kind) {
+    const bool track = hasPortal();
+    return _parts.database->run([table, kind, track](AppDatabase& database) {
+        database.connection().transaction([&] {
+            TableRepository tables(database);
+            if (kind == PendingTabPush::Kind::created)
+                tables.create(table);
+            else if (kind == PendingTabPush::Kind::deleted)
+                tables.softDelete(table);
+            else
+                tables.update(table);
+            if (track)
+                addPendingTabPush(database, kPendingTablePushesKey, PendingTabPush{table.id, kind});
+        });
+    });
+}
+
 QCoro::Task<void> TablesManagement::create(QString numberArgument, QString labelArgument,
                                            QString seatsArgument, qint64 sortOrder) {
     refuseOnReplica();
@@ -383,15 +400,7 @@ QCoro::Task<void> TablesManagement::create(QString numberArgument, QString label
     table.createdAt = at;
     table.updatedAt = at;
     table.sortOrder = sortOrder;
-    const bool track = hasPortal();
-    auto writing = _parts.database->run([table, track](AppDatabase& database) {
-        database.connection().transaction([&] {
-            TableRepository(database).create(table);
-            if (track)
-                addPendingTabPush(database, kPendingTablePushesKey,
-                                  PendingTabPush{table.id, PendingTabPush::Kind::created});
-        });
-    });
+    auto writing = writeTracked(table, PendingTabPush::Kind::created);
     co_await writing;
     recordHubChange(table);
     startPush(PendingTabPush{table.id, PendingTabPush::Kind::created},
@@ -401,15 +410,7 @@ QCoro::Task<void> TablesManagement::create(QString numberArgument, QString label
 QCoro::Task<void> TablesManagement::update(TableFoundationEntry tableArgument) {
     refuseOnReplica();
     const TableFoundationEntry table = tafelGewijzigd(tableArgument, now());
-    const bool track = hasPortal();
-    auto writing = _parts.database->run([table, track](AppDatabase& database) {
-        database.connection().transaction([&] {
-            TableRepository(database).update(table);
-            if (track)
-                addPendingTabPush(database, kPendingTablePushesKey,
-                                  PendingTabPush{table.id, PendingTabPush::Kind::updated});
-        });
-    });
+    auto writing = writeTracked(table, PendingTabPush::Kind::updated);
     co_await writing;
     recordHubChange(table);
     startPush(PendingTabPush{table.id, PendingTabPush::Kind::updated},
@@ -422,15 +423,7 @@ QCoro::Task<void> TablesManagement::remove(TableFoundationEntry tableArgument) {
     TableFoundationEntry table = tafelGewijzigd(tableArgument, at);
     table.isActive = false;
     table.deletedAt = at;
-    const bool track = hasPortal();
-    auto writing = _parts.database->run([table, track](AppDatabase& database) {
-        database.connection().transaction([&] {
-            TableRepository(database).softDelete(table);
-            if (track)
-                addPendingTabPush(database, kPendingTablePushesKey,
-                                  PendingTabPush{table.id, PendingTabPush::Kind::deleted});
-        });
-    });
+    auto writing = writeTracked(table, PendingTabPush::Kind::deleted);
     co_await writing;
     recordHubChange(table);
     startPush(PendingTabPush{table.id, PendingTabPush::Kind::deleted},
@@ -443,16 +436,8 @@ TablesManagement::move(std::vector<TableFoundationEntry> shownArgument, int posi
     const std::vector<TableFoundationEntry> moved = tafelsVerplaatst(shownArgument, position, step, now());
     if (moved.empty())
         co_return moved;
-    const bool track = hasPortal();
     for (const TableFoundationEntry& table : moved) {
-        auto writing = _parts.database->run([table, track](AppDatabase& database) {
-            database.connection().transaction([&] {
-                TableRepository(database).update(table);
-                if (track)
-                    addPendingTabPush(database, kPendingTablePushesKey,
-                                      PendingTabPush{table.id, PendingTabPush::Kind::updated});
-            });
-        });
+        auto writing = writeTracked(table, PendingTabPush::Kind::updated);
         co_await writing;
         recordHubChange(table);
     }

@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -115,6 +116,8 @@ Q_SIGNALS:
 private:
     void refuseOnReplica() const;
     void recordHubChange(const TableFoundationEntry& table);
+    // A job that stores one table and, with a portal, marks it pending in the same transaction.
+    QFuture<void> writeTracked(const TableFoundationEntry& table, PendingTabPush::Kind kind);
     using PortalSend = std::function<QCoro::Task<void>(TablePortalSyncService&)>;
     // Sends one push without waiting; accepted, it removes `pending` (and the ids of `settles`) from the
     // list, refused, they stay there.
