@@ -13,6 +13,8 @@ Row {
     signal pick()
     signal clear()
     spacing: 16
+    // Fills the form's width; the text column takes what the preview leaves, at most 360.
+    width: parent ? parent.width : implicitWidth
 
     Rectangle {
         objectName: root.key + "-preview"
@@ -43,7 +45,7 @@ Row {
     }
     Column {
         spacing: 6
-        width: 360
+        width: Math.max(0, Math.min(360, root.width - 100 - root.spacing))
         Label {
             objectName: root.key + "-name"
             width: parent.width
@@ -71,6 +73,7 @@ Row {
             }
         }
         Label {
+            objectName: root.key + "-hint"
             width: parent.width
             text: "PNG, JPEG of BMP, max. ~1 MB. Als het logo niet ondersteund wordt door de printer, wordt alleen de tekst geprint."
             wrapMode: Text.Wrap

@@ -202,7 +202,8 @@ TEST_F(DevicesOptionsScreenTest, TheScreenStaysResponsiveDuringANetworkSearch) {
     EXPECT_EQ(form->dialogKind(), "");
     EXPECT_FALSE(screen.property(QStringLiteral("zoek-netwerk-1"), "enabled").toBool());
     form->setLabel(1, QStringLiteral("Bar boven")); // a change during the scan is saved at once
-    EXPECT_TRUE(form->saving());
+    EXPECT_TRUE(form->saving()) << form->canManage() << " " << form->statusText().toStdString() << " "
+                                << form->cardCount() << " " << (form == pageModel->form());
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("printer-zoek-rij-0")); }, 20000));
     screen.saveScreenshot(QStringLiteral("printers-search-dialog-wide"));
     ASSERT_TRUE(screen.click(QStringLiteral("printer-zoek-rij-0")));
@@ -259,6 +260,18 @@ TEST_F(DevicesOptionsScreenTest, TheOptionsPageOpensOnReceiptBrandingAndShowsEac
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("receipt-branding-scroll")); }));
     settle(screen);
     photograph(screen, QStringLiteral("receipt-branding-scroll"), QStringLiteral("options-branding-narrow"));
+    // At 480 px the logo pickers' hint wraps inside the window.
+    screen.view().resize(480, 900);
+    settle(screen);
+    for (const char* hint : {"header-logo-hint", "footer-logo-hint"}) {
+        QQuickItem* item = screen.find(QString::fromLatin1(hint));
+        ASSERT_NE(item, nullptr) << hint;
+        EXPECT_LE(item->mapToScene(QPointF(item->width(), 0)).x(), 480.0) << hint;
+        EXPECT_GT(item->width(), 100.0) << hint;
+    }
+    photograph(screen, QStringLiteral("receipt-branding-scroll"), QStringLiteral("options-branding-480"));
+    screen.view().resize(720, 900);
+    settle(screen);
     ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-betaalwijzen")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("payment-methods-add-button")); }));
     ASSERT_TRUE(screen.click(QStringLiteral("payment-methods-add-button")));
