@@ -3,19 +3,14 @@ import Venquil.Theme
 import Venquil.Sales
 import Venquil.Backoffice
 
-// The body of a back-office target: the target's page of the back office (see venquilBackofficePageFile),
-// or, for a target without one, its name with "Nog niet beschikbaar" and a way back to the till.
+// The body of a back-office target: the target's page of the back office (see venquilBackofficePageFile);
+// "Ondersteuning" shows the support page.
 Rectangle {
     id: root
     objectName: "pos-backoffice-page"
     required property PosShellPageState page
 
     color: Theme.background
-
-    PosNavigationModel {
-        id: nav
-        page: root.page
-    }
 
     Loader {
         id: pageLoader
@@ -28,17 +23,9 @@ Rectangle {
             if (pageUrl.toString() !== "")
                 setSource(pageUrl, {"context": context})
             else
-                sourceComponent = placeholder
+                source = ""
         }
         onPageUrlChanged: show()
         Component.onCompleted: show()
-    }
-
-    Component {
-        id: placeholder
-        VenquilBackofficePlaceholder {
-            title: nav.targetLabel
-            onBackToTill: root.page._handleDrawerNavigation("kassa")
-        }
     }
 }

@@ -124,7 +124,6 @@ Item {
     ASSERT_TRUE(screen.click(QStringLiteral("menu-item-opties")));
     EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::opties);
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("options-page")); }));
-    EXPECT_EQ(screen.find(QStringLiteral("backoffice-page-unavailable")), nullptr);
     page->_handleDrawerNavigation(QStringLiteral("kassa"));
     EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::kassa);
 }

@@ -24,8 +24,8 @@ namespace venquil {
 class PosShellSession;
 class VenquilNetworkProviders;
 
-// The page file of a back-office target in the Venquil.Backoffice module; none for a target without a page
-// (the sales page shows "Nog niet beschikbaar" for it).
+// The page file of a back-office target in the Venquil.Backoffice module; none for the till and for
+// "Ondersteuning" (the support module's page).
 std::optional<QString> venquilBackofficePageFile(VenquilNavigationTarget target);
 
 class VenquilBackofficeContext : public QObject {

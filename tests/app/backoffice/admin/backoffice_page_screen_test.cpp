@@ -1,5 +1,5 @@
-// The back office inside the real sales page of the example shop (real register database): a target with
-// a page shows it, the others keep "Nog niet beschikbaar"; the screen layout page opens article management
+// The back office inside the real sales page of the example shop (real register database): each target
+// shows its page; the screen layout page opens article management
 // by its target and follows the product screen category mode; snack messages reach the page's notice; the
 // replica notice shows above a wrapped body on an extra register and goes when the role changes, without a
 // restart.
@@ -69,10 +69,9 @@ Item {
                                   pageProperty()))
         << screen.errors().toStdString();
 
-    // Every target has its page now: "Ondersteuning" shows the support page, no placeholder.
+    // "Ondersteuning" shows the support page.
     page->_handleDrawerNavigation(QStringLiteral("ondersteuning"));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("support-page")); }));
-    EXPECT_EQ(screen.find(QStringLiteral("backoffice-page-unavailable")), nullptr);
 
     // "Indeling" (a sub-page of the article management, reached from the rail) opens the screen layout page,
     // on the groups tab for revenue groups.
