@@ -10,7 +10,7 @@
 #include "core/domain/gift_card_entry.h"
 #include "core/portal_sync/pulled_ar_rows.h"
 #include "core/portal_sync/pulled_gift_cards.h"
-#include "core/repositories/customer_repository.h"
+#include "core/repositories/money/customer_repository.h"
 
 #include <QTemporaryDir>
 

@@ -4,7 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/allergen_catalog.h"
-#include "core/repositories/allergen_repository.h"
+#include "core/repositories/catalogue/allergen_repository.h"
 
 #include <QFutureWatcher>
 #include <QPromise>

@@ -6,7 +6,7 @@
 
 #include "app/kds/kds_strings.h"
 #include "core/domain/kitchen/kds_routing_config.h"
-#include "core/repositories/kitchen_repository.h"
+#include "core/repositories/orders/kitchen_repository.h"
 #include "core/services/kitchen/display/kds_settings_view.h"
 #include "core/services/kitchen/touchpoint/touch_point_data.h"
 

@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/kitchen/kitchen_order.h"
-#include "core/repositories/kitchen_repository.h"
+#include "core/repositories/orders/kitchen_repository.h"
 #include "core/services/kitchen/kitchen_engine.h"
 #include "services/kds/kds_service.h"
 #include "services/runtime/task_outcome.h"

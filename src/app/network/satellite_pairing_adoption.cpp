@@ -5,7 +5,7 @@
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>

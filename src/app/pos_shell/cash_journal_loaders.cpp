@@ -7,9 +7,9 @@
 #include "core/domain/order_entries.h"
 #include "core/domain/payment_method_entry.h"
 #include "core/domain/sale_entries.h"
-#include "core/repositories/payment_attempt_repository.h"
-#include "core/repositories/payment_method_repository.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/money/sales_repository.h"
 
 namespace venquil {
 

@@ -1,7 +1,7 @@
 #include "app/pos_shell/checkout_bill_attempts.h"
 
 #include "core/domain/order_entries.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/local_network_settings_repository.h"
+#include "core/repositories/device/local_network_settings_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/users/eerste_pincode_command.h"

@@ -4,9 +4,9 @@
 #include "core/database/app_database.h"
 #include "core/domain/product_entry.h"
 #include "core/domain/product_price_entry.h"
-#include "core/repositories/kiosk_screen_repository.h"
-#include "core/repositories/product_price_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/kiosk_screen_repository.h"
+#include "core/repositories/catalogue/product_price_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 
 #include <QCoroFuture>
 

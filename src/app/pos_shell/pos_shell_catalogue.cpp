@@ -8,9 +8,9 @@
 #include "core/database/sql/json_id_list.h"
 #include "core/domain/product_entry.h"
 #include "core/domain/product_price_entry.h"
-#include "core/repositories/pos_product_grid_layout_repository.h"
-#include "core/repositories/product_price_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/pos_product_grid_layout_repository.h"
+#include "core/repositories/catalogue/product_price_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 
 #include <QSet>
 

@@ -10,7 +10,7 @@
 #include "app/pos_shell/pos_shell_error_text.h"
 #include "core/database/app_database.h"
 #include "core/domain/order_entries.h"
-#include "core/repositories/open_table_state_repository.h"
+#include "core/repositories/orders/open_table_state_repository.h"
 #include "services/runtime/task_outcome.h"
 
 #include <algorithm>

@@ -10,9 +10,9 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/customer_entry.h"
 #include "core/domain/invoice_entries.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/invoice_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/invoice_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/use_cases/sales/order_customer_link_command.h"
 
 namespace venquil {

@@ -11,7 +11,7 @@
 #include "core/domain/product_entry.h"
 #include "core/online/online_booking_rules.h"
 #include "core/online/online_order_records.h"
-#include "core/repositories/local_receipt_config_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
 #include "core/use_cases/returns/retour_op_hoofdkassa.h"
 #include "core/use_cases/sales/linked_retour_command.h"
 #include "platform/documents_folder.h"

@@ -10,7 +10,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/printing/order_ticket_service.h"
-#include "core/repositories/print_journal_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
 #include "core/use_cases/printing/print_management_query.h"
 #include "core/use_cases/printing/test_print_command.h"
 #include "services/printing/print_event_publisher.h"

@@ -13,9 +13,9 @@
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/hub_receipt_outbox_repository.h"
-#include "core/repositories/print_document_repository.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/journals/hub_receipt_outbox_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
 #include "services/runtime/task_outcome.h"
 
 namespace venquil {

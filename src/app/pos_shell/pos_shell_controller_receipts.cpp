@@ -8,7 +8,7 @@
 #include "app/pos_shell/queue_email_receipt.h"
 #include "core/database/app_database.h"
 #include "core/printing/print_document_types.h"
-#include "core/repositories/print_document_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
 
 namespace venquil {
 

@@ -5,7 +5,7 @@
 
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 
 namespace venquil {
 

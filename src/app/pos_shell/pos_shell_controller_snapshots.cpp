@@ -10,8 +10,8 @@
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/task_outcome.h"
 

@@ -11,9 +11,9 @@
 #include "core/hub/hub_state_records.h"
 #include "core/hub/hub_state_store.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/order_lock_repository.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/remote_order_snapshot_repository.h"
+#include "core/repositories/orders/order_lock_repository.h"
+#include "core/repositories/orders/order_repository.h"
+#include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "core/use_cases/sales/tables_overview_query.h"
 #include "services/runtime/task_outcome.h"
 

@@ -8,7 +8,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/bounded_future_wait.h"
 #include "services/runtime/event_loop_call.h"

@@ -7,7 +7,7 @@
 #include "core/printing/network_printer_routing.h"
 #include "core/printing/order_ticket_service.h"
 #include "core/printing/printer_role_keys.h"
-#include "core/repositories/print_category_repository.h"
+#include "core/repositories/printing/print_category_repository.h"
 #include "core/use_cases/printing/print_management_query.h"
 #include "core/use_cases/printing/reprint_document_command.h"
 #include "services/printing/print_event_publisher.h"

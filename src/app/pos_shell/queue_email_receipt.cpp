@@ -5,8 +5,8 @@
 #include "core/domain/print_entries.h"
 #include "core/email/email_delivery_journal.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/email_delivery_journal_repository.h"
-#include "core/repositories/print_document_repository.h"
+#include "core/repositories/journals/email_delivery_journal_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
 #include "services/email/api_core_email_delivery_provider.h"
 
 #include <QCoroFuture>

@@ -3,7 +3,7 @@
 #include "core/domain/gift_card_entry.h"
 #include "core/domain/sale_entries.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/use_cases/gift_cards/kadobon_op_hoofdkassa.h"
 
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/sign_in_throttle_store.h"
 #include "core/settings/support_code_setting.h"
 #include "services/settings/venquil_settings_providers.h"

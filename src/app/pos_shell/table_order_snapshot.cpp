@@ -3,7 +3,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/tafel_overname_codec.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 #include "core/use_cases/sales/order_totals_calculator.h"
 
 #include <nlohmann/json.hpp>

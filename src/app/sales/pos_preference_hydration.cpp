@@ -2,7 +2,7 @@
 
 #include "core/domain/print_entries.h"
 #include "core/json/peer_json.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 
 #include <nlohmann/json.hpp>
 

@@ -14,7 +14,7 @@
 #include "app/sales/kassa_koppelen_dialoog_model.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "platform/program_restart.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/runtime/task_outcome.h"

@@ -15,7 +15,7 @@
 #include "app/sales/pos_stock_gate.h"
 #include "core/database/app_database.h"
 #include "core/navigation/venquil_navigation_guard.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 #include "services/backoffice/venquil_customer_admin_service.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"

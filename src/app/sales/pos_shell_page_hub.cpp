@@ -12,7 +12,7 @@
 #include "app/sales/pos_shell_page_state.h"
 #include "core/database/app_database.h"
 #include "core/hub/hub_state_records.h"
-#include "core/repositories/remote_order_snapshot_repository.h"
+#include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "services/kds/buffered_kds_hub_postbus.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"

@@ -16,9 +16,9 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/payment_method_entry.h"
 #include "core/environment/venquil_environment.h"
-#include "core/repositories/payment_attempt_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/money/sales_repository.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 

@@ -11,7 +11,7 @@
 #include "app/sales/pos_online_settle_follower.h"
 #include "app/sales/pos_side_dialog_hooks.h"
 #include "core/database/app_database.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/online/online_orders_service.h"

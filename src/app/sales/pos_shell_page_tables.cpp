@@ -6,7 +6,7 @@
 #include "app/sales/pos_split_bill_sheet.h"
 #include "app/sales/pos_tables_sheet_model.h"
 #include "core/database/app_database.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 

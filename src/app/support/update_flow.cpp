@@ -7,7 +7,7 @@
 #include "core/database/app_database.h"
 #include "core/environment/venquil_environment.h"
 #include "core/navigation/venquil_navigation_guard.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 #include "services/update/app_update_service.h"

@@ -3,9 +3,9 @@
 #include "core/database/app_database.h"
 #include "core/domain/invoice_entries.h"
 #include "core/portal_sync/cloud_row_values.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/invoice_payment_repository.h"
-#include "core/repositories/invoice_repository.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/invoice_payment_repository.h"
+#include "core/repositories/money/invoice_repository.h"
 
 #include <exception>
 

@@ -13,7 +13,7 @@
 #include "core/domain/customer_entry.h"
 #include "core/domain/invoice_entries.h"
 #include "core/domain/invoice_payment_math.h"
-#include "core/repositories/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "services/backoffice/backoffice_access.h"
 
 #include <QCoroTask>

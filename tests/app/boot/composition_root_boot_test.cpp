@@ -3,7 +3,7 @@
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "boot_fakes.h"
 #include "core/database/app_database.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/temp_database.h"
 

@@ -7,7 +7,7 @@
 #include "app/pos_shell/support_owner_admin_service.h"
 #include "boot_fakes.h"
 #include "core/database/app_database.h"
-#include "core/repositories/local_user_repository.h"
+#include "core/repositories/device/local_user_repository.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/settings/venquil_settings_providers.h"
 #include "support/sales_fixtures.h"

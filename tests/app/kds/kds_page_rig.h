@@ -11,7 +11,7 @@
 #include "app/pos_shell/create_pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
-#include "core/repositories/kitchen_repository.h"
+#include "core/repositories/orders/kitchen_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "kds_test_orders.h"

@@ -6,7 +6,7 @@
 #include "app/kds/kds_settings_sheet_model.h"
 #include "app/kds/kds_ticket_grid_model.h"
 #include "core/hub/hub_state_records.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/services/kitchen/intake/venquil_ticket_mapper.h"
 #include "core/services/kitchen/kds_screen_controller.h"
 #include "core/services/kitchen/kitchen_engine.h"

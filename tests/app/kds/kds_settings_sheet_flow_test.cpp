@@ -7,7 +7,7 @@
 #include "app/kds/kds_settings_photo_picker.h"
 #include "app/kds/kds_settings_sheet_model.h"
 #include "core/database/sql/connection.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/services/kitchen/kds_screen_controller.h"
 #include "core/services/kitchen/kitchen_engine.h"
 #include "kds_page_rig.h"

@@ -13,7 +13,7 @@
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
 #include "core/masterdata/masterdata_change_event_codec.h"
-#include "core/repositories/local_network_settings_repository.h"
+#include "core/repositories/device/local_network_settings_repository.h"
 #include "core/runtime/clock.h"
 #include "platform/secure_key_store.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"

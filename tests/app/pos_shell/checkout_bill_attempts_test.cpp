@@ -5,7 +5,7 @@
 
 #include "core/database/app_database.h"
 #include "core/domain/order_entries.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"
 

@@ -4,7 +4,7 @@
 #include "app/pos_shell/checkout_method_providers.h"
 
 #include "core/domain/payment_method_entry.h"
-#include "core/repositories/payment_method_repository.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
 #include "pos_shell_controller_fixture.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"

@@ -5,9 +5,9 @@
 #include "app/pos_shell/pos_shell_catalogue.h"
 #include "app/pos_shell/pos_shell_error_text.h"
 #include "core/commands/command_result.h"
-#include "core/repositories/product_barcode_repository.h"
-#include "core/repositories/product_price_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_barcode_repository.h"
+#include "core/repositories/catalogue/product_price_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"
 

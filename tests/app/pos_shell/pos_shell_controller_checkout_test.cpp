@@ -5,9 +5,9 @@
 #include "app/pos_shell/pos_shell_controller.h"
 
 #include "core/domain/order_entries.h"
-#include "core/repositories/open_table_state_repository.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/orders/open_table_state_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "pos_shell_controller_fixture.h"
 #include "support/qstring_print.h"
 

@@ -5,8 +5,8 @@
 
 #include "core/domain/customer_entry.h"
 #include "core/domain/invoice_entries.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/invoice_repository.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/invoice_repository.h"
 #include "pos_shell_controller_fixture.h"
 #include "support/qstring_print.h"
 

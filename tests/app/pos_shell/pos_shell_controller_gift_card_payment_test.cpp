@@ -6,8 +6,8 @@
 
 #include "core/database/schema/gift_card_tables.h"
 #include "core/domain/gift_card_entry.h"
-#include "core/repositories/gift_card_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 #include "core/use_cases/gift_cards/gift_card_service.h"
 #include "core/use_cases/gift_cards/kadobon_op_hoofdkassa.h"
 #include "pos_shell_controller_fixture.h"

@@ -4,9 +4,9 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 
-#include "core/repositories/print_document_repository.h"
-#include "core/repositories/print_target_repository.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "pos_shell_controller_table_bills_fixture.h"
 #include "support/fake_escpos_printer.h"
 #include "support/qstring_print.h"

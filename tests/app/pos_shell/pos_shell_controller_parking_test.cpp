@@ -5,8 +5,8 @@
 
 #include "core/domain/customer_entry.h"
 #include "core/domain/order_entries.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 #include "pos_shell_controller_fixture.h"
 #include "support/qstring_print.h"
 

@@ -7,9 +7,9 @@
 #include "pos_shell_controller_fixture.h"
 
 #include "core/integrations/payments/payment_provider_registry.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "core/use_cases/payments/payment_attempt_commands.h"
 #include "services/payments/ccv_its_payment_provider.h"
 #include "services/payments/multisafepay_cloud_payment_provider.h"

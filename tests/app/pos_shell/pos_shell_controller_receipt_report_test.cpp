@@ -3,7 +3,7 @@
 
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
-#include "core/repositories/print_document_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
 #include "pos_shell_controller_finalize_fixture.h"
 #include "support/hub_test_server.h"
 

@@ -2,9 +2,9 @@
 // paid table receipts with its skip rules, labels, payment methods and customer names.
 
 #include "core/domain/order_entries.h"
-#include "core/repositories/floor_table_repository.h"
-#include "core/repositories/open_table_state_repository.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/orders/floor_table_repository.h"
+#include "core/repositories/orders/open_table_state_repository.h"
 #include "pos_shell_controller_print_fixture.h"
 #include "support/qstring_print.h"
 

@@ -5,8 +5,8 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 
-#include "core/repositories/floor_table_repository.h"
-#include "core/repositories/print_document_repository.h"
+#include "core/repositories/orders/floor_table_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
 #include "core/use_cases/sales/order_totals_calculator.h"
 #include "core/use_cases/sales/split_order_lines_command.h"
 #include "pos_shell_controller_table_moves_fixture.h"

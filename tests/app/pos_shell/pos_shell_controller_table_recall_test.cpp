@@ -2,10 +2,10 @@
 // the price they were sold for and with their discounts, notes and reason lines; receipts that are no table
 // receipt, or whose lines went back already, are refused.
 
-#include "core/repositories/open_table_state_repository.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/orders/open_table_state_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/sales/add_option_line_command.h"
 #include "core/use_cases/sales/add_product_to_order_command.h"

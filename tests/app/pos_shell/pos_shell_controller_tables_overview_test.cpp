@@ -5,7 +5,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 
 #include "core/hub/hub_state_records.h"
-#include "core/repositories/remote_order_snapshot_repository.h"
+#include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "pos_shell_controller_table_bills_fixture.h"
 #include "support/qstring_print.h"
 

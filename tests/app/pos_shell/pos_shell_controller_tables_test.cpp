@@ -6,7 +6,7 @@
 
 #include "core/database/sql/connection.h"
 #include "core/hub/lan_hub_resource_lock_gate.h"
-#include "core/repositories/order_lock_repository.h"
+#include "core/repositories/orders/order_lock_repository.h"
 #include "core/runtime/id_source.h"
 #include "pos_shell_controller_table_bills_fixture.h"
 #include "services/network/hub_runtime/hub_runtime_lock_ports.h"

@@ -7,7 +7,7 @@
 #include "core/database/app_database.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "support/fake_customer_api.h"
 #include "support/hub_test_server.h"

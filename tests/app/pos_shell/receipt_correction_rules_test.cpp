@@ -4,7 +4,7 @@
 #include "app/pos_shell/receipt_correction_rules.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/money/sales_repository.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"
 

@@ -6,7 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/hub/tafel_overname_codec.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"
 

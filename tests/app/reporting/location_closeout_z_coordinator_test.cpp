@@ -9,7 +9,7 @@
 #include "core/database/app_database.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/hub_test_server.h"
 #include "support/qstring_print.h"

@@ -10,7 +10,7 @@
 #include "core/database/app_database.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/fake_escpos_printer.h"

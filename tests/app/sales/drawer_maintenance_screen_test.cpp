@@ -16,7 +16,7 @@
 #include "core/export/checkpoint_restore.h"
 #include "core/export/checkpoint_zip.h"
 #include "core/export/runtime_database_paths.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/support_code_setting.h"
 #include "support/generic_rows.h"
 #include "support/qml_screen_harness.h"

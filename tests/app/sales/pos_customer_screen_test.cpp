@@ -7,7 +7,7 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_customer_editor_model.h"
 #include "app/sales/pos_customer_picker_model.h"
-#include "core/repositories/customer_repository.h"
+#include "core/repositories/money/customer_repository.h"
 #include "services/backoffice/venquil_customer_admin_service.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"

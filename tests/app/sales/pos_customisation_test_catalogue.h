@@ -7,10 +7,10 @@
 
 #include "core/database/app_database.h"
 #include "core/domain/product_entry.h"
-#include "core/repositories/product_modifier_link_repository.h"
-#include "core/repositories/product_prompt_group_repository.h"
-#include "core/repositories/product_prompt_link_repository.h"
-#include "core/repositories/product_prompt_option_repository.h"
+#include "core/repositories/catalogue/product_modifier_link_repository.h"
+#include "core/repositories/catalogue/product_prompt_group_repository.h"
+#include "core/repositories/catalogue/product_prompt_link_repository.h"
+#include "core/repositories/catalogue/product_prompt_option_repository.h"
 #include "support/sales_fixtures.h"
 
 namespace venquil::pos_customisation_test_catalogue {

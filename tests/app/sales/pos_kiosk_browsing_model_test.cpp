@@ -5,7 +5,7 @@
 #include "app/pos_shell/voorraad_standen.h"
 #include "app/sales/pos_kiosk_browsing_model.h"
 #include "core/database/schema/menu_screen_tables.h"
-#include "core/repositories/kiosk_screen_repository.h"
+#include "core/repositories/catalogue/kiosk_screen_repository.h"
 #include "support/qstring_print.h"
 
 #include <QVariantMap>

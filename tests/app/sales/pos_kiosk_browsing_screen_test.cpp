@@ -3,7 +3,7 @@
 #include "app/pos_shell/location_info.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/voorraad_standen.h"
-#include "core/repositories/kiosk_screen_repository.h"
+#include "core/repositories/catalogue/kiosk_screen_repository.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 

@@ -6,10 +6,10 @@
 #include "app/sales/pos_display_formats.h"
 #include "app/sales/pos_kiosk_rules.h"
 #include "core/domain/order_entries.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 
 #include <QElapsedTimer>
 

@@ -2,8 +2,8 @@
 
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/service_mode_rules.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "support/qml_screen_harness.h"
 
 #include <QQuickItem>

@@ -3,7 +3,7 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_page_dialogs.h"
 #include "app/sales/pos_side_dialog_hooks.h"
-#include "core/repositories/customer_repository.h"
+#include "core/repositories/money/customer_repository.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 

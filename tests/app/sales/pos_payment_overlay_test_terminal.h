@@ -6,7 +6,7 @@
 #include "sales_page_fixture.h"
 
 #include "core/integrations/payments/payment_provider_registry.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/runtime/clock.h"
 #include "services/payments/ccv_its_payment_provider.h"
 #include "support/fake_opi_terminal.h"

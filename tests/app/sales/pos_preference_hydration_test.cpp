@@ -7,9 +7,9 @@
 #include "app/sales/pos_preference_hydration.h"
 #include "app/sales/pos_shell_page_startup_hooks.h"
 #include "core/domain/print_entries.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
-#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/settings/klantdisplay_reclame_config.h"
 #include "support/qstring_print.h"
 

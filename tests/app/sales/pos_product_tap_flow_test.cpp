@@ -4,8 +4,8 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/voorraad_standen.h"
 #include "app/sales/pos_customisation_overlay_model.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 
 using namespace venquil;
 

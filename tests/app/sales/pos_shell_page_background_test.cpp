@@ -6,7 +6,7 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/background_link_rules.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/remote_order_snapshot_repository.h"
+#include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "services/hub/lan_status_report.h"
 #include "services/kds/buffered_kds_hub_postbus.h"
 #include "support/qstring_print.h"

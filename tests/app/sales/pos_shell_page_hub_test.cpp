@@ -5,8 +5,8 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "core/hub/hub_state_records.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/remote_order_snapshot_repository.h"
+#include "core/repositories/orders/order_repository.h"
+#include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
 

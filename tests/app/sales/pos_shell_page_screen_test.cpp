@@ -3,7 +3,7 @@
 #include "app/kds/kds_bel.h"
 #include "app/kds/kds_service_provider.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "core/repositories/local_user_repository.h"
+#include "core/repositories/device/local_user_repository.h"
 #include "platform/secure_key_store.h"
 #include "services/kds/kds_service.h"
 #include "support/qml_screen_harness.h"

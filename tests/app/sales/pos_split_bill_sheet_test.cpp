@@ -6,7 +6,7 @@
 
 #include "app/sales/pos_split_bill_rules.h"
 #include "app/sales/pos_split_bill_sheet.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/money/sales_repository.h"
 #include "support/qstring_print.h"
 
 namespace pos_split_bill_sheet_test {

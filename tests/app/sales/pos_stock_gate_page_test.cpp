@@ -4,7 +4,7 @@
 #include "app/pos_shell/voorraad_standen.h"
 #include "app/sales/pos_page_dialogs.h"
 #include "app/sales/pos_stock_gate.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/sales/pos_card_refund_notice.h"
 #include "core/domain/bonnummer.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 

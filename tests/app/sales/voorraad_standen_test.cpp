@@ -2,7 +2,7 @@
 
 #include "app/pos_shell/voorraad_standen.h"
 #include "core/audit/audit_repository.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
 #include "core/runtime/clock.h"
 #include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
 #include "core/use_cases/stock/voorraad_stand.h"

@@ -12,9 +12,9 @@
 #include "core/masterdata/snapshots/prompt_snapshots.h"
 #include "core/masterdata/snapshots/receipt_config_snapshot.h"
 #include "core/masterdata/snapshots/screen_snapshots.h"
-#include "core/repositories/local_receipt_config_repository.h"
-#include "core/repositories/pos_product_grid_apply_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/pos_product_grid_apply_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"
 

@@ -4,7 +4,7 @@
 #include "core/audit/audit_repository.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
-#include "core/repositories/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "core/use_cases/cash_drawer/cash_drawer_commands.h"
 #include "core/use_cases/cash_drawer/cash_drawer_management_query.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"

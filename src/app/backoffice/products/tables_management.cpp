@@ -10,7 +10,7 @@
 #include "core/json/peer_json.h"
 #include "core/masterdata/snapshots/floor_snapshots.h"
 #include "core/masterdata/snapshots/masterdata_snapshot_keys.h"
-#include "core/repositories/floor_table_repository.h"
+#include "core/repositories/orders/floor_table_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/runtime/task_outcome.h"

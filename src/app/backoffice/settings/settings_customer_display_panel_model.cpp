@@ -5,7 +5,7 @@
 #include "app/pos_shell/pos_shell_session.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/klantdisplay_reclame_config.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_mutation_service.h"

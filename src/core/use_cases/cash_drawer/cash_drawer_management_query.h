@@ -5,7 +5,7 @@
 // of the open periods.
 
 #include "core/domain/cash_drawer_management_view.h"
-#include "core/repositories/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
 
 #include <QString>
 

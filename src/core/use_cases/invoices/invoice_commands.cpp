@@ -9,12 +9,12 @@
 #include "core/domain/sale_entries.h"
 #include "core/domain/validation/invoice_validator.h"
 #include "core/domain/validation/settlement_validator.h"
-#include "core/repositories/cash_drawer_ledger_repository.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/invoice_payment_repository.h"
-#include "core/repositories/invoice_repository.h"
-#include "core/repositories/payment_method_repository.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/invoice_payment_repository.h"
+#include "core/repositories/money/invoice_repository.h"
+#include "core/repositories/money/sales_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 
 namespace venquil {

@@ -2,8 +2,8 @@
 
 #include "core/domain/customer_entry.h"
 #include "core/domain/invoice_entries.h"
-#include "core/repositories/invoice_repository.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
+#include "core/repositories/money/invoice_repository.h"
 #include "core/use_cases/customers/customer_snapshot.h"
 
 #include <optional>

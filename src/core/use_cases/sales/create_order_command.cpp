@@ -2,7 +2,7 @@
 
 #include "core/audit/audit_repository.h"
 #include "core/domain/validation/order_type_channel_validator.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/use_cases/sales/order_command_support.h"
 #include "core/use_cases/sales/runtime_completion_audit_writer.h"
 

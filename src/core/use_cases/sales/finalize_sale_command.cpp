@@ -11,7 +11,7 @@
 #include "core/domain/validation/settlement_validator.h"
 #include "core/printing/network_printer_routing.h"
 #include "core/printing/print_request_publisher.h"
-#include "core/repositories/print_document_enqueue.h"
+#include "core/repositories/printing/print_document_enqueue.h"
 #include "core/runtime/pos_sale_mutation_actor_guard.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/sales/fiscal_sale_payload.h"

@@ -1,7 +1,7 @@
 #include "core/use_cases/sales/line_discounts.h"
 
 #include "core/domain/tax_amount_math.h"
-#include "core/repositories/order_line_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
 
 #include <algorithm>
 #include <limits>

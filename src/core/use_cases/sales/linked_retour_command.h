@@ -9,12 +9,12 @@
 #include "core/audit/audit_repository.h"
 #include "core/commands/runtime_command_executor.h"
 #include "core/domain/sale_entries.h"
-#include "core/repositories/cash_drawer_ledger_repository.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
-#include "core/repositories/payment_method_repository.h"
-#include "core/repositories/print_routing_settings_repository.h"
-#include "core/repositories/sales_repository.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/runtime/id_source.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "core/domain/bonnummer.h"
 #include "core/domain/payment_settlement.h"
 #include "core/domain/tax_amount_math.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/money/sales_repository.h"
 #include "core/use_cases/sales/order_command_support.h"
 #include "core/use_cases/sales/order_totals_calculator.h"
 #include "core/use_cases/sales/sale_document_values.h"

@@ -2,7 +2,7 @@
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/runtime/id_source.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/runtime/pos_sale_mutation_actor_guard.h"
 #include "core/use_cases/sales/order_command_support.h"
 

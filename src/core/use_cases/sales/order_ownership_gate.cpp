@@ -3,7 +3,7 @@
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
 #include "core/domain/order_ownership_policy.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/use_cases/sales/order_command_support.h"
 
 namespace venquil {

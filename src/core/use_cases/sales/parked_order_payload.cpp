@@ -1,8 +1,8 @@
 #include "core/use_cases/sales/parked_order_payload.h"
 
 #include "core/domain/masterdata_source.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/runtime/clock.h"
 #include "core/use_cases/sales/order_totals_calculator.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/printing/print_request_publisher.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/use_cases/sales/parked_order_hub_ports.h"
 #include "core/use_cases/sales/parked_orders_query.h"
 

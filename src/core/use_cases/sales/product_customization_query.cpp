@@ -4,12 +4,12 @@
 #include "core/domain/product_entry.h"
 #include "core/domain/product_prompt_entries.h"
 #include "core/domain/validation/product_role_validator.h"
-#include "core/repositories/product_modifier_link_repository.h"
-#include "core/repositories/product_price_repository.h"
-#include "core/repositories/product_prompt_group_repository.h"
-#include "core/repositories/product_prompt_link_repository.h"
-#include "core/repositories/product_prompt_option_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_modifier_link_repository.h"
+#include "core/repositories/catalogue/product_price_repository.h"
+#include "core/repositories/catalogue/product_prompt_group_repository.h"
+#include "core/repositories/catalogue/product_prompt_link_repository.h"
+#include "core/repositories/catalogue/product_prompt_option_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 #include "core/use_cases/sales/product_price_resolver.h"
 
 #include <algorithm>

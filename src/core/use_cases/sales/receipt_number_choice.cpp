@@ -1,7 +1,7 @@
 #include "core/use_cases/sales/receipt_number_choice.h"
 
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 
 #include <exception>
 

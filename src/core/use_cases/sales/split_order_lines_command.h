@@ -8,8 +8,8 @@
 
 #include "core/audit/audit_repository.h"
 #include "core/commands/runtime_command_executor.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/runtime/id_source.h"
 
 #include <QString>

@@ -1,10 +1,10 @@
 #include "core/use_cases/sales/tables_overview_query.h"
 
-#include "core/repositories/floor_table_repository.h"
-#include "core/repositories/open_table_state_repository.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/orders/floor_table_repository.h"
+#include "core/repositories/orders/open_table_state_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/use_cases/sales/order_totals_calculator.h"
 
 namespace venquil {

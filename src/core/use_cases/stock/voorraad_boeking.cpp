@@ -4,9 +4,9 @@
 #include "core/database/sql/connection.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/order_entries.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 
 #include <QSet>
 

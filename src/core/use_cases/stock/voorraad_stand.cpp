@@ -3,8 +3,8 @@
 #include "core/domain/product_availability.h"
 #include "core/json/qt_json.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 
 #include <QHash>
 #include <QSet>

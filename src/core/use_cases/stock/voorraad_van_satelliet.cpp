@@ -4,7 +4,7 @@
 #include "core/domain/product_availability.h"
 #include "core/json/qt_json.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
 #include "core/use_cases/stock/voorraad_stand.h"
 
 #include <limits>

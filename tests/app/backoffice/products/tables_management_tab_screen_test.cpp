@@ -15,7 +15,7 @@
 #include "core/database/schema/masterdata_sync_tables.h"
 #include "core/database/schema/users_tables.h"
 #include "core/portal_sync/pending_tab_pushes.h"
-#include "core/repositories/floor_table_repository.h"
+#include "core/repositories/orders/floor_table_repository.h"
 #include "services/portal_sync/table_portal_sync_service.h"
 #include "support/fake_customer_api.h"
 #include "support/qml_screen_harness.h"

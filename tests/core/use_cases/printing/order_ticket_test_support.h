@@ -6,11 +6,11 @@
 #include "core/domain/order_entries.h"
 #include "core/domain/print_entries.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/print_category_repository.h"
-#include "core/repositories/print_document_repository.h"
-#include "core/repositories/print_journal_repository.h"
-#include "core/repositories/product_print_routing_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/printing/print_category_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
+#include "core/repositories/printing/product_print_routing_repository.h"
 #include "support/sales_fixtures.h"
 
 #include <QDateTime>

@@ -4,8 +4,8 @@
 
 #include "core/database/app_database.h"
 #include "core/domain/order_entries.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 
 #include <QDateTime>
 

@@ -1,5 +1,5 @@
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/order_lock_repository.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/orders/order_lock_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/sales/parked_order_hub_ports.h"

@@ -1,6 +1,6 @@
 #include "core/database/sql/connection.h"
-#include "core/repositories/order_lock_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_lock_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/sales/void_clear_remove_commands.h"

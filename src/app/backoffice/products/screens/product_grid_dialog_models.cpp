@@ -3,7 +3,7 @@
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
 #include "core/database/app_database.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 
 #include <QColor>
 #include <QCoroFuture>
