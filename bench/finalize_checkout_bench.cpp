@@ -17,7 +17,7 @@
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/payments/payment_attempt_commands.h"
 #include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
-#include "core/use_cases/sales/finalize_sale_command.h"
+#include "core/use_cases/sales/finalize/finalize_sale_command.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "platform/raw_printer_spooler.h"
 #include "services/printing/print_event_publisher.h"

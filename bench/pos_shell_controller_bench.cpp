@@ -14,7 +14,7 @@
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
-#include "core/use_cases/sales/add_product_to_order_command.h"
+#include "core/use_cases/sales/orders/add_product_to_order_command.h"
 #include "platform/raw_printer_spooler.h"
 #include "services/printing/print_event_publisher.h"
 

@@ -17,7 +17,7 @@
 #include "core/repositories/printing/print_document_enqueue.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/sales/finalize_sale_command.h"
+#include "core/use_cases/sales/finalize/finalize_sale_command.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 
 #include <QCryptographicHash>

@@ -24,7 +24,7 @@
 #include "core/runtime/id_source.h"
 #include "core/settings/venquil_settings_resolver.h"
 #include "core/use_cases/customers/customer_snapshot.h"
-#include "core/use_cases/sales/parked_orders_query.h"
+#include "core/use_cases/sales/parked/parked_orders_query.h"
 #include "core/use_cases/stock/voorraad_stand.h"
 #include "services/backoffice/masterdata_change_ports.h"
 #include "services/hub/hub_receipt_cloud_relay.h"

@@ -4,8 +4,8 @@
 #include "core/domain/order_entries.h"
 #include "core/domain/product_price_entry.h"
 #include "core/domain/validation/product_role_validator.h"
-#include "core/use_cases/sales/attached_line_commands.h"
-#include "core/use_cases/sales/product_price_resolver.h"
+#include "core/use_cases/sales/orders/attached_line_commands.h"
+#include "core/use_cases/sales/orders/product_price_resolver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/use_cases/returns/netwerk_bon.h"
-#include "core/use_cases/sales/linked_retour_helpers.h"
-#include "core/use_cases/sales/linked_retour_line_rules.h"
+#include "core/use_cases/sales/returns/linked_retour_helpers.h"
+#include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 
 #include <QCryptographicHash>
 

@@ -8,7 +8,7 @@
 #include "app/pos_shell/pos_shell_views.h"
 #include "core/domain/bonnummer.h"
 #include "core/domain/sale_entries.h"
-#include "core/use_cases/sales/linked_retour_command.h"
+#include "core/use_cases/sales/returns/linked_retour_command.h"
 
 #include <QString>
 

@@ -13,7 +13,7 @@
 #include "core/repositories/money/customer_repository.h"
 #include "core/repositories/money/invoice_repository.h"
 #include "core/repositories/orders/order_repository.h"
-#include "core/use_cases/sales/order_customer_link_command.h"
+#include "core/use_cases/sales/orders/order_customer_link_command.h"
 
 namespace venquil {
 

@@ -33,7 +33,7 @@
 #include "core/use_cases/gift_cards/gift_card_service.h"
 #include "core/use_cases/invoices/invoice_commands.h"
 #include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"
-#include "core/use_cases/sales/add_gift_card_line_command.h"
+#include "core/use_cases/sales/orders/add_gift_card_line_command.h"
 #include "services/customer_api/customer_ar_cloud_push.h"
 #include "services/gift_cards/kadobon_via_hoofdkassa.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"

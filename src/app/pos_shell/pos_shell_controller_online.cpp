@@ -13,7 +13,7 @@
 #include "core/online/online_order_records.h"
 #include "core/repositories/device/local_receipt_config_repository.h"
 #include "core/use_cases/returns/retour_op_hoofdkassa.h"
-#include "core/use_cases/sales/linked_retour_command.h"
+#include "core/use_cases/sales/returns/linked_retour_command.h"
 #include "platform/documents_folder.h"
 
 #include <QDir>

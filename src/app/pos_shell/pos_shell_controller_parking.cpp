@@ -13,9 +13,9 @@
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_lock_repository.h"
 #include "core/repositories/orders/order_repository.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
-#include "core/use_cases/sales/park_resume_cancel_commands.h"
-#include "core/use_cases/sales/suspend_table_commands.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
+#include "core/use_cases/sales/parked/park_resume_cancel_commands.h"
+#include "core/use_cases/sales/tables/suspend_table_commands.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "services/runtime/task_outcome.h"
 

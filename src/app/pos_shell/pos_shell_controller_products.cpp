@@ -5,7 +5,7 @@
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/runtime/clock.h"
-#include "core/use_cases/sales/product_customization_query.h"
+#include "core/use_cases/sales/orders/product_customization_query.h"
 
 #include <algorithm>
 

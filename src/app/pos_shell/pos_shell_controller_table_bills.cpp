@@ -15,7 +15,7 @@
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_repository.h"
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 #include "services/runtime/task_outcome.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "core/repositories/orders/order_lock_repository.h"
 #include "core/repositories/orders/order_repository.h"
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
-#include "core/use_cases/sales/tables_overview_query.h"
+#include "core/use_cases/sales/tables/tables_overview_query.h"
 #include "services/runtime/task_outcome.h"
 
 namespace venquil {

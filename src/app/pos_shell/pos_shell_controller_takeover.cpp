@@ -27,8 +27,8 @@
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/sales/hub_resource_lock_gate.h"
-#include "core/use_cases/sales/suspend_table_commands.h"
+#include "core/use_cases/sales/tables/hub_resource_lock_gate.h"
+#include "core/use_cases/sales/tables/suspend_table_commands.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/task_outcome.h"
 

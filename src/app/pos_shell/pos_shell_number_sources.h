@@ -3,7 +3,7 @@
 // The receipt and order number sources of one sale command: made on the event loop with the values of that
 // moment, called by the command's executor on the register database worker.
 
-#include "core/use_cases/sales/receipt_number_choice.h"
+#include "core/use_cases/sales/finalize/receipt_number_choice.h"
 #include "services/network/hub_runtime/hub_runtime_lock_ports.h"
 
 #include <QList>

@@ -5,7 +5,7 @@
 // holders that read the file and keep the active list build on these functions.
 
 #include "core/domain/foundation_enums.h"
-#include "core/use_cases/sales/product_price_resolver.h"
+#include "core/use_cases/sales/orders/product_price_resolver.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "app/pos_shell/receipt_correction_rules.h"
 
-#include "core/use_cases/sales/linked_retour_helpers.h"
-#include "core/use_cases/sales/linked_retour_line_rules.h"
+#include "core/use_cases/sales/returns/linked_retour_helpers.h"
+#include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 
 #include <QStringList>
 

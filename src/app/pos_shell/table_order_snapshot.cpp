@@ -4,7 +4,7 @@
 #include "core/hub/tafel_overname_codec.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/money/payment_attempt_repository.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #include "app/sales/pos_shell_page_state.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
-#include "core/use_cases/sales/tables_overview_query.h"
+#include "core/use_cases/sales/tables/tables_overview_query.h"
 #include "services/hub/lan_status_report.h"
 
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/sales/pos_display_formats.h"
 #include "app/sales/pos_product_tile_style.h"
-#include "core/use_cases/sales/product_customization_query.h"
+#include "core/use_cases/sales/orders/product_customization_query.h"
 
 #include <QCoroFuture>
 #include <QFuture>

@@ -2,7 +2,7 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_views.h"
-#include "core/use_cases/sales/product_customization_query.h"
+#include "core/use_cases/sales/orders/product_customization_query.h"
 
 namespace venquil {
 

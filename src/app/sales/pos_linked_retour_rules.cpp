@@ -2,8 +2,8 @@
 
 #include "app/sales/pos_display_formats.h"
 #include "core/domain/bonnummer.h"
-#include "core/use_cases/sales/linked_retour_helpers.h"
-#include "core/use_cases/sales/linked_retour_line_rules.h"
+#include "core/use_cases/sales/returns/linked_retour_helpers.h"
+#include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 
 #include "app/controls/pos_form_text_controller.h"
 #include "app/sales/pos_display_formats.h"
-#include "core/use_cases/sales/linked_retour_line_rules.h"
+#include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoreApplication>

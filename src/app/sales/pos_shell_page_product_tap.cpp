@@ -11,7 +11,7 @@
 #include "app/sales/pos_customisation_rules.h"
 #include "app/sales/pos_page_dialogs.h"
 #include "app/sales/pos_stock_gate.h"
-#include "core/use_cases/sales/product_customization_query.h"
+#include "core/use_cases/sales/orders/product_customization_query.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 

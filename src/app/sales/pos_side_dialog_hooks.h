@@ -10,7 +10,7 @@
 #include "core/domain/customer_entry.h"
 #include "core/domain/sale_entries.h"
 #include "core/online/online_order_records.h"
-#include "core/use_cases/sales/linked_retour_command.h"
+#include "core/use_cases/sales/returns/linked_retour_command.h"
 
 #include <QCoroTask>
 #include <QList>

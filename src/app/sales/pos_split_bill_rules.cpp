@@ -1,7 +1,7 @@
 #include "app/sales/pos_split_bill_rules.h"
 
 #include "app/pos_shell/pos_shell_views.h"
-#include "core/use_cases/sales/split_order_lines_command.h"
+#include "core/use_cases/sales/tables/split_order_lines_command.h"
 
 #include <algorithm>
 #include <cmath>

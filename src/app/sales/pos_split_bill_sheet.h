@@ -2,7 +2,7 @@
 
 // The split-bill sheet's answer: which parts of which order lines (in bill order), and what to do with them.
 
-#include "core/use_cases/sales/split_order_lines_command.h"
+#include "core/use_cases/sales/tables/split_order_lines_command.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/sales/pos_table_choice.h"
 
 #include "app/sales/pos_display_formats.h"
-#include "core/use_cases/sales/split_order_lines_command.h"
+#include "core/use_cases/sales/tables/split_order_lines_command.h"
 
 #include <QHash>
 

@@ -7,7 +7,7 @@
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_repository.h"
-#include "core/use_cases/sales/parked_order_payload.h"
+#include "core/use_cases/sales/parked/parked_order_payload.h"
 
 #include <cmath>
 #include <map>

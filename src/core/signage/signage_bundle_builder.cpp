@@ -7,7 +7,7 @@
 #include "core/repositories/catalogue/product_price_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
-#include "core/use_cases/sales/product_price_resolver.h"
+#include "core/use_cases/sales/orders/product_price_resolver.h"
 
 #include <QCryptographicHash>
 #include <QSet>

@@ -19,7 +19,7 @@
 #include "core/repositories/orders/order_lock_repository.h"
 #include "core/repositories/orders/order_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/sales/finalize_sale_command.h"
+#include "core/use_cases/sales/finalize/finalize_sale_command.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
 #include "support/qstring_print.h"

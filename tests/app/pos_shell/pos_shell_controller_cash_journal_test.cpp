@@ -15,7 +15,7 @@
 #include "core/repositories/orders/order_lock_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/fiscal/satelliet_id_vertaling.h"
-#include "core/use_cases/sales/finalize_sale_command.h"
+#include "core/use_cases/sales/finalize/finalize_sale_command.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "pos_shell_controller_print_fixture.h"
 #include "services/email/api_core_email_delivery_provider.h"

@@ -12,8 +12,8 @@
 #include "core/repositories/printing/print_target_repository.h"
 #include "core/runtime/clock.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/sales/finalize_sale_command.h"
-#include "core/use_cases/sales/receipt_number_choice.h"
+#include "core/use_cases/sales/finalize/finalize_sale_command.h"
+#include "core/use_cases/sales/finalize/receipt_number_choice.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "pos_shell_controller_fixture.h"
 

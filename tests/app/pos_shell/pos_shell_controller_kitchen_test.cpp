@@ -12,7 +12,7 @@
 #include "core/repositories/printing/print_document_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/repositories/printing/product_print_routing_repository.h"
-#include "core/use_cases/sales/add_option_line_command.h"
+#include "core/use_cases/sales/orders/add_option_line_command.h"
 #include "pos_shell_controller_table_bills_fixture.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/qstring_print.h"

@@ -11,7 +11,7 @@
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/use_cases/returns/retour_op_hoofdkassa.h"
-#include "core/use_cases/sales/linked_retour_line_rules.h"
+#include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 #include "pos_shell_controller_finalize_fixture.h"
 #include "services/hub/hub_route_context.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"

@@ -4,7 +4,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 #include "pos_shell_controller_table_bills_fixture.h"
 #include "support/qstring_print.h"
 

@@ -7,8 +7,8 @@
 
 #include "core/repositories/orders/floor_table_repository.h"
 #include "core/repositories/printing/print_document_repository.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
-#include "core/use_cases/sales/split_order_lines_command.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
+#include "core/use_cases/sales/tables/split_order_lines_command.h"
 #include "pos_shell_controller_table_moves_fixture.h"
 #include "support/qstring_print.h"
 

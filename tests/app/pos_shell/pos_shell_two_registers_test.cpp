@@ -12,9 +12,9 @@
 #include "core/repositories/orders/open_table_state_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/printing/print_document_repository.h"
-#include "core/use_cases/sales/add_product_to_order_command.h"
-#include "core/use_cases/sales/linked_retour_line_rules.h"
-#include "core/use_cases/sales/split_order_lines_command.h"
+#include "core/use_cases/sales/orders/add_product_to_order_command.h"
+#include "core/use_cases/sales/returns/linked_retour_line_rules.h"
+#include "core/use_cases/sales/tables/split_order_lines_command.h"
 #include "pos_shell_two_registers_fixture.h"
 #include "support/qstring_print.h"
 

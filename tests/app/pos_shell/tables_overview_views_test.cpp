@@ -5,7 +5,7 @@
 
 #include "core/hub/hub_state_records.h"
 #include "core/json/qt_json.h"
-#include "core/use_cases/sales/tables_overview_query.h"
+#include "core/use_cases/sales/tables/tables_overview_query.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/sales/pos_customisation_overlay_model.h"
 
 #include "app/pos_shell/pos_shell_controller.h"
-#include "core/use_cases/sales/product_customization_query.h"
+#include "core/use_cases/sales/orders/product_customization_query.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

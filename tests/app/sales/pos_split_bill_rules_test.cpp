@@ -3,7 +3,7 @@
 
 #include "app/pos_shell/pos_shell_views.h"
 #include "app/sales/pos_split_bill_rules.h"
-#include "core/use_cases/sales/split_order_lines_command.h"
+#include "core/use_cases/sales/tables/split_order_lines_command.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The rules of the bill dialog, the target-table list, the pager question and the split sheet.
 
 #include "app/sales/pos_table_choice.h"
-#include "core/use_cases/sales/split_order_lines_command.h"
+#include "core/use_cases/sales/tables/split_order_lines_command.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>

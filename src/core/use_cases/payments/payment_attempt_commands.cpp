@@ -9,7 +9,7 @@
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/runtime/pos_sale_mutation_actor_guard.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 
 namespace venquil {
 

@@ -11,8 +11,8 @@
 #include "core/repositories/printing/print_document_enqueue.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
-#include "core/use_cases/sales/sale_document_values.h"
+#include "core/use_cases/sales/finalize/sale_document_values.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 
 #include <map>
 #include <vector>

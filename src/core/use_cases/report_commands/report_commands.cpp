@@ -16,7 +16,7 @@
 #include "core/use_cases/reporting/report_print.h"
 #include "core/use_cases/reporting/sales_dashboard_query.h"
 #include "core/use_cases/reporting/sales_report_payload.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 
 namespace venquil {
 

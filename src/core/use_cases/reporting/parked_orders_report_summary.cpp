@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/repositories/orders/order_line_repository.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 
 #include <QSet>
 

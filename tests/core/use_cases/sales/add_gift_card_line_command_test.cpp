@@ -1,4 +1,4 @@
-#include "core/use_cases/sales/add_gift_card_line_command.h"
+#include "core/use_cases/sales/orders/add_gift_card_line_command.h"
 
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_repository.h"

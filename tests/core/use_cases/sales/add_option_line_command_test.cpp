@@ -1,4 +1,4 @@
-#include "core/use_cases/sales/add_option_line_command.h"
+#include "core/use_cases/sales/orders/add_option_line_command.h"
 
 #include "core/repositories/catalogue/product_repository.h"
 #include "core/repositories/catalogue/tax_rate_repository.h"

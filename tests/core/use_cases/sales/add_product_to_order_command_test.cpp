@@ -1,4 +1,4 @@
-#include "core/use_cases/sales/add_product_to_order_command.h"
+#include "core/use_cases/sales/orders/add_product_to_order_command.h"
 
 #include "core/repositories/catalogue/product_repository.h"
 #include "core/repositories/catalogue/tax_rate_repository.h"

@@ -1,4 +1,4 @@
-#include "core/use_cases/sales/close_table_command.h"
+#include "core/use_cases/sales/tables/close_table_command.h"
 
 #include "core/database/sql/connection.h"
 #include "core/domain/payment_method_entry.h"
@@ -7,7 +7,7 @@
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/repositories/orders/floor_table_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/sales/receipt_number_choice.h"
+#include "core/use_cases/sales/finalize/receipt_number_choice.h"
 #include "support/command_fixtures.h"
 #include "support/temp_database.h"
 #include "table_command_test_support.h"

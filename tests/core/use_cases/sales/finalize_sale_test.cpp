@@ -1,4 +1,4 @@
-#include "core/use_cases/sales/finalize_sale_command.h"
+#include "core/use_cases/sales/finalize/finalize_sale_command.h"
 
 #include "core/database/sql/connection.h"
 #include "core/domain/payment_method_entry.h"
@@ -18,8 +18,8 @@
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/sales/add_product_to_order_command.h"
-#include "core/use_cases/sales/create_order_command.h"
+#include "core/use_cases/sales/orders/add_product_to_order_command.h"
+#include "core/use_cases/sales/orders/create_order_command.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "support/command_fixtures.h"
 #include "support/sales_fixtures.h"

@@ -1,4 +1,4 @@
-#include "core/use_cases/sales/order_customer_link_command.h"
+#include "core/use_cases/sales/orders/order_customer_link_command.h"
 
 #include "core/repositories/orders/order_repository.h"
 #include "support/sales_fixtures.h"

@@ -1,4 +1,4 @@
-#include "core/use_cases/sales/order_ownership_gate.h"
+#include "core/use_cases/sales/orders/order_ownership_gate.h"
 
 #include "core/audit/audit_repository.h"
 #include "core/repositories/orders/order_repository.h"

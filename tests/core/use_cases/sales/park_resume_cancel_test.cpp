@@ -3,9 +3,9 @@
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/sales/park_resume_cancel_commands.h"
-#include "core/use_cases/sales/parked_order_hub_ports.h"
-#include "core/use_cases/sales/parked_orders_query.h"
+#include "core/use_cases/sales/parked/park_resume_cancel_commands.h"
+#include "core/use_cases/sales/parked/parked_order_hub_ports.h"
+#include "core/use_cases/sales/parked/parked_orders_query.h"
 #include "support/command_fixtures.h"
 #include "support/temp_database.h"
 

@@ -2,9 +2,9 @@
 #include "core/repositories/orders/order_lock_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
-#include "core/use_cases/sales/parked_order_hub_ports.h"
-#include "core/use_cases/sales/parked_order_payload.h"
-#include "core/use_cases/sales/parked_orders_query.h"
+#include "core/use_cases/sales/parked/parked_order_hub_ports.h"
+#include "core/use_cases/sales/parked/parked_order_payload.h"
+#include "core/use_cases/sales/parked/parked_orders_query.h"
 #include "support/temp_database.h"
 
 #include "parked_order_test_support.h"

@@ -1,4 +1,4 @@
-#include "core/use_cases/sales/product_price_resolver.h"
+#include "core/use_cases/sales/orders/product_price_resolver.h"
 
 #include "core/repositories/catalogue/product_price_repository.h"
 #include "support/sales_fixtures.h"

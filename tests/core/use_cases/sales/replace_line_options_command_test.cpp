@@ -1,4 +1,4 @@
-#include "core/use_cases/sales/replace_line_options_command.h"
+#include "core/use_cases/sales/orders/replace_line_options_command.h"
 
 #include "core/repositories/catalogue/product_repository.h"
 #include "core/repositories/orders/order_repository.h"

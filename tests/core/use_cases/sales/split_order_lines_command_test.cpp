@@ -1,4 +1,4 @@
-#include "core/use_cases/sales/split_order_lines_command.h"
+#include "core/use_cases/sales/tables/split_order_lines_command.h"
 
 #include "core/database/sql/connection.h"
 #include "core/repositories/orders/order_line_repository.h"

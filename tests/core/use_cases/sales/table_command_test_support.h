@@ -17,8 +17,8 @@
 #include "core/repositories/orders/order_repository.h"
 #include "core/repositories/printing/print_document_enqueue.h"
 #include "core/runtime/id_source.h"
-#include "core/use_cases/sales/hub_resource_lock_gate.h"
-#include "core/use_cases/sales/receipt_number_choice.h"
+#include "core/use_cases/sales/finalize/receipt_number_choice.h"
+#include "core/use_cases/sales/tables/hub_resource_lock_gate.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 
 #include <QDateTime>

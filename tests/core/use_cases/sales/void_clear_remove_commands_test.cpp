@@ -3,7 +3,7 @@
 #include "core/repositories/orders/order_repository.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/sales/void_clear_remove_commands.h"
+#include "core/use_cases/sales/orders/void_clear_remove_commands.h"
 #include "support/command_fixtures.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"
