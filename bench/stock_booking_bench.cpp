@@ -5,7 +5,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/repositories/catalogue/product_availability_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_repository.h"

@@ -4,7 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/database/migration/schema_indexes.h"
 #include "core/database/table.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/printing/network_printer_routing.h"
 #include "core/printing/print_request_publisher.h"
 #include "core/repositories/catalogue/payment_method_repository.h"

@@ -1,6 +1,6 @@
 #include "pos_input_dialogs.h"
 
-#include "core/domain/euro_bedragen.h"
+#include "core/domain/money/euro_bedragen.h"
 #include "pos_input_dialog_keypad_model.h"
 #include "pos_input_dialog_text_model.h"
 

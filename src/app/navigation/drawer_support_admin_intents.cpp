@@ -11,7 +11,7 @@
 #include "core/commands/runtime_command_handler.h"
 #include "core/commands/runtime_transaction_repository.h"
 #include "core/database/app_database.h"
-#include "core/domain/euro_bedragen.h"
+#include "core/domain/money/euro_bedragen.h"
 #include "core/export/checkpoint_guard.h"
 #include "core/export/checkpoint_restore.h"
 #include "core/export/export_checkpoint_service.h"

@@ -1,8 +1,8 @@
 #include "app/pos_shell/cash_journal_lines.h"
 
-#include "core/domain/order_entries.h"
-#include "core/domain/sale_entries.h"
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/sales/order_entries.h"
+#include "core/domain/sales/sale_entries.h"
+#include "core/domain/sales/tax_amount_math.h"
 
 #include <QHashFunctions>
 

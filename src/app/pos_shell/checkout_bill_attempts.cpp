@@ -1,6 +1,6 @@
 #include "app/pos_shell/checkout_bill_attempts.h"
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 
 #include <QCoroFuture>

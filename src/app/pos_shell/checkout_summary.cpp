@@ -1,6 +1,6 @@
 #include "app/pos_shell/checkout_summary.h"
 
-#include "core/domain/payment_settlement.h"
+#include "core/domain/sales/payment_settlement.h"
 
 #include <algorithm>
 

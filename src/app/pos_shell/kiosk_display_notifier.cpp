@@ -2,8 +2,8 @@
 
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
-#include "core/domain/product_entry.h"
-#include "core/domain/product_price_entry.h"
+#include "core/domain/catalogue/product_entry.h"
+#include "core/domain/catalogue/product_price_entry.h"
 #include "core/repositories/catalogue/kiosk_screen_repository.h"
 #include "core/repositories/catalogue/product_price_repository.h"
 #include "core/repositories/catalogue/product_repository.h"

@@ -6,8 +6,8 @@
 
 #include "app/pos_shell/pos_shell_sale_views.h"
 #include "app/pos_shell/pos_shell_views.h"
-#include "core/domain/bonnummer.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/bonnummer.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/use_cases/sales/returns/linked_retour_command.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/pos_shell/network_sale_views.h"
 
-#include "core/domain/bonnummer.h"
 #include "core/domain/print_entries.h"
+#include "core/domain/sales/bonnummer.h"
 #include "core/hub/network_operator_messages.h"
 #include "core/json/qt_json.h"
 #include "core/printing/print_document_types.h"

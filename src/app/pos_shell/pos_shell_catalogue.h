@@ -5,7 +5,7 @@
 // loaders are synchronous and run inside a database job; the rest are pure functions.
 
 #include "app/pos_shell/pos_shell_views.h"
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 #include "core/settings/venquil_settings_enums.h"
 
 #include <QDateTime>

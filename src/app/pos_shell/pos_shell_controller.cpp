@@ -11,7 +11,7 @@
 #include "core/commands/command_metadata.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/order_ownership_policy.h"
+#include "core/domain/sales/order_ownership_policy.h"
 #include "core/masterdata/masterdata_change_hook.h"
 #include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/repositories/orders/order_line_repository.h"

@@ -11,7 +11,7 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/price_context.h"
 #include "app/pos_shell/service_mode_rules.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/settings/venquil_settings_enums.h"
 #include "core/use_cases/sales/parked/parked_order_hub_ports.h"
 #include "services/network/hub_runtime/hub_runtime_lock_ports.h"

@@ -9,7 +9,7 @@
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_error_text.h"
 #include "core/database/app_database.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/repositories/orders/open_table_state_repository.h"
 #include "services/runtime/task_outcome.h"
 

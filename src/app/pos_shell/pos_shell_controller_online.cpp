@@ -8,7 +8,7 @@
 #include "app/online/online_bestelling_verwerking.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_number_sources.h"
-#include "core/domain/product_entry.h"
+#include "core/domain/catalogue/product_entry.h"
 #include "core/online/online_booking_rules.h"
 #include "core/online/online_order_records.h"
 #include "core/repositories/device/local_receipt_config_repository.h"

@@ -8,7 +8,7 @@
 #include "core/commands/command_metadata.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/floor_tables.h"
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/repositories/money/customer_repository.h"
 #include "core/repositories/orders/open_table_state_repository.h"
 #include "core/repositories/orders/order_line_repository.h"

@@ -12,7 +12,7 @@
 #include "core/commands/command_metadata.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/payment_settlement.h"
+#include "core/domain/sales/payment_settlement.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/use_cases/payments/payment_attempt_commands.h"
 #include "services/payments/ccv_its_payment_provider.h"

@@ -15,7 +15,7 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/bonnummer.h"
+#include "core/domain/sales/bonnummer.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"

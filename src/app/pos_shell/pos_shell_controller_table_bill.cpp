@@ -7,7 +7,7 @@
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/receipt_correction_rules.h"
 #include "core/database/app_database.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/floor_table_repository.h"

@@ -12,7 +12,7 @@
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/euro_bedragen.h"
+#include "core/domain/money/euro_bedragen.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
 #include "core/hub/lan_hub_resource_lock_gate.h"

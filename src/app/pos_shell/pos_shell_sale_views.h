@@ -4,7 +4,7 @@
 // cash journal's lists and details, the bills of a table and the paid table receipts.
 
 #include "app/pos_shell/pos_shell_views.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/sale_entries.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "app/pos_shell/price_context.h"
 
-#include "core/domain/product_entry.h"
-#include "core/domain/product_price_entry.h"
+#include "core/domain/catalogue/product_entry.h"
+#include "core/domain/catalogue/product_price_entry.h"
 #include "core/json/qt_json.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 // and written as text, the labels of a price list key, and the tile price of a product under a key. The
 // holders that read the file and keep the active list build on these functions.
 
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 #include "core/use_cases/sales/orders/product_price_resolver.h"
 
 #include <QByteArray>

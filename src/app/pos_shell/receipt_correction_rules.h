@@ -4,8 +4,8 @@
 // back on the reopened table, how its payment methods read as one text, and the label of a paid table
 // receipt.
 
-#include "core/domain/order_entries.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/order_entries.h"
+#include "core/domain/sales/sale_entries.h"
 
 #include <QString>
 

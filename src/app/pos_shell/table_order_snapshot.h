@@ -5,7 +5,7 @@
 // a takeover by another register) but never a payment secret: the event-stream token and stream address
 // of cloud payment references stay on this register.
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 
 #include <QDateTime>
 #include <QSet>

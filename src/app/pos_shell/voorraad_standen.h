@@ -8,7 +8,7 @@
 // the table last changed. Reports and resets run as audited commands. UI thread only.
 
 #include "core/commands/command_metadata.h"
-#include "core/domain/product_availability.h"
+#include "core/domain/catalogue/product_availability.h"
 #include "core/settings/venquil_settings_sources.h"
 
 #include <QCoroTask>

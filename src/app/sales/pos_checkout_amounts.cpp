@@ -2,8 +2,8 @@
 
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_display_formats.h"
-#include "core/domain/payment_method_entry.h"
-#include "core/domain/payment_settlement.h"
+#include "core/domain/catalogue/payment_method_entry.h"
+#include "core/domain/sales/payment_settlement.h"
 
 #include <algorithm>
 #include <cstdlib>

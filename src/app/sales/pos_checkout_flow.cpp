@@ -3,7 +3,7 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/pos_shell_views.h"
 #include "app/sales/pos_checkout_methods.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/domain/validation/customer_validator.h"
 #include "core/settings/venquil_pin_integration_prefs.h"
 

@@ -5,7 +5,7 @@
 // be dismissed and when it closes itself, the zones of the wide panel and the measures of the narrow one.
 // Pure functions; the page and the panel's view model use them.
 
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 
 #include <QList>
 #include <QSizeF>

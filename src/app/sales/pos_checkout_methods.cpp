@@ -1,7 +1,7 @@
 #include "app/sales/pos_checkout_methods.h"
 
 #include "app/sales/pos_preference_hydration.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/settings/venquil_pin_integration_prefs.h"
 
 #include <QVariantMap>

@@ -7,7 +7,7 @@
 // go to the controller or the page.
 
 #include "app/sales/pos_page_watch.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 
 #include <QObject>
 #include <QPointer>

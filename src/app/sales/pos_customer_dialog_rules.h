@@ -5,7 +5,7 @@
 // emptied by the operator: cleared), and the Dutch text of a refused save. Pure functions.
 
 #include "app/sales/pos_side_dialog_hooks.h"
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 
 #include <QString>
 

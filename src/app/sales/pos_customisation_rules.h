@@ -5,7 +5,7 @@
 // controller adds under the product line, how the choice of a bill line already rung up is rebuilt from its
 // child lines, and the stock and layout rules of the customisation overlay. Pure: no store, no state.
 
-#include "core/domain/product_availability.h"
+#include "core/domain/catalogue/product_availability.h"
 #include "core/settings/venquil_settings_enums.h"
 
 #include <QList>

@@ -9,7 +9,7 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_page_view_model.h"
 #include "app/sales/pos_shell_page_state.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/navigation/venquil_navigation_guard.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"

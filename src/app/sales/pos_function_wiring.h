@@ -7,7 +7,7 @@
 #include "app/controls/pos_actions_panel.h"
 #include "app/controls/pos_function_bar.h"
 #include "app/sales/pos_page_watch.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -5,7 +5,7 @@
 // and waits until it closes. Looking a card up is the given lookup (the controller's); the dialog only
 // collects the code and shows the result. The dialog in QML reads the properties and calls the invokables.
 
-#include "core/domain/gift_card_entry.h"
+#include "core/domain/sales/gift_card_entry.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "app/pos_shell/receipt_line_consolidation.h"
 #include "app/sales/pos_display_formats.h"
 #include "app/sales/pos_product_tile_style.h"
-#include "core/domain/product_availability.h"
+#include "core/domain/catalogue/product_availability.h"
 
 #include <QColor>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "app/pos_shell/kiosk_display_notifier.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_kiosk_browsing.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/settings/venquil_settings_sources.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "app/sales/pos_linked_retour_rules.h"
 
 #include "app/sales/pos_display_formats.h"
-#include "core/domain/bonnummer.h"
+#include "core/domain/sales/bonnummer.h"
 #include "core/use_cases/sales/returns/linked_retour_helpers.h"
 #include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 

@@ -6,7 +6,7 @@
 // them.
 
 #include "app/pos_shell/pos_shell_views.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/use_cases/sales/returns/linked_retour_command.h"
 
 #include <QDateTime>

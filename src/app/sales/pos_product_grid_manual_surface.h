@@ -5,7 +5,7 @@
 
 #include "app/pos_shell/pos_shell_catalogue.h" // posClampManualGridDimension
 #include "app/pos_shell/pos_shell_views.h"
-#include "core/domain/pos_product_grid_entry.h"
+#include "core/domain/catalogue/pos_product_grid_entry.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "app/sales/pos_product_tile_style.h"
 
 #include "app/branding/venquil_app_theme.h"
-#include "core/domain/product_availability.h"
+#include "core/domain/catalogue/product_availability.h"
 #include "core/ui/venquil_on_color_contrast.h"
 
 #include <QFontMetricsF>

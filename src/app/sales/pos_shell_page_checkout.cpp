@@ -6,7 +6,7 @@
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_checkout_flow.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/environment/venquil_environment.h"
 #include "services/runtime/signal_or_gone.h"
 #include "services/runtime/task_outcome.h"

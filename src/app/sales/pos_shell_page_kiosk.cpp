@@ -14,7 +14,7 @@
 #include "app/sales/pos_shell_page_reactions.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/environment/venquil_environment.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/money/payment_attempt_repository.h"

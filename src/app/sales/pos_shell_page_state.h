@@ -15,7 +15,7 @@
 #include "app/controls/kiosk_screensaver.h"
 #include "app/pos_shell/pos_shell_sale_views.h"
 #include "app/pos_shell/pos_shell_views.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/navigation/venquil_navigation_target.h"
 
 #include <QCoroTask>

@@ -11,7 +11,7 @@
 #include "app/sales/pos_table_choice.h"
 #include "app/sales/pos_table_choice_dialogs.h"
 #include "app/sales/pos_table_retrieval.h"
-#include "core/domain/bonnummer.h"
+#include "core/domain/sales/bonnummer.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 

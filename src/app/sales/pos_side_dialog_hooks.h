@@ -7,8 +7,8 @@
 // are not available yet; tests put their own steps in place and drive the callbacks.
 
 #include "app/pos_shell/pos_shell_views.h"
-#include "core/domain/customer_entry.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/customer_entry.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/online/online_order_records.h"
 #include "core/use_cases/sales/returns/linked_retour_command.h"
 

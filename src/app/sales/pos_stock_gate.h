@@ -4,8 +4,8 @@
 // the texts of the gate's dialogs and notices, the choices of the stock report sheet and the rows of the
 // stock list. Pure functions; the page and its dialogs layer read them.
 
-#include "core/domain/product_availability.h"
-#include "core/domain/product_entry.h"
+#include "core/domain/catalogue/product_availability.h"
+#include "core/domain/catalogue/product_entry.h"
 
 #include <QList>
 #include <QMap>

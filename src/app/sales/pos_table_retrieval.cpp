@@ -1,7 +1,7 @@
 #include "app/sales/pos_table_retrieval.h"
 
 #include "app/sales/pos_display_formats.h"
-#include "core/domain/bonnummer.h"
+#include "core/domain/sales/bonnummer.h"
 
 #include <algorithm>
 

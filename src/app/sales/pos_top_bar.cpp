@@ -11,7 +11,7 @@
 #include "app/sales/pos_layout.h"
 #include "app/sales/pos_page_frame.h"
 #include "app/sales/pos_shell_page_state.h"
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/menu_prompt_tables.h"
-#include "core/domain/kanaal_prijs.h"
+#include "core/domain/catalogue/kanaal_prijs.h"
 #include "core/portal_sync/pulled_section_writing.h"
 #include "core/repositories/catalogue/product_prompt_link_repository.h"
 

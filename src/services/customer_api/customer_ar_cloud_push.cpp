@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/invoice_entries.h"
+#include "core/domain/money/invoice_entries.h"
 #include "core/portal_sync/pending_ar_pushes.h"
 #include "core/portal_sync/pulled_ar_rows.h"
 #include "core/repositories/money/customer_repository.h"

@@ -5,7 +5,7 @@
 #include "app/controls/allergen_indicator.h"
 #include "app/controls/allergen_views.h"
 #include "app/pos_shell/pos_shell_controller_fixture.h"
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/repositories/catalogue/allergen_repository.h"
 #include "core/repositories/money/customer_repository.h"
 #include "support/qml_screen_harness.h"

@@ -8,7 +8,7 @@
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/sql/connection.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/catalogue/product_availability_repository.h"
 #include "core/repositories/journals/sync_event_outbox_repository.h"

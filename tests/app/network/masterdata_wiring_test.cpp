@@ -7,7 +7,7 @@
 #include "app/network/lan_register_fixture.h"
 #include "app/network/masterdata_parity_health_notifier.h"
 #include "app/network/masterdata_wiring.h"
-#include "core/domain/tax_rate_entry.h"
+#include "core/domain/catalogue/tax_rate_entry.h"
 #include "core/repositories/catalogue/tax_rate_repository.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 

@@ -3,8 +3,8 @@
 
 #include "app/pos_shell/cash_journal_lines.h"
 
-#include "core/domain/order_entries.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/order_entries.h"
+#include "core/domain/sales/sale_entries.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "app/pos_shell/cash_journal_loaders.h"
 
 #include "core/database/schema/users_tables.h"
-#include "core/domain/order_entries.h"
-#include "core/domain/payment_method_entry.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/catalogue/payment_method_entry.h"
+#include "core/domain/sales/order_entries.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/money/payment_attempt_repository.h"

@@ -4,7 +4,7 @@
 #include "app/pos_shell/checkout_bill_attempts.h"
 
 #include "core/database/app_database.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"

@@ -3,7 +3,7 @@
 
 #include "app/pos_shell/checkout_method_providers.h"
 
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "pos_shell_controller_fixture.h"
 #include "support/qstring_print.h"

@@ -5,8 +5,8 @@
 #include "app/pos_shell/pos_shell_controller.h"
 
 #include "core/database/schema/orders_tables.h"
-#include "core/domain/order_entries.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/order_entries.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/repositories/money/sales_repository.h"

@@ -4,7 +4,7 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/repositories/orders/open_table_state_repository.h"
 #include "core/repositories/orders/order_repository.h"

@@ -5,7 +5,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 
 #include "core/database/schema/gift_card_tables.h"
-#include "core/domain/gift_card_entry.h"
+#include "core/domain/sales/gift_card_entry.h"
 #include "core/repositories/money/gift_card_repository.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/use_cases/gift_cards/gift_card_service.h"

@@ -6,7 +6,7 @@
 #include "core/audit/audit_repository.h"
 #include "core/commands/command_metadata.h"
 #include "core/database/sql/connection.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_lock_repository.h"
 #include "core/repositories/printing/print_target_repository.h"

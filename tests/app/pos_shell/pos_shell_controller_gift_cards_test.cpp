@@ -3,10 +3,10 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 
-#include "core/domain/customer_entry.h"
-#include "core/domain/gift_card_entry.h"
-#include "core/domain/invoice_entries.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/money/invoice_entries.h"
+#include "core/domain/sales/customer_entry.h"
+#include "core/domain/sales/gift_card_entry.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/json/qt_json.h"
 #include "core/printing/network_printer_routing.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"

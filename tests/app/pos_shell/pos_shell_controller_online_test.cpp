@@ -6,9 +6,9 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
-#include "core/domain/bonnummer.h"
 #include "core/domain/print_entries.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/bonnummer.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/online/online_order_records.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/money/sales_repository.h"

@@ -1,6 +1,6 @@
 #include "pos_shell_controller_payment_fixture.h"
 
-#include "core/domain/payment_settlement.h"
+#include "core/domain/sales/payment_settlement.h"
 #include "support/fake_escpos_printer.h"
 #include "support/qstring_print.h"
 

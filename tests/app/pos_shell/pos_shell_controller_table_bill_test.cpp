@@ -1,7 +1,7 @@
 // The bill print of a table (the whole table, or only the bill on the screen) and the list of recently
 // paid table receipts with its skip rules, labels, payment methods and customer names.
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/floor_table_repository.h"
 #include "core/repositories/orders/open_table_state_repository.h"

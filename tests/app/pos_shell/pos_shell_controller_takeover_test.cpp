@@ -9,7 +9,7 @@
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/table_order_snapshot.h"
 #include "core/database/sql/connection.h"
-#include "core/domain/euro_bedragen.h"
+#include "core/domain/money/euro_bedragen.h"
 #include "core/hub/lan_hub_resource_lock_gate.h"
 #include "core/repositories/orders/floor_table_repository.h"
 #include "core/repositories/orders/order_lock_repository.h"

@@ -2,8 +2,8 @@
 // price a product tile shows under a key.
 
 #include "app/pos_shell/price_context.h"
-#include "core/domain/product_entry.h"
-#include "core/domain/product_price_entry.h"
+#include "core/domain/catalogue/product_entry.h"
+#include "core/domain/catalogue/product_price_entry.h"
 #include "support/qstring_print.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 
 #include "app/pos_shell/sale_gift_cards.h"
 
-#include "core/domain/gift_card_entry.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/gift_card_entry.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/use_cases/gift_cards/kadobon_op_hoofdkassa.h"

@@ -2,7 +2,7 @@
 // the appended account and voucher buttons, refunds) and which provider serves each electronic method.
 
 #include "app/sales/pos_checkout_methods.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/settings/venquil_pin_integration_prefs.h"
 #include "support/qstring_print.h"
 

@@ -8,7 +8,7 @@
 #include "app/sales/pos_checkout_methods.h"
 #include "app/sales/pos_gift_card_dialog.h"
 #include "app/sales/pos_printer_error_dialog.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/repositories/money/gift_card_repository.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/runtime/clock.h"

@@ -1,7 +1,7 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_checkout_amounts.h"
 #include "app/sales/pos_checkout_flow.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/settings/venquil_pin_integration_prefs.h"
 
 #include <gtest/gtest.h>

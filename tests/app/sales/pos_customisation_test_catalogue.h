@@ -6,7 +6,7 @@
 // sauce as a fixed modifier.
 
 #include "core/database/app_database.h"
-#include "core/domain/product_entry.h"
+#include "core/domain/catalogue/product_entry.h"
 #include "core/repositories/catalogue/product_modifier_link_repository.h"
 #include "core/repositories/catalogue/product_prompt_group_repository.h"
 #include "core/repositories/catalogue/product_prompt_link_repository.h"

@@ -6,7 +6,7 @@
 
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_gift_card_dialog.h"
-#include "core/domain/gift_card_entry.h"
+#include "core/domain/sales/gift_card_entry.h"
 #include "core/repositories/money/gift_card_repository.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/runtime/clock.h"

@@ -1,6 +1,6 @@
 #include "app/pos_shell/kiosk_display_notifier.h"
 #include "app/sales/pos_kiosk_browsing.h"
-#include "core/domain/product_availability.h"
+#include "core/domain/catalogue/product_availability.h"
 #include "support/qstring_print.h"
 
 #include <QColor>

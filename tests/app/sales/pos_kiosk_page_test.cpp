@@ -5,7 +5,7 @@
 #include "app/sales/kiosk_checkout_dialog_model.h"
 #include "app/sales/pos_display_formats.h"
 #include "app/sales/pos_kiosk_rules.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/repositories/money/sales_repository.h"

@@ -1,6 +1,6 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_kiosk_rules.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/settings/sign_in_throttle.h"
 #include "core/settings/venquil_settings_sources.h"
 

@@ -10,7 +10,7 @@
 #include "app/sales/pos_linked_retour_rules.h"
 #include "app/sales/pos_linked_retour_sheet_model.h"
 #include "app/sales/pos_side_dialog_hooks.h"
-#include "core/domain/bonnummer.h"
+#include "core/domain/sales/bonnummer.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "support/qml_screen_harness.h"

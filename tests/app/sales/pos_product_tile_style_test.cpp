@@ -1,6 +1,6 @@
 #include "app/branding/venquil_app_theme.h"
 #include "app/sales/pos_product_tile_style.h"
-#include "core/domain/product_availability.h"
+#include "core/domain/catalogue/product_availability.h"
 
 #include "support/qstring_print.h"
 

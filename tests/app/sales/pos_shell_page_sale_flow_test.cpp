@@ -2,7 +2,7 @@
 
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/pos_display_formats.h"
-#include "core/domain/product_barcode_entry.h"
+#include "core/domain/catalogue/product_barcode_entry.h"
 #include "core/repositories/catalogue/product_barcode_repository.h"
 #include "support/qml_screen_harness.h"
 

@@ -5,7 +5,7 @@
 #include "pos_table_choice_test_register.h"
 
 #include "app/sales/pos_card_refund_notice.h"
-#include "core/domain/bonnummer.h"
+#include "core/domain/sales/bonnummer.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "support/qml_screen_harness.h"

@@ -6,8 +6,8 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
-#include "core/domain/customer_entry.h"
-#include "core/domain/invoice_entries.h"
+#include "core/domain/money/invoice_entries.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/repositories/money/customer_repository.h"
 #include "core/repositories/money/invoice_payment_repository.h"
 #include "core/repositories/money/invoice_repository.h"

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/repositories/money/invoice_payment_repository.h"
 #include "core/repositories/money/invoice_repository.h"
 #include "core/use_cases/customers/customer_snapshot.h"

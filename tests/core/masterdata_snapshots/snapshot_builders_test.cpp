@@ -5,7 +5,7 @@
 #include "core/database/schema/device_local_stores_tables.h"
 #include "core/database/schema/menu_prompt_tables.h"
 #include "core/database/schema/menu_screen_tables.h"
-#include "core/domain/product_entry.h"
+#include "core/domain/catalogue/product_entry.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/masterdata/snapshots/catalogue_snapshots.h"
 #include "core/masterdata/snapshots/masterdata_snapshot_keys.h"

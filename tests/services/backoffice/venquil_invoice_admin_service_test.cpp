@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/money/customer_repository.h"
 #include "core/repositories/money/invoice_payment_repository.h"

@@ -3,7 +3,7 @@
 // sent again by the portal cycle, and nothing at all without a cloud tenant.
 
 #include "core/database/app_database.h"
-#include "core/domain/invoice_entries.h"
+#include "core/domain/money/invoice_entries.h"
 #include "core/portal_sync/pending_ar_pushes.h"
 #include "core/repositories/money/customer_repository.h"
 #include "core/repositories/money/gift_card_repository.h"

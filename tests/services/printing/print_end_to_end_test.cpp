@@ -5,7 +5,7 @@
 // intended change of the printed output, and review the new bytes (hexdump -C) before keeping them.
 
 #include "core/database/sql/connection.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/printing/network_printer_routing.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/catalogue/product_availability_repository.h"

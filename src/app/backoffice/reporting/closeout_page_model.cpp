@@ -13,7 +13,7 @@
 #include "app/reporting/z_report_headless.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/euro_bedragen.h"
+#include "core/domain/money/euro_bedragen.h"
 #include "core/hub/hub_state_records.h"
 #include "core/navigation/venquil_navigation_guard.h"
 #include "core/use_cases/report_commands/report_commands.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/allergen_catalog.h"
+#include "core/domain/catalogue/allergen_catalog.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/json/qt_json.h"
 
 #include <optional>

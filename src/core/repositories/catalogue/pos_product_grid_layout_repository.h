@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/pos_product_grid_entry.h"
+#include "core/domain/catalogue/pos_product_grid_entry.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/product_availability.h"
+#include "core/domain/catalogue/product_availability.h"
 
 #include <exception>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/product_prompt_entries.h"
+#include "core/domain/catalogue/product_prompt_entries.h"
 #include "core/json/qt_json.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/domain/kanaal_prijs.h"
-#include "core/domain/product_prompt_entries.h"
+#include "core/domain/catalogue/kanaal_prijs.h"
+#include "core/domain/catalogue/product_prompt_entries.h"
 #include "core/json/qt_json.h"
 #include "core/runtime/clock.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/product_entry.h"
+#include "core/domain/catalogue/product_entry.h"
 #include "core/json/qt_json.h"
 
 #include <optional>

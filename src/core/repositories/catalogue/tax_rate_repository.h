@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/tax_rate_entry.h"
+#include "core/domain/catalogue/tax_rate_entry.h"
 #include "core/json/qt_json.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 // idempotency key. The running balance is never stored: it is the period's opening balance plus its
 // movements, electronic receipts excluded.
 
-#include "core/domain/cash_drawer_ledger_models.h"
+#include "core/domain/money/cash_drawer_ledger_models.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 

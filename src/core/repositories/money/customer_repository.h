@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/json/qt_json.h"
 
 #include <optional>

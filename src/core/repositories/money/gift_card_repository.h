@@ -4,7 +4,7 @@
 // nothing about money or validity: balances, status, version, marker and times are written as passed. It
 // settles how a code is looked up, which cards wait for the portal and which columns an update writes.
 
-#include "core/domain/gift_card_entry.h"
+#include "core/domain/sales/gift_card_entry.h"
 
 #include <QString>
 

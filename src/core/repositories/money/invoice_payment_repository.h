@@ -3,7 +3,7 @@
 // The payments received on invoices, each stored at most once per command, with the mark of whether it
 // has been handed on to the portal or the main register. The invoice itself is not touched here.
 
-#include "core/domain/invoice_entries.h"
+#include "core/domain/money/invoice_entries.h"
 
 #include <QDateTime>
 #include <QString>

@@ -4,7 +4,7 @@
 // store decides nothing about invoices: numbers, amounts and statuses are written as their callers pass
 // them. None of the operations opens a transaction; they run in the caller's.
 
-#include "core/domain/invoice_entries.h"
+#include "core/domain/money/invoice_entries.h"
 
 #include <QDateTime>
 #include <QString>

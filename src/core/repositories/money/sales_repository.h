@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/sale_entries.h"
 
 #include <optional>
 #include <vector>

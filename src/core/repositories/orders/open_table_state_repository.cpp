@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/floor_tables.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 
 #include <optional>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
-#include "core/domain/foundation_enums.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/foundation_enums.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/domain/validation/payment_attempt_state_machine.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/repositories/money/sales_repository.h"

@@ -1,6 +1,6 @@
 #include "core/use_cases/stock/voorraad_stand.h"
 
-#include "core/domain/product_availability.h"
+#include "core/domain/catalogue/product_availability.h"
 #include "core/json/qt_json.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/repositories/catalogue/product_availability_repository.h"

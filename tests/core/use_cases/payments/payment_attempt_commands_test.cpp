@@ -2,7 +2,7 @@
 
 #include "core/database/schema/audit_tables.h"
 #include "core/database/schema/orders_tables.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/order_line_repository.h"

@@ -3,8 +3,8 @@
 // Lines, categories and product routing for the order-ticket tests, and a read of the stored tickets.
 
 #include "core/database/app_database.h"
-#include "core/domain/order_entries.h"
 #include "core/domain/print_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/printing/print_category_repository.h"

@@ -1,7 +1,7 @@
 #include "core/use_cases/sales/tables/close_table_command.h"
 
 #include "core/database/sql/connection.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"

@@ -1,7 +1,7 @@
 #include "core/use_cases/sales/finalize/finalize_sale_command.h"
 
 #include "core/database/sql/connection.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/printing/network_printer_routing.h"
 #include "core/printing/print_request_publisher.h"
 #include "core/repositories/catalogue/payment_method_repository.h"

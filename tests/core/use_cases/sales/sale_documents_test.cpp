@@ -1,4 +1,4 @@
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/use_cases/sales/finalize/fiscal_sale_payload.h"
 #include "core/use_cases/sales/finalize/receipt_snapshot.h"
 #include "core/use_cases/sales/finalize/sale_finalized_payload.h"

@@ -6,7 +6,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/printing/order_ticket_service.h"
 #include "core/printing/print_request_publisher.h"
 #include "core/repositories/money/payment_attempt_repository.h"

@@ -9,7 +9,7 @@
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
 #include "core/database/app_database.h"
-#include "core/domain/kanaal_prijs.h"
+#include "core/domain/catalogue/kanaal_prijs.h"
 #include "core/repositories/catalogue/allergen_repository.h"
 #include "core/repositories/printing/print_category_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"

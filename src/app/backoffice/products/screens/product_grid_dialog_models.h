@@ -6,7 +6,7 @@
 
 #include "app/backoffice/products/screens/article_dialog_support.h"
 #include "app/backoffice/products/screens/product_grid_editor_rules.h"
-#include "core/domain/product_entry.h"
+#include "core/domain/catalogue/product_entry.h"
 
 #include <QSet>
 

@@ -9,8 +9,8 @@
 // authority. Loads carry a generation; results of another owner are dropped.
 
 #include "app/backoffice/products/screens/article_dialog_support.h"
-#include "core/domain/pos_product_grid_entry.h"
-#include "core/domain/product_entry.h"
+#include "core/domain/catalogue/pos_product_grid_entry.h"
+#include "core/domain/catalogue/product_entry.h"
 #include "core/use_cases/article_management/replace_grid_layout_command.h"
 
 #include <QCoroTask>

@@ -7,8 +7,8 @@
 // grid is a value that each action replaces whole.
 
 #include "app/backoffice/products/article_management_state.h"
-#include "core/domain/pos_product_grid_entry.h"
-#include "core/domain/product_entry.h"
+#include "core/domain/catalogue/pos_product_grid_entry.h"
+#include "core/domain/catalogue/product_entry.h"
 #include "core/settings/venquil_settings_enums.h"
 #include "core/use_cases/article_management/article_management_rows.h"
 #include "core/use_cases/article_management/replace_grid_layout_command.h"

@@ -8,7 +8,7 @@
 
 #include "app/backoffice/products/screens/article_dialog_support.h"
 #include "app/backoffice/products/tafel_plattegrond.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 
 #include <QCoroTask>
 #include <QMetaObject>

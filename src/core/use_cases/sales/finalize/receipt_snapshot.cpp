@@ -1,7 +1,7 @@
 #include "core/use_cases/sales/finalize/receipt_snapshot.h"
 
-#include "core/domain/online_bestelling_herkomst.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
+#include "core/domain/sales/online_bestelling_herkomst.h"
 #include "core/use_cases/sales/finalize/sale_tax_summary.h"
 
 #include <QSet>

@@ -3,7 +3,7 @@
 // The receipt snapshot: the JSON payload of a "receipt" print document. It holds everything the receipt
 // shows, so that printing and reprinting read the stored text alone.
 
-#include "core/domain/factuurgegevens.h"
+#include "core/domain/money/factuurgegevens.h"
 #include "core/json/qt_json.h"
 #include "core/use_cases/sales/finalize/sale_document_values.h"
 

@@ -1,6 +1,6 @@
 #include "core/use_cases/sales/finalize/sale_document_values.h"
 
-#include "core/domain/bonnummer.h"
+#include "core/domain/sales/bonnummer.h"
 
 namespace venquil {
 

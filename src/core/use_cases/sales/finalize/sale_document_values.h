@@ -4,8 +4,8 @@
 // payload) are built from, and the small pieces of JSON they share. Everything here is pure.
 
 #include "core/commands/command_metadata.h"
-#include "core/domain/order_entries.h"
-#include "core/domain/payment_settlement.h"
+#include "core/domain/sales/order_entries.h"
+#include "core/domain/sales/payment_settlement.h"
 #include "core/json/qt_json.h"
 #include "core/use_cases/sales/orders/order_totals_calculator.h"
 

@@ -1,8 +1,8 @@
 #include "core/use_cases/sales/finalize/sale_finalized_payload.h"
 
-#include "core/domain/online_bestelling_herkomst.h"
-#include "core/domain/payment_method_entry.h"
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/catalogue/payment_method_entry.h"
+#include "core/domain/sales/online_bestelling_herkomst.h"
+#include "core/domain/sales/tax_amount_math.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "core/use_cases/sales/finalize/sale_tax_summary.h"
 
-#include "core/domain/statiegeld_regel.h"
+#include "core/domain/sales/statiegeld_regel.h"
 #include "core/use_cases/sales/orders/order_totals_calculator.h"
 
 #include <algorithm>

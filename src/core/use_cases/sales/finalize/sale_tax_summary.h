@@ -3,7 +3,7 @@
 // The tax summary by rate that every sale document carries: net base and VAT per (tax rate, rate) pair, in
 // the order in which the pairs first occur. Deposit and gift-card lines are outside VAT and stay out.
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/json/qt_json.h"
 
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
-#include "core/domain/product_entry.h"
-#include "core/domain/statiegeld_regel.h"
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/catalogue/product_entry.h"
+#include "core/domain/sales/statiegeld_regel.h"
+#include "core/domain/sales/tax_amount_math.h"
 #include "core/domain/validation/modifier_prompt_validator.h"
 #include "core/domain/validation/order_line_validator.h"
 #include "core/domain/validation/product_role_validator.h"

@@ -5,7 +5,7 @@
 // without VAT. Both follow the product line's quantity afterwards.
 
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/runtime/id_source.h"
 
 #include <QString>

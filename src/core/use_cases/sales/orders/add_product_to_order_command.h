@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/sales/orders/product_price_resolver.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
-#include "core/domain/tax_amount_math.h"
-#include "core/domain/tax_rate_entry.h"
+#include "core/domain/catalogue/tax_rate_entry.h"
+#include "core/domain/sales/tax_amount_math.h"
 #include "core/domain/validation/modifier_prompt_validator.h"
 #include "core/domain/validation/order_line_validator.h"
 #include "core/repositories/catalogue/tax_rate_repository.h"

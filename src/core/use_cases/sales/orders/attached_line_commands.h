@@ -6,7 +6,7 @@
 // product's value and sets the product line's own price and total to 0, which also ends its discounts.
 
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/json/qt_json.h"
 #include "core/runtime/id_source.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/audit/audit_repository.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/statiegeld_regel.h"
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/sales/statiegeld_regel.h"
+#include "core/domain/sales/tax_amount_math.h"
 #include "core/repositories/catalogue/tax_rate_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_repository.h"

@@ -1,6 +1,6 @@
 #include "core/use_cases/sales/orders/line_discounts.h"
 
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/sales/tax_amount_math.h"
 #include "core/repositories/orders/order_line_repository.h"
 
 #include <algorithm>

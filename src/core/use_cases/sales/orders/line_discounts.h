@@ -7,7 +7,7 @@
 // its total is the net part of that gross amount, whatever the rate says about catalogue prices. So the
 // customer's total drops by exactly the discount on a VAT-exclusive line too.
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/json/qt_json.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
-#include "core/domain/order_ownership_policy.h"
+#include "core/domain/sales/order_ownership_policy.h"
 #include "core/repositories/orders/order_repository.h"
 #include "core/use_cases/sales/orders/order_command_support.h"
 

@@ -1,6 +1,6 @@
 #include "core/use_cases/sales/orders/order_totals_calculator.h"
 
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/sales/tax_amount_math.h"
 
 #include <cmath>
 #include <limits>

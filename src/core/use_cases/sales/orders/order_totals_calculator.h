@@ -3,7 +3,7 @@
 // Subtotal, VAT and total of an order's lines, and the VAT of one line. The one place where an order line's
 // VAT is worked out: the totals, the tax summary by rate and every sale document use it.
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 
 #include <QString>
 #include <QtGlobal>

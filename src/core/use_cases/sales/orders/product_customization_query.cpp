@@ -1,8 +1,8 @@
 #include "core/use_cases/sales/orders/product_customization_query.h"
 
+#include "core/domain/catalogue/product_entry.h"
+#include "core/domain/catalogue/product_prompt_entries.h"
 #include "core/domain/enum_names.h"
-#include "core/domain/product_entry.h"
-#include "core/domain/product_prompt_entries.h"
 #include "core/domain/validation/product_role_validator.h"
 #include "core/repositories/catalogue/product_modifier_link_repository.h"
 #include "core/repositories/catalogue/product_price_repository.h"

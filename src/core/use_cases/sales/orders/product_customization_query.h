@@ -5,7 +5,7 @@
 // Bad configuration never fails the query: links, groups and options with an unknown price mode, an
 // unusable product or no resolvable price are left out. Only reads; call inside a database job.
 
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 #include "core/runtime/clock.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 // Which unit price of a product applies for the sales screen's price key on a date. The key is a price
 // type's storage value ("default" when none is chosen) or the id of a price list.
 
-#include "core/domain/product_price_entry.h"
+#include "core/domain/catalogue/product_price_entry.h"
 
 #include <QDateTime>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/statiegeld_regel.h"
+#include "core/domain/sales/statiegeld_regel.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_repository.h"
 #include "core/runtime/pos_sale_mutation_actor_guard.h"

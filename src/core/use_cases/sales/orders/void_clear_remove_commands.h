@@ -7,7 +7,7 @@
 // every live line of the order, never a truncated list.
 
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/json/qt_json.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/sales/orders/runtime_completion_audit_writer.h"

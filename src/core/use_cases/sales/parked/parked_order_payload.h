@@ -5,7 +5,7 @@
 // Times are written as the stores give them back (whole seconds, local time) as local ISO 8601 text without
 // zone designator; readers take any ISO 8601 date-time and read a text without zone as local time.
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/json/qt_json.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 // main register, of every register of the location. Also serves the main register's own parked orders as
 // payloads to satellites. Synchronous; call inside a database job.
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/json/qt_json.h"
 #include "core/runtime/clock.h"
 #include "core/use_cases/sales/parked/parked_order_payload.h"

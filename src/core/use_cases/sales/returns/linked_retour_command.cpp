@@ -4,7 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/bonnummer.h"
+#include "core/domain/sales/bonnummer.h"
 #include "core/printing/print_request_publisher.h"
 #include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "core/repositories/printing/print_document_enqueue.h"

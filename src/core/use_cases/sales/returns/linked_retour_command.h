@@ -8,7 +8,7 @@
 
 #include "core/audit/audit_repository.h"
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/repositories/money/cash_drawer_ledger_repository.h"

@@ -1,8 +1,8 @@
 #include "core/use_cases/sales/returns/linked_retour_helpers.h"
 
-#include "core/domain/bonnummer.h"
-#include "core/domain/payment_settlement.h"
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/sales/bonnummer.h"
+#include "core/domain/sales/payment_settlement.h"
+#include "core/domain/sales/tax_amount_math.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/use_cases/sales/finalize/sale_document_values.h"
 #include "core/use_cases/sales/finalize/sale_finalized_payload.h"

@@ -5,7 +5,7 @@
 // the return's "sale.finalized" cloud event. Everything but the sold-lines lookup is pure.
 
 #include "core/commands/command_result.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/json/qt_json.h"
 #include "core/use_cases/sales/finalize/receipt_number_choice.h"
 #include "core/use_cases/sales/returns/linked_retour_command.h"

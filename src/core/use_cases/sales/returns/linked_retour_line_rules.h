@@ -5,7 +5,7 @@
 // refused for a return on its receipt. Pure functions; the return sheet, the full-receipt correction and the
 // cancellation of online orders build the return command's lines with them.
 
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/use_cases/sales/returns/linked_retour_command.h"
 
 #include <QString>

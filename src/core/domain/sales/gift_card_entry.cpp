@@ -1,4 +1,4 @@
-#include "core/domain/gift_card_entry.h"
+#include "core/domain/sales/gift_card_entry.h"
 
 namespace venquil {
 

@@ -1,4 +1,4 @@
-#include "core/domain/tax_rate_entry.h"
+#include "core/domain/catalogue/tax_rate_entry.h"
 
 #include "core/domain/record_copy.h"
 

@@ -1,4 +1,4 @@
-#include "core/domain/factuurgegevens.h"
+#include "core/domain/money/factuurgegevens.h"
 #include "core/json/peer_json.h"
 
 namespace venquil {

@@ -2,8 +2,8 @@
 
 // The records of finalized sales (receipts), their lines and their payments.
 
-#include "core/domain/foundation_enums.h"
 #include "core/domain/masterdata_source.h"
+#include "core/domain/sales/foundation_enums.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/domain/product_entry.h"
+#include "core/domain/catalogue/product_entry.h"
 
 namespace venquil {
 

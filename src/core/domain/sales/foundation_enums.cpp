@@ -1,4 +1,4 @@
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 
 namespace venquil {
 

@@ -4,7 +4,7 @@
 // to the signed-in operator. The responsible operator of an order is its owner, else its creator.
 
 #include "core/commands/command_result.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 
-#include "core/domain/foundation_enums.h"
 #include "core/domain/record_copy.h"
+#include "core/domain/sales/foundation_enums.h"
 
 namespace venquil {
 

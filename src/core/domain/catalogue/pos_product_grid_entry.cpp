@@ -1,4 +1,4 @@
-#include "core/domain/pos_product_grid_entry.h"
+#include "core/domain/catalogue/pos_product_grid_entry.h"
 
 namespace venquil {
 

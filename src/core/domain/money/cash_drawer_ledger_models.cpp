@@ -1,4 +1,4 @@
-#include "core/domain/cash_drawer_ledger_models.h"
+#include "core/domain/money/cash_drawer_ledger_models.h"
 
 namespace venquil {
 

@@ -3,7 +3,7 @@
 // Receipt numbers as shown and as searched. The series "kassa" is the register's own offline series; its
 // numbers are shown with the number of the device that numbered them ("3-120").
 
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/sale_entries.h"
 
 #include <QString>
 #include <QtGlobal>

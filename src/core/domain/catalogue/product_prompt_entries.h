@@ -2,8 +2,8 @@
 
 // The records of modifier links and of prompt groups, their options and their links to products.
 
-#include "core/domain/foundation_enums.h"
 #include "core/domain/masterdata_source.h"
+#include "core/domain/sales/foundation_enums.h"
 
 #include <QDateTime>
 #include <QString>

@@ -3,7 +3,7 @@
 // The sales channels a price or prompt link applies to, in its stored text form ("pos,kiosk,webshop") and
 // list form. No set means every channel.
 
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 #include "core/json/qt_json.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/domain/product_availability.h"
+#include "core/domain/catalogue/product_availability.h"
 
 namespace venquil {
 
