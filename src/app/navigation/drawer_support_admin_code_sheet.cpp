@@ -2,7 +2,7 @@
 
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/support_owner_admin_service.h"
-#include "app/sales/pos_shell_page_state.h"
+#include "app/sales/page/pos_shell_page_state.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroTask>

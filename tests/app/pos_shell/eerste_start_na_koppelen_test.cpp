@@ -1,6 +1,6 @@
 #include "app/boot/boot_fakes.h"
 #include "app/pos_shell/eerste_start_na_koppelen.h"
-#include "app/sales/eerste_sync_mislukt_dialoog_model.h"
+#include "app/sales/page/eerste_sync_mislukt_dialoog_model.h"
 #include "core/database/app_database.h"
 #include "core/repositories/device/local_network_settings_repository.h"
 #include "core/repositories/device/local_user_repository.h"

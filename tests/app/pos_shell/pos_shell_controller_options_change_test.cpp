@@ -1,5 +1,5 @@
-#include "../sales/pos_customisation_test_catalogue.h"
-#include "app/sales/pos_customisation_rules.h"
+#include "app/sales/products/pos_customisation_rules.h"
+#include "app/sales/products/pos_customisation_test_catalogue.h"
 #include "core/use_cases/sales/orders/product_customization_query.h"
 #include "pos_shell_controller_fixture.h"
 

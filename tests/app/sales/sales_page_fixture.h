@@ -10,7 +10,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_session.h"
-#include "app/sales/pos_shell_page_state.h"
+#include "app/sales/page/pos_shell_page_state.h"
 #include "core/database/app_database.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
 #include "services/printing/print_event_publisher.h"

@@ -7,7 +7,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/sales/eerste_sync_mislukt_dialoog_model.h"
+#include "app/sales/page/eerste_sync_mislukt_dialoog_model.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/qml_screen_harness.h"

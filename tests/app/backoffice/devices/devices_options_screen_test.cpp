@@ -8,7 +8,7 @@
 #include "app/backoffice/options/email_settings_panel_model.h"
 #include "app/backoffice/options/options_page_model.h"
 #include "app/backoffice/options/payment_methods_panel_model.h"
-#include "app/sales/pos_shell_page_state.h"
+#include "app/sales/page/pos_shell_page_state.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
