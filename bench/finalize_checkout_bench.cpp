@@ -2,10 +2,10 @@
 // command, the chain after the commit with the automatic receipt print to a loopback receipt printer)
 // beside the bare finalize command through the bus on the same kind of order.
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_number_sources.h"
+#include "app/pos_shell/receipts/pos_shell_number_sources.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/commands/command_metadata.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"

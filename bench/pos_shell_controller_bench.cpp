@@ -2,9 +2,9 @@
 // published state on an order of 30 lines, beside the bare add-product command through the bus; and the
 // session start beside the bare load of the catalogue it runs.
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_catalogue.h"
+#include "app/pos_shell/catalogue/pos_shell_catalogue.h"
 #include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
 #include "core/commands/command_metadata.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"

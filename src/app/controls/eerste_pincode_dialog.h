@@ -4,7 +4,7 @@
 // to a save callback; "Later" skips it. The view model is the dialog the first start after linking uses,
 // and the one the login gate opens for a non-cashier who has no PIN yet.
 
-#include "app/pos_shell/eerste_start_na_koppelen.h"
+#include "app/pos_shell/session/eerste_start_na_koppelen.h"
 
 #include <QObject>
 #include <QString>

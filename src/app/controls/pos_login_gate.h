@@ -5,7 +5,7 @@
 // service answered. It takes no sign-in decision itself. A non-cashier without a PIN signs in by choosing
 // one in the first-PIN dialog.
 
-#include "app/pos_shell/pos_auth_service.h"
+#include "app/pos_shell/session/pos_auth_service.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "app/controls/pos_ask_input_dialog.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
-#include "app/pos_shell/support_owner_admin_service.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
+#include "app/pos_shell/session/support_owner_admin_service.h"
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "core/commands/command_idempotency_repository.h"

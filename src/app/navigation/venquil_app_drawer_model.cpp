@@ -2,9 +2,9 @@
 
 #include "app/navigation/drawer_support_admin_intents.h"
 #include "app/navigation/venquil_drawer_menu.h"
-#include "app/pos_shell/location_info.h"
-#include "app/pos_shell/pos_shell_session.h"
-#include "app/pos_shell/support_owner_admin_service.h"
+#include "app/pos_shell/session/location_info.h"
+#include "app/pos_shell/session/pos_shell_session.h"
+#include "app/pos_shell/session/support_owner_admin_service.h"
 #include "app/sales/frame/pos_navigation.h"
 #include "app/sales/page/pos_page_view_model.h"
 #include "app/sales/page/pos_shell_page_state.h"

@@ -1,6 +1,6 @@
 #include "app/network/klant_factuur_nawerk.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/money/invoice_entries.h"

@@ -1,6 +1,6 @@
 #include "app/network/register_number_assigner.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_database.h"

@@ -2,10 +2,10 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_controller_commands.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_error_text.h"
-#include "app/pos_shell/pos_shell_number_sources.h"
+#include "app/pos_shell/receipts/pos_shell_number_sources.h"
 #include "app/pos_shell/service_mode_rules.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
 #include "core/commands/command_metadata.h"

@@ -4,9 +4,9 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 
+#include "app/pos_shell/checkout/sale_gift_cards.h"
 #include "app/pos_shell/pos_shell_controller_commands.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/sale_gift_cards.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
 #include "core/commands/command_metadata.h"

@@ -4,8 +4,8 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_number_sources.h"
+#include "app/pos_shell/receipts/pos_shell_number_sources.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/commands/command_metadata.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"

@@ -6,8 +6,8 @@
 #include "app/pos_shell/pos_shell_controller.h"
 
 #include "app/online/online_bestelling_verwerking.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_number_sources.h"
+#include "app/pos_shell/receipts/pos_shell_number_sources.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/domain/catalogue/product_entry.h"
 #include "core/online/online_booking_rules.h"
 #include "core/online/online_order_records.h"

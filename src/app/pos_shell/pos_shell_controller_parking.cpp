@@ -4,9 +4,9 @@
 #include "app/pos_shell/pos_shell_controller.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_error_text.h"
 #include "app/pos_shell/receipt_line_consolidation.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/commands/command_metadata.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"

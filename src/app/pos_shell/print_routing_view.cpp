@@ -1,7 +1,7 @@
 #include "app/pos_shell/print_routing_view.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_error_text.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
 #include "core/printing/network_printer_routing.h"

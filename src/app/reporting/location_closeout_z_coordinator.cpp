@@ -1,6 +1,6 @@
 #include "app/reporting/location_closeout_z_coordinator.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/reporting/z_report_headless.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"

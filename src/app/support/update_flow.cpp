@@ -1,9 +1,9 @@
 #include "app/support/update_flow.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
-#include "app/pos_shell/pos_auth_service.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_auth_service.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "core/database/app_database.h"
 #include "core/environment/venquil_environment.h"
 #include "core/navigation/venquil_navigation_guard.h"

@@ -4,7 +4,7 @@
 
 #include "app/network/lan_register_fixture.h"
 
-#include "app/pos_shell/pos_shell_session_ports.h"
+#include "app/pos_shell/session/pos_shell_session_ports.h"
 #include "core/domain/catalogue/tax_rate_entry.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"

@@ -4,8 +4,8 @@
 #include "app/network/klant_factuur_nawerk.h"
 #include "core/use_cases/customers/customer_ar_json.h"
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/domain/money/invoice_entries.h"
 #include "core/domain/sales/customer_entry.h"

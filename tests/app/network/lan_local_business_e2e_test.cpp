@@ -7,7 +7,7 @@
 #include "app/boot/onboarding_view_model.h"
 #include "app/network/lan_e2e_fixture.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_session_ports.h"
+#include "app/pos_shell/session/pos_shell_session_ports.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"

@@ -8,7 +8,7 @@
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/masterdata_wiring.h"
 #include "app/network/venquil_network_providers.h"
-#include "app/pos_shell/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"

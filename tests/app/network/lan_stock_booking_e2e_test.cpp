@@ -5,7 +5,7 @@
 
 #include "app/network/lan_operations_e2e_fixture.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/sql/connection.h"
 #include "core/domain/catalogue/payment_method_entry.h"

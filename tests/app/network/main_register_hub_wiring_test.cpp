@@ -5,9 +5,9 @@
 
 #include "app/network/main_register_hub_wiring.h"
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/service_mode_rules.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
 #include "core/domain/print_entries.h"

@@ -3,8 +3,8 @@
 
 #include "app/network/satellite_stock_takeover.h"
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
 #include "core/repositories/catalogue/product_availability_repository.h"

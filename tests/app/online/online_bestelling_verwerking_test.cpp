@@ -1,8 +1,8 @@
 #include "app/online/online_bestelling_verwerking.h"
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/service_mode_rules.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
 #include "core/domain/print_entries.h"

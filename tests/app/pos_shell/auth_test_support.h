@@ -3,9 +3,9 @@
 // A register with the example data, a configured support code and the sign-in services over it, for the
 // sign-in and support-code tests.
 
-#include "app/pos_shell/hub_session_login.h"
-#include "app/pos_shell/pos_auth_service.h"
-#include "app/pos_shell/support_owner_admin_service.h"
+#include "app/pos_shell/session/hub_session_login.h"
+#include "app/pos_shell/session/pos_auth_service.h"
+#include "app/pos_shell/session/support_owner_admin_service.h"
 #include "core/database/app_database.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"

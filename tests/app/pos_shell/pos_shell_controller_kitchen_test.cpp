@@ -4,6 +4,7 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 
+#include "app/pos_shell/tables/pos_shell_controller_table_bills_fixture.h"
 #include "core/database/app_database.h"
 #include "core/domain/print_entries.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
@@ -13,7 +14,6 @@
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/repositories/printing/product_print_routing_repository.h"
 #include "core/use_cases/sales/orders/add_option_line_command.h"
-#include "pos_shell_controller_table_bills_fixture.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/qstring_print.h"
 

@@ -5,8 +5,8 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "support/fake_printer_spooler.h"
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/kiosk_display_notifier.h"
+#include "app/pos_shell/catalogue/kiosk_display_notifier.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/menu_reference_tables.h"
 #include "core/database/schema/menu_screen_tables.h"

@@ -8,9 +8,9 @@
 // adopted) the test does by hand with the helpers here.
 
 #include "app/network/main_register_operations.h"
-#include "app/pos_shell/create_pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"

@@ -4,8 +4,8 @@
 // printer on loopback.
 
 #include "app/network/main_register_hub_wiring.h"
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/reporting/location_closeout_z_coordinator.h"
 #include "core/database/app_database.h"
 #include "core/hub/hub_database.h"

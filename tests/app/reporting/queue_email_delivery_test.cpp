@@ -3,7 +3,7 @@
 // failures before any row is written.
 
 #include "app/pos_shell/pos_shell_error_text.h"
-#include "app/pos_shell/queue_email_receipt.h"
+#include "app/pos_shell/receipts/queue_email_receipt.h"
 #include "app/reporting/queue_report_email.h"
 #include "core/domain/print_entries.h"
 #include "core/email/email_delivery_journal.h"

@@ -6,8 +6,8 @@
 
 #include "app/network/main_register_hub_wiring.h"
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/repositories/printing/print_target_repository.h"

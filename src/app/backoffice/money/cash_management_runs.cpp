@@ -1,6 +1,6 @@
 #include "app/backoffice/money/cash_management_runs.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/audit/audit_repository.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"

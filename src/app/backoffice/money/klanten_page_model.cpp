@@ -2,7 +2,7 @@
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/money/money_page_texts.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "core/domain/catalogue/allergen_catalog.h"
 #include "core/domain/money/euro_bedragen.h"
 #include "services/backoffice/venquil_customer_admin_service.h"

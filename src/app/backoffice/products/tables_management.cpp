@@ -2,8 +2,8 @@
 
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/masterdata_wiring.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/floor_tables.h"
 #include "core/diagnostics/pilot_diag.h"

@@ -1,8 +1,8 @@
 #include "app/backoffice/settings/settings_customer_display_panel_model.h"
 
 #include "app/backoffice/settings/settings_page_rules.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/device/pos_local_kv_repository.h"

@@ -1,9 +1,9 @@
 #include "app/sales/bill/pos_bill_views.h"
 
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/receipt_line_consolidation.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_display_formats.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "core/navigation/venquil_navigation_guard.h"

@@ -1,9 +1,9 @@
 #include "app/sales/checkout/pos_checkout_panel_model.h"
 
-#include "app/pos_shell/checkout_method_providers.h"
+#include "app/pos_shell/checkout/checkout_method_providers.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/checkout/pos_checkout_amounts.h"
 #include "app/sales/checkout/pos_checkout_flow.h"
 #include "app/sales/checkout/pos_checkout_methods.h"

@@ -4,7 +4,7 @@
 // failed; it offers "Sluiten" and "Opnieuw proberen" (when the caller can retry); a tap beside it counts as
 // "Sluiten". The page asks it once per failed outcome and repeats while retries fail.
 
-#include "app/pos_shell/pos_shell_sale_views.h"
+#include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,10 +1,10 @@
 #include "app/sales/page/pos_shell_page_state.h"
 
-#include "app/pos_shell/checkout_method_providers.h"
+#include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
+#include "app/pos_shell/checkout/checkout_method_providers.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_sale_views.h"
-#include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/checkout/pos_checkout_flow.h"
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/environment/venquil_environment.h"

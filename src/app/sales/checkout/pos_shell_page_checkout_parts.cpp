@@ -1,7 +1,7 @@
 #include "app/sales/page/pos_shell_page_state.h"
 
+#include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_sale_views.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/checkout/pos_checkout_blocks.h"
 #include "app/sales/checkout/pos_printer_error_dialog.h"

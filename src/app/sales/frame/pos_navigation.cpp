@@ -1,6 +1,6 @@
 #include "app/sales/frame/pos_navigation.h"
 
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_page_view_model.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "core/navigation/venquil_navigation_guard.h"

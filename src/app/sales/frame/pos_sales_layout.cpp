@@ -1,9 +1,9 @@
 #include "app/sales/frame/pos_sales_layout.h"
 
+#include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/pos_shell/voorraad_standen.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_display_formats.h"
 #include "app/sales/page/pos_shell_page_state.h"
 

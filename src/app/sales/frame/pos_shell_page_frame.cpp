@@ -1,12 +1,12 @@
 #include "app/sales/page/pos_shell_page_state.h"
 
 #include "app/network/hub_network_runtime_notifier.h"
-#include "app/pos_shell/pos_auth_service.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/pos_shell/support_owner_admin_service.h"
+#include "app/pos_shell/session/pos_auth_service.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
+#include "app/pos_shell/session/support_owner_admin_service.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QPointer>

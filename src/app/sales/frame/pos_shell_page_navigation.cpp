@@ -1,7 +1,7 @@
 #include "app/sales/page/pos_shell_page_state.h"
 
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/frame/pos_navigation.h"
 #include "core/navigation/venquil_navigation_guard.h"
 #include "services/settings/venquil_settings_providers.h"

@@ -1,8 +1,8 @@
 #include "app/sales/page/pos_shell_page_state.h"
 
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "services/portal_sync/portal_sync_service.h"
 
 #include <QPointer>

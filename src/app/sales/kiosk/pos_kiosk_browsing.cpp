@@ -1,6 +1,6 @@
 #include "app/sales/kiosk/pos_kiosk_browsing.h"
 
-#include "app/pos_shell/kiosk_display_notifier.h"
+#include "app/pos_shell/catalogue/kiosk_display_notifier.h"
 #include "app/pos_shell/receipt_line_consolidation.h"
 #include "app/sales/page/pos_display_formats.h"
 #include "app/sales/products/pos_product_tile_style.h"

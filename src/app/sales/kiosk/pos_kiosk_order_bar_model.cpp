@@ -1,10 +1,10 @@
 #include "app/sales/kiosk/pos_kiosk_order_bar_model.h"
 
 #include "app/branding/venquil_app_theme.h"
-#include "app/pos_shell/kiosk_display_notifier.h"
+#include "app/pos_shell/catalogue/kiosk_display_notifier.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/kiosk/pos_kiosk_browsing.h"
 #include "app/sales/page/pos_display_formats.h"
 #include "app/sales/page/pos_page_view_model.h"

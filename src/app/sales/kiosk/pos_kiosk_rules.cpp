@@ -1,6 +1,6 @@
 #include "app/sales/kiosk/pos_kiosk_rules.h"
 
-#include "app/pos_shell/kiosk_display_notifier.h"
+#include "app/pos_shell/catalogue/kiosk_display_notifier.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/kiosk/pos_kiosk_browsing.h"
 #include "core/domain/catalogue/payment_method_entry.h"

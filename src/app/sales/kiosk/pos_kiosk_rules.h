@@ -5,7 +5,7 @@
 // kiosk pays with, and the measures of the thank-you screen and the kiosk checkout dialog. Pure functions;
 // the page and its layer read them.
 
-#include "app/pos_shell/pos_auth_service.h"
+#include "app/pos_shell/session/pos_auth_service.h"
 
 #include <QList>
 #include <QString>

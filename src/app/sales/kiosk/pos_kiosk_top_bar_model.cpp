@@ -1,7 +1,7 @@
 #include "app/sales/kiosk/pos_kiosk_top_bar_model.h"
 
 #include "app/controls/kiosk_screensaver.h"
-#include "app/pos_shell/location_info.h"
+#include "app/pos_shell/session/location_info.h"
 #include "app/sales/kiosk/pos_kiosk_browsing.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "app/sales/products/pos_product_tile_style.h"

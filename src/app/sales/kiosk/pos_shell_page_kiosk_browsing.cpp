@@ -1,8 +1,8 @@
 #include "app/sales/page/pos_shell_page_state.h"
 
-#include "app/pos_shell/kiosk_display_notifier.h"
-#include "app/pos_shell/pos_shell_session.h"
-#include "app/pos_shell/voorraad_standen.h"
+#include "app/pos_shell/catalogue/kiosk_display_notifier.h"
+#include "app/pos_shell/catalogue/voorraad_standen.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/kiosk/pos_kiosk_browsing.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "services/runtime/task_outcome.h"

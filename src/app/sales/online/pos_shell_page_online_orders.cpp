@@ -5,8 +5,8 @@
 // The online orders panel and the quick online controls.
 
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/sales/online/pos_online_orders_panel_model.h"
 #include "app/sales/online/pos_online_settle_follower.h"
 #include "app/sales/page/pos_side_dialog_hooks.h"

@@ -3,7 +3,7 @@
 // The incomplete-download dialog's state for QML: its texts, whether it is open, and the operator's choice.
 // The sales page hands it to toonEersteSyncMisluktDialoog; the dialog's buttons call the invokables.
 
-#include "app/pos_shell/eerste_start_na_koppelen.h"
+#include "app/pos_shell/session/eerste_start_na_koppelen.h"
 
 #include <QObject>
 #include <QString>

@@ -5,7 +5,7 @@
 // sales page fills it and hands in the two actions; the dialog's buttons call the invokables. The rules
 // are the free functions below.
 
-#include "app/pos_shell/location_info.h"
+#include "app/pos_shell/session/location_info.h"
 #include "services/hub/lan_hub_discovery.h"
 
 #include <QCoroTask>

@@ -2,8 +2,8 @@
 
 #include "app/branding/venquil_app_theme.h"
 #include "app/branding/venquil_semantic_colors.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/environment/venquil_environment.h"
 #include "core/settings/location_email_settings.h"
 

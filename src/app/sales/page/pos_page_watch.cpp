@@ -1,10 +1,10 @@
 #include "app/sales/page/pos_page_watch.h"
 
 #include "app/network/venquil_network_providers.h"
+#include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
-#include "app/pos_shell/voorraad_standen.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "services/settings/venquil_settings_providers.h"
 

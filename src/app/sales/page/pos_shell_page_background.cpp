@@ -4,10 +4,10 @@
 
 #include "app/customer_display/klantendisplay_zender.h"
 #include "app/network/hub_network_runtime_notifier.h"
-#include "app/pos_shell/location_info.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/location_info.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/background_link_rules.h"
 #include "app/sales/page/hub_event_reactions.h"
 #include "app/sales/page/pos_shell_page_state.h"

@@ -2,11 +2,11 @@
 
 // Print management, the side dialogs opened from the page and the stock gate.
 
+#include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/pos_shell/voorraad_standen.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/dialogs/customers/pos_customer_dialog_rules.h"
 #include "app/sales/kiosk/pos_kiosk_rules.h"
 #include "app/sales/page/pos_page_dialogs.h"

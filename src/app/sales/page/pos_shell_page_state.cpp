@@ -3,7 +3,7 @@
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QJsonArray>

@@ -13,7 +13,7 @@
 // UI thread only. Every asynchronous flow checks `isAlive()` after each wait and stops silently otherwise.
 
 #include "app/controls/kiosk_screensaver.h"
-#include "app/pos_shell/pos_shell_sale_views.h"
+#include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
 #include "app/pos_shell/pos_shell_views.h"
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/navigation/venquil_navigation_target.h"

@@ -1,7 +1,7 @@
 #include "app/sales/products/pos_categorie_tabs.h"
 
 #include "app/branding/venquil_app_theme.h"
-#include "app/pos_shell/pos_shell_catalogue.h"
+#include "app/pos_shell/catalogue/pos_shell_catalogue.h"
 #include "app/sales/products/pos_product_tile_style.h"
 
 #include <algorithm>

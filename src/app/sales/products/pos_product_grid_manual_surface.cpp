@@ -1,6 +1,6 @@
 #include "app/sales/products/pos_product_grid_manual_surface.h"
 
-#include "app/pos_shell/pos_shell_catalogue.h"
+#include "app/pos_shell/catalogue/pos_shell_catalogue.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // The manual product grid: stored layouts and slots turned into the cells the product grid shows, the
 // re-flow of a grid into another number of columns, and the sizing of the grid area (both forms).
 
-#include "app/pos_shell/pos_shell_catalogue.h" // posClampManualGridDimension
+#include "app/pos_shell/catalogue/pos_shell_catalogue.h" // posClampManualGridDimension
 #include "app/pos_shell/pos_shell_views.h"
 #include "core/domain/catalogue/pos_product_grid_entry.h"
 

@@ -1,10 +1,10 @@
 #include "app/sales/products/pos_product_panel_model.h"
 
 #include "app/branding/venquil_app_theme.h"
+#include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/pos_shell/voorraad_standen.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_display_formats.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "app/sales/products/pos_categorie_tabs.h"

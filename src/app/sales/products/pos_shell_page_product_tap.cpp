@@ -2,11 +2,11 @@
 
 #include "app/controls/pos_ask_input_dialog.h"
 #include "app/controls/pos_input_dialogs.h"
+#include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/multiplier_keypad.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/pos_shell/voorraad_standen.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/products/pos_customisation_overlay_model.h"
 #include "app/sales/products/pos_customisation_rules.h"

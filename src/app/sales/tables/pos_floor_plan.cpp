@@ -1,7 +1,7 @@
 #include "app/sales/tables/pos_floor_plan.h"
 
 #include "app/pos_shell/pos_shell_views.h"
-#include "app/pos_shell/pos_table_ordering.h"
+#include "app/pos_shell/tables/pos_table_ordering.h"
 
 #include <algorithm>
 #include <cmath>

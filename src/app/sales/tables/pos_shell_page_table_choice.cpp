@@ -2,8 +2,8 @@
 
 #include "app/controls/pos_input_dialogs.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_display_formats.h"
 #include "app/sales/tables/pos_card_refund_notice.h"
 #include "app/sales/tables/pos_split_bill_rules.h"

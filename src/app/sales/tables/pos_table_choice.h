@@ -3,7 +3,7 @@
 // The rules of the page's small choosers: the bill dialog's tiles and width, the target-table list, whether
 // an order gets the pager question, and the split-bill sheet's lines, quantities and modes.
 
-#include "app/pos_shell/pos_shell_sale_views.h"
+#include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
 #include "app/pos_shell/pos_shell_views.h"
 #include "app/sales/tables/pos_tables_sheet.h"
 #include "core/settings/venquil_settings_sources.h"

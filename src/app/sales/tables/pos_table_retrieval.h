@@ -3,7 +3,7 @@
 // The rules of "Tafel terughalen": how a paid table receipt is listed, which receipt a number search brings
 // back, the refund question and how its answer becomes a refund method and provider.
 
-#include "app/pos_shell/pos_shell_sale_views.h"
+#include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
 #include "app/pos_shell/pos_shell_views.h"
 
 #include <QDateTime>

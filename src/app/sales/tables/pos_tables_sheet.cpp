@@ -2,7 +2,7 @@
 
 #include "app/branding/venquil_app_theme.h"
 #include "app/pos_shell/pos_shell_views.h"
-#include "app/pos_shell/pos_table_ordering.h"
+#include "app/pos_shell/tables/pos_table_ordering.h"
 #include "core/hub/network_operator_messages.h"
 
 #include <QDateTime>

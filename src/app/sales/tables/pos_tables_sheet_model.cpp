@@ -1,8 +1,8 @@
 #include "app/sales/tables/pos_tables_sheet_model.h"
 
 #include "app/branding/venquil_app_theme.h"
-#include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "app/sales/tables/pos_floor_plan.h"
 #include "services/settings/venquil_settings_providers.h"

@@ -1,6 +1,6 @@
 #include "pos_payment_overlay_test_terminal.h"
 
-#include "app/pos_shell/checkout_method_providers.h"
+#include "app/pos_shell/checkout/checkout_method_providers.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/checkout/pos_checkout_panel_model.h"
 #include "app/sales/page/pos_display_formats.h"

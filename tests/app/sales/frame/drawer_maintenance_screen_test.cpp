@@ -9,7 +9,7 @@
 #include "app/navigation/drawer_support_admin_intents.h"
 #include "app/navigation/venquil_app_drawer_model.h"
 #include "app/navigation/venquil_drawer_menu.h"
-#include "app/pos_shell/support_owner_admin_service.h"
+#include "app/pos_shell/session/support_owner_admin_service.h"
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/theme/venquil_theme.h"
 #include "core/export/checkpoint_guard.h"

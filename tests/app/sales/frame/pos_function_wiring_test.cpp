@@ -2,7 +2,7 @@
 
 #include "app/sales/pos_sales_test_users.h"
 
-#include "app/pos_shell/pos_price_context_notifier.h"
+#include "app/pos_shell/catalogue/pos_price_context_notifier.h"
 #include "app/pos_shell/pos_shell_controller_print_fixture.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/frame/pos_function_wiring.h"

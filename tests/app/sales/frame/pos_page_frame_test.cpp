@@ -1,7 +1,7 @@
 #include "app/branding/venquil_semantic_colors.h"
 #include "app/controls/pos_user_menu.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/pos_shell/support_owner_admin_service.h"
+#include "app/pos_shell/session/support_owner_admin_service.h"
 #include "app/sales/frame/pos_page_frame.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/navigation/venquil_navigation_target.h"

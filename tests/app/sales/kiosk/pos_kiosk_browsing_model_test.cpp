@@ -1,8 +1,8 @@
 #include "app/sales/sales_page_fixture.h"
 
-#include "app/pos_shell/kiosk_display_notifier.h"
+#include "app/pos_shell/catalogue/kiosk_display_notifier.h"
+#include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/pos_shell/voorraad_standen.h"
 #include "app/sales/kiosk/pos_kiosk_browsing_model.h"
 #include "core/database/schema/menu_screen_tables.h"
 #include "core/repositories/catalogue/kiosk_screen_repository.h"

@@ -1,4 +1,4 @@
-#include "app/pos_shell/kiosk_display_notifier.h"
+#include "app/pos_shell/catalogue/kiosk_display_notifier.h"
 #include "app/sales/kiosk/pos_kiosk_browsing.h"
 #include "core/domain/catalogue/product_availability.h"
 #include "support/qstring_print.h"

@@ -1,8 +1,8 @@
 #include "app/sales/sales_page_fixture.h"
 
-#include "app/pos_shell/location_info.h"
+#include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/pos_shell/voorraad_standen.h"
+#include "app/pos_shell/session/location_info.h"
 #include "core/repositories/catalogue/kiosk_screen_repository.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"

@@ -3,7 +3,7 @@
 
 #include "app/network/venquil_network_providers.h"
 #include "app/online/online_wachter_melding_provider.h"
-#include "app/pos_shell/pos_price_context_notifier.h"
+#include "app/pos_shell/catalogue/pos_price_context_notifier.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/page/pos_shell_page_reactions.h"
 

@@ -1,5 +1,5 @@
 #include "app/network/lan_e2e_fixture.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "support/qstring_print.h"

@@ -4,10 +4,10 @@
 
 #include "app/sales/sales_page_fixture.h"
 
-#include "app/pos_shell/location_info.h"
-#include "app/pos_shell/portal_settings_last_sync.h"
-#include "app/pos_shell/pos_price_context_notifier.h"
+#include "app/pos_shell/catalogue/pos_price_context_notifier.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/location_info.h"
+#include "app/pos_shell/session/portal_settings_last_sync.h"
 #include "app/sales/page/pos_barcode_wedge.h"
 #include "app/sales/page/pos_shell_page_startup_hooks.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"

@@ -1,7 +1,7 @@
 #include "app/sales/sales_page_fixture.h"
 
+#include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/pos_shell/voorraad_standen.h"
 #include "app/sales/products/pos_product_panel_model.h"
 #include "core/database/schema/menu_screen_tables.h"
 #include "support/qml_screen_harness.h"

@@ -1,8 +1,8 @@
 #include "app/sales/sales_page_fixture.h"
 #include "pos_customisation_test_catalogue.h"
 
+#include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/pos_shell/voorraad_standen.h"
 #include "app/sales/products/pos_customisation_overlay_model.h"
 #include "core/repositories/catalogue/product_repository.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"

@@ -1,7 +1,7 @@
 #include "app/sales/sales_page_fixture.h"
 
+#include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/pos_shell/voorraad_standen.h"
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/products/pos_stock_gate.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"

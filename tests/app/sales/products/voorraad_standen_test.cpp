@@ -1,6 +1,6 @@
 #include "app/sales/sales_page_fixture.h"
 
-#include "app/pos_shell/voorraad_standen.h"
+#include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "core/audit/audit_repository.h"
 #include "core/repositories/catalogue/product_availability_repository.h"
 #include "core/runtime/clock.h"

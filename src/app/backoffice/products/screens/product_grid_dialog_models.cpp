@@ -1,7 +1,7 @@
 #include "app/backoffice/products/screens/product_grid_dialog_models.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "core/database/app_database.h"
 #include "core/repositories/catalogue/product_repository.h"
 

@@ -5,7 +5,7 @@
 #include "app/backoffice/products/screens/tafel_plattegrond_editor_model.h"
 #include "app/backoffice/products/tables_management.h"
 #include "app/controls/venquil_dialog_host.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"

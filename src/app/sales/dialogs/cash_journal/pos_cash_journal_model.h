@@ -6,7 +6,7 @@
 // it (the controller's operations, the reprint with the printer error loop). The page creates one per
 // opening and drops it once `closed` was emitted.
 
-#include "app/pos_shell/pos_shell_sale_views.h"
+#include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
 
 #include <QColor>
 #include <QCoroTask>

@@ -5,7 +5,7 @@
 // of the three lists and the parts of the detail of one sale or order, and the reading of a card
 // terminal's receipt from a payment's terminal reference.
 
-#include "app/pos_shell/pos_shell_sale_views.h"
+#include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "app/sales/dialogs/print/print_management_model.h"
 
-#include "app/pos_shell/pos_shell_session.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/pos_shell_views.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_page_view_model.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "core/navigation/venquil_navigation_guard.h"
