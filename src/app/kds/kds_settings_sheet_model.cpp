@@ -1,6 +1,6 @@
 #include "app/kds/kds_settings_sheet_model.h"
 
-#include "app/controls/pos_input_dialogs.h"
+#include "app/controls/input/pos_input_dialogs.h"
 #include "services/kds/kds_service.h"
 
 #include <QVariantList>

@@ -6,7 +6,7 @@
 // the way back to the till) are asked of the page through signals; the page reports back through
 // finishFetch(), showError() and close().
 
-#include "app/controls/pos_form_text_controller.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "app/kds/kds_settings_sheet_rules.h"
 #include "app/kds/kds_strings.h"
 #include "core/services/kitchen/display/kds_settings_view.h"

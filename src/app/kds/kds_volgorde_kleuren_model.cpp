@@ -1,6 +1,6 @@
 #include "app/kds/kds_volgorde_kleuren_model.h"
 
-#include "app/controls/pos_ask_input_dialog.h"
+#include "app/controls/input/pos_ask_input_dialog.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "services/kds/kds_service.h"
 #include "services/runtime/task_outcome.h"

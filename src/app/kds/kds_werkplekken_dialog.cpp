@@ -1,6 +1,6 @@
 #include "app/kds/kds_werkplekken_dialog.h"
 
-#include "app/controls/pos_ask_input_dialog.h"
+#include "app/controls/input/pos_ask_input_dialog.h"
 #include "app/controls/venquil_dialog_host.h"
 #include "app/kds/kds_colour_picker.h"
 #include "services/kds/kds_service.h"

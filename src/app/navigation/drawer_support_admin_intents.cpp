@@ -1,6 +1,6 @@
 #include "app/navigation/drawer_support_admin_intents.h"
 
-#include "app/controls/pos_ask_input_dialog.h"
+#include "app/controls/input/pos_ask_input_dialog.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"

@@ -2,7 +2,7 @@
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/reporting/reporting_page_model.h"
-#include "app/controls/pos_form_text_controller.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"

@@ -1,6 +1,6 @@
 #include "app/backoffice/settings/settings_general_panel_model.h"
 
-#include "app/controls/pos_form_text_controller.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/service_mode_rules.h"

@@ -1,7 +1,7 @@
 #include "app/sales/page/pos_shell_page_state.h"
 
-#include "app/controls/pos_ask_input_dialog.h"
-#include "app/controls/pos_input_dialogs.h"
+#include "app/controls/input/pos_ask_input_dialog.h"
+#include "app/controls/input/pos_input_dialogs.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/bill/pos_bill_views.h"

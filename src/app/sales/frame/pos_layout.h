@@ -4,8 +4,8 @@
 // factor, the wide-display check and the checkout panel's size set. Pure functions of sizes (logical pixels;
 // physical = logical × device pixel ratio).
 
-#include "app/controls/pos_numeric_keypad.h" // posMaatSchaal
-#include "app/pos_shell/pos_shell_views.h"   // PosLayoutMode
+#include "app/controls/input/pos_numeric_keypad.h" // posMaatSchaal
+#include "app/pos_shell/pos_shell_views.h"         // PosLayoutMode
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "app/sales/page/pos_shell_page_state.h"
 
-#include "app/controls/pos_login_gate.h"
+#include "app/controls/login/pos_login_gate.h"
 #include "app/pos_shell/checkout/checkout_method_providers.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"

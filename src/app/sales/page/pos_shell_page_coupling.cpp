@@ -1,7 +1,7 @@
 #include "app/sales/page/pos_shell_page_coupling.h"
 
 #include "app/backoffice/options/network_setup_wizard_model.h"
-#include "app/controls/eerste_pincode_dialog.h"
+#include "app/controls/login/eerste_pincode_dialog.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/satellite_pairing_adoption.h"
 #include "app/network/venquil_network_providers.h"

@@ -1,7 +1,7 @@
 #include "app/sales/page/pos_shell_page_state.h"
 
-#include "app/controls/pos_ask_input_dialog.h"
-#include "app/controls/pos_input_dialogs.h"
+#include "app/controls/input/pos_ask_input_dialog.h"
+#include "app/controls/input/pos_input_dialogs.h"
 #include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/multiplier_keypad.h"
 #include "app/pos_shell/pos_shell_controller.h"

@@ -1,6 +1,6 @@
 #include "app/sales/page/pos_shell_page_state.h"
 
-#include "app/controls/pos_input_dialogs.h"
+#include "app/controls/input/pos_input_dialogs.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/session/pos_shell_session.h"

@@ -5,7 +5,7 @@
 #include "app/backoffice/reporting/closeout_page_model.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
-#include "app/controls/pos_form_text_controller.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "app/network/lan_e2e_fixture.h"
 #include "app/reporting/location_closeout_z_coordinator.h"
 #include "app/sales/sales_page_fixture.h"

@@ -5,7 +5,7 @@
 #include "app/backoffice/settings/settings_customer_display_panel_model.h"
 #include "app/backoffice/settings/settings_general_panel_model.h"
 #include "app/backoffice/settings/settings_pin_panel_model.h"
-#include "app/controls/pos_form_text_controller.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"

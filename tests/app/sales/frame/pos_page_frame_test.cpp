@@ -1,5 +1,5 @@
 #include "app/branding/venquil_semantic_colors.h"
-#include "app/controls/pos_user_menu.h"
+#include "app/controls/login/pos_user_menu.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/session/support_owner_admin_service.h"
 #include "app/sales/frame/pos_page_frame.h"

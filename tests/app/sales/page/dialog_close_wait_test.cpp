@@ -2,7 +2,7 @@
 // ends the wait instead of stranding it.
 
 #include "app/backoffice/options/network_setup_wizard_model.h"
-#include "app/controls/eerste_pincode_dialog.h"
+#include "app/controls/login/eerste_pincode_dialog.h"
 #include "app/sales/kiosk/kiosk_checkout_dialog_model.h"
 #include "app/sales/page/eerste_sync_mislukt_dialoog_model.h"
 

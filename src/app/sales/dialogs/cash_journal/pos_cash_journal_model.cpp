@@ -1,6 +1,6 @@
 #include "app/sales/dialogs/cash_journal/pos_cash_journal_model.h"
 
-#include "app/controls/pos_input_dialogs.h"
+#include "app/controls/input/pos_input_dialogs.h"
 #include "app/sales/checkout/pos_checkout_flow.h"
 #include "app/sales/dialogs/cash_journal/pos_cash_journal_rules.h"
 #include "services/runtime/task_outcome.h"

@@ -1,6 +1,6 @@
 #include "app/sales/dialogs/customers/pos_customer_picker_model.h"
 
-#include "app/controls/pos_form_text_controller.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "app/sales/dialogs/customers/pos_customer_dialog_rules.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "services/runtime/task_outcome.h"

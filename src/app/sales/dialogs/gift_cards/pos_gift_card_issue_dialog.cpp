@@ -1,6 +1,6 @@
 #include "app/sales/dialogs/gift_cards/pos_gift_card_issue_dialog.h"
 
-#include "app/controls/pos_form_text_controller.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/sales/dialogs/returns/pos_linked_retour_sheet_model.h"
 
-#include "app/controls/pos_form_text_controller.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "app/sales/page/pos_display_formats.h"
 #include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 #include "services/runtime/task_outcome.h"

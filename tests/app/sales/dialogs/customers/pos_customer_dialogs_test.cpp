@@ -2,7 +2,7 @@
 // the row texts, linking, unlinking and editing from the picker, and the editor's save with a cleared field,
 // a refusal and a cancel.
 
-#include "app/controls/pos_form_text_controller.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "app/sales/dialogs/customers/pos_customer_dialog_rules.h"
 #include "app/sales/dialogs/customers/pos_customer_editor_model.h"
 #include "app/sales/dialogs/customers/pos_customer_picker_model.h"

@@ -4,7 +4,7 @@
 
 #include "app/sales/sales_page_fixture.h"
 
-#include "app/controls/pos_form_text_controller.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/dialogs/gift_cards/pos_gift_card_issue_dialog.h"
 #include "support/qml_screen_harness.h"

@@ -2,7 +2,7 @@
 // receipt-number check and the physical keys, the three steps, the tickable lines and what each gives back,
 // the refund tiles of a cash or card sale, and the confirmation's outcomes.
 
-#include "app/controls/pos_form_text_controller.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "app/sales/dialogs/returns/pos_linked_retour_rules.h"
 #include "app/sales/dialogs/returns/pos_linked_retour_sheet_model.h"
 #include "support/qstring_print.h"

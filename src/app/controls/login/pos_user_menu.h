@@ -4,7 +4,7 @@
 // register to another user (tile, PIN where needed, a first PIN for a non-cashier without one), a code
 // alone, and signing out. Every action goes through the callbacks the sales screen gives.
 
-#include "app/controls/pos_login_gate.h"
+#include "app/controls/login/pos_login_gate.h"
 #include "core/settings/venquil_settings_sources.h"
 
 #include <QObject>

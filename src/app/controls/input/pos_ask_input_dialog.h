@@ -2,7 +2,7 @@
 
 // One shared input dialog (text, numeric, price or weight) as an awaitable step of a page flow.
 
-#include "app/controls/pos_input_dialogs.h"
+#include "app/controls/input/pos_input_dialogs.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/controls/pos_ask_input_dialog.h"
+#include "app/controls/input/pos_ask_input_dialog.h"
 
 #include <QCoroFuture>
 #include <QFuture>

@@ -1,6 +1,6 @@
-#include "app/controls/pos_user_menu.h"
+#include "app/controls/login/pos_user_menu.h"
 
-#include "app/controls/eerste_pincode_dialog.h"
+#include "app/controls/login/eerste_pincode_dialog.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QPointer>
