@@ -4,8 +4,8 @@
 // idle photo, and the way back to the till mode. The screen tests open the real sheet from the header.
 
 #include "app/controls/input/pos_input_dialog_text_model.h"
-#include "app/kds/kds_settings_photo_picker.h"
-#include "app/kds/kds_settings_sheet_model.h"
+#include "app/kds/settings/kds_settings_photo_picker.h"
+#include "app/kds/settings/kds_settings_sheet_model.h"
 #include "core/database/sql/connection.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/services/kitchen/kds_screen_controller.h"

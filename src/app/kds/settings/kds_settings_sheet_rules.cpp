@@ -1,4 +1,4 @@
-#include "app/kds/kds_settings_sheet_rules.h"
+#include "app/kds/settings/kds_settings_sheet_rules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // a product, category or course to a station or give it a colour; every change is written at once.
 
 #include "app/kds/kds_strings.h"
-#include "app/kds/kds_werkplekken_model.h"
+#include "app/kds/settings/kds_werkplekken_model.h"
 
 #include <QCoroTask>
 #include <QPointer>

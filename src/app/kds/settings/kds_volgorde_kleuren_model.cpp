@@ -1,4 +1,4 @@
-#include "app/kds/kds_volgorde_kleuren_model.h"
+#include "app/kds/settings/kds_volgorde_kleuren_model.h"
 
 #include "app/controls/input/pos_ask_input_dialog.h"
 #include "core/diagnostics/pilot_diag.h"

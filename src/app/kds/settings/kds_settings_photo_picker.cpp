@@ -1,4 +1,4 @@
-#include "app/kds/kds_settings_photo_picker.h"
+#include "app/kds/settings/kds_settings_photo_picker.h"
 
 #include "app/controls/venquil_dialog_host.h"
 

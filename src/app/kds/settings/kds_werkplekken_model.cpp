@@ -1,4 +1,4 @@
-#include "app/kds/kds_werkplekken_model.h"
+#include "app/kds/settings/kds_werkplekken_model.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"

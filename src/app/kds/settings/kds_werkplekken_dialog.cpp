@@ -1,4 +1,4 @@
-#include "app/kds/kds_werkplekken_dialog.h"
+#include "app/kds/settings/kds_werkplekken_dialog.h"
 
 #include "app/controls/input/pos_ask_input_dialog.h"
 #include "app/controls/venquil_dialog_host.h"

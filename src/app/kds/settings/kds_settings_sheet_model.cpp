@@ -1,4 +1,4 @@
-#include "app/kds/kds_settings_sheet_model.h"
+#include "app/kds/settings/kds_settings_sheet_model.h"
 
 #include "app/controls/input/pos_input_dialogs.h"
 #include "services/kds/kds_service.h"

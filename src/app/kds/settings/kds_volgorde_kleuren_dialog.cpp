@@ -1,7 +1,7 @@
-#include "app/kds/kds_volgorde_kleuren_dialog.h"
+#include "app/kds/settings/kds_volgorde_kleuren_dialog.h"
 
 #include "app/controls/venquil_dialog_host.h"
-#include "app/kds/kds_volgorde_kleuren_model.h"
+#include "app/kds/settings/kds_volgorde_kleuren_model.h"
 
 #include <QVariantMap>
 
