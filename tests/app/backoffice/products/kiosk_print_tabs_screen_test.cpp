@@ -7,7 +7,7 @@
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
-#include "app/backoffice/products/screens/kiosk_screen_tab_model.h"
+#include "app/backoffice/products/screens/kiosk/kiosk_screen_tab_model.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/portal_sync/pending_tab_pushes.h"

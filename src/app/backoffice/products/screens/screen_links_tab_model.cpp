@@ -2,7 +2,7 @@
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
-#include "app/backoffice/products/screens/product_grid_editor_rules.h"
+#include "app/backoffice/products/screens/grid/product_grid_editor_rules.h"
 #include "app/backoffice/shared/venquil_color_palette.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"

@@ -1,11 +1,11 @@
-#include "app/backoffice/products/screens/product_grid_editor_model.h"
+#include "app/backoffice/products/screens/grid/product_grid_editor_model.h"
 
 // The master-data wiring names the parity snapshot in its options.
 #include "core/masterdata/parity/masterdata_parity_snapshot.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
-#include "app/backoffice/products/screens/product_grid_dialog_models.h"
-#include "app/backoffice/products/screens/product_grid_editor_rules.h"
+#include "app/backoffice/products/screens/grid/product_grid_dialog_models.h"
+#include "app/backoffice/products/screens/grid/product_grid_editor_rules.h"
 #include "app/backoffice/shared/venquil_color_palette.h"
 #include "app/controls/venquil_dialog_host.h"
 #include "app/network/masterdata_wiring.h"

@@ -1,4 +1,4 @@
-#include "app/backoffice/products/screens/product_grid_editor_rules.h"
+#include "app/backoffice/products/screens/grid/product_grid_editor_rules.h"
 
 #include "core/domain/enum_names.h"
 #include "core/domain/validation/product_role_validator.h"

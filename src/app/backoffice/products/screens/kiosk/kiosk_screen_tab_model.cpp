@@ -1,4 +1,4 @@
-#include "app/backoffice/products/screens/kiosk_screen_tab_model.h"
+#include "app/backoffice/products/screens/kiosk/kiosk_screen_tab_model.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"

@@ -5,7 +5,7 @@
 // name and sku, "Cel leegmaken").
 
 #include "app/backoffice/products/screens/article_dialog_support.h"
-#include "app/backoffice/products/screens/product_grid_editor_rules.h"
+#include "app/backoffice/products/screens/grid/product_grid_editor_rules.h"
 #include "core/domain/catalogue/product_entry.h"
 
 #include <QSet>

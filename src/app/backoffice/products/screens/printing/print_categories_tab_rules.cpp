@@ -1,4 +1,4 @@
-#include "app/backoffice/products/screens/print_categories_tab_rules.h"
+#include "app/backoffice/products/screens/printing/print_categories_tab_rules.h"
 
 #include "app/backoffice/settings/settings_page_rules.h"
 #include "core/json/peer_json.h"

@@ -1,10 +1,10 @@
-#include "app/backoffice/products/screens/print_categories_tab_model.h"
+#include "app/backoffice/products/screens/printing/print_categories_tab_model.h"
 
 // The wiring header uses the parity snapshot without including it.
 #include "core/masterdata/parity/masterdata_parity_snapshot.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
-#include "app/backoffice/products/screens/print_categories_tab_rules.h"
+#include "app/backoffice/products/screens/printing/print_categories_tab_rules.h"
 #include "app/network/masterdata_wiring.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"

@@ -1,4 +1,4 @@
-#include "app/backoffice/products/screens/tafel_plattegrond_editor_model.h"
+#include "app/backoffice/products/screens/tables/tafel_plattegrond_editor_model.h"
 
 #include "core/runtime/task_outcome.h"
 #include "services/runtime/task_outcome.h"

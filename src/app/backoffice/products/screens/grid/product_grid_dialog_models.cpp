@@ -1,4 +1,4 @@
-#include "app/backoffice/products/screens/product_grid_dialog_models.h"
+#include "app/backoffice/products/screens/grid/product_grid_dialog_models.h"
 
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"

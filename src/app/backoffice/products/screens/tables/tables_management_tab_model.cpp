@@ -1,8 +1,8 @@
-#include "app/backoffice/products/screens/tables_management_tab_model.h"
+#include "app/backoffice/products/screens/tables/tables_management_tab_model.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
-#include "app/backoffice/products/screens/tafel_plattegrond_editor_model.h"
+#include "app/backoffice/products/screens/tables/tafel_plattegrond_editor_model.h"
 #include "app/backoffice/products/tables_management.h"
 #include "app/controls/venquil_dialog_host.h"
 #include "app/pos_shell/session/pos_shell_session.h"
