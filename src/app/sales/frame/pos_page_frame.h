@@ -63,8 +63,8 @@ PosNoticeColors posNoticeColors(const QString& kind, bool dark);
 class PosPageFrame : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("app/controls/pos_login_gate.h")
-    Q_MOC_INCLUDE("app/controls/pos_user_menu.h")
+    Q_MOC_INCLUDE("app/controls/login/pos_login_gate.h")
+    Q_MOC_INCLUDE("app/controls/login/pos_user_menu.h")
 
     Q_PROPERTY(QObject* page READ pageObject WRITE setPageObject NOTIFY pageChanged)
     // Written by the page: the window's logical width and device pixel ratio (the overlays' offsets).

@@ -58,7 +58,7 @@ class TablesManagementTabModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("app/backoffice/admin/venquil_backoffice_context.h")
-    Q_MOC_INCLUDE("app/backoffice/products/screens/tafel_plattegrond_editor_model.h")
+    Q_MOC_INCLUDE("app/backoffice/products/screens/tables/tafel_plattegrond_editor_model.h")
 
     Q_PROPERTY(VenquilBackofficeContext* context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(QQuickItem* dialogHost READ dialogHost WRITE setDialogHost NOTIFY contextChanged)
