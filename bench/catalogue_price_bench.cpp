@@ -3,7 +3,7 @@
 // products with 3 prices and a barcode each, 200 of them on the sales screen (the others are sold by scan
 // or search only). Once as the store keeps the price index, once after dropping it, for comparison.
 
-#include "app/pos_shell/pos_shell_catalogue.h"
+#include "app/pos_shell/catalogue/pos_shell_catalogue.h"
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
 

@@ -7,12 +7,12 @@
 #include "core/database/app_database.h"
 #include "core/database/migration/schema_indexes.h"
 #include "core/database/sql/connection.h"
-#include "core/repositories/fiscal_journal_repository.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
-#include "core/repositories/print_document_repository.h"
-#include "core/repositories/print_journal_repository.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/journals/fiscal_journal_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/orders/order_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
 #include "core/use_cases/cash_drawer/cash_drawer_management_query.h"
 
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 
 #include "core/database/app_database.h"
 #include "core/domain/local_time_zone.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/money/sales_repository.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -8,10 +8,10 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
-#include "core/domain/customer_entry.h"
-#include "core/domain/invoice_entries.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/invoice_repository.h"
+#include "core/domain/money/invoice_entries.h"
+#include "core/domain/sales/customer_entry.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/invoice_repository.h"
 #include "services/backoffice/venquil_customer_admin_service.h"
 #include "services/backoffice/venquil_invoice_admin_service.h"
 

@@ -6,11 +6,11 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/gift_card_tables.h"
-#include "core/domain/customer_entry.h"
-#include "core/domain/gift_card_entry.h"
+#include "core/domain/sales/customer_entry.h"
+#include "core/domain/sales/gift_card_entry.h"
 #include "core/portal_sync/pulled_ar_rows.h"
 #include "core/portal_sync/pulled_gift_cards.h"
-#include "core/repositories/customer_repository.h"
+#include "core/repositories/money/customer_repository.h"
 
 #include <QTemporaryDir>
 

@@ -2,19 +2,19 @@
 // published state on an order of 30 lines, beside the bare add-product command through the bus; and the
 // session start beside the bare load of the catalogue it runs.
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_catalogue.h"
+#include "app/pos_shell/catalogue/pos_shell_catalogue.h"
 #include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
 #include "core/commands/command_metadata.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/product_price_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_price_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
-#include "core/use_cases/sales/add_product_to_order_command.h"
+#include "core/use_cases/sales/orders/add_product_to_order_command.h"
 #include "platform/raw_printer_spooler.h"
 #include "services/printing/print_event_publisher.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 
 #include <QTemporaryDir>
 

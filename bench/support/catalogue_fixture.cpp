@@ -2,9 +2,9 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
-#include "core/repositories/product_barcode_repository.h"
-#include "core/repositories/product_price_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_barcode_repository.h"
+#include "core/repositories/catalogue/product_price_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 
 namespace venquil::bench {
 

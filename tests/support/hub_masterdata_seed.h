@@ -9,7 +9,7 @@
 #include "core/domain/masterdata_sync_entries.h"
 #include "core/masterdata/snapshots/catalogue_snapshots.h"
 #include "core/masterdata/snapshots/user_snapshots.h"
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "support/hub_test_server.h"
 
 #include <QUuid>

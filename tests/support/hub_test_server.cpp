@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/users_tables.h"
 #include "core/json/peer_json.h"
-#include "core/repositories/local_user_repository.h"
+#include "core/repositories/device/local_user_repository.h"
 #include "support/task_run.h"
 #include "support/temp_database.h"
 

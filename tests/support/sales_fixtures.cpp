@@ -2,10 +2,10 @@
 
 #include "core/database/schema/audit_tables.h"
 #include "core/database/schema/orders_tables.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/product_price_repository.h"
-#include "core/repositories/product_repository.h"
-#include "core/repositories/tax_rate_repository.h"
+#include "core/repositories/catalogue/product_price_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
+#include "core/repositories/catalogue/tax_rate_repository.h"
+#include "core/repositories/orders/order_repository.h"
 
 namespace venquil::testing {
 

@@ -4,10 +4,10 @@
 // a read of what those commands write.
 
 #include "core/database/app_database.h"
-#include "core/domain/order_entries.h"
-#include "core/domain/product_entry.h"
-#include "core/domain/product_price_entry.h"
-#include "core/domain/tax_rate_entry.h"
+#include "core/domain/catalogue/product_entry.h"
+#include "core/domain/catalogue/product_price_entry.h"
+#include "core/domain/catalogue/tax_rate_entry.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/json/qt_json.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "app/boot/boot_shell_holder.h"
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/location_info.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/location_info.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "services/portal_sync/portal_sync_service.h"
 
 namespace venquil {

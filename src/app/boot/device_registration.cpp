@@ -1,6 +1,6 @@
 #include "app/boot/device_registration.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"

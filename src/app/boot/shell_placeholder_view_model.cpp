@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/local_user_repository.h"
+#include "core/repositories/device/local_user_repository.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>

@@ -2,10 +2,10 @@
 
 #include "allergen_views.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/allergen_repository.h"
+#include "core/repositories/catalogue/allergen_repository.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>

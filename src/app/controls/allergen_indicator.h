@@ -4,7 +4,7 @@
 // customer attached, the customer's own allergens and allergy note. Loads run in the background; a load
 // overtaken by a newer one is never shown, and a failed load keeps the previous icons.
 
-#include "core/domain/allergen_catalog.h"
+#include "core/domain/catalogue/allergen_catalog.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "allergen_views.h"
 
-#include "core/domain/allergen_catalog.h"
+#include "core/domain/catalogue/allergen_catalog.h"
 
 #include <QCoreApplication>
 #include <QDir>

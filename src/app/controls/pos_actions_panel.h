@@ -5,7 +5,7 @@
 // sales screen gives the flags of the sale, the module switches and the operator's permissions, and
 // performs what a tile asks for.
 
-#include "app/pos_shell/price_context.h"
+#include "app/pos_shell/catalogue/price_context.h"
 #include "core/domain/enum_names.h"
 
 #include <QColor>

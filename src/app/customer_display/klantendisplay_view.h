@@ -3,7 +3,7 @@
 // The rules and texts of the customer display screen (KlantendisplayView.qml): text scale, which content
 // fills the screen, amounts, quantities and line-kind labels. The QML holds only the layout.
 
-#include "core/use_cases/sales/suspend_table_commands.h"
+#include "core/use_cases/sales/tables/suspend_table_commands.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,8 +3,8 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/allergen_catalog.h"
-#include "core/repositories/allergen_repository.h"
+#include "core/domain/catalogue/allergen_catalog.h"
+#include "core/repositories/catalogue/allergen_repository.h"
 
 #include <QFutureWatcher>
 #include <QPromise>

@@ -1,6 +1,6 @@
 #include "app/kds/kds_service_provider.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"

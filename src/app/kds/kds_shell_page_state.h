@@ -15,8 +15,8 @@
 // changed), the TouchPoint fetch, the idle photo, the order and colour and stations dialogs, and leaving
 // the kitchen display mode.
 
-#include "app/kds/kds_settings_photo_picker.h"
 #include "app/kds/kds_strings.h"
+#include "app/kds/settings/kds_settings_photo_picker.h"
 #include "core/domain/kitchen/kitchen_order.h"
 #include "core/services/kitchen/display/kds_settings_view.h"
 

@@ -1,6 +1,6 @@
 #include "app/kds/kds_ticket_grid_rules.h"
 
-#include "app/controls/pos_input_dialogs.h"
+#include "app/controls/input/pos_input_dialogs.h"
 #include "app/kds/kds_strings.h"
 #include "core/domain/kitchen/kds_routing_config.h"
 

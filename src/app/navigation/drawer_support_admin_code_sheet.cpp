@@ -1,8 +1,8 @@
 #include "app/navigation/drawer_support_admin_code_sheet.h"
 
-#include "app/pos_shell/pos_shell_session.h"
-#include "app/pos_shell/support_owner_admin_service.h"
-#include "app/sales/pos_shell_page_state.h"
+#include "app/pos_shell/session/pos_shell_session.h"
+#include "app/pos_shell/session/support_owner_admin_service.h"
+#include "app/sales/page/pos_shell_page_state.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroTask>

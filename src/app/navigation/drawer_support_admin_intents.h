@@ -7,7 +7,7 @@
 // resets also need a signed-in user who may manage devices (or the role admin / the owner login). Dialogs,
 // the file choice and the restart are replaceable for tests.
 
-#include "app/pos_shell/pos_shell_sale_views.h"
+#include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
 #include "core/export/export_checkpoint_manifest.h"
 
 #include <QCoroTask>

@@ -4,9 +4,9 @@
 // switches, the device badge and the collapsible support details. While the drawer is open it reads the
 // stored device registration and the LAN addresses again at once and every 45 seconds.
 
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/sales/operational_status_labels.h"
-#include "app/sales/pos_page_watch.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/sales/page/operational_status_labels.h"
+#include "app/sales/page/pos_page_watch.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/navigation/venquil_drawer_menu.h"
 
-#include "app/sales/pos_navigation.h"
+#include "app/sales/frame/pos_navigation.h"
 
 namespace venquil {
 

@@ -4,7 +4,7 @@
 // rebroadcast sees it, the changelog backfill, and the main register's client as the hub receipt outbox
 // pushes to it.
 
-#include "app/pos_shell/pos_shell_session_ports.h"
+#include "app/pos_shell/session/pos_shell_session_ports.h"
 
 #include <memory>
 

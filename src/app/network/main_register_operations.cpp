@@ -1,7 +1,7 @@
 #include "app/network/main_register_operations.h"
 
 #include "app/network/klant_factuur_nawerk.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"

@@ -3,7 +3,7 @@
 #include "app/network/lan_hub_adapters.h"
 #include "app/network/masterdata_parity_health_notifier.h"
 #include "app/network/venquil_network_providers.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/hub/hub_state_records.h"
 #include "core/masterdata/masterdata_apply_handlers.h"

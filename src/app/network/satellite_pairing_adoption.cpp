@@ -1,11 +1,11 @@
 #include "app/network/satellite_pairing_adoption.h"
 
 #include "app/network/hub_network_runtime_notifier.h"
-#include "app/pos_shell/location_info.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/location_info.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>

@@ -1,9 +1,9 @@
 #include "app/network/satellite_stock_takeover.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
 #include "core/use_cases/stock/voorraad_stand.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 

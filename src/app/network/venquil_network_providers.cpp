@@ -1,8 +1,8 @@
 #include "app/network/venquil_network_providers.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
-#include "core/repositories/local_network_settings_repository.h"
+#include "core/repositories/device/local_network_settings_repository.h"
 #include "core/runtime/clock.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"

@@ -15,7 +15,7 @@
 #include "core/network/join/satellite_join_state.h"
 #include "core/network/ui/network_ui_status.h"
 #include "core/use_cases/network/venquil_network_settings.h"
-#include "core/use_cases/sales/parked_order_hub_ports.h"
+#include "core/use_cases/sales/parked/parked_order_hub_ports.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/network/join/satellite_bootstrap_orchestrator.h"
 

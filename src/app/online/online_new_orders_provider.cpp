@@ -2,9 +2,9 @@
 
 #include "app/online/online_wachter_melding_provider.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/venquil_settings_sources.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"

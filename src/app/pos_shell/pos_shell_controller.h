@@ -5,15 +5,15 @@
 // step assigns a whole new state; `stateChanged` follows every assignment. Operations interleave only at
 // their waits; nothing here blocks the event loop.
 
+#include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
+#include "app/pos_shell/catalogue/price_context.h"
 #include "app/pos_shell/function_bar_layout.h"
 #include "app/pos_shell/line_edit_rules.h"
-#include "app/pos_shell/pos_shell_sale_views.h"
 #include "app/pos_shell/pos_shell_state.h"
-#include "app/pos_shell/price_context.h"
 #include "app/pos_shell/service_mode_rules.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/settings/venquil_settings_enums.h"
-#include "core/use_cases/sales/parked_order_hub_ports.h"
+#include "core/use_cases/sales/parked/parked_order_hub_ports.h"
 #include "services/network/hub_runtime/hub_runtime_lock_ports.h"
 #include "services/network/local_invalidation_hub.h"
 

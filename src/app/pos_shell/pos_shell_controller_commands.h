@@ -5,8 +5,8 @@
 // fails the job with PosShellStateError carrying the command's error text. Awaiting the future hands back
 // the success value or rethrows that error.
 
-#include "app/pos_shell/pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_error_text.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
 

@@ -4,16 +4,16 @@
 #include "app/pos_shell/pos_shell_controller.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/commands/command_metadata.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/customer_entry.h"
-#include "core/domain/invoice_entries.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/invoice_repository.h"
-#include "core/repositories/order_repository.h"
-#include "core/use_cases/sales/order_customer_link_command.h"
+#include "core/domain/money/invoice_entries.h"
+#include "core/domain/sales/customer_entry.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/invoice_repository.h"
+#include "core/repositories/orders/order_repository.h"
+#include "core/use_cases/sales/orders/order_customer_link_command.h"
 
 namespace venquil {
 

@@ -6,14 +6,14 @@
 #include "app/pos_shell/pos_shell_controller.h"
 
 #include "app/online/online_bestelling_verwerking.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_number_sources.h"
-#include "core/domain/product_entry.h"
+#include "app/pos_shell/receipts/pos_shell_number_sources.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "core/domain/catalogue/product_entry.h"
 #include "core/online/online_booking_rules.h"
 #include "core/online/online_order_records.h"
-#include "core/repositories/local_receipt_config_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
 #include "core/use_cases/returns/retour_op_hoofdkassa.h"
-#include "core/use_cases/sales/linked_retour_command.h"
+#include "core/use_cases/sales/returns/linked_retour_command.h"
 #include "platform/documents_folder.h"
 
 #include <QDir>

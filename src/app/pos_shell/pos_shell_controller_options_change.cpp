@@ -3,9 +3,9 @@
 #include "app/pos_shell/pos_shell_controller.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
-#include "core/use_cases/sales/replace_line_options_command.h"
+#include "core/use_cases/sales/orders/replace_line_options_command.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 
 namespace venquil {

@@ -6,7 +6,7 @@
 // whole, never changed in place.
 
 #include "app/pos_shell/pos_shell_views.h"
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 
 #include <QDateTime>
 #include <QList>

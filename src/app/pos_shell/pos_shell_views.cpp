@@ -1,6 +1,6 @@
 #include "app/pos_shell/pos_shell_views.h"
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 
 namespace venquil {
 

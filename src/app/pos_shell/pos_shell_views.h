@@ -5,10 +5,10 @@
 // print management rows and the receipt lookup of a return. All are plain immutable values; the controller
 // fills them from the stores and replaces them whole.
 
-#include "app/pos_shell/pos_shell_dependencies.h" // PosTableSectionView
+#include "app/pos_shell/session/pos_shell_dependencies.h" // PosTableSectionView
+#include "core/domain/catalogue/pos_product_grid_entry.h"
 #include "core/domain/enum_names.h"
-#include "core/domain/pos_product_grid_entry.h"
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/sale_entries.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "app/pos_shell/receipt_line_consolidation.h"
 
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/sales/tax_amount_math.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "app/reporting/locatie_overzicht_bron.h"
 
 #include "app/network/hub_network_runtime_notifier.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/use_cases/reports/locatie_z_payload.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/hub/venquil_hub_server.h"

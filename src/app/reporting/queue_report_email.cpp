@@ -4,8 +4,8 @@
 #include "core/domain/journal_entries.h"
 #include "core/email/email_delivery_journal.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/email_delivery_journal_repository.h"
-#include "core/repositories/report_journal_repository.h"
+#include "core/repositories/journals/email_delivery_journal_repository.h"
+#include "core/repositories/journals/report_journal_repository.h"
 #include "services/email/api_core_email_delivery_provider.h"
 
 #include <QCoroFuture>

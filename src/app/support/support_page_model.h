@@ -4,7 +4,7 @@
 // through the register's `SupportModule`, and offers the page's actions. Every rule and text of the page is
 // here or in support_page_rules; the QML lays it out.
 
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/support/support_diagnostics.h"
 #include "core/use_cases/fiscal/fiscal_chain_check.h"
 

@@ -5,7 +5,7 @@
 // "success", "warning", "danger", "info" and "neutral".
 
 #include "core/network/diagnostics/network_diagnostics.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/support/support_diagnostics.h"
 #include "core/use_cases/fiscal/fiscal_chain_check.h"
 

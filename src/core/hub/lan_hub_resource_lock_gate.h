@@ -5,8 +5,8 @@
 // through the hub client. A refused claim comes back as a ValidationIssue, never as an exception.
 
 #include "core/use_cases/network/venquil_network_settings.h"
-#include "core/use_cases/sales/hub_resource_lock_gate.h"
-#include "core/use_cases/sales/parked_order_hub_ports.h"
+#include "core/use_cases/sales/parked/parked_order_hub_ports.h"
+#include "core/use_cases/sales/tables/hub_resource_lock_gate.h"
 
 #include <QString>
 

@@ -4,10 +4,10 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
-#include "core/use_cases/sales/parked_order_payload.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
+#include "core/use_cases/sales/parked/parked_order_payload.h"
 
 #include <cmath>
 #include <map>

@@ -6,7 +6,7 @@
 // `TafelOvernameCodec` packs the full order into the snapshot and unpacks a received one. Ids travel
 // unchanged. Synchronous; `pakUit` runs inside a register-database job.
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/runtime/clock.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
 #include "core/masterdata/masterdata_change_event_codec.h"
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 

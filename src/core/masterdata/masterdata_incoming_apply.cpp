@@ -6,8 +6,8 @@
 #include "core/hub/hub_state_records.h"
 #include "core/masterdata/masterdata_apply_registry.h"
 #include "core/masterdata/masterdata_change_event_codec.h"
-#include "core/repositories/masterdata_changelog_repository.h"
-#include "core/repositories/masterdata_conflict_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_conflict_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 

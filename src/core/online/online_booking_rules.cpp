@@ -1,9 +1,9 @@
 #include "core/online/online_booking_rules.h"
 
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/use_cases/printing/receipt_thermal_text_layout_helpers.h"
-#include "core/use_cases/sales/linked_retour_command.h"
-#include "core/use_cases/sales/linked_retour_line_rules.h"
+#include "core/use_cases/sales/returns/linked_retour_command.h"
+#include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 
 namespace venquil {
 

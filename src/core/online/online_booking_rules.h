@@ -3,7 +3,7 @@
 // The rules behind turning an accepted online order into kitchen lines and, when the customer prepaid,
 // a finalized sale; and behind booking back a cancelled order. No database or network access.
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/online/online_order_records.h"
 
 #include <QDateTime>

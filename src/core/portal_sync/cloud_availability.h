@@ -3,7 +3,7 @@
 // Stock deviations (low, sold out) between a register and the portal: the item a push sends and the rows
 // a pull reads.
 
-#include "core/domain/product_availability.h"
+#include "core/domain/catalogue/product_availability.h"
 #include "core/json/qt_json.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 
 namespace venquil {
 

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/json/peer_json.h"
-#include "core/use_cases/sales/product_price_resolver.h"
+#include "core/use_cases/sales/orders/product_price_resolver.h"
 
 #include <cmath>
 #include <limits>

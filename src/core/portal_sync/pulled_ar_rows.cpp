@@ -1,11 +1,11 @@
 #include "core/portal_sync/pulled_ar_rows.h"
 
 #include "core/database/app_database.h"
-#include "core/domain/invoice_entries.h"
+#include "core/domain/money/invoice_entries.h"
 #include "core/portal_sync/cloud_row_values.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/invoice_payment_repository.h"
-#include "core/repositories/invoice_repository.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/invoice_payment_repository.h"
+#include "core/repositories/money/invoice_repository.h"
 
 #include <exception>
 

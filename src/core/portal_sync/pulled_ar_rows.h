@@ -3,7 +3,7 @@
 // The accounts receivable the portal hands back: its customers (snake-case rows) and the status and paid
 // amount of invoices, stored into the register database. Synchronous; call inside a database job.
 
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/json/qt_json.h"
 
 #include <QDateTime>

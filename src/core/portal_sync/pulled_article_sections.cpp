@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
 #include "core/database/schema/menu_reference_tables.h"
-#include "core/domain/artikel_inhoud.h"
+#include "core/domain/catalogue/artikel_inhoud.h"
 #include "core/portal_sync/pulled_floor_sections.h"
 #include "core/portal_sync/pulled_section_writing.h"
 

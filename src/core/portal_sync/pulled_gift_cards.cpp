@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/portal_sync/cloud_row_values.h"
-#include "core/repositories/gift_card_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
 
 #include <exception>
 

@@ -3,7 +3,7 @@
 // Gift cards between this register and the portal: the card object both directions use, the marking of
 // an accepted push and the storing of a pulled list. Synchronous; call inside a database job.
 
-#include "core/domain/gift_card_entry.h"
+#include "core/domain/sales/gift_card_entry.h"
 #include "core/json/qt_json.h"
 
 #include <QDateTime>

@@ -2,9 +2,9 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/menu_prompt_tables.h"
-#include "core/domain/kanaal_prijs.h"
+#include "core/domain/catalogue/kanaal_prijs.h"
 #include "core/portal_sync/pulled_section_writing.h"
-#include "core/repositories/product_prompt_link_repository.h"
+#include "core/repositories/catalogue/product_prompt_link_repository.h"
 
 #include <nlohmann/json.hpp>
 

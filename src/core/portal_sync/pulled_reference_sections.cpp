@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/menu_reference_tables.h"
 #include "core/database/schema/menu_screen_tables.h"
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 #include "core/portal_sync/pulled_section_writing.h"
 
 #include <nlohmann/json.hpp>

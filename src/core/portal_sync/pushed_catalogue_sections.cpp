@@ -5,7 +5,7 @@
 #include "core/database/schema/menu_prompt_tables.h"
 #include "core/database/schema/menu_reference_tables.h"
 #include "core/database/schema/menu_screen_tables.h"
-#include "core/domain/kanaal_prijs.h"
+#include "core/domain/catalogue/kanaal_prijs.h"
 #include "core/portal_sync/pushed_reference_sections.h"
 #include "core/printing/printer_role_keys.h"
 

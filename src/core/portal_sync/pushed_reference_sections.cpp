@@ -7,7 +7,7 @@
 #include "core/database/schema/users_tables.h"
 #include "core/json/peer_json.h"
 #include "core/printing/printer_role_keys.h"
-#include "core/repositories/local_receipt_config_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
 
 #include <nlohmann/json.hpp>
 

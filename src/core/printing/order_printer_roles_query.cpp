@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/printing/printer_role_keys.h"
-#include "core/repositories/product_print_routing_repository.h"
+#include "core/repositories/printing/product_print_routing_repository.h"
 
 #include <QSet>
 

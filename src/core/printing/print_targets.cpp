@@ -3,8 +3,8 @@
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/printing/network_printer_routing.h"
-#include "core/repositories/print_routing_settings_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 
 namespace venquil {
 

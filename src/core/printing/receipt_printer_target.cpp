@@ -2,7 +2,7 @@
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/printing/network_printer_routing.h"
-#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 
 #include <exception>
 

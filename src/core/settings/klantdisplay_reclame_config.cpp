@@ -2,7 +2,7 @@
 
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/local_pos_role_repository.h"
+#include "core/repositories/device/local_pos_role_repository.h"
 #include "core/settings/builtin_roles.h"
 #include "core/settings/venquil_settings_sources.h"
 

@@ -1,7 +1,7 @@
 #include "core/settings/sign_in_throttle_store.h"
 
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 
 namespace venquil {
 

@@ -2,12 +2,12 @@
 
 #include "core/database/app_database.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/allergen_repository.h"
-#include "core/repositories/product_availability_repository.h"
-#include "core/repositories/product_price_repository.h"
+#include "core/repositories/catalogue/allergen_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
+#include "core/repositories/catalogue/product_price_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
-#include "core/use_cases/sales/product_price_resolver.h"
+#include "core/use_cases/sales/orders/product_price_resolver.h"
 
 #include <QCryptographicHash>
 #include <QSet>

@@ -3,7 +3,7 @@
 // Remote-support hosts of a device: the host envelope a technician pastes as JSON, its validation and
 // normalisation, and the compact envelope that is stored after an accepted import. Pure.
 
-#include "core/repositories/support_module_preferences_repository.h"
+#include "core/repositories/device/support_module_preferences_repository.h"
 
 #include <QString>
 #include <QStringList>

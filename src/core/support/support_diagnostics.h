@@ -5,7 +5,7 @@
 // diagnostics export. Pure; the probes themselves run in services/support.
 
 #include "core/json/qt_json.h"
-#include "core/repositories/support_module_preferences_repository.h"
+#include "core/repositories/device/support_module_preferences_repository.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/masterdata/commands/masterdata_reference_commands.h"
-#include "core/repositories/payment_method_repository.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
 #include "services/masterdata/masterdata_command_runner.h"
 #include "services/runtime/task_outcome.h"
 

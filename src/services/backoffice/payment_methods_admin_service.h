@@ -6,7 +6,7 @@
 // checkout button: the others lose it after the main command succeeded.
 
 #include "core/commands/command_metadata.h"
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 

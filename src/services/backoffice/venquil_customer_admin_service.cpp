@@ -3,7 +3,7 @@
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/customer_repository.h"
+#include "core/repositories/money/customer_repository.h"
 #include "core/use_cases/customers/customer_ar_json.h"
 #include "core/use_cases/customers/customer_foundation_commands.h"
 #include "core/use_cases/customers/customer_snapshot.h"

@@ -8,7 +8,7 @@
 // Runs on the event loop; the service must outlive the tasks it returns.
 
 #include "core/commands/command_result.h"
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/use_cases/customers/customer_admin_records.h"
 #include "services/backoffice/backoffice_access.h"
 

@@ -10,10 +10,10 @@
 // service must outlive the tasks it returns.
 
 #include "core/commands/command_result.h"
-#include "core/domain/customer_entry.h"
-#include "core/domain/invoice_entries.h"
-#include "core/domain/invoice_payment_math.h"
-#include "core/repositories/cash_drawer_ledger_repository.h"
+#include "core/domain/money/invoice_entries.h"
+#include "core/domain/money/invoice_payment_math.h"
+#include "core/domain/sales/customer_entry.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "services/backoffice/backoffice_access.h"
 
 #include <QCoroTask>

@@ -8,7 +8,7 @@
 // the row as it is then stored, by the next portal cycle. One shared instance exists when a customer API
 // base address is configured. Runs on the event loop.
 
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/json/qt_json.h"
 #include "services/customer_api/customer_api_client.h"
 

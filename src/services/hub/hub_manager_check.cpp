@@ -2,8 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/local_user_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/local_user_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/local_role_permission_resolver.h"
 #include "core/settings/sign_in_throttle_store.h"
 #include "core/settings/venquil_settings_enums.h"

@@ -3,7 +3,7 @@
 // cards, online orders, invoices and the location overview. Every input is checked before anything
 // changes; an operation the register has not set up answers "hub_niet_gereed".
 
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "services/hub/hub_masterdata_events.h"
 #include "services/hub/hub_route_context.h"
 #include "services/hub/hub_route_groups.h"

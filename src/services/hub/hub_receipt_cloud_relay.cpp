@@ -6,7 +6,7 @@
 #include "core/hub/hub_state_store.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/runtime/clock.h"
 #include "services/hub/hub_sale_receipt_ingest_mapper.h"
 #include "services/runtime/task_outcome.h"

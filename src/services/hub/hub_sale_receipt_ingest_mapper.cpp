@@ -1,6 +1,6 @@
 #include "services/hub/hub_sale_receipt_ingest_mapper.h"
 
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/sales/tax_amount_math.h"
 #include "core/json/qt_json.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "core/hub/hub_location_context.h"
 #include "core/hub/hub_session_records.h"
 #include "core/hub/network_operator_messages.h"
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "services/hub/hub_manager_check.h"
 #include "services/hub/hub_masterdata_events.h"
 #include "services/hub/venquil_hub_server.h"

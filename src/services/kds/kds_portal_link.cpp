@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/kitchen_repository.h"
+#include "core/repositories/orders/kitchen_repository.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/runtime/task_outcome.h"
 

@@ -4,7 +4,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/kitchen/kitchen_json.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/kitchen_repository.h"
+#include "core/repositories/orders/kitchen_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/services/kitchen/display/kds_portal_payloads.h"

@@ -6,7 +6,7 @@
 #include "core/masterdata/masterdata_change_event_codec.h"
 #include "core/masterdata/masterdata_incoming_apply.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"

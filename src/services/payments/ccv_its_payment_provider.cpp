@@ -2,8 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/printing/print_document_types.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "core/use_cases/printing/ccv_its_terminal_receipt_renderer.h"
 #include "services/printing/local_tcp_print_adapter.h"
 #include "services/runtime/task_future.h"

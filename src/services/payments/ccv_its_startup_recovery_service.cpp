@@ -1,8 +1,8 @@
 #include "services/payments/ccv_its_startup_recovery_service.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 #include "services/payments/payment_execution_service.h"
 #include "services/runtime/task_outcome.h"
 

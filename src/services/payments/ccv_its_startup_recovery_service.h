@@ -5,7 +5,7 @@
 // and recorded when that result is its own; otherwise it goes to reconciliation, where an operator decides.
 
 #include "core/commands/command_metadata.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "services/payments/opi_client.h"

@@ -1,7 +1,7 @@
 #include "services/payments/msp_app2app_payment_provider.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "services/runtime/task_future.h"
 #include "services/runtime/task_outcome.h"
 

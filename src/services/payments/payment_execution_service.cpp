@@ -5,7 +5,7 @@
 #include "core/commands/runtime_transaction_repository.h"
 #include "core/database/app_database.h"
 #include "core/integrations/payments/payment_provider_registry.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 #include "core/use_cases/payments/payment_attempt_commands.h"
 #include "services/runtime/task_outcome.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/commands/command_metadata.h"
 #include "core/commands/command_result.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/integrations/payments/payment_provider.h"
 #include "core/runtime/id_source.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "services/payments/cloud_payment_reference.h"
 #include "services/runtime/task_future.h"
 #include "services/runtime/task_outcome.h"

@@ -4,8 +4,8 @@
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/klantdisplay_reclame_config.h"
 #include "platform/documents_folder.h"
 #include "services/portal_sync/portal_image_download.h"

@@ -5,8 +5,8 @@
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/runtime/task_outcome.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/network/lan_addresses.h"
-#include "core/repositories/gift_card_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/runtime/task_future.h"
 #include "services/runtime/task_outcome.h"

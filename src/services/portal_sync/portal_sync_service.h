@@ -8,7 +8,7 @@
 // portal allows pushes. Runs on the event loop; built only when a customer API address is configured, and
 // then for the whole process.
 
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/json/qt_json.h"
 #include "core/portal_sync/location_settings_rules.h"
 #include "core/portal_sync/price_level_link.h"

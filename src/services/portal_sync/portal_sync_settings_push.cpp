@@ -4,7 +4,7 @@
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/portal_sync/portal_sync_settings_reporter.h"
 #include "services/runtime/task_outcome.h"

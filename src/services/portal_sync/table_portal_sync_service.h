@@ -6,7 +6,7 @@
 // already. A push the portal does not accept puts "tables" into the portal sync's pending set, so the next
 // cycle sends the whole section. Runs on the event loop.
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "services/portal_sync/portal_direct_requests.h"
 
 #include <QCoroTask>

@@ -4,8 +4,8 @@
 #include "core/printing/network_printer_routing.h"
 #include "core/printing/print_targets.h"
 #include "core/printing/printer_role_keys.h"
-#include "core/repositories/print_routing_settings_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "services/printing/print_adapter.h"
 
 #include <QCoroFuture>

@@ -4,9 +4,9 @@
 #include "core/database/app_database.h"
 #include "core/printing/network_printer_routing.h"
 #include "core/printing/print_document_types.h"
-#include "core/repositories/pos_local_kv_repository.h"
-#include "core/repositories/print_routing_settings_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "core/use_cases/printing/printer_setup_command.h"
 #include "services/printing/internal_printer_print_adapter.h"
 

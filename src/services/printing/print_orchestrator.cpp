@@ -4,9 +4,9 @@
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/printing/print_document_types.h"
-#include "core/repositories/print_document_enqueue.h"
-#include "core/repositories/print_document_repository.h"
-#include "core/repositories/print_journal_repository.h"
+#include "core/repositories/printing/print_document_enqueue.h"
+#include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>

@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/printing/print_document_types.h"
-#include "core/repositories/print_journal_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
 #include "services/printing/print_orchestrator.h"
 #include "services/runtime/task_outcome.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/printing/print_document_types.h"
-#include "core/repositories/print_document_repository.h"
-#include "core/repositories/print_journal_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>

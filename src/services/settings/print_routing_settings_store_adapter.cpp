@@ -1,6 +1,6 @@
 #include "services/settings/print_routing_settings_store_adapter.h"
 
-#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 
 namespace venquil {
 

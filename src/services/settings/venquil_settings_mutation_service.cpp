@@ -1,9 +1,9 @@
 #include "services/settings/venquil_settings_mutation_service.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
-#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 
 #include <QCoroFuture>
 

@@ -8,7 +8,7 @@
 // The outbox figures go to the diagnostics receiver after every batch and at the end of each run. Runs on
 // the event loop and reaches the database through jobs. Nothing of a failed request is thrown.
 
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "app/boot/venquil_bootstrap.h"
-#include "app/pos_shell/location_info.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/location_info.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "boot_fakes.h"
 #include "core/database/app_database.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/temp_database.h"
 

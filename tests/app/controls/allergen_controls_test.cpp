@@ -5,9 +5,9 @@
 #include "app/controls/allergen_indicator.h"
 #include "app/controls/allergen_views.h"
 #include "app/pos_shell/pos_shell_controller_fixture.h"
-#include "core/domain/customer_entry.h"
-#include "core/repositories/allergen_repository.h"
-#include "core/repositories/customer_repository.h"
+#include "core/domain/sales/customer_entry.h"
+#include "core/repositories/catalogue/allergen_repository.h"
+#include "core/repositories/money/customer_repository.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 

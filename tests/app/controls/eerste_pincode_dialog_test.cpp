@@ -1,7 +1,7 @@
 // The first-PIN dialog's steps, limits and keys, with a save callback that answers like the first-start
 // caller does.
 
-#include "app/controls/eerste_pincode_dialog.h"
+#include "app/controls/login/eerste_pincode_dialog.h"
 
 #include <QCoroTask>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "app/controls/gift_card_code_field.h"
+#include "app/controls/input/gift_card_code_field.h"
 
 #include "support/qml_screen_harness.h"
 

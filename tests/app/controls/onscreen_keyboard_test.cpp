@@ -1,4 +1,4 @@
-#include "app/controls/onscreen_keyboard.h"
+#include "app/controls/input/onscreen_keyboard.h"
 
 #include "support/qml_screen_harness.h"
 

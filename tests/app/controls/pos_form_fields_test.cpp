@@ -1,5 +1,5 @@
-#include "app/controls/pos_form_fields.h"
-#include "app/controls/pos_form_text_controller.h"
+#include "app/controls/input/pos_form_fields.h"
+#include "app/controls/input/pos_form_text_controller.h"
 
 #include "support/qml_screen_harness.h"
 

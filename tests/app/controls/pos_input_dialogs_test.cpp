@@ -1,6 +1,6 @@
-#include "app/controls/pos_input_dialog_keypad_model.h"
-#include "app/controls/pos_input_dialog_text_model.h"
-#include "app/controls/pos_input_dialogs.h"
+#include "app/controls/input/pos_input_dialog_keypad_model.h"
+#include "app/controls/input/pos_input_dialog_text_model.h"
+#include "app/controls/input/pos_input_dialogs.h"
 
 #include "support/qml_screen_harness.h"
 

@@ -2,8 +2,8 @@
 // sign-in by tile, PIN, code alone and first PIN, the service's refusals, and the real screen driven
 // through its keypad.
 
-#include "app/controls/eerste_pincode_dialog.h"
-#include "app/controls/pos_login_gate.h"
+#include "app/controls/login/eerste_pincode_dialog.h"
+#include "app/controls/login/pos_login_gate.h"
 #include "app/pos_shell/auth_test_support.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"

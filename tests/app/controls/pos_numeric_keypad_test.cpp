@@ -1,4 +1,4 @@
-#include "app/controls/pos_numeric_keypad.h"
+#include "app/controls/input/pos_numeric_keypad.h"
 
 #include "support/qml_screen_harness.h"
 

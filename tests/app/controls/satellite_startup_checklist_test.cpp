@@ -1,7 +1,7 @@
 // The start-up checklist of an extra register: when it shows, its rows and their marks in each phase, and
 // the overlay over the process's LAN values with its footer buttons.
 
-#include "app/controls/satellite_startup_checklist.h"
+#include "app/controls/login/satellite_startup_checklist.h"
 #include "app/network/venquil_network_providers.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"

@@ -3,7 +3,7 @@
 
 #include "app/controls/service_mode_selector.h"
 #include "app/pos_shell/pos_shell_controller_fixture.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 

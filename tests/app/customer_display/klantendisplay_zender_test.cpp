@@ -1,7 +1,7 @@
 #include "app/customer_display/klantendisplay_zender.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/allergen_repository.h"
+#include "core/repositories/catalogue/allergen_repository.h"
 #include "support/loopback_wait.h"
 #include "support/qstring_print.h"
 #include "support/sales_fixtures.h"

@@ -3,10 +3,10 @@
 // (not with the sound off), the theme switch is kept for the location, the settings button opens the
 // settings sheet, and closing ends the page's subscriptions while the service runs on.
 
-#include "app/kds/kds_settings_sheet_model.h"
 #include "app/kds/kds_ticket_grid_model.h"
+#include "app/kds/settings/kds_settings_sheet_model.h"
 #include "core/hub/hub_state_records.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/services/kitchen/intake/venquil_ticket_mapper.h"
 #include "core/services/kitchen/kds_screen_controller.h"
 #include "core/services/kitchen/kitchen_engine.h"

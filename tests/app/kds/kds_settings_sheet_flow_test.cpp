@@ -3,11 +3,11 @@
 // listener or restarts the service for a role change, the TouchPoint fetch against a loopback till, the
 // idle photo, and the way back to the till mode. The screen tests open the real sheet from the header.
 
-#include "app/controls/pos_input_dialog_text_model.h"
-#include "app/kds/kds_settings_photo_picker.h"
-#include "app/kds/kds_settings_sheet_model.h"
+#include "app/controls/input/pos_input_dialog_text_model.h"
+#include "app/kds/settings/kds_settings_photo_picker.h"
+#include "app/kds/settings/kds_settings_sheet_model.h"
 #include "core/database/sql/connection.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/services/kitchen/kds_screen_controller.h"
 #include "core/services/kitchen/kitchen_engine.h"
 #include "kds_page_rig.h"

@@ -1,7 +1,7 @@
 // The rules of the kitchen display's settings sheet: the working copy a sheet opens with, the choices and
 // hints it draws, the TouchPoint status texts, and what Save stores, restarts and applies.
 
-#include "app/kds/kds_settings_sheet_rules.h"
+#include "app/kds/settings/kds_settings_sheet_rules.h"
 #include "support/qstring_print.h"
 
 #include <QTimeZone>

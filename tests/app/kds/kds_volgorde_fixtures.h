@@ -3,7 +3,7 @@
 // What the order and colour dialog's tests store on a kitchen display device: the registers' print
 // categories, which the dialog lists as groups.
 
-#include "core/repositories/print_category_repository.h"
+#include "core/repositories/printing/print_category_repository.h"
 #include "kds_page_rig.h"
 
 namespace venquil::kds_volgorde_fixtures {

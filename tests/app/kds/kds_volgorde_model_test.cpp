@@ -3,7 +3,7 @@
 // picker and the name input answered by the test, the read-only portal mode, a store that fails, and a
 // scope switch while a store runs.
 
-#include "app/kds/kds_volgorde_kleuren_model.h"
+#include "app/kds/settings/kds_volgorde_kleuren_model.h"
 #include "kds_page_rig.h"
 #include "kds_volgorde_fixtures.h"
 #include "support/qstring_print.h"

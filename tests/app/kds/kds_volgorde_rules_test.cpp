@@ -1,7 +1,7 @@
 // The order and colour dialog's pure rules: row labels, the dot and subtitle of a row, moving a row, where
 // a dragged row lands, the source line and the scope a device opens with.
 
-#include "app/kds/kds_volgorde_kleuren_model.h"
+#include "app/kds/settings/kds_volgorde_kleuren_model.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // portal's read-only mode without buttons.
 
 #include "app/controls/venquil_dialog_host.h"
-#include "app/kds/kds_volgorde_kleuren_dialog.h"
-#include "app/kds/kds_volgorde_kleuren_model.h"
+#include "app/kds/settings/kds_volgorde_kleuren_dialog.h"
+#include "app/kds/settings/kds_volgorde_kleuren_model.h"
 #include "kds_page_rig.h"
 #include "kds_volgorde_fixtures.h"
 #include "support/qstring_print.h"

@@ -3,7 +3,7 @@
 // editing rules, deleting, the TouchPoint course picker, the suggestion chips, dismissed pickers, a closed
 // dialog, a failed write and the portal's read-only mode.
 
-#include "app/kds/kds_werkplekken_model.h"
+#include "app/kds/settings/kds_werkplekken_model.h"
 #include "core/database/sql/connection.h"
 #include "kds_page_rig.h"
 #include "support/qstring_print.h"

@@ -2,7 +2,7 @@
 // course and TouchPoint mode, the next rule position, and what the scope, station, course and suggestion
 // pickers offer.
 
-#include "app/kds/kds_werkplekken_model.h"
+#include "app/kds/settings/kds_werkplekken_model.h"
 #include "kds_test_orders.h"
 #include "support/qstring_print.h"
 

@@ -2,7 +2,7 @@
 // display service: the lists drawn from the stored stations and rules, a station added through the shared
 // text input and the real colour picker, and deleted again; closing completes the dialog's step.
 
-#include "app/kds/kds_werkplekken_dialog.h"
+#include "app/kds/settings/kds_werkplekken_dialog.h"
 #include "kds_page_rig.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"

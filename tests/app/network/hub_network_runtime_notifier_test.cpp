@@ -4,13 +4,13 @@
 
 #include "app/network/lan_register_fixture.h"
 
-#include "app/pos_shell/pos_shell_session_ports.h"
-#include "core/domain/tax_rate_entry.h"
+#include "app/pos_shell/session/pos_shell_session_ports.h"
+#include "core/domain/catalogue/tax_rate_entry.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
-#include "core/repositories/masterdata_changelog_repository.h"
-#include "core/repositories/tax_rate_repository.h"
+#include "core/repositories/catalogue/tax_rate_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"

@@ -17,7 +17,7 @@
 #include "core/masterdata/snapshots/catalogue_snapshots.h"
 #include "core/network/join/satellite_join_state.h"
 #include "core/network/ui/hub_network_status_banner.h"
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/network/setup/network_setup_service.h"
 

@@ -5,8 +5,8 @@
 
 #include "app/network/lan_e2e_fixture.h"
 
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "support/fake_customer_api.h"
 #include "support/qstring_print.h"

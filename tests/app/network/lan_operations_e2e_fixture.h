@@ -10,7 +10,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/sync/sync_event_outbox_processor.h"
 

@@ -7,9 +7,9 @@
 #include "app/network/lan_register_fixture.h"
 #include "app/network/masterdata_parity_health_notifier.h"
 #include "app/network/masterdata_wiring.h"
-#include "core/domain/tax_rate_entry.h"
-#include "core/repositories/masterdata_changelog_repository.h"
-#include "core/repositories/tax_rate_repository.h"
+#include "core/domain/catalogue/tax_rate_entry.h"
+#include "core/repositories/catalogue/tax_rate_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 
 #include "core/masterdata/parity/masterdata_parity_diagnostics.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"

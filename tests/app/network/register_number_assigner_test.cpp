@@ -4,7 +4,7 @@
 #include "app/network/register_number_assigner.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

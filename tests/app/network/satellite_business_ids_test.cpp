@@ -4,8 +4,8 @@
 
 #include "app/network/lan_register_fixture.h"
 
-#include "core/repositories/fiscal_journal_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/repositories/journals/fiscal_journal_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "support/hub_test_server.h"

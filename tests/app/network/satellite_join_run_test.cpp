@@ -1,6 +1,6 @@
 #include "app/network/satellite_join_run.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
 #include "core/database/schema/users_tables.h"
@@ -10,7 +10,7 @@
 #include "core/masterdata/snapshots/catalogue_snapshots.h"
 #include "core/masterdata/snapshots/user_snapshots.h"
 #include "core/network/join/satellite_join_state.h"
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "services/masterdata/masterdata_reconnect_resync_service.h"
 #include "services/masterdata_distribution/masterdata_satellite_fixture.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"

@@ -3,12 +3,12 @@
 
 #include "app/network/satellite_stock_takeover.h"
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/printing/print_event_publisher.h"

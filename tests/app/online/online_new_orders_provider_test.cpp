@@ -4,9 +4,9 @@
 #include "app/online/online_new_orders_provider.h"
 
 #include "app/online/online_wachter_melding_provider.h"
-#include "app/pos_shell/create_pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/settings/venquil_settings_sources.h"
 #include "services/online/online_orders_service.h"
 #include "services/printing/print_event_publisher.h"

@@ -3,12 +3,12 @@
 // A register with the example data, a configured support code and the sign-in services over it, for the
 // sign-in and support-code tests.
 
-#include "app/pos_shell/hub_session_login.h"
-#include "app/pos_shell/pos_auth_service.h"
-#include "app/pos_shell/support_owner_admin_service.h"
+#include "app/pos_shell/session/hub_session_login.h"
+#include "app/pos_shell/session/pos_auth_service.h"
+#include "app/pos_shell/session/support_owner_admin_service.h"
 #include "core/database/app_database.h"
-#include "core/repositories/local_user_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/local_user_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/support_code_setting.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
 #include "services/runtime/task_outcome.h"

@@ -4,10 +4,10 @@
 #include "app/pos_shell/line_edit_rules.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/receipt_line_consolidation.h"
-#include "core/domain/order_entries.h"
-#include "core/domain/product_price_entry.h"
-#include "core/use_cases/sales/attached_line_commands.h"
-#include "core/use_cases/sales/product_price_resolver.h"
+#include "core/domain/catalogue/product_price_entry.h"
+#include "core/domain/sales/order_entries.h"
+#include "core/use_cases/sales/orders/attached_line_commands.h"
+#include "core/use_cases/sales/orders/product_price_resolver.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>

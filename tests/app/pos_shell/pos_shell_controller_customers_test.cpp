@@ -3,10 +3,10 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 
-#include "core/domain/customer_entry.h"
-#include "core/domain/invoice_entries.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/invoice_repository.h"
+#include "core/domain/money/invoice_entries.h"
+#include "core/domain/sales/customer_entry.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/invoice_repository.h"
 #include "pos_shell_controller_fixture.h"
 #include "support/qstring_print.h"
 

@@ -3,12 +3,12 @@
 // A sales session controller over a register filled with the example shop, signed in as the manager, with
 // the real dependency holder. Shared by the controller's test files.
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"

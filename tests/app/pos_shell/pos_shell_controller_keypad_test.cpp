@@ -2,7 +2,7 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "pos_shell_controller_fixture.h"
 #include "support/qstring_print.h"
 

@@ -3,11 +3,11 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 
-#include "core/domain/customer_entry.h"
-#include "core/domain/order_entries.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/domain/sales/customer_entry.h"
+#include "core/domain/sales/order_entries.h"
+#include "core/repositories/catalogue/product_repository.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 #include "pos_shell_controller_fixture.h"
 #include "support/qstring_print.h"
 

@@ -1,6 +1,6 @@
-#include "../sales/pos_customisation_test_catalogue.h"
-#include "app/sales/pos_customisation_rules.h"
-#include "core/use_cases/sales/product_customization_query.h"
+#include "app/sales/products/pos_customisation_rules.h"
+#include "app/sales/products/pos_customisation_test_catalogue.h"
+#include "core/use_cases/sales/orders/product_customization_query.h"
 #include "pos_shell_controller_fixture.h"
 
 using namespace venquil;

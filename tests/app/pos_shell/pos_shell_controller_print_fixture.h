@@ -4,10 +4,10 @@
 // way into the receipt steps that a finished sale would otherwise set up. Shared by the receipt, print and
 // table bill tests.
 
-#include "core/repositories/print_document_enqueue.h"
-#include "core/repositories/print_document_repository.h"
-#include "core/repositories/print_journal_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/printing/print_document_enqueue.h"
+#include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "pos_shell_controller_fixture.h"
 #include "support/fake_escpos_printer.h"
 

@@ -2,7 +2,7 @@
 // that fail with the printer's label, journal entries, the print buffer, test pages and the order-ticket
 // policy of the stored routing.
 
-#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 #include "pos_shell_controller_print_fixture.h"
 #include "support/fake_printer_spooler.h"
 #include "support/qstring_print.h"

@@ -2,7 +2,7 @@
 // the derived properties of the view records.
 
 #include "app/pos_shell/pos_shell_state.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>

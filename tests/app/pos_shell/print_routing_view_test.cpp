@@ -6,7 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/json/qt_json.h"
 #include "core/printing/order_ticket_service.h"
-#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/use_cases/printing/print_management_query.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"

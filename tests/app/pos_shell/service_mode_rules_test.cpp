@@ -3,7 +3,7 @@
 
 #include "app/pos_shell/service_mode_rules.h"
 #include "core/database/app_database.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"
 

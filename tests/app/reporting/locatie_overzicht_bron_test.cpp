@@ -3,8 +3,8 @@
 
 #include "app/reporting/locatie_overzicht_bron.h"
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/fake_customer_api.h"
 #include "support/qstring_print.h"

@@ -4,13 +4,13 @@
 // printer on loopback.
 
 #include "app/network/main_register_hub_wiring.h"
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/reporting/location_closeout_z_coordinator.h"
 #include "core/database/app_database.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/fake_escpos_printer.h"

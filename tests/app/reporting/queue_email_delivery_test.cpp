@@ -3,12 +3,12 @@
 // failures before any row is written.
 
 #include "app/pos_shell/pos_shell_error_text.h"
-#include "app/pos_shell/queue_email_receipt.h"
+#include "app/pos_shell/receipts/queue_email_receipt.h"
 #include "app/reporting/queue_report_email.h"
 #include "core/domain/print_entries.h"
 #include "core/email/email_delivery_journal.h"
-#include "core/repositories/print_document_repository.h"
-#include "core/repositories/report_journal_repository.h"
+#include "core/repositories/journals/report_journal_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
 #include "services/email/api_core_email_delivery_provider.h"
 #include "services/runtime/task_outcome.h"
 #include "support/fake_customer_api.h"

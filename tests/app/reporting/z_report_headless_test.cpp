@@ -6,11 +6,11 @@
 
 #include "app/network/main_register_hub_wiring.h"
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/printing/report_print_outcome_watcher.h"

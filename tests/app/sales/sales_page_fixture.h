@@ -5,12 +5,12 @@
 // that session. `signIn()` signs the example shop's manager in with PIN 1111. Screen tests load the page (or
 // a part of it) with `page` as the initial property.
 
-#include "app/pos_shell/create_pos_shell_dependencies.h"
-#include "app/pos_shell/pos_auth_service.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
-#include "app/sales/pos_shell_page_state.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_auth_service.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
+#include "app/sales/page/pos_shell_page_state.h"
 #include "core/database/app_database.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
 #include "services/printing/print_event_publisher.h"

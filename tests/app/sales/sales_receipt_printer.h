@@ -4,8 +4,8 @@
 // that print receipts and bills.
 
 #include "core/printing/network_printer_routing.h"
-#include "core/repositories/print_routing_settings_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "support/fake_escpos_printer.h"
 #include "support/temp_database.h"
 

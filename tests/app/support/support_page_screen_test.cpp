@@ -6,7 +6,7 @@
 #include "app/sales/sales_page_fixture.h"
 #include "app/support/support_page_model.h"
 #include "core/database/app_database.h"
-#include "core/repositories/support_module_preferences_repository.h"
+#include "core/repositories/device/support_module_preferences_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "services/support/support_module.h"
 #include "support/qml_screen_harness.h"

@@ -5,7 +5,7 @@
 #include "app/sales/sales_page_fixture.h"
 #include "app/support/update_flow.h"
 #include "core/database/app_database.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "services/support/support_module.h"
 #include "support/fake_update_server.h"
 #include "support/qml_screen_harness.h"

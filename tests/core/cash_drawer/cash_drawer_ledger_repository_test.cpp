@@ -1,7 +1,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/cash_drawer_tables.h"
 #include "core/database/sql/sql_error.h"
-#include "core/repositories/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "support/temp_database.h"

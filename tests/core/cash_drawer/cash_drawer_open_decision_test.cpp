@@ -1,4 +1,4 @@
-#include "core/domain/payment_method_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/printing/network_printer_routing.h"
 #include "core/use_cases/cash_drawer/cash_drawer_open_decision.h"
 

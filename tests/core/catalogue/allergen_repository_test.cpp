@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
-#include "core/repositories/allergen_repository.h"
+#include "core/repositories/catalogue/allergen_repository.h"
 #include "core/runtime/clock.h"
 #include "support/temp_database.h"
 

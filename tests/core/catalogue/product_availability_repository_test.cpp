@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "support/temp_database.h"

@@ -1,7 +1,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/audit_tables.h"
-#include "core/repositories/customer_repository.h"
+#include "core/repositories/money/customer_repository.h"
 #include "core/use_cases/customers/customer_foundation_commands.h"
 #include "core/use_cases/customers/soft_delete_customer_command.h"
 #include "support/command_fixtures.h"

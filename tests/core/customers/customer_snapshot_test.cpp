@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
-#include "core/domain/invoice_entries.h"
-#include "core/repositories/customer_repository.h"
+#include "core/domain/money/invoice_entries.h"
+#include "core/repositories/money/customer_repository.h"
 #include "core/use_cases/customers/customer_ar_json.h"
 #include "core/use_cases/customers/customer_snapshot.h"
 #include "support/temp_database.h"

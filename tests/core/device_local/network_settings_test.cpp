@@ -1,6 +1,6 @@
 #include "core/audit/audit_repository.h"
 #include "core/database/schema/device_local_stores_tables.h"
-#include "core/repositories/local_network_settings_repository.h"
+#include "core/repositories/device/local_network_settings_repository.h"
 #include "core/use_cases/network/network_settings_commands.h"
 #include "support/command_fixtures.h"
 #include "support/temp_database.h"

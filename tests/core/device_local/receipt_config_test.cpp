@@ -1,5 +1,5 @@
 #include "core/database/schema/device_local_stores_tables.h"
-#include "core/repositories/local_receipt_config_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
 #include "support/temp_database.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "core/database/schema/device_local_stores_tables.h"
-#include "core/repositories/support_module_preferences_repository.h"
+#include "core/repositories/device/support_module_preferences_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

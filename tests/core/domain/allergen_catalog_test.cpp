@@ -1,4 +1,4 @@
-#include "core/domain/allergen_catalog.h"
+#include "core/domain/catalogue/allergen_catalog.h"
 
 #include <gtest/gtest.h>
 

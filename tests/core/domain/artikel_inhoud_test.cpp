@@ -1,4 +1,4 @@
-#include "core/domain/artikel_inhoud.h"
+#include "core/domain/catalogue/artikel_inhoud.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/domain/bonnummer.h"
+#include "core/domain/sales/bonnummer.h"
 
 #include <gtest/gtest.h>
 

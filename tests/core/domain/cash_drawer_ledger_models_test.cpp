@@ -1,5 +1,5 @@
-#include "core/domain/cash_drawer_ledger_models.h"
-#include "core/domain/cash_drawer_management_view.h"
+#include "core/domain/money/cash_drawer_ledger_models.h"
+#include "core/domain/money/cash_drawer_management_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "core/domain/gift_card_entry.h"
+#include "core/domain/catalogue/payment_method_entry.h"
+#include "core/domain/catalogue/pos_product_grid_entry.h"
+#include "core/domain/catalogue/product_availability.h"
+#include "core/domain/catalogue/product_entry.h"
+#include "core/domain/catalogue/tax_rate_entry.h"
 #include "core/domain/masterdata_entry.h"
-#include "core/domain/payment_method_entry.h"
-#include "core/domain/pos_product_grid_entry.h"
-#include "core/domain/product_availability.h"
-#include "core/domain/product_entry.h"
-#include "core/domain/tax_rate_entry.h"
+#include "core/domain/sales/gift_card_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/domain/euro_bedragen.h"
+#include "core/domain/money/euro_bedragen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/domain/factuurgegevens.h"
+#include "core/domain/money/factuurgegevens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/domain/foundation_enums.h"
 #include "core/domain/masterdata_source.h"
+#include "core/domain/sales/foundation_enums.h"
 
 #include <gtest/gtest.h>
 

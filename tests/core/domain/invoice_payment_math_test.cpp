@@ -1,4 +1,4 @@
-#include "core/domain/invoice_payment_math.h"
+#include "core/domain/money/invoice_payment_math.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/domain/kanaal_prijs.h"
+#include "core/domain/catalogue/kanaal_prijs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/domain/online_bestelling_herkomst.h"
+#include "core/domain/sales/online_bestelling_herkomst.h"
 
 #include <gtest/gtest.h>
 

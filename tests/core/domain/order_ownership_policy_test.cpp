@@ -1,4 +1,4 @@
-#include "core/domain/order_ownership_policy.h"
+#include "core/domain/sales/order_ownership_policy.h"
 
 #include <gtest/gtest.h>
 

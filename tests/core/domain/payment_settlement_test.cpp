@@ -1,4 +1,4 @@
-#include "core/domain/payment_settlement.h"
+#include "core/domain/sales/payment_settlement.h"
 
 #include <gtest/gtest.h>
 

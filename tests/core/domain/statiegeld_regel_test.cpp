@@ -1,4 +1,4 @@
-#include "core/domain/statiegeld_regel.h"
+#include "core/domain/sales/statiegeld_regel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/sales/tax_amount_math.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
-#include "core/repositories/fiscal_journal_repository.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/fiscal_journal_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_chain.h"
 #include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/sql_error.h"
-#include "core/repositories/fiscal_journal_repository.h"
+#include "core/repositories/journals/fiscal_journal_repository.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_chain.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"

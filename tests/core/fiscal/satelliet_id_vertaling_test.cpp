@@ -3,8 +3,8 @@
 // ids into the business's.
 
 #include "core/database/app_database.h"
-#include "core/repositories/fiscal_journal_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/repositories/journals/fiscal_journal_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "support/qstring_print.h"

@@ -1,5 +1,5 @@
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/customer_repository.h"
+#include "core/repositories/money/customer_repository.h"
 #include "floor_test_support.h"
 #include "support/temp_database.h"
 

@@ -1,6 +1,6 @@
 #include "core/database/schema/floor_tables.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/floor_table_repository.h"
+#include "core/repositories/orders/floor_table_repository.h"
 #include "floor_test_support.h"
 #include "support/temp_database.h"
 

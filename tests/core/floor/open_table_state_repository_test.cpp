@@ -1,5 +1,5 @@
 #include "core/json/qt_json.h"
-#include "core/repositories/open_table_state_repository.h"
+#include "core/repositories/orders/open_table_state_repository.h"
 #include "floor_test_support.h"
 #include "support/temp_database.h"
 

@@ -1,5 +1,5 @@
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/remote_order_snapshot_repository.h"
+#include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "floor_test_support.h"
 #include "support/temp_database.h"
 

@@ -6,7 +6,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/gift_card_tables.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/gift_card_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

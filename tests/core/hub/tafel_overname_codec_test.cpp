@@ -2,9 +2,9 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/tafel_overname_codec.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"
 

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/sql_error.h"
-#include "core/repositories/invoice_payment_repository.h"
+#include "core/repositories/money/invoice_payment_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/invoice_tables.h"
 #include "core/database/sql/sql_error.h"
-#include "core/repositories/invoice_repository.h"
+#include "core/repositories/money/invoice_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/sql_error.h"
-#include "core/repositories/journal_record_error.h"
-#include "core/repositories/report_journal_repository.h"
+#include "core/repositories/journals/journal_record_error.h"
+#include "core/repositories/journals/report_journal_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

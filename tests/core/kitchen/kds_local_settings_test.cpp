@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/kitchen_repository.h"
+#include "core/repositories/orders/kitchen_repository.h"
 #include "support/temp_database.h"
 
 #include "kitchen_test_support.h"

@@ -1,5 +1,5 @@
 #include "core/database/app_database.h"
-#include "core/repositories/kitchen_repository.h"
+#include "core/repositories/orders/kitchen_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/database/app_database.h"
-#include "core/repositories/kitchen_repository.h"
+#include "core/repositories/orders/kitchen_repository.h"
 #include "core/services/kitchen/kitchen_persistence.h"
 #include "support/temp_database.h"
 

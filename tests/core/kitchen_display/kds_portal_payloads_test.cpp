@@ -7,7 +7,7 @@
 #include "core/database/sql/connection.h"
 #include "core/domain/kitchen/kitchen_json.h"
 #include "core/kitchen/kitchen_test_support.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/use_cases/reports/locatie_overzicht_op_hoofdkassa.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

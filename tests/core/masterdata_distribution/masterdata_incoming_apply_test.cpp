@@ -5,7 +5,7 @@
 #include "core/masterdata/masterdata_change_event_codec.h"
 #include "core/masterdata/masterdata_incoming_apply.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "masterdata_distribution_fixture.h"

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/masterdata_sync_tables.h"
-#include "core/repositories/masterdata_conflict_repository.h"
+#include "core/repositories/journals/masterdata_conflict_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/menu/menu_test_support.h"
-#include "core/repositories/kiosk_screen_repository.h"
+#include "core/repositories/catalogue/kiosk_screen_repository.h"
 
 using namespace venquil;
 

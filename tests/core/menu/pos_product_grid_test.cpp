@@ -1,8 +1,8 @@
 #include "core/database/schema/menu_screen_tables.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/menu/menu_test_support.h"
-#include "core/repositories/pos_product_grid_apply_repository.h"
-#include "core/repositories/pos_product_grid_layout_repository.h"
+#include "core/repositories/catalogue/pos_product_grid_apply_repository.h"
+#include "core/repositories/catalogue/pos_product_grid_layout_repository.h"
 
 using namespace venquil;
 

@@ -1,7 +1,7 @@
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/menu/menu_test_support.h"
-#include "core/repositories/print_category_repository.h"
-#include "core/repositories/product_print_routing_repository.h"
+#include "core/repositories/printing/print_category_repository.h"
+#include "core/repositories/printing/product_print_routing_repository.h"
 
 using namespace venquil;
 

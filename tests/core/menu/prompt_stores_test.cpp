@@ -1,9 +1,9 @@
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/menu/menu_test_support.h"
-#include "core/repositories/product_modifier_link_repository.h"
-#include "core/repositories/product_prompt_group_repository.h"
-#include "core/repositories/product_prompt_link_repository.h"
-#include "core/repositories/product_prompt_option_repository.h"
+#include "core/repositories/catalogue/product_modifier_link_repository.h"
+#include "core/repositories/catalogue/product_prompt_group_repository.h"
+#include "core/repositories/catalogue/product_prompt_link_repository.h"
+#include "core/repositories/catalogue/product_prompt_option_repository.h"
 
 using namespace venquil;
 

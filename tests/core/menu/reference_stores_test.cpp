@@ -1,9 +1,9 @@
 #include "core/database/schema/menu_reference_tables.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/menu/menu_test_support.h"
-#include "core/repositories/payment_method_repository.h"
-#include "core/repositories/revenue_group_repository.h"
-#include "core/repositories/tax_rate_repository.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
+#include "core/repositories/catalogue/revenue_group_repository.h"
+#include "core/repositories/catalogue/tax_rate_repository.h"
 
 using namespace venquil;
 

@@ -1,6 +1,6 @@
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/menu/menu_test_support.h"
-#include "core/repositories/screen_category_repository.h"
+#include "core/repositories/catalogue/screen_category_repository.h"
 
 using namespace venquil;
 

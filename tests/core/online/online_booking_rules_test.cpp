@@ -1,6 +1,6 @@
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/online/online_booking_rules.h"
-#include "core/use_cases/sales/linked_retour_command.h"
+#include "core/use_cases/sales/returns/linked_retour_command.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/orders_tables.h"
-#include "core/repositories/order_line_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
 #include "support/temp_database.h"
 
 #include "orders_test_support.h"

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/orders_tables.h"
-#include "core/repositories/order_lock_repository.h"
+#include "core/repositories/orders/order_lock_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "support/temp_database.h"

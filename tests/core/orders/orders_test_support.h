@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/database/sql/connection.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 
 #include <QDateTime>
 

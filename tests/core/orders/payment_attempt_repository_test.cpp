@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/orders_tables.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 #include "support/temp_database.h"
 
 #include "orders_test_support.h"

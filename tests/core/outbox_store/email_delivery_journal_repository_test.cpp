@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
-#include "core/repositories/email_delivery_journal_repository.h"
+#include "core/repositories/journals/email_delivery_journal_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

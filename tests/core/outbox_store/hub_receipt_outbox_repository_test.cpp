@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
-#include "core/repositories/hub_receipt_outbox_repository.h"
+#include "core/repositories/journals/hub_receipt_outbox_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core/database/schema/users_tables.h"
 #include "core/portal_sync/pulled_row.h"
 #include "core/portal_sync/pulled_user_sections.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/support_code_setting.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"

@@ -1,8 +1,8 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/sql_error.h"
-#include "core/repositories/print_document_enqueue.h"
-#include "core/repositories/print_document_repository.h"
-#include "core/repositories/print_journal_repository.h"
+#include "core/repositories/printing/print_document_enqueue.h"
+#include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
 #include "core/runtime/id_source.h"
 #include "support/temp_database.h"
 

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/print_tables.h"
-#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 #include "services/settings/print_routing_settings_store_adapter.h"
 #include "support/temp_database.h"
 

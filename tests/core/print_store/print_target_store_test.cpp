@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

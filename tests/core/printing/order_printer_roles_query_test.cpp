@@ -1,8 +1,8 @@
 #include "core/printing/order_printer_roles_query.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/print_category_repository.h"
-#include "core/repositories/product_print_routing_repository.h"
+#include "core/repositories/printing/print_category_repository.h"
+#include "core/repositories/printing/product_print_routing_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "core/printing/network_printer_routing.h"
 #include "core/printing/print_document_types.h"
 #include "core/printing/print_targets.h"
-#include "core/repositories/print_routing_settings_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

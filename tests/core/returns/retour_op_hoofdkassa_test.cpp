@@ -3,7 +3,7 @@
 
 #include "core/database/app_database.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/runtime/clock.h"
 #include "core/use_cases/returns/netwerk_bon.h"
 #include "core/use_cases/returns/retour_op_hoofdkassa.h"

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/sales_ledger_tables.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/money/sales_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/kiosk_screensaver_config.h"
 #include "core/settings/klantdisplay_reclame_config.h"
 #include "support/qstring_print.h"

@@ -1,5 +1,5 @@
 #include "core/database/schema/device_local_tables.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/stock/product_availability_commands.h"

@@ -3,8 +3,8 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/stock/voorraad_stand.h"

@@ -3,7 +3,7 @@
 // nothing, and a key that only sticks when its transaction commits.
 
 #include "core/database/app_database.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/stock/voorraad_van_satelliet.h"

@@ -1,4 +1,4 @@
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/users/ensure_builtin_roles_commands.h"
 #include "core/users/users_test_support.h"

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/local_pos_role_repository.h"
+#include "core/repositories/device/local_pos_role_repository.h"
 #include "core/settings/local_role_permission_resolver.h"
 #include "core/settings/venquil_settings_sources.h"
 #include "support/temp_database.h"

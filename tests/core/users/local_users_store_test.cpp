@@ -1,8 +1,8 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/sql_error.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/local_pos_role_repository.h"
-#include "core/repositories/local_user_repository.h"
+#include "core/repositories/device/local_pos_role_repository.h"
+#include "core/repositories/device/local_user_repository.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/audit_tables.h"
 #include "core/database/schema/users_tables.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/support_code_setting.h"
 #include "support/temp_database.h"
 

@@ -9,7 +9,7 @@
 #include "core/database/schema/masterdata_sync_tables.h"
 #include "core/masterdata/masterdata_apply_registry.h"
 #include "core/masterdata/masterdata_change_hook.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
 #include "support/qstring_print.h"

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
-#include "core/repositories/customer_repository.h"
+#include "core/repositories/money/customer_repository.h"
 #include "core/use_cases/customers/customer_snapshot.h"
 #include "services/backoffice/backoffice_test_support.h"
 #include "services/backoffice/masterdata_change_ports.h"

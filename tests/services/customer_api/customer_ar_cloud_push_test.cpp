@@ -3,12 +3,12 @@
 // sent again by the portal cycle, and nothing at all without a cloud tenant.
 
 #include "core/database/app_database.h"
-#include "core/domain/invoice_entries.h"
+#include "core/domain/money/invoice_entries.h"
 #include "core/portal_sync/pending_ar_pushes.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/gift_card_repository.h"
-#include "core/repositories/invoice_payment_repository.h"
-#include "core/repositories/invoice_repository.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
+#include "core/repositories/money/invoice_payment_repository.h"
+#include "core/repositories/money/invoice_repository.h"
 #include "core/runtime/clock.h"
 #include "core/use_cases/customers/customer_ar_json.h"
 #include "services/customer_api/customer_api_client.h"

@@ -5,7 +5,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/gift_card_tables.h"
-#include "core/repositories/gift_card_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
 #include "core/use_cases/gift_cards/gift_card_service.h"
 #include "core/use_cases/gift_cards/kadobon_op_hoofdkassa.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"

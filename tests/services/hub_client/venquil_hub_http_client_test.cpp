@@ -1,7 +1,7 @@
 #include "services/network/hub_client/venquil_hub_http_client.h"
 
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "platform/secure_key_store.h"
 #include "support/fake_customer_api.h"
 #include "support/hub_test_server.h"

@@ -1,5 +1,5 @@
 #include "core/hub/hub_state_fixture.h"
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "services/hub/hub_route_context.h"
 #include "services/hub/hub_route_groups.h"
 #include "services/network/http/lan_http_server.h"

@@ -8,7 +8,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/users_tables.h"
 #include "core/hub/hub_state_fixture.h"
-#include "core/repositories/local_user_repository.h"
+#include "core/repositories/device/local_user_repository.h"
 #include "services/hub/hub_route_context.h"
 #include "services/hub/hub_route_groups.h"
 #include "services/network/http/lan_http_server.h"

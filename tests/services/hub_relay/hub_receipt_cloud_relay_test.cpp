@@ -1,6 +1,6 @@
 #include "core/hub/hub_state_fixture.h"
 #include "core/hub/hub_tables.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "services/hub/hub_receipt_cloud_relay.h"
 #include "support/task_run.h"
 #include "support/temp_database.h"

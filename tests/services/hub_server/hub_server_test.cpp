@@ -1,5 +1,5 @@
 #include "core/domain/masterdata_sync_entries.h"
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "support/hub_test_server.h"
 
 #include "core/database/app_database.h"

@@ -11,7 +11,7 @@
 #include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
 #include "core/use_cases/printing/kds_ticket_envelope.h"
 #include "core/use_cases/printing/order_ticket_test_support.h"
-#include "core/use_cases/sales/table_command_support.h"
+#include "core/use_cases/sales/tables/table_command_support.h"
 #include "services/kds/buffered_kds_hub_postbus.h"
 #include "services/kds/kds_hub_inbound_source.h"
 #include "services/kds_service/kds_service_rig.h"

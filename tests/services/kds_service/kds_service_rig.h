@@ -4,7 +4,7 @@
 // a free port, with its link key and captures in temporary folders; and a few helpers to drive it.
 
 #include "core/database/app_database.h"
-#include "core/repositories/kitchen_repository.h"
+#include "core/repositories/orders/kitchen_repository.h"
 #include "platform/secure_key_store.h"
 #include "services/kds/kds_service.h"
 #include "services/runtime/task_outcome.h"

@@ -11,7 +11,7 @@
 #include "core/masterdata/commands/masterdata_reference_commands.h"
 #include "core/masterdata/masterdata_apply_registry.h"
 #include "core/masterdata/snapshots/masterdata_snapshot_keys.h"
-#include "core/repositories/tax_rate_repository.h"
+#include "core/repositories/catalogue/tax_rate_repository.h"
 #include "core/runtime/clock.h"
 #include "services/masterdata/masterdata_changelog_backfill_service.h"
 #include "services/masterdata/masterdata_command_runner.h"

@@ -6,7 +6,7 @@
 #include "core/database/schema/masterdata_sync_tables.h"
 #include "core/masterdata/commands/masterdata_reference_commands.h"
 #include "core/masterdata/masterdata_apply_registry.h"
-#include "core/repositories/tax_rate_repository.h"
+#include "core/repositories/catalogue/tax_rate_repository.h"
 #include "services/masterdata/masterdata_command_runner.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"

@@ -4,7 +4,7 @@
 #include "core/masterdata/masterdata_apply_registry.h"
 #include "core/masterdata/parity/masterdata_parity_diagnostics.h"
 #include "core/masterdata/snapshots/catalogue_snapshots.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
 #include "services/masterdata_distribution/masterdata_satellite_fixture.h"

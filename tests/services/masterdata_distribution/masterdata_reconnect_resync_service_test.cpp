@@ -4,7 +4,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/masterdata/masterdata_apply_handlers.h"
 #include "core/masterdata/masterdata_apply_registry.h"
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
 #include "services/masterdata_distribution/masterdata_satellite_fixture.h"

@@ -1,8 +1,8 @@
 #include "services/payments/ccv_its_payment_provider.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "support/fake_escpos_printer.h"
 #include "support/fake_opi_terminal.h"
 #include "support/loopback_wait.h"

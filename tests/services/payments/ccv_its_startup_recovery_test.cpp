@@ -2,8 +2,8 @@
 
 #include "core/database/schema/runtime_tables.h"
 #include "core/integrations/payments/payment_provider_registry.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 #include "services/payments/payment_execution_service.h"
 #include "support/fake_opi_terminal.h"
 #include "support/loopback_wait.h"

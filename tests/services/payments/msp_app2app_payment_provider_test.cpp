@@ -1,6 +1,6 @@
 #include "services/payments/msp_app2app_payment_provider.h"
 
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "support/loopback_wait.h"
 #include "support/temp_database.h"
 

@@ -1,6 +1,6 @@
 #include "services/payments/multisafepay_cloud_payment_provider.h"
 
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "support/fake_customer_api.h"
 #include "support/fake_event_stream.h"
 #include "support/loopback_wait.h"

@@ -2,7 +2,7 @@
 
 #include "core/database/schema/runtime_tables.h"
 #include "core/integrations/payments/payment_provider_registry.h"
-#include "core/repositories/payment_attempt_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 #include "support/command_fixtures.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"

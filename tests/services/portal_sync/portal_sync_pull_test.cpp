@@ -5,7 +5,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/device_local_stores_tables.h"
 #include "core/database/schema/menu_reference_tables.h"
-#include "core/repositories/gift_card_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/portal_sync/portal_image_download.h"
 #include "services/portal_sync/portal_sync_service.h"

@@ -7,7 +7,7 @@
 #include "core/database/schema/menu_reference_tables.h"
 #include "core/portal_sync/pushed_catalogue_sections.h"
 #include "core/portal_sync/pushed_reference_sections.h"
-#include "core/repositories/gift_card_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
 #include "core/runtime/clock.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/portal_sync/portal_sync_service.h"

@@ -2,7 +2,7 @@
 // sections it asks for, the debounced pushes of local changes and the printer configuration backup.
 
 #include "core/database/app_database.h"
-#include "core/repositories/gift_card_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "support/fake_customer_api.h"

@@ -3,7 +3,7 @@
 // pending set on a real register file.
 
 #include "core/database/app_database.h"
-#include "core/repositories/gift_card_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/portal_sync/print_category_portal_sync_service.h"

@@ -1,5 +1,5 @@
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "services/settings/venquil_settings_mutation_service.h"
 #include "settings_fakes.h"
 #include "support/temp_database.h"

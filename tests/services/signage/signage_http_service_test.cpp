@@ -1,5 +1,5 @@
 #include "core/database/app_database.h"
-#include "core/repositories/product_price_repository.h"
+#include "core/repositories/catalogue/product_price_repository.h"
 #include "services/signage/signage_design_store.h"
 #include "services/signage/signage_http_service.h"
 #include "support/hub_test_server.h"

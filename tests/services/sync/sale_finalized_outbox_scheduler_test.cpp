@@ -4,7 +4,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/runtime/clock.h"
 #include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"

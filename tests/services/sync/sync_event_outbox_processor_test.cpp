@@ -3,7 +3,7 @@
 // and rows that fail or wait never holding back the others.
 
 #include "core/database/app_database.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/runtime/clock.h"
 #include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"

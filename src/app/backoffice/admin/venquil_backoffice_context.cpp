@@ -1,8 +1,8 @@
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 
 #include "app/network/venquil_network_providers.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 
 #include <array>
 #include <utility>

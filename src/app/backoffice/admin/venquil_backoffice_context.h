@@ -32,7 +32,7 @@ class VenquilBackofficeContext : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the sales page")
-    Q_MOC_INCLUDE("app/pos_shell/pos_shell_session.h")
+    Q_MOC_INCLUDE("app/pos_shell/session/pos_shell_session.h")
 
     // Replica on an extra register, else authority (also while the LAN settings are not loaded).
     Q_PROPERTY(bool masterdataReplica READ masterdataReplica NOTIFY masterdataAuthorityChanged)

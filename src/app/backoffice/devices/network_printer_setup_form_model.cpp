@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "services/printing/internal_printer_print_adapter.h"
 #include "services/printing/printer_config_backup.h"
 #include "services/printing/printer_discovery.h"

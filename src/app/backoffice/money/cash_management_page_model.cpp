@@ -3,7 +3,7 @@
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/money/cash_management_runs.h"
 #include "app/backoffice/money/money_page_texts.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 

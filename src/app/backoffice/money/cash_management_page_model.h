@@ -7,8 +7,8 @@
 // while the model lives; answers after it went change nothing. A busy flag keeps a double tap from booking
 // twice.
 
-#include "core/domain/cash_drawer_ledger_models.h"
-#include "core/domain/cash_drawer_management_view.h"
+#include "core/domain/money/cash_drawer_ledger_models.h"
+#include "core/domain/money/cash_drawer_management_view.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,10 +1,10 @@
 #include "app/backoffice/money/cash_management_runs.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/audit/audit_repository.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
-#include "core/repositories/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "core/use_cases/cash_drawer/cash_drawer_commands.h"
 #include "core/use_cases/cash_drawer/cash_drawer_management_query.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"

@@ -5,8 +5,8 @@
 // transaction, idempotent), stamped with the signed-in user as actor.
 
 #include "core/commands/command_result.h"
-#include "core/domain/cash_drawer_ledger_models.h"
-#include "core/domain/cash_drawer_management_view.h"
+#include "core/domain/money/cash_drawer_ledger_models.h"
+#include "core/domain/money/cash_drawer_management_view.h"
 
 #include <QCoroTask>
 #include <QString>

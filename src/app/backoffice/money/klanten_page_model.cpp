@@ -2,9 +2,9 @@
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/money/money_page_texts.h"
-#include "app/pos_shell/pos_shell_session.h"
-#include "core/domain/allergen_catalog.h"
-#include "core/domain/euro_bedragen.h"
+#include "app/pos_shell/session/pos_shell_session.h"
+#include "core/domain/catalogue/allergen_catalog.h"
+#include "core/domain/money/euro_bedragen.h"
 #include "services/backoffice/venquil_customer_admin_service.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"

@@ -1,7 +1,7 @@
 #include "app/backoffice/money/money_page_texts.h"
 
-#include "core/domain/euro_bedragen.h"
-#include "core/domain/invoice_payment_math.h"
+#include "core/domain/money/euro_bedragen.h"
+#include "core/domain/money/invoice_payment_math.h"
 #include "core/use_cases/invoices/invoice_commands.h"
 
 #include <QStringList>

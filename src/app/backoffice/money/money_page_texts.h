@@ -4,9 +4,9 @@
 // the screen: labels of drawer movements and invoice states, amount, date and quantity forms, the invoice
 // payment refusal and the customer list's subtitle.
 
-#include "core/domain/customer_entry.h"
-#include "core/domain/invoice_entries.h"
-#include "core/domain/invoice_payment_math.h"
+#include "core/domain/money/invoice_entries.h"
+#include "core/domain/money/invoice_payment_math.h"
+#include "core/domain/sales/customer_entry.h"
 
 #include <QDateTime>
 #include <QString>

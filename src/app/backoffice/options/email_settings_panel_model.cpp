@@ -1,7 +1,7 @@
 #include "app/backoffice/options/email_settings_panel_model.h"
 
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "services/email/location_email_settings_client.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/location_email_settings_notifier.h"

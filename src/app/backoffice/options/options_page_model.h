@@ -6,7 +6,7 @@
 // as a master-data change.
 
 #include "app/backoffice/options/file_picker.h"
-#include "core/repositories/local_receipt_config_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "app/backoffice/options/payment_methods_panel_model.h"
 
 #include "app/network/masterdata_wiring.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_mutation_service.h"

@@ -1,6 +1,6 @@
 #include "app/backoffice/products/tafel_plattegrond.h"
 
-#include "app/pos_shell/pos_table_ordering.h"
+#include "app/pos_shell/tables/pos_table_ordering.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // the 10-unit grid a drag snaps to, the size steps, the free spot of a table placed from the list, the scale
 // of the view, and which stored tables a save of the plan changes. Pure functions.
 
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 
 #include <QDateTime>
 #include <QString>

@@ -119,7 +119,7 @@ class CloseoutCashCount : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the closeout page model")
-    Q_MOC_INCLUDE("app/controls/pos_form_text_controller.h")
+    Q_MOC_INCLUDE("app/controls/input/pos_form_text_controller.h")
 
     Q_PROPERTY(QObject* countedController READ countedObject CONSTANT)
     Q_PROPERTY(QObject* safeController READ safeObject CONSTANT)

@@ -1,8 +1,8 @@
 #include "app/backoffice/reporting/reporting_page_model.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/reporting/z_report_headless.h"
 #include "core/database/app_database.h"
 #include "core/use_cases/reporting/sales_dashboard_query.h"

@@ -1,7 +1,7 @@
 #include "app/backoffice/screen_layout/screen_layout_page_model.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "services/settings/venquil_settings_providers.h"
 
 namespace venquil {

@@ -23,7 +23,7 @@ class PosTextController;
 class SettingsKdsRowItem : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_MOC_INCLUDE("app/controls/pos_form_text_controller.h")
+    Q_MOC_INCLUDE("app/controls/input/pos_form_text_controller.h")
     Q_PROPERTY(QString key READ key CONSTANT)
     Q_PROPERTY(PosTextController* naam READ naam CONSTANT)
     Q_PROPERTY(PosTextController* host READ host CONSTANT)

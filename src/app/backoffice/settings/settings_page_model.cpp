@@ -2,7 +2,7 @@
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/settings/settings_page_rules.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/settings/settings_permission_guard.h"
 #include "services/runtime/task_outcome.h"

@@ -1,8 +1,8 @@
 #include "app/backoffice/settings/settings_pin_panel_model.h"
 
-#include "app/controls/pos_form_text_controller.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/controls/input/pos_form_text_controller.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "services/customer_api/pin_terminal_lookups.h"
 #include "services/payments/multisafepay_cloud_payment_provider.h"
 #include "services/settings/venquil_settings_mutation_service.h"

@@ -26,7 +26,7 @@ class PosTextController;
 class SettingsPinPanelModel : public SettingsPanelModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("app/controls/pos_form_text_controller.h")
+    Q_MOC_INCLUDE("app/controls/input/pos_form_text_controller.h")
 
     Q_PROPERTY(QString providerCode READ providerCode NOTIFY changed)
     // [{value, label, enabled}] of the five providers.

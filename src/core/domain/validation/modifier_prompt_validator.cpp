@@ -1,6 +1,6 @@
 #include "core/domain/validation/modifier_prompt_validator.h"
 
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 #include "core/domain/validation/product_role_validator.h"
 
 namespace venquil {

@@ -1,6 +1,6 @@
 #include "core/domain/validation/order_type_channel_validator.h"
 
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 
 namespace venquil {
 

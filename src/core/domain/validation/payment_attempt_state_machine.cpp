@@ -1,6 +1,6 @@
 #include "core/domain/validation/payment_attempt_state_machine.h"
 
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 
 #include <initializer_list>
 

@@ -5,7 +5,7 @@
 // device or a service live in the services layer.
 
 #include "core/domain/enum_names.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/order_entries.h"
 
 #include <QFuture>
 #include <QString>

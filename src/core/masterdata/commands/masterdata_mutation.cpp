@@ -1,7 +1,7 @@
 #include "core/masterdata/commands/masterdata_mutation.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/masterdata_changelog_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 
 #include <algorithm>
 

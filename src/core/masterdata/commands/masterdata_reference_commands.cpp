@@ -1,7 +1,7 @@
 #include "core/masterdata/commands/masterdata_reference_commands.h"
 
 #include "core/database/app_database.h"
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 #include "core/masterdata/snapshots/reference_snapshots.h"
 
 #include <nlohmann/json.hpp>

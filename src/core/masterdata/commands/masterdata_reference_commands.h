@@ -8,9 +8,9 @@
 #include "core/commands/command_metadata.h"
 #include "core/domain/masterdata_source.h"
 #include "core/masterdata/commands/masterdata_mutation.h"
-#include "core/repositories/payment_method_repository.h"
-#include "core/repositories/revenue_group_repository.h"
-#include "core/repositories/tax_rate_repository.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
+#include "core/repositories/catalogue/revenue_group_repository.h"
+#include "core/repositories/catalogue/tax_rate_repository.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/masterdata/snapshots/catalogue_snapshots.h"
 
 #include "core/database/schema/catalogue_tables.h"
-#include "core/domain/product_entry.h"
+#include "core/domain/catalogue/product_entry.h"
 #include "core/masterdata/snapshots/masterdata_snapshot_writer.h"
 
 namespace venquil {

@@ -1,6 +1,6 @@
 #include "core/masterdata/snapshots/customer_masterdata_snapshot.h"
 
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/masterdata/snapshots/masterdata_snapshot_writer.h"
 
 namespace venquil {

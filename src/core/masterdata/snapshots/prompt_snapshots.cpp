@@ -1,7 +1,7 @@
 #include "core/masterdata/snapshots/prompt_snapshots.h"
 
 #include "core/database/schema/menu_prompt_tables.h"
-#include "core/domain/kanaal_prijs.h"
+#include "core/domain/catalogue/kanaal_prijs.h"
 #include "core/masterdata/snapshots/masterdata_snapshot_writer.h"
 
 namespace venquil {

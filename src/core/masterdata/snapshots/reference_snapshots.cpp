@@ -1,8 +1,8 @@
 #include "core/masterdata/snapshots/reference_snapshots.h"
 
+#include "core/domain/catalogue/payment_method_entry.h"
+#include "core/domain/catalogue/tax_rate_entry.h"
 #include "core/domain/masterdata_entry.h"
-#include "core/domain/payment_method_entry.h"
-#include "core/domain/tax_rate_entry.h"
 #include "core/masterdata/snapshots/masterdata_snapshot_writer.h"
 
 namespace venquil {

@@ -1,7 +1,7 @@
 #include "core/services/kitchen/kitchen_persistence.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/kitchen_repository.h"
+#include "core/repositories/orders/kitchen_repository.h"
 #include "core/services/kitchen/kitchen_engine.h"
 
 namespace venquil {

@@ -2,7 +2,7 @@
 
 // What a dialog of the article management page, or the product import, hands over for one save.
 
-#include "core/domain/kanaal_prijs.h"
+#include "core/domain/catalogue/kanaal_prijs.h"
 #include "core/use_cases/article_management/save_product_command.h"
 
 #include <QString>

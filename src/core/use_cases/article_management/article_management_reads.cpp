@@ -5,14 +5,14 @@
 #include "core/database/schema/menu_prompt_tables.h"
 #include "core/database/schema/menu_reference_tables.h"
 #include "core/database/schema/menu_screen_tables.h"
-#include "core/repositories/kiosk_screen_repository.h"
-#include "core/repositories/product_barcode_repository.h"
-#include "core/repositories/product_modifier_link_repository.h"
-#include "core/repositories/product_price_repository.h"
-#include "core/repositories/product_prompt_group_repository.h"
-#include "core/repositories/product_prompt_link_repository.h"
-#include "core/repositories/product_prompt_option_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/kiosk_screen_repository.h"
+#include "core/repositories/catalogue/product_barcode_repository.h"
+#include "core/repositories/catalogue/product_modifier_link_repository.h"
+#include "core/repositories/catalogue/product_price_repository.h"
+#include "core/repositories/catalogue/product_prompt_group_repository.h"
+#include "core/repositories/catalogue/product_prompt_link_repository.h"
+#include "core/repositories/catalogue/product_prompt_option_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 
 #include <algorithm>
 #include <set>

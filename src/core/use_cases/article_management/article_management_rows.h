@@ -3,7 +3,7 @@
 // The display rows of the article management page: what its tabs list, as read for the register's
 // tenant and location. Plain values; the controller's state holds them.
 
-#include "core/domain/kanaal_prijs.h"
+#include "core/domain/catalogue/kanaal_prijs.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,10 +9,10 @@
 #include "core/masterdata/commands/masterdata_mutation.h"
 #include "core/masterdata/snapshots/masterdata_snapshot_keys.h"
 #include "core/masterdata/snapshots/prompt_snapshots.h"
-#include "core/repositories/product_modifier_link_repository.h"
-#include "core/repositories/product_prompt_group_repository.h"
-#include "core/repositories/product_prompt_link_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_modifier_link_repository.h"
+#include "core/repositories/catalogue/product_prompt_group_repository.h"
+#include "core/repositories/catalogue/product_prompt_link_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 #include "core/runtime/id_source.h"
 
 #include <nlohmann/json.hpp>

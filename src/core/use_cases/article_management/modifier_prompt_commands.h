@@ -9,7 +9,7 @@
 // recorded. Synchronous; inside a database job.
 
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/product_prompt_entries.h"
+#include "core/domain/catalogue/product_prompt_entries.h"
 #include "core/json/qt_json.h"
 #include "core/use_cases/printing/receipt_config_save_command.h"
 

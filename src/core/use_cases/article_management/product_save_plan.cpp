@@ -1,6 +1,6 @@
 #include "core/use_cases/article_management/product_save_plan.h"
 
-#include "core/domain/artikel_inhoud.h"
+#include "core/domain/catalogue/artikel_inhoud.h"
 #include "core/domain/validation/product_role_validator.h"
 
 namespace venquil {

@@ -5,7 +5,7 @@
 #include "core/domain/validation/product_role_validator.h"
 #include "core/masterdata/commands/masterdata_mutation.h"
 #include "core/masterdata/snapshots/screen_snapshots.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 

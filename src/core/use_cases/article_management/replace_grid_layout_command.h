@@ -6,7 +6,7 @@
 // are described for the other registers. Synchronous; inside a database job.
 
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/pos_product_grid_entry.h"
+#include "core/domain/catalogue/pos_product_grid_entry.h"
 #include "core/use_cases/printing/receipt_config_save_command.h"
 
 #include <QString>

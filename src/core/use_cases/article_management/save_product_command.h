@@ -8,7 +8,7 @@
 // A failing step undoes every write of the save. Synchronous; inside a database job.
 
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/product_entry.h"
+#include "core/domain/catalogue/product_entry.h"
 #include "core/use_cases/printing/receipt_config_save_command.h"
 
 #include <QString>

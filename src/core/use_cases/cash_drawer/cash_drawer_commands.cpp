@@ -2,7 +2,7 @@
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
-#include "core/repositories/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "core/use_cases/cash_drawer/cash_drawer_opener.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 

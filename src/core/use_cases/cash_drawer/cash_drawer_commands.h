@@ -8,7 +8,7 @@
 // anything is written.
 
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/cash_drawer_ledger_models.h"
+#include "core/domain/money/cash_drawer_ledger_models.h"
 #include "core/runtime/id_source.h"
 
 #include <QString>

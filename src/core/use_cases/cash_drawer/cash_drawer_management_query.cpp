@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/cash_drawer_tables.h"
 #include "core/database/sql/json_id_list.h"
-#include "core/domain/foundation_enums.h"
+#include "core/domain/sales/foundation_enums.h"
 #include "core/json/qt_json.h"
 
 namespace venquil {

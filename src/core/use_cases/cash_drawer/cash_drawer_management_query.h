@@ -4,8 +4,8 @@
 // the cash that should be in the drawer, the balance per owning payment method and the latest movements
 // of the open periods.
 
-#include "core/domain/cash_drawer_management_view.h"
-#include "core/repositories/cash_drawer_ledger_repository.h"
+#include "core/domain/money/cash_drawer_management_view.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
 
 #include <QString>
 

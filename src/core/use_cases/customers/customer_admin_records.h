@@ -3,7 +3,7 @@
 // The customer records the back office hands to the customer commands: a new customer from the editor's
 // fields, a changed copy of a stored one, and its soft-deleted copy.
 
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 
 #include <QDateTime>
 #include <QString>

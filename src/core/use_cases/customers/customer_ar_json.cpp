@@ -1,7 +1,7 @@
 #include "core/use_cases/customers/customer_ar_json.h"
 
-#include "core/domain/customer_entry.h"
-#include "core/domain/invoice_entries.h"
+#include "core/domain/money/invoice_entries.h"
+#include "core/domain/sales/customer_entry.h"
 
 #include <optional>
 

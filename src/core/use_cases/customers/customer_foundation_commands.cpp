@@ -4,7 +4,7 @@
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
 #include "core/domain/validation/customer_validator.h"
-#include "core/repositories/customer_repository.h"
+#include "core/repositories/money/customer_repository.h"
 
 namespace venquil {
 

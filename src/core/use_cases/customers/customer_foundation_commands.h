@@ -5,7 +5,7 @@
 // nothing on to other registers or the portal.
 
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/runtime/id_source.h"
 
 #include <QString>

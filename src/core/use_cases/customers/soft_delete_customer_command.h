@@ -4,7 +4,7 @@
 // version, so that invoices and sales keep their customer.
 
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/runtime/id_source.h"
 
 #include <QString>

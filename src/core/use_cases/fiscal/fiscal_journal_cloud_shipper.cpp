@@ -3,8 +3,8 @@
 #include "core/domain/journal_entries.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/fiscal_journal_repository.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/fiscal_journal_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_chain.h"
 

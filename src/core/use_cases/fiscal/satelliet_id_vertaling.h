@@ -5,7 +5,7 @@
 // the key-value store); every start loads them once. Until a join stored them the translation leaves
 // every id as it is. Thread-safe: the fiscal journal asks it on the database worker.
 
-#include "core/repositories/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "core/use_cases/fiscal/satellite_id_translation.h"
 
 #include <QFuture>

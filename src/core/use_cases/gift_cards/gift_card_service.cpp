@@ -1,7 +1,7 @@
 #include "core/use_cases/gift_cards/gift_card_service.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/gift_card_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
 
 #include <QRandomGenerator>
 

@@ -3,7 +3,7 @@
 // Issues gift cards, checks a presented code and takes amounts off a card's balance, against the register's
 // own gift card store. Every change of a balance writes one movement.
 
-#include "core/domain/gift_card_entry.h"
+#include "core/domain/sales/gift_card_entry.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 

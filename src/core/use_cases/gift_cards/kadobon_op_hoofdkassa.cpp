@@ -4,7 +4,7 @@
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/gift_card_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
 #include "core/use_cases/gift_cards/gift_card_service.h"
 
 namespace venquil {

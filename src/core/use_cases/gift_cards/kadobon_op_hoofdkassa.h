@@ -5,7 +5,7 @@
 // (its outbox event "gift_card.issued.satellite"). The map form of a card that crosses the network lives
 // here too.
 
-#include "core/domain/gift_card_entry.h"
+#include "core/domain/sales/gift_card_entry.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 

@@ -1,6 +1,6 @@
 #include "core/use_cases/invoices/factuur_maps.h"
 
-#include "core/domain/invoice_entries.h"
+#include "core/domain/money/invoice_entries.h"
 #include "core/json/qt_json.h"
 
 namespace venquil {

@@ -6,7 +6,7 @@
 // runs through the command bus in one transaction; refusals are returned before anything is written.
 
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/invoice_payment_math.h"
+#include "core/domain/money/invoice_payment_math.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 

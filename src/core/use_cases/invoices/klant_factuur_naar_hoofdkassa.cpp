@@ -1,9 +1,9 @@
 #include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"
 
-#include "core/domain/customer_entry.h"
-#include "core/domain/invoice_entries.h"
-#include "core/repositories/invoice_repository.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/domain/money/invoice_entries.h"
+#include "core/domain/sales/customer_entry.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
+#include "core/repositories/money/invoice_repository.h"
 #include "core/use_cases/customers/customer_snapshot.h"
 
 #include <optional>

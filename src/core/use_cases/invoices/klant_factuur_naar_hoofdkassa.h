@@ -5,7 +5,7 @@
 // is a pending event of the sync outbox (version 1); the outbox processor delivers it, to the main register
 // only.
 
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/json/qt_json.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"

@@ -13,7 +13,7 @@
 // drops the entries whose rows are not (their transaction failed) and keeps those that committed but have
 // not run yet.
 
-#include "core/domain/customer_entry.h"
+#include "core/domain/sales/customer_entry.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"

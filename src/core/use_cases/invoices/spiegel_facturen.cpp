@@ -2,8 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/invoice_payment_repository.h"
-#include "core/repositories/invoice_repository.h"
+#include "core/repositories/money/invoice_payment_repository.h"
+#include "core/repositories/money/invoice_repository.h"
 #include "core/use_cases/invoices/factuur_maps.h"
 
 #include <stdexcept>

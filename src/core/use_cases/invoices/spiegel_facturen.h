@@ -5,7 +5,7 @@
 // (the result is none); an optional key that holds a value of the wrong JSON type is an error
 // (std::invalid_argument), which fails the whole copy.
 
-#include "core/domain/invoice_entries.h"
+#include "core/domain/money/invoice_entries.h"
 #include "core/json/qt_json.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"

@@ -2,7 +2,7 @@
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
-#include "core/repositories/local_network_settings_repository.h"
+#include "core/repositories/device/local_network_settings_repository.h"
 #include "core/runtime/id_source.h"
 
 #include <QUrl>

@@ -2,8 +2,8 @@
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
-#include "core/domain/payment_method_entry.h"
-#include "core/repositories/payment_method_repository.h"
+#include "core/domain/catalogue/payment_method_entry.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
 
 #include <array>
 

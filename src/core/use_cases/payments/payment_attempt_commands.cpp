@@ -2,14 +2,14 @@
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
-#include "core/domain/foundation_enums.h"
-#include "core/domain/order_entries.h"
+#include "core/domain/sales/foundation_enums.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/domain/validation/payment_attempt_state_machine.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
-#include "core/repositories/sales_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
 #include "core/runtime/pos_sale_mutation_actor_guard.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 
 namespace venquil {
 

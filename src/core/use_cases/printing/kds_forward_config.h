@@ -3,8 +3,8 @@
 // The kitchen screens a register forwards order tickets to, and the pieces of the kitchen screen link the
 // forwarding uses: which lines a screen gets and the sender through the main register.
 
-#include "core/domain/order_entries.h"
 #include "core/domain/print_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/json/qt_json.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/printing/kds_ticket_sender.h"
-#include "core/repositories/print_category_repository.h"
+#include "core/repositories/printing/print_category_repository.h"
 #include "core/use_cases/printing/kds_ticket_envelope.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "core/use_cases/printing/kds_schermen_json.h"
 
 #include "core/json/peer_json.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 
 #include <nlohmann/json.hpp>
 

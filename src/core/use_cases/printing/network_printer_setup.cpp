@@ -4,9 +4,9 @@
 #include "core/database/app_database.h"
 #include "core/json/qt_json.h"
 #include "core/printing/printer_role_keys.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/use_cases/printing/printer_setup_command.h"
 
 #include <nlohmann/json.hpp>

@@ -1,10 +1,10 @@
 #include "core/use_cases/printing/order_ticket_documents.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/print_category_repository.h"
-#include "core/repositories/print_document_enqueue.h"
-#include "core/repositories/product_print_routing_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/printing/print_category_repository.h"
+#include "core/repositories/printing/print_document_enqueue.h"
+#include "core/repositories/printing/product_print_routing_repository.h"
 
 #include <cmath>
 #include <set>

@@ -4,8 +4,8 @@
 // they appear, and the ticket payload that the order-ticket renderer prints and the kitchen screens read.
 // Nothing is printed here; callers publish a print request per returned document id after their commit.
 
-#include "core/domain/order_entries.h"
 #include "core/domain/print_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/json/qt_json.h"
 #include "core/printing/order_ticket_service.h"
 

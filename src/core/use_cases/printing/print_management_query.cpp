@@ -2,10 +2,10 @@
 
 #include "core/database/app_database.h"
 #include "core/printing/print_document_types.h"
-#include "core/repositories/print_document_repository.h"
-#include "core/repositories/print_journal_repository.h"
-#include "core/repositories/print_routing_settings_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 
 #include <QHash>
 

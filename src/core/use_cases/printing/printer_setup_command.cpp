@@ -2,8 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/printing/printer_role_keys.h"
-#include "core/repositories/print_routing_settings_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 
 #include <QHash>
 #include <QRegularExpression>

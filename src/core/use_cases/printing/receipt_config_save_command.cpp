@@ -1,7 +1,7 @@
 #include "core/use_cases/printing/receipt_config_save_command.h"
 
 #include "core/runtime/pos_sale_mutation_actor_guard.h"
-#include "core/use_cases/sales/sale_document_values.h"
+#include "core/use_cases/sales/finalize/sale_document_values.h"
 
 #include <QFile>
 

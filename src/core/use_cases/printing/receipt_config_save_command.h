@@ -6,7 +6,7 @@
 
 #include "core/commands/runtime_command_executor.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/local_receipt_config_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
 
 #include <QDateTime>
 #include <QString>

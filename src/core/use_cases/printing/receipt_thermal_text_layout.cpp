@@ -1,6 +1,6 @@
 #include "core/use_cases/printing/receipt_thermal_text_layout.h"
 
-#include "core/domain/bonnummer.h"
+#include "core/domain/sales/bonnummer.h"
 #include "core/json/peer_json.h"
 #include "core/use_cases/printing/receipt_thermal_text_layout_helpers.h"
 

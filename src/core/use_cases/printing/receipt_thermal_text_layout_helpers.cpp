@@ -1,6 +1,6 @@
 #include "core/use_cases/printing/receipt_thermal_text_layout_helpers.h"
 
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/sales/tax_amount_math.h"
 
 #include <QDateTime>
 

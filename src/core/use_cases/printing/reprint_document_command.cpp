@@ -3,9 +3,9 @@
 #include "core/database/app_database.h"
 #include "core/printing/print_document_types.h"
 #include "core/printing/print_request_publisher.h"
-#include "core/repositories/print_document_enqueue.h"
-#include "core/repositories/print_document_repository.h"
-#include "core/repositories/print_journal_repository.h"
+#include "core/repositories/printing/print_document_enqueue.h"
+#include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
 #include "core/use_cases/printing/direct_document_printer.h"
 
 namespace venquil {

@@ -5,14 +5,14 @@
 #include "core/database/app_database.h"
 #include "core/printing/network_printer_routing.h"
 #include "core/printing/receipt_printer_target.h"
-#include "core/repositories/local_receipt_config_repository.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/print_document_enqueue.h"
-#include "core/repositories/print_routing_settings_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
+#include "core/repositories/printing/print_document_enqueue.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
-#include "core/use_cases/sales/sale_document_values.h"
+#include "core/use_cases/sales/finalize/sale_document_values.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 
 #include <map>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "core/json/qt_json.h"
 #include "core/printing/print_document_types.h"
 #include "core/printing/print_request_publisher.h"
-#include "core/repositories/print_document_enqueue.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/printing/print_document_enqueue.h"
+#include "core/repositories/printing/print_target_repository.h"
 
 namespace venquil {
 

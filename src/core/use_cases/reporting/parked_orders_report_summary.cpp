@@ -1,8 +1,8 @@
 #include "core/use_cases/reporting/parked_orders_report_summary.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #include "core/use_cases/reporting/report_print.h"
 
 #include "core/printing/print_document_types.h"
-#include "core/repositories/print_document_enqueue.h"
+#include "core/repositories/printing/print_document_enqueue.h"
 
 namespace venquil {
 

@@ -1,7 +1,7 @@
 #include "core/use_cases/reporting/sales_dashboard_query.h"
 
 #include "core/database/app_database.h"
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/sales/tax_amount_math.h"
 #include "core/json/qt_json.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 // complete its journal is. Pure.
 
 #include "core/json/qt_json.h"
-#include "core/repositories/fiscal_journal_repository.h"
+#include "core/repositories/journals/fiscal_journal_repository.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "core/use_cases/reports/locatie_z_payload.h"
 
-#include "core/domain/tax_amount_math.h"
+#include "core/domain/sales/tax_amount_math.h"
 
 #include <algorithm>
 #include <cmath>

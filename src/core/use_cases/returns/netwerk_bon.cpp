@@ -1,6 +1,6 @@
 #include "core/use_cases/returns/netwerk_bon.h"
 
-#include "core/domain/bonnummer.h"
+#include "core/domain/sales/bonnummer.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/use_cases/returns/retour_bon_velden.h"

@@ -4,7 +4,7 @@
 // dialog: its identity, what is already returned of it, and the local sale records the return is booked
 // from.
 
-#include "core/domain/sale_entries.h"
+#include "core/domain/sales/sale_entries.h"
 #include "core/runtime/clock.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
-#include "core/domain/bonnummer.h"
+#include "core/domain/sales/bonnummer.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/use_cases/returns/retour_bon_velden.h"

@@ -5,7 +5,7 @@
 // change on an extra register) and append one audit event; neither talks to the portal.
 
 #include "core/commands/runtime_command_executor.h"
-#include "core/domain/product_availability.h"
+#include "core/domain/catalogue/product_availability.h"
 #include "core/runtime/id_source.h"
 
 #include <QString>

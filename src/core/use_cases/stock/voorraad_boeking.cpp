@@ -3,10 +3,10 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/domain/order_entries.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/domain/sales/order_entries.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 

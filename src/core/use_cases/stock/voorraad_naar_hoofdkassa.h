@@ -8,7 +8,7 @@
 // change; it answers "no" until the LAN runtime installs the real test.
 
 #include "core/json/qt_json.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "core/use_cases/stock/voorraad_stand.h"
 
-#include "core/domain/product_availability.h"
+#include "core/domain/catalogue/product_availability.h"
 #include "core/json/qt_json.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
-#include "core/repositories/local_pos_presentation_prefs_repository.h"
-#include "core/repositories/product_availability_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 
 #include <QHash>
 #include <QSet>

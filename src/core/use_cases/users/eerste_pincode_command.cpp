@@ -3,8 +3,8 @@
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
-#include "core/repositories/local_user_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/local_user_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/support_code_setting.h"
 #include "core/use_cases/users/local_pos_role_commands.h"
 

@@ -5,9 +5,9 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
-#include "core/repositories/local_pos_role_repository.h"
-#include "core/repositories/local_user_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/local_pos_role_repository.h"
+#include "core/repositories/device/local_user_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/builtin_roles.h"
 #include "core/settings/local_role_permission_resolver.h"
 

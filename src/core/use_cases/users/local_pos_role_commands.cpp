@@ -3,7 +3,7 @@
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
-#include "core/repositories/local_pos_role_repository.h"
+#include "core/repositories/device/local_pos_role_repository.h"
 #include "core/settings/local_role_permission_resolver.h"
 #include "core/use_cases/users/local_user_management_guard.h"
 

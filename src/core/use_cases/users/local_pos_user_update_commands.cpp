@@ -1,8 +1,8 @@
 #include "core/use_cases/users/local_pos_user_update_commands.h"
 
 #include "core/database/app_database.h"
-#include "core/repositories/local_user_repository.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/local_user_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/support_code_setting.h"
 #include "core/use_cases/users/local_pos_role_commands.h"
 #include "core/use_cases/users/local_pos_user_commands.h"

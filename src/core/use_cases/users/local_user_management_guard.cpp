@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/users_tables.h"
-#include "core/repositories/local_user_repository.h"
+#include "core/repositories/device/local_user_repository.h"
 #include "core/runtime/pos_sale_mutation_actor_guard.h"
 #include "core/settings/local_role_permission_resolver.h"
 #include "core/settings/venquil_settings_enums.h"

@@ -19,7 +19,7 @@
 #include "core/network/lan_addresses.h"
 #include "core/network/ui/network_ui_status.h"
 #include "core/use_cases/network/venquil_network_settings.h"
-#include "core/use_cases/sales/parked_order_hub_ports.h"
+#include "core/use_cases/sales/parked/parked_order_hub_ports.h"
 #include "services/hub/hub_route_context.h"
 #include "services/hub/lan_hub_discovery.h"
 #include "services/network/hub_client/hub_sse_client.h"

@@ -7,7 +7,7 @@
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/network/venquil_network_providers.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/sales_page_fixture.h"
 #include "services/settings/venquil_settings_providers.h"
 #include "support/qml_screen_harness.h"

@@ -4,10 +4,10 @@
 // route and mails only through a portal.
 
 #include "app/network/lan_e2e_fixture.h"
-#include "core/domain/customer_entry.h"
-#include "core/domain/invoice_entries.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/invoice_repository.h"
+#include "core/domain/money/invoice_entries.h"
+#include "core/domain/sales/customer_entry.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/invoice_repository.h"
 #include "services/backoffice/venquil_invoice_admin_service.h"
 #include "support/qstring_print.h"
 

@@ -6,9 +6,9 @@
 #include "app/sales/sales_page_fixture.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/cash_drawer_tables.h"
-#include "core/repositories/customer_repository.h"
-#include "core/repositories/invoice_payment_repository.h"
-#include "core/repositories/invoice_repository.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/invoice_payment_repository.h"
+#include "core/repositories/money/invoice_repository.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 

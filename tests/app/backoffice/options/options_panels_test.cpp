@@ -11,7 +11,7 @@
 #include "app/backoffice/users/users_page_model.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/sales/sales_page_fixture.h"
-#include "core/repositories/payment_method_repository.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
 #include "services/email/location_email_settings_client.h"
 #include "services/settings/location_email_settings_notifier.h"
 #include "support/fake_customer_api.h"

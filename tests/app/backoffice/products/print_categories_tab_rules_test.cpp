@@ -3,8 +3,8 @@
 // hub change version and the kiosk link candidates.
 
 #include "app/backoffice/products/screens/article_management_rules.h"
-#include "app/backoffice/products/screens/kiosk_screen_tab_model.h"
-#include "app/backoffice/products/screens/print_categories_tab_rules.h"
+#include "app/backoffice/products/screens/kiosk/kiosk_screen_tab_model.h"
+#include "app/backoffice/products/screens/printing/print_categories_tab_rules.h"
 #include "support/qstring_print.h"
 
 #include <nlohmann/json.hpp>

@@ -2,7 +2,7 @@
 // category list, the revenue-group panel's group, the layout id, cells from slots, the format fallback,
 // the shown rows, the checks before a save, drop, swap and clear, the tile texts and both pickers.
 
-#include "app/backoffice/products/screens/product_grid_editor_rules.h"
+#include "app/backoffice/products/screens/grid/product_grid_editor_rules.h"
 
 #include "support/qstring_print.h"
 

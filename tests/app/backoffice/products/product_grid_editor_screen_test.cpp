@@ -8,7 +8,7 @@
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/database/schema/menu_screen_tables.h"
-#include "core/repositories/pos_product_grid_layout_repository.h"
+#include "core/repositories/catalogue/pos_product_grid_layout_repository.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 

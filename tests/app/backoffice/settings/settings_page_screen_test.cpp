@@ -5,7 +5,7 @@
 
 #include "app/backoffice/settings/settings_general_panel_model.h"
 #include "app/sales/sales_page_fixture.h"
-#include "core/repositories/pos_local_kv_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "support/fake_kds_screen.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"

@@ -5,7 +5,7 @@
 #include "app/network/venquil_network_providers.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/database/schema/users_tables.h"
-#include "core/repositories/gift_card_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "support/fake_customer_api.h"

@@ -8,7 +8,7 @@
 #include "core/database/schema/audit_tables.h"
 #include "core/database/schema/cash_drawer_tables.h"
 #include "core/database/schema/journal_tables.h"
-#include "core/repositories/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "core/use_cases/cash_drawer/cash_drawer_commands.h"

@@ -1,6 +1,6 @@
 #include "core/use_cases/payments/default_payment_methods_command.h"
 
-#include "core/repositories/payment_method_repository.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
 #include "support/command_fixtures.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"

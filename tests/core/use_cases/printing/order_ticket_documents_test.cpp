@@ -1,6 +1,6 @@
 #include "core/use_cases/printing/order_ticket_documents.h"
 
-#include "core/repositories/print_document_enqueue.h"
+#include "core/repositories/printing/print_document_enqueue.h"
 #include "core/runtime/id_source.h"
 #include "order_ticket_test_support.h"
 #include "support/temp_database.h"

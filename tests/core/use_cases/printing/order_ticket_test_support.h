@@ -3,14 +3,14 @@
 // Lines, categories and product routing for the order-ticket tests, and a read of the stored tickets.
 
 #include "core/database/app_database.h"
-#include "core/domain/order_entries.h"
 #include "core/domain/print_entries.h"
+#include "core/domain/sales/order_entries.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/print_category_repository.h"
-#include "core/repositories/print_document_repository.h"
-#include "core/repositories/print_journal_repository.h"
-#include "core/repositories/product_print_routing_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/printing/print_category_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
+#include "core/repositories/printing/product_print_routing_repository.h"
 #include "support/sales_fixtures.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
-#include "core/repositories/print_routing_settings_repository.h"
-#include "core/repositories/print_target_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "core/use_cases/printing/printer_setup_command.h"
 #include "support/command_fixtures.h"
 #include "support/temp_database.h"

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
-#include "core/repositories/local_receipt_config_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
 #include "core/use_cases/printing/receipt_config_save_command.h"
 #include "support/command_fixtures.h"
 #include "support/temp_database.h"

@@ -1,7 +1,7 @@
-#include "core/use_cases/sales/add_gift_card_line_command.h"
+#include "core/use_cases/sales/orders/add_gift_card_line_command.h"
 
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"
 

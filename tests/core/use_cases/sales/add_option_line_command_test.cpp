@@ -1,8 +1,8 @@
-#include "core/use_cases/sales/add_option_line_command.h"
+#include "core/use_cases/sales/orders/add_option_line_command.h"
 
-#include "core/repositories/order_repository.h"
-#include "core/repositories/product_repository.h"
-#include "core/repositories/tax_rate_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
+#include "core/repositories/catalogue/tax_rate_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "order_line_command_test_support.h"
 #include "support/temp_database.h"
 

@@ -1,9 +1,9 @@
-#include "core/use_cases/sales/add_product_to_order_command.h"
+#include "core/use_cases/sales/orders/add_product_to_order_command.h"
 
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
-#include "core/repositories/product_repository.h"
-#include "core/repositories/tax_rate_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
+#include "core/repositories/catalogue/tax_rate_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"
 

@@ -1,9 +1,9 @@
-#include "core/use_cases/sales/attached_line_commands.h"
-#include "core/use_cases/sales/line_discounts.h"
+#include "core/use_cases/sales/orders/attached_line_commands.h"
+#include "core/use_cases/sales/orders/line_discounts.h"
 
-#include "core/repositories/order_repository.h"
-#include "core/repositories/tax_rate_repository.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
+#include "core/repositories/catalogue/tax_rate_repository.h"
+#include "core/repositories/orders/order_repository.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 #include "order_line_command_test_support.h"
 #include "support/temp_database.h"
 

@@ -1,7 +1,7 @@
-#include "core/use_cases/sales/change_line_quantity_command.h"
+#include "core/use_cases/sales/orders/change_line_quantity_command.h"
 
-#include "core/repositories/order_repository.h"
-#include "core/use_cases/sales/order_totals_calculator.h"
+#include "core/repositories/orders/order_repository.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 #include "order_line_command_test_support.h"
 #include "support/temp_database.h"
 

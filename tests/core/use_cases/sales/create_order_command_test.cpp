@@ -1,6 +1,6 @@
-#include "core/use_cases/sales/create_order_command.h"
+#include "core/use_cases/sales/orders/create_order_command.h"
 
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"
 

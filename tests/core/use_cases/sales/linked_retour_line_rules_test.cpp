@@ -1,4 +1,4 @@
-#include "core/use_cases/sales/linked_retour_line_rules.h"
+#include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Seeding of order lines and a recording stock booking for the tests of the option, attached-line and
 // quantity commands.
 
-#include "core/repositories/order_line_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "support/sales_fixtures.h"
 

@@ -1,7 +1,7 @@
-#include "core/use_cases/sales/order_ownership_gate.h"
+#include "core/use_cases/sales/orders/order_ownership_gate.h"
 
 #include "core/audit/audit_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"
 

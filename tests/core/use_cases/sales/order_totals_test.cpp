@@ -1,5 +1,5 @@
-#include "core/use_cases/sales/order_totals_calculator.h"
-#include "core/use_cases/sales/sale_tax_summary.h"
+#include "core/use_cases/sales/finalize/sale_tax_summary.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // Records and seeding shared by the parked-order, tables-overview and park / resume / cancel tests.
 
 #include "core/database/app_database.h"
-#include "core/domain/order_entries.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/domain/sales/order_entries.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 
 #include <QDateTime>
 

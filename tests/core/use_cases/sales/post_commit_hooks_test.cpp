@@ -1,6 +1,6 @@
 #include "core/printing/print_request_publisher.h"
-#include "core/use_cases/sales/parked_order_hub_ports.h"
-#include "core/use_cases/sales/post_commit_hooks.h"
+#include "core/use_cases/sales/finalize/post_commit_hooks.h"
+#include "core/use_cases/sales/parked/parked_order_hub_ports.h"
 #include "support/temp_database.h"
 
 #include "parked_order_test_support.h"

@@ -1,8 +1,8 @@
-#include "core/repositories/product_modifier_link_repository.h"
-#include "core/repositories/product_prompt_group_repository.h"
-#include "core/repositories/product_prompt_link_repository.h"
-#include "core/repositories/product_prompt_option_repository.h"
-#include "core/use_cases/sales/product_customization_query.h"
+#include "core/repositories/catalogue/product_modifier_link_repository.h"
+#include "core/repositories/catalogue/product_prompt_group_repository.h"
+#include "core/repositories/catalogue/product_prompt_link_repository.h"
+#include "core/repositories/catalogue/product_prompt_option_repository.h"
+#include "core/use_cases/sales/orders/product_customization_query.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"
 

@@ -1,6 +1,6 @@
-#include "core/use_cases/sales/product_price_resolver.h"
+#include "core/use_cases/sales/orders/product_price_resolver.h"
 
-#include "core/repositories/product_price_repository.h"
+#include "core/repositories/catalogue/product_price_repository.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"
 

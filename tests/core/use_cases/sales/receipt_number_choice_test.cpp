@@ -1,7 +1,7 @@
 #include "core/database/app_database.h"
-#include "core/domain/bonnummer.h"
-#include "core/repositories/device_receipt_sequence_repository.h"
-#include "core/use_cases/sales/receipt_number_choice.h"
+#include "core/domain/sales/bonnummer.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
+#include "core/use_cases/sales/finalize/receipt_number_choice.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "core/use_cases/sales/replace_line_options_command.h"
+#include "core/use_cases/sales/orders/replace_line_options_command.h"
 
-#include "core/repositories/order_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "order_line_command_test_support.h"
 #include "support/temp_database.h"
 

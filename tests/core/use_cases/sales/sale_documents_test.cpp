@@ -1,7 +1,7 @@
-#include "core/domain/payment_method_entry.h"
-#include "core/use_cases/sales/fiscal_sale_payload.h"
-#include "core/use_cases/sales/receipt_snapshot.h"
-#include "core/use_cases/sales/sale_finalized_payload.h"
+#include "core/domain/catalogue/payment_method_entry.h"
+#include "core/use_cases/sales/finalize/fiscal_sale_payload.h"
+#include "core/use_cases/sales/finalize/receipt_snapshot.h"
+#include "core/use_cases/sales/finalize/sale_finalized_payload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/use_cases/sales/split_order_lines_command.h"
+#include "core/use_cases/sales/tables/split_order_lines_command.h"
 
 #include "core/database/sql/connection.h"
-#include "core/repositories/order_line_repository.h"
-#include "core/repositories/order_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "support/command_fixtures.h"
 #include "support/temp_database.h"

@@ -1,5 +1,5 @@
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/sales/suspend_table_commands.h"
+#include "core/use_cases/sales/tables/suspend_table_commands.h"
 #include "support/command_fixtures.h"
 #include "support/temp_database.h"
 

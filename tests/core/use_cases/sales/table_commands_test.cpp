@@ -1,6 +1,6 @@
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
-#include "core/use_cases/sales/open_table_commands.h"
-#include "core/use_cases/sales/table_command_support.h"
+#include "core/use_cases/sales/tables/open_table_commands.h"
+#include "core/use_cases/sales/tables/table_command_support.h"
 #include "support/command_fixtures.h"
 #include "support/temp_database.h"
 

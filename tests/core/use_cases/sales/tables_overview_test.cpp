@@ -1,7 +1,7 @@
-#include "core/repositories/floor_table_repository.h"
-#include "core/repositories/open_table_state_repository.h"
-#include "core/repositories/payment_attempt_repository.h"
-#include "core/use_cases/sales/tables_overview_query.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/orders/floor_table_repository.h"
+#include "core/repositories/orders/open_table_state_repository.h"
+#include "core/use_cases/sales/tables/tables_overview_query.h"
 #include "support/temp_database.h"
 
 #include "parked_order_test_support.h"

@@ -5,8 +5,8 @@
 #include "app/backoffice/products/screens/article_management_rules.h"
 #include "app/backoffice/products/screens/article_product_dialog_model.h"
 #include "app/backoffice/products/screens/article_small_dialog_models.h"
-#include "app/pos_shell/pos_price_levels_config_notifier.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/catalogue/pos_price_levels_config_notifier.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "app/backoffice/products/screens/article_management_rules.h"
 
+#include "core/domain/catalogue/tax_rate_entry.h"
 #include "core/domain/decimal_text.h"
-#include "core/domain/tax_rate_entry.h"
 #include "core/json/qt_json.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // defaults of the pop-up group dialog. Plain functions of the page state; no screen, no I/O.
 
 #include "app/backoffice/products/article_management_state.h"
-#include "app/pos_shell/price_context.h"
+#include "app/pos_shell/catalogue/price_context.h"
 #include "core/navigation/venquil_navigation_guard.h"
 #include "core/settings/venquil_settings_enums.h"
 

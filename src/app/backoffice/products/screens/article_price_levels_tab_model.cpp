@@ -2,9 +2,9 @@
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
-#include "app/pos_shell/pos_price_levels_config_notifier.h"
+#include "app/pos_shell/catalogue/pos_price_levels_config_notifier.h"
 #include "app/pos_shell/pos_shell_controller.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "services/runtime/task_outcome.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // pending links: either all of it is stored or nothing is.
 
 #include "app/backoffice/products/screens/article_dialog_support.h"
-#include "core/domain/artikel_inhoud.h"
+#include "core/domain/catalogue/artikel_inhoud.h"
 #include "core/use_cases/article_management/article_edit_inputs.h"
 #include "core/use_cases/article_management/article_management_rows.h"
 

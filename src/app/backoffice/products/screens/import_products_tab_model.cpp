@@ -3,7 +3,7 @@
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/backoffice/products/screens/csv_file_chooser.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "services/backoffice/article_management_service.h"
 #include "services/runtime/task_outcome.h"
 

@@ -2,10 +2,10 @@
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
-#include "app/backoffice/products/screens/product_grid_editor_rules.h"
+#include "app/backoffice/products/screens/grid/product_grid_editor_rules.h"
 #include "app/backoffice/shared/venquil_color_palette.h"
-#include "app/pos_shell/pos_shell_dependencies.h"
-#include "app/pos_shell/pos_shell_session.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "services/backoffice/article_management_service.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/settings/venquil_settings_providers.h"

@@ -3,7 +3,7 @@
 #include "core/domain/kitchen/kitchen_json.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
-#include "core/repositories/sync_event_outbox_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/runtime/id_source.h"
 
 #include <QSet>

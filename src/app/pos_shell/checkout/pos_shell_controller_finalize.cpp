@@ -1,0 +1,603 @@
+// Sale finalization from the register: the pre-checks, the finalize or close-table command, the chain after
+// the commit, the result view and the finalization of a recovered order.
+
+#include "app/pos_shell/pos_shell_controller.h"
+
+#include "app/pos_shell/pos_shell_controller_commands.h"
+#include "app/pos_shell/receipts/pos_shell_number_sources.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "core/audit/audit_event.h"
+#include "core/audit/audit_repository.h"
+#include "core/commands/command_metadata.h"
+#include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_database.h"
+#include "core/hub/hub_state_store.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/invoice_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/orders/open_table_state_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_repository.h"
+#include "core/runtime/clock.h"
+#include "core/runtime/id_source.h"
+#include "core/use_cases/cash_drawer/cash_drawer_open_decision.h"
+#include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
+#include "core/use_cases/sales/finalize/finalize_sale_command.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
+#include "core/use_cases/sales/tables/close_table_command.h"
+#include "core/use_cases/stock/voorraad_boeking.h"
+#include "services/network/hub_client/venquil_hub_http_client.h"
+#include "services/printing/cash_drawer_kick_service.h"
+#include "services/printing/print_event_publisher.h"
+#include "services/runtime/task_outcome.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace venquil {
+
+namespace pos_shell_controller_finalize_detail {
+
+constexpr std::chrono::seconds kResultViewDuration{5};
+// How long the parked-order mark may take on the main register's own hub database.
+constexpr std::chrono::milliseconds kHubStoreWait{4500};
+
+// "12,34": cents / 100 with two decimals and a decimal comma.
+QString finalizeEuroAmount(qint64 cents) {
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2,%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+// The notice that keeps an unsettled checkout from finalizing.
+QString notSettledNotice(qint64 remainingCents, const QString& intent) {
+    if (remainingCents >= 1)
+        return QStringLiteral("Nog te betalen: € ") + finalizeEuroAmount(remainingCents) +
+               QStringLiteral(" (inclusief btw). Vul het restbedrag in of kies een andere betaalwijze.");
+    if (intent == QLatin1String("account"))
+        return QStringLiteral("Resterend bedrag moet 0 zijn voor afronden.");
+    return QStringLiteral("Kies eerst of overschot wisselgeld, fooi of cashback is (via de knoppen onder het "
+                          "verschil).");
+}
+
+const QString& openBalanceUnreadableNotice() {
+    static const QString text = QStringLiteral(
+        "Het openstaande saldo van de klant kan niet worden gelezen. Verkoop op rekening is niet mogelijk; "
+        "probeer het opnieuw of kies een andere betaalwijze.");
+    return text;
+}
+
+// What the credit-limit check found: a refusal text, or none when the sale may go on account.
+struct CreditCheckOutcome {
+    std::optional<QString> refusal;
+};
+
+// The customer's open balance on this register; throws when the invoices cannot be read (the check fails
+// closed, unlike the display's summary).
+qint64 openBalanceOrThrow(AppDatabase& database, const QString& customerId, const QString& tenantId) {
+    qint64 balance = 0;
+    for (const InvoiceEntry& invoice : InvoiceRepository(database).listOpenByCustomer(customerId, tenantId))
+        balance += invoice.totalCents - invoice.paidCents;
+    return balance;
+}
+
+// Inside a job: the credit-limit check of an account sale of `totalCents`.
+CreditCheckOutcome checkCreditLimit(AppDatabase& database, const QString& customerId, const QString& tenantId,
+                                    qint64 totalCents) {
+    const std::optional<CustomerEntry> customer = CustomerRepository(database).findById(customerId);
+    if (!customer || !customer->creditLimitCents || *customer->creditLimitCents <= 0)
+        return {};
+    const qint64 limit = *customer->creditLimitCents;
+    qint64 openBalance = 0;
+    try {
+        openBalance = openBalanceOrThrow(database, customerId, tenantId);
+    } catch (const std::exception& error) {
+        vlog(QStringLiteral("[PosShellController] kredietlimiet: open saldo niet leesbaar: ") +
+             QString::fromUtf8(error.what()));
+        return {openBalanceUnreadableNotice()};
+    }
+    const qint64 excess = openBalance + totalCents - limit;
+    if (excess <= 0)
+        return {};
+    return {QStringLiteral("Kredietlimiet overschreden met € ") + finalizeEuroAmount(excess) +
+            QStringLiteral(". Open saldo + deze verkoop is hoger dan de limiet van de klant.")};
+}
+
+// The documents folder the holder's receipt configuration was built over (its logos live in the branding
+// folder below it).
+QString documentsFolderOf(const ReceiptConfigRepository* config) {
+    if (!config)
+        return {};
+    const std::optional<QString> logo = config->logoFilePath(QStringLiteral("x"), QStringLiteral("header"));
+    if (!logo)
+        return {};
+    QDir branding = QFileInfo(*logo).dir();
+    return QDir::cleanPath(branding.absoluteFilePath(QStringLiteral("..")));
+}
+
+// Fire-and-forget: kicks the drawer; the service logs its own failures.
+QCoro::Task<void> kickDrawerQuietly(CashDrawerKickService* service, QString locationIdArgument) {
+    const QString locationId = locationIdArgument;
+    if (!service)
+        co_return;
+    auto kicking = asOutcome(service->kickIfConfigured(locationId));
+    const TaskOutcome<void> kicked = co_await kicking;
+    if (!kicked)
+        vlog(QStringLiteral("[PosShellController] lade openen mislukt: ") + kicked.errorMessage());
+}
+
+// Fire-and-forget: tells the main register over its client that a possibly parked order is finalized.
+QCoro::Task<void> notifyParkedFinalizedViaClient(std::shared_ptr<VenquilHubHttpClient> clientArgument,
+                                                 QString orderIdArgument) {
+    const std::shared_ptr<VenquilHubHttpClient> client = clientArgument;
+    const QString orderId = orderIdArgument;
+    auto notifying = asOutcome(client->notifyParkedOrderFinalized(orderId));
+    const TaskOutcome<bool> notified = co_await notifying;
+    if (!notified)
+        vlog(QStringLiteral("[PosShellController] geparkeerde bon afgemeld bij hoofdkassa mislukt: ") +
+             notified.errorMessage());
+}
+
+// Fire-and-forget: marks a possibly parked order finalized in the main register's own hub state.
+QCoro::Task<void> markParkedFinalizedInStore(HubStoreAccess accessArgument, QString orderIdArgument,
+                                             QString deviceIdArgument) {
+    const HubStoreAccess access = accessArgument;
+    const QString orderId = orderIdArgument;
+    const QString deviceId = deviceIdArgument;
+    if (!access.database || !access.store)
+        co_return;
+    std::shared_ptr<HubStateStore> store = access.store;
+    auto marking = asOutcome(access.database->run(
+        [store, orderId, deviceId](HubDatabase&) { store->markParkedOrderFinalized(orderId, deviceId); }));
+    const TaskOutcome<void> marked = co_await marking;
+    if (!marked)
+        vlog(QStringLiteral("[PosShellController] geparkeerde bon afmelden in hub mislukt: ") +
+             marked.errorMessage());
+}
+
+// Inside a job: one audit event per main-register receipt number a rolled-back sale consumed, so the gap
+// in the location's series is explained.
+void auditUnusedReceiptNumbers(AppDatabase& database, IdSource& ids, const QDateTime& now,
+                               const std::optional<QString>& actorId, const QString& saleId,
+                               const QString& orderId, const QList<GetrokkenBonnummer>& numbers,
+                               const QString& reason) {
+    AuditRepository audit(database);
+    for (const GetrokkenBonnummer& number : numbers) {
+        AuditEvent event;
+        event.id = ids.newId();
+        event.type = QStringLiteral("sale.receipt_number_unused");
+        event.occurredAt = now;
+        event.actorId = actorId;
+        event.payload = Json{{"saleId", saleId},
+                             {"orderId", orderId},
+                             {"locationId", number.locationId},
+                             {"receiptNumber", number.nummer},
+                             {"reason", reason}};
+        audit.append(event);
+    }
+}
+
+// Writes the audit events of the numbers in their own job; a failure is only logged.
+QCoro::Task<void> auditUnusedReceiptNumbersQuietly(AppDatabase& database, IdSource& ids,
+                                                   QDateTime nowArgument,
+                                                   std::optional<QString> actorArgument,
+                                                   QString saleIdArgument, QString orderIdArgument,
+                                                   QList<GetrokkenBonnummer> numbersArgument,
+                                                   QString reasonArgument) {
+    const QDateTime now = nowArgument;
+    const std::optional<QString> actor = actorArgument;
+    const QString saleId = saleIdArgument;
+    const QString orderId = orderIdArgument;
+    const QList<GetrokkenBonnummer> numbers = numbersArgument;
+    const QString reason = reasonArgument;
+    if (numbers.isEmpty())
+        co_return;
+    IdSource* source = &ids;
+    auto auditing =
+        asOutcome(database.run([source, now, actor, saleId, orderId, numbers, reason](AppDatabase& d) {
+            auditUnusedReceiptNumbers(d, *source, now, actor, saleId, orderId, numbers, reason);
+        }));
+    const TaskOutcome<void> audited = co_await auditing;
+    if (!audited)
+        vlog(QStringLiteral("[PosShellController] ongebruikte bonnummers niet vastgelegd: ") +
+             audited.errorMessage());
+}
+
+// The direct-sale finalization through the command bus, with the controller's number sources.
+QFuture<QString> runFinalizeSaleCommand(PosShellDependencies& deps, IdSource& ids,
+                                        FinalizeSaleCommand command,
+                                        std::shared_ptr<PosShellNumberSources> sources,
+                                        OrderTicketPrintPolicy policy, QString actorName,
+                                        QString documentsFolder) {
+    return pos_shell_commands::runCommand(
+        deps, std::move(command), [&deps, &ids, sources, policy, actorName, documentsFolder](AppDatabase& d) {
+            return FinalizeSaleCommandExecutor(
+                d, *deps.fiscalJournal, *deps.voorraadBoeking, deps.printEvents,
+                FinalizeSaleNumberSources{*sources, *sources, sources.get(), sources.get()},
+                FinalizeSaleOrderTicketSettings{deps.orderTicketService.get(), policy, actorName},
+                documentsFolder, ids);
+        });
+}
+
+// The order's eligibility for finalization without an operator: nothing in progress, lines, and completed
+// attempts covering the total. When eligible, also the operator responsible for the order (owner, else
+// creator; possibly none), on whose behalf the order may be changed.
+struct RecoveredOrderCheck {
+    bool eligible = false;
+    std::optional<QString> responsibleUserId;
+};
+
+RecoveredOrderCheck checkRecoveredOrder(AppDatabase& database, const QString& orderId) {
+    const std::optional<OrderFoundationEntry> order = OrderFoundationRepository(database).findById(orderId);
+    if (!order || order->status != QLatin1String("open"))
+        return {};
+    qint64 paid = 0;
+    for (const PaymentAttemptEntry& attempt : PaymentAttemptRepository(database).listByOrderId(orderId)) {
+        if (attempt.status == QLatin1String("in_progress"))
+            return {};
+        if (attempt.status == QLatin1String("completed"))
+            paid += attempt.amountCents;
+    }
+    const std::vector<OrderLineEntry> lines = OrderLineRepository(database).listByOrder(orderId);
+    if (lines.empty() || paid < OrderTotalsCalculator::instance().calculate(lines).totalCents)
+        return {};
+    return {true, order->ownerUserId ? order->ownerUserId : order->createdByUserId};
+}
+
+// What a table close needs to know of the table before it runs.
+struct TableCloseFacts {
+    QStringList activeOrderIds;
+    qint64 billNumber = 1;
+};
+
+} // namespace pos_shell_controller_finalize_detail
+
+using namespace pos_shell_controller_finalize_detail;
+
+// ---- number sources ----
+
+bool PosShellController::_heeftHoofdkassa() const {
+    const bool usesMain = _readers.usesMainRegister && _readers.usesMainRegister();
+    const bool isMain = _readers.hubStateStore && _readers.hubStateStore().has_value();
+    return usesMain || isMain;
+}
+
+std::shared_ptr<PosShellNumberSources> PosShellController::_numberSources() {
+    PosShellNumberSources::Config config;
+    config.usesMainRegister = _readers.usesMainRegister && _readers.usesMainRegister();
+    config.hubStore = _readers.hubStateStore ? _readers.hubStateStore() : std::nullopt;
+    if (!config.hubStore)
+        config.hubClient = _readers.hubHttpClient ? _readers.hubHttpClient() : nullptr;
+    config.orderNumberStartValue = _readers.orderNumberStartValue ? _readers.orderNumberStartValue() : 1;
+    return std::make_shared<PosShellNumberSources>(std::move(config), _deps.database);
+}
+
+// ---- drawer decision ----
+
+QCoro::Task<bool> PosShellController::_betaalwijzeOpentLade(QList<PosPaymentAttemptView> attemptsArgument) {
+    const QList<PosPaymentAttemptView> attempts = attemptsArgument;
+    std::vector<PaymentSummary> completed;
+    for (const PosPaymentAttemptView& attempt : attempts)
+        if (attempt.status == QLatin1String("completed"))
+            completed.push_back(PaymentSummary{attempt.method, attempt.paymentMethodId});
+    if (completed.empty())
+        co_return false;
+    auto reading = asOutcome(
+        _deps.database.run([](AppDatabase& d) { return PaymentMethodRepository(d).listAll(true); }));
+    const TaskOutcome<std::vector<PaymentMethodEntry>> methods = co_await reading;
+    if (!methods) {
+        vlog(QStringLiteral("[PosShellController] betaalwijzen niet leesbaar voor de lade: ") +
+             methods.errorMessage());
+        for (const PaymentSummary& payment : completed)
+            if (payment.method == QLatin1String("cash") || payment.paymentMethodId == QStringLiteral("cash"))
+                co_return true;
+        co_return false;
+    }
+    co_return betaalwijzeOpentLade(completed, methods.value());
+}
+
+// ---- finalizeCheckout ----
+
+QCoro::Task<void> PosShellController::finalizeCheckout() {
+    if (!_state.activeOrderId())
+        co_return;
+    const QString orderId = *_state.activeOrderId();
+    const QString intent = _state.checkoutSettlementIntent();
+    if (!_state.checkoutCanFinalize()) {
+        _setFeedback(notSettledNotice(_state.checkoutRemainingCents(), intent), true);
+        co_return;
+    }
+    const std::optional<QString> customerId = _state.activeOrderCustomerId();
+    if (intent == QLatin1String("account") && customerId && !customerId->trimmed().isEmpty()) {
+        const qint64 totalCents = _state.totalCents();
+        const QString fallbackTenant = _effectiveTenantId();
+        auto checking = asOutcome(_deps.database.run([orderId, customer = *customerId, totalCents,
+                                                      fallbackTenant](AppDatabase& d) {
+            const std::optional<OrderFoundationEntry> order = OrderFoundationRepository(d).findById(orderId);
+            const QString tenantId = order ? order->tenantId : fallbackTenant;
+            return checkCreditLimit(d, customer, tenantId, totalCents);
+        }));
+        const TaskOutcome<CreditCheckOutcome> checked = co_await checking;
+        if (!checked) {
+            vlog(QStringLiteral("[PosShellController] kredietlimiet niet te controleren: ") +
+                 checked.errorMessage());
+            _setFeedback(openBalanceUnreadableNotice(), true);
+            co_return;
+        }
+        if (checked->refusal) {
+            _setFeedback(*checked->refusal, true);
+            co_return;
+        }
+    }
+    auto deciding = _betaalwijzeOpentLade(_state.checkoutAttempts());
+    const bool kickDrawer = co_await deciding;
+    std::optional<QString> tableId;
+    if (_state.activeOrderType() == QStringLiteral("table") && _state.activeTableId() &&
+        !_state.activeTableId()->isEmpty())
+        tableId = _state.activeTableId();
+    auto running = _withBusy([this, kickDrawer, orderId, tableId] {
+        return _finalizeCheckoutSteps(kickDrawer, orderId, tableId);
+    });
+    co_await running;
+}
+
+QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QString orderIdArgument,
+                                                             std::optional<QString> tableIdArgument) {
+    const QString orderId = orderIdArgument;
+    const std::optional<QString> tableId = tableIdArgument;
+    const QString saleId = _newId();
+    const std::shared_ptr<PosShellNumberSources> sources = _numberSources();
+    const QString documentsFolder = documentsFolderOf(_deps.receiptConfig.get());
+    const std::optional<QString> actor = _actorUserId();
+    const QString actorName = _readers.actorDisplayName ? _readers.actorDisplayName() : QString();
+    const bool cashManagement = _readers.cashManagementEnabled && _readers.cashManagementEnabled();
+    const bool cashbackAllowed = _readers.cashbackAllowed && _readers.cashbackAllowed();
+    const QString intent = _state.checkoutSettlementIntent();
+    const std::optional<QString> cashResolution = _state.checkoutCashOverpaymentResolution();
+    const std::optional<QString> electronicResolution = _state.checkoutElectronicOverpaymentResolution();
+    QStringList snapshotOrderIds;
+
+    TaskOutcome<QString> committed = TaskOutcome<QString>::failure(nullptr);
+    if (tableId) {
+        auto reading = _deps.database.run([tableId = *tableId, orderId](AppDatabase& d) {
+            TableCloseFacts facts;
+            if (const auto state = OpenTableStateRepository(d).findByTableId(tableId))
+                facts.activeOrderIds = state->activeOrderIds;
+            const auto order = OrderFoundationRepository(d).findById(orderId);
+            facts.billNumber = order && order->tableBillNumber ? *order->tableBillNumber : 1;
+            return facts;
+        });
+        const TableCloseFacts facts = co_await reading;
+        auto normalising = _normaliseerTafelbonnen(*tableId, facts.activeOrderIds);
+        const QStringList activeOrderIds = co_await normalising;
+        auto choosing = _kiesRekening(activeOrderIds, facts.billNumber);
+        const PosRekeningKeuze keuze = co_await choosing;
+        snapshotOrderIds = keuze.orderIds;
+
+        CloseTableCommand command;
+        command.metadata = _metadata();
+        command.tableId = *tableId;
+        command.saleId = saleId;
+        command.cashierUserId = actor.value_or(QString());
+        command.cashierDisplayName = actorName;
+        command.deviceLabel = _deps.deviceLabel.value_or(QString());
+        command.billNumber = keuze.rekening;
+        command.coordination =
+            _readers.tableOperationContext ? _readers.tableOperationContext() : TableOrderOperationContext{};
+        command.lockDeviceId = _deps.deviceId;
+        command.lockUserId = actor.value_or(QString());
+        command.settlementIntent = intent;
+        command.cashOverpaymentResolution = cashResolution.value_or(QString());
+        command.electronicOverpaymentResolution = electronicResolution.value_or(QString());
+        const std::shared_ptr<HubResourceLockGate> gate =
+            _readers.hubResourceLockGate ? _readers.hubResourceLockGate() : nullptr;
+        const CloseTableSettlementSettings settlement{true, cashbackAllowed, cashManagement};
+        PosShellDependencies& deps = _deps;
+        auto closing = asOutcome(pos_shell_commands::runCommand(
+            _deps, std::move(command), [&deps, sources, gate, settlement, documentsFolder](AppDatabase& d) {
+                return CloseTableCommandExecutor(d, *deps.fiscalJournal, *deps.voorraadBoeking,
+                                                 deps.printEvents, *sources, *sources, gate.get(), settlement,
+                                                 documentsFolder);
+            }));
+        committed = co_await closing;
+    } else {
+        auto resolving = _resolveOrderTicketPrintPolicy();
+        const OrderTicketPrintPolicy policy = co_await resolving;
+
+        FinalizeSaleCommand command;
+        command.metadata = _metadata();
+        command.saleId = saleId;
+        command.orderId = orderId;
+        command.cashierUserId = actor;
+        if (!actorName.isEmpty())
+            command.cashierDisplayName = actorName;
+        command.buzzerNumber = _state.pendingBuzzerNumber();
+        command.settlementIntent = intent;
+        command.lockDeviceId = _deps.deviceId;
+        command.lockUserId = actor;
+        command.allowTableOrder = false;
+        command.cashOverpaymentResolution = cashResolution;
+        command.electronicOverpaymentResolution = electronicResolution;
+        command.tipAllowed = true;
+        command.cashbackAllowed = cashbackAllowed;
+        command.recordCashMovements = cashManagement;
+        auto finalizing = asOutcome(runFinalizeSaleCommand(_deps, _ids, std::move(command), sources, policy,
+                                                           actorName, documentsFolder));
+        committed = co_await finalizing;
+    }
+
+    if (!committed) {
+        auto auditing =
+            auditUnusedReceiptNumbersQuietly(_deps.database, _ids, _now().toUTC(), actor, saleId, orderId,
+                                             sources->drawnReceiptNumbers(), committed.errorMessage());
+        co_await auditing;
+        committed.rethrow();
+    }
+
+    // The sale is final from here on: nothing below reports it as failed.
+    if (kickDrawer) {
+        [[maybe_unused]] auto kicking = kickDrawerQuietly(_deps.cashDrawerKick.get(), _deps.locationId);
+    }
+    if (!tableId) {
+        const std::shared_ptr<VenquilHubHttpClient> client =
+            _readers.hubHttpClient ? _readers.hubHttpClient() : nullptr;
+        const std::optional<HubStoreAccess> store =
+            _readers.hubStateStore ? _readers.hubStateStore() : std::nullopt;
+        if (client) {
+            [[maybe_unused]] auto notifying = notifyParkedFinalizedViaClient(client, orderId);
+        } else if (store) {
+            [[maybe_unused]] auto marking = markParkedFinalizedInStore(*store, orderId, _deps.deviceId);
+        }
+    }
+    auto after = _afterFinalizedSale(saleId);
+    co_await after;
+
+    const qint64 change = _state.checkoutCashOverpaymentResolution() == QStringLiteral("change")
+                              ? _state.checkoutCompletedCashExcessCents()
+                              : 0;
+    _showCheckoutResultThenReset(change, _state.totalCents());
+    for (const QString& id : snapshotOrderIds) {
+        [[maybe_unused]] auto removing = _removeOrderSnapshot(id);
+    }
+    auto invalidating = asOutcome(
+        ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables}));
+    const TaskOutcome<void> invalidated = co_await invalidating;
+    if (!invalidated)
+        vlog(QStringLiteral("[PosShellController] verversen na afrekenen mislukt: ") +
+             invalidated.errorMessage());
+    _setFeedback(QStringLiteral("Afrekenen afgerond."), false);
+}
+
+QCoro::Task<void> PosShellController::_afterFinalizedSale(QString saleIdArgument) {
+    const QString saleId = saleIdArgument;
+    auto issuing = asOutcome(_issueGiftCardsForFinalizedSale(saleId));
+    const TaskOutcome<void> issued = co_await issuing;
+    if (!issued)
+        vlog(QStringLiteral("[PosShellController] kadobonnen na verkoop mislukt: ") + issued.errorMessage());
+    auto invoicing = asOutcome(_createInvoiceForFinalizedAccountSale(saleId));
+    const TaskOutcome<void> invoiced = co_await invoicing;
+    if (!invoiced)
+        vlog(QStringLiteral("[PosShellController] factuur na verkoop mislukt: ") + invoiced.errorMessage());
+    auto remembering = asOutcome(_rememberLastReceiptForSale(saleId));
+    const TaskOutcome<void> remembered = co_await remembering;
+    if (!remembered)
+        vlog(QStringLiteral("[PosShellController] bon van de verkoop niet te lezen: ") +
+             remembered.errorMessage());
+    auto printing = asOutcome(_maybePrintAutoReceipt());
+    const TaskOutcome<void> printed = co_await printing;
+    if (!printed)
+        vlog(QStringLiteral("[PosShellController] automatische bon mislukt: ") + printed.errorMessage());
+}
+
+// ---- result view ----
+
+void PosShellController::_showCheckoutResultThenReset(qint64 changeCents, qint64 totalCents) {
+    const qint64 generation = ++_checkoutResultGeneration;
+    update({.checkoutResultVisible = true,
+            .checkoutResultTotalCents = totalCents,
+            .checkoutResultChangeCents = changeCents});
+    [[maybe_unused]] auto resetting = _resetAfterCheckoutResult(generation, _state.activeOrderId());
+}
+
+QCoro::Task<void> PosShellController::_resetAfterCheckoutResult(qint64 generation,
+                                                                std::optional<QString> orderIdArgument) {
+    const std::optional<QString> orderId = orderIdArgument;
+    QPointer<PosShellController> self(this);
+    auto waiting = asOutcome(_sleep(kResultViewDuration));
+    const TaskOutcome<void> waited = co_await waiting;
+    if (!self || !waited || _checkoutResultGeneration != generation)
+        co_return;
+    const std::optional<QString> active = _state.activeOrderId();
+    if (active && active != orderId) {
+        // Another bill came up meanwhile: only the result view ends.
+        ++_checkoutResultGeneration;
+        update({.checkoutResultVisible = false});
+        co_return;
+    }
+    auto finishing = asOutcome(finishCheckoutResult());
+    const TaskOutcome<void> finished = co_await finishing;
+    if (!finished)
+        vlog(QStringLiteral("[PosShellController] scherm legen na afrekenen mislukt: ") +
+             finished.errorMessage());
+}
+
+QCoro::Task<void> PosShellController::finishCheckoutResult() {
+    ++_checkoutResultGeneration;
+    update({.checkoutResultVisible = false});
+    auto resetting = _resetDirectSaleShellToEmpty();
+    co_await resetting;
+}
+
+// ---- recovered orders ----
+
+QCoro::Task<bool> PosShellController::autoFinalizeRecoveredOrder(QString orderIdArgument) {
+    const QString orderId = orderIdArgument;
+    auto running = asOutcome(_autoFinalizeRecoveredOrderSteps(orderId));
+    const TaskOutcome<bool> outcome = co_await running;
+    if (!outcome) {
+        vlog(QStringLiteral("[PosShellController] herstelde bestelling %1 niet afgerond: %2")
+                 .arg(orderId, outcome.errorMessage()));
+        co_return false;
+    }
+    co_return outcome.value();
+}
+
+QCoro::Task<bool> PosShellController::_autoFinalizeRecoveredOrderSteps(QString orderIdArgument) {
+    const QString orderId = orderIdArgument;
+    auto checking = _deps.database.run([orderId](AppDatabase& d) { return checkRecoveredOrder(d, orderId); });
+    const RecoveredOrderCheck check = co_await checking;
+    if (!check.eligible)
+        co_return false;
+
+    const QString saleId = _newId();
+    const std::shared_ptr<PosShellNumberSources> sources = _numberSources();
+    const QString documentsFolder = documentsFolderOf(_deps.receiptConfig.get());
+    const QString actorName = _readers.actorDisplayName ? _readers.actorDisplayName() : QString();
+    auto resolving = _resolveOrderTicketPrintPolicy();
+    const OrderTicketPrintPolicy policy = co_await resolving;
+
+    FinalizeSaleCommand command;
+    // No operator acts, but the order's ownership rules refuse a change without one: the change is made
+    // on behalf of the operator responsible for the order.
+    command.metadata = CommandMetadata::fresh(_clock, _ids, _deps.deviceId, check.responsibleUserId, false);
+    command.saleId = saleId;
+    command.orderId = orderId;
+    command.lockDeviceId = _deps.deviceId;
+    command.tipAllowed = true;
+    command.cashbackAllowed = true;
+    // The location's real switch, so a recovered cash sale still books its drawer movements.
+    command.recordCashMovements = _readers.cashManagementEnabled && _readers.cashManagementEnabled();
+    auto finalizing = asOutcome(
+        runFinalizeSaleCommand(_deps, _ids, std::move(command), sources, policy, actorName, documentsFolder));
+    const TaskOutcome<QString> committed = co_await finalizing;
+    if (!committed) {
+        auto auditing = auditUnusedReceiptNumbersQuietly(_deps.database, _ids, _now().toUTC(), std::nullopt,
+                                                         saleId, orderId, sources->drawnReceiptNumbers(),
+                                                         committed.errorMessage());
+        co_await auditing;
+        committed.rethrow();
+    }
+
+    auto after = _afterFinalizedSale(saleId);
+    co_await after;
+    if (_state.activeOrderId() == orderId) {
+        auto resetting = _resetDirectSaleShellToEmpty();
+        co_await resetting;
+    }
+    auto invalidating = asOutcome(
+        ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables}));
+    const TaskOutcome<void> invalidated = co_await invalidating;
+    if (!invalidated)
+        vlog(QStringLiteral("[PosShellController] verversen na herstel mislukt: ") +
+             invalidated.errorMessage());
+    co_return true;
+}
+
+} // namespace venquil

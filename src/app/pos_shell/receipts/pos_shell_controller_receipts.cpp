@@ -1,0 +1,87 @@
+// Receipts after the sale: the reprint of the last customer receipt (by hand or automatically), its e-mail,
+// and the label of the printer that should have printed a document.
+
+#include "app/pos_shell/pos_shell_controller.h"
+
+#include "app/pos_shell/print_routing_view.h"
+#include "app/pos_shell/receipts/queue_email_receipt.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "core/database/app_database.h"
+#include "core/printing/print_document_types.h"
+#include "core/repositories/printing/print_document_repository.h"
+
+namespace venquil {
+
+QCoro::Task<void> PosShellController::_maybePrintAutoReceipt() {
+    const bool automatic = _readers.autoReceiptPrint && _readers.autoReceiptPrint();
+    if (!automatic || !_state.lastReceiptPrintDocumentId())
+        co_return;
+    auto printing = printLastCustomerReceipt();
+    co_await printing;
+}
+
+QCoro::Task<std::optional<ReceiptPrintOutcome>> PosShellController::printLastCustomerReceipt() {
+    const std::optional<QString> documentId = _state.lastReceiptPrintDocumentId();
+    if (!documentId) {
+        _setFeedback(QStringLiteral("Geen bon-snapshot voor de laatste verkoop. Controleer of printen is "
+                                    "geconfigureerd of open Printbeheer."),
+                     true);
+        co_return std::nullopt;
+    }
+    const QString id = *documentId;
+    std::optional<ReceiptPrintOutcome> outcome;
+    auto running = _withBusy([this, id, &outcome]() -> QCoro::Task<void> {
+        auto reprinting = reprintStoredDocument(_deps, _metadata(), id);
+        const std::optional<QString> status = co_await reprinting;
+        const bool printed = status == QStringLiteral("printed");
+        _setFeedback(printed ? QStringLiteral("Bon afgedrukt.")
+                             : QStringLiteral("Bon kon niet worden afgedrukt."),
+                     !printed);
+        auto refreshing = _refreshPrintJournalOnly();
+        co_await refreshing;
+        ReceiptPrintOutcome result{printed, std::nullopt};
+        if (!printed) {
+            auto labelling = _failedPrinterLabelForDocumentId(id);
+            result.failedPrinterLabel = co_await labelling;
+        }
+        outcome = result;
+    });
+    co_await running;
+    co_return outcome;
+}
+
+QCoro::Task<void> PosShellController::emailLastCustomerReceipt(QString emailAddressArgument) {
+    const QString emailAddress = emailAddressArgument;
+    const std::optional<QString> saleId = _state.lastReceiptSaleId();
+    if (!saleId) {
+        _setFeedback(QStringLiteral("Geen recente verkoop om te mailen."), true);
+        co_return;
+    }
+    const QString sale = *saleId;
+    auto running = _withBusy([this, sale, emailAddress]() -> QCoro::Task<void> {
+        QueueEmailReceiptCommandExecutor executor(_effectiveTenantId(), _effectiveLocationId(),
+                                                  _deps.deviceId, _deps.database, _deps.emailConfig,
+                                                  _deps.emailProvider.get());
+        auto mailing = executor.execute(QueueEmailReceiptCommand{_metadata(), sale, emailAddress});
+        co_await mailing;
+        _setFeedback(QStringLiteral("E-mail met bon verstuurd of in wachtrij gezet."), false);
+    });
+    co_await running;
+}
+
+QCoro::Task<std::optional<QString>>
+PosShellController::_failedPrinterLabelForDocumentId(QString documentIdArgument) {
+    const QString documentId = documentIdArgument;
+    auto reading = _deps.database.run(
+        [documentId](AppDatabase& d) { return PrintDocumentRepository(d).findById(documentId); });
+    const std::optional<PrintDocumentEntry> document = co_await reading;
+    if (!document)
+        co_return std::nullopt;
+    co_return _failedPrinterLabel(PrintDocumentTypes::doelTypeVoor(document->type));
+}
+
+std::optional<QString> PosShellController::_failedPrinterLabel(const QString& documentType) const {
+    return failedPrinterLabelAmong(_state.printTargets(), documentType);
+}
+
+} // namespace venquil

@@ -1,0 +1,195 @@
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+
+#include "app/reporting/location_closeout_z_coordinator.h"
+
+#include "app/network/hub_network_runtime_notifier.h"
+#include "app/network/masterdata_wiring.h"
+#include "app/network/venquil_network_providers.h"
+
+#include "core/audit/audit_repository.h"
+#include "core/commands/command_idempotency_repository.h"
+#include "core/commands/runtime_command_handler.h"
+#include "core/commands/runtime_transaction_repository.h"
+#include "core/integrations/payments/payment_provider_registry.h"
+#include "core/masterdata/masterdata_apply_targets.h"
+#include "core/masterdata/masterdata_change_hook.h"
+#include "core/printing/print_targets.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
+#include "core/repositories/catalogue/pos_product_grid_apply_repository.h"
+#include "core/repositories/catalogue/pos_product_grid_layout_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
+#include "core/repositories/catalogue/product_barcode_repository.h"
+#include "core/repositories/catalogue/product_modifier_link_repository.h"
+#include "core/repositories/catalogue/product_price_repository.h"
+#include "core/repositories/catalogue/product_prompt_group_repository.h"
+#include "core/repositories/catalogue/product_prompt_link_repository.h"
+#include "core/repositories/catalogue/product_prompt_option_repository.h"
+#include "core/repositories/catalogue/product_repository.h"
+#include "core/repositories/catalogue/revenue_group_repository.h"
+#include "core/repositories/catalogue/screen_category_repository.h"
+#include "core/repositories/catalogue/tax_rate_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_pos_role_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
+#include "core/repositories/device/local_user_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/repositories/journals/email_delivery_journal_repository.h"
+#include "core/repositories/journals/fiscal_journal_repository.h"
+#include "core/repositories/journals/hub_receipt_outbox_repository.h"
+#include "core/repositories/journals/report_journal_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/customer_repository.h"
+#include "core/repositories/money/gift_card_repository.h"
+#include "core/repositories/money/invoice_payment_repository.h"
+#include "core/repositories/money/invoice_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
+#include "core/repositories/orders/floor_table_repository.h"
+#include "core/repositories/orders/open_table_state_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_lock_repository.h"
+#include "core/repositories/orders/order_repository.h"
+#include "core/repositories/orders/order_totals_repository.h"
+#include "core/repositories/printing/print_category_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
+#include "core/repositories/printing/product_print_routing_repository.h"
+#include "core/services/kds/kds_hub_buffer.h"
+#include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
+#include "core/use_cases/fiscal/fiscal_journal_service.h"
+#include "core/use_cases/fiscal/satelliet_id_vertaling.h"
+#include "core/use_cases/gift_cards/gift_card_service.h"
+#include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
+#include "core/use_cases/printing/print_management_query.h"
+#include "core/use_cases/sales/orders/product_customization_query.h"
+#include "core/use_cases/sales/parked/parked_orders_query.h"
+#include "core/use_cases/sales/tables/tables_overview_query.h"
+#include "core/use_cases/stock/voorraad_boeking.h"
+#include "core/use_cases/stock/voorraad_naar_hoofdkassa.h"
+#include "platform/raw_printer_spooler.h"
+#include "services/customer_api/customer_api_client.h"
+#include "services/customer_api/customer_ar_cloud_push.h"
+#include "services/customer_api/customer_ar_cloud_push_slot.h"
+#include "services/email/api_core_email_delivery_provider.h"
+#include "services/kds/buffered_kds_hub_postbus.h"
+#include "services/masterdata/runtime_masterdata_authority_guard.h"
+#include "services/network/hub_client/hub_http_client.h"
+#include "services/network/local_invalidation_hub.h"
+#include "services/payments/ccv_its_payment_provider.h"
+#include "services/payments/ccv_its_startup_recovery_service.h"
+#include "services/payments/payment_execution_service.h"
+#include "services/portal_sync/portal_sync_service.h"
+#include "services/printing/cash_drawer_kick_service.h"
+#include "services/printing/hub_print_relay_service.h"
+#include "services/printing/kds_ticket_sender.h"
+#include "services/printing/print_adapter.h"
+#include "services/printing/print_event_publisher.h"
+#include "services/printing/print_orchestrator.h"
+#include "services/printing/print_retry_pump.h"
+#include "services/runtime/task_future.h"
+#include "services/support/support_module.h"
+#include "services/sync/sale_finalized_outbox_scheduler.h"
+#include "services/sync/sync_event_outbox_processor.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QThread>
+
+#include <utility>
+
+namespace venquil {
+
+QCoro::Task<void> HubPrintRelayBinding::stuurNaarHoofdkassa(QByteArray bytes, QString documentId,
+                                                            QString documentType, QString roleKey) {
+    std::shared_ptr<HubHttpClient> client = hubClient ? hubClient() : nullptr;
+    if (!client)
+        throw PrintStateError(QString::fromUtf8(kNoConnectionMessage));
+    // Named before it is awaited: GCC 12 may free temporaries of an awaited expression early.
+    auto sending = client->stuurPrintNaarHoofdkassa(bytes, documentId, documentType, roleKey);
+    co_await sending;
+}
+
+PosShellDependencies::PosShellDependencies(AppDatabase& database_, PrintEventPublisher& printEvents_)
+    : database(database_), printEvents(printEvents_) {}
+
+namespace pos_shell_dependencies_detail {
+
+// Serves the event loop until `done` holds or the time is up; only where an event loop can run.
+void serveEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done() || !QCoreApplication::instance() ||
+        QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace pos_shell_dependencies_detail
+
+PosShellDependencies::~PosShellDependencies() {
+    // The LAN runtime first: it reaches most of what follows. A running one is stopped properly (its hub
+    // state saved) where the event loop can run, then disposed. That stop is no status change: the
+    // listeners hear nothing, since what they write into may be gone already.
+    if (hubNetworkRuntime) {
+        if (hubNetworkRuntime->runtime()) {
+            hubNetworkRuntime->runtime()->muteSinks();
+            const QFuture<void> stopping = futureFromTask(hubNetworkRuntime->stop());
+            pos_shell_dependencies_detail::serveEventsUntil([&stopping] { return stopping.isFinished(); },
+                                                            15'000);
+        }
+        hubNetworkRuntime->dispose();
+    }
+    if (masterdata)
+        masterdata->dispose();
+    // Work still running holds on to the objects below; let it end first. A print under way still
+    // writes its journal row and then clears its mark in the orchestrator; a request under way on the
+    // shared network manager would never finish once the manager goes, stranding the task that waits.
+    // Once all is done, one more pass lets the waiters of what just finished resume.
+    bool settled = false;
+    pos_shell_dependencies_detail::serveEventsUntil(
+        [this, &settled] {
+            for (const QFuture<void>& job : startupJobs)
+                if (!job.isFinished())
+                    return settled = false;
+            if (printOrchestrator && !printOrchestrator->documentsInFlight().isEmpty())
+                return settled = false;
+            if (network) {
+                for (const QNetworkReply* reply : network->findChildren<QNetworkReply*>())
+                    if (!reply->isFinished())
+                        return settled = false;
+            }
+            if (portalSync && portalSync->isCycleRunning())
+                return settled = false;
+            return std::exchange(settled, true);
+        },
+        15'000);
+    // The process-wide slots must not outlive what they point into.
+    if (customerArCloudPush && processCustomerArCloudPush() == customerArCloudPush)
+        setProcessCustomerArCloudPush(nullptr);
+    if (portalSync)
+        setMasterdataChangeHook({});
+    if (posShellDependenciesProvider().isProvided() && &posShellDependenciesProvider().read() == this)
+        posShellDependenciesProvider().provide(nullptr);
+}
+
+PosShellDependenciesNotProvidedError::PosShellDependenciesNotProvidedError()
+    : std::logic_error(PosShellDependenciesProvider::kNotProvidedMessage) {}
+
+PosShellDependencies& PosShellDependenciesProvider::read() const {
+    if (!_holder)
+        throw PosShellDependenciesNotProvidedError();
+    return *_holder;
+}
+
+PosShellDependenciesProvider& posShellDependenciesProvider() {
+    static PosShellDependenciesProvider provider;
+    return provider;
+}
+
+} // namespace venquil

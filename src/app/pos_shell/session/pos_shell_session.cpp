@@ -1,0 +1,198 @@
+#include "app/pos_shell/session/pos_shell_session.h"
+
+#include "app/backoffice/products/article_management_controller.h"
+#include "app/network/hub_network_runtime_notifier.h"
+#include "app/network/masterdata_wiring.h"
+#include "app/pos_shell/catalogue/pos_price_context_notifier.h"
+#include "app/pos_shell/catalogue/pos_price_levels_config_notifier.h"
+#include "app/pos_shell/catalogue/voorraad_standen.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/session/hub_session_login.h"
+#include "app/pos_shell/session/pos_auth_service.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_lan_readers.h"
+#include "app/pos_shell/session/support_owner_admin_service.h"
+#include "core/use_cases/fiscal/satelliet_id_vertaling.h"
+#include "services/backoffice/article_management_service.h"
+#include "services/backoffice/venquil_customer_admin_service.h"
+#include "services/backoffice/venquil_invoice_admin_service.h"
+#include "services/backoffice/venquil_local_pos_user_admin_service.h"
+#include "services/masterdata/runtime_masterdata_authority_guard.h"
+#include "services/network/hub_runtime/hub_network_runtime.h"
+#include "services/portal_sync/portal_sync_service.h"
+#include "services/portal_sync/portal_sync_settings_reporter.h"
+#include "services/settings/local_role_permission_source.h"
+#include "services/settings/print_routing_settings_store_adapter.h"
+#include "services/settings/venquil_settings_mutation_service.h"
+#include "services/settings/venquil_settings_providers.h"
+
+#include <QPointer>
+
+namespace venquil {
+
+namespace pos_shell_session_detail {
+
+// A sign-in reported to the main register through the running LAN runtime.
+class RuntimeSessionLogin final : public HubSessionLoginPort {
+public:
+    explicit RuntimeSessionLogin(QPointer<HubNetworkRuntimeNotifier> runtime)
+        : _runtime(std::move(runtime)) {}
+
+    QCoro::Task<HubSessionLoginAnswer> registerSessionLogin(QString displayName, QString userId,
+                                                            std::optional<QString> pinArgument) override {
+        const QString name = displayName;
+        const QString user = userId;
+        const std::optional<QString> pin = pinArgument;
+        HubNetworkRuntime* runtime = _runtime ? _runtime->runtime() : nullptr;
+        if (!runtime)
+            co_return HubSessionLoginAnswer{true, std::nullopt};
+        auto registering = runtime->registerSessionLogin(name, user, pin);
+        const HubSessionLoginResult result = co_await registering;
+        co_return HubSessionLoginAnswer{result.ok, result.revokedDeviceId};
+    }
+
+private:
+    QPointer<HubNetworkRuntimeNotifier> _runtime;
+};
+
+} // namespace pos_shell_session_detail
+
+PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSessionOptions options,
+                                 QObject* parent)
+    : QObject(parent), _deps(dependencies), _options(std::move(options)) {
+    _settings = std::make_unique<VenquilSettingsProviders>();
+    // The settings' portal reports go through the portal sync when there is one.
+    std::shared_ptr<SettingsPortalReporter> portalReporter;
+    if (_deps.portalSync)
+        portalReporter = std::make_shared<PortalSyncSettingsReporter>(*_deps.portalSync);
+    _settings->setShellDependencies(SettingsShellDependencies{
+        &_deps.database, _deps.locationId, std::make_shared<LocalRolePermissionSource>(_deps.database),
+        std::make_shared<PrintRoutingSettingsStoreAdapter>(), std::move(portalReporter)});
+    _settingsMutation = std::make_unique<VenquilSettingsMutationService>(*_settings);
+    _priceLevels = std::make_unique<PosPriceLevelsConfigNotifier>(
+        _options.priceListsFile.value_or(PosPriceLevelsConfigNotifier::defaultFilePath()));
+    _priceContext = std::make_unique<PosPriceContextNotifier>();
+    _supportOwnerAdmin = std::make_unique<VenquilSupportOwnerAdminService>(
+        _deps.database, *_settings, _deps.tenantId, _deps.locationId, _deps.deviceId, clock(), ids());
+
+    BackofficeServiceContext adminContext;
+    adminContext.tenantId = _deps.tenantId;
+    adminContext.locationId = _deps.locationId;
+    adminContext.deviceId = _deps.deviceId;
+    QPointer<VenquilSettingsProviders> settings(_settings.get());
+    adminContext.signedInUser = [settings] {
+        return settings ? BackofficeUser{settings->userContext(), settings->settings().permissions}
+                        : BackofficeUser{};
+    };
+    adminContext.clock = &clock();
+    adminContext.ids = &ids();
+    VenquilUserAdminHooks adminHooks;
+    if (_deps.portalSync) {
+        QPointer<PortalSyncService> portal(_deps.portalSync.get());
+        adminHooks.pushSection = [portal](const QString& entityType) {
+            if (portal)
+                portal->pushSectionForEntity(entityType);
+        };
+    }
+    // Setting the tick again fetches the signed-in user's permissions and role name anew.
+    adminHooks.reloadOwnRights = [settings] {
+        if (settings)
+            settings->setMasterdataApplyTick(settings->masterdataApplyTick());
+    };
+    BackofficeServiceContext moneyContext = adminContext;
+    moneyContext.portal = _deps.customerArCloudPush.get();
+    if (HubNetworkRuntimeNotifier* lan = _deps.hubNetworkRuntime.get())
+        moneyContext.hoofdkassaRoute = lan->hoofdkassaRoute();
+    _customerAdmin = std::make_unique<VenquilCustomerAdminService>(
+        _deps.database, moneyContext, _deps.masterdataGuard.get(),
+        _deps.masterdata ? &_deps.masterdata->distribution() : nullptr);
+    _invoiceAdmin = std::make_unique<VenquilInvoiceAdminService>(
+        _deps.database, moneyContext, _deps.satelliteIds.get(),
+        _deps.satelliteIds ? _deps.satelliteIds->equivalentIds() : EquivalentIds{});
+    _userAdmin = std::make_unique<VenquilLocalPosUserAdminService>(_deps.database, std::move(adminContext),
+                                                                   std::move(adminHooks));
+
+    ArticleManagementServiceParts articleParts;
+    articleParts.database = &_deps.database;
+    articleParts.guard = _deps.masterdataGuard.get();
+    articleParts.distribution = _deps.masterdata ? &_deps.masterdata->distribution() : nullptr;
+    if (_deps.portalSync) {
+        QPointer<PortalSyncService> portal(_deps.portalSync.get());
+        articleParts.pushSection = [portal](const QString& entityType) {
+            if (portal)
+                portal->pushSectionForEntity(entityType);
+        };
+    }
+    articleParts.tenantId = _deps.tenantId;
+    articleParts.locationId = _deps.locationId;
+    articleParts.deviceId = _deps.deviceId;
+    articleParts.clock = &clock();
+    articleParts.ids = &ids();
+    _articleManagement = std::make_unique<ArticleManagementService>(std::move(articleParts));
+    _articleController = std::make_unique<ArticleManagementController>(*_articleManagement);
+    if (_deps.portalSync)
+        connect(_deps.portalSync.get(), &PortalSyncService::syncCompleted, _articleController.get(),
+                &ArticleManagementController::onPortalSyncCompleted);
+
+    QPointer<HubNetworkRuntimeNotifier> runtime(_deps.hubNetworkRuntime.get());
+    VenquilPosAuthService::HubSessionReader hubSession;
+    if (_options.wireLanReaders && runtime) {
+        auto port = std::make_shared<pos_shell_session_detail::RuntimeSessionLogin>(runtime);
+        hubSession = [port, runtime]() -> std::shared_ptr<HubSessionLoginPort> {
+            return runtime && runtime->hasRuntime() ? port : nullptr;
+        };
+    }
+    _auth = std::make_unique<VenquilPosAuthService>(_deps.database, *_settings, *_supportOwnerAdmin,
+                                                    _deps.tenantId, _deps.locationId, _deps.deviceId,
+                                                    std::move(hubSession), clock(), ids());
+
+    PosShellReaders readers = posShellReadersFrom(*_settings, *_priceLevels, *_priceContext);
+    if (_options.wireLanReaders && _deps.hubNetworkRuntime)
+        addPosShellLanReaders(readers, *_deps.hubNetworkRuntime);
+    if (_options.wireLanReaders && _deps.networkProviders)
+        addPosShellTableSessionReader(readers, *_deps.networkProviders);
+    _controller = std::make_unique<PosShellController>(_deps, _settings->quickCashEnabled(),
+                                                       std::move(readers), _options.clock, _options.ids);
+    if (_options.wireLanReaders && _deps.hubNetworkRuntime)
+        addPosShellMainRegisterReturns(*_controller, *_deps.hubNetworkRuntime);
+    _voorraadTochVerkopen = std::make_unique<VoorraadTochVerkopen>(_deps);
+    VoorraadStandenOpties stockOptions;
+    stockOptions.clock = _options.clock;
+    stockOptions.ids = _options.ids;
+    stockOptions.gebruiker = [settings = _settings.get()] { return settings->userContext(); };
+    _voorraadStanden =
+        std::make_unique<VoorraadStanden>(_deps, *_voorraadTochVerkopen, std::move(stockOptions));
+}
+
+PosShellSession::~PosShellSession() {
+    // The stock state's timers and pending work end first.
+    _voorraadStanden.reset();
+    // The controller reads the settings and price lists until it goes.
+    _controller.reset();
+    _auth.reset();
+    _articleController.reset();
+}
+
+const Clock& PosShellSession::clock() const {
+    return _options.clock ? *_options.clock : SystemClock::instance();
+}
+
+IdSource& PosShellSession::ids() const {
+    return _options.ids ? *_options.ids : UuidIdSource::instance();
+}
+
+void PosShellSession::applyStartValues(const SystemLocationSettingsPatch& localSettings,
+                                       VenquilThemeMode themeMode, bool firstStart) {
+    _settings->setLocalSystemSettings(localSettings);
+    _settings->setThemeMode(themeMode);
+    setPendingFirstStartRestartPrompt(firstStart);
+}
+
+void PosShellSession::setPendingFirstStartRestartPrompt(bool pending) {
+    if (_pendingFirstStartRestartPrompt == pending)
+        return;
+    _pendingFirstStartRestartPrompt = pending;
+    Q_EMIT pendingFirstStartRestartPromptChanged();
+}
+
+} // namespace venquil

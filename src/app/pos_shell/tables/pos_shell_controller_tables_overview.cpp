@@ -1,0 +1,102 @@
+// The tables overview: every table of the location as one view, from this register's own orders, the
+// snapshots other registers published to the main register and the main register's table sessions.
+
+#include "app/pos_shell/pos_shell_controller.h"
+
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/tables/tables_overview_views.h"
+#include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_database.h"
+#include "core/hub/hub_state_records.h"
+#include "core/hub/hub_state_store.h"
+#include "core/json/qt_json.h"
+#include "core/repositories/orders/order_lock_repository.h"
+#include "core/repositories/orders/order_repository.h"
+#include "core/repositories/orders/remote_order_snapshot_repository.h"
+#include "core/use_cases/sales/tables/tables_overview_query.h"
+#include "services/runtime/task_outcome.h"
+
+namespace venquil {
+
+namespace pos_shell_controller_tables_overview_detail {
+
+struct OverviewRows {
+    std::vector<TableOverviewDto> rows;
+    // One per row; the bill numbers are filled in afterwards.
+    std::vector<TableLocalFacts> facts;
+};
+
+OverviewRows readOverviewRows(AppDatabase& database, const QString& locationId, const QString& tenantId,
+                              const QDateTime& now) {
+    OverviewRows result;
+    result.rows = TablesOverviewQuery(database).list(locationId, tenantId);
+    OrderLockRepository locks(database);
+    OrderFoundationRepository orders(database);
+    result.facts.reserve(result.rows.size());
+    for (const TableOverviewDto& row : result.rows) {
+        TableLocalFacts facts;
+        for (const QString& orderId : row.orderIds) {
+            const std::optional<OrderLockEntry> lock = locks.findActiveByOrderId(
+                orderId, QString::fromLatin1(OrderLockRepository::kActiveEdit), now);
+            if (lock) {
+                facts.editLock = TableLocalFacts::EditLock{lock->lockedByDeviceId, lock->lockedByUserId};
+                break;
+            }
+        }
+        if (!row.orderIds.isEmpty())
+            if (const std::optional<OrderFoundationEntry> first = orders.findById(row.orderIds.first()))
+                facts.customerName = first->customerName;
+        result.facts.push_back(std::move(facts));
+    }
+    return result;
+}
+
+} // namespace pos_shell_controller_tables_overview_detail
+
+QCoro::Task<QList<PosTableView>> PosShellController::_loadTables() {
+    using namespace pos_shell_controller_tables_overview_detail;
+    const QString tenant = _effectiveTenantId();
+    const QString location = _effectiveLocationId();
+    const QString deviceId = _deps.deviceId;
+    const std::optional<QString> actor = _actorUserId();
+    const QDateTime now = _now();
+    const std::vector<HubTableSession> sessions =
+        _readers.hubRemoteTableSessions ? _readers.hubRemoteTableSessions() : std::vector<HubTableSession>();
+    const std::optional<HubStoreAccess> hub =
+        _readers.hubStateStore ? _readers.hubStateStore() : std::nullopt;
+
+    auto readingRows = _deps.database.run(
+        [location, tenant, now](AppDatabase& d) { return readOverviewRows(d, location, tenant, now); });
+    OverviewRows overview = co_await readingRows;
+
+    QStringList orderIds;
+    for (const TableOverviewDto& row : overview.rows)
+        orderIds.append(row.orderIds);
+    auto billing = _rekeningPerOrder(orderIds);
+    const QHash<QString, qint64> bills = co_await billing;
+    for (std::size_t i = 0; i < overview.rows.size(); ++i)
+        for (const QString& orderId : overview.rows[i].orderIds)
+            overview.facts[i].billNumbers.append(bills.value(orderId, 1));
+
+    // The other registers' tables; a failure leaves them out and the overview shows this register's own.
+    auto listing = asOutcome([&]() -> QFuture<std::vector<Json>> {
+        if (hub && hub->database && hub->store)
+            return hub->database->run(
+                [store = hub->store](HubDatabase&) { return store->listTableOrderSnapshots(); });
+        return _deps.database.run([location](AppDatabase& d) {
+            return RemoteOrderSnapshotRepository(d).listTableOrders(location);
+        });
+    });
+    const TaskOutcome<std::vector<Json>> snapshots = co_await listing;
+    TableSnapshotGroups groups;
+    if (snapshots)
+        groups = groupForeignTableSnapshots(snapshots.value(), deviceId);
+    else
+        vlog(QStringLiteral("[PosShellController] tafelsnapshots voor het tafeloverzicht niet leesbaar: %1")
+                 .arg(snapshots.errorMessage()));
+
+    co_return buildTableViews(overview.rows, overview.facts, sessions, groups, deviceId, actor);
+}
+
+} // namespace venquil

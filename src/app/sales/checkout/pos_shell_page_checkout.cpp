@@ -1,0 +1,252 @@
+#include "app/sales/page/pos_shell_page_state.h"
+
+#include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
+#include "app/pos_shell/checkout/checkout_method_providers.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/pos_shell_session.h"
+#include "app/sales/checkout/pos_checkout_flow.h"
+#include "core/domain/catalogue/payment_method_entry.h"
+#include "core/environment/venquil_environment.h"
+#include "services/runtime/signal_or_gone.h"
+#include "services/runtime/task_outcome.h"
+#include "services/settings/venquil_settings_providers.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QTimer>
+
+// The checkout: opening it (guarded, quick), the panel's life over the page (first-frame step, closing in
+// every way, closing itself when the controller ends the checkout), the result's receipt actions.
+
+namespace venquil {
+
+namespace pos_shell_page_checkout_detail {
+
+QCoro::Task<std::optional<ReceiptPrintOutcome>> printReceiptAgain(QPointer<PosShellPageState> page) {
+    if (!page || !page->isAlive())
+        co_return std::nullopt;
+    auto printing = asOutcome(page->controller().printLastCustomerReceipt());
+    const TaskOutcome<std::optional<ReceiptPrintOutcome>> printed = co_await printing;
+    if (!printed)
+        co_return std::nullopt;
+    co_return printed.value();
+}
+
+QCoro::Task<void> quickCheckoutFromStore(QPointer<PosShellPageState> page) {
+    auto lookup = asOutcome(quickCheckoutPaymentMethod(page->dependencies()));
+    const TaskOutcome<std::optional<PaymentMethodEntry>> found = co_await lookup;
+    if (!page || !page->isAlive() || !found || !found.value())
+        co_return;
+    page->_guardedQuickCheckout(*found.value());
+}
+
+} // namespace pos_shell_page_checkout_detail
+
+void PosShellPageState::_guardedOpenCheckout() {
+    if (!isAlive() || !_requirePosOperatorSession())
+        return;
+    [[maybe_unused]] auto flow = _guardedOpenCheckoutFlow();
+}
+
+QCoro::Task<void> PosShellPageState::_guardedOpenCheckoutFlow() {
+    const QPointer<PosShellPageState> self(this);
+    auto asking = _vraagPagernummerIndienNodig();
+    const std::optional<QString> pager = co_await asking;
+    if (!self || !isAlive())
+        co_return;
+    auto opening = _openCheckout(pager);
+    co_await opening;
+}
+
+void PosShellPageState::_guardedQuickCheckout(const PaymentMethodEntry& method) {
+    if (!isAlive() || !_requirePosOperatorSession())
+        return;
+    const bool customerApi = dependencies().customerApiBaseUrl.has_value();
+    const QString provider =
+        quickCheckoutProvider(method, customerApi, session()->settings().pinIntegrationPrefs());
+    [[maybe_unused]] auto opening = _openCheckout(std::nullopt, method, provider);
+}
+
+void PosShellPageState::_guardedQuickCheckoutFromStore() {
+    if (!isAlive() || !_requirePosOperatorSession())
+        return;
+    [[maybe_unused]] auto flow =
+        pos_shell_page_checkout_detail::quickCheckoutFromStore(QPointer<PosShellPageState>(this));
+}
+
+QCoro::Task<void>
+PosShellPageState::_openCheckout(std::optional<QString> buzzerNumberArgument,
+                                 std::optional<PaymentMethodEntry> quickPaymentMethodArgument,
+                                 std::optional<QString> quickPaymentProviderArgument) {
+    const std::optional<QString> buzzerNumber = buzzerNumberArgument;
+    const std::optional<PaymentMethodEntry> quickPaymentMethod = quickPaymentMethodArgument;
+    const std::optional<QString> quickPaymentProvider = quickPaymentProviderArgument;
+    if (!isAlive() || _checkoutPanelOpen)
+        co_return;
+    const QPointer<PosShellPageState> self(this);
+    _checkoutPanelOpen = true;
+    const int number = ++_checkoutPanelNumber;
+    _checkoutWasOpen = false;
+    _checkoutBuzzerNumber = buzzerNumber;
+    _checkoutQuickMethod = quickPaymentMethod;
+    _checkoutQuickProvider = quickPaymentProvider;
+    _checkoutStateLink =
+        connect(&controller(), &PosShellController::stateChanged, this, [this] { _followCheckoutState(); });
+    pushModal();
+    Q_EMIT checkoutPanelChanged();
+    // The first-frame step runs once the panel is on the screen.
+    QTimer::singleShot(0, this, [this, number] { [[maybe_unused]] auto step = _checkoutFirstFrame(number); });
+    auto closing = signalOrGone(this, &PosShellPageState::checkoutPanelClosed);
+    co_await closing;
+}
+
+QCoro::Task<void> PosShellPageState::_checkoutFirstFrame(int number) {
+    if (!isAlive() || !_checkoutPanelOpen || _checkoutPanelNumber != number)
+        co_return;
+    const QPointer<PosShellPageState> self(this);
+    const std::optional<QString> buzzerNumber = _checkoutBuzzerNumber;
+    const std::optional<PaymentMethodEntry> method = _checkoutQuickMethod;
+    const QString provider = _checkoutQuickProvider.value_or(QStringLiteral("manual"));
+    auto opening = asOutcome(controller().openCheckout(buzzerNumber));
+    const TaskOutcome<void> opened = co_await opening;
+    if (!self || !isAlive() || !_checkoutPanelOpen || _checkoutPanelNumber != number || !opened || !method)
+        co_return;
+    // Without an open checkout (no active order) or with the sale already finalized nothing is started.
+    const PosShellState& state = shellState();
+    if (!state.isCheckoutOpen() || state.checkoutResultVisible())
+        co_return;
+    const std::optional<QString> checkoutMethod = quickCheckoutMethodForBehavior(method->behavior);
+    if (!checkoutMethod)
+        co_return;
+    [[maybe_unused]] auto processing =
+        controller().selectCheckoutMethodAndProcess(*checkoutMethod, method->id, provider);
+}
+
+void PosShellPageState::_followCheckoutState() {
+    if (!_checkoutPanelOpen || !isAlive())
+        return;
+    if (!checkoutPanelShouldClose(_checkoutWasOpen, shellState().isCheckoutOpen()))
+        return;
+    const int number = _checkoutPanelNumber;
+    QTimer::singleShot(0, this, [this, number] {
+        if (_checkoutPanelOpen && _checkoutPanelNumber == number)
+            _closeCheckoutPanel();
+    });
+}
+
+void PosShellPageState::_closeCheckoutPanel() {
+    if (!_checkoutPanelOpen)
+        return;
+    _checkoutPanelOpen = false;
+    disconnect(_checkoutStateLink);
+    _checkoutQuickMethod.reset();
+    _checkoutQuickProvider.reset();
+    _checkoutBuzzerNumber.reset();
+    popModal();
+    if (isAlive())
+        controller().closeCheckout();
+    Q_EMIT checkoutPanelChanged();
+    Q_EMIT checkoutPanelClosed();
+}
+
+void PosShellPageState::setCheckoutKioskMode(bool on) {
+    if (_checkoutKioskMode == on)
+        return;
+    _checkoutKioskMode = on;
+    Q_EMIT checkoutPanelChanged();
+}
+
+void PosShellPageState::_onCheckoutCloseButton() {
+    if (!isAlive() || !_checkoutPanelOpen)
+        return;
+    const PosShellState& state = shellState();
+    if (state.checkoutResultVisible()) {
+        // Finishing empties the sale, which closes the controller's checkout and so the panel.
+        [[maybe_unused]] auto finishing = controller().finishCheckoutResult();
+        return;
+    }
+    if (!checkoutDismissAllowed(state))
+        return;
+    _closeCheckoutPanel();
+}
+
+void PosShellPageState::_onCheckoutOutsideTap() {
+    if (!isAlive() || !_checkoutPanelOpen)
+        return;
+    const PosShellState& state = shellState();
+    if (!checkoutDismissAllowed(state))
+        return;
+    // A held result would otherwise stay behind with the paid sale still on the bill.
+    if (state.checkoutResultVisible()) {
+        [[maybe_unused]] auto finishing = controller().finishCheckoutResult();
+    }
+    _closeCheckoutPanel();
+}
+
+void PosShellPageState::_onCheckoutResultAction(const QString& action) {
+    if (!isAlive())
+        return;
+    if (action == QLatin1String("print")) {
+        controller().houdCheckoutResultaatOpen();
+        [[maybe_unused]] auto printing = _printReceiptAndHandleFailure();
+    } else if (action == QLatin1String("email")) {
+        controller().houdCheckoutResultaatOpen();
+        _promptEmailLastReceipt();
+    } else if (action == QLatin1String("close")) {
+        [[maybe_unused]] auto finishing = controller().finishCheckoutResult();
+    }
+}
+
+void PosShellPageState::_setCheckoutDialogHost(QObject* item) {
+    _checkoutDialogHost = item;
+}
+
+void PosShellPageState::_promptEmailLastReceipt() {
+    [[maybe_unused]] auto flow = _promptEmailLastReceiptFlow();
+}
+
+QCoro::Task<void> PosShellPageState::_promptEmailLastReceiptFlow() {
+    if (!isAlive() || !_requirePosOperatorSession())
+        co_return;
+    const QPointer<PosShellPageState> self(this);
+    const PosShellState& state = shellState();
+    if (!state.lastReceiptSaleId() || !state.lastReceiptPrintDocumentId())
+        co_return;
+    auto asking = _askBillInput(
+        QStringLiteral("text"),
+        {{QStringLiteral("title"), QStringLiteral("E-mail bon")},
+         {QStringLiteral("hint"), QStringLiteral("E-mailadres klant (bijv. naam@voorbeeld.nl)")},
+         {QStringLiteral("confirmLabel"), QStringLiteral("Verzenden")}},
+        _checkoutDialogHost);
+    const QVariant answer = co_await asking;
+    if (!self || !isAlive())
+        co_return;
+    const QString address = answer.isValid() ? answer.toString().trimmed() : QString();
+    if (!address.isEmpty()) {
+        const QString problem = checkoutEmailAddressProblem(address);
+        if (!problem.isEmpty()) {
+            _toonMelding(PosPageNotice{problem, 3000, QStringLiteral("error"), 112, QString(), false});
+        } else {
+            auto mailing = asOutcome(controller().emailLastCustomerReceipt(address));
+            const TaskOutcome<void> mailed = co_await mailing;
+            (void)mailed; // the controller reports the outcome in its feedback
+            if (!self || !isAlive())
+                co_return;
+        }
+    }
+    setActionsPanelOpen(false);
+}
+
+QCoro::Task<void> PosShellPageState::_printReceiptAndHandleFailure() {
+    const QPointer<PosShellPageState> self(this);
+    auto printing = pos_shell_page_checkout_detail::printReceiptAgain(self);
+    const std::optional<ReceiptPrintOutcome> outcome = co_await printing;
+    if (!self || !isAlive())
+        co_return;
+    auto handling = _showPrinterErrorDialogIfNeeded(
+        outcome, [self] { return pos_shell_page_checkout_detail::printReceiptAgain(self); });
+    co_await handling;
+}
+
+} // namespace venquil

@@ -1,0 +1,77 @@
+#include "app/sales/page/pos_shell_page_state.h"
+
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/session/pos_shell_session.h"
+#include "app/sales/frame/pos_navigation.h"
+#include "core/navigation/venquil_navigation_guard.h"
+#include "services/settings/venquil_settings_providers.h"
+
+// The one navigation operation the side drawer and the shortcut rail share: switches the page's body
+// between the till and the back-office pages.
+
+namespace venquil {
+
+void PosShellPageState::_handleDrawerNavigation(const QString& target) {
+    if (const std::optional<VenquilNavigationTarget> parsed = parseEnum<VenquilNavigationTarget>(target))
+        _handleDrawerNavigationTo(*parsed);
+}
+
+void PosShellPageState::_handleDrawerNavigationTo(VenquilNavigationTarget target) {
+    if (!isAlive())
+        return;
+    if (_requirePosOperatorSession()) {
+        const VenquilSettingsProviders& settings = session()->settings();
+        const VenquilUserContext& user = settings.userContext();
+        if (!VenquilNavigationGuard::canAccess(user.isSystemOwner, settings.settings().permissions, user.role,
+                                               target)) {
+            _maybeCloseDrawer();
+            _toonMelding(PosPageNotice{QStringLiteral("Geen toegang"), 1400, QStringLiteral("default"), 112,
+                                       QString(), false});
+            return;
+        }
+        const VenquilNavigationTarget previous = _navigationTarget;
+        // One change of the view state.
+        const bool changed = _navigationTarget != target || _actionsPanelOpen;
+        _navigationTarget = target;
+        _actionsPanelOpen = false;
+        if (changed)
+            Q_EMIT pageChanged();
+        if (target != VenquilNavigationTarget::kassa) {
+            controller().clearSearchOverlay();
+            Q_EMIT focusReleaseRequested();
+        } else if (previous != VenquilNavigationTarget::kassa) {
+            [[maybe_unused]] auto reloading = controller().refreshProductGrid();
+        }
+    }
+    _maybeCloseDrawer();
+}
+
+void PosShellPageState::_maybeCloseDrawer() {
+    // Closing the drawer also locks its support tools again.
+    if (_drawerOpen)
+        _onDrawerClosed();
+}
+
+QList<VenquilNavigationTarget> PosShellPageState::_railTargetsForUser() const {
+    if (!_session)
+        return {};
+    const VenquilSettingsProviders& settings = _session->settings();
+    const VenquilUserContext& user = settings.userContext();
+    return posRailTargetsForUser(user.isSystemOwner, settings.settings().permissions, user.role);
+}
+
+void PosShellPageState::_onRailEntryChosen(int index) {
+    if (!_requirePosOperatorSession())
+        return;
+    const QList<VenquilNavigationTarget> targets = _railTargetsForUser();
+    if (index >= 0 && index < targets.size())
+        _handleDrawerNavigationTo(targets.at(index));
+}
+
+void PosShellPageState::_openFullMenu() {
+    if (!_requirePosOperatorSession())
+        return;
+    setDrawerOpen(true);
+}
+
+} // namespace venquil

@@ -1,0 +1,162 @@
+#include "app/sales/page/kassa_koppelen_dialoog_model.h"
+
+#include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_database.h"
+#include "core/hub/hub_state_store.h"
+#include "core/runtime/clock.h"
+#include "services/masterdata/runtime_masterdata_distribution_service.h"
+#include "services/runtime/task_outcome.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+
+namespace venquil {
+
+KassaKoppelenWeergave kassaKoppelenWeergave(const std::optional<HubPairingOffer>& aanbod,
+                                            const QDateTime& now, bool magVernieuwen) {
+    KassaKoppelenWeergave weergave;
+    weergave.vernieuwZichtbaar = magVernieuwen;
+    if (!aanbod) {
+        weergave.melding = QStringLiteral("Geen actieve koppelcode op de hoofdkassa.");
+        weergave.vanzelfVernieuwen = true;
+        return weergave;
+    }
+    if (aanbod->isVoid()) {
+        weergave.melding = QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan.");
+        return weergave;
+    }
+    if (aanbod->isExpired(now)) {
+        weergave.melding = QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan.");
+        weergave.vanzelfVernieuwen = true;
+        return weergave;
+    }
+    weergave.code = aanbod->code.left(3) + QLatin1Char(' ') + aanbod->code.mid(3);
+    weergave.geldigTot = QStringLiteral("Geldig tot %1")
+                             .arg(aanbod->expiresAt.toLocalTime().toString(QStringLiteral("HH:mm")));
+    return weergave;
+}
+
+KassaKoppelenDialoogModel::KassaKoppelenDialoogModel(QObject* parent) : QObject(parent) {
+    _timer.setInterval(1000);
+    connect(&_timer, &QTimer::timeout, this, [this] { [[maybe_unused]] auto reading = lees(); });
+}
+
+QString KassaKoppelenDialoogModel::uitleg() {
+    return QStringLiteral("Voer deze code in op de extra kassa om die aan deze hoofdkassa te koppelen.");
+}
+
+QDateTime KassaKoppelenDialoogModel::now() const {
+    return (_bronnen.clock ? *_bronnen.clock : SystemClock::instance()).nowUtc();
+}
+
+QCoro::Task<void> KassaKoppelenDialoogModel::toon() {
+    _open = true;
+    Q_EMIT changed();
+    _timer.start();
+    auto reading = lees();
+    co_await reading;
+}
+
+void KassaKoppelenDialoogModel::sluit() {
+    _timer.stop();
+    _open = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> KassaKoppelenDialoogModel::lees() {
+    if (!_open || _bezig || !_bronnen.lees)
+        co_return;
+    const QPointer<KassaKoppelenDialoogModel> self(this);
+    auto reading = asOutcome<std::exception>([this] { return _bronnen.lees(); });
+    const TaskOutcome<std::optional<HubPairingOffer>> aanbod = co_await reading;
+    if (!aanbod) {
+        vlog(QStringLiteral("[hub] koppelcode niet te lezen: ") + aanbod.errorMessage());
+        co_return;
+    }
+    if (!self || !_open)
+        co_return;
+    toonWeergave(aanbod.value());
+    if (_weergave.vanzelfVernieuwen && _bronnen.vernieuw) {
+        auto renewing = runVernieuwen();
+        co_await renewing;
+    }
+}
+
+void KassaKoppelenDialoogModel::toonWeergave(const std::optional<HubPairingOffer>& aanbod) {
+    const bool mag = _bronnen.magVernieuwen && _bronnen.magVernieuwen();
+    const KassaKoppelenWeergave weergave = kassaKoppelenWeergave(aanbod, now(), mag);
+    if (weergave == _weergave)
+        return;
+    _weergave = weergave;
+    Q_EMIT changed();
+}
+
+void KassaKoppelenDialoogModel::vernieuw() {
+    if (!_open || _bezig || !_weergave.vernieuwZichtbaar || !_bronnen.vernieuw)
+        return;
+    [[maybe_unused]] auto renewing = runVernieuwen();
+}
+
+QCoro::Task<void> KassaKoppelenDialoogModel::runVernieuwen() {
+    const QPointer<KassaKoppelenDialoogModel> self(this);
+    _bezig = true;
+    Q_EMIT changed();
+    std::optional<HubPairingOffer> aanbod;
+    auto renewing = asOutcome<std::exception>([this] { return _bronnen.vernieuw(); });
+    const TaskOutcome<void> renewed = co_await renewing;
+    QString failure = renewed.errorMessage();
+    bool gelukt = renewed.ok();
+    if (gelukt && self) {
+        auto reading = asOutcome<std::exception>([this] { return _bronnen.lees(); });
+        const TaskOutcome<std::optional<HubPairingOffer>> read = co_await reading;
+        gelukt = read.ok();
+        if (gelukt)
+            aanbod = read.value();
+        else
+            failure = read.errorMessage();
+    }
+    if (!gelukt)
+        vlog(QStringLiteral("[hub] nieuwe koppelcode mislukt: ") + failure);
+    if (!self)
+        co_return;
+    _bezig = false;
+    if (gelukt) {
+        toonWeergave(aanbod);
+    } else {
+        _weergave.code.clear();
+        _weergave.geldigTot.clear();
+        _weergave.melding = QStringLiteral("Nieuwe koppelcode maken is mislukt.");
+    }
+    Q_EMIT changed();
+}
+
+KassaKoppelenDialoogModel::Bronnen
+kassaKoppelenBronnenUitHub(std::function<std::optional<MasterdataHubAccess>()> hub,
+                           std::function<bool()> magVernieuwen, const Clock* clock) {
+    KassaKoppelenDialoogModel::Bronnen bronnen;
+    bronnen.lees = [hub]() -> QCoro::Task<std::optional<HubPairingOffer>> {
+        const std::optional<MasterdataHubAccess> access = hub ? hub() : std::nullopt;
+        if (!access || !access->database || !access->store)
+            co_return std::nullopt;
+        HubStateStore* store = access->store;
+        auto reading = access->database->run([store](HubDatabase&) { return store->pairingOffer(); });
+        co_return co_await reading;
+    };
+    bronnen.vernieuw = [hub]() -> QCoro::Task<void> {
+        const std::optional<MasterdataHubAccess> access = hub ? hub() : std::nullopt;
+        if (!access || !access->database || !access->store)
+            co_return;
+        HubStateStore* store = access->store;
+        auto renewing = access->database->run([store](HubDatabase&) {
+            if (store->hubDeviceId)
+                store->refreshPairingCode(*store->hubDeviceId);
+        });
+        co_await renewing;
+        vlog(QStringLiteral("[hub] nieuwe koppelcode gemaakt op de hoofdkassa"));
+    };
+    bronnen.magVernieuwen = std::move(magVernieuwen);
+    bronnen.clock = clock;
+    return bronnen;
+}
+
+} // namespace venquil

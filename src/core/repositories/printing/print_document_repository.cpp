@@ -1,0 +1,48 @@
+#include "core/repositories/printing/print_document_repository.h"
+
+#include "core/database/app_database.h"
+#include "core/database/schema/print_tables.h"
+
+#include <algorithm>
+
+namespace venquil {
+
+using schema::PrintDocument;
+
+namespace {
+
+PrintDocumentEntry printDocumentFromRow(const PrintDocument& row) {
+    return PrintDocumentEntry{row.id, row.type, row.referenceId, row.payloadJson, row.createdAt};
+}
+
+} // namespace
+
+void PrintDocumentRepository::create(const PrintDocumentEntry& e) {
+    schema::printDocumentsTable().insert(
+        _database.connection(), PrintDocument{e.id, e.type, e.referenceId, e.payloadJson, e.createdAt});
+}
+
+std::optional<PrintDocumentEntry> PrintDocumentRepository::findById(const QString& id) {
+    const auto row = schema::printDocumentsTable().selectOne(_database.connection(), "WHERE id = ?", id);
+    return row ? std::optional(printDocumentFromRow(*row)) : std::nullopt;
+}
+
+std::optional<PrintDocumentEntry>
+PrintDocumentRepository::findLatestByReferenceIdAndType(const QString& type, const QString& referenceId) {
+    // rowid breaks ties within one second: the later insert counts as the newer document.
+    const auto row = schema::printDocumentsTable().selectOne(
+        _database.connection(), "WHERE type = ? AND reference_id = ? ORDER BY created_at DESC, rowid DESC",
+        type, referenceId);
+    return row ? std::optional(printDocumentFromRow(*row)) : std::nullopt;
+}
+
+std::vector<PrintDocumentEntry> PrintDocumentRepository::listLatest(int limit) {
+    std::vector<PrintDocumentEntry> out;
+    for (const auto& row : schema::printDocumentsTable().select(
+             _database.connection(), "ORDER BY created_at DESC, rowid DESC LIMIT ?",
+             static_cast<qint64>(std::max(limit, 0))))
+        out.push_back(printDocumentFromRow(row));
+    return out;
+}
+
+} // namespace venquil

@@ -1,0 +1,552 @@
+// The side drawer and its maintenance tools on the demonstration register, driven through the real QML by
+// objectName: the entries and support details, the support code sheet (12 digits, wrong code audited,
+// the right one unlocks, closing the drawer locks), the checkpoint export, the installation reset sheet
+// with its progress dialog, the empty-table list, and a restore (restart stand-in) and a complete reset
+// with an injected fault that leave the register database in place.
+
+#include "app/sales/sales_page_fixture.h"
+
+#include "app/navigation/drawer_support_admin_intents.h"
+#include "app/navigation/venquil_app_drawer_model.h"
+#include "app/navigation/venquil_drawer_menu.h"
+#include "app/pos_shell/session/support_owner_admin_service.h"
+#include "app/sales/page/pos_page_dialogs.h"
+#include "app/theme/venquil_theme.h"
+#include "core/export/checkpoint_guard.h"
+#include "core/export/checkpoint_restore.h"
+#include "core/export/checkpoint_zip.h"
+#include "core/export/runtime_database_paths.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/settings/support_code_setting.h"
+#include "support/generic_rows.h"
+#include "support/qml_screen_harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
+
+namespace drawer_maintenance_screen_test {
+
+using namespace venquil;
+using venquil::sales_page_fixture::SalesRegister;
+using venquil::testing::QmlScreenHarness;
+
+constexpr const char* kCode = "4321";
+// What the restart stand-in of the child process writes, and the variables that make a run the child.
+constexpr const char* kChildRestartLine = "[herstel-kind] herstart aangevraagd";
+constexpr const char* kChildFolderVariable = "VENQUIL_TEST_RESTORE_FOLDER";
+constexpr const char* kChildZipVariable = "VENQUIL_TEST_RESTORE_ZIP";
+// Tall enough that the whole drawer, support details and tools included, is on screen.
+constexpr QSize kTall{1280, 1500};
+
+class FixedPicker final : public BackupFilePicker {
+public:
+    explicit FixedPicker(QString path) : _path(std::move(path)) {}
+    // A copy is returned: QCoro's promise moves from a non-const lvalue of another type named in
+    // `co_return` (here QString for std::optional<QString>), which would empty the path for the next pick.
+    QCoro::Task<std::optional<QString>> pickBackupFile() override {
+        std::optional<QString> chosen(_path);
+        co_return chosen;
+    }
+
+private:
+    QString _path;
+};
+
+class DrawerMaintenanceScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QmlScreenHarness::guiAvailable())
+            GTEST_SKIP() << "screen tests need a QGuiApplication";
+        reg = std::make_unique<SalesRegister>();
+        reg->db.run([](AppDatabase& d) {
+            PosLocalKvRepository kv(d);
+            SupportCodeSetting(kv).store(QString::fromLatin1(kCode));
+        });
+        reg->signIn();
+        reg->initialize();
+        page = std::make_unique<PosShellPageState>(*reg->session, false);
+        reg->deps->readRegistration = [] {
+            return StoredDeviceRegistration{3, QStringLiteral("  Bar "), QStringLiteral("KX-42"),
+                                            QStringLiteral("Café De Brug"), QStringLiteral("Centrum")};
+        };
+        intents().setSettleDelayMs(0);
+    }
+
+    DrawerSupportAdminIntents& intents() { return DrawerSupportAdminIntents::of(*page); }
+
+    bool load(QmlScreenHarness& screen) {
+        return screen.loadInline(R"(import QtQuick
+import Venquil.Sales
+Item {
+    required property PosShellPageState thePage
+    VenquilAppDrawer { page: thePage; anchors.fill: parent }
+    DrawerMaintenanceLayer { page: thePage; anchors.fill: parent }
+    PosDialogsLayer { page: thePage; anchors.fill: parent }
+})",
+                                 {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}});
+    }
+    void openDrawer(QmlScreenHarness& screen) {
+        page->setDrawerOpen(true);
+        ASSERT_TRUE(screen.waitFor([&] {
+            auto* sheet = screen.find(QStringLiteral("pos-app-drawer-sheet"));
+            return sheet && sheet->x() == 0;
+        }));
+    }
+    void typeCode(QmlScreenHarness& screen, const QString& digits) {
+        for (const QChar digit : digits)
+            ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-key-") + digit)) << digit.toLatin1();
+    }
+    void unlock(QmlScreenHarness& screen) {
+        openDrawer(screen);
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-support-details-toggle")));
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-access-button")));
+        typeCode(screen, QString::fromLatin1(kCode));
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-submit")));
+        ASSERT_TRUE(screen.waitFor(
+            [&] { return screen.isShown(QStringLiteral("drawer-export-checkpoint-button")); }));
+    }
+    // Answers the open page question with the given key.
+    bool answer(const QString& key, bool yes) {
+        auto& dialogs = page->pageDialogs();
+        if (!reg->waitUntil([&] { return dialogs.questionOpen() && dialogs.questionKey() == key; })) {
+            ADD_FAILURE() << "waiting for " << key.toStdString() << ", open: "
+                          << (dialogs.questionOpen() ? dialogs.questionKey().toStdString() : "none") << " ("
+                          << dialogs.questionText().toStdString()
+                          << "), notice: " << page->noticeText().toStdString();
+            return false;
+        }
+        dialogs.answerQuestion(yes);
+        return true;
+    }
+    qint64 count(const char* table) {
+        return reg->db.run(
+            [table](AppDatabase& d) { return venquil::testing::rowCount(d, QString::fromLatin1(table)); });
+    }
+    QString checkpoints() { return RuntimeDatabasePaths::checkpointsDirectory(reg->db.database()); }
+    // A checkpoint of the register with sale "s1" through the drawer; then "s2" is sold. `zip`: its file.
+    void checkpointOfOneSaleThenASecond(QmlScreenHarness& screen, QString& zip) {
+        reg->db.run([](AppDatabase& d) {
+            venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("s1"));
+        });
+        unlock(screen);
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-export-checkpoint-button")));
+        ASSERT_TRUE(reg->waitUntil(
+            [&] { return page->noticeText().startsWith(QStringLiteral("Checkpoint opgeslagen")); }, 20000));
+        const auto manifest = CheckpointGuard::findValidCheckpoint(checkpoints(), QStringLiteral("device-1"));
+        ASSERT_TRUE(manifest);
+        zip = QDir(checkpoints()).filePath(manifest->exportFileName);
+        reg->db.run([](AppDatabase& d) {
+            venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("s2"));
+        });
+    }
+
+    std::unique_ptr<SalesRegister> reg;
+    std::unique_ptr<PosShellPageState> page;
+};
+
+TEST_F(DrawerMaintenanceScreenTest, EntriesSupportDetailsAndTheCodeSheet) {
+    QmlScreenHarness screen(kTall);
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    openDrawer(screen);
+    for (const char* key :
+         {"drawer-main-scroll", "menu-item-kassa", "menu-item-rapportage", "menu-item-gebruikers",
+          "menu-item-artikel-beheer", "menu-item-printers-apparaten", "menu-item-ondersteuning",
+          "menu-item-afsluiten", "drawer-device-badge", "drawer-receipt-toggle", "drawer-theme-toggle"})
+        EXPECT_TRUE(screen.isShown(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(screen.property(QStringLiteral("drawer-device-badge-text"), "text").toString(),
+              QStringLiteral("#3 Bar"));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("drawer-reports-note")));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("drawer-support-details-body")));
+
+    // The receipt switch twice comes back to where it was.
+    const bool receipt = reg->session->settings().autoReceiptPrint();
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-receipt-toggle")));
+    ASSERT_TRUE(reg->waitUntil([&] { return reg->session->settings().autoReceiptPrint() != receipt; }));
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-receipt-toggle")));
+    ASSERT_TRUE(reg->waitUntil([&] { return reg->session->settings().autoReceiptPrint() == receipt; }));
+
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-support-details-toggle")));
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.isShown(QStringLiteral("drawer-support-body-probe")) ||
+               screen.isShown(QStringLiteral("drawer-support-details-body"));
+    }));
+    EXPECT_TRUE(screen.property(QStringLiteral("drawer-support-role"), "text")
+                    .toString()
+                    .startsWith(QStringLiteral("Rol: ")));
+    EXPECT_EQ(screen.property(QStringLiteral("drawer-support-organisation"), "text").toString(),
+              QStringLiteral("Klantorganisatie: Café De Brug"));
+    EXPECT_EQ(screen.property(QStringLiteral("drawer-support-location"), "text").toString(),
+              QStringLiteral("Locatie (filiaal): Centrum"));
+    EXPECT_EQ(screen.property(QStringLiteral("drawer-support-device-name"), "text").toString(),
+              QStringLiteral("Naam kassa: Bar"));
+    EXPECT_EQ(screen.property(QStringLiteral("drawer-support-id"), "text").toString(),
+              QStringLiteral("Support-ID: device-1"));
+    EXPECT_EQ(screen.property(QStringLiteral("drawer-support-code"), "text").toString(),
+              QStringLiteral("Code: KX-42"));
+    EXPECT_TRUE(screen.property(QStringLiteral("drawer-support-portal-sync"), "text")
+                    .toString()
+                    .startsWith(QStringLiteral("Verkoop naar portal (")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-admin-access-button")));
+    screen.saveScreenshot(QStringLiteral("drawer-support-locked"));
+
+    // The code sheet: no digits, four dots and no submit; 14 digits keep 12.
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-access-button")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-admin-code-sheet")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("drawer-admin-code-mask"), "text").toString(),
+              QString(4, QChar(0x2022)));
+    EXPECT_FALSE(screen.property(QStringLiteral("drawer-admin-code-submit"), "enabled").toBool());
+    typeCode(screen, QStringLiteral("12345678901234"));
+    EXPECT_EQ(screen.property(QStringLiteral("drawer-admin-code-mask"), "text").toString(),
+              QString(12, QChar(0x2022)));
+    screen.saveScreenshot(QStringLiteral("drawer-code-sheet"));
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-submit")));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("drawer-admin-code-error"), "text",
+                                       QStringLiteral("Onjuiste code")));
+    EXPECT_FALSE(reg->session->supportOwnerAdmin().adminToolsUnlocked());
+    // The next key clears the error.
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-key-clear")));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("drawer-admin-code-error")));
+    typeCode(screen, QString::fromLatin1(kCode));
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-submit")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-admin-unlocked-notice")); }));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("drawer-admin-code-sheet")));
+    for (const char* key : {"drawer-export-checkpoint-button", "drawer-backup-maken-button",
+                            "drawer-backup-terugzetten-button", "drawer-lege-tafel-vrijgeven-button",
+                            "drawer-installation-reset-button", "drawer-complete-reset-button"})
+        EXPECT_TRUE(screen.find(QString::fromLatin1(key))) << key;
+    screen.saveScreenshot(QStringLiteral("drawer-support-unlocked"));
+    const qint64 failures = reg->db.run([](AppDatabase& d) {
+        return d.connection()
+            .queryScalar<qint64>(
+                "SELECT COUNT(*) FROM audit_events WHERE type = 'support.admin_tools_unlock_failed'")
+            .value_or(0);
+    });
+    EXPECT_EQ(failures, 1);
+
+    // Closing the drawer locks again.
+    page->_maybeCloseDrawer();
+    EXPECT_FALSE(reg->session->supportOwnerAdmin().adminToolsUnlocked());
+    openDrawer(screen);
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-support-details-toggle")));
+    EXPECT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-admin-access-button")); }));
+    page->_maybeCloseDrawer();
+
+    // A narrow register: the sheet takes most of the width.
+    QmlScreenHarness narrow(QSize(400, 1500));
+    ASSERT_TRUE(load(narrow)) << narrow.errors().toStdString();
+    openDrawer(narrow);
+    ASSERT_TRUE(narrow.click(QStringLiteral("drawer-support-details-toggle")));
+    ASSERT_TRUE(narrow.waitFor([&] { return narrow.isShown(QStringLiteral("drawer-admin-access-button")); }));
+    narrow.saveScreenshot(QStringLiteral("drawer-support-narrow"));
+    ASSERT_TRUE(narrow.click(QStringLiteral("drawer-admin-access-button")));
+    ASSERT_TRUE(narrow.waitFor([&] { return narrow.isShown(QStringLiteral("drawer-admin-code-sheet")); }));
+    narrow.saveScreenshot(QStringLiteral("drawer-code-sheet-narrow"));
+    // Both buttons share the row and lie inside the window.
+    auto* cancel = narrow.find(QStringLiteral("drawer-admin-code-cancel"));
+    auto* submit = narrow.find(QStringLiteral("drawer-admin-code-submit"));
+    ASSERT_TRUE(cancel && submit);
+    EXPECT_EQ(cancel->width(), submit->width());
+    EXPECT_LE(submit->mapToScene(QPointF(submit->width(), 0)).x(), 400.0);
+}
+
+TEST_F(DrawerMaintenanceScreenTest, CheckpointThenInstallationResetThroughTheSheet) {
+    QmlScreenHarness screen(kTall);
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    reg->db.run([](AppDatabase& d) {
+        venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("s1"));
+        venquil::testing::insertGenericRow(d, QStringLiteral("gift_cards"), QStringLiteral("g1"));
+    });
+    unlock(screen);
+
+    // Without a recent checkpoint: the dialog, whose button makes one.
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-installation-reset-button")));
+    ASSERT_TRUE(answer(QStringLiteral("drawer-no-checkpoint-dialog"), true));
+    ASSERT_TRUE(reg->waitUntil(
+        [&] {
+            return page->noticeText().startsWith(
+                QStringLiteral("Checkpoint opgeslagen: venquil-checkpoint-"));
+        },
+        20000))
+        << page->noticeText().toStdString();
+    EXPECT_TRUE(CheckpointGuard::findValidCheckpoint(checkpoints(), QStringLiteral("device-1")));
+
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-installation-reset-button")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("installation-reset-sheet")); }));
+    screen.saveScreenshot(QStringLiteral("installation-reset-step1"));
+    ASSERT_TRUE(screen.click(QStringLiteral("installation-reset-next-step")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("installation-reset-confirm-field")); }));
+    intents().setResetConfirmText(QStringLiteral("reset"));
+    EXPECT_FALSE(screen.property(QStringLiteral("installation-reset-confirm-button"), "enabled").toBool());
+    intents().setResetConfirmText(QStringLiteral(" RESET "));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("installation-reset-confirm-button"), "enabled", true));
+    screen.saveScreenshot(QStringLiteral("installation-reset-step2"));
+    // Back and forth asks for RESET again.
+    ASSERT_TRUE(screen.click(QStringLiteral("installation-reset-back-step")));
+    ASSERT_TRUE(screen.click(QStringLiteral("installation-reset-next-step")));
+    EXPECT_FALSE(screen.property(QStringLiteral("installation-reset-confirm-button"), "enabled").toBool());
+    intents().setResetConfirmText(QStringLiteral("RESET"));
+    bool sawProgress = false;
+    QObject::connect(&intents(), &DrawerSupportAdminIntents::progressChanged, &screen.view(), [&] {
+        if (intents().progressOpen() && !sawProgress) {
+            sawProgress = true;
+            screen.saveScreenshot(QStringLiteral("backup-voortgang-dialog"));
+        }
+    });
+    ASSERT_TRUE(screen.click(QStringLiteral("installation-reset-confirm-button")));
+    ASSERT_TRUE(reg->waitUntil(
+        [&] { return page->noticeText().startsWith(QStringLiteral("Installatie reset voltooid")); }, 20000))
+        << page->noticeText().toStdString();
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(count("sales"), 0);
+    EXPECT_EQ(count("gift_cards"), 1);
+    // The reset used the fresh checkpoint made right before it.
+    const auto guard = CheckpointGuard::findValidCheckpoint(checkpoints(), QStringLiteral("device-1"));
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(guard->reason, QStringLiteral("pre_installation_reset"));
+}
+
+// Every sign the drawer and its tools draw is in the screens' font, so none shows as an empty box.
+TEST_F(DrawerMaintenanceScreenTest, EveryGlyphIsInTheScreensFont) {
+    const VenquilTheme theme;
+    const QFontMetrics metrics{QFont(theme.fontFamily())};
+    QStringList texts;
+    for (const QVariant& value : VenquilAppDrawerModel::texts())
+        texts.append(value.toString());
+    for (const QVariant& value : DrawerSupportAdminIntents::texts())
+        texts.append(value.toString());
+    VenquilAppDrawerModel model;
+    for (const QVariant& tool : model.toolEntries())
+        texts.append(tool.toMap().value(QStringLiteral("icon")).toString());
+    for (const VenquilMenuItem& item : drawerMenuItems())
+        texts.append(item.icon);
+    texts << model.themeGlyph() << model.supportChevron();
+    for (const QString& text : texts) {
+        for (const char32_t codePoint : text.toUcs4()) {
+            if (codePoint > 0x7F) {
+                EXPECT_TRUE(metrics.inFontUcs4(codePoint))
+                    << "U+" << QString::number(codePoint, 16).toUpper().toStdString() << " in "
+                    << text.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(DrawerMaintenanceScreenTest, EmptyTableListWithNothingOccupied) {
+    QmlScreenHarness screen(kTall);
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    unlock(screen);
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-lege-tafel-vrijgeven-button")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("support-lege-tafel-lijst")); }));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("support-lege-tafel-leeg")));
+    ASSERT_TRUE(screen.click(QStringLiteral("support-lege-tafel-sluiten")));
+    EXPECT_FALSE(intents().tafelListOpen());
+}
+
+// Table 3 with two empty bills is released (with its reason); table 5 with a line stays, its row disabled.
+TEST_F(DrawerMaintenanceScreenTest, EmptyTableReleaseFreesTwoEmptyBillsAndRefusesATableWithALine) {
+    PosShellController& c = reg->controller();
+    QCoro::waitFor(c.openTable(QStringLiteral("table-05")));
+    QCoro::waitFor(c.addProduct(c.state().products().first()));
+    QCoro::waitFor(c.suspendActiveTableOrder());
+    QCoro::waitFor(c.openTable(QStringLiteral("table-03")));
+    QCoro::waitFor(c.addOrderToTable(QStringLiteral("table-03")));
+    const auto occupied = [&] {
+        QStringList ids;
+        for (const PosBezetteTafelSupport& tafel : QCoro::waitFor(c.bezetteTafelsVoorSupport()))
+            ids.append(tafel.tableId + QLatin1Char(':') + QString::number(tafel.bonnen) + QLatin1Char('/') +
+                       QString::number(tafel.regels));
+        return ids;
+    };
+    ASSERT_EQ(occupied(), (QStringList{QStringLiteral("table-03:2/0"), QStringLiteral("table-05:1/1")}));
+
+    QStringList reasonTitles;
+    intents().setTextAsker(
+        [&reasonTitles](QString title, QString, QString) -> QCoro::Task<std::optional<QString>> {
+            reasonTitles.append(title);
+            co_return QStringLiteral("bon bleef hangen");
+        });
+    QmlScreenHarness screen(kTall);
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    unlock(screen);
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-lege-tafel-vrijgeven-button")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("support-lege-tafel-table-03")); }));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("support-lege-tafel-leeg")));
+    const QVariantList rows = intents().tafelRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toMap().value(QStringLiteral("subtitle")).toString(),
+              QStringLiteral("2 bonnen zonder artikelen"));
+    EXPECT_EQ(rows[1].toMap().value(QStringLiteral("subtitle")).toString(),
+              QStringLiteral("Nog 1 artikel: eerst afrekenen of weghalen"));
+    screen.saveScreenshot(QStringLiteral("drawer-lege-tafel-lijst"));
+
+    // The table with a line cannot be chosen.
+    EXPECT_FALSE(screen.click(QStringLiteral("support-lege-tafel-table-05")));
+    intents().chooseTafel(QStringLiteral("table-05"));
+    EXPECT_TRUE(intents().tafelListOpen());
+
+    ASSERT_TRUE(screen.click(QStringLiteral("support-lege-tafel-table-03")));
+    ASSERT_TRUE(answer(QStringLiteral("support-lege-tafel-vraag"), true));
+    EXPECT_EQ(reasonTitles, QStringList{QStringLiteral("Waarom geef je Tafel 3 vrij?")});
+    auto& dialogs = page->pageDialogs();
+    ASSERT_TRUE(reg->waitUntil([&] {
+        return dialogs.questionOpen() &&
+               dialogs.questionKey() == QLatin1String("support-lege-tafel-resultaat");
+    }));
+    EXPECT_EQ(dialogs.questionTitle(), QStringLiteral("Vrijgegeven"));
+    dialogs.answerQuestion(false);
+    EXPECT_EQ(occupied(), QStringList{QStringLiteral("table-05:1/1")});
+
+    // Released through the controller, the table with a line is refused with its message.
+    const PosLegeTafelVrijgave refused =
+        QCoro::waitFor(c.geefLegeTafelVrij(QStringLiteral("table-05"), QStringLiteral("reden")));
+    EXPECT_FALSE(refused.gelukt);
+    EXPECT_EQ(refused.melding, QStringLiteral("Op deze tafel staan nog artikelen. Reken af, of haal ze eerst "
+                                              "weg en geef hem dan vrij."));
+    EXPECT_EQ(occupied(), QStringList{QStringLiteral("table-05:1/1")});
+}
+
+TEST_F(DrawerMaintenanceScreenTest, RestoreBringsTheCheckpointBackAndAFaultKeepsTheDatabase) {
+    QmlScreenHarness screen(kTall);
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    QString zip;
+    checkpointOfOneSaleThenASecond(screen, zip);
+    ASSERT_FALSE(zip.isEmpty());
+    intents().setFilePicker(std::make_shared<FixedPicker>(zip));
+
+    // A fault after the close: the old database stays and opens again.
+    int restarts = 0;
+    intents().setRestart([&](QString*) { return ++restarts > 0; });
+    intents().setAfterCloseHook([] { throw std::runtime_error("schijf vol"); });
+    intents().run(QStringLiteral("backup-terugzetten"));
+    ASSERT_TRUE(answer(QStringLiteral("drawer-restore-confirm-dialog"), true));
+    ASSERT_TRUE(answer(QStringLiteral("drawer-restore-failed-dialog"), false));
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(count("sales"), 2);
+    // The safety checkpoint sits beside the chosen one, which still describes its own ZIP.
+    EXPECT_EQ(QDir(checkpoints()).entryList({QStringLiteral("*.manifest.json")}, QDir::Files).size(), 2);
+    EXPECT_EQ(CheckpointRestore::readAndCheck(zip).reason, QStringLiteral("manual_support"));
+
+    // Without the fault the checkpoint comes back, then the restart stand-in is called.
+    intents().setAfterCloseHook({});
+    unlock(screen);
+    intents().run(QStringLiteral("backup-terugzetten"));
+    ASSERT_TRUE(answer(QStringLiteral("drawer-restore-confirm-dialog"), true));
+    ASSERT_TRUE(reg->waitUntil([&] { return restarts == 1; }, 20000));
+    EXPECT_EQ(count("sales"), 1);
+}
+
+TEST_F(DrawerMaintenanceScreenTest, RestoreRefusesANewerSchemaAndCompleteResetKeepsTheDatabaseOnAFault) {
+    QmlScreenHarness screen(kTall);
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    unlock(screen);
+    // A checkpoint whose manifest says schema 141.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("top"));
+    QDir().mkpath(folder);
+    ExportCheckpointManifest m;
+    m.exportType = QStringLiteral("runtime_checkpoint_v1");
+    m.exportedAtUtc = QDateTime::currentDateTimeUtc();
+    m.databaseSchemaVersion = 141;
+    m.tenantId = reg->deps->tenantId;
+    m.locationId = reg->deps->locationId;
+    {
+        QFile file(QDir(folder).filePath(QStringLiteral("manifest.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(m.toJson().dump()));
+    }
+    const QString zip = dir.filePath(QStringLiteral("newer.zip"));
+    packFolderAndHash(folder, zip);
+    intents().setFilePicker(std::make_shared<FixedPicker>(zip));
+    intents().run(QStringLiteral("backup-terugzetten"));
+    ASSERT_TRUE(answer(QStringLiteral("drawer-restore-incompatible-dialog"), false));
+
+    // Complete reset with a file that cannot be deleted: "Reset mislukt", the database opens again.
+    reg->db.run([](AppDatabase& d) {
+        venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("s1"));
+    });
+    int restarts = 0;
+    intents().setRestart([&](QString*) { return ++restarts > 0; });
+    intents().setAfterCloseHook([] { throw std::runtime_error("bestand in gebruik"); });
+    intents().run(QStringLiteral("complete-reset"));
+    ASSERT_TRUE(answer(QStringLiteral("drawer-complete-reset-dialog"), true));
+    ASSERT_TRUE(reg->waitUntil([&] { return intents().completeResetTypingOpen(); }));
+    intents().setCompleteResetText(QStringLiteral("reset"));
+    intents().answerCompleteReset(true);
+    ASSERT_TRUE(answer(QStringLiteral("drawer-complete-reset-failed-dialog"), false));
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(count("sales"), 1);
+}
+
+TEST_F(DrawerMaintenanceScreenTest, ARestoreInAChildProcessBringsTheCheckpointBack) {
+    QmlScreenHarness screen(kTall);
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    QString zip;
+    checkpointOfOneSaleThenASecond(screen, zip);
+    ASSERT_FALSE(zip.isEmpty());
+    // This process lets go of the register file; a child copy of this test binary runs the register on it,
+    // restores the checkpoint and asks for its restart.
+    reg->db.database().close().waitForFinished();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildFolderVariable), reg->db.folder());
+    environment.insert(QString::fromLatin1(kChildZipVariable), zip);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DrawerRestoreChild.*")});
+    ASSERT_TRUE(child.waitForFinished(120000)) << child.readAllStandardOutput().toStdString();
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(kChildRestartLine)) << output.toStdString();
+    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    // Opened afresh, the register file holds the checkpoint's sales.
+    venquil::testing::TempAppDatabase after(reg->db.folder());
+    EXPECT_EQ(
+        after.run([](AppDatabase& d) { return venquil::testing::rowCount(d, QStringLiteral("sales")); }), 1);
+}
+
+// The child process of the test above: the register on the given file, unlocked with the support code,
+// restores the given checkpoint through the drawer's restore and reports its restart. Skipped in a plain run.
+TEST(DrawerRestoreChild, RestoresTheGivenCheckpointAndAsksForARestart) {
+    const QString folder = qEnvironmentVariable(kChildFolderVariable);
+    const QString zip = qEnvironmentVariable(kChildZipVariable);
+    if (folder.isEmpty() || zip.isEmpty() || !QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "runs as the child process of ARestoreInAChildProcessBringsTheCheckpointBack";
+    SalesRegister reg(SalesRegister::ExistingFolder{folder});
+    reg.signIn();
+    reg.initialize();
+    PosShellPageState page(*reg.session, false);
+    const SupportUnlockOutcome unlocked = QCoro::waitFor(
+        reg.session->supportOwnerAdmin().unlockSupportDetailsAdminTools(QString::fromLatin1(kCode)));
+    ASSERT_TRUE(unlocked.unlocked);
+    DrawerSupportAdminIntents& intents = DrawerSupportAdminIntents::of(page);
+    intents.setSettleDelayMs(0);
+    intents.setFilePicker(std::make_shared<FixedPicker>(zip));
+    bool restarted = false;
+    intents.setRestart([&restarted](QString*) {
+        restarted = true;
+        std::fprintf(stdout, "%s\n", kChildRestartLine);
+        std::fflush(stdout);
+        return true;
+    });
+    intents.run(QStringLiteral("backup-terugzetten"));
+    PosPageDialogs& dialogs = page.pageDialogs();
+    ASSERT_TRUE(reg.waitUntil(
+        [&] {
+            return dialogs.questionOpen() &&
+                   dialogs.questionKey() == QLatin1String("drawer-restore-confirm-dialog");
+        },
+        30000))
+        << page.noticeText().toStdString();
+    dialogs.answerQuestion(true);
+    ASSERT_TRUE(reg.waitUntil([&] { return restarted; }, 60000)) << page.noticeText().toStdString();
+}
+
+} // namespace drawer_maintenance_screen_test

@@ -1,0 +1,157 @@
+#include "app/controls/pos_actions_panel.h"
+#include "app/sales/page/kassa_koppelen_dialoog_model.h"
+#include "services/masterdata/runtime_masterdata_distribution_service.h"
+#include "support/hub_test_server.h"
+#include "support/qml_screen_harness.h"
+#include "support/qstring_print.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace kassa_koppelen_dialoog_test {
+
+using venquil::testing::HubTestServer;
+using venquil::testing::QmlScreenHarness;
+
+const QDateTime kNoon = QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
+
+HubPairingOffer offer(const char* code, int wrongCodes = 0) {
+    return HubPairingOffer{QString::fromLatin1(code),  kNoon.addSecs(600),
+                           QStringLiteral("hub-main"), QStringLiteral("Hoofdkassa"),
+                           QStringLiteral("Centrum"),  wrongCodes};
+}
+
+TEST(KassaKoppelenRules, WhatTheDialogShows) {
+    const QString verlopen = QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan.");
+    struct Case {
+        const char* label;
+        std::optional<HubPairingOffer> aanbod;
+        QDateTime now;
+        bool mag;
+        KassaKoppelenWeergave expected;
+    };
+    const Case cases[] = {
+        {"valid", offer("042042"), kNoon, true, {"042 042", "Geldig tot 13:10", "", true, false}},
+        {"valid, no permission",
+         offer("042042"),
+         kNoon,
+         false,
+         {"042 042", "Geldig tot 13:10", "", false, false}},
+        {"ran out", offer("042042"), kNoon.addSecs(600), true, {"", "", verlopen, true, true}},
+        {"void after ten wrong codes", offer("042042", 10), kNoon, true, {"", "", verlopen, true, false}},
+        {"none",
+         std::nullopt,
+         kNoon,
+         false,
+         {"", "", "Geen actieve koppelcode op de hoofdkassa.", false, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kassaKoppelenWeergave(c.aanbod, c.now, c.mag), c.expected) << c.label;
+}
+
+TEST(KassaKoppelenRules, TheTileShowsOnlyOnTheMainRegister) {
+    for (const bool hoofdkassa : {false, true}) {
+        PosActiesInvoer in;
+        in.hoofdkassa = hoofdkassa;
+        bool shown = false;
+        for (const PosActie& tegel : posActiesTegels(in))
+            shown = shown || tegel.sleutel == QLatin1String("pos-actions-kassa-koppelen");
+        EXPECT_EQ(shown, hoofdkassa);
+    }
+}
+
+// The dialog over a real hub: the store's code in-process, renewal by hand and on expiry, and a void
+// offer that waits for the button.
+TEST(KassaKoppelenDialoogScreen, ShowsTheHubsCodeAndRenewsIt) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP();
+    HubTestServer hub;
+    bool mag = true;
+    KassaKoppelenDialoogModel model;
+    model.setBronnen(kassaKoppelenBronnenUitHub(
+        [&hub]() -> std::optional<MasterdataHubAccess> {
+            return MasterdataHubAccess{&hub.hubDatabase(), &hub.store()};
+        },
+        [&mag] { return mag; }, &hub.clock));
+    const auto shownCode = [&] {
+        return hub.pairingCode().left(3) + QLatin1Char(' ') + hub.pairingCode().mid(3);
+    };
+
+    for (const QSize size : {QmlScreenHarness::kDefaultSize, QSize(800, 600)}) {
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(screen.loadInline(R"(import QtQuick
+import Venquil.Sales
+Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog { viewModel: model } })",
+                                      {{"model", QVariant::fromValue(&model)}}))
+            << screen.errors().toStdString();
+        [[maybe_unused]] auto showing = model.toon();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-code")); }));
+        EXPECT_EQ(screen.property(QStringLiteral("kassa-koppelen-code"), "text").toString(), shownCode());
+        EXPECT_EQ(screen.property(QStringLiteral("kassa-koppelen-geldig-tot"), "text").toString(),
+                  QStringLiteral("Geldig tot 13:10"));
+        EXPECT_TRUE(screen.isShown(QStringLiteral("kassa-koppelen-vernieuwen")));
+        screen.saveScreenshot(QStringLiteral("kassa-koppelen-%1").arg(size.width()));
+        ASSERT_TRUE(screen.click(QStringLiteral("kassa-koppelen-sluiten")));
+        ASSERT_TRUE(screen.waitFor([&] { return !model.isOpen(); }));
+    }
+
+    QmlScreenHarness screen;
+    ASSERT_TRUE(screen.loadInline(R"(import QtQuick
+import Venquil.Sales
+Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog { viewModel: model } })",
+                                  {{"model", QVariant::fromValue(&model)}}))
+        << screen.errors().toStdString();
+    [[maybe_unused]] auto showing = model.toon();
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-code")); }));
+
+    // By hand: a new code, on screen and at the hub; the network still answers without it.
+    const QString first = hub.pairingCode();
+    ASSERT_TRUE(screen.click(QStringLiteral("kassa-koppelen-vernieuwen")));
+    ASSERT_TRUE(screen.waitFor([&] { return hub.pairingCode() != first && !model.bezig(); }));
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.property(QStringLiteral("kassa-koppelen-code"), "text").toString() == shownCode();
+    }));
+    EXPECT_FALSE(hub.get(QStringLiteral("/hub/v1/pairing")).json().contains("code"));
+
+    // Running out while open: renewed by itself.
+    const QString second = hub.pairingCode();
+    hub.clock.advanceSeconds(HubStateStore::kPairingOfferSeconds);
+    ASSERT_TRUE(screen.waitFor([&] { return !hub.pairingCode().isEmpty() && hub.pairingCode() != second; }));
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.property(QStringLiteral("kassa-koppelen-code"), "text").toString() == shownCode();
+    }));
+
+    // Ten wrong codes over the network: void, told, and not renewed until the button.
+    const QString third = hub.pairingCode();
+    const QString wrong =
+        third == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
+    for (int last = 2; last <= 11; ++last) {
+        const Json body{{"code", wrong}, {"sourceDeviceId", "tablet-9"}};
+        hub.request("POST", QStringLiteral("/hub/v1/pairing/validate"),
+                    QByteArray::fromStdString(body.dump()), nullptr, {},
+                    QHostAddress(QStringLiteral("127.0.0.%1").arg(last)));
+    }
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-melding")); }));
+    EXPECT_EQ(model.melding(), QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan."));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("kassa-koppelen-code")));
+    screen.saveScreenshot(QStringLiteral("kassa-koppelen-vervallen"));
+    HubTestServer::settle(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.pairingOffer()->isVoid(); }));
+
+    // Without the permission there is no button.
+    mag = false;
+    auto reading = model.lees();
+    ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("kassa-koppelen-vernieuwen")); }));
+    mag = true;
+    reading = model.lees();
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-vernieuwen")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("kassa-koppelen-vernieuwen")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-code")); }));
+    EXPECT_NE(hub.pairingCode(), third);
+    model.sluit();
+}
+
+} // namespace kassa_koppelen_dialoog_test

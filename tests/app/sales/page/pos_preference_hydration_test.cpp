@@ -1,0 +1,187 @@
+// Copying the location's device-local preferences into the sales session: the pure rules (provider code,
+// advertising images, screensaver choice) and the page's hydration against the real stores of the example
+// shop, with the screensaver's idle timer.
+
+#include "app/sales/sales_page_fixture.h"
+
+#include "app/sales/page/pos_preference_hydration.h"
+#include "app/sales/page/pos_shell_page_startup_hooks.h"
+#include "core/domain/print_entries.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/settings/klantdisplay_reclame_config.h"
+#include "support/qstring_print.h"
+
+#include <QTest>
+
+namespace pos_preference_hydration_test {
+
+using namespace venquil;
+using venquil::sales_page_fixture::SalesRegister;
+
+TEST(PosPreferenceHydrationRulesTest, ProviderCodesAndAdvertisingImages) {
+    const std::vector<std::pair<std::optional<QString>, QString>> codes = {
+        {QStringLiteral(" ccv_its "), "ccv_its"},
+        {QStringLiteral("CCV_ITS"), "ccv_its"},
+        {QStringLiteral("multisafepay_qr"), "multisafepay_qr"},
+        {QStringLiteral("viva"), "viva"},
+        {QStringLiteral("manual"), "manual"},
+        {QStringLiteral("mock_async"), "manual"},
+        {QStringLiteral(""), "manual"},
+        {std::nullopt, "manual"},
+    };
+    for (const auto& [stored, expected] : codes)
+        EXPECT_EQ(posElectronicProviderCode(stored), expected) << stored.value_or("(geen)").toStdString();
+
+    const std::vector<std::pair<std::optional<QString>, QStringList>> images = {
+        {QStringLiteral(R"({"paths":["a.png",3,"b.jpg"]})"), {"a.png", "b.jpg"}},
+        {QStringLiteral(R"({"paths":"a.png"})"), {}},
+        {QStringLiteral("{kapot"), {}},
+        {QStringLiteral(""), {}},
+        {std::nullopt, {}},
+    };
+    for (const auto& [text, expected] : images)
+        EXPECT_EQ(parseKlantdisplayReclameAfbeeldingenJson(text), expected);
+}
+
+class PosPreferenceHydrationTest : public ::testing::Test {
+protected:
+    void store(const std::function<void(LocalPosPresentationPrefsRepository&)>& write) {
+        reg.db.run([&write](AppDatabase& d) {
+            LocalPosPresentationPrefsRepository prefs(d);
+            write(prefs);
+        });
+    }
+
+    SalesRegister reg;
+    const QString location = venquil::testing::kSalesLocation;
+};
+
+TEST_F(PosPreferenceHydrationTest, TheScreensaverFollowsTheDeviceTypeAndAStoredConfigurationWins) {
+    struct Case {
+        const char* deviceType;
+        const char* config; // none stored when empty
+        bool timerRuns;
+        int inactivitySeconds;
+    };
+    const std::vector<Case> cases = {
+        {"pos", "", true, 900},
+        {"kiosk", "", true, 60},
+        {"pos", R"({"inactivitySeconds":120})", true, 120},
+        {"kiosk", R"({"inactivitySeconds":120})", true, 120},
+        {"pos", R"({"enabled":false})", false, 60},
+        {"kiosk", R"({"enabled":false,"inactivitySeconds":30})", true, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.deviceType) + " " + c.config);
+        // An empty stored text counts as none.
+        store([&c, this](LocalPosPresentationPrefsRepository& prefs) {
+            prefs.upsertDeviceType(location, QString::fromLatin1(c.deviceType));
+            prefs.upsertScreensaverConfig(location, QString::fromLatin1(c.config));
+        });
+        PosShellPageState page(*reg.session, false);
+        QCoro::waitFor(page._hydrateLocalPosPresentationPrefsFromDrift());
+        EXPECT_EQ(reg.session->settings().localDeviceSettings().deviceType, c.deviceType);
+        EXPECT_EQ(page.kioskIdleTimerActive(), c.timerRuns);
+        EXPECT_EQ(page.screensaverConfig().inactivitySeconds, c.inactivitySeconds);
+        if (c.timerRuns) {
+            EXPECT_EQ(page.kioskIdleTimerIntervalMs(), c.inactivitySeconds * 1000);
+        }
+    }
+}
+
+TEST_F(PosPreferenceHydrationTest, StoredValuesReachTheSettingsAndAbsentOnesKeepTheirs) {
+    store([this](LocalPosPresentationPrefsRepository& prefs) {
+        prefs.upsertBuzzerSettings(location, VenquilBuzzerInputMode::text, VenquilBuzzerMode::everyOrder,
+                                   QStringList{"p1", "p2"});
+        prefs.upsertTafelNaamVragen(location, true);
+        prefs.upsertAutoReceiptPrint(location, true);
+        prefs.upsertKlantendisplayResultaatSeconden(location, 25);
+        prefs.upsertKlantdisplayReclameConfig(location, QStringLiteral(R"({"paths":["reclame/1.png"]})"));
+        VenquilPinIntegrationPrefs pin;
+        pin.electronicProviderCode = QStringLiteral(" CCV_ITS ");
+        pin.vivaTerminalId = QStringLiteral("viva-7");
+        pin.paymentMethodProviderOverrides = ProviderOverrideMap{{"pm-pin", "viva"}};
+        prefs.upsertPresentationModes(location, VenquilPosProductScreenCategoryMode::eigenSchermcategorieen,
+                                      VenquilPosProductTileVisualMode::colorAndImage,
+                                      PinColumnWrites::storeAll(pin));
+    });
+    reg.db.run([](AppDatabase& d) { PosLocalKvRepository(d).setBool("klantdisplay_reclame_aan", false); });
+    VenquilSettingsProviders& settings = reg.session->settings();
+    SystemLocationSettingsPatch before = settings.localSystemSettings();
+    before.kpTopMarginLines = 4;
+    before.printerRoutingMode = QStringLiteral("per_artikel");
+    settings.setLocalSystemSettings(before);
+
+    PosShellPageState page(*reg.session, false);
+    QCoro::waitFor(page._hydrateLocalPosPresentationPrefsFromDrift());
+    ASSERT_TRUE(reg.waitUntil([&] { return !settings.klantdisplayReclameAfbeeldingen().isEmpty(); }));
+
+    EXPECT_EQ(settings.buzzerMode(), VenquilBuzzerMode::everyOrder);
+    EXPECT_EQ(settings.buzzerInputMode(), VenquilBuzzerInputMode::text);
+    EXPECT_EQ(settings.buzzerRoleKeys(), (QStringList{"p1", "p2"}));
+    EXPECT_TRUE(settings.tafelNaamVragen());
+    EXPECT_EQ(settings.posProductScreenCategoryMode(),
+              VenquilPosProductScreenCategoryMode::eigenSchermcategorieen);
+    // No print routing stored: the print values stay.
+    EXPECT_EQ(settings.kpTopMarginLines(), 4);
+    EXPECT_EQ(settings.printerRoutingMode(), "per_artikel");
+    EXPECT_TRUE(settings.autoReceiptPrint());
+    EXPECT_EQ(settings.klantendisplayResultaatSeconden(), 25);
+    EXPECT_FALSE(settings.klantdisplayReclameAan());
+    EXPECT_EQ(settings.klantdisplayReclameAfbeeldingen(), (QStringList{"reclame/1.png"}));
+    EXPECT_EQ(settings.pinIntegrationPrefs().electronicProviderCode, std::optional<QString>("ccv_its"));
+    EXPECT_EQ(settings.pinIntegrationPrefs().vivaTerminalId, std::optional<QString>("viva-7"));
+    EXPECT_EQ(settings.pinIntegrationPrefs().paymentMethodProviderOverrides,
+              (std::optional<ProviderOverrideMap>(ProviderOverrideMap{{"pm-pin", "viva"}})));
+
+    // A stored routing entry brings its print values; the terminal alone is read again on its own.
+    reg.db.run([](AppDatabase& d) {
+        PrintRoutingSettingEntry entry;
+        entry.id = PrintRoutingSettingsRepository::kDefaultId();
+        entry.kpTopMarginLines = 2;
+        entry.printerRoutingMode = QStringLiteral("per_groep");
+        PrintRoutingSettingsRepository(d).upsert(entry);
+    });
+    store([this](LocalPosPresentationPrefsRepository& prefs) {
+        VenquilPinIntegrationPrefs pin;
+        pin.electronicProviderCode = QStringLiteral("onbekend");
+        prefs.upsertPresentationModes(location, VenquilPosProductScreenCategoryMode::omzetgroepen,
+                                      VenquilPosProductTileVisualMode::colorOnly,
+                                      PinColumnWrites::storeAll(pin));
+    });
+    QCoro::waitFor(page._rehydratePinPrefsFromDrift());
+    EXPECT_EQ(settings.pinIntegrationPrefs().electronicProviderCode, std::optional<QString>("manual"));
+    EXPECT_EQ(settings.pinIntegrationPrefs().vivaTerminalId, std::nullopt);
+    EXPECT_EQ(settings.posProductScreenCategoryMode(),
+              VenquilPosProductScreenCategoryMode::eigenSchermcategorieen);
+    QCoro::waitFor(page._hydrateLocalPosPresentationPrefsFromDrift());
+    EXPECT_EQ(settings.kpTopMarginLines(), 2);
+    EXPECT_EQ(settings.printerRoutingMode(), "per_groep");
+}
+
+TEST_F(PosPreferenceHydrationTest, TheIdleTimerShowsTheScreensaverNeverOverADialogAndATouchHidesIt) {
+    PosShellPageState page(*reg.session, false);
+    page._updateKioskScreensaverConfig(QStringLiteral(R"({"inactivitySeconds":0})"));
+    page.pushModal();
+    page._startKioskIdleTimer();
+    QTest::qWait(30);
+    EXPECT_FALSE(page.screensaverVisible());
+    EXPECT_TRUE(page.kioskIdleTimerActive()); // waits another period
+    page.popModal();
+    ASSERT_TRUE(reg.waitUntil([&] { return page.screensaverVisible(); }, 1000));
+    EXPECT_FALSE(page.kioskIdleTimerActive());
+
+    // A new configuration leaves a running timer's period alone.
+    page._updateKioskScreensaverConfig(QStringLiteral(R"({"inactivitySeconds":300})"));
+    page._dismissScreensaver();
+    EXPECT_FALSE(page.screensaverVisible());
+    EXPECT_TRUE(page.kioskIdleTimerActive());
+    EXPECT_EQ(page.kioskIdleTimerIntervalMs(), 300'000);
+    page._updateKioskScreensaverConfig(QStringLiteral(R"({"inactivitySeconds":120})"));
+    EXPECT_EQ(page.kioskIdleTimerIntervalMs(), 300'000);
+    EXPECT_EQ(page.screensaverConfig().inactivitySeconds, 120);
+}
+
+} // namespace pos_preference_hydration_test

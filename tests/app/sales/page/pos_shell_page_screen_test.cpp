@@ -1,0 +1,269 @@
+#include "app/sales/sales_page_fixture.h"
+
+#include "app/kds/kds_bel.h"
+#include "app/kds/kds_service_provider.h"
+#include "app/pos_shell/pos_shell_state.h"
+#include "core/repositories/device/local_user_repository.h"
+#include "platform/secure_key_store.h"
+#include "services/kds/kds_service.h"
+#include "support/qml_screen_harness.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace pos_shell_page_screen_test {
+
+using namespace venquil;
+using venquil::sales_page_fixture::SalesRegister;
+using venquil::testing::QmlScreenHarness;
+
+const QByteArray kPageSource = "import QtQuick\nimport Venquil.Sales\nItem {\n"
+                               "    required property PosShellPageState thePage\n"
+                               "    PosShellPage { page: thePage; anchors.fill: parent }\n}\n";
+
+// The example shop, signed in or not, with a page state whose start-up chain does not run.
+struct PageScreen {
+    explicit PageScreen(bool signedIn = true, const QString& deviceType = QStringLiteral("pos")) {
+        if (deviceType != QLatin1String("pos"))
+            reg.session->settings().setLocalDeviceSettings(DeviceSettingsPatch{}.copyWith(deviceType));
+        if (signedIn)
+            reg.signIn();
+        reg.initialize();
+        page = std::make_unique<PosShellPageState>(*reg.session, false);
+    }
+
+    bool load(QmlScreenHarness& screen) {
+        return screen.loadInline(kPageSource, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}});
+    }
+
+    // The page runs its start-up work after the first frame, which loads the session again: waits until
+    // the session has stayed loaded for a moment and the item shows.
+    bool waitUntilShown(QmlScreenHarness& screen, const char* objectName) {
+        QDeadlineTimer quiet(400);
+        return screen.waitFor(
+            [&] {
+                if (reg.controller().state().isLoading())
+                    quiet.setRemainingTime(400);
+                return quiet.hasExpired() && screen.isShown(QString::fromLatin1(objectName));
+            },
+            10000);
+    }
+
+    QString text(QmlScreenHarness& screen, const char* objectName) {
+        return screen.property(QString::fromLatin1(objectName), "text").toString();
+    }
+
+    SalesRegister reg;
+    std::unique_ptr<PosShellPageState> page;
+};
+
+TEST(PosShellPageScreen, TheTillShowsTheTopBarAndTheSalesLayout) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen shop;
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+    ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+    screen.settle();
+
+    for (const char* key : {"pos-top-bar", "topbar-menu-button", "topbar-user-chip", "product-search-field",
+                            "topbar-status-chip", "topbar-brand-logo", "pos-klok"})
+        EXPECT_TRUE(screen.isShown(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(shop.text(screen, "topbar-user-name"), shop.reg.session->settings().userContext().displayName);
+    EXPECT_FALSE(shop.text(screen, "topbar-user-context").isEmpty());
+    // 1280 wide: the status label shows (from 1240); the price pill needs a half of 560 (here 465).
+    EXPECT_TRUE(screen.isShown(QStringLiteral("topbar-status-label")));
+    EXPECT_FALSE(shop.text(screen, "topbar-status-label").isEmpty());
+    EXPECT_FALSE(screen.isShown(QStringLiteral("topbar-price-pill")));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("compact-bottom-bar")));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("command-loading")));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("pos-login-gate")));
+    EXPECT_EQ(screen.property(QStringLiteral("product-search-field"), "placeholderText").toString(),
+              QStringLiteral("Zoek artikel..."));
+    screen.saveScreenshot(QStringLiteral("pos_shell_page_1280x720"));
+    EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
+
+    // The user chip opens the user menu; a tap beside it closes it again.
+    ASSERT_TRUE(screen.click(QStringLiteral("topbar-user-chip")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("user-menu-overlay")); }));
+    screen.saveScreenshot(QStringLiteral("pos_shell_page_user_menu"));
+    ASSERT_TRUE(screen.click(QStringLiteral("user-menu-dismiss-layer")));
+    EXPECT_TRUE(screen.waitFor([&] { return !shop.page->userMenuOpen(); }));
+    EXPECT_TRUE(shop.page->operatorPresent());
+}
+
+TEST(PosShellPageScreen, ACompactScreenHasTheBottomBar) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen shop;
+    QmlScreenHarness screen(QSize(400, 800));
+    ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+    ASSERT_TRUE(shop.waitUntilShown(screen, "compact-bottom-bar"))
+        << "layout mode stayed " << valueName(shop.reg.controller().state().layoutMode()).toStdString();
+    screen.settle();
+
+    for (const char* key :
+         {"bottom-journal-button", "bottom-tables-button", "bottom-actions-button", "bottom-checkout-button",
+          "topbar-user-button-compact", "topbar-status-chip-compact", "topbar-brand-logo-compact"})
+        EXPECT_TRUE(screen.isShown(QString::fromLatin1(key))) << key;
+    EXPECT_FALSE(screen.isShown(QStringLiteral("topbar-user-chip")));
+    EXPECT_EQ(screen.property(QStringLiteral("product-search-field"), "placeholderText").toString(),
+              QStringLiteral("Zoek"));
+    // An empty bill cannot be checked out; the other three can be used.
+    EXPECT_FALSE(screen.property(QStringLiteral("bottom-checkout-button"), "enabled").toBool());
+    EXPECT_TRUE(screen.property(QStringLiteral("bottom-actions-button"), "enabled").toBool());
+    // The four buttons share the width equally.
+    const QQuickItem* journal = screen.find(QStringLiteral("bottom-journal-button"));
+    const QQuickItem* checkout = screen.find(QStringLiteral("bottom-checkout-button"));
+    ASSERT_TRUE(journal && checkout);
+    EXPECT_NEAR(journal->width(), checkout->width(), 1.0);
+    // The compact bar fits the screen.
+    const QQuickItem* status = screen.find(QStringLiteral("topbar-status-chip-compact"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_LE(status->mapToScene(QPointF(status->width(), 0)).x(), 400);
+    screen.saveScreenshot(QStringLiteral("pos_shell_page_400x800"));
+
+    // A back-office target has no bottom bar.
+    shop.page->setNavigationTarget(VenquilNavigationTarget::rapportage);
+    EXPECT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("compact-bottom-bar")); }));
+}
+
+// The kitchen display service the page starts listens on loopback at a free port, keeps its link key and
+// captures in temporary folders and rings a silent bell.
+struct LoopbackKitchenService {
+    struct SilentBell final : KdsBelSpeler {
+        QCoro::Task<void> speel(QByteArray, int) override { co_return; }
+    };
+    QTemporaryDir folder;
+    platform::FileSecureKeyStore keys{folder.path()};
+
+    LoopbackKitchenService() {
+        KdsServiceOptions options;
+        options.listenAddress = QHostAddress(QHostAddress::LocalHost);
+        options.listenPortOverride = 0;
+        options.captureFolder = QDir(folder.path()).filePath(QStringLiteral("kds_captures"));
+        options.linkKeyStore = &keys;
+        kdsServiceProvider().reset();
+        kdsServiceProvider().setOptions(options);
+        kdsBel().setSpeler(std::make_shared<SilentBell>());
+    }
+    ~LoopbackKitchenService() {
+        kdsServiceProvider().reset();
+        kdsServiceProvider().setOptions({});
+        kdsBel().setSpeler(nullptr);
+    }
+};
+
+TEST(PosShellPageScreen, AKitchenDisplayDeviceShowsOnlyItsPage) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    LoopbackKitchenService kitchen;
+    PageScreen shop(false, QStringLiteral("kds"));
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+    EXPECT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kds-shell-page")); }));
+    for (const char* key : {"pos-top-bar", "pos-login-gate", "pos-app-drawer", "hub-network-status-banner"})
+        EXPECT_EQ(screen.find(QString::fromLatin1(key)), nullptr) << key;
+    screen.saveScreenshot(QStringLiteral("pos_shell_page_kds"));
+}
+
+TEST(PosShellPageScreen, AKioskKeepsTheGateOverItsPage) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen shop(true, QStringLiteral("kiosk"));
+    // The register's kiosk user is switched off, so the automatic kiosk sign-in fails and the gate stays.
+    shop.reg.db.run([](AppDatabase& d) {
+        schema::LocalUser kiosk;
+        kiosk.id = QStringLiteral("kiosk-device-1");
+        kiosk.tenantId = QStringLiteral("tenant-1");
+        kiosk.displayName = QStringLiteral("Kiosk");
+        kiosk.loginCode = kiosk.id;
+        kiosk.role = QStringLiteral("cashier");
+        kiosk.isActive = false;
+        kiosk.createdAt = QDateTime::currentDateTimeUtc();
+        kiosk.updatedAt = kiosk.createdAt;
+        LocalUserRepository(d).insertOrIgnore(kiosk);
+    });
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+    ASSERT_TRUE(shop.waitUntilShown(screen, "kiosk-sales-layout"));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("pos-top-bar")));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("compact-bottom-bar")));
+
+    shop.reg.signOut();
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-gate")); }));
+    EXPECT_EQ(shop.text(screen, "pos-login-heading"), QStringLiteral("Bestelzuil starten"));
+    screen.saveScreenshot(QStringLiteral("pos_shell_page_kiosk_gate"));
+
+    // The back office replaces the ordering page for staff, and the till brings it back.
+    shop.page->setNavigationTarget(VenquilNavigationTarget::rapportage);
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-backoffice-page")); }));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("kiosk-sales-layout")));
+    shop.page->setNavigationTarget(VenquilNavigationTarget::kassa);
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kiosk-sales-layout")); }));
+
+    // Without a signed-in staff member the gate's exit only shows the operator notice.
+    ASSERT_TRUE(screen.click(QStringLiteral("pos-login-exit-app-button")));
+    EXPECT_FALSE(shop.page->exitDialogOpen());
+    EXPECT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("page-notice")); }));
+    EXPECT_EQ(shop.text(screen, "page-notice-text"),
+              QStringLiteral("Meld een gebruiker aan om Venquil te gebruiken."));
+}
+
+TEST(PosShellPageScreen, TheExitDialogCancelsOrEnds) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen shop(false);
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+    QSignalSpy exits(shop.page.get(), &PosShellPageState::exitRequested);
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-exit-app-button")); }));
+
+    ASSERT_TRUE(screen.click(QStringLiteral("pos-login-exit-app-button")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("exit-cancel-button")); }));
+    EXPECT_EQ(shop.text(screen, "exit-dialog-title"), QStringLiteral("Venquil afsluiten"));
+    EXPECT_EQ(shop.text(screen, "exit-dialog-text"),
+              QStringLiteral("Weet u zeker dat u Venquil wilt afsluiten?"));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("exit-confirm-button")));
+    screen.saveScreenshot(QStringLiteral("pos_shell_page_exit_dialog"));
+    ASSERT_TRUE(screen.click(QStringLiteral("exit-cancel-button")));
+    EXPECT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("exit-cancel-button")); }));
+    EXPECT_EQ(exits.count(), 0);
+    EXPECT_EQ(shop.page->modalDepth(), 0);
+
+    ASSERT_TRUE(screen.click(QStringLiteral("pos-login-exit-app-button")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("exit-confirm-button")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("exit-confirm-button")));
+    EXPECT_EQ(exits.count(), 1);
+}
+
+TEST(PosShellPageScreen, ARunningCommandShowsTheLoadingBarAndItsFeedbackAfterwards) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen shop;
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+    ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+    screen.settle();
+    PosProductView product;
+    for (const PosProductView& candidate : shop.reg.controller().state().products())
+        if (!candidate.isWeightBased && !candidate.allowOpenPrice && candidate.priceCents > 0) {
+            product = candidate;
+            break;
+        }
+    ASSERT_FALSE(product.id.isEmpty());
+    QCoro::waitFor(shop.reg.controller().addProduct(product));
+
+    auto parking = shop.reg.controller().parkCurrentOrder();
+    EXPECT_TRUE(shop.reg.controller().state().isBusy());
+    EXPECT_TRUE(screen.isShown(QStringLiteral("command-loading")));
+    QCoro::waitFor(parking);
+    EXPECT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("command-loading")); }));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("page-notice")); }));
+    EXPECT_EQ(shop.text(screen, "page-notice-text"), QStringLiteral("Bon geparkeerd."));
+    screen.saveScreenshot(QStringLiteral("pos_shell_page_notice"));
+}
+
+} // namespace pos_shell_page_screen_test
