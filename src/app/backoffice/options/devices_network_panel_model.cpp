@@ -60,6 +60,10 @@ void DevicesNetworkPanelModel::setContext(VenquilBackofficeContext* context) {
     setSession(context ? context->session() : nullptr);
 }
 
+PosShellSession* DevicesNetworkPanelModel::session() const {
+    return _session;
+}
+
 void DevicesNetworkPanelModel::setSession(PosShellSession* session) {
     for (const QMetaObject::Connection& connection : _connections)
         disconnect(connection);

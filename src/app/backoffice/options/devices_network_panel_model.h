@@ -200,7 +200,7 @@ public:
     // Where the LAN address is detected; default: this machine's interfaces.
     void setLanInterfaces(LanInterfaceSource source);
 
-    PosShellSession* session() const { return _session; }
+    PosShellSession* session() const;
     bool canManage() const;
     QString roleText() const;
     QString statusText() const;

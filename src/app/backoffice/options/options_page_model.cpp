@@ -22,6 +22,10 @@
 
 namespace venquil {
 
+PosShellSession* OptionsPageModel::session() const {
+    return _session;
+}
+
 QVariantList OptionsPageModel::tabs() const {
     const auto tab = [](const char* value, const char* label, const char* id, const char* icon) {
         return QVariantMap{{QStringLiteral("value"), QString::fromUtf8(value)},

@@ -65,7 +65,7 @@ public:
     void setContext(VenquilBackofficeContext* context);
     // Tests set the session directly; a panel keeps its first session.
     void setSession(PosShellSession* session);
-    PosShellSession* session() const { return _session; }
+    PosShellSession* session() const;
     // Whether the signed-in user holds `manageSettings`.
     bool canManage() const;
 

@@ -13,6 +13,10 @@ namespace venquil {
 
 UsersPageModel::UsersPageModel(QObject* parent) : QObject(parent) {}
 
+PosShellSession* UsersPageModel::session() const {
+    return _session;
+}
+
 void UsersPageModel::setContext(VenquilBackofficeContext* context) {
     if (_context == context)
         return;

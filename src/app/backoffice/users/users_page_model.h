@@ -49,7 +49,7 @@ public:
     void setSnackSink(std::function<void(const QString& text, int durationMs)> sink) {
         _snackSink = std::move(sink);
     }
-    PosShellSession* session() const { return _session; }
+    PosShellSession* session() const;
     // Null without a session.
     VenquilLocalPosUserAdminService* service() const;
 
