@@ -11,6 +11,10 @@
 
 namespace venquil {
 
+PosShellSession* SettingsPageModel::session() const {
+    return _session;
+}
+
 QVariantList SettingsPageModel::tabs() const {
     const auto tab = [](const char* id, const char* label, const char* icon) {
         return QVariantMap{{QStringLiteral("value"), QString::fromUtf8(id)},

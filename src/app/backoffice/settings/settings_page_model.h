@@ -57,7 +57,7 @@ public:
     void setContext(VenquilBackofficeContext* context);
     // The register's session (tests set it directly); null without one.
     void setSession(PosShellSession* session);
-    PosShellSession* session() const { return _session; }
+    PosShellSession* session() const;
 
     using SaveWork = std::function<QCoro::Task<void>()>;
     // Runs the setter. While the panel exists: a success calls `succeeded`; a failure calls `failed`, after
