@@ -22,7 +22,7 @@
 
 namespace venquil {
 
-PosShellSession* OptionsPageModel::session() const {
+PosShellSession* OptionsPanelModel::session() const {
     return _session;
 }
 

@@ -11,7 +11,7 @@
 
 namespace venquil {
 
-PosShellSession* SettingsPageModel::session() const {
+PosShellSession* SettingsPanelModel::session() const {
     return _session;
 }
 
