@@ -43,13 +43,17 @@ QQuickItem* flickableAround(QQuickItem* item) {
     return nullptr;
 }
 
-// How far the item sticks out of the view along one axis (negative: before it), 0 when it is inside.
+// How far the item sticks out of the view along one axis (negative: before it), 0 when it is inside
+// (within half a pixel). A swipe moves at least 10, so a sliver left over still moves the content.
 qreal overhang(qreal begin, qreal end, qreal viewEnd) {
-    if (begin < 0)
-        return begin;
-    if (end > viewEnd)
-        return std::min(end - viewEnd, begin);
-    return 0;
+    qreal out = 0;
+    if (begin < -0.5)
+        out = begin;
+    else if (end > viewEnd + 0.5)
+        out = std::min(end - viewEnd, begin);
+    if (out == 0)
+        return 0;
+    return out < 0 ? std::min<qreal>(out, -10) : std::max<qreal>(out, 10);
 }
 
 } // namespace qml_screen_harness_detail

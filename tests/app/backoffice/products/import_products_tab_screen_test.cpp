@@ -271,7 +271,7 @@ TEST_F(ImportProductsTabScreenTest, ALatin1FileReadsRightOnANarrowWindow) {
                            "Cr\xe8me br\xfbl\xe9"
                            "e,\"" +
                            group.toLatin1() + "\",\"6,50\",9%\r\n";
-    QmlScreenHarness screen(QSize(520, 900));
+    QmlScreenHarness screen(QSize(480, 900));
     ImportProductsTabModel* tab = openImport(screen, ChosenCsvFile{QStringLiteral("dessert.csv"), csv});
     ASSERT_NE(tab, nullptr);
     screen.saveScreenshot(QStringLiteral("import-step1-narrow"));

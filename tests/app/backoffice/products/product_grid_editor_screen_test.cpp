@@ -126,6 +126,9 @@ protected:
         ASSERT_TRUE(
             screen.waitFor([&] { return screen.isShown(QStringLiteral("color-palette-annuleren")); }));
         ASSERT_TRUE(screen.click(QStringLiteral("color-palette-annuleren")));
+        // Closed before the next tap: a tap on a closing dialog's overlay reaches nothing.
+        ASSERT_TRUE(
+            screen.waitFor([&] { return !screen.isShown(QStringLiteral("color-palette-annuleren")); }));
     }
 
     static QString cell(int row, int column) {
@@ -311,7 +314,7 @@ TEST_F(ProductGridEditorScreenTest, AReplicaRefusesEveryChangeAndWritesNothing) 
 }
 
 TEST_F(ProductGridEditorScreenTest, NarrowWindowShowsTheEditorAloneWithADragUnderWay) {
-    QmlScreenHarness screen(QSize(640, 1000));
+    QmlScreenHarness screen(QSize(480, 1000));
     ASSERT_NO_FATAL_FAILURE(open(screen));
     // Below 700 wide the sales screen is compact: the phone format, 3 × 7.
     ASSERT_EQ(screen.property(QStringLiteral("pos-grid-create-button"), "text").toString(),

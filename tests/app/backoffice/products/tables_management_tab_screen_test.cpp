@@ -364,7 +364,7 @@ TEST_F(TablesManagementTabScreenTest, TheFloorPlanPlacesDragsResizesAndSaves) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(plan["tables"].size(), placedBefore + 2);
 
-    QmlScreenHarness narrow(QSize(600, 900));
+    QmlScreenHarness narrow(QSize(480, 900));
     ASSERT_TRUE(narrow.loadInline(kPageOnly, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}}));
     // A page opened anew starts on its first tab.
     ASSERT_TRUE(narrow.waitFor([&] { return narrow.isShown(QStringLiteral("admin-tab-tafels")); }, 10000));
