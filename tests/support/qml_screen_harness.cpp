@@ -16,6 +16,8 @@
 #include <QtQuick/QQuickView>
 #include <QtQuick/QQuickWindow>
 
+#include <algorithm>
+
 namespace venquil::testing {
 
 namespace qml_screen_harness_detail {
@@ -31,6 +33,27 @@ QQuickItem* findItem(QQuickItem* item, const QString& objectName) {
             return found;
     }
     return nullptr;
+}
+
+// The nearest Flickable (or ListView, GridView…) around the item that moves it, or null.
+QQuickItem* flickableAround(QQuickItem* item) {
+    for (QQuickItem* parent = item ? item->parentItem() : nullptr; parent; parent = parent->parentItem())
+        if (parent->inherits("QQuickFlickable") && parent->property("interactive").toBool())
+            return parent;
+    return nullptr;
+}
+
+// How far the item sticks out of the view along one axis (negative: before it), 0 when it is inside
+// (within half a pixel). A swipe moves at least 10, so a sliver left over still moves the content.
+qreal overhang(qreal begin, qreal end, qreal viewEnd) {
+    qreal out = 0;
+    if (begin < -0.5)
+        out = begin;
+    else if (end > viewEnd + 0.5)
+        out = std::min(end - viewEnd, begin);
+    if (out == 0)
+        return 0;
+    return out < 0 ? std::min<qreal>(out, -10) : std::max<qreal>(out, 10);
 }
 
 } // namespace qml_screen_harness_detail
@@ -119,8 +142,8 @@ QQuickItem* QmlScreenHarness::find(const QString& objectName) const {
 QObject* QmlScreenHarness::findObject(const QString& objectName) const {
     if (QQuickItem* item = find(objectName))
         return item;
-    QQuickItem* rootItem = root();
-    return rootItem ? rootItem->findChild<QObject*>(objectName) : nullptr;
+    // Dialogs are opened on the window's content item, beside the loaded root, not below it.
+    return _view ? _view->contentItem()->findChild<QObject*>(objectName) : nullptr;
 }
 
 bool QmlScreenHarness::isShown(const QString& objectName) const {
@@ -137,6 +160,44 @@ bool QmlScreenHarness::click(const QString& objectName) {
     QTest::mouseClick(_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     settle();
     return true;
+}
+
+bool QmlScreenHarness::swipeIntoView(const QString& objectName) {
+    namespace d = qml_screen_harness_detail;
+    settle();
+    QQuickItem* item = find(objectName);
+    if (!item || !item->isVisible())
+        return false;
+    for (QQuickItem* flickable = d::flickableAround(item); flickable;
+         flickable = d::flickableAround(flickable)) {
+        // A few swipes at most; each one moves the content by at most half the view.
+        for (int swipe = 0; swipe < 40; ++swipe) {
+            const QRectF at = item->mapRectToItem(flickable, QRectF(0, 0, item->width(), item->height()));
+            const qreal dx = d::overhang(at.left(), at.right(), flickable->width());
+            const qreal dy = d::overhang(at.top(), at.bottom(), flickable->height());
+            if (dx == 0 && dy == 0)
+                break;
+            const QPointF step(std::clamp(-dx, -flickable->width() / 2, flickable->width() / 2),
+                               std::clamp(-dy, -flickable->height() / 2, flickable->height() / 2));
+            // Starts at the side the content is pulled from, so the whole swipe stays on the view.
+            const QPointF from(flickable->width() / 2 - step.x() / 2, flickable->height() / 2 - step.y() / 2);
+            const QPoint start = flickable->mapToScene(from).toPoint();
+            QTest::mousePress(_view.get(), Qt::LeftButton, Qt::NoModifier, start);
+            // Beyond the drag threshold first, then the swipe itself in small steps.
+            const int steps = 10;
+            const QPointF lead(step.x() == 0 ? 0 : (step.x() > 0 ? 20 : -20),
+                               step.y() == 0 ? 0 : (step.y() > 0 ? 20 : -20));
+            for (int i = 1; i <= steps; ++i)
+                QTest::mouseMove(_view.get(), start + (lead + step * i / steps).toPoint(), 16);
+            // A pause before letting go, so the swipe does not fling on.
+            QTest::mouseRelease(_view.get(), Qt::LeftButton, Qt::NoModifier, start + (lead + step).toPoint(),
+                                300);
+            waitFor([&] { return !flickable->property("moving").toBool(); }, 2000);
+            settle();
+        }
+    }
+    const QRectF inWindow = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return QRectF(QPointF(0, 0), QSizeF(_view->size())).contains(inWindow.center());
 }
 
 bool QmlScreenHarness::typeText(const QString& objectName, const QString& text) {

@@ -46,13 +46,17 @@ public:
 
     // The first item (depth first) with this objectName, or null.
     QQuickItem* find(const QString& objectName) const;
-    // An item, or any other object below the root (popups, dialogs), by objectName; null when none.
+    // An item, or any other object in the window (popups, dialogs), by objectName; null when none.
     QObject* findObject(const QString& objectName) const;
     // Whether the item exists and is visible (itself and all its ancestors).
     bool isShown(const QString& objectName) const;
 
     // A left click in the item's centre; false when it is missing, hidden or disabled.
     bool click(const QString& objectName);
+    // Swipes the Flickables around the item (a sideways tab bar, a list) with the mouse, as an operator
+    // does, until the item is inside their view; false when it is missing or its centre stays outside the
+    // window.
+    bool swipeIntoView(const QString& objectName);
     // Clicks the item to focus it, then types the text key by key.
     bool typeText(const QString& objectName, const QString& text);
 

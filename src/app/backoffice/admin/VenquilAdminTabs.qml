@@ -4,8 +4,9 @@ import Venquil.Theme
 import Venquil.Backoffice
 
 // The sections of a page: at 260 wide or less a column of rows with icon and label, above a sideways
-// scrolling row of chips (148 × 48, label only). Items: [{value, label, id, icon}]; the tab whose value
-// equals `selected` is drawn selected. A tap reports the tab's value, also for the selected tab.
+// scrolling row of chips (148 × 48, label only) that keeps the selected chip in view. Items: [{value, label,
+// id, icon}]; the tab whose value equals `selected` is drawn selected. A tap reports the tab's value, also
+// for the selected tab.
 Item {
     id: root
     property var items: []
@@ -73,6 +74,7 @@ Item {
     }
 
     Flickable {
+        id: strip
         visible: !root.vertical
         width: root.width
         height: 48
@@ -81,6 +83,29 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: Math.max(width, chips.implicitWidth)
         contentHeight: 48
+
+        // The selected chip is scrolled into view, also when the page opens on a tab beyond the edge.
+        function showSelected() {
+            const index = root.items.findIndex(item => item.value === root.selected)
+            if (index < 0 || width <= 0)
+                return
+            const left = index * (148 + chips.spacing)
+            if (left < contentX)
+                contentX = left
+            else if (left + 148 > contentX + width)
+                contentX = Math.min(left + 148 - width, contentWidth - width)
+        }
+        onWidthChanged: Qt.callLater(showSelected)
+        onContentWidthChanged: Qt.callLater(showSelected)
+        Connections {
+            target: root
+            function onSelectedChanged() {
+                Qt.callLater(strip.showSelected)
+            }
+            function onItemsChanged() {
+                Qt.callLater(strip.showSelected)
+            }
+        }
         Row {
             id: chips
             spacing: 8

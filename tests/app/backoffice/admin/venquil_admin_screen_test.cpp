@@ -163,4 +163,36 @@ Item {
     }
 }
 
+// Eight chips on a window of 480: the selected last one is scrolled into view, also when chosen later.
+TEST(VenquilAdminScreen, NarrowTabsKeepTheSelectedChipInView) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "screen tests need a QGuiApplication";
+    QmlScreenHarness screen(QSize(480, 400));
+    ASSERT_TRUE(screen.loadInline(R"(import QtQuick
+import Venquil.Backoffice
+Item {
+    property string tab: "t8"
+    VenquilAdminTabs {
+        width: parent.width
+        items: [1, 2, 3, 4, 5, 6, 7, 8].map(n => ({value: "t" + n, label: "Tab " + n, id: "t" + n}))
+        selected: parent.tab
+    }
+})")) << screen.errors().toStdString();
+    auto inView = [&](const char* name) {
+        const QQuickItem* chip = screen.find(QString::fromLatin1(name));
+        if (!chip)
+            return false;
+        const QRectF at = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
+        return at.left() >= 0 && at.right() <= 480;
+    };
+    ASSERT_TRUE(screen.waitFor([&] { return inView("admin-tab-t8"); }));
+    EXPECT_FALSE(inView("admin-tab-t1"));
+    screen.root()->setProperty("tab", QStringLiteral("t1"));
+    ASSERT_TRUE(screen.waitFor([&] { return inView("admin-tab-t1"); }));
+    EXPECT_FALSE(inView("admin-tab-t8"));
+    // The operator reaches the last chip again by swiping.
+    ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("admin-tab-t8")));
+    EXPECT_TRUE(inView("admin-tab-t8"));
+}
+
 } // namespace venquil_admin_screen_test

@@ -201,9 +201,10 @@ TEST_F(DevicesOptionsScreenTest, TheScreenStaysResponsiveDuringANetworkSearch) {
     EXPECT_TRUE(form->discovering());
     EXPECT_EQ(form->dialogKind(), "");
     EXPECT_FALSE(screen.property(QStringLiteral("zoek-netwerk-1"), "enabled").toBool());
-    form->setLabel(1, QStringLiteral("Bar boven")); // a change during the scan is saved at once
-    EXPECT_TRUE(form->saving()) << form->canManage() << " " << form->statusText().toStdString() << " "
-                                << form->cardCount() << " " << (form == pageModel->form());
+    // A change during the scan is saved at once (the save may even be done already).
+    const int savesBefore = form->savesStarted();
+    form->setLabel(1, QStringLiteral("Bar boven"));
+    EXPECT_EQ(form->savesStarted(), savesBefore + 1);
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("printer-zoek-rij-0")); }, 20000));
     screen.saveScreenshot(QStringLiteral("printers-search-dialog-wide"));
     ASSERT_TRUE(screen.click(QStringLiteral("printer-zoek-rij-0")));

@@ -13,6 +13,7 @@
 #include "core/repositories/catalogue/product_price_repository.h"
 #include "core/repositories/catalogue/product_repository.h"
 #include "services/backoffice/article_management_service.h"
+#include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
@@ -54,6 +55,12 @@ protected:
         reg->signIn();
         reg->initialize();
         page = std::make_unique<PosShellPageState>(*reg->session, false);
+        // The main register: the master-data authority, so the fixtures' own article saves are taken.
+        VenquilNetworkSettings settings;
+        settings.deviceId = QStringLiteral("device-1");
+        settings.role = VenquilDeviceRole::hub;
+        reg->deps->networkProviders->setSettings(settings);
+        ASSERT_TRUE(reg->waitUntil([&] { return reg->deps->masterdataGuard->canWrite(); }));
     }
 
     ArticleManagementController& controller() { return reg->session->articleManagementController(); }
@@ -61,10 +68,6 @@ protected:
 
     // Opens the page on the import tab and hands `file` to its chooser.
     ImportProductsTabModel* openImport(QmlScreenHarness& screen, ChosenCsvFile file) {
-        VenquilNetworkSettings settings;
-        settings.deviceId = QStringLiteral("device-1");
-        settings.role = VenquilDeviceRole::hub;
-        reg->deps->networkProviders->setSettings(settings);
         EXPECT_TRUE(
             screen.loadInline(kPageOnly, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}}))
             << screen.errors().toStdString();
@@ -72,13 +75,17 @@ protected:
         EXPECT_TRUE(
             screen.waitFor([&] { return screen.isShown(QStringLiteral("admin-tab-import")); }, 10000));
         EXPECT_TRUE(screen.waitFor([&] { return !state().isLoading; }, 10000));
+        // On a narrow window the tab may lie beyond the right edge of the sideways tab bar.
+        EXPECT_TRUE(screen.swipeIntoView(QStringLiteral("admin-tab-import")));
         EXPECT_TRUE(screen.click(QStringLiteral("admin-tab-import")));
         EXPECT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-choose-file")); }));
-        auto* tab = qobject_cast<ImportProductsTabModel*>(
-            screen.find(QStringLiteral("import-products-tab"))->property("model").value<QObject*>());
+        QQuickItem* item = screen.find(QStringLiteral("import-products-tab"));
+        auto* tab =
+            item ? qobject_cast<ImportProductsTabModel*>(item->property("model").value<QObject*>()) : nullptr;
         EXPECT_NE(tab, nullptr);
-        if (tab)
-            tab->setChooser(std::make_shared<GivenFile>(std::move(file)));
+        if (!tab)
+            return nullptr;
+        tab->setChooser(std::make_shared<GivenFile>(std::move(file)));
         EXPECT_EQ(screen.property(QStringLiteral("import-title"), "text").toString(),
                   QStringLiteral("Artikelen importeren"));
         EXPECT_FALSE(screen.property(QStringLiteral("admin-toolbar-primary-button"), "enabled").toBool());
@@ -93,7 +100,7 @@ protected:
     std::unique_ptr<PosShellPageState> page;
 };
 
-TEST_F(ImportProductsTabScreenTest, DISABLED_AFileIsCheckedAgainstTheDatabaseAndImportedWithOverwrite) {
+TEST_F(ImportProductsTabScreenTest, AFileIsCheckedAgainstTheDatabaseAndImportedWithOverwrite) {
     ASSERT_TRUE(venquil::testing::runToEnd(controller().load(false)));
     ASSERT_FALSE(state().groups.empty());
     const QString group = state().groups.front().name;
@@ -106,7 +113,7 @@ TEST_F(ImportProductsTabScreenTest, DISABLED_AFileIsCheckedAgainstTheDatabaseAnd
     ASSERT_NE(low, state().taxes.end());
     const QString highId = high->id;
 
-    // 450 articles sort before the existing one, so it is not among the page's first 400; it is soft-deleted,
+    // 450 articles sort before the existing one, so it is not among the page's first 400; it is inactive,
     // has a colour and a member price.
     reg->db.run([&](AppDatabase& d) {
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -136,8 +143,10 @@ TEST_F(ImportProductsTabScreenTest, DISABLED_AFileIsCheckedAgainstTheDatabaseAnd
     old.memberPriceCents = std::optional<qint64>(199);
     old.accentColorArgb = std::optional<qint64>(0xFF3366CC);
     old.isActive = false;
-    const QString oldId =
-        venquil::testing::runToEnd(reg->session->articleManagement().saveProduct(old)).value();
+    const TaskOutcome<QString> savedOld =
+        venquil::testing::runToEnd(reg->session->articleManagement().saveProduct(old));
+    ASSERT_TRUE(savedOld) << savedOld.errorMessage().toStdString();
+    const QString oldId = savedOld.value();
     ASSERT_TRUE(venquil::testing::runToEnd(controller().load(false)));
     ASSERT_TRUE(std::none_of(state().products.begin(), state().products.end(),
                              [&](const AdminProductRow& r) { return r.id == oldId; }));
@@ -224,11 +233,29 @@ TEST_F(ImportProductsTabScreenTest, DISABLED_AFileIsCheckedAgainstTheDatabaseAnd
     }
     EXPECT_EQ(member, 199);
     EXPECT_EQ(standard, 280);
-    // The new ones are in the reloaded page data, the pils with its barcode.
-    const auto pils = std::find_if(state().products.begin(), state().products.end(),
-                                   [](const AdminProductRow& r) { return r.name == "Nieuwe Pils"; });
-    ASSERT_NE(pils, state().products.end());
-    EXPECT_EQ(pils->barcode, QStringLiteral("8712000000024"));
+    // The new pils stored with its barcode, price and rate (it sorts after the 450 fillers, so it is not in
+    // the page's first 400 rows).
+    struct StoredPils {
+        QString taxRateId;
+        QStringList barcodes;
+        std::optional<qint64> priceCents;
+    };
+    const std::optional<StoredPils> pils = reg->db.run([](AppDatabase& d) -> std::optional<StoredPils> {
+        const std::optional<schema::Product> row = schema::productsTable().selectOne(
+            d.connection(), "WHERE \"name\" = ?", QStringLiteral("Nieuwe Pils"));
+        if (!row)
+            return std::nullopt;
+        StoredPils out{row->taxRateId, {}, std::nullopt};
+        for (const ProductBarcodeEntry& barcode : ProductBarcodeRepository(d).listActive(row->id))
+            out.barcodes << barcode.barcode;
+        for (const ProductPriceEntry& price :
+             ProductPriceRepository(d).listActiveOf(QStringList{row->id}, 10).value(row->id))
+            if (price.isDefault)
+                out.priceCents = price.priceCents;
+        return out;
+    });
+    ASSERT_TRUE(pils.has_value());
+    EXPECT_EQ(pils->barcodes, QStringList{QStringLiteral("8712000000024")});
     EXPECT_EQ(pils->priceCents, 320);
     EXPECT_EQ(pils->taxRateId, highId);
 
@@ -237,14 +264,14 @@ TEST_F(ImportProductsTabScreenTest, DISABLED_AFileIsCheckedAgainstTheDatabaseAnd
     EXPECT_EQ(tab->mapping(), ProductImportMapping{});
 }
 
-TEST_F(ImportProductsTabScreenTest, DISABLED_ALatin1FileReadsRightOnANarrowWindow) {
+TEST_F(ImportProductsTabScreenTest, ALatin1FileReadsRightOnANarrowWindow) {
     ASSERT_TRUE(venquil::testing::runToEnd(controller().load(false)));
     const QString group = state().groups.front().name;
     const QByteArray csv = QByteArray("Artikelnaam;x,Groep,Price,VAT\r\n") +
                            "Cr\xe8me br\xfbl\xe9"
                            "e,\"" +
                            group.toLatin1() + "\",\"6,50\",9%\r\n";
-    QmlScreenHarness screen(QSize(520, 900));
+    QmlScreenHarness screen(QSize(480, 900));
     ImportProductsTabModel* tab = openImport(screen, ChosenCsvFile{QStringLiteral("dessert.csv"), csv});
     ASSERT_NE(tab, nullptr);
     screen.saveScreenshot(QStringLiteral("import-step1-narrow"));

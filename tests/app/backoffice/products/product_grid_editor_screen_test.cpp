@@ -71,6 +71,8 @@ protected:
             [&] { return screen.isShown(QStringLiteral("article-management-page-title")); }, 10000));
         ASSERT_TRUE(
             screen.waitFor([&] { return screen.isShown(QStringLiteral("admin-tab-schermkoppeling")); }));
+        // On a narrow window the tab may lie beyond the right edge of the sideways tab bar.
+        ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("admin-tab-schermkoppeling")));
         ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-schermkoppeling")));
         const QString card = QStringLiteral("schermkoppeling-card-") + frisdrank();
         ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(card); }, 10000));
@@ -124,6 +126,9 @@ protected:
         ASSERT_TRUE(
             screen.waitFor([&] { return screen.isShown(QStringLiteral("color-palette-annuleren")); }));
         ASSERT_TRUE(screen.click(QStringLiteral("color-palette-annuleren")));
+        // Closed before the next tap: a tap on a closing dialog's overlay reaches nothing.
+        ASSERT_TRUE(
+            screen.waitFor([&] { return !screen.isShown(QStringLiteral("color-palette-annuleren")); }));
     }
 
     static QString cell(int row, int column) {
@@ -183,7 +188,7 @@ protected:
 
 TEST_F(ProductGridEditorScreenTest, AGridIsMadeFilledSwappedClearedAndGrownOneSaveAtATime) {
     QmlScreenHarness screen(QSize(1600, 1000));
-    open(screen);
+    ASSERT_NO_FATAL_FAILURE(open(screen));
     ASSERT_EQ(screen.property(QStringLiteral("pos-grid-create-button"), "text").toString(),
               QStringLiteral("\u25A6  Maak raster (8\u00D74)"));
     EXPECT_TRUE(screen.isShown(QStringLiteral("pos-grid-no-layout")));
@@ -275,7 +280,7 @@ TEST_F(ProductGridEditorScreenTest, AProductInTwoCellsIsRefusedAndNothingStored)
     ASSERT_EQ(before.products.size(), 2);
 
     QmlScreenHarness screen(QSize(1600, 1000));
-    open(screen);
+    ASSERT_NO_FATAL_FAILURE(open(screen));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(cell(0, 1)); }));
     drag(screen, cell(0, 1), cell(2, 2), 450);
     ASSERT_TRUE(screen.waitForProperty(QStringLiteral("pos-grid-notice"), "text",
@@ -289,7 +294,7 @@ TEST_F(ProductGridEditorScreenTest, AProductInTwoCellsIsRefusedAndNothingStored)
 
 TEST_F(ProductGridEditorScreenTest, AReplicaRefusesEveryChangeAndWritesNothing) {
     QmlScreenHarness screen(QSize(1600, 1000));
-    open(screen, VenquilDeviceRole::satellite);
+    ASSERT_NO_FATAL_FAILURE(open(screen, VenquilDeviceRole::satellite));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("masterdata-replica-banner")); }));
     const QString refused =
         QStringLiteral("Wijzigingen kunnen alleen worden uitgevoerd op de hoofdkassa of in online beheer.");
@@ -308,9 +313,9 @@ TEST_F(ProductGridEditorScreenTest, AReplicaRefusesEveryChangeAndWritesNothing) 
     EXPECT_FALSE(reg->session->articleManagementController().state().errorMessage.has_value());
 }
 
-TEST_F(ProductGridEditorScreenTest, DISABLED_NarrowWindowShowsTheEditorAloneWithADragUnderWay) {
-    QmlScreenHarness screen(QSize(640, 1000));
-    open(screen);
+TEST_F(ProductGridEditorScreenTest, NarrowWindowShowsTheEditorAloneWithADragUnderWay) {
+    QmlScreenHarness screen(QSize(480, 1000));
+    ASSERT_NO_FATAL_FAILURE(open(screen));
     // Below 700 wide the sales screen is compact: the phone format, 3 × 7.
     ASSERT_EQ(screen.property(QStringLiteral("pos-grid-create-button"), "text").toString(),
               QStringLiteral("\u25A6  Maak raster (3\u00D77)"));

@@ -115,10 +115,12 @@ protected:
 
     // Shows the tab "Tafels" (built anew) and waits for its rows.
     void visitTables(QmlScreenHarness& screen) {
+        ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("admin-tab-tafels")));
         ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-tafels")));
         ASSERT_TRUE(screen.waitFor([&] { return tab(screen) && !tab(screen)->loading(); }, 10000));
     }
     void leaveTables(QmlScreenHarness& screen) {
+        ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("admin-tab-btw")));
         ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-btw")));
         ASSERT_TRUE(screen.waitFor([&] { return screen.find(QStringLiteral("tafels-tab")) == nullptr; }));
     }
@@ -150,6 +152,13 @@ protected:
                 return t;
         return std::nullopt;
     }
+    // The stored table with this number; a failure (and an empty table, so the test goes on) when none.
+    TableFoundationEntry storedTable(const QString& name) {
+        const std::optional<TableFoundationEntry> table = storedNamed(name);
+        if (!table)
+            ADD_FAILURE() << "no stored table " << name.toStdString();
+        return table.value_or(TableFoundationEntry{});
+    }
     std::vector<PendingTabPush> pending() {
         return reg->db.run([](AppDatabase& d) { return readPendingTabPushes(d, kPendingTablePushesKey); });
     }
@@ -170,7 +179,7 @@ protected:
     TableFoundationEntry made(const QString& number, const QString& label) {
         EXPECT_TRUE(venquil::testing::runToEnd(tables().create(number, label, QStringLiteral("2"), 90)));
         EXPECT_TRUE(reg->waitUntil([&] { return tables().pushesRunning() == 0; }));
-        return *storedNamed(number);
+        return storedTable(number);
     }
 
     std::unique_ptr<FakeCustomerApi> api;
@@ -180,9 +189,9 @@ protected:
     std::unique_ptr<PosShellPageState> page;
 };
 
-TEST_F(TablesManagementTabScreenTest, DISABLED_ATableCreatedThroughTheDialogIsStoredRecordedAndPosted) {
+TEST_F(TablesManagementTabScreenTest, ATableCreatedThroughTheDialogIsStoredRecordedAndPosted) {
     QmlScreenHarness screen;
-    open(screen);
+    ASSERT_NO_FATAL_FAILURE(open(screen));
     const std::size_t before = stored().size();
     ASSERT_EQ(tab(screen)->rows().size(), qsizetype(before));
     screen.saveScreenshot(QStringLiteral("tables-tab-list-wide"));
@@ -191,8 +200,8 @@ TEST_F(TablesManagementTabScreenTest, DISABLED_ATableCreatedThroughTheDialogIsSt
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.findObject(QStringLiteral("tafel-nieuw-dialog")) != nullptr; }));
     EXPECT_FALSE(screen.property(QStringLiteral("tafel-nieuw-aanmaken"), "enabled").toBool());
-    enterText(screen, QStringLiteral("tafel-nieuw-nummer"), QStringLiteral(" 12 "));
-    enterText(screen, QStringLiteral("tafel-nieuw-naam"), QStringLiteral("Terras"));
+    ASSERT_NO_FATAL_FAILURE(enterText(screen, QStringLiteral("tafel-nieuw-nummer"), QStringLiteral(" 12 ")));
+    ASSERT_NO_FATAL_FAILURE(enterText(screen, QStringLiteral("tafel-nieuw-naam"), QStringLiteral("Terras")));
     ASSERT_TRUE(screen.click(QStringLiteral("tafel-nieuw-stoelen")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("num-input-dialog")); }));
     ASSERT_TRUE(screen.click(QStringLiteral("num-input-4")));
@@ -202,7 +211,7 @@ TEST_F(TablesManagementTabScreenTest, DISABLED_ATableCreatedThroughTheDialogIsSt
     ASSERT_TRUE(screen.click(QStringLiteral("tafel-nieuw-aanmaken")));
 
     ASSERT_TRUE(screen.waitFor([&] { return storedNamed(QStringLiteral("12")).has_value(); }));
-    const TableFoundationEntry table = *storedNamed(QStringLiteral("12"));
+    const TableFoundationEntry table = storedTable(QStringLiteral("12"));
     EXPECT_EQ(table.version, 1);
     EXPECT_EQ(table.label, "Terras");
     EXPECT_EQ(table.capacity, 4);
@@ -234,17 +243,19 @@ TEST_F(TablesManagementTabScreenTest, DISABLED_ATableCreatedThroughTheDialogIsSt
     }));
 }
 
-TEST_F(TablesManagementTabScreenTest,
-       DISABLED_ARefusedPushIsSentAgainAtTheNextVisitAndThePullKeepsTheLocalEdit) {
+TEST_F(TablesManagementTabScreenTest, ARefusedPushIsSentAgainAtTheNextVisitAndThePullKeepsTheLocalEdit) {
     const TableFoundationEntry table = made(QStringLiteral("5"), QStringLiteral("Bar"));
     const QString path = QStringLiteral("/customer/v1/tables/") + table.id;
-    api->respond("PUT", path, CannedResponse{503, "{}"});
+    int putStatus = 503;
+    api->respondWith("PUT", path, [&putStatus](const RecordedRequest&) {
+        return CannedResponse{putStatus, "{}"};
+    });
     portalTables(QByteArray(R"({"tables": [{"id": ")") + table.id.toUtf8() +
                  R"(", "number": "5", "name": "Oud", "seats": 2}]})");
     QmlScreenHarness screen(QSize(1280, 3200));
-    open(screen);
+    ASSERT_NO_FATAL_FAILURE(open(screen));
     // The first visit pulls the portal's copy over the row nothing was pending for.
-    ASSERT_TRUE(screen.waitFor([&] { return storedNamed(QStringLiteral("5"))->label == "Oud"; }));
+    ASSERT_TRUE(screen.waitFor([&] { return storedTable(QStringLiteral("5")).label == "Oud"; }));
     ASSERT_TRUE(screen.waitFor([&] {
         for (const QVariant& row : tab(screen)->rows())
             if (row.toMap().value("id") == table.id)
@@ -252,7 +263,8 @@ TEST_F(TablesManagementTabScreenTest,
         return false;
     }));
 
-    enterText(screen, QStringLiteral("tafel-naam-") + table.id, QStringLiteral("Nieuw"));
+    ASSERT_NO_FATAL_FAILURE(
+        enterText(screen, QStringLiteral("tafel-naam-") + table.id, QStringLiteral("Nieuw")));
     ASSERT_TRUE(screen.click(QStringLiteral("tafel-opslaan-") + table.id));
     ASSERT_TRUE(screen.waitFor([&] { return tab(screen)->notice() == "Tafel opgeslagen."; }));
     ASSERT_TRUE(
@@ -261,32 +273,32 @@ TEST_F(TablesManagementTabScreenTest,
 
     // Next visit: sent again (still refused) before the pull, whose older copy leaves the edit in place.
     const std::size_t pulls = requestCount("GET", "/customer/v1/tables");
-    leaveTables(screen);
-    visitTables(screen);
+    ASSERT_NO_FATAL_FAILURE(leaveTables(screen));
+    ASSERT_NO_FATAL_FAILURE(visitTables(screen));
     ASSERT_TRUE(screen.waitFor([&] { return requestCount("GET", "/customer/v1/tables") == pulls + 1; }));
     EXPECT_EQ(requestCount("PUT", path), 2u);
     EXPECT_EQ(lastBody("PUT", path)["name"], "Nieuw");
     screen.settle();
-    EXPECT_EQ(storedNamed(QStringLiteral("5"))->label, "Nieuw");
+    EXPECT_EQ(storedTable(QStringLiteral("5")).label, "Nieuw");
     EXPECT_EQ(pending().size(), 1u);
 
     // The portal accepts it at the visit after that: nothing pending any more.
-    api->respond("PUT", path, CannedResponse{200, "{}"});
+    putStatus = 200;
     portalTables(QByteArray(R"({"tables": [{"id": ")") + table.id.toUtf8() +
                  R"(", "number": "5", "name": "Nieuw", "seats": 2}]})");
-    leaveTables(screen);
-    visitTables(screen);
+    ASSERT_NO_FATAL_FAILURE(leaveTables(screen));
+    ASSERT_NO_FATAL_FAILURE(visitTables(screen));
     ASSERT_TRUE(screen.waitFor([&] { return requestCount("GET", "/customer/v1/tables") == pulls + 2; }));
     EXPECT_EQ(requestCount("PUT", path), 3u);
     EXPECT_TRUE(pending().empty());
-    EXPECT_EQ(storedNamed(QStringLiteral("5"))->label, "Nieuw");
+    EXPECT_EQ(storedTable(QStringLiteral("5")).label, "Nieuw");
 }
 
-TEST_F(TablesManagementTabScreenTest, DISABLED_TheFloorPlanPlacesDragsResizesAndSaves) {
+TEST_F(TablesManagementTabScreenTest, TheFloorPlanPlacesDragsResizesAndSaves) {
     const TableFoundationEntry first = made(QStringLiteral("101"), QStringLiteral("Raam"));
     const TableFoundationEntry second = made(QStringLiteral("102"), QString());
     QmlScreenHarness screen(QSize(1280, 1000));
-    open(screen);
+    ASSERT_NO_FATAL_FAILURE(open(screen));
     ASSERT_TRUE(screen.click(QStringLiteral("tafels-weergave-plattegrond")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("plattegrond-editor-vlak")); }));
     TafelPlattegrondEditorModel* editor = tab(screen)->editor();
@@ -328,13 +340,13 @@ TEST_F(TablesManagementTabScreenTest, DISABLED_TheFloorPlanPlacesDragsResizesAnd
 
     ASSERT_TRUE(screen.click(QStringLiteral("plattegrond-opslaan")));
     ASSERT_TRUE(screen.waitFor([&] { return editor->notice() == "Plattegrond opgeslagen."; }));
-    const TableFoundationEntry saved = *storedNamed(QStringLiteral("101"));
+    const TableFoundationEntry saved = storedTable(QStringLiteral("101"));
     EXPECT_EQ(saved.planX, x);
     EXPECT_EQ(saved.planY, y);
     EXPECT_EQ(saved.planWidth, 40);
     EXPECT_EQ(saved.planHeight, 120);
     EXPECT_EQ(saved.version, first.version + 1);
-    EXPECT_EQ(storedNamed(QStringLiteral("102"))->planX, spot.x + 144);
+    EXPECT_EQ(storedTable(QStringLiteral("102")).planX, spot.x + 144);
     EXPECT_FALSE(editor->hasUnsavedChanges());
 
     ASSERT_TRUE(screen.waitFor([&] { return requestCount("PUT", "/customer/v1/tables/plan") == 1; }));
@@ -352,9 +364,11 @@ TEST_F(TablesManagementTabScreenTest, DISABLED_TheFloorPlanPlacesDragsResizesAnd
     EXPECT_TRUE(seen);
     EXPECT_EQ(plan["tables"].size(), placedBefore + 2);
 
-    QmlScreenHarness narrow(QSize(600, 900));
+    QmlScreenHarness narrow(QSize(480, 900));
     ASSERT_TRUE(narrow.loadInline(kPageOnly, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}}));
-    ASSERT_TRUE(narrow.waitFor([&] { return tab(narrow) && !tab(narrow)->loading(); }, 10000));
+    // A page opened anew starts on its first tab.
+    ASSERT_TRUE(narrow.waitFor([&] { return narrow.isShown(QStringLiteral("admin-tab-tafels")); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(visitTables(narrow));
     ASSERT_TRUE(narrow.click(QStringLiteral("tafels-weergave-plattegrond")));
     ASSERT_TRUE(narrow.click(QStringLiteral("plattegrond-tafel-") + first.id));
     narrow.saveScreenshot(QStringLiteral("tables-floor-plan-narrow"));
@@ -388,7 +402,7 @@ TEST_F(TablesManagementTabScreenTest, WithoutTheSettingsRightThePlanIsReadOnly) 
         return p.canManageArticles && !p.canChangeSettings;
     }));
     QmlScreenHarness screen;
-    open(screen);
+    ASSERT_NO_FATAL_FAILURE(open(screen));
     ASSERT_TRUE(screen.click(QStringLiteral("tafels-weergave-plattegrond")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("plattegrond-alleen-lezen")); }));
     EXPECT_EQ(screen.property(QStringLiteral("plattegrond-alleen-lezen"), "text").toString(),
@@ -399,14 +413,14 @@ TEST_F(TablesManagementTabScreenTest, WithoutTheSettingsRightThePlanIsReadOnly) 
     EXPECT_EQ(tab(screen)->editor()->placements().size(), vulPlekken(stored()).size());
 }
 
-TEST_F(TablesManagementTabScreenTest, DISABLED_AnExtraRegisterRefusesEveryChangeButTakesThePull) {
+TEST_F(TablesManagementTabScreenTest, AnExtraRegisterRefusesEveryChangeButTakesThePull) {
     const TableFoundationEntry table = made(QStringLiteral("8"), QStringLiteral("Hoek"));
     portalTables(R"({"tables": [{"id": "portal-77", "number": "77", "seats": 6}]})");
     api->clearRequests();
     QmlScreenHarness screen(QSize(1280, 3200));
-    open(screen, VenquilDeviceRole::satellite);
+    ASSERT_NO_FATAL_FAILURE(open(screen, VenquilDeviceRole::satellite));
     ASSERT_TRUE(screen.waitFor([&] { return storedNamed(QStringLiteral("77")).has_value(); }));
-    const TableFoundationEntry pulled = *storedNamed(QStringLiteral("77"));
+    const TableFoundationEntry pulled = storedTable(QStringLiteral("77"));
     EXPECT_EQ(pulled.version, 0);
     EXPECT_EQ(pulled.source, MasterdataSource::cloud);
     EXPECT_EQ(pulled.capacity, 6);
@@ -424,11 +438,13 @@ TEST_F(TablesManagementTabScreenTest, DISABLED_AnExtraRegisterRefusesEveryChange
     EXPECT_TRUE(screen.isShown(QStringLiteral("tafels-melding")));
     screen.saveScreenshot(QStringLiteral("tables-tab-replica"));
 
-    enterText(screen, QStringLiteral("tafel-naam-") + table.id, QStringLiteral("Anders"));
+    ASSERT_NO_FATAL_FAILURE(
+        enterText(screen, QStringLiteral("tafel-naam-") + table.id, QStringLiteral("Anders")));
     ASSERT_TRUE(screen.click(QStringLiteral("tafel-opslaan-") + table.id));
-    ASSERT_TRUE(screen.click(QStringLiteral("tafel-omlaag-") + table.id));
+    // The pulled table (sort order 0) comes first, so "8" is the last row: it can only move up.
+    ASSERT_TRUE(screen.click(QStringLiteral("tafel-omhoog-") + table.id));
     screen.settle();
-    const TableFoundationEntry after = *storedNamed(QStringLiteral("8"));
+    const TableFoundationEntry after = storedTable(QStringLiteral("8"));
     EXPECT_EQ(after.label, "Hoek");
     EXPECT_EQ(after.version, table.version);
     EXPECT_EQ(after.sortOrder, table.sortOrder);

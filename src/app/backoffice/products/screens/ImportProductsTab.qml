@@ -233,6 +233,9 @@ Item {
                                 leftPadding: 8
                                 verticalAlignment: Text.AlignVCenter
                                 text: modelData.label
+                                // A heading narrower than its word is set smaller, never cut.
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: 9
                                 elide: Text.ElideRight
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSizeCaption
@@ -264,21 +267,25 @@ Item {
                             required property string tone
                             objectName: "import-row-" + rij
                             width: rowsView.width
-                            height: Math.max(34, statusLabel.implicitHeight + 10)
+                            // Every cell wraps (a narrow window leaves little room); the tallest sets the height.
+                            height: Math.max(34, cells.implicitHeight + 10)
                             color: index % 2 === 0 ? "transparent" : Theme.surfaceContainerLow
                             Row {
-                                anchors.fill: parent
+                                id: cells
+                                width: parent.width
+                                anchors.verticalCenter: parent.verticalCenter
                                 Repeater {
                                     model: [{text: line.rij, flex: 0.7}, {text: line.naam, flex: 3},
                                             {text: line.omzetgroep, flex: 2}, {text: line.btw, flex: 1.2},
                                             {text: line.prijs, flex: 1.2}]
                                     delegate: Label {
                                         required property var modelData
+                                        anchors.verticalCenter: parent.verticalCenter
                                         width: line.width * modelData.flex / 11.5
-                                        height: line.height
                                         leftPadding: 8
-                                        verticalAlignment: Text.AlignVCenter
                                         text: modelData.text
+                                        wrapMode: Text.Wrap
+                                        maximumLineCount: 4
                                         elide: Text.ElideRight
                                         font.family: Theme.fontFamily
                                         font.pixelSize: Theme.fontSizeCaption
@@ -288,11 +295,10 @@ Item {
                                 Label {
                                     id: statusLabel
                                     objectName: "import-row-status-" + line.rij
+                                    anchors.verticalCenter: parent.verticalCenter
                                     width: line.width * 3.4 / 11.5
-                                    height: line.height
                                     leftPadding: 8
                                     rightPadding: 4
-                                    verticalAlignment: Text.AlignVCenter
                                     text: line.status
                                     wrapMode: Text.Wrap
                                     font.family: Theme.fontFamily

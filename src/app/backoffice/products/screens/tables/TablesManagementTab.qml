@@ -115,7 +115,8 @@ Item {
                     spacing: 8
                     PosTextFormField {
                         objectName: "tafel-nummer-" + row.modelData.id
-                        width: 130
+                        // Room for "Tafel 12" beside the field's clear and keyboard buttons.
+                        width: 180
                         label: "Nummer"
                         controller: PosTextController {
                             text: row.modelData.number
@@ -124,7 +125,7 @@ Item {
                     }
                     PosTextFormField {
                         objectName: "tafel-naam-" + row.modelData.id
-                        width: Math.max(160, Math.min(280, fields.width - 130 - 90 - 16))
+                        width: Math.max(160, Math.min(280, fields.width - 180 - 140 - 16))
                         label: "Naam"
                         controller: PosTextController {
                             text: row.modelData.label
@@ -133,7 +134,7 @@ Item {
                     }
                     PosTextFormField {
                         objectName: "tafel-stoelen-" + row.modelData.id
-                        width: 90
+                        width: 140
                         label: "Stoelen"
                         controller: PosTextController {
                             text: row.modelData.seats

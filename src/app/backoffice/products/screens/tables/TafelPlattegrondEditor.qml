@@ -12,6 +12,7 @@ ColumnLayout {
     property TafelPlattegrondEditorModel editor: null
     readonly property var selection: editor ? editor.selection : ({})
     readonly property bool hasSelection: selection.title !== undefined
+    readonly property var placed: editor ? editor.placed : []
 
     spacing: 10
 
@@ -110,11 +111,14 @@ ColumnLayout {
             border.width: 1
             border.color: Theme.outlineVariant
 
+            // By count, not by the list: a change of the list (a selection, a drag step) must not rebuild
+            // the delegates, or the table being pressed would be destroyed under the pointer.
             Repeater {
-                model: root.editor ? root.editor.placed : []
+                model: root.placed.length
                 delegate: Rectangle {
                     id: table
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: root.placed[index] || ({})
                     objectName: "plattegrond-tafel-" + modelData.id
                     x: modelData.x
                     y: modelData.y
