@@ -1,5 +1,6 @@
 #include "app/network/satellite_join_run.h"
 
+#include "app/network/satellite_stock_takeover.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -448,6 +449,7 @@ QCoro::Task<void> SatelliteJoinRun::takeOverStockFromHub() {
     if (!satellite)
         co_return;
 
+    const std::uint64_t mark = voorraadMerkVoorVragen(*deps);
     auto fetching = asOutcome(client->fetchVoorraadStandEnInstelling());
     const TaskOutcome<std::optional<HubStockRecord>> fetched = co_await fetching;
     if (!alive)
@@ -460,6 +462,14 @@ QCoro::Task<void> SatelliteJoinRun::takeOverStockFromHub() {
     d::joinRunLog(QStringLiteral("voorraad van hoofdkassa: %1 standen").arg(count));
     if (!answer || !_ports.takeOverStock)
         co_return;
+    // Read again after the wait: the holder may have gone meanwhile.
+    deps = _ports.dependencies ? _ports.dependencies() : nullptr;
+    if (!deps)
+        co_return;
+    const bool listed = answer->items.is_array();
+    answer = voorraadAntwoordNogNieuw(*deps, *std::move(answer), mark);
+    if (listed && !answer->items.is_array())
+        d::joinRunLog(QStringLiteral("voorraad van hoofdkassa ingehaald door een rondgestuurde lijst"));
     auto taking = asOutcome(_ports.takeOverStock(*answer));
     const TaskOutcome<void> taken = co_await taking;
     if (!alive)

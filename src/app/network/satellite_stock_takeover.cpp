@@ -22,6 +22,8 @@ QCoro::Task<void> neemVoorraadVanHoofdkassaOver(PosShellDependencies& dependenci
     ProductAvailabilityRepository* store = dependencies.productAvailability.get();
     if (store == nullptr)
         co_return;
+    // Counted when handed over: the list's job is queued below, before any later answer's.
+    ++dependencies.voorraadLijstenRondgestuurd;
     // One transaction: the sales side sees the old list or the new one, never half of it.
     QFuture<void> taking = dependencies.database.run([store, items, locationId, tenantId](AppDatabase& d) {
         d.connection().transaction([&] { neemVoorraadStandOver(*store, items, locationId, tenantId); });
@@ -42,6 +44,18 @@ QCoro::Task<void> neemJoinVoorraadOver(PosShellDependencies& dependencies, HubSt
         });
     });
     co_await taking;
+}
+
+std::uint64_t voorraadMerkVoorVragen(const PosShellDependencies& dependencies) {
+    return dependencies.voorraadLijstenRondgestuurd;
+}
+
+HubStockRecord voorraadAntwoordNogNieuw(const PosShellDependencies& dependencies, HubStockRecord answer,
+                                        std::uint64_t merkVoorVragen) {
+    // No list says nothing about the main register's state: the local copy stays.
+    if (dependencies.voorraadLijstenRondgestuurd != merkVoorVragen)
+        answer.items = Json();
+    return answer;
 }
 
 } // namespace venquil

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
+
 namespace venquil {
 
 using Json = nlohmann::ordered_json;
@@ -20,8 +22,16 @@ struct PosShellDependencies;
 QCoro::Task<void> neemVoorraadVanHoofdkassaOver(PosShellDependencies& dependencies, Json items,
                                                 QString locationId, QString tenantId);
 
-// The join's fetched stock state: the list under the register's own location and tenant, and the
-// "sell sold-out products all the same" setting when the main register has one.
+// The fetched stock state: the list under the register's own location and tenant, and the "sell sold-out
+// products all the same" setting when the main register has one.
 QCoro::Task<void> neemJoinVoorraadOver(PosShellDependencies& dependencies, HubStockRecord record);
+
+// The mark a fetch of the main register's stock takes before it asks.
+std::uint64_t voorraadMerkVoorVragen(const PosShellDependencies& dependencies);
+
+// A fetched answer as far as it is still news: when a broadcast list was taken over after `merkVoorVragen`,
+// that list is newer than the answer's (read earlier by the main register), so only the setting remains.
+HubStockRecord voorraadAntwoordNogNieuw(const PosShellDependencies& dependencies, HubStockRecord answer,
+                                        std::uint64_t merkVoorVragen);
 
 } // namespace venquil

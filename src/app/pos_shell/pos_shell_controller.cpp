@@ -295,10 +295,12 @@ void PosShellController::applySyncOutboxDiagnostics(const SyncOutboxDiagnosticsS
 }
 
 QCoro::Task<void> PosShellController::refreshSyncOutboxDiagnostics() {
+    const QPointer<PosShellController> self(this);
     auto job =
         _deps.database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
     const SyncOutboxDiagnosticsSnapshot snapshot = co_await job;
-    applySyncOutboxDiagnostics(snapshot);
+    if (self)
+        applySyncOutboxDiagnostics(snapshot);
 }
 
 // ---- session start ----
@@ -311,9 +313,10 @@ QCoro::Task<void> PosShellController::initialize(bool force) {
             .activePosPriceTypeKey = price.priceTypeKey,
             .activePosPriceLabel = price.label,
             .clearError = true});
+    const QPointer<PosShellController> self(this);
     auto running = asOutcome([this] { return _initializeSteps(); });
     const TaskOutcome<void> outcome = co_await running;
-    if (!outcome)
+    if (self && !outcome)
         update({.isLoading = false, .errorMessage = posShellFriendlyErrorMessage(outcome.errorMessage())});
 }
 
@@ -322,6 +325,8 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
     const QString tenant = _deps.tenantId;
     const QString location = _deps.locationId;
     const QString deviceId = _deps.deviceId;
+    // A controller that ends during its start (the register closes meanwhile) stops at the next step.
+    const QPointer<PosShellController> self(this);
 
     // Roles: directly, never stopping the start.
     {
@@ -335,18 +340,24 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
             }
         });
         co_await job;
+        if (!self)
+            co_return;
     }
     {
         auto running = pos_shell_commands::runCommand(
             _deps, EnsurePosOperatorsCommand{_metadata(), tenant, location},
             [](AppDatabase& d) { return EnsurePosOperatorsCommandExecutor(d); });
         co_await running;
+        if (!self)
+            co_return;
     }
     if (_mayWriteMasterdata()) {
         auto running = pos_shell_commands::runCommand(
             _deps, EnsureDefaultPaymentMethodsCommand{_metadata(), tenant, location},
             [](AppDatabase& d) { return EnsureDefaultPaymentMethodsCommandExecutor(d); });
         const int created = co_await running;
+        if (!self)
+            co_return;
         if (created > 0 && hasMasterdataChangeHook())
             notifyMasterdataChanged(QStringLiteral("payment_method"));
     }
@@ -363,12 +374,18 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
             }
         });
         co_await job;
+        if (!self)
+            co_return;
     }
 
     auto loadingProducts = _loadProducts();
     const QList<PosProductView> products = co_await loadingProducts;
+    if (!self)
+        co_return;
     auto loadingTabs = _loadProductCategories();
     const QList<PosProductCategoryView> tabs = co_await loadingTabs;
+    if (!self)
+        co_return;
     std::optional<QString> preferred;
     const auto& selected = _state.selectedProductCategoryId();
     if (selected && std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) { return t.id == *selected; }))
@@ -380,11 +397,13 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
     const bool owner = _actorIsSystemOwner();
     const QDateTime now = _now();
     const QString lockType = QString::fromLatin1(OrderLockRepository::kActiveEdit);
-    auto resuming = _deps.database.run([=, this](AppDatabase& d) {
+    IdSource& ids = _ids;
+    const Clock& clock = _clock;
+    auto resuming = _deps.database.run([=, &ids, &clock](AppDatabase& d) {
         ResumedSale resumed;
         if (!userId && !owner)
             return resumed;
-        OrderLockRepository locks(d, _ids, _clock);
+        OrderLockRepository locks(d, ids, clock);
         OrderLineRepository lines(d);
         for (const OrderFoundationEntry& order :
              OrderFoundationRepository(d).listLatest(tenant, location, 50)) {
@@ -413,17 +432,29 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
         return resumed;
     });
     const ResumedSale resumed = co_await resuming;
+    if (!self)
+        co_return;
 
     auto loadingParked = _loadParkedOrders();
     const QList<PosParkedOrderView> parked = co_await loadingParked;
+    if (!self)
+        co_return;
     auto loadingTables = _loadTables();
     const QList<PosTableView> tables = co_await loadingTables;
+    if (!self)
+        co_return;
     auto loadingPrint = _loadPrintState();
     const PosShellPrintState print = co_await loadingPrint;
+    if (!self)
+        co_return;
     auto loadingAttempts = _loadPaymentAttempts(resumed.orderId);
     const QList<PosPaymentAttemptView> attempts = co_await loadingAttempts;
+    if (!self)
+        co_return;
     auto loadingRounding = _laadAfrondingPerBetaalwijze();
     co_await loadingRounding;
+    if (!self)
+        co_return;
     const PosCheckoutSummary checkout = computePosCheckoutSummary(
         attempts, _afrondingPerBetaalwijze, _state.checkoutCashOverpaymentResolution(),
         _state.checkoutElectronicOverpaymentResolution(), _state.checkoutSettlementIntent(),
@@ -466,10 +497,16 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
 
     auto surfacing = _applyProductGridSurface(products, tab);
     co_await surfacing;
+    if (!self)
+        co_return;
     auto syncing = _syncActiveOrderContext(tables);
     co_await syncing;
+    if (!self)
+        co_return;
     auto diagnostics = refreshSyncOutboxDiagnostics();
     co_await diagnostics;
+    if (!self)
+        co_return;
     if (_deps.saleFinalizedScheduler)
         _deps.saleFinalizedScheduler->ensureStarted();
     // Nobody waits for the flush; it ends on its own and never throws.

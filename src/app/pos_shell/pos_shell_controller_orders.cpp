@@ -361,11 +361,12 @@ PosShellController::_syncActiveOrderContext(std::optional<QList<PosTableView>> t
     using namespace pos_shell_controller_orders_detail;
     const std::optional<QString> orderId = _state.activeOrderId();
     const QList<PosTableView> tables = tablesArgument.value_or(_state.tables());
+    const QPointer<PosShellController> self(this);
     auto resolving = _deps.database.run(
         [orderId, tables](AppDatabase& d) { return resolveActiveOrderContext(d, orderId, tables); });
     const ActiveOrderContext context = co_await resolving;
     // The active order may have changed while the context was read; the later read applies then.
-    if (_state.activeOrderId() != orderId)
+    if (!self || _state.activeOrderId() != orderId)
         co_return;
     update(contextUpdate(context));
 }

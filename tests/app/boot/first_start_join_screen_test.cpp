@@ -98,9 +98,21 @@ protected:
         }
     }
 
+    // With VENQUIL_SCREENSHOTS set: the screen as it is, wide and narrow.
+    void shootWideAndNarrow(const QString& name) {
+        screen.saveScreenshot(name + QStringLiteral("-breed"));
+        screen.view().resize(QSize(400, 860));
+        QTest::qWait(100);
+        screen.saveScreenshot(name + QStringLiteral("-smal"));
+        screen.view().resize(QSize(1280, 800));
+        QTest::qWait(100);
+    }
+
     // Types digits on the keypad of the open code prompt and confirms.
-    void typeCode(const QString& digits) {
+    void typeCode(const QString& digits, const QString& screenshot = QString()) {
         ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("num-input-dialog")); }));
+        if (!screenshot.isEmpty())
+            shootWideAndNarrow(screenshot);
         for (const QChar digit : digits)
             ASSERT_TRUE(screen.click(QStringLiteral("num-input-") + digit));
         ASSERT_TRUE(screen.click(QStringLiteral("num-input-confirm")));
@@ -137,29 +149,28 @@ protected:
     QmlScreenHarness screen{QSize(1280, 800)};
 };
 
-TEST_F(FirstStartJoinScreenTest, DISABLED_AFreshRegisterJoinsTheMainRegisterAndReachesItsSignIn) {
+TEST_F(FirstStartJoinScreenTest, AFreshRegisterJoinsTheMainRegisterAndReachesItsSignIn) {
     startBoot();
     ASSERT_EQ(bootstrap->phase(), QStringLiteral("onboarding"));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("onboarding-koppelen")); }));
     EXPECT_EQ(screen.property(QStringLiteral("onboarding-koppelen"), "text").toString(),
               QStringLiteral("Koppelen aan een hoofdkassa"));
     EXPECT_TRUE(screen.isShown(QStringLiteral("onboarding-demo")));
-    screen.saveScreenshot(QStringLiteral("onboarding-koppelen-breed"));
-    screen.view().resize(QSize(400, 860));
-    QTest::qWait(100);
-    screen.saveScreenshot(QStringLiteral("onboarding-koppelen-smal"));
-    screen.view().resize(QSize(1280, 800));
-    QTest::qWait(100);
+    shootWideAndNarrow(QStringLiteral("onboarding-koppelen"));
 
     // The search finds the main register; its pairing window is closed, so the code is asked. A wrong one
     // is refused on the step, and a cancel returns to the form with nothing stored.
     openSearchAndFind();
-    screen.saveScreenshot(QStringLiteral("onboarding-koppelen-zoeken"));
+    shootWideAndNarrow(QStringLiteral("onboarding-koppelen-zoeken"));
     const QString code = lanE2ePairingCode(main);
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-gevonden-0")));
-    typeCode(code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000"));
+    typeCode(code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000"),
+             QStringLiteral("onboarding-koppelen-code"));
     ASSERT_TRUE(screen.waitForProperty(QStringLiteral("netwerk-setup-fout"), "text",
                                        QStringLiteral("Onjuiste koppelcode."), 10000));
+    // The main register answered: no hint to check the network.
+    EXPECT_FALSE(screen.isShown(QStringLiteral("netwerk-setup-fout-hint")));
+    shootWideAndNarrow(QStringLiteral("onboarding-koppelen-onjuist"));
     EXPECT_TRUE(nothingStored());
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-zoeken-annuleren")));
     ASSERT_TRUE(screen.waitFor([&] {
@@ -179,6 +190,7 @@ TEST_F(FirstStartJoinScreenTest, DISABLED_AFreshRegisterJoinsTheMainRegisterAndR
         << screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
     EXPECT_EQ(screen.property(QStringLiteral("netwerk-setup-klaar-tekst"), "text").toString(),
               QStringLiteral("Verbonden met hoofdkassa."));
+    shootWideAndNarrow(QStringLiteral("onboarding-koppelen-klaar"));
     const DeviceRegistration stored = registrations.load();
     ASSERT_TRUE(stored.onboardingCompleted);
     EXPECT_EQ(stored.tenantId, QStringLiteral("tenant-1"));
@@ -216,7 +228,15 @@ TEST_F(FirstStartJoinScreenTest, DISABLED_AFreshRegisterJoinsTheMainRegisterAndR
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-user-u-anna")); }, 15000))
         << screen.errors().toStdString();
-    screen.saveScreenshot(QStringLiteral("onboarding-koppelen-aanmelden"));
+    // The join's checklist ends with "Start kassa", which leaves the sign-in.
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("satellite-checklist-start")); }, 15000));
+    shootWideAndNarrow(QStringLiteral("onboarding-koppelen-checklist"));
+    ASSERT_TRUE(screen.click(QStringLiteral("satellite-checklist-start")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return !screen.isShown(QStringLiteral("satellite-startup-checklist")); }));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("pos-login-user-u-anna")));
+    shootWideAndNarrow(QStringLiteral("onboarding-koppelen-aanmelden"));
 }
 
 TEST_F(FirstStartJoinScreenTest, ARegisterWithSalesOfItsOwnIsNotOfferedTheJoin) {

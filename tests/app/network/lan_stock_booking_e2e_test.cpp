@@ -160,7 +160,7 @@ QStringList appliedKeysOn(LanOpsRegister& main) {
     });
 }
 
-TEST(LanStockBooking, DISABLED_SalesOnThreeRegistersOfACountedProductNeverLoseOrDoubleAUnit) {
+TEST(LanStockBooking, SalesOnThreeRegistersOfACountedProductNeverLoseOrDoubleAUnit) {
     LanOpsRegister main(kLanOpsMainId);
     venquil::testing::lanE2eStockMainRegister(main);
     main.startAsHub();
@@ -175,8 +175,10 @@ TEST(LanStockBooking, DISABLED_SalesOnThreeRegistersOfACountedProductNeverLoseOr
                                                      ProductAvailabilityStatus::low,
                                                      AvailabilityChange{.remainingCount = 7});
     });
-    ASSERT_TRUE(
-        lanWaitUntil([&] { return stockOn(extraA.reg) == "low/7" && stockOn(extraB.reg) == "low/7"; }));
+    ASSERT_TRUE(lanWaitUntil([&] {
+        return stockOn(extraA.reg) == "low/7" && stockOn(extraB.reg) == "low/7";
+    })) << stockOn(extraA.reg).toStdString()
+        << " " << stockOn(extraB.reg).toStdString();
 
     // Each register sells 2: booked at once against its own copy.
     for (auto [reg, orderId, number] :

@@ -107,4 +107,31 @@ TEST_F(SatelliteStockTakeoverTest, JoinAnswerTakesOverListAndSetting) {
     EXPECT_EQ(sellSoldOut(), true);
 }
 
+// A fetch whose answer a broadcast list overtook (the main register read it before its change) keeps the
+// broadcast list and takes only the setting; an answer asked for after that list is taken over whole.
+TEST_F(SatelliteStockTakeoverTest, AFetchedAnswerOvertakenByABroadcastListLeavesThatList) {
+    const std::uint64_t askedBefore = voorraadMerkVoorVragen(*deps);
+    const Json broadcast = Json::parse(R"([{"productId":"p-koffie","status":"low","remainingCount":7}])");
+    ASSERT_TRUE(
+        runToEnd(neemVoorraadVanHoofdkassaOver(*deps, broadcast, kTakeoverLocation, kTakeoverTenant)).ok());
+    const std::uint64_t askedAfter = voorraadMerkVoorVragen(*deps);
+    EXPECT_NE(askedAfter, askedBefore);
+    HubStockRecord older;
+    older.items = Json::array();
+    older.tochVerkopen = false;
+
+    ASSERT_TRUE(
+        runToEnd(neemJoinVoorraadOver(*deps, voorraadAntwoordNogNieuw(*deps, older, askedBefore))).ok());
+    auto list = localList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].productId, "p-koffie");
+    EXPECT_EQ(list[0].remainingCount, 7);
+    EXPECT_EQ(sellSoldOut(), false);
+
+    ASSERT_TRUE(
+        runToEnd(neemJoinVoorraadOver(*deps, voorraadAntwoordNogNieuw(*deps, older, askedAfter))).ok());
+    EXPECT_TRUE(localList().empty());
+    EXPECT_EQ(outboxRows(), 1u);
+}
+
 } // namespace satellite_stock_takeover_test

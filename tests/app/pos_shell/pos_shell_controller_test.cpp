@@ -151,6 +151,31 @@ TEST_F(PosShellControllerTest, SessionStartLoadsTheShopWithRevenueGroupTabsAndSt
     EXPECT_TRUE(deps->saleFinalizedScheduler->isStarted());
 }
 
+// The register closes during the session start: a controller that ends after any of the start's steps
+// leaves its remaining steps undone (nothing reaches the gone controller or starts the outbox scheduler).
+TEST_F(PosShellControllerTest, AControllerEndedDuringItsStartTouchesNothingAfterwards) {
+    const auto step = [this] {
+        db.run([](AppDatabase&) {});
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    for (int steps = 0;; ++steps) {
+        ASSERT_LT(steps, 200) << "the start never ended";
+        SCOPED_TRACE(steps);
+        controller = makeController();
+        QCoro::Task<void> starting = controller->initialize();
+        for (int i = 0; i < steps && !starting.isReady(); ++i)
+            step();
+        if (starting.isReady())
+            break; // every step had its turn
+        controller.reset();
+        for (int i = 0; i < 30; ++i)
+            step();
+        EXPECT_FALSE(deps->saleFinalizedScheduler->isStarted());
+    }
+    EXPECT_FALSE(controller->state().isLoading());
+    EXPECT_TRUE(deps->saleFinalizedScheduler->isStarted());
+}
+
 TEST_F(PosShellControllerTest, DefaultPaymentMethodsAreSeededOnlyOnTheMasterdataAuthority) {
     db.run([](AppDatabase& d) {
         schema::paymentMethodsTable().deleteWhere(d.connection(), "\"id\" = ?", QString("card"));

@@ -222,6 +222,8 @@ Popup {
                                 color: Theme.onErrorContainer
                             }
                             StepText {
+                                objectName: "netwerk-setup-fout-hint"
+                                visible: page.wizard.networkHintShown
                                 text: "Controleer of de hoofdkassa is ingeschakeld en verbonden met hetzelfde wifi-netwerk. U kunt ook het IP-adres handmatig invoeren."
                                 color: Theme.onErrorContainer
                                 font.pixelSize: Theme.fontSizeCaption
@@ -352,9 +354,9 @@ Popup {
                         color: Theme.success
                         Label {
                             anchors.centerIn: parent
-                            text: "OK"
+                            text: "\u2713"
                             font.family: Theme.fontFamily
-                            font.pixelSize: 24
+                            font.pixelSize: 32
                             font.weight: Font.Bold
                             color: Theme.onSuccess
                         }

@@ -66,19 +66,28 @@ Item {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSizeBody
         }
-        RowLayout {
+        // Side by side where both fit, else one under the other: the row never widens the column.
+        GridLayout {
+            id: actions
             Layout.alignment: Qt.AlignHCenter
-            spacing: Theme.spacing
+            columnSpacing: Theme.spacing
+            rowSpacing: Theme.spacingSmall
+            columns: codeButton.implicitWidth + exitButton.implicitWidth + Theme.spacing
+                     <= gate.width - 2 * Theme.spacingLarge ? 2 : 1
 
             SecondaryButton {
+                id: codeButton
                 objectName: "pos-login-code-button"
+                Layout.fillWidth: actions.columns === 1
                 text: gate.viewModel.codeIcoon + "  " + gate.viewModel.codeKnopTekst
                 enabled: !gate.viewModel.busy
                 font.family: Theme.fontFamily
                 onClicked: gate.viewModel.openCodeDialog()
             }
             SecondaryButton {
+                id: exitButton
                 objectName: "pos-login-exit-app-button"
+                Layout.fillWidth: actions.columns === 1
                 text: gate.viewModel.afsluitIcoon + "  " + gate.viewModel.afsluitenTekst
                 enabled: !gate.viewModel.busy
                 font.family: Theme.fontFamily

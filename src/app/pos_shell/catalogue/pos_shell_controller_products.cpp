@@ -143,10 +143,13 @@ QCoro::Task<void> PosShellController::_applyProductGridSurface(QList<PosProductV
     PosCatalogueScope scope{_deps.tenantId, _deps.locationId, _priceContext().priceTypeKey,
                             _now(),         _salesChannel(),  _categoryMode()};
     const PosLayoutMode layoutMode = _state.layoutMode();
+    const QPointer<PosShellController> self(this);
     auto job = _deps.database.run([scope, layoutMode, products, tabId](AppDatabase& d) {
         return loadPosManualGridSurface(d, scope, layoutMode, products, tabId);
     });
     const std::optional<PosManualGridSurface> surface = co_await job;
+    if (!self)
+        co_return;
     if (surface) {
         update({.visibleProducts = QList<PosProductView>(),
                 .useManualProductGrid = true,

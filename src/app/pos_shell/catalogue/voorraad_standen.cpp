@@ -507,11 +507,13 @@ QCoro::Task<void> VoorraadStanden::stemAfMetHoofdkassa() {
     }
     if (!client)
         co_return;
+    const std::uint64_t mark = voorraadMerkVoorVragen(_deps);
     auto fetching = asOutcome(client->fetchVoorraadStandEnInstelling());
     const TaskOutcome<std::optional<HubStockRecord>> record = co_await fetching;
     if (!self || !self->_levend() || !record || !record.value())
         co_return;
-    auto taking = asOutcome(neemJoinVoorraadOver(self->_deps, *record.value()));
+    auto taking = asOutcome(
+        neemJoinVoorraadOver(self->_deps, voorraadAntwoordNogNieuw(self->_deps, *record.value(), mark)));
     const TaskOutcome<void> taken = co_await taking;
     if (!self || !self->_levend())
         co_return;

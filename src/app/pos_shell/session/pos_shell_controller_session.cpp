@@ -99,6 +99,7 @@ PosShellController::_loadPaymentAttempts(std::optional<QString> orderIdArgument)
 }
 
 QCoro::Task<void> PosShellController::_laadAfrondingPerBetaalwijze() {
+    const QPointer<PosShellController> self(this);
     auto job = asOutcome(_deps.database.run([](AppDatabase& d) {
         QHash<QString, bool> flags;
         for (const PaymentMethodEntry& method : PaymentMethodRepository(d).listAll(true))
@@ -106,7 +107,7 @@ QCoro::Task<void> PosShellController::_laadAfrondingPerBetaalwijze() {
         return flags;
     }));
     const TaskOutcome<QHash<QString, bool>> loaded = co_await job;
-    if (loaded)
+    if (self && loaded)
         _afrondingPerBetaalwijze = loaded.value();
 }
 

@@ -19,6 +19,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -353,6 +354,10 @@ struct PosShellDependencies {
     std::unique_ptr<VoorraadNaarHoofdkassa> voorraadNaarHoofdkassa;
     // Books the remaining counts of the orders' lines through `voorraadNaarHoofdkassa` (inside a job).
     std::unique_ptr<VoorraadBoeking> voorraadBoeking;
+    // On an extra register: how many stock lists the main register broadcast were taken over (event loop
+    // only). A fetch of the main register's stock notes it first, so an answer overtaken by a newer
+    // broadcast list is known.
+    std::uint64_t voorraadLijstenRondgestuurd = 0;
     // The 5-second outbox run; started by the session start, not by the root.
     std::unique_ptr<SaleFinalizedOutboxBackgroundScheduler> saleFinalizedScheduler;
 

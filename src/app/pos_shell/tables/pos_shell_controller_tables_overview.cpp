@@ -66,15 +66,20 @@ QCoro::Task<QList<PosTableView>> PosShellController::_loadTables() {
     const std::optional<HubStoreAccess> hub =
         _readers.hubStateStore ? _readers.hubStateStore() : std::nullopt;
 
+    const QPointer<PosShellController> self(this);
     auto readingRows = _deps.database.run(
         [location, tenant, now](AppDatabase& d) { return readOverviewRows(d, location, tenant, now); });
     OverviewRows overview = co_await readingRows;
+    if (!self)
+        co_return QList<PosTableView>();
 
     QStringList orderIds;
     for (const TableOverviewDto& row : overview.rows)
         orderIds.append(row.orderIds);
     auto billing = _rekeningPerOrder(orderIds);
     const QHash<QString, qint64> bills = co_await billing;
+    if (!self)
+        co_return QList<PosTableView>();
     for (std::size_t i = 0; i < overview.rows.size(); ++i)
         for (const QString& orderId : overview.rows[i].orderIds)
             overview.facts[i].billNumbers.append(bills.value(orderId, 1));

@@ -12,6 +12,7 @@
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/frame/pos_layout.h"
+#include "app/sales/page/pos_shell_page_reactions.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "core/navigation/venquil_navigation_target.h"
 #include "services/settings/venquil_settings_providers.h"
@@ -151,9 +152,16 @@ void PosPageFrame::onPageChange(PosPageChange change) {
         refreshModels();
         refreshBanner();
         break;
-    case PosPageChange::network:
+    case PosPageChange::network: {
         refreshBanner();
+        // A completed join brought the main register's users: the gate lists them, not the ones before.
+        VenquilNetworkProviders* network = _watch.network();
+        const std::optional<SatelliteJoinState> previous = _joinState;
+        _joinState = network ? std::optional(network->joinNotifier().snapshot().state) : std::nullopt;
+        if (_joinState && pageJoinBecameReady(previous, *_joinState) && _loginGate && _loginGate->shown())
+            _loginGate->reload();
         break;
+    }
     case PosPageChange::state: {
         // The session start creates the default operators; a gate that listed nobody reads again after it.
         const bool loading = _page->session() && _page->session()->controller().state().isLoading();

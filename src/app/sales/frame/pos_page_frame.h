@@ -9,6 +9,7 @@
 #include "app/sales/frame/pos_top_bar.h"
 #include "app/sales/page/pos_page_watch.h"
 
+#include "core/network/join/satellite_join_state.h"
 #include "core/network/ui/hub_network_status_banner.h"
 
 #include <QColor>
@@ -222,6 +223,8 @@ private:
     bool _drawerWasOpen = false;
     // The sales session was starting at the last state change.
     bool _sessionLoading = false;
+    // The join state at the last network change.
+    std::optional<SatelliteJoinState> _joinState;
     double _screenWidth = 1280;
     double _devicePixelRatio = 1;
     PosLoginGateModel* _loginGate = nullptr; // child
