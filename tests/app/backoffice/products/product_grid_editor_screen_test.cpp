@@ -119,7 +119,10 @@ protected:
         QQuickItem* search = screen.find(QStringLiteral("pos-grid-picker-search"));
         ASSERT_NE(search, nullptr);
         search->setProperty("text", QString());
-        ASSERT_TRUE(screen.typeText(QStringLiteral("pos-grid-picker-search"), sku));
+        // The tap that focuses the field may land while the last dialog's overlay fades: tap again then
+        // (typeText types only once the field has the focus).
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.typeText(QStringLiteral("pos-grid-picker-search"), sku); }));
         const QString item = QStringLiteral("pos-grid-picker-item-") + productId;
         ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(item); })) << productId.toStdString();
         drag(screen, item, cell(row, column), 0, midway);
@@ -129,6 +132,10 @@ protected:
         // Closed before the next tap: a tap on a closing dialog's overlay reaches nothing.
         ASSERT_TRUE(
             screen.waitFor([&] { return !screen.isShown(QStringLiteral("color-palette-annuleren")); }));
+        ASSERT_TRUE(screen.waitFor([&] {
+            QObject* dialog = screen.findObject(QStringLiteral("venquil-color-palette-dialog"));
+            return !dialog || !dialog->property("visible").toBool();
+        }));
     }
 
     static QString cell(int row, int column) {

@@ -374,7 +374,14 @@ TEST(VoorraadStandenCloudTest, ReportsAndTheResetRunAsAuditedCommandsAndReachThe
     EXPECT_EQ(QCoro::waitFor(h.standen->meld("p-bier", S::soldOut)), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(h.standen->meld("p-wijn", S::low)), std::nullopt);
     ASSERT_TRUE(h.reg.waitUntil([&] { return h.pushes() == 3; }));
-    EXPECT_EQ(pushed(h.portal.requestsTo(pushPath()).at(0)), std::vector<std::string>{"p-cola:low"});
+    // One push per product; pushes of different products may reach the portal in any order.
+    std::vector<std::string> reports;
+    for (size_t i = 0; i < 3; ++i) {
+        const std::vector<std::string> one = pushed(h.portal.requestsTo(pushPath()).at(i));
+        reports.insert(reports.end(), one.begin(), one.end());
+    }
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (std::vector<std::string>{"p-bier:sold_out", "p-cola:low", "p-wijn:low"}));
     const auto events = h.reg.db.run([](AppDatabase& d) { return venquil::testing::auditEventsOf(d); });
     const auto reported = std::count_if(events.begin(), events.end(), [](const auto& e) {
         return e.type == "product_availability.reported" && e.actorId == std::optional<QString>("user-anna");
