@@ -1,4 +1,5 @@
 #include "core/export/checkpoint_zip.h"
+#include "platform/process_runner.h"
 #include "services/update/windows_update_installer.h"
 #include "support/fake_update_server.h"
 #include "support/qstring_print.h"
