@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
