@@ -168,8 +168,8 @@ TEST_F(FirstStartJoinScreenTest, AFreshRegisterJoinsTheMainRegisterAndReachesIts
              QStringLiteral("onboarding-koppelen-code"));
     ASSERT_TRUE(screen.waitForProperty(QStringLiteral("netwerk-setup-fout"), "text",
                                        QStringLiteral("Onjuiste koppelcode."), 10000));
-    // The main register answered: no hint to check the network.
-    EXPECT_FALSE(screen.isShown(QStringLiteral("netwerk-setup-fout-hint")));
+    // The error card carries the hint to check the network, as with every error.
+    EXPECT_TRUE(screen.isShown(QStringLiteral("netwerk-setup-fout-hint")));
     shootWideAndNarrow(QStringLiteral("onboarding-koppelen-onjuist"));
     EXPECT_TRUE(nothingStored());
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-zoeken-annuleren")));

@@ -223,7 +223,6 @@ Popup {
                             }
                             StepText {
                                 objectName: "netwerk-setup-fout-hint"
-                                visible: page.wizard.networkHintShown
                                 text: "Controleer of de hoofdkassa is ingeschakeld en verbonden met hetzelfde wifi-netwerk. U kunt ook het IP-adres handmatig invoeren."
                                 color: Theme.onErrorContainer
                                 font.pixelSize: Theme.fontSizeCaption

@@ -384,7 +384,7 @@ QCoro::Task<void> NetworkSetupWizardModel::pairWithCodeTask(HubDiscoverResult fo
     static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
     if (!sixDigits.match(code).hasMatch()) {
         _busy = false;
-        _error = _refusal = QStringLiteral("Onjuiste koppelcode.");
+        _error = QStringLiteral("Onjuiste koppelcode.");
         Q_EMIT changed();
         co_return;
     }
@@ -396,7 +396,6 @@ QCoro::Task<void> NetworkSetupWizardModel::pairWithCodeTask(HubDiscoverResult fo
         _busy = false;
         _error =
             paired ? paired->error.value_or(QStringLiteral("Onjuiste koppelcode.")) : paired.errorMessage();
-        _refusal = paired ? _error : std::nullopt;
         Q_EMIT changed();
         co_return;
     }

@@ -48,8 +48,6 @@ class NetworkSetupWizardModel : public QObject {
     Q_PROPERTY(QString busyText READ busyText NOTIFY changed)
     Q_PROPERTY(QString busySubText READ busySubText NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    // The search step's hint to check the network and the address: not for a code the main register refused.
-    Q_PROPERTY(bool networkHintShown READ networkHintShown NOTIFY changed)
     Q_PROPERTY(QString doneMessage READ doneMessage NOTIFY changed)
     Q_PROPERTY(bool statusIsSatellite READ statusIsSatellite NOTIFY changed)
     Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY changed)
@@ -77,7 +75,6 @@ public:
     QString busyText() const;
     QString busySubText() const;
     QString errorText() const { return _error.value_or(QString()); }
-    bool networkHintShown() const { return _error && _error != _refusal; }
     QString doneMessage() const { return _doneMessage; }
     bool statusIsSatellite() const;
     QString statusTitle() const;
@@ -131,8 +128,6 @@ private:
     Step _step = Step::currentStatus;
     bool _busy = false;
     std::optional<QString> _error;
-    // The last refusal of a pairing code; shown as the error without the network hint.
-    std::optional<QString> _refusal;
     QString _doneMessage = QStringLiteral("Verbonden met hoofdkassa.");
     std::vector<HubDiscoverResult> _found;
     QString _manualAddress;
