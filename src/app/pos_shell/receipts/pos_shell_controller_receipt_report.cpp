@@ -18,6 +18,8 @@
 #include "core/repositories/printing/print_document_repository.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QPointer>
+
 namespace venquil {
 
 namespace pos_shell_controller_receipt_report_detail {
@@ -55,11 +57,14 @@ QCoro::Task<bool> pushSaleReceiptReport(HubSaleReceiptPusher& client, const Json
 } // namespace pos_shell_controller_receipt_report_detail
 
 QCoro::Task<void> PosShellController::_rememberLastReceiptForSale(QString saleIdArgument) {
+    const QPointer<PosShellController> self(this);
     const QString saleId = saleIdArgument;
     auto finding = _deps.database.run([saleId](AppDatabase& d) {
         return PrintDocumentRepository(d).findLatestByReferenceIdAndType(QStringLiteral("receipt"), saleId);
     });
     const std::optional<PrintDocumentEntry> document = co_await finding;
+    if (!self)
+        co_return;
     // The state has no way to empty the document id; an empty id stands for "no receipt document".
     if (document)
         update({.lastReceiptSaleId = saleId, .lastReceiptPrintDocumentId = document->id});
@@ -73,6 +78,10 @@ QCoro::Task<void> PosShellController::_rememberLastReceiptForSale(QString saleId
 QCoro::Task<void> PosShellController::_meldBonAanBijHoofdkassa(QString saleIdArgument,
                                                                PrintDocumentEntry documentArgument) {
     using namespace pos_shell_controller_receipt_report_detail;
+    // The database belongs to the controller's dependencies: once the controller is gone it may be gone too,
+    // so every step after an await checks the controller first. A report parked in the outbox is sent again
+    // at the next start.
+    const QPointer<PosShellController> self(this);
     const QString saleId = saleIdArgument;
     const PrintDocumentEntry document = documentArgument;
     const QString deviceId = _deps.deviceId;
@@ -86,6 +95,8 @@ QCoro::Task<void> PosShellController::_meldBonAanBijHoofdkassa(QString saleIdArg
         return saleReceiptReportFor(d, saleId, document, deviceId, deviceLabel);
     }));
     const TaskOutcome<std::optional<Json>> built = co_await building;
+    if (!self)
+        co_return;
     if (!built) {
         vlog(QStringLiteral("[PosShellController] bonrapport niet op te bouwen: ") + built.errorMessage());
         co_return;
@@ -112,6 +123,8 @@ QCoro::Task<void> PosShellController::_meldBonAanBijHoofdkassa(QString saleIdArg
             HubReceiptOutboxRepository(d).upsert(saleId, payload, stored->createdAt);
     }));
     const TaskOutcome<void> parked = co_await parking;
+    if (!self)
+        co_return;
     if (!parked) {
         vlog(QStringLiteral("[PosShellController] bon niet in hub-outbox gezet: ") + parked.errorMessage());
         co_return;
@@ -126,6 +139,8 @@ QCoro::Task<void> PosShellController::_meldBonAanBijHoofdkassa(QString saleIdArg
         if (!pushed)
             failure = pushed.errorMessage();
     }
+    if (!self)
+        co_return;
     auto recording = asOutcome(database.run([saleId, accepted, failure](AppDatabase& d) {
         HubReceiptOutboxRepository outbox(d);
         if (accepted)
