@@ -60,6 +60,11 @@ void FakeCustomerApi::onNewConnection() {
     }
 }
 
+void FakeCustomerApi::closeConnections() {
+    for (QTcpSocket* socket : _buffers.keys())
+        socket->abort();
+}
+
 void FakeCustomerApi::processBuffer(QTcpSocket* socket) {
     QByteArray& buffer = _buffers[socket];
     // One or more pipelined or keep-alive requests may be waiting.

@@ -82,6 +82,9 @@ public:
         return out;
     }
 
+    // Closes every open connection, a hanging one included: its client sees the peer go away.
+    void closeConnections();
+
 Q_SIGNALS:
     void requestReceived(const venquil::testing::RecordedRequest& request);
 

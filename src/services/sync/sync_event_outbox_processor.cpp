@@ -133,15 +133,19 @@ bool SyncEventOutboxProcessor::isLocalUuid(const QString& text) {
 // class-type coroutine parameters and temporaries of an awaited expression twice or early.
 
 QCoro::Task<void> SyncEventOutboxProcessor::publishDiagnostics() {
+    const std::weak_ptr<bool> alive = _lifetime;
     auto reading =
         _database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
     const SyncOutboxDiagnosticsSnapshot snapshot = co_await reading;
+    if (alive.expired())
+        co_return;
     if (_diagnostics)
         _diagnostics(snapshot);
 }
 
 QCoro::Task<void> SyncEventOutboxProcessor::runOnce(bool negeerWachttijd) {
     using namespace sync_event_outbox_processor_detail;
+    const std::weak_ptr<bool> alive = _lifetime;
     const QDateTime moment = _clock.nowUtc().toUTC();
     Route route;
     if (_hubResolver)
@@ -172,6 +176,8 @@ QCoro::Task<void> SyncEventOutboxProcessor::runOnce(bool negeerWachttijd) {
         auto listing = _database.run(
             [selection](AppDatabase& d) { return SyncEventOutboxRepository(d).listDueShippable(selection); });
         std::vector<SyncEventOutboxData> batch = co_await listing;
+        if (alive.expired())
+            co_return;
         if (batch.empty())
             break;
         const std::size_t batchSize = batch.size();
@@ -179,8 +185,12 @@ QCoro::Task<void> SyncEventOutboxProcessor::runOnce(bool negeerWachttijd) {
         selection.afterId = batch.back().id;
         auto processing = processBatch(std::move(batch), route, moment, negeerWachttijd);
         const int handled = co_await processing;
+        if (alive.expired())
+            co_return;
         auto publishing = publishDiagnostics();
         co_await publishing;
+        if (alive.expired())
+            co_return;
         if (handled == 0 ||
             batchSize < static_cast<std::size_t>(SyncEventOutboxRepository::kPendingBatchSize))
             break;
@@ -296,6 +306,7 @@ QCoro::Task<void> SyncEventOutboxProcessor::deadLetter(SyncEventOutboxData rowAr
 QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowArgument, Route routeArgument,
                                                        QDateTime momentArgument, bool negeerWachttijd) {
     using namespace sync_event_outbox_processor_detail;
+    const std::weak_ptr<bool> alive = _lifetime;
     SyncEventOutboxData row = rowArgument;
     const Route route = routeArgument;
     const QDateTime moment = momentArgument;
@@ -320,7 +331,8 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
 
     if (route.viaHub && _translation) {
         auto translating = vertaalIds(row, moment);
-        if (!co_await translating)
+        const bool translated = co_await translating;
+        if (!translated || alive.expired())
             co_return false;
     }
 
@@ -354,6 +366,8 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
             transportFailure = transportErrorName(sent.error());
     }
 
+    if (alive.expired())
+        co_return false;
     // What happens to the row: one write at the end.
     enum class Outcome { synced, retry, deadLetter };
     Outcome outcome = Outcome::retry;
@@ -401,6 +415,8 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
         auto writing = asOutcome<std::exception>(deadLetter(row, error, moment));
         written = co_await writing;
     }
+    if (alive.expired())
+        co_return false;
     if (!written) {
         // Writing the outcome failed: count it as a transport failure; a failure of that write is left
         // for the next run.

@@ -102,6 +102,8 @@ private:
     QString _ownTenantId;
     QString _ownLocationId;
     std::optional<QDateTime> _hubPausedUntil;
+    // Expires with the processor: a run whose awaited job or request ends after that stops there.
+    std::shared_ptr<bool> _lifetime = std::make_shared<bool>(true);
 };
 
 } // namespace venquil

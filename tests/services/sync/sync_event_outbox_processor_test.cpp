@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,7 @@ using namespace venquil;
 
 namespace sync_event_outbox_processor_test {
 
+using venquil::testing::CannedResponse;
 using venquil::testing::FakeCustomerApi;
 using venquil::testing::TempAppDatabase;
 
@@ -394,6 +396,27 @@ TEST(SyncEventOutboxProcessor, ALongErrorIsCutAndADeadLetterIsNeverSentAgain) {
     EXPECT_EQ(rig.row("r1").lastError, std::optional<QString>("sync.idempotency_conflict"));
     runOutbox(*processor, true);
     EXPECT_EQ(cloud.requests().size(), 2u);
+}
+
+TEST(SyncEventOutboxProcessor, ARunWhoseProcessorIsGoneStopsAtItsNextStep) {
+    OutboxRig rig;
+    FakeCustomerApi cloud;
+    CannedResponse hanging{200, "{}"};
+    hanging.hang = true;
+    cloud.respond("POST", kOutboxCloudPath, hanging);
+    // The network layer sends a post again once when its connection drops before an answer.
+    cloud.respond("POST", kOutboxCloudPath, {503, "{}"});
+    rig.insert("r1", "sale.finalized");
+    auto processor = rig.processor(cloud.baseUrl());
+    auto running = processor->runOnce();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud.requests().empty(); }, 5000));
+
+    processor.reset();
+    cloud.closeConnections(); // the post ends (its resend answered 503) after its processor is gone
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.isReady(); }, 5000));
+    EXPECT_EQ(rig.row("r1").syncStatus, "pending");
+    EXPECT_EQ(rig.row("r1").lastAttemptAt, std::nullopt); // no write after the end
+    EXPECT_TRUE(rig.diagnostics.empty());
 }
 
 } // namespace sync_event_outbox_processor_test
