@@ -100,6 +100,9 @@ QCoro::Task<void> ArticleManagementController::load(bool showLoadingIndicator) {
     bool failed = false;
     auto loading = asOutcome([&] { return loader(flags); });
     TaskOutcome<ArticleManagementSnapshot> snapshot = co_await loading;
+    // The service may be gone with the controller: nothing more is read then.
+    if (!self)
+        co_return;
     failed = !snapshot;
     std::optional<std::vector<AdminScreenLinkedProductRow>> linkedScreen;
     std::vector<AdminKioskCategoryRow> kioskCategories;
@@ -107,6 +110,8 @@ QCoro::Task<void> ArticleManagementController::load(bool showLoadingIndicator) {
     if (!failed && screenCategory) {
         auto reading = asOutcome(service->loadLinkedProductsForCategory(*screenCategory));
         TaskOutcome<std::vector<AdminScreenLinkedProductRow>> rows = co_await reading;
+        if (!self)
+            co_return;
         failed = !rows;
         if (rows)
             linkedScreen = std::move(rows).value();
@@ -114,6 +119,8 @@ QCoro::Task<void> ArticleManagementController::load(bool showLoadingIndicator) {
     if (!failed) {
         auto reading = asOutcome(service->loadKioskCategories());
         TaskOutcome<std::vector<AdminKioskCategoryRow>> rows = co_await reading;
+        if (!self)
+            co_return;
         failed = !rows;
         if (rows)
             kioskCategories = std::move(rows).value();
@@ -121,11 +128,13 @@ QCoro::Task<void> ArticleManagementController::load(bool showLoadingIndicator) {
     if (!failed && kioskCategory) {
         auto reading = asOutcome(service->loadKioskLinkedProducts(*kioskCategory));
         TaskOutcome<std::vector<AdminKioskLinkedProductRow>> rows = co_await reading;
+        if (!self)
+            co_return;
         failed = !rows;
         if (rows)
             linkedKiosk = std::move(rows).value();
     }
-    if (!self || generation <= _loadApplied)
+    if (generation <= _loadApplied)
         co_return; // a load started later has written already
     _loadApplied = generation;
     ArticleManagementState next = _state;
