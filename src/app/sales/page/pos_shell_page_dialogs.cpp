@@ -358,7 +358,7 @@ QCoro::Task<void> PosShellPageState::_openJournalThenClosePanelFlow() {
     const QPointer<PosShellPageState> self(this);
     const std::shared_ptr<PosSideDialogHooks> hooks = _sideDialogHooks;
     if (!hooks || !hooks->cashJournal) {
-        _nogNietBeschikbaar();
+        _zijvensterOntbreekt(QStringLiteral("kasboek"));
     } else {
         PosCashJournalRequest request{nullptr, QPointer<PosShellController>(&controller())};
         pushModal();
@@ -386,7 +386,7 @@ QCoro::Task<void> PosShellPageState::_openCustomerPickerFlow(QPointer<QObject> c
     if (!isAlive())
         co_return;
     if (!hooks || !hooks->customerPicker) {
-        _nogNietBeschikbaar();
+        _zijvensterOntbreekt(QStringLiteral("klanten"));
         co_return;
     }
     const QPointer<PosShellController> shell(&controller());
@@ -406,7 +406,7 @@ QCoro::Task<void> PosShellPageState::_openCustomerPickerFlow(QPointer<QObject> c
         };
         if (!hooks->customerEditor) {
             if (self)
-                self->_nogNietBeschikbaar();
+                self->_zijvensterOntbreekt(QStringLiteral("klant bewerken"));
             return dialogsNothing();
         }
         return hooks->customerEditor(std::move(editor));
@@ -432,7 +432,7 @@ QCoro::Task<void> PosShellPageState::_openGiftCardIssueFlow(QPointer<QObject> co
     if (!isAlive())
         co_return;
     if (!hooks || !hooks->giftCardIssue) {
-        _nogNietBeschikbaar();
+        _zijvensterOntbreekt(QStringLiteral("cadeaukaart"));
         co_return;
     }
     const QPointer<PosShellController> shell(&controller());
@@ -462,7 +462,7 @@ QCoro::Task<void> PosShellPageState::_openLinkedRetourFlow() {
     if (!isAlive())
         co_return;
     if (!hooks || !hooks->linkedRetour) {
-        _nogNietBeschikbaar();
+        _zijvensterOntbreekt(QStringLiteral("retour"));
         co_return;
     }
     const QPointer<PosShellController> shell(&controller());
@@ -495,7 +495,7 @@ QCoro::Task<void> PosShellPageState::_openOnlineOrdersFlow() {
     if (!isAlive())
         co_return;
     if (!hooks || !hooks->onlineOrders) {
-        _nogNietBeschikbaar();
+        _zijvensterOntbreekt(QStringLiteral("online bestellingen"));
         co_return;
     }
     PosShellDependencies& deps = dependencies();

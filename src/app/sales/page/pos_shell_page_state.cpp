@@ -9,9 +9,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QTimer>
 
 namespace venquil {
+
+Q_LOGGING_CATEGORY(sideDialogLog, "venquil.sales.sidedialogs")
 
 bool PosShellPageState::_satellietChecklistGesloten = false;
 
@@ -200,9 +203,10 @@ void PosShellPageState::_showPosOperatorRequiredSnack() {
                                QStringLiteral("default"), 112, QString(), false});
 }
 
-void PosShellPageState::_nogNietBeschikbaar() {
-    _toonMelding(PosPageNotice{QStringLiteral("Nog niet beschikbaar."), 1400, QStringLiteral("default"), 112,
-                               QString(), false});
+void PosShellPageState::_zijvensterOntbreekt(const QString& naam) {
+    qCWarning(sideDialogLog).noquote() << "zijvenster niet geinstalleerd:" << naam;
+    _toonMelding(PosPageNotice{QStringLiteral("Dit venster kon niet worden geopend."), 1800,
+                               QStringLiteral("default"), 112, QString(), false});
 }
 
 } // namespace venquil

@@ -664,7 +664,8 @@ public:
     QCoro::Task<void> _confirmAndVoidSaleOrderFlow();
     // "Verkoop annuleren?": true only for "Annuleer verkoop".
     QCoro::Task<bool> showPosCancelSaleConfirmDialog();
-    // The side dialogs' steps (pos_side_dialog_hooks.h); an empty step shows "Nog niet beschikbaar.".
+    // The side dialogs' steps (pos_side_dialog_hooks.h); the program installs every one. A missing step is
+    // logged and the operator told the window did not open (nothing else changes).
     void setSideDialogHooks(const struct PosSideDialogHooks& hooks);
     // The stock gate before a product is rung up: true to sell.
     QCoro::Task<bool> _voorraadStaatAanslaanToe(PosProductView product);
@@ -767,8 +768,8 @@ Q_SIGNALS:
 public:
     // ==== end of online orders panel and quick online controls ====
 
-    // The shared "not yet available" notice, for screens that come later (pos_shell_page_state.cpp).
-    void _nogNietBeschikbaar();
+    // A side dialog whose step is not installed: logged by name, "Dit venster kon niet worden geopend.".
+    void _zijvensterOntbreekt(const QString& naam);
 
 Q_SIGNALS:
     void sessionChanged();

@@ -153,6 +153,26 @@ TEST_F(PosPageDialogsOps, TheGuardAndThePanelRulesOfEachOperation) {
     }
 }
 
+TEST_F(PosPageDialogsOps, AMissingDialogStepSaysTheWindowDidNotOpen) {
+    reg.signIn();
+    page->setSideDialogHooks(PosSideDialogHooks{});
+    const std::function<void(PosShellPageState&)> openers[] = {
+        [](PosShellPageState& p) { p._openCustomerPicker(); },
+        [](PosShellPageState& p) { p._openOnlineOrders(); },
+        [](PosShellPageState& p) { p._openLinkedRetourModal(); },
+        [](PosShellPageState& p) { p._openGiftCardIssueDialog(); },
+        [](PosShellPageState& p) { p._openJournalThenClosePanel(); },
+    };
+    for (const auto& open : openers) {
+        page->_toonMelding(PosPageNotice{QStringLiteral("-")});
+        open(*page);
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(noticeText(), QStringLiteral("Dit venster kon niet worden geopend."));
+        EXPECT_EQ(page->modalDepth(), 0);
+    }
+    EXPECT_TRUE(log.ran.isEmpty());
+}
+
 TEST_F(PosPageDialogsOps, ParkedOrdersOpenWithAFreshListAndCloseOnTheSecondCall) {
     reg.signIn();
     page->setActionsPanelOpen(true);
