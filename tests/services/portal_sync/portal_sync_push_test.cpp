@@ -230,6 +230,12 @@ TEST_F(PortalSyncPushTest, AnImmediatePushAnswersWithinEightSeconds) {
     EXPECT_FALSE(QCoro::waitFor(sync->pushSectionForEntityNu("pos_user")));
     EXPECT_GE(waiting.elapsed(), 7500);
     EXPECT_TRUE(pending(*sync, "users")); // the next cycle sends it again
+
+    // The portal drops the hanging push and answers again: the next push clears the section.
+    portal.setImportHang(false);
+    portal.api().closeConnections();
+    EXPECT_TRUE(QCoro::waitFor(sync->pushSectionForEntityNu("pos_user")));
+    EXPECT_FALSE(pending(*sync, "users"));
 }
 
 TEST_F(PortalSyncPushTest, ARefusedPushStaysPendingAcrossARestartAndHoldsBackItsPull) {

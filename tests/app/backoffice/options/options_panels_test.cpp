@@ -356,7 +356,11 @@ TEST_F(PaymentMethodsTest, TheDialogStartsFromThePartDefaultsAndShowsFieldsByKin
     dialog->setBehavior(QStringLiteral("cash"));
     EXPECT_FALSE(dialog->opensCashDrawer()); // defaults were taken when the dialog opened
     EXPECT_EQ(dialog->changeDrawerItems()[0].toMap()["label"].toString(), "Eigen ladesaldo (zelf)");
+    // A dialog without a name has no input to save: the check borrows a name and gives it back.
+    dialog->setName(QStringLiteral("Munten"));
+    ASSERT_TRUE(dialog->input());
     EXPECT_FALSE(dialog->input()->allowNegative);
+    dialog->setName(QString());
     dialog->setBehavior(QStringLiteral("account"));
     EXPECT_FALSE(dialog->showDrawerFields());
     EXPECT_FALSE(dialog->showChangeDrawer());

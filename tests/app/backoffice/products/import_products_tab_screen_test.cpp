@@ -72,9 +72,10 @@ protected:
             screen.loadInline(kPageOnly, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}}))
             << screen.errors().toStdString();
         page->_handleDrawerNavigation(QStringLiteral("artikelen"));
+        // Generous limits: the page's first load is slow in a sanitizer build on a busy machine.
         EXPECT_TRUE(
-            screen.waitFor([&] { return screen.isShown(QStringLiteral("admin-tab-import")); }, 10000));
-        EXPECT_TRUE(screen.waitFor([&] { return !state().isLoading; }, 10000));
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("admin-tab-import")); }, 30000));
+        EXPECT_TRUE(screen.waitFor([&] { return !state().isLoading; }, 30000));
         // On a narrow window the tab may lie beyond the right edge of the sideways tab bar.
         EXPECT_TRUE(screen.swipeIntoView(QStringLiteral("admin-tab-import")));
         EXPECT_TRUE(screen.click(QStringLiteral("admin-tab-import")));

@@ -121,7 +121,8 @@ Item {
     // "Opties" opens its page; the drawer's way back leads to the till.
     ASSERT_TRUE(screen.click(QStringLiteral("backoffice-rail-full-menu")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("menu-item-opties")); }));
-    ASSERT_TRUE(screen.click(QStringLiteral("menu-item-opties")));
+    // The item takes the tap once the opening drawer has made it enabled (later in a slow build).
+    ASSERT_TRUE(screen.waitFor([&] { return screen.click(QStringLiteral("menu-item-opties")); }));
     EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::opties);
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("options-page")); }));
     page->_handleDrawerNavigation(QStringLiteral("kassa"));

@@ -10,10 +10,9 @@
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 
-#include <QCoroSignal>
-#include <QCoroTimer>
+#include <QCoroFuture>
+#include <QPromise>
 #include <QSignalSpy>
-#include <QTimer>
 
 #include <stdexcept>
 
@@ -172,12 +171,14 @@ TEST_F(PosGiftCardIssueDialog, HandsOverValueCountAndArticleThenCloses) {
 }
 
 TEST_F(PosGiftCardIssueDialog, BusyWhileTheActionRunsAndOpenAgainAfterItFailed) {
-    QTimer release;
-    release.setSingleShot(true);
+    // The action waits until the test lets it go on.
+    QPromise<void> release;
+    release.start();
+    const QFuture<void> released = release.future();
     bool fail = true;
     PosGiftCardIssueDialogModel& dialog =
-        make([&release, &fail](std::optional<QString>, qint64, qint64) -> QCoro::Task<void> {
-            co_await qCoro(&release, &QTimer::timeout);
+        make([&released, &fail](std::optional<QString>, qint64, qint64) -> QCoro::Task<void> {
+            co_await released;
             if (fail)
                 throw std::runtime_error("database weg");
         });
@@ -192,7 +193,7 @@ TEST_F(PosGiftCardIssueDialog, BusyWhileTheActionRunsAndOpenAgainAfterItFailed) 
     EXPECT_EQ(dialog.count(), 1);
     EXPECT_FALSE(dialog.articleSpecific());
 
-    release.start(0);
+    release.finish();
     QSignalSpy changes(&dialog, &PosGiftCardIssueDialogModel::changed);
     ASSERT_TRUE(changes.wait(2000));
     EXPECT_FALSE(dialog.busy());
