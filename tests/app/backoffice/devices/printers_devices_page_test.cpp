@@ -217,12 +217,28 @@ TEST_F(PrintersDevicesPageTest, TheNetworkSearchFindsTheFakePrinterWhileTheFormS
               "Geen USB-apparaten gevonden. Sluit de USB-printer aan en controleer de kabel/hub.");
 }
 
+// The real backup, counting the pushes that have ended, so that the test ends none in flight.
+class CountedBackup final : public PrinterConfigBackupPort {
+public:
+    explicit CountedBackup(CustomerApiClient& client) : _real(client) {}
+    QCoro::Task<void> pushPrinterConfigBackup(QString extendedRoutingJson) override {
+        auto pushing = _real.pushPrinterConfigBackup(extendedRoutingJson);
+        co_await pushing;
+        ++ended;
+    }
+    int ended = 0;
+
+private:
+    CustomerApiPrinterConfigBackup _real;
+};
+
 TEST_F(PrintersDevicesPageTest, EveryStoredSaveSendsThePortalCopy) {
     venquil::testing::FakeCustomerApi api;
     api.respondJson("PUT", "/customer/v1/device/printer-config", 204, "");
     CustomerApiClient client(api.baseUrl(), QStringLiteral("device-1"),
                              QStringLiteral("3f1c2a4e-8b7d-4c1e-9a2b-5d6e7f8a9b0c"));
-    backup = std::make_shared<CustomerApiPrinterConfigBackup>(client);
+    const auto counted = std::make_shared<CountedBackup>(client);
+    backup = counted;
     open();
     form().setLabel(0, QStringLiteral("Kassa"));
     ASSERT_TRUE(idle());
@@ -237,6 +253,7 @@ TEST_F(PrintersDevicesPageTest, EveryStoredSaveSendsThePortalCopy) {
     form().setLabel(0, QStringLiteral("Kassa 2"));
     ASSERT_TRUE(idle());
     EXPECT_EQ(form().saveError(), std::nullopt);
+    EXPECT_TRUE(reg->waitUntil([&] { return counted->ended == 2; }));
 }
 
 TEST_F(PrintersDevicesPageTest, ASettingsManagerWithoutTheDevicesRightCannotChangeTheForm) {

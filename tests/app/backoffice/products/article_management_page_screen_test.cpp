@@ -15,6 +15,7 @@
 #include "core/database/schema/users_tables.h"
 #include "core/repositories/catalogue/allergen_repository.h"
 #include "core/repositories/catalogue/product_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/money/gift_card_repository.h"
 #include "core/repositories/printing/print_category_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
@@ -648,6 +649,14 @@ TEST_F(ArticleManagementPageScreenTest,
     ASSERT_EQ(patches.size(), 1u);
     EXPECT_EQ(patches[0].method, "PATCH");
     EXPECT_EQ(patches[0].body, R"({"printCategoryId":null})");
+    // The accepted patch leaves nothing pending (and no request in flight when the test ends).
+    EXPECT_TRUE(screen.waitFor([&] {
+        const std::optional<QString> pending = reg->db.run([](AppDatabase& d) {
+            return PosLocalKvRepository(d).getString(
+                QString::fromLatin1(PortalSyncService::kPendingGroupPrintCategoryKey));
+        });
+        return !pending || !pending->contains(groupId);
+    }));
     reg->deps->portalSync.reset();
 }
 
