@@ -360,13 +360,14 @@ TEST_F(PaymentMethodsTest, TheDialogStartsFromThePartDefaultsAndShowsFieldsByKin
     dialog->setName(QStringLiteral("Munten"));
     ASSERT_TRUE(dialog->input());
     EXPECT_FALSE(dialog->input()->allowNegative);
-    dialog->setName(QString());
     dialog->setBehavior(QStringLiteral("account"));
     EXPECT_FALSE(dialog->showDrawerFields());
     EXPECT_FALSE(dialog->showChangeDrawer());
     dialog->setDrawerLabel(QStringLiteral("Rekening"));
+    ASSERT_TRUE(dialog->input());
     EXPECT_EQ(dialog->input()->drawerLabel, std::nullopt);
     EXPECT_EQ(dialog->input()->changeDrawerPaymentMethodId, std::nullopt);
+    dialog->setName(QString());
     QSignalSpy snacks(panel.get(), &OptionsPanelModel::snackShown);
     dialog->submit(); // no name: the dialog stays
     ASSERT_EQ(snacks.size(), 1);

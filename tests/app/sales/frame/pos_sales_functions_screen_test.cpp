@@ -118,10 +118,13 @@ Item {
     EXPECT_FALSE(page->drawerOpen());
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("cash-mgmt-page")); }));
 
-    // "Opties" opens its page; the drawer's way back leads to the till.
-    ASSERT_TRUE(screen.click(QStringLiteral("backoffice-rail-full-menu")));
+    // "Opties" opens its page; the drawer's way back leads to the till. The page just opened may still be
+    // settling in a slow build: the rail's button and the drawer's item are tapped until they take it.
+    ASSERT_TRUE(screen.waitFor([&] {
+        return page->drawerOpen() ||
+               (screen.click(QStringLiteral("backoffice-rail-full-menu")) && page->drawerOpen());
+    }));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("menu-item-opties")); }));
-    // The item takes the tap once the opening drawer has made it enabled (later in a slow build).
     ASSERT_TRUE(screen.waitFor([&] { return screen.click(QStringLiteral("menu-item-opties")); }));
     EXPECT_EQ(page->navigationTarget(), VenquilNavigationTarget::opties);
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("options-page")); }));
