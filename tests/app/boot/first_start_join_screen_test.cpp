@@ -169,7 +169,7 @@ TEST_F(FirstStartJoinScreenTest, AFreshRegisterJoinsTheMainRegisterAndReachesIts
     ASSERT_TRUE(screen.waitForProperty(QStringLiteral("netwerk-setup-fout"), "text",
                                        QStringLiteral("Onjuiste koppelcode."), 10000));
     // The error card carries the hint to check the network, as with every error.
-    EXPECT_TRUE(screen.isShown(QStringLiteral("netwerk-setup-fout-hint")));
+    EXPECT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-fout-hint")); }));
     shootWideAndNarrow(QStringLiteral("onboarding-koppelen-onjuist"));
     EXPECT_TRUE(nothingStored());
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-zoeken-annuleren")));
