@@ -5,19 +5,20 @@
 # output, which names every failed test. The suites are listed when CTest runs (like gtest_discover_tests'
 # PRE_TEST mode), so the build does not wait for it.
 
-# venquil_add_test_suites(<target> ENVIRONMENT <var=value>...)
+# venquil_add_test_suites(<target> ENVIRONMENT <var=value>... [SUITE_ENVIRONMENT <Suite>=<var=value>...])
+# SUITE_ENVIRONMENT adds a variable to one suite's entry only.
 function(venquil_add_test_suites target)
-    cmake_parse_arguments(_vts "" "" "ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(_vts "" "" "ENVIRONMENT;SUITE_ENVIRONMENT" ${ARGN})
     set(_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
     file(GENERATE OUTPUT "${_script}" CONTENT
 "include(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VenquilTestSuites.cmake\")
-venquil_register_test_suites(${target} \"$<TARGET_FILE:${target}>\" \"${_vts_ENVIRONMENT}\")
+venquil_register_test_suites(${target} \"$<TARGET_FILE:${target}>\" \"${_vts_ENVIRONMENT}\" \"${_vts_SUITE_ENVIRONMENT}\")
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
 
 # Runs in CTest: lists the binary's tests and adds one entry per suite.
-function(venquil_register_test_suites target binary environment)
+function(venquil_register_test_suites target binary environment suite_environment)
     if(NOT EXISTS "${binary}")
         add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
         return()
@@ -46,7 +47,13 @@ function(venquil_register_test_suites target binary environment)
     endforeach()
     foreach(_suite IN LISTS _suites)
         add_test("${_suite}" "${binary}" "--gtest_filter=${_suite}.*")
-        set_tests_properties("${_suite}" PROPERTIES ENVIRONMENT "${environment}")
+        set(_environment "${environment}")
+        foreach(_entry IN LISTS suite_environment)
+            if(_entry MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL _suite)
+                list(APPEND _environment "${CMAKE_MATCH_2}")
+            endif()
+        endforeach()
+        set_tests_properties("${_suite}" PROPERTIES ENVIRONMENT "${_environment}")
         if(NOT _enabled_${_suite})
             # Only disabled tests (helpers that other tests start as a child process): listed, not run.
             set_tests_properties("${_suite}" PROPERTIES DISABLED TRUE)
