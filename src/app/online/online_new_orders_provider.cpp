@@ -58,6 +58,10 @@ OnlineNewOrdersProvider::~OnlineNewOrdersProvider() {
     stopRun();
 }
 
+bool OnlineNewOrdersProvider::isBusy() const {
+    return _lus && _lus->isBezig();
+}
+
 void OnlineNewOrdersProvider::watch() {
     ++_watchers;
     if (_watchers == 1)

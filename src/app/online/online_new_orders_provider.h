@@ -69,6 +69,8 @@ public:
     Q_INVOKABLE void unwatch();
     int watchers() const { return _watchers; }
     bool isPolling() const { return _run != nullptr; }
+    // A pass is asking for the orders right now.
+    bool isBusy() const;
 
 Q_SIGNALS:
     void countChanged();

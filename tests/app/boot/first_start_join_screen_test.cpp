@@ -9,6 +9,7 @@
 #include "app/boot/venquil_bootstrap.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/lan_e2e_fixture.h"
+#include "app/online/online_new_orders_provider.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
@@ -32,6 +33,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace first_start_join_screen_test {
 
@@ -91,6 +94,16 @@ protected:
                 [&] {
                     const PosShellState& state = session->controller().state();
                     return !state.isLoading() && !state.isBusy();
+                },
+                10000);
+            // A pass for online orders still asking the main register would never end once the register
+            // is gone.
+            screen.waitFor(
+                [&] {
+                    const auto providers =
+                        screen.view().rootObject()->findChildren<OnlineNewOrdersProvider*>();
+                    return std::none_of(providers.begin(), providers.end(),
+                                        [](const OnlineNewOrdersProvider* p) { return p->isBusy(); });
                 },
                 10000);
             if (HubNetworkRuntimeNotifier* lan = bootstrap->holder()->dependencies()->hubNetworkRuntime.get())
