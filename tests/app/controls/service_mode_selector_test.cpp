@@ -98,10 +98,10 @@ TEST_F(ServiceModeSelectorTest, AModeChosenOnAnEmptySaleMovesOntoTheNewOrderAndA
     EXPECT_EQ(harness.find("service-mode-eat_in"), nullptr);
     ASSERT_NE(harness.find("service-mode-take_away"), nullptr);
     ASSERT_NE(harness.find("service-mode-delivery"), nullptr);
-    // "Afhalen" before "Bezorgen", sharing the width.
+    // "Afhalen" before "Bezorgen", sharing the width (once the row has laid them out).
     const QQuickItem* takeAway = harness.find("service-mode-take_away");
     const QQuickItem* delivery = harness.find("service-mode-delivery");
-    EXPECT_LT(takeAway->x(), delivery->x());
+    EXPECT_TRUE(harness.waitFor([&] { return takeAway->x() < delivery->x(); }));
     EXPECT_DOUBLE_EQ(takeAway->width(), delivery->width());
     EXPECT_EQ(harness.property("service-mode-take_away-label", "text").toString(), "Afhalen");
     harness.saveScreenshot(QStringLiteral("service_mode_selector_none"));
