@@ -23,6 +23,8 @@ QCoro::Task<void> CustomerApiPrinterConfigBackup::pushPrinterConfigBackup(QStrin
         vlog(QStringLiteral("[Printers] portal-back-up mislukt: ") + sent.errorMessage());
     else if (!sent.value())
         vlog(QStringLiteral("[Printers] portal-back-up niet aangenomen"));
+    else
+        vlog(QStringLiteral("[Printers] portal-back-up opgeslagen"));
 }
 
 } // namespace venquil

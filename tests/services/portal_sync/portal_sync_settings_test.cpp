@@ -562,6 +562,8 @@ TEST_F(PortalSyncSettingsTest, ThePortalsPrintersReplaceTheDevicesButItsCategory
         [&] { return !requestsTo("PUT", PortalSyncService::kPrinterConfigPath).empty(); }, 3000));
     const auto backup = requestsTo("PUT", PortalSyncService::kPrinterConfigPath)[0];
     EXPECT_EQ(body(backup), (Json{{"extendedRoutingJson", stored->encode().toStdString()}}));
+    // The register has taken the portal's answer (a request still open when the service goes never ends).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logged("[Printers] portal-back-up opgeslagen"); }, 5000));
 
     // The same state again changes nothing; printers set on the device meanwhile stay.
     apply(*sync, Json{{"printerRouting", portal}});
