@@ -670,6 +670,22 @@ TEST(HubNetworkRuntime, LocationCloseoutRunsOncePerCommand) {
     EXPECT_EQ(reports.size(), 4u);
 }
 
+TEST(HubNetworkRuntime, ARuntimeWithoutAZRunnerTakesNoPartInALocationCloseout) {
+    RuntimeHub hub;
+    Satellite sat(hub.url(), hub.pair(QStringLiteral("kassa-2")));
+    std::vector<HubCloseoutZDeviceResult> reports;
+    hub.inStore([&reports](HubStateStore& s) {
+        s.onCloseoutZResult = [&reports](const HubCloseoutZDeviceResult& r) { reports.push_back(r); };
+        return true;
+    });
+    sat.start();
+    ASSERT_TRUE(sat.waitFor(NetworkConnectionState::connected));
+    hub.broadcast(QStringLiteral("location.closeout.z"), Json{{"commandId", "cz-1"}},
+                  QStringLiteral("hub-main"));
+    spin(300);
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST(HubNetworkRuntime, HealthFailuresDegradeThenEmergencyAndRecoverWhenTheHubReturns) {
     RuntimeHub hub;
     // The stream retries only once in this test, so the health checks decide the state.

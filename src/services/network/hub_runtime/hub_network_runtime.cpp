@@ -1044,10 +1044,6 @@ QCoro::Task<HubCloseoutZRunResult> HubNetworkRuntime::runCloseoutZ(QString comma
     const QString commandId = commandIdArgument;
     HubCloseoutZRunResult failed;
     failed.status = HubCloseoutZStatus::failed;
-    if (!_in.closeoutZRunner) {
-        failed.message = QStringLiteral("Afsluiten mislukt: geen Z-afsluiting beschikbaar");
-        co_return failed;
-    }
     auto running = asOutcome([this, commandId] { return _in.closeoutZRunner(commandId); });
     TaskOutcome<HubCloseoutZRunResult> outcome = co_await running;
     if (!outcome) {
@@ -1062,7 +1058,8 @@ QCoro::Task<void> HubNetworkRuntime::handleLocationCloseoutZ(HubEventEnvelope en
     const HubEventEnvelope envelope = envelopeArgument;
     const QPointer<QObject> alive(_context.get());
     const QString commandId = textAt(envelope.payload, "commandId").value_or(QString());
-    if (!_httpClient || commandId.isEmpty())
+    // A runtime without a Z runner takes no part in location closeouts (empty inputs are skipped).
+    if (!_httpClient || commandId.isEmpty() || !_in.closeoutZRunner)
         co_return;
     HubCloseoutZRunResult result;
     if (const auto done = _closeoutResults.find(commandId); done != _closeoutResults.end()) {
