@@ -4,17 +4,15 @@
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/pos_shell_session.h"
+#include "core/diagnostics/pilot_diag.h"
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QTimer>
 
 namespace venquil {
-
-Q_LOGGING_CATEGORY(sideDialogLog, "venquil.sales.sidedialogs")
 
 bool PosShellPageState::_satellietChecklistGesloten = false;
 
@@ -204,7 +202,7 @@ void PosShellPageState::_showPosOperatorRequiredSnack() {
 }
 
 void PosShellPageState::_zijvensterOntbreekt(const QString& naam) {
-    qCWarning(sideDialogLog).noquote() << "zijvenster niet geinstalleerd:" << naam;
+    vlog(QStringLiteral("[zijvenster] niet geinstalleerd: ") + naam);
     _toonMelding(PosPageNotice{QStringLiteral("Dit venster kon niet worden geopend."), 1800,
                                QStringLiteral("default"), 112, QString(), false});
 }
