@@ -618,6 +618,14 @@ TEST(HubNetworkRuntime, RevokedSessionsOfThisAndOtherRegisters) {
     EXPECT_EQ(sat.rec.eventsOfType(QStringLiteral("user.session.revoked")), 2);
 }
 
+// Every closeout result a register reports to the hub lands in `reports`.
+void recordCloseoutReports(RuntimeHub& hub, std::vector<HubCloseoutZDeviceResult>& reports) {
+    hub.inStore([&reports](HubStateStore& s) {
+        s.onCloseoutZResult = [&reports](const HubCloseoutZDeviceResult& r) { reports.push_back(r); };
+        return true;
+    });
+}
+
 TEST(HubNetworkRuntime, LocationCloseoutRunsOncePerCommand) {
     RuntimeHub hub;
     int runs = 0;
@@ -635,10 +643,7 @@ TEST(HubNetworkRuntime, LocationCloseoutRunsOncePerCommand) {
         };
     });
     std::vector<HubCloseoutZDeviceResult> reports;
-    hub.inStore([&reports](HubStateStore& s) {
-        s.onCloseoutZResult = [&reports](const HubCloseoutZDeviceResult& r) { reports.push_back(r); };
-        return true;
-    });
+    recordCloseoutReports(hub, reports);
     sat.start();
     ASSERT_TRUE(sat.waitFor(NetworkConnectionState::connected));
     hub.broadcast(QStringLiteral("location.closeout.z"), Json{{"commandId", "cz-1"}},
@@ -674,10 +679,7 @@ TEST(HubNetworkRuntime, ARuntimeWithoutAZRunnerTakesNoPartInALocationCloseout) {
     RuntimeHub hub;
     Satellite sat(hub.url(), hub.pair(QStringLiteral("kassa-2")));
     std::vector<HubCloseoutZDeviceResult> reports;
-    hub.inStore([&reports](HubStateStore& s) {
-        s.onCloseoutZResult = [&reports](const HubCloseoutZDeviceResult& r) { reports.push_back(r); };
-        return true;
-    });
+    recordCloseoutReports(hub, reports);
     sat.start();
     ASSERT_TRUE(sat.waitFor(NetworkConnectionState::connected));
     hub.broadcast(QStringLiteral("location.closeout.z"), Json{{"commandId", "cz-1"}},
