@@ -16,10 +16,10 @@ elseif(VENQUIL_LLD)
 endif()
 
 function(venquil_configure_target target)
-    # -Wno-subobject-linkage: in a unity batch every source counts as an included file, so GCC would warn
-    # about test fixtures and coroutine frames that use a file-local type.
+    # -Wno-subobject-linkage (GCC only): in a unity batch every source counts as an included file, so GCC
+    # would warn about test fixtures and coroutine frames that use a file-local type.
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
-                                             -Wno-subobject-linkage)
+                                             $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     if(VENQUIL_WARNINGS_AS_ERRORS)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

@@ -20,7 +20,7 @@ public:
     ComApartment& operator=(const ComApartment&) = delete;
 
 private:
-    bool _initialised = false;
+    [[maybe_unused]] bool _initialised = false; // used by the Windows build only
 };
 
 // Gives the window's title bar the user's light or dark app colour mode (when the system says which).

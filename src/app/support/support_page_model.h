@@ -20,7 +20,7 @@
 
 namespace venquil {
 
-class PosShellDependencies;
+struct PosShellDependencies;
 class PosShellSession;
 class SupportModule;
 class VenquilBackofficeContext;

@@ -165,11 +165,12 @@ void applyPulledUsers(const Json& exportBody, const PortalPullRun& run, AppDatab
             const std::optional<LocalUser> stored = table.selectOne(connection, "WHERE \"id\" = ?", id);
             if (!stored || !stored->isActive)
                 continue;
-            const bool replaced = std::any_of(rows.begin(), rows.end(), [&](const PulledRow& row) {
-                return row.textOrNull("tenantId") == stored->tenantId &&
-                       row.textOrNull("locationId") == stored->locationId &&
-                       row.text("roleKey", QString()) == QLatin1String(roleKey);
-            });
+            const bool replaced =
+                std::any_of(rows.begin(), rows.end(), [&, &roleKey = roleKey](const PulledRow& row) {
+                    return row.textOrNull("tenantId") == stored->tenantId &&
+                           row.textOrNull("locationId") == stored->locationId &&
+                           row.text("roleKey", QString()) == QLatin1String(roleKey);
+                });
             if (replaced)
                 table.update(connection, off, "\"id\" = ?", id);
         }

@@ -54,7 +54,8 @@ void PortalSyncService::_registerSectionPushes() {
         {"kiosk_categories", &PortalSyncService::_syncKioskCategories},
     };
     for (const auto& [section, routine] : routines)
-        registerSectionPush(QString::fromLatin1(section), [this, routine] { return (this->*routine)(); });
+        registerSectionPush(QString::fromLatin1(section),
+                            [this, routine = routine] { return (this->*routine)(); });
 }
 
 QCoro::Task<bool> PortalSyncService::_postSection(QString sectionArgument,

@@ -187,7 +187,7 @@ TEST(LanStockBooking, SalesOnThreeRegistersOfACountedProductNeverLoseOrDoubleAUn
         SCOPED_TRACE(orderId.toStdString());
         const CommandResult<QString> sold = sellCoffee(*reg, orderId, 2, number);
         ASSERT_TRUE(sold.isSuccess()) << sold.error().message.toStdString();
-        EXPECT_EQ(reg->db.run([orderId](AppDatabase& d) {
+        EXPECT_EQ(reg->db.run([orderId = orderId](AppDatabase& d) {
             return OrderLineRepository(d).findById(orderId + QStringLiteral("-1"))->stockBookedQty;
         }),
                   2);

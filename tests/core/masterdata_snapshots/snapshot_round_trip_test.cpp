@@ -88,7 +88,7 @@ RoundTripCase rowCase(std::string name, QString entityType, const db::Table<Row>
                     return std::make_pair(found, found ? build(d, *found) : Json());
                 });
                 EXPECT_TRUE(stored);
-                auto received = target.run([&](AppDatabase& d) {
+                auto received = target.run([&, &snapshot = snapshot](AppDatabase& d) {
                     read(d, snapshot);
                     return table.selectOne(d.connection(), keyWhere, key);
                 });

@@ -241,7 +241,8 @@ TEST(MasterdataChangelogTest, HasEventIdMatchesExactText) {
     const std::vector<std::pair<const char*, bool>> cases{
         {"hub-evt-1", true}, {"HUB-EVT-1", false}, {"hub-evt-", false}, {"row-2", false}, {"", false}};
     for (const auto& [eventId, expected] : cases)
-        EXPECT_EQ(withRepo(db, [&](auto& r) { return r.hasEventId(eventId); }), expected) << eventId;
+        EXPECT_EQ(withRepo(db, [&eventId = eventId](auto& r) { return r.hasEventId(eventId); }), expected)
+            << eventId;
 }
 
 TEST(MasterdataChangelogTest, AppendIfNewerWritesOnlyHigherVersions) {

@@ -85,7 +85,7 @@ TEST_F(KioskScreenStore, SetImageTrimsAndClearsABlankAddress) {
         {std::nullopt, std::nullopt},
     };
     for (const auto& [given, stored] : cases) {
-        kiosk([id, given](KioskScreenRepository& r) {
+        kiosk([id, given = given](KioskScreenRepository& r) {
             r.setImage(id, given);
             return 0;
         });

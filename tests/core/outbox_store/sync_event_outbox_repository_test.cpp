@@ -175,7 +175,7 @@ TEST(OutboxStoreSyncEventTest, KeyLookupsSeeEveryStatus) {
         {QStringLiteral("key-x"), false},
     };
     for (const auto& [key, exists] : cases)
-        EXPECT_EQ(withRepo(db, [&](auto& r) { return r.existsForIdempotencyKey(key); }), exists)
+        EXPECT_EQ(withRepo(db, [&key = key](auto& r) { return r.existsForIdempotencyKey(key); }), exists)
             << key.toStdString();
 
     EXPECT_EQ(

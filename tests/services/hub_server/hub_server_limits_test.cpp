@@ -137,20 +137,20 @@ TEST(HubServerLimits, AConnectionMustFinishItsHeadInTimeHoweverSlowlyItKeepsSend
 TEST(HubServerLimits, SixtyBodiesOfFourMegabytesToAnOpenRouteAreRefusedUnread) {
     HubTestServer hub;
     const QByteArray chunk(64 * 1024, ' ');
-    const qint64 length = 4 * 1024 * 1024 - 1024;
+    constexpr qint64 length = 4 * 1024 * 1024 - 1024;
     const qint64 before = residentBytes();
     std::vector<std::unique_ptr<Peer>> senders;
     std::vector<qint64> written(60, 0);
     for (int i = 0; i < 60; ++i) {
         senders.push_back(std::make_unique<Peer>(hub.port(), loopback(40 + i / 8)));
         QTcpSocket& socket = senders.back()->socket;
-        QObject::connect(&socket, &QTcpSocket::connected, [&socket, length] {
+        QObject::connect(&socket, &QTcpSocket::connected, [&socket] {
             socket.write("POST /hub/v1/pairing/validate HTTP/1.1\r\nhost: 127.0.0.1\r\n"
                          "content-type: application/json\r\ncontent-length: " +
                          QByteArray::number(length) + "\r\n\r\n{\"code\":\"");
         });
         // The body goes out as fast as the hub takes it, one piece at a time.
-        QObject::connect(&socket, &QTcpSocket::bytesWritten, [&socket, &chunk, &written, i, length] {
+        QObject::connect(&socket, &QTcpSocket::bytesWritten, [&socket, &chunk, &written, i] {
             if (socket.bytesToWrite() == 0 && written[i] < length) {
                 written[i] += chunk.size();
                 socket.write(chunk);

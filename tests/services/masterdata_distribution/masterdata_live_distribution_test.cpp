@@ -90,8 +90,8 @@ TEST(MasterdataLiveDistribution, ArticleEditOnTheMainRegisterReachesTheSatellite
                                                         {2, QStringLiteral("Bitterballen (8)")}};
     for (const auto& [version, name] : edits) {
         ASSERT_TRUE(runToEnd(mainRegister.recordHubChange(productEdit(version, name))).ok());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return received.size() == static_cast<std::size_t>(version); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&, version = version] { return received.size() == static_cast<std::size_t>(version); }, 5000));
         const HubEventEnvelope& event = received.back();
         EXPECT_EQ(event.eventType, "masterdata.product.updated");
         const auto applied = runToEnd(satellite.distribution->applyIncomingEvent(event));

@@ -22,7 +22,7 @@ namespace venquil {
 
 class PosShellPageState;
 class VenquilNetworkProviders;
-struct MasterdataParitySnapshot;
+class MasterdataParitySnapshot;
 struct PosPrintJournalView;
 struct PosPrintTargetView;
 enum class NetworkUiStatus;

@@ -179,9 +179,10 @@ private:
         ProductPriceRepository prices(_database);
         const auto active = prices.listActive(_product.id, kPriceReadLimit);
         for (const auto& [key, cents] : levels) {
-            const auto found = std::find_if(active.begin(), active.end(), [&key](const ProductPriceEntry& p) {
-                return p.priceListId && *p.priceListId == key;
-            });
+            const auto found =
+                std::find_if(active.begin(), active.end(), [&key = key](const ProductPriceEntry& p) {
+                    return p.priceListId && *p.priceListId == key;
+                });
             if (!cents) {
                 if (found != active.end())
                     softDeletePrice(*found);

@@ -143,7 +143,8 @@ TEST_F(PosCheckoutPartsScreenTest, ElectronicPaymentViewPerPhase) {
     for (const auto& [phase, buttons] : phases) {
         SCOPED_TRACE(phase.toStdString());
         overlay->setProperty("phase", phase);
-        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown("electronic-payment-phase-" + phase); }));
+        ASSERT_TRUE(screen.waitFor(
+            [&, &phase = phase] { return screen.isShown("electronic-payment-phase-" + phase); }));
         for (const QString& button : all) {
             EXPECT_EQ(screen.isShown("electronic-payment-" + button), buttons.contains(button))
                 << button.toStdString();

@@ -276,7 +276,7 @@ TEST(PaymentAttemptCommandsTest, StatusChangesFollowTheStateMachine) {
         for (const auto& s : steps) {
             SCOPED_TRACE((from + QStringLiteral(" -> ") + s.target).toStdString());
             TempAppDatabase temp;
-            temp.run([&](AppDatabase& d) {
+            temp.run([&, &from = from, &targets = targets](AppDatabase& d) {
                 const auto before = storedAttempt(kAttempt, from, 1500, QStringLiteral("ref-old"));
                 seedAttempt(d, before);
                 const QString fingerprint = paymentFingerprint(d);
