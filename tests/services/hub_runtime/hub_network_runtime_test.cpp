@@ -626,6 +626,11 @@ void recordCloseoutReports(RuntimeHub& hub, std::vector<HubCloseoutZDeviceResult
     });
 }
 
+// The main register asks every register of the location for a Z closeout.
+void broadcastCloseout(RuntimeHub& hub, const Json& command) {
+    hub.broadcast(QStringLiteral("location.closeout.z"), command, QStringLiteral("hub-main"));
+}
+
 TEST(HubNetworkRuntime, LocationCloseoutRunsOncePerCommand) {
     RuntimeHub hub;
     int runs = 0;
@@ -646,14 +651,11 @@ TEST(HubNetworkRuntime, LocationCloseoutRunsOncePerCommand) {
     recordCloseoutReports(hub, reports);
     sat.start();
     ASSERT_TRUE(sat.waitFor(NetworkConnectionState::connected));
-    hub.broadcast(QStringLiteral("location.closeout.z"), Json{{"commandId", "cz-1"}},
-                  QStringLiteral("hub-main"));
-    hub.broadcast(QStringLiteral("location.closeout.z"), Json{{"commandId", "cz-1"}},
-                  QStringLiteral("hub-main"));
+    broadcastCloseout(hub, Json{{"commandId", "cz-1"}});
+    broadcastCloseout(hub, Json{{"commandId", "cz-1"}});
     ASSERT_TRUE(waitUntil([&] { return reports.size() == 2; }));
     // Once more after it ended: the stored result is reported again.
-    hub.broadcast(QStringLiteral("location.closeout.z"), Json{{"commandId", "cz-1"}},
-                  QStringLiteral("hub-main"));
+    broadcastCloseout(hub, Json{{"commandId", "cz-1"}});
     ASSERT_TRUE(waitUntil([&] { return reports.size() == 3; }));
     EXPECT_EQ(runs, 1);
     for (const HubCloseoutZDeviceResult& r : reports) {
@@ -663,13 +665,12 @@ TEST(HubNetworkRuntime, LocationCloseoutRunsOncePerCommand) {
         EXPECT_EQ(r.reportId, QStringLiteral("z-41"));
     }
     // A failing closeout is reported as failed with its error.
-    hub.broadcast(QStringLiteral("location.closeout.z"), Json{{"commandId", "cz-bad"}},
-                  QStringLiteral("hub-main"));
+    broadcastCloseout(hub, Json{{"commandId", "cz-bad"}});
     ASSERT_TRUE(waitUntil([&] { return reports.size() == 4; }));
     EXPECT_EQ(reports[3].status, HubCloseoutZStatus::failed);
     EXPECT_EQ(reports[3].message, QStringLiteral("Afsluiten mislukt: kas niet geteld"));
     // No command id: nothing runs.
-    hub.broadcast(QStringLiteral("location.closeout.z"), Json::object(), QStringLiteral("hub-main"));
+    broadcastCloseout(hub, Json::object());
     spin(200);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(reports.size(), 4u);
@@ -682,8 +683,7 @@ TEST(HubNetworkRuntime, ARuntimeWithoutAZRunnerTakesNoPartInALocationCloseout) {
     recordCloseoutReports(hub, reports);
     sat.start();
     ASSERT_TRUE(sat.waitFor(NetworkConnectionState::connected));
-    hub.broadcast(QStringLiteral("location.closeout.z"), Json{{"commandId", "cz-1"}},
-                  QStringLiteral("hub-main"));
+    broadcastCloseout(hub, Json{{"commandId", "cz-1"}});
     spin(300);
     EXPECT_TRUE(reports.empty());
 }
