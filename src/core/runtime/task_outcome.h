@@ -17,6 +17,7 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QException>
 #include <QFuture>
 #include <QString>
 
@@ -111,6 +112,18 @@ template <typename X> bool holdsException(const std::exception_ptr& error) {
     }
 }
 
+// Runs `produce`; an exception that QtConcurrent wrapped on its worker thread (QUnhandledException,
+// whose what() says only "std::exception") is thrown again as the original, with its own type and text.
+template <typename Produce> decltype(auto) unwrappingWorkerFailures(Produce&& produce) {
+    try {
+        return produce();
+    } catch (const QUnhandledException& wrapped) {
+        if (const std::exception_ptr original = wrapped.exception())
+            std::rethrow_exception(original);
+        throw;
+    }
+}
+
 // Runs `produce` and catches `E` (every exception for AnyException); other exceptions pass on.
 template <typename E, typename T, typename Produce> TaskOutcome<T> catching(Produce&& produce) {
     if constexpr (std::is_same_v<E, AnyException>) {
@@ -176,8 +189,10 @@ public:
         TaskOutcome<T> await_resume() {
             if (_settled->_failedStart)
                 return TaskOutcome<T>::failure(_settled->_failedStart);
-            return task_outcome_detail::catching<E, T>(
-                [this]() -> decltype(auto) { return _awaiter.await_resume(); });
+            return task_outcome_detail::catching<E, T>([this]() -> decltype(auto) {
+                return task_outcome_detail::unwrappingWorkerFailures(
+                    [this]() -> decltype(auto) { return _awaiter.await_resume(); });
+            });
         }
 
     private:

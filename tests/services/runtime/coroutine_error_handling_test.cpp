@@ -4,6 +4,7 @@
 #include "support/task_run.h"
 #include "support/temp_database.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -176,6 +177,43 @@ TEST(CoroutineErrorHandlingTest, AsOutcomeCatchesOnlyItsExceptionTypeAndPassesOt
             EXPECT_EQ(awaited.value, c.ending == Ending::value ? std::optional<int>(7) : std::nullopt);
         }
     }
+}
+
+// Work on a QtConcurrent thread that refuses with a runtime error, awaited directly in a task.
+QCoro::Task<int> refusedOnAWorker() {
+    QFuture<int> working =
+        QtConcurrent::run([]() -> int { throw std::runtime_error("Onbekend exporttype: x"); });
+    const int value = co_await working;
+    co_return value;
+}
+
+TEST(CoroutineErrorHandlingTest, AFailureOnAWorkerThreadKeepsItsOwnTypeAndText) {
+    // Awaited as a future: QtConcurrent hands it back wrapped, the outcome holds the original.
+    const TaskOutcome<int> future = runToEnd([]() -> QCoro::Task<int> {
+        auto working = asOutcome<std::runtime_error>(
+            QtConcurrent::run([]() -> int { throw std::runtime_error("Onbekend exporttype: x"); }));
+        const TaskOutcome<int> outcome = co_await working;
+        if (!outcome)
+            outcome.rethrow();
+        co_return 0;
+    }());
+    ASSERT_FALSE(future);
+    EXPECT_TRUE(future.holds<std::runtime_error>());
+    EXPECT_FALSE(future.holds<QUnhandledException>());
+    EXPECT_EQ(future.errorMessage(), QStringLiteral("Onbekend exporttype: x"));
+
+    // Through a task that awaited the future itself, and with the catch type of another exception: it
+    // passes on as the original.
+    Awaited awaited;
+    const TaskOutcome<void> run = runToEnd([&awaited]() -> QCoro::Task<void> {
+        auto nested = asOutcome<sql::SqlError>(refusedOnAWorker());
+        const TaskOutcome<int> outcome = co_await nested;
+        awaited.caught = !outcome;
+    }());
+    EXPECT_FALSE(awaited.caught);
+    ASSERT_FALSE(run);
+    EXPECT_THROW(run.rethrow(), std::runtime_error);
+    EXPECT_EQ(run.errorMessage(), QStringLiteral("Onbekend exporttype: x"));
 }
 
 TEST(CoroutineErrorHandlingTest, SynchronousCodeThrowsIntoAnOutcomeOutsideTheCoroutine) {

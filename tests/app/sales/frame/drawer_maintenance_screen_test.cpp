@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QProcess>
 #include <QQuickItem>
@@ -482,6 +483,73 @@ TEST_F(DrawerMaintenanceScreenTest, RestoreRefusesANewerSchemaAndCompleteResetKe
     ASSERT_TRUE(answer(QStringLiteral("drawer-complete-reset-failed-dialog"), false));
     EXPECT_EQ(restarts, 0);
     EXPECT_EQ(count("sales"), 1);
+}
+
+TEST_F(DrawerMaintenanceScreenTest, ARefusedBackupShowsTheReasonOfItsCheck) {
+    QmlScreenHarness screen(kTall);
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    unlock(screen);
+    enum class Shape { manifestTwoFoldersDeep, asIs, sidecarOfAnotherFile };
+    struct Case {
+        const char* name;
+        Shape shape;
+        QString exportType;
+        bool otherLocation;
+        QString reason;
+    };
+    const QString known = QString::fromLatin1(ExportCheckpointManifest::kExportType);
+    const Case cases[] = {
+        {"manifest two folders deep", Shape::manifestTwoFoldersDeep, known, false,
+         QStringLiteral("manifest.json niet gevonden in het ZIP-bestand")},
+        {"unknown export type", Shape::asIs, QStringLiteral("x"), false,
+         QStringLiteral("Onbekend exporttype: x")},
+        {"another location", Shape::asIs, known, true,
+         QStringLiteral("Deze backup hoort bij een andere organisatie of vestiging.")},
+        {"no database folder", Shape::asIs, known, false,
+         QStringLiteral("venquil.sqlite niet gevonden in de backup (database/ map ontbreekt).")},
+        {"sidecar with another SHA-256", Shape::sidecarOfAnotherFile, known, false,
+         QStringLiteral("het bestand komt niet overeen met zijn manifest (grootte of SHA-256).")},
+    };
+    auto& dialogs = page->pageDialogs();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("top"));
+        const QString manifestFolder =
+            c.shape == Shape::manifestTwoFoldersDeep ? folder + QStringLiteral("/a/b") : folder;
+        QDir().mkpath(manifestFolder);
+        ExportCheckpointManifest m;
+        m.exportType = c.exportType;
+        m.exportedAtUtc = QDateTime::currentDateTimeUtc();
+        m.databaseSchemaVersion = AppDatabase::kSchemaVersion;
+        m.databaseFileName = QStringLiteral("venquil.sqlite");
+        m.tenantId = reg->deps->tenantId;
+        m.locationId = c.otherLocation ? QStringLiteral("elders") : reg->deps->locationId;
+        {
+            QFile file(QDir(manifestFolder).filePath(QStringLiteral("manifest.json")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::fromStdString(m.toJson().dump()));
+        }
+        const QString zip = dir.filePath(QStringLiteral("backup.zip"));
+        packFolderAndHash(folder, zip);
+        if (c.shape == Shape::sidecarOfAnotherFile) {
+            ExportCheckpointManifest sidecar = m;
+            sidecar.zipBytes = QFileInfo(zip).size();
+            sidecar.zipSha256 = QStringLiteral("00").repeated(32);
+            QFile file(zip + QStringLiteral(".manifest.json"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::fromStdString(sidecar.toJson().dump()));
+        }
+        intents().setFilePicker(std::make_shared<FixedPicker>(zip));
+        intents().run(QStringLiteral("backup-terugzetten"));
+        ASSERT_TRUE(reg->waitUntil([&] {
+            return dialogs.questionOpen() &&
+                   dialogs.questionKey() == QLatin1String("drawer-restore-invalid-dialog");
+        })) << (dialogs.questionOpen() ? dialogs.questionKey().toStdString() : "no question");
+        EXPECT_EQ(dialogs.questionText(),
+                  QStringLiteral("Dit is geen geldig Venquil-backupbestand.\n\nFout: ") + c.reason);
+        dialogs.answerQuestion(false);
+    }
 }
 
 TEST_F(DrawerMaintenanceScreenTest, ARestoreInAChildProcessBringsTheCheckpointBack) {
