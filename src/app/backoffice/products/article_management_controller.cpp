@@ -269,16 +269,20 @@ ArticleManagementController::busy(Call callArgument, After afterArgument, QStrin
 #define VENQUIL_RELOAD [this] { return load(true); }
 #define VENQUIL_QUIET_RELOAD [this] { return load(false); }
 
-QCoro::Task<std::optional<QString>> ArticleManagementController::saveProduct(ProductEditInput inputArgument) {
+QCoro::Task<std::optional<QString>> ArticleManagementController::saveProduct(ProductEditInput inputArgument,
+                                                                             QString* refusal) {
     const ProductEditInput input = inputArgument;
+    const QString fallback = QStringLiteral("Opslaan van artikel mislukt.");
     std::optional<QString> saved;
     auto running = busy(
         [this, input, &saved]() -> QCoro::Task<void> {
             auto saving = _service.saveProduct(input);
             saved = co_await saving;
         },
-        VENQUIL_RELOAD, QStringLiteral("Opslaan van artikel mislukt."), false);
+        VENQUIL_RELOAD, fallback, false);
     const BusyOutcome outcome = co_await running;
+    if (outcome.failure && refusal)
+        *refusal = failureText(outcome.failure, fallback);
     co_return outcome.failure ? std::nullopt : saved;
 }
 

@@ -52,7 +52,10 @@ public:
     QCoro::Task<void> refreshKioskCategories();
 
     // Busy operations.
-    QCoro::Task<std::optional<QString>> saveProduct(ProductEditInput input);
+    // `refusal`, when given, receives the save's own refusal (an ArticleEditError's message, such as a
+    // pending link's "Related prompt group is inactive."), else the page's text; the page's error line
+    // keeps "Opslaan van artikel mislukt.".
+    QCoro::Task<std::optional<QString>> saveProduct(ProductEditInput input, QString* refusal = nullptr);
     QCoro::Task<void> softDeleteProduct(QString productId);
     QCoro::Task<void> saveGroup(GroupEditInput input);
     QCoro::Task<void> softDeleteGroup(QString groupId);

@@ -309,8 +309,10 @@ TEST_F(ArticleManagementPageScreenTest, APendingLinkThatFailsStoresNothingAndKee
     ASSERT_TRUE(screen.click(QStringLiteral("admin-product-save-button")));
     ASSERT_TRUE(screen.waitFor([&] { return !state().isSaving && state().errorMessage.has_value(); }, 10000));
     EXPECT_TRUE(dialogOpen(screen, QStringLiteral("admin-product-dialog")));
-    EXPECT_FALSE(
-        screen.property(QStringLiteral("admin-product-prompt-link-error"), "text").toString().isEmpty());
+    // The section shows the command's own refusal; the page's line keeps the save's text.
+    EXPECT_EQ(screen.property(QStringLiteral("admin-product-prompt-link-error"), "text").toString(),
+              QStringLiteral("Related prompt group is inactive."));
+    EXPECT_EQ(state().errorMessage, QStringLiteral("Opslaan van artikel mislukt."));
     EXPECT_TRUE(screen.isShown(QStringLiteral("admin-product-prompt-line-") + groupId));
     const auto stored = reg->db.run([](AppDatabase& d) {
         return schema::productsTable().select(d.connection(), "WHERE \"name\" = ?",

@@ -757,15 +757,15 @@ QCoro::Task<void> ArticleProductDialogModel::saveNow() {
     _saving = true;
     Q_EMIT changed();
     ArticleManagementController* amc = _env.controller;
-    auto saving = amc->saveProduct(*input);
+    QString refusal;
+    auto saving = amc->saveProduct(*input, &refusal);
     const std::optional<QString> saved = co_await saving;
     if (!self)
         co_return;
     _saving = false;
     if (!saved) {
-        // Nothing was stored; a pending link that failed takes the page's text into its section.
-        const QString text =
-            amc->state().errorMessage.value_or(QStringLiteral("Opslaan van artikel mislukt."));
+        // Nothing was stored; a pending link that failed shows the save's own refusal in its section.
+        const QString text = refusal.isEmpty() ? QStringLiteral("Opslaan van artikel mislukt.") : refusal;
         if (!_row && !_pendingGroups.empty())
             _popupError = text;
         else if (!_row && !_pendingModifiers.empty())
