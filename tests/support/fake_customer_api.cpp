@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace venquil::testing {
 
@@ -99,6 +100,10 @@ void FakeCustomerApi::processBuffer(QTcpSocket* socket) {
         const QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                                 httpReasonPhrase(response.status) +
                                 "\r\nContent-Type: " + response.contentType + extra + length + "\r\n\r\n";
+        if (response.held) {
+            _held.emplace_back(socket, head + response.body);
+            continue;
+        }
         if (response.stallAfterBytes >= 0) {
             socket->write(head + response.body.left(response.stallAfterBytes));
             continue;
@@ -115,6 +120,17 @@ void FakeCustomerApi::processBuffer(QTcpSocket* socket) {
         }
         socket->write(head + response.body);
     }
+}
+
+int FakeCustomerApi::releaseHeld() {
+    const auto held = std::exchange(_held, {});
+    int sent = 0;
+    for (const auto& [socket, bytes] : held)
+        if (socket) {
+            socket->write(bytes);
+            ++sent;
+        }
+    return sent;
 }
 
 void FakeCustomerApi::drip(QTcpSocket* socket, QByteArray body, int intervalMs) {

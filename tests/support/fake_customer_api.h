@@ -9,8 +9,10 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <functional>
 #include <optional>
@@ -36,6 +38,7 @@ struct CannedResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     bool hang = false; // accept the request but never answer (time-outs)
+    bool held = false; // answer only when releaseHeld() is called (an answer that arrives late)
     // When above zero: send the headers at once, then the body one byte every `dripIntervalMs` (a peer
     // that keeps a connection busy without ever going idle).
     int dripIntervalMs = 0;
@@ -84,6 +87,9 @@ public:
 
     // Closes every open connection, a hanging one included: its client sees the peer go away.
     void closeConnections();
+    // Sends the held answers, in the order their requests came; gives how many were sent.
+    int releaseHeld();
+    int heldCount() const { return int(_held.size()); }
 
 Q_SIGNALS:
     void requestReceived(const venquil::testing::RecordedRequest& request);
@@ -102,6 +108,7 @@ private:
     std::vector<RecordedRequest> _requests;
     QMap<QTcpSocket*, QByteArray> _buffers;
     QMap<QTcpSocket*, HttpRequestParser> _parsers;
+    std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> _held;
 };
 
 } // namespace venquil::testing

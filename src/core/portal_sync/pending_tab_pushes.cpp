@@ -40,9 +40,24 @@ void write(AppDatabase& database, const char* key, const std::vector<PendingTabP
         Json item = Json::object();
         item["id"] = push.id;
         item["kind"] = kindText(push.kind);
+        item["change"] = push.change;
         json.push_back(item);
     }
     PosLocalKvRepository(database).setString(QString::fromLatin1(key), jsonText(json));
+}
+
+// The tab's last change number, kept beside its list so that numbers keep rising when the list empties.
+QString changeKey(const char* key) {
+    return QString::fromLatin1(key) + QStringLiteral(".last_change");
+}
+
+qint64 nextChange(AppDatabase& database, const char* key, const std::vector<PendingTabPush>& list) {
+    PosLocalKvRepository kv(database);
+    qint64 last = kv.getString(changeKey(key)).value_or(QString()).toLongLong();
+    for (const PendingTabPush& push : list)
+        last = std::max(last, push.change);
+    kv.setString(changeKey(key), QString::number(last + 1));
+    return last + 1;
 }
 
 } // namespace pending_tab_pushes_detail
@@ -64,32 +79,53 @@ std::vector<PendingTabPush> readPendingTabPushes(AppDatabase& database, const ch
         const QString id = item["id"].get<QString>();
         if (!kind || id.isEmpty())
             continue;
-        list.push_back(PendingTabPush{id, *kind});
+        const Json* change = peerJsonField(item, "change");
+        list.push_back(PendingTabPush{id, *kind, change ? peerJsonInt64(*change).value_or(0) : 0});
     }
     return list;
 }
 
-void addPendingTabPush(AppDatabase& database, const char* key, const PendingTabPush& push) {
+PendingTabPush addPendingTabPush(AppDatabase& database, const char* key, const PendingTabPush& push) {
+    PendingTabPush stored;
     database.connection().transaction([&] {
         std::vector<PendingTabPush> list = readPendingTabPushes(database, key);
-        const auto found =
+        const qint64 change = pending_tab_pushes_detail::nextChange(database, key, list);
+        auto found =
             std::find_if(list.begin(), list.end(), [&](const PendingTabPush& p) { return p.id == push.id; });
         if (found == list.end()) {
-            list.push_back(push);
+            list.push_back(PendingTabPush{push.id, push.kind, change});
+            found = std::prev(list.end());
         } else if (push.kind == PendingTabPush::Kind::deleted ||
                    found->kind != PendingTabPush::Kind::created) {
             found->kind = push.kind;
         }
+        found->change = change;
+        stored = *found;
         pending_tab_pushes_detail::write(database, key, list);
     });
+    return stored;
 }
 
-void removePendingTabPush(AppDatabase& database, const char* key, const QString& id) {
+bool settlePendingTabPush(AppDatabase& database, const char* key, const PendingTabPush& sent) {
+    bool removed = false;
     database.connection().transaction([&] {
         std::vector<PendingTabPush> list = readPendingTabPushes(database, key);
-        if (std::erase_if(list, [&](const PendingTabPush& p) { return p.id == id; }) > 0)
-            pending_tab_pushes_detail::write(database, key, list);
+        const auto found =
+            std::find_if(list.begin(), list.end(), [&](const PendingTabPush& p) { return p.id == sent.id; });
+        if (found == list.end())
+            return;
+        if (found->change == sent.change) {
+            list.erase(found);
+            removed = true;
+        } else if (sent.kind == PendingTabPush::Kind::created &&
+                   found->kind == PendingTabPush::Kind::created) {
+            found->kind = PendingTabPush::Kind::updated;
+        } else {
+            return;
+        }
+        pending_tab_pushes_detail::write(database, key, list);
     });
+    return removed;
 }
 
 bool isPendingTabPush(const std::vector<PendingTabPush>& pending, const QString& id) {

@@ -111,6 +111,9 @@ PortalSyncService::ApplyRoutine PortalSyncService::applyRoutineOf(const QString&
 
 QCoro::Task<void> PortalSyncService::addPendingSectionPush(QString sectionArgument) {
     const QString section = sectionArgument;
+    // Counted at once, before any await: a section push already running then leaves this mark in place
+    // (a tab's refused push marks its section while the section's own push may be on its way).
+    ++_pendingChangeSerials[section];
     auto writing = _database.run([section](AppDatabase& database) {
         database.connection().transaction([&] {
             QStringList sections = portal_sync_pull_detail::readPendingSet(database);

@@ -260,7 +260,6 @@ void PortalSyncService::pushSectionForEntity(const QString& entityType) {
         return;
     // The change waits in the pending set until the portal accepts the section, also across a restart.
     if (_masterdataPushEnabled) {
-        ++_pendingChangeSerials[*section];
         [[maybe_unused]] QFuture<void> recording = futureFromTask(addPendingSectionPush(*section));
     }
     QTimer*& timer = _pushDebounceTimers[*section];
@@ -292,7 +291,6 @@ QCoro::Task<bool> PortalSyncService::pushSectionForEntityNu(QString entityTypeAr
     if (QTimer* pending = _pushDebounceTimers.value(*section))
         pending->stop();
     // Listed first, so that a refused push is tried again by the next cycle.
-    ++_pendingChangeSerials[*section];
     [[maybe_unused]] QFuture<void> recording = futureFromTask(addPendingSectionPush(*section));
     QFuture<bool> running = futureFromTask(_runSectionPush(*section));
     if (!running.isFinished()) {

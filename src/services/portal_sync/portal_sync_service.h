@@ -370,7 +370,8 @@ private:
     QCoro::Task<bool> _syncReceiptConfig();
     QCoro::Task<bool> _syncPaymentMethods();
     QCoro::Task<bool> _syncKioskCategories();
-    // Local changes per section that were added to the pending set, counted.
+    // Marks per section added to the pending set (every addPendingSectionPush), counted: a section push
+    // removes the mark only when none was added while it ran.
     std::map<QString, quint64> _pendingChangeSerials;
     // The time of the 5-minute LAN address cache.
     const Clock* _clock = &SystemClock::instance();

@@ -314,4 +314,26 @@ TEST_F(PortalSyncPushTest, AChangeDuringAnAcceptedPushStaysPending) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pending(*sync, "users"); }, 2000));
 }
 
+TEST_F(PortalSyncPushTest, AMarkAddedWhileItsSectionPushRunsStaysPending) {
+    auto sync = service();
+    QCoro::waitFor(sync->addPendingSectionPush("tables"));
+    // While the section push is on its way, a push of the tables tab is refused and marks the section
+    // again: the accepted section push may lack that change.
+    std::vector<QCoro::Task<void>> marks;
+    int answered = 0;
+    portal.api().respondWith("POST", QString::fromLatin1(PortalSyncService::kImportPath) + "tables",
+                             [&](const RecordedRequest&) {
+                                 if (answered++ == 0)
+                                     marks.push_back(sync->addPendingSectionPush("tables"));
+                                 return CannedResponse{200, "{}"};
+                             });
+    QCoro::waitFor(sync->runCycle());
+    ASSERT_EQ(answered, 1);
+    EXPECT_TRUE(pending(*sync, "tables"));
+    // The next cycle sends it again, and with nothing marked meanwhile the mark goes.
+    QCoro::waitFor(sync->runCycle());
+    EXPECT_EQ(answered, 2);
+    EXPECT_FALSE(pending(*sync, "tables"));
+}
+
 } // namespace portal_sync_push_test

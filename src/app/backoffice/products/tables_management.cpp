@@ -231,8 +231,9 @@ void TablesManagement::recordHubChange(const TableFoundationEntry& table) {
                  });
 }
 
-QCoro::Task<bool> TablesManagement::sendTracked(PendingTabPush pendingArgument, PortalSend sendArgument) {
-    const PendingTabPush pending = pendingArgument;
+QCoro::Task<bool> TablesManagement::sendTracked(std::vector<PendingTabPush> answersArgument,
+                                                PortalSend sendArgument) {
+    const std::vector<PendingTabPush> answers = answersArgument;
     const PortalSend send = sendArgument;
     AppDatabase* database = _parts.database;
     const auto refused = std::make_shared<bool>(false);
@@ -248,41 +249,32 @@ QCoro::Task<bool> TablesManagement::sendTracked(PendingTabPush pendingArgument, 
     const TaskOutcome<void> sent = co_await sending;
     if (!sent || *refused)
         co_return false;
-    auto removing = asOutcome<std::exception>(database->run(
-        [pending](AppDatabase& d) { removePendingTabPush(d, kPendingTablePushesKey, pending.id); }));
+    auto removing = asOutcome<std::exception>(database->run([answers](AppDatabase& d) {
+        for (const PendingTabPush& sent : answers)
+            settlePendingTabPush(d, kPendingTablePushesKey, sent);
+    }));
     const TaskOutcome<void> removed = co_await removing;
     if (!removed)
         vlog(QStringLiteral("backoffice.tables.pending_not_cleared: %1").arg(removed.errorMessage()));
     co_return true;
 }
 
-void TablesManagement::startPush(PendingTabPush pending, PortalSend send, std::vector<QString> settles) {
+void TablesManagement::startPush(std::vector<PendingTabPush> answers, PortalSend send) {
     if (!hasPortal())
         return;
     ++_pushesRunning;
-    runUnawaited(
-        pushAndCount(std::move(pending), std::move(send), std::move(settles)),
-        [](const QString& error) { vlog(QStringLiteral("backoffice.tables.push_failed: %1").arg(error)); });
+    runUnawaited(pushAndCount(std::move(answers), std::move(send)), [](const QString& error) {
+        vlog(QStringLiteral("backoffice.tables.push_failed: %1").arg(error));
+    });
 }
 
-QCoro::Task<void> TablesManagement::pushAndCount(PendingTabPush pendingArgument, PortalSend sendArgument,
-                                                 std::vector<QString> settlesArgument) {
-    const PendingTabPush pending = pendingArgument;
+QCoro::Task<void> TablesManagement::pushAndCount(std::vector<PendingTabPush> answersArgument,
+                                                 PortalSend sendArgument) {
+    const std::vector<PendingTabPush> answers = answersArgument;
     const PortalSend send = sendArgument;
-    const std::vector<QString> settles = settlesArgument;
     const QPointer<TablesManagement> self(this);
-    AppDatabase* database = _parts.database;
-    auto sending = sendTracked(pending, send);
-    const bool accepted = co_await sending;
-    if (accepted && !settles.empty()) {
-        auto clearing = asOutcome<std::exception>(database->run([settles](AppDatabase& d) {
-            for (const QString& id : settles)
-                removePendingTabPush(d, kPendingTablePushesKey, id);
-        }));
-        const TaskOutcome<void> cleared = co_await clearing;
-        if (!cleared)
-            vlog(QStringLiteral("backoffice.tables.pending_not_cleared: %1").arg(cleared.errorMessage()));
-    }
+    auto sending = sendTracked(answers, send);
+    co_await sending;
     if (self && --_pushesRunning == 0)
         Q_EMIT pushesSettled();
 }
@@ -315,7 +307,7 @@ QCoro::Task<void> TablesManagement::resendPending() {
         } else if (!item.row) {
             // The row is gone from this register: nothing left to tell.
             auto removing = _parts.database->run(
-                [id = push.id](AppDatabase& d) { removePendingTabPush(d, kPendingTablePushesKey, id); });
+                [push](AppDatabase& d) { settlePendingTabPush(d, kPendingTablePushesKey, push); });
             co_await removing;
             continue;
         } else if (push.kind == PendingTabPush::Kind::deleted || item.row->deletedAt) {
@@ -325,7 +317,7 @@ QCoro::Task<void> TablesManagement::resendPending() {
         } else {
             send = [row = *item.row](TablePortalSyncService& portal) { return portal.pushUpdate(row); };
         }
-        auto sending = sendTracked(push, send);
+        auto sending = sendTracked({push}, send);
         co_await sending;
     }
 }
@@ -360,9 +352,11 @@ QCoro::Task<bool> TablesManagement::pull() {
     co_return true;
 }
 
-QFuture<void> TablesManagement::writeTracked(const TableFoundationEntry& table, PendingTabPush::Kind kind) {
+QFuture<TablesManagement::TrackedWrite> TablesManagement::writeTracked(const TableFoundationEntry& table,
+                                                                       PendingTabPush::Kind kind) {
     const bool track = hasPortal();
     return _parts.database->run([table, kind, track](AppDatabase& database) {
+        TrackedWrite written{PendingTabPush{table.id, kind, -1}, false};
         database.connection().transaction([&] {
             TableRepository tables(database);
             if (kind == PendingTabPush::Kind::created)
@@ -371,9 +365,14 @@ QFuture<void> TablesManagement::writeTracked(const TableFoundationEntry& table, 
                 tables.softDelete(table);
             else
                 tables.update(table);
-            if (track)
-                addPendingTabPush(database, kPendingTablePushesKey, PendingTabPush{table.id, kind});
+            if (track) {
+                written.fresh =
+                    !isPendingTabPush(readPendingTabPushes(database, kPendingTablePushesKey), table.id);
+                written.recorded =
+                    addPendingTabPush(database, kPendingTablePushesKey, PendingTabPush{table.id, kind});
+            }
         });
+        return written;
     });
 }
 
@@ -401,9 +400,9 @@ QCoro::Task<void> TablesManagement::create(QString numberArgument, QString label
     table.updatedAt = at;
     table.sortOrder = sortOrder;
     auto writing = writeTracked(table, PendingTabPush::Kind::created);
-    co_await writing;
+    const TrackedWrite written = co_await writing;
     recordHubChange(table);
-    startPush(PendingTabPush{table.id, PendingTabPush::Kind::created},
+    startPush({written.recorded},
               [table](TablePortalSyncService& portal) { return portal.pushCreate(table); });
 }
 
@@ -411,9 +410,9 @@ QCoro::Task<void> TablesManagement::update(TableFoundationEntry tableArgument) {
     refuseOnReplica();
     const TableFoundationEntry table = tafelGewijzigd(tableArgument, now());
     auto writing = writeTracked(table, PendingTabPush::Kind::updated);
-    co_await writing;
+    const TrackedWrite written = co_await writing;
     recordHubChange(table);
-    startPush(PendingTabPush{table.id, PendingTabPush::Kind::updated},
+    startPush({written.recorded},
               [table](TablePortalSyncService& portal) { return portal.pushUpdate(table); });
 }
 
@@ -424,9 +423,9 @@ QCoro::Task<void> TablesManagement::remove(TableFoundationEntry tableArgument) {
     table.isActive = false;
     table.deletedAt = at;
     auto writing = writeTracked(table, PendingTabPush::Kind::deleted);
-    co_await writing;
+    const TrackedWrite written = co_await writing;
     recordHubChange(table);
-    startPush(PendingTabPush{table.id, PendingTabPush::Kind::deleted},
+    startPush({written.recorded},
               [id = table.id](TablePortalSyncService& portal) { return portal.pushDelete(id); });
 }
 
@@ -436,18 +435,17 @@ TablesManagement::move(std::vector<TableFoundationEntry> shownArgument, int posi
     const std::vector<TableFoundationEntry> moved = tafelsVerplaatst(shownArgument, position, step, now());
     if (moved.empty())
         co_return moved;
+    // One reorder for all; accepted, it settles the rows this move made pending (a row pending from before
+    // still misses more than its position).
+    std::vector<PendingTabPush> answers;
     for (const TableFoundationEntry& table : moved) {
         auto writing = writeTracked(table, PendingTabPush::Kind::updated);
-        co_await writing;
+        const TrackedWrite written = co_await writing;
+        if (written.fresh)
+            answers.push_back(written.recorded);
         recordHubChange(table);
     }
-    // One reorder for all; accepted, it settles every row it renumbered.
-    std::vector<QString> settles;
-    for (const TableFoundationEntry& table : moved)
-        settles.push_back(table.id);
-    startPush(
-        PendingTabPush{moved.front().id, PendingTabPush::Kind::updated},
-        [moved](TablePortalSyncService& portal) { return portal.pushReorder(moved); }, settles);
+    startPush(answers, [moved](TablePortalSyncService& portal) { return portal.pushReorder(moved); });
     co_return moved;
 }
 
@@ -464,15 +462,14 @@ QCoro::Task<void> TablesManagement::savePlan(std::vector<TableFoundationEntry> s
         co_await writing;
         recordHubChange(table);
     }
+    PendingTabPush plan{QString::fromLatin1(kPendingPlanId), PendingTabPush::Kind::updated, -1};
     if (hasPortal()) {
-        auto marking = _parts.database->run([](AppDatabase& database) {
-            addPendingTabPush(
-                database, kPendingTablePushesKey,
-                PendingTabPush{QString::fromLatin1(kPendingPlanId), PendingTabPush::Kind::updated});
+        auto marking = _parts.database->run([plan](AppDatabase& database) {
+            return addPendingTabPush(database, kPendingTablePushesKey, plan);
         });
-        co_await marking;
+        plan = co_await marking;
     }
-    startPush(PendingTabPush{QString::fromLatin1(kPendingPlanId), PendingTabPush::Kind::updated},
+    startPush({plan},
               [tables = opslag.tafels](TablePortalSyncService& portal) { return portal.pushPlan(tables); });
 }
 

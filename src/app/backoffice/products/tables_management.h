@@ -116,15 +116,21 @@ Q_SIGNALS:
 private:
     void refuseOnReplica() const;
     void recordHubChange(const TableFoundationEntry& table);
+    // What a tracked write recorded: the row's pending record (change -1 without a portal) and whether the
+    // row had no record before.
+    struct TrackedWrite {
+        PendingTabPush recorded;
+        bool fresh = false;
+    };
     // A job that stores one table and, with a portal, marks it pending in the same transaction.
-    QFuture<void> writeTracked(const TableFoundationEntry& table, PendingTabPush::Kind kind);
+    QFuture<TrackedWrite> writeTracked(const TableFoundationEntry& table, PendingTabPush::Kind kind);
     using PortalSend = std::function<QCoro::Task<void>(TablePortalSyncService&)>;
-    // Sends one push without waiting; accepted, it removes `pending` (and the ids of `settles`) from the
-    // list, refused, they stay there.
-    void startPush(PendingTabPush pending, PortalSend send, std::vector<QString> settles = {});
-    QCoro::Task<void> pushAndCount(PendingTabPush pending, PortalSend send, std::vector<QString> settles);
-    // True when the portal accepted the push (the pending record is then removed).
-    QCoro::Task<bool> sendTracked(PendingTabPush pending, PortalSend send);
+    // Sends one push without waiting; accepted, it settles the records in `answers` (each goes only when it
+    // still holds the change that was sent), refused, they stay there.
+    void startPush(std::vector<PendingTabPush> answers, PortalSend send);
+    QCoro::Task<void> pushAndCount(std::vector<PendingTabPush> answers, PortalSend send);
+    // True when the portal accepted the push (the records it answers are then settled).
+    QCoro::Task<bool> sendTracked(std::vector<PendingTabPush> answers, PortalSend send);
 
     TablesManagementParts _parts;
     int _pushesRunning = 0;

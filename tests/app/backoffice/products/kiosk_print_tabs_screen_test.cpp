@@ -327,7 +327,7 @@ TEST_F(KioskPrintTabsScreenTest, ARefusedEditIsSentAgainAtTheNextVisitsAndThePul
     ASSERT_TRUE(screen.click(QStringLiteral("print-category-save-pc-keuken")));
     ASSERT_TRUE(waitForSnack(screen, QStringLiteral("Printcategorie opgeslagen.")));
     ASSERT_TRUE(screen.waitFor([&] { return updates == 1; }, 8000));
-    EXPECT_EQ(pending(), (std::vector<PendingTabPush>{{"pc-keuken", PendingTabPush::Kind::updated}}));
+    EXPECT_EQ(pending(), (std::vector<PendingTabPush>{{"pc-keuken", PendingTabPush::Kind::updated, 1}}));
 
     // Next visit: sent again first (refused once more), then the pull, which leaves the local edit alone.
     portal.clearRequests();
@@ -346,6 +346,67 @@ TEST_F(KioskPrintTabsScreenTest, ARefusedEditIsSentAgainAtTheNextVisitsAndThePul
     ASSERT_TRUE(screen.waitFor([&] { return updates == 3 && pending().empty(); }, 8000));
     QTest::qWait(300);
     EXPECT_EQ(stored("pc-keuken")->name, "Keuken warm");
+}
+
+TEST_F(KioskPrintTabsScreenTest, ALateAnswerToTheCreateKeepsARefusedRenamePending) {
+    onThePortal();
+    // The create is answered only when the test lets it; every update is refused; the portal lists the
+    // category under its first name.
+    portal.respondWith("POST", kCategoriesPath, [](const RecordedRequest&) {
+        CannedResponse late{200, "{}"};
+        late.held = true;
+        return late;
+    });
+    int refusedPuts = 0;
+    portal.respondToOthers([&refusedPuts](const RecordedRequest& request) {
+        if (request.method != QLatin1String("PUT"))
+            return CannedResponse{404, {}};
+        ++refusedPuts;
+        return CannedResponse{500, "{}"};
+    });
+    QString made;
+    portal.respondWith("GET", kCategoriesPath, [&made](const RecordedRequest&) {
+        Json list = Json::array();
+        if (!made.isEmpty())
+            list.push_back(Json{{"id", made.toStdString()}, {"name", "Grill"}, {"sortOrder", 0}});
+        return CannedResponse{200, QByteArray::fromStdString(Json{{"categories", list}}.dump())};
+    });
+    QmlScreenHarness screen;
+    open(screen, QStringLiteral("print-categorieen"));
+    ASSERT_TRUE(screen.waitFor([&] { return !requests("GET", kCategoriesPath).empty(); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("admin-toolbar-primary-button")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return dialogOpen(screen, QStringLiteral("print-category-create-dialog")); }));
+    enterText(screen, QStringLiteral("print-category-create-name"), QStringLiteral("Grill"));
+    ASSERT_TRUE(screen.click(QStringLiteral("print-category-create-save")));
+    ASSERT_TRUE(screen.waitFor([&] { return portal.heldCount() == 1; }, 8000));
+    made = QString::fromStdString(bodyOf(requests("POST", kCategoriesPath).front())["id"].get<std::string>());
+
+    // Renamed before the create's answer; the portal refuses the rename.
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("print-category-row-") + made); }));
+    enterText(screen, QStringLiteral("print-category-name-") + made, QStringLiteral("Grill XL"));
+    ASSERT_TRUE(screen.click(QStringLiteral("print-category-save-") + made));
+    ASSERT_TRUE(screen.waitFor([&] { return refusedPuts == 1; }, 8000));
+    ASSERT_EQ(pending().size(), 1u);
+    EXPECT_EQ(pending().front().kind, PendingTabPush::Kind::created);
+
+    // The create's answer arrives: the rename stays pending, now as an update of a row the portal has.
+    EXPECT_EQ(portal.releaseHeld(), 1);
+    ASSERT_TRUE(screen.waitFor([&] {
+        const std::vector<PendingTabPush> now = pending();
+        return now.size() == 1 && now.front().kind == PendingTabPush::Kind::updated;
+    })) << "the late answer removed the newer change";
+    EXPECT_EQ(pending().front().id, made);
+
+    // The next visit sends the rename again before the pull, whose "Grill" leaves the local name alone.
+    visitAgain(screen, QStringLiteral("print-categorieen"));
+    ASSERT_TRUE(screen.waitFor([&] { return refusedPuts == 2; }, 8000));
+    EXPECT_EQ(bodyOf(requests("PUT", kCategoriesPath + "/" + made).back())["name"], "Grill XL");
+    EXPECT_EQ(requests("POST", kCategoriesPath).size(), 1u);
+    ASSERT_TRUE(screen.waitFor([&] { return requests("GET", kCategoriesPath).size() >= 2; }, 8000));
+    QTest::qWait(300);
+    EXPECT_EQ(stored(made)->name, "Grill XL");
+    EXPECT_EQ(pending().size(), 1u);
 }
 
 TEST_F(KioskPrintTabsScreenTest, OnAnExtraRegisterChangesAreRefusedAndThePullStillApplies) {

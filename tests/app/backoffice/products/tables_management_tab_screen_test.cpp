@@ -269,7 +269,7 @@ TEST_F(TablesManagementTabScreenTest, ARefusedPushIsSentAgainAtTheNextVisitAndTh
     ASSERT_TRUE(screen.waitFor([&] { return tab(screen)->notice() == "Tafel opgeslagen."; }));
     ASSERT_TRUE(
         screen.waitFor([&] { return requestCount("PUT", path) == 1 && tables().pushesRunning() == 0; }));
-    EXPECT_EQ(pending(), (std::vector<PendingTabPush>{{table.id, PendingTabPush::Kind::updated}}));
+    EXPECT_EQ(pending(), (std::vector<PendingTabPush>{{table.id, PendingTabPush::Kind::updated, 2}}));
 
     // Next visit: sent again (still refused) before the pull, whose older copy leaves the edit in place.
     const std::size_t pulls = requestCount("GET", "/customer/v1/tables");
@@ -292,6 +292,64 @@ TEST_F(TablesManagementTabScreenTest, ARefusedPushIsSentAgainAtTheNextVisitAndTh
     EXPECT_EQ(requestCount("PUT", path), 3u);
     EXPECT_TRUE(pending().empty());
     EXPECT_EQ(storedTable(QStringLiteral("5")).label, "Nieuw");
+}
+
+TEST_F(TablesManagementTabScreenTest, ALateAnswerToTheCreateOrAReorderKeepsARefusedLabelChangePending) {
+    // The create is answered only when the test lets it; every update of a row is refused.
+    api->respondWith("POST", "/customer/v1/tables", [](const RecordedRequest&) {
+        CannedResponse late{201, "{}"};
+        late.held = true;
+        return late;
+    });
+    int refusedPuts = 0;
+    api->respondToOthers([&refusedPuts](const RecordedRequest& request) {
+        if (request.method != QLatin1String("PUT"))
+            return CannedResponse{404, {}};
+        ++refusedPuts;
+        return CannedResponse{500, "{}"};
+    });
+    api->respondJson("PUT", "/customer/v1/tables/reorder", 200, "{}");
+    ASSERT_TRUE(venquil::testing::runToEnd(
+        tables().create(QStringLiteral("7"), QStringLiteral("Raam"), QStringLiteral("2"), 90)));
+    ASSERT_TRUE(reg->waitUntil([&] { return api->heldCount() == 1; }));
+    TableFoundationEntry table = storedTable(QStringLiteral("7"));
+    table.label = QStringLiteral("Raam groot");
+    ASSERT_TRUE(venquil::testing::runToEnd(tables().update(table)));
+    ASSERT_TRUE(reg->waitUntil([&] { return refusedPuts == 1 && tables().pushesRunning() == 1; }));
+
+    // The create's answer arrives after the refused change: the change stays, now as an update.
+    EXPECT_EQ(api->releaseHeld(), 1);
+    ASSERT_TRUE(reg->waitUntil([&] { return tables().pushesRunning() == 0; }));
+    EXPECT_EQ(pending(), (std::vector<PendingTabPush>{{table.id, PendingTabPush::Kind::updated, 2}}));
+
+    // An accepted reorder settles only what it renumbered anew: the label change stays pending.
+    const std::vector<TableFoundationEntry> shown = stored();
+    int position = 0;
+    while (position < int(shown.size()) && shown[std::size_t(position)].id != table.id)
+        ++position;
+    ASSERT_GT(position, 0);
+    const auto moving = venquil::testing::runToEnd(tables().move(shown, position, -1));
+    ASSERT_TRUE(moving);
+    ASSERT_FALSE(moving.value().empty());
+    ASSERT_TRUE(reg->waitUntil([&] {
+        return requestCount("PUT", "/customer/v1/tables/reorder") == 1 && tables().pushesRunning() == 0;
+    }));
+    const std::vector<PendingTabPush> afterMove = pending();
+    ASSERT_EQ(afterMove.size(), 1u);
+    EXPECT_EQ(afterMove.front().id, table.id);
+    EXPECT_EQ(afterMove.front().kind, PendingTabPush::Kind::updated);
+
+    // The next visit sends it again (a PUT, not a second create), and the pull's older copy leaves it.
+    portalTables(QByteArray(R"({"tables": [{"id": ")") + table.id.toUtf8() +
+                 R"(", "number": "7", "name": "Raam", "seats": 2}]})");
+    QmlScreenHarness screen(QSize(1280, 3200));
+    ASSERT_NO_FATAL_FAILURE(open(screen));
+    ASSERT_TRUE(screen.waitFor([&] { return requestCount("GET", "/customer/v1/tables") >= 1; }));
+    EXPECT_EQ(refusedPuts, 2);
+    EXPECT_EQ(requestCount("POST", "/customer/v1/tables"), 1u);
+    EXPECT_EQ(lastBody("PUT", QStringLiteral("/customer/v1/tables/") + table.id)["name"], "Raam groot");
+    screen.settle();
+    EXPECT_EQ(storedTable(QStringLiteral("7")).label, "Raam groot");
 }
 
 TEST_F(TablesManagementTabScreenTest, TheFloorPlanPlacesDragsResizesAndSaves) {

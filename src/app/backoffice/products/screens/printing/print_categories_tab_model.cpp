@@ -105,14 +105,15 @@ QCoro::Task<bool> pushOne(PortalLink linkArgument, PushKind kindArgument, PrintC
     co_return !*refused;
 }
 
-QCoro::Task<void> forgetPending(AppDatabase* databaseArgument, QStringList idsArgument) {
+// Settles the records of accepted pushes: each goes only when it still holds the change that was sent.
+QCoro::Task<void> forgetPending(AppDatabase* databaseArgument, std::vector<PendingTabPush> sentArgument) {
     AppDatabase* database = databaseArgument;
-    const QStringList ids = idsArgument;
-    if (ids.isEmpty())
+    const std::vector<PendingTabPush> sent = sentArgument;
+    if (sent.empty())
         co_return;
-    auto removing = asOutcome(database->run([ids](AppDatabase& d) {
-        for (const QString& id : ids)
-            removePendingTabPush(d, pendingKey(), id);
+    auto removing = asOutcome(database->run([sent](AppDatabase& d) {
+        for (const PendingTabPush& push : sent)
+            settlePendingTabPush(d, pendingKey(), push);
         return true;
     }));
     const TaskOutcome<bool> removed = co_await removing;
@@ -120,29 +121,38 @@ QCoro::Task<void> forgetPending(AppDatabase* databaseArgument, QStringList idsAr
         vlog(QStringLiteral("print_categories.pending_not_cleared: ") + removed.errorMessage());
 }
 
-// Pushes one row; an accepted push clears its pending record (a refused one stays for the next visit).
+// The record a write gave the row, which its push answers (none without a reachable portal).
+PendingTabPush sentRecord(const std::vector<PendingTabPush>& written, const QString& id) {
+    for (const PendingTabPush& recorded : written)
+        if (recorded.id == id)
+            return recorded;
+    return PendingTabPush{id, PendingTabPush::Kind::updated, -1};
+}
+
+// Pushes one row; an accepted push settles the change it carried (a refused one stays for the next visit).
 QCoro::Task<void> pushAndSettle(PortalLink linkArgument, PushKind kindArgument,
-                                PrintCategoryEntry rowArgument) {
+                                PrintCategoryEntry rowArgument, PendingTabPush sentArgument) {
     const PortalLink link = linkArgument;
     const PushKind kind = kindArgument;
     const PrintCategoryEntry row = rowArgument;
+    const PendingTabPush sent = sentArgument;
     if (!link.reachable())
         co_return;
     auto pushing = pushOne(link, kind, row);
     const bool accepted = co_await pushing;
     if (!accepted)
         co_return;
-    auto forgetting = forgetPending(link.database, {row.id});
+    auto forgetting = forgetPending(link.database, {sent});
     co_await forgetting;
 }
 
 // One reorder request; when accepted, the rows this move marked pending are settled (rows pending from
 // before still miss more than their position).
 QCoro::Task<void> pushReorderAndSettle(PortalLink linkArgument, std::vector<PrintCategoryEntry> rowsArgument,
-                                       QStringList newlyPendingArgument) {
+                                       std::vector<PendingTabPush> newlyPendingArgument) {
     const PortalLink link = linkArgument;
     const std::vector<PrintCategoryEntry> rows = rowsArgument;
-    const QStringList newlyPending = newlyPendingArgument;
+    const std::vector<PendingTabPush> newlyPending = newlyPendingArgument;
     if (!link.reachable())
         co_return;
     auto refused = std::make_shared<bool>(false);
@@ -163,8 +173,13 @@ QCoro::Task<void> pushReorderAndSettle(PortalLink linkArgument, std::vector<Prin
 // The pending rows as they are stored now: created and updated rows with their live row, deleted ones by
 // id; records whose row is gone are dropped.
 struct PendingWork {
-    std::vector<std::pair<PushKind, PrintCategoryEntry>> pushes;
-    QStringList stale;
+    struct Push {
+        PushKind kind;
+        PrintCategoryEntry row;
+        PendingTabPush record;
+    };
+    std::vector<Push> pushes;
+    std::vector<PendingTabPush> stale;
 };
 
 PendingWork readPendingWork(AppDatabase& database) {
@@ -174,16 +189,17 @@ PendingWork readPendingWork(AppDatabase& database) {
         if (pending.kind == PendingTabPush::Kind::deleted) {
             PrintCategoryEntry gone;
             gone.id = pending.id;
-            work.pushes.emplace_back(PushKind::remove, gone);
+            work.pushes.push_back({PushKind::remove, gone, pending});
             continue;
         }
         const std::optional<PrintCategoryEntry> row = categories.findById(pending.id);
         if (!row) {
-            work.stale << pending.id;
+            work.stale.push_back(pending);
             continue;
         }
-        work.pushes.emplace_back(
-            pending.kind == PendingTabPush::Kind::created ? PushKind::create : PushKind::update, *row);
+        work.pushes.push_back(
+            {pending.kind == PendingTabPush::Kind::created ? PushKind::create : PushKind::update, *row,
+             pending});
     }
     return work;
 }
@@ -200,8 +216,8 @@ QCoro::Task<void> resendPending(PortalLink linkArgument) {
     }
     auto dropping = forgetPending(link.database, work.value().stale);
     co_await dropping;
-    for (const auto& [kind, row] : work.value().pushes) {
-        auto pushing = pushAndSettle(link, kind, row);
+    for (const PendingWork::Push& push : work.value().pushes) {
+        auto pushing = pushAndSettle(link, push.kind, push.row, push.record);
         co_await pushing;
     }
 }
@@ -591,12 +607,14 @@ PrintCategoriesTabModel::write(std::vector<PrintCategoryEntry> rowsArgument,
                                                   [&](const PendingTabPush& p) { return p.id == row.id; });
                 if (kind == PendingTabPush::Kind::deleted && earlier != before.end() &&
                     earlier->kind == PendingTabPush::Kind::created) {
-                    removePendingTabPush(d, pct::pendingKey(), row.id);
+                    settlePendingTabPush(d, pct::pendingKey(), *earlier);
                     written.unsent << row.id;
                 } else {
-                    addPendingTabPush(d, pct::pendingKey(), PendingTabPush{row.id, kind});
+                    const PendingTabPush recorded =
+                        addPendingTabPush(d, pct::pendingKey(), PendingTabPush{row.id, kind});
+                    written.recorded.push_back(recorded);
                     if (earlier == before.end())
-                        written.newlyPending << row.id;
+                        written.newlyPending.push_back(recorded);
                 }
             }
             const std::optional<schema::PrintCategory> stored =
@@ -672,7 +690,8 @@ QCoro::Task<void> PrintCategoriesTabModel::create(QString nameArgument, QString 
     if (!self)
         co_return;
     recordHubChanges({category}, written.value().snapshots);
-    runUnawaited<void>(pct::pushAndSettle(pct::portalLinkOf(deps), pct::PushKind::create, category),
+    runUnawaited<void>(pct::pushAndSettle(pct::portalLinkOf(deps), pct::PushKind::create, category,
+                                          pct::sentRecord(written.value().recorded, category.id)),
                        pct::logFailure("push_failed"));
     auto reloading = reload();
     co_await reloading;
@@ -696,7 +715,8 @@ QCoro::Task<void> PrintCategoriesTabModel::update(PrintCategoryEntry categoryArg
     if (!self)
         co_return;
     recordHubChanges({category}, written.value().snapshots);
-    runUnawaited<void>(pct::pushAndSettle(pct::portalLinkOf(deps), pct::PushKind::update, category),
+    runUnawaited<void>(pct::pushAndSettle(pct::portalLinkOf(deps), pct::PushKind::update, category,
+                                          pct::sentRecord(written.value().recorded, category.id)),
                        pct::logFailure("push_failed"));
     auto reloading = reload();
     co_await reloading;
@@ -747,7 +767,8 @@ QCoro::Task<void> PrintCategoriesTabModel::deleteCategory(QString idArgument) {
         co_return;
     recordHubChanges({category}, written.value().snapshots);
     if (!written.value().unsent.contains(category.id))
-        runUnawaited<void>(pct::pushAndSettle(pct::portalLinkOf(deps), pct::PushKind::remove, category),
+        runUnawaited<void>(pct::pushAndSettle(pct::portalLinkOf(deps), pct::PushKind::remove, category,
+                                              pct::sentRecord(written.value().recorded, category.id)),
                            pct::logFailure("push_failed"));
     auto reloading = reload();
     co_await reloading;

@@ -113,10 +113,12 @@ private:
         QStringList roleKeys;
         QStringList screenKeys;
     };
-    // What a write gives: the hub snapshots of the rows, in order, and the rows it newly marked pending.
+    // What a write gives: the hub snapshots of the rows, in order, the pending records it wrote, and those
+    // of rows it newly marked pending.
     struct Written {
         std::vector<Json> snapshots;
-        QStringList newlyPending;
+        std::vector<PendingTabPush> recorded;
+        std::vector<PendingTabPush> newlyPending;
         // Deleted rows the portal never got: nothing to send.
         QStringList unsent;
     };
