@@ -353,16 +353,16 @@ QCoro::Task<void> PosShellController::stuurNieuweKeukenregels(QString orderIdArg
     }
     kitchenPublish(_deps.printEvents, made->documentIds);
 
-    // Only what reached a printer's ticket, a kitchen screen or the relay counts as sent; the rest waits
-    // for the next send, and the operator hears of it.
+    // Only what reached a printer's ticket, a kitchen screen or the relay counts as sent; the rest (a
+    // drink no kitchen serves) waits for a later send. A send that reached nobody tells the operator.
     QStringList sentLineIds;
-    QStringList unsentLineIds;
     for (const QString& id : newLineIds)
-        (made->lineIds.contains(id) ? sentLineIds : unsentLineIds).append(id);
-    if (!unsentLineIds.isEmpty())
-        _setFeedback(kitchenNotSentNotice(lines, unsentLineIds), true);
-    if (sentLineIds.isEmpty())
+        if (made->lineIds.contains(id))
+            sentLineIds.append(id);
+    if (sentLineIds.isEmpty()) {
+        _setFeedback(kitchenNotSentNotice(lines, newLineIds), true);
         co_return;
+    }
     auto stamping = _stempelKeukenregels(lines, sentLineIds);
     co_await stamping;
 

@@ -503,6 +503,7 @@ TEST_F(PosKitchenTest, AnUnchosenRoutingGoesPerPrintCategoryAndOnlyLinesThatReac
     const QString orderId = openTable(QStringLiteral("table-01"));
     const QString tosti = addLine(orderId, QStringLiteral("prod-tosti"));
     const QString cola = addLine(orderId, QStringLiteral("prod-cola"));
+    const qint64 noticesBefore = c.state().feedbackVersion();
 
     QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
     const std::vector<Ticket> tickets = takeTickets();
@@ -510,11 +511,17 @@ TEST_F(PosKitchenTest, AnUnchosenRoutingGoesPerPrintCategoryAndOnlyLinesThatReac
     EXPECT_EQ(tickets[0].text("targetId"),
               NetworkPrinterMaterializer::orderTargetId(QStringLiteral("keuken")));
     EXPECT_EQ(tickets[0].quantities(), (std::map<QString, double>{{tosti, 1}}));
-    // The tosti went; the cola reached nobody: not marked as sent, and the operator is told.
+    // The tosti went; the cola reached nobody and is not marked as sent.
     EXPECT_TRUE(announced(orderId).at(tosti).has_value());
     EXPECT_FALSE(announced(orderId).at(cola).has_value());
-    EXPECT_EQ(c.state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
+    EXPECT_EQ(c.state().feedbackVersion(), noticesBefore);
+
+    // A send that reaches nobody at all tells the operator and marks nothing.
     const QString colaName = storedLines(orderId).back().name;
+    QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
+    EXPECT_TRUE(takeTickets().empty());
+    EXPECT_FALSE(announced(orderId).at(cola).has_value());
+    EXPECT_EQ(c.state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
     EXPECT_EQ(c.state().feedbackMessage(),
               std::optional<QString>(QStringLiteral("Keukenbon niet verstuurd: geen printer of keukenscherm "
                                                     "voor %1. Controleer de printcategorie en de orderbon "
@@ -528,13 +535,11 @@ TEST_F(PosKitchenTest, AnUnchosenRoutingGoesPerPrintCategoryAndOnlyLinesThatReac
             QStringLiteral(R"({"rev-food":"cat-keuken","rev-drinks":"cat-keuken"})");
         PrintRoutingSettingsRepository(d).upsert(row);
     });
-    const qint64 noticesBefore = c.state().feedbackVersion();
     QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
     const std::vector<Ticket> second = takeTickets();
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].quantities(), (std::map<QString, double>{{cola, 1}}));
     EXPECT_TRUE(announced(orderId).at(cola).has_value());
-    EXPECT_EQ(c.state().feedbackVersion(), noticesBefore);
 }
 
 } // namespace pos_shell_controller_kitchen_test
