@@ -151,6 +151,17 @@ KitchenChangeLines kitchenChangeLines(const QHash<QString, PosKeukenwijziging>& 
     return result;
 }
 
+// The operator's notice of lines that went to no printer, kitchen screen or buffer.
+QString kitchenNotSentNotice(const std::vector<OrderLineEntry>& lines, const QStringList& unsentLineIds) {
+    QStringList names;
+    for (const OrderLineEntry& line : lines)
+        if (unsentLineIds.contains(line.id) && !names.contains(line.name))
+            names.append(line.name);
+    return QStringLiteral("Keukenbon niet verstuurd: geen printer of keukenscherm voor %1. "
+                          "Controleer de printcategorie en de orderbon routing.")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
 // What a send of new lines reads of its order.
 struct KitchenSendRead {
     std::optional<OrderFoundationEntry> order;
@@ -332,16 +343,27 @@ QCoro::Task<void> PosShellController::stuurNieuweKeukenregels(QString orderIdArg
     request.alleenRegelIds = QSet<QString>(newLineIds.begin(), newLineIds.end());
     KdsForwardingOrderTicketService* service = _deps.orderTicketService.get();
     auto making = asOutcome(_deps.database.run([service, request](AppDatabase& d) {
-        return d.connection().transaction([&] { return service->createOrderTickets(request); });
+        return d.connection().transaction([&] { return service->handOffOrderTickets(request); });
     }));
-    const TaskOutcome<QStringList> made = co_await making;
+    const TaskOutcome<OrderTicketHandOff> made = co_await making;
     if (!made) {
         kitchenLog(QStringLiteral("nieuwe regels niet verstuurd"), made.errorMessage());
+        _setFeedback(kitchenNotSentNotice(lines, newLineIds), true);
         co_return;
     }
-    kitchenPublish(_deps.printEvents, made.value());
+    kitchenPublish(_deps.printEvents, made->documentIds);
 
-    auto stamping = _stempelKeukenregels(lines, newLineIds);
+    // Only what reached a printer's ticket, a kitchen screen or the relay counts as sent; the rest (a
+    // drink no kitchen serves) waits for a later send. A send that reached nobody tells the operator.
+    QStringList sentLineIds;
+    for (const QString& id : newLineIds)
+        if (made->lineIds.contains(id))
+            sentLineIds.append(id);
+    if (sentLineIds.isEmpty()) {
+        _setFeedback(kitchenNotSentNotice(lines, newLineIds), true);
+        co_return;
+    }
+    auto stamping = _stempelKeukenregels(lines, sentLineIds);
     co_await stamping;
 
     auto aligning = asOutcome(_deps.database.run([stock = _deps.voorraadBoeking.get(), orderId](

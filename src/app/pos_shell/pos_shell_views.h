@@ -9,6 +9,7 @@
 #include "core/domain/catalogue/pos_product_grid_entry.h"
 #include "core/domain/enum_names.h"
 #include "core/domain/sales/sale_entries.h"
+#include "core/printing/printer_routing_mode.h"
 
 #include <QDateTime>
 #include <QList>
@@ -220,7 +221,7 @@ struct PosPrintRoutingSettingsView {
     QMap<QString, QStringList> printCategoryOrderTargets; // print category id → order target ids
     QMap<QString, QString> revenueGroupPrintCategories;   // revenue group id → print category id
     QMap<QString, QString> orderTargetIdByRole;           // printer role "p1" … "p8" → order target id
-    QString printerRoutingMode = QStringLiteral("none");  // or "per_groep", "per_artikel"
+    QString printerRoutingMode = defaultPrinterRoutingMode(); // or "per_artikel"
     qint64 kpTopMarginLines = 0;
     QString orderTicketArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
     QString orderTicketHighlightStyle = QStringLiteral("geen");

@@ -7,6 +7,7 @@
 #include "core/printing/network_printer_routing.h"
 #include "core/printing/order_ticket_service.h"
 #include "core/printing/printer_role_keys.h"
+#include "core/printing/printer_routing_mode.h"
 #include "core/repositories/printing/print_category_repository.h"
 #include "core/use_cases/printing/print_management_query.h"
 #include "core/use_cases/printing/reprint_document_command.h"
@@ -86,7 +87,7 @@ PosPrintRoutingSettingsView loadPosPrintRoutingSettingsView(AppDatabase& databas
     view.printOrderTicketsOnTableBooking = row->printOrderTicketsOnTableBooking;
     view.werkbonToonPrijzen = row->werkbonToonPrijzen;
     view.revenueGroupTargets = routingTextEntriesOf(row->revenueGroupTargetMapping);
-    view.printerRoutingMode = row->printerRoutingMode.value_or(QStringLiteral("none"));
+    view.printerRoutingMode = printerRoutingModeOrDefault(row->printerRoutingMode);
     view.kpTopMarginLines = row->kpTopMarginLines;
     view.orderTicketArticleStyle = row->orderTicketArticleStyle;
     view.orderTicketHighlightStyle = row->orderTicketHighlightStyle;

@@ -8,6 +8,7 @@
 #include "core/commands/command_result.h"
 #include "core/domain/sales/order_entries.h"
 #include "core/json/qt_json.h"
+#include "core/printing/printer_routing_mode.h"
 
 #include <QSet>
 #include <QString>
@@ -27,7 +28,7 @@ struct OrderTicketPrintPolicy {
     std::map<QString, QStringList> printCategoryTargets;
     std::map<QString, QString> revenueGroupPrintCategories;
     std::map<QString, QString> printerRoleTargets;
-    QString printerRoutingMode = QStringLiteral("none");
+    QString printerRoutingMode = defaultPrinterRoutingMode();
     std::optional<QString> catchAllTargetId;
     QString defaultStation = QStringLiteral("kitchen");
     qint64 kpTopMarginLines = 0;
@@ -66,12 +67,26 @@ struct OrderTicketRequest {
     std::optional<Json> onlineKop; // the online order's header block
 };
 
+// What a ticket run handed on: the stored documents (the print buffer sends them to their printers) and
+// the top-level lines that reached a printer's document or a kitchen screen.
+struct OrderTicketHandOff {
+    QStringList documentIds;
+    QSet<QString> lineIds;
+};
+
 // Runs inside the caller's database job and transaction.
 class OrderTicketService {
 public:
     virtual ~OrderTicketService() = default;
     // The ids of the stored order-ticket documents in target order, possibly empty.
     virtual QStringList createOrderTickets(const OrderTicketRequest& request) = 0;
+    // The same run, with the lines it handed on; a service that cannot tell counts the chosen lines.
+    virtual OrderTicketHandOff handOffOrderTickets(const OrderTicketRequest& request) {
+        OrderTicketHandOff handOff;
+        handOff.documentIds = createOrderTickets(request);
+        handOff.lineIds = request.alleenRegelIds.value_or(QSet<QString>());
+        return handOff;
+    }
 };
 
 } // namespace venquil

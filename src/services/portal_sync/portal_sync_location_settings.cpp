@@ -5,6 +5,7 @@
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/printing/printer_routing_mode.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "services/portal_sync/portal_sync_service.h"
@@ -168,7 +169,7 @@ QCoro::Task<void> PortalSyncService::_applyLocationSettingsSteps(Json receivedAr
     // 2. The print routing settings.
     PortalRoutingSettingsUpdate routing;
     routing.printerRoutingMode =
-        locationSettingsText(settings, "printerRoutingMode").value_or(QStringLiteral("per_groep"));
+        printerRoutingModeOrDefault(locationSettingsText(settings, "printerRoutingMode"));
     const auto groups = settings.find("revenueGroupPrintCategoryIds");
     routing.revenueGroupPrintCategoryJson = jsonText(overlayGroupPrintCategories(
         groups != settings.end() ? *groups : Json::object(), _pendingGroupPrintCategory));

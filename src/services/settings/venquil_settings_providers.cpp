@@ -1,5 +1,6 @@
 #include "services/settings/venquil_settings_providers.h"
 
+#include "core/printing/printer_routing_mode.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QPointer>
@@ -152,7 +153,7 @@ bool VenquilSettingsProviders::tafelNaamVragen() const {
     return _location.tafelNaamVragen.value_or(false);
 }
 QString VenquilSettingsProviders::printerRoutingMode() const {
-    return _location.printerRoutingMode.value_or(QStringLiteral("per_groep"));
+    return printerRoutingModeOrDefault(_location.printerRoutingMode);
 }
 bool VenquilSettingsProviders::werkbonToonPrijzen() const {
     return _location.werkbonToonPrijzen.value_or(false);

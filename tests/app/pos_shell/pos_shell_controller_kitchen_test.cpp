@@ -7,6 +7,7 @@
 #include "app/pos_shell/tables/pos_shell_controller_table_bills_fixture.h"
 #include "core/database/app_database.h"
 #include "core/domain/print_entries.h"
+#include "core/printing/network_printer_routing.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/repositories/orders/floor_table_repository.h"
 #include "core/repositories/printing/print_category_repository.h"
@@ -465,6 +466,80 @@ TEST_F(PosKitchenTest, PrinterRolesOfTheBillFollowTheRoutingMode) {
         storeRouting(QString::fromLatin1(test.mode), QStringLiteral(R"({"rev-food":"cat-keuken"})"));
         EXPECT_EQ(QCoro::waitFor(c.printerRollenVanHuidigeBon()), test.roles) << test.mode;
     }
+}
+
+// A location as the printer set-up leaves it: one kitchen printer (role "p1"), the routing mode never
+// chosen, the food group's print category on that printer, the drinks group without one.
+TEST_F(PosKitchenTest, AnUnchosenRoutingGoesPerPrintCategoryAndOnlyLinesThatReachedAPrinterCountAsSent) {
+    PosShellController& c = started();
+    db.run([](AppDatabase& d) {
+        const QDateTime at = venquil::testing::salesCommandTime();
+        NetworkPrinterRoutingConfigV2 routing;
+        NetworkPrinterSlotV1 keuken;
+        keuken.id = QStringLiteral("keuken");
+        keuken.label = QStringLiteral("Keuken");
+        keuken.host = QStringLiteral("127.0.0.1");
+        keuken.port = 9100;
+        routing.printers.push_back(keuken);
+        PrintRoutingSettingEntry row;
+        row.id = QStringLiteral("default");
+        row.printOrderTicketsOnTableBooking = true;
+        row.revenueGroupTargetMapping = Json::object();
+        row.extendedRoutingJson = routing.encode();
+        row.revenueGroupPrintCategoryJson = QStringLiteral(R"({"rev-food":"cat-keuken"})");
+        row.orderTicketArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
+        row.orderTicketHighlightStyle = QStringLiteral("geen");
+        row.updatedAt = at;
+        PrintRoutingSettingsRepository(d).upsert(row);
+        PrintCategoryRepository(d).upsert({.id = "cat-keuken",
+                                           .tenantId = venquil::testing::kSalesTenant,
+                                           .name = "Keuken",
+                                           .printEnabled = true,
+                                           .withinCategorySort = "tap_order",
+                                           .createdAt = at,
+                                           .updatedAt = at,
+                                           .printerRoleKeys = {"p1"}});
+    });
+    const QString orderId = openTable(QStringLiteral("table-01"));
+    const QString tosti = addLine(orderId, QStringLiteral("prod-tosti"));
+    const QString cola = addLine(orderId, QStringLiteral("prod-cola"));
+    const qint64 noticesBefore = c.state().feedbackVersion();
+
+    QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
+    const std::vector<Ticket> tickets = takeTickets();
+    ASSERT_EQ(tickets.size(), 1u);
+    EXPECT_EQ(tickets[0].text("targetId"),
+              NetworkPrinterMaterializer::orderTargetId(QStringLiteral("keuken")));
+    EXPECT_EQ(tickets[0].quantities(), (std::map<QString, double>{{tosti, 1}}));
+    // The tosti went; the cola reached nobody and is not marked as sent.
+    EXPECT_TRUE(announced(orderId).at(tosti).has_value());
+    EXPECT_FALSE(announced(orderId).at(cola).has_value());
+    EXPECT_EQ(c.state().feedbackVersion(), noticesBefore);
+
+    // A send that reaches nobody at all tells the operator and marks nothing.
+    const QString colaName = storedLines(orderId).back().name;
+    QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
+    EXPECT_TRUE(takeTickets().empty());
+    EXPECT_FALSE(announced(orderId).at(cola).has_value());
+    EXPECT_EQ(c.state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
+    EXPECT_EQ(c.state().feedbackMessage(),
+              std::optional<QString>(QStringLiteral("Keukenbon niet verstuurd: geen printer of keukenscherm "
+                                                    "voor %1. Controleer de printcategorie en de orderbon "
+                                                    "routing.")
+                                         .arg(colaName)));
+
+    // Once the drinks have a print category on the printer, the next send takes the cola, and only it.
+    db.run([](AppDatabase& d) {
+        PrintRoutingSettingEntry row = *PrintRoutingSettingsRepository(d).load();
+        row.revenueGroupPrintCategoryJson =
+            QStringLiteral(R"({"rev-food":"cat-keuken","rev-drinks":"cat-keuken"})");
+        PrintRoutingSettingsRepository(d).upsert(row);
+    });
+    QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
+    const std::vector<Ticket> second = takeTickets();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].quantities(), (std::map<QString, double>{{cola, 1}}));
+    EXPECT_TRUE(announced(orderId).at(cola).has_value());
 }
 
 } // namespace pos_shell_controller_kitchen_test

@@ -37,7 +37,7 @@ TEST(PosShellStateInitial, StartsLoadingWithCashCheckoutAndTheDefaultPriceList) 
     EXPECT_TRUE(routing.printCategoryOrderTargets.isEmpty());
     EXPECT_TRUE(routing.revenueGroupPrintCategories.isEmpty());
     EXPECT_TRUE(routing.orderTargetIdByRole.isEmpty());
-    EXPECT_EQ(routing.printerRoutingMode, QStringLiteral("none"));
+    EXPECT_EQ(routing.printerRoutingMode, QStringLiteral("per_groep"));
     EXPECT_EQ(routing.kpTopMarginLines, 0);
     EXPECT_EQ(routing.orderTicketArticleStyle, QStringLiteral("dubbel_breed_dubbel_hoog_vet"));
     EXPECT_EQ(routing.orderTicketHighlightStyle, QStringLiteral("geen"));

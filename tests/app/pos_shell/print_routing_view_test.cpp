@@ -37,7 +37,8 @@ TEST(PrintRoutingViewTest, WithoutStoredRowThePolicyRoutesByRevenueGroupToTheKit
     const PosPrintRoutingSettingsView view = loadView(db);
     EXPECT_EQ(view.revenueGroupTargets,
               (QMap<QString, QString>{{"rev-food", "kitchen"}, {"rev-drinks", "bar"}}));
-    EXPECT_EQ(view.printerRoutingMode, "none");
+    // A location that never chose a routing routes per print category, as its settings show.
+    EXPECT_EQ(view.printerRoutingMode, "per_groep");
 
     const OrderTicketPrintPolicy policy = orderTicketPrintPolicyFrom(view);
     OrderTicketPrintPolicy expected = holderDefaults();

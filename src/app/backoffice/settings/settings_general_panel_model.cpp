@@ -9,6 +9,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/printing/printer_role_keys.h"
+#include "core/printing/printer_routing_mode.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/use_cases/printing/kds_schermen_json.h"
@@ -266,7 +267,7 @@ bool SettingsGeneralPanelModel::autoReceipt() const {
 }
 
 QString SettingsGeneralPanelModel::routingMode() const {
-    return session() ? session()->settings().printerRoutingMode() : QStringLiteral("per_groep");
+    return session() ? session()->settings().printerRoutingMode() : defaultPrinterRoutingMode();
 }
 
 int SettingsGeneralPanelModel::topMargin() const {

@@ -19,6 +19,7 @@
 #include "core/masterdata/masterdata_apply_targets.h"
 #include "core/masterdata/masterdata_change_hook.h"
 #include "core/online/online_order_ticket.h"
+#include "core/printing/printer_routing_mode.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/catalogue/pos_product_grid_apply_repository.h"
 #include "core/repositories/catalogue/pos_product_grid_layout_repository.h"
@@ -174,7 +175,7 @@ OrderTicketPrintPolicy defaultOrderTicketPrintPolicy() {
     policy.printCategoryTargets.clear();
     policy.revenueGroupPrintCategories.clear();
     policy.printerRoleTargets.clear();
-    policy.printerRoutingMode = QStringLiteral("none");
+    policy.printerRoutingMode = defaultPrinterRoutingMode();
     policy.defaultStation = QStringLiteral("kitchen");
     policy.kpTopMarginLines = 0;
     policy.orderTicketArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");

@@ -345,13 +345,20 @@ QCoro::Task<void> PosShellController::_keepActiveTableSteps(std::optional<QStrin
         co_await cancelling;
         co_return;
     }
+    std::optional<QString> kitchenNotice;
     if (verstuurKeukenbon) {
+        const qint64 before = _state.feedbackVersion();
         auto sendingLines = stuurNieuweKeukenregels(orderId, pagerNumber);
         co_await sendingLines;
+        if (_state.feedbackVersion() != before && _state.feedbackKind() == QStringLiteral("error"))
+            kitchenNotice = _state.feedbackMessage();
     }
     auto suspending =
         _withBusy([this, tableId, orderId] { return _suspendTableOrderSteps(tableId, orderId); });
     co_await suspending;
+    // The table is kept; a kitchen ticket that reached nobody stays on the screen over "Tafel bewaard".
+    if (kitchenNotice)
+        _setFeedback(*kitchenNotice, true);
 }
 
 QCoro::Task<void> PosShellController::_cancelEmptyTableOrderSteps(QString tableIdArgument,

@@ -28,11 +28,12 @@ public:
     static bool telt(const OrderLineEntry& line, const QString& trigger);
 
 protected:
-    QStringList createTickets(const OrderTicketCall& call) override;
+    OrderTicketHandOff handOff(const OrderTicketCall& call) override;
 
 private:
-    // Serves the screens in order; stops at the first failed direct send.
-    void forwardToKds(const OrderTicketCall& call, const KdsForwardConfig& config);
+    // Serves the screens in order; stops at the first failed direct send. The top-level lines that
+    // reached a screen (or the main register's relay for it).
+    QSet<QString> forwardToKds(const OrderTicketCall& call, const KdsForwardConfig& config);
 
     KdsForwardConfigLoader _loader;
     KdsTicketSender& _sender;

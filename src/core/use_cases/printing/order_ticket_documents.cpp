@@ -83,6 +83,10 @@ QStringList OrderTicketPrintDocumentService::createOrderTickets(const OrderTicke
     return createTickets(request);
 }
 
+OrderTicketHandOff OrderTicketPrintDocumentService::handOffOrderTickets(const OrderTicketRequest& request) {
+    return handOff(request);
+}
+
 QStringList OrderTicketPrintDocumentService::createBijboekingTickets(
     const std::optional<QString>& deviceLabel, const CommandMetadata& metadata,
     const std::optional<QString>& operatorDisplayName, const OrderFoundationEntry& order,
@@ -296,7 +300,7 @@ OrderTicketPrintDocumentService::sortLinesByCategory(const std::vector<OrderLine
     return result;
 }
 
-QStringList OrderTicketPrintDocumentService::createTickets(const OrderTicketCall& call) {
+OrderTicketHandOff OrderTicketPrintDocumentService::handOff(const OrderTicketCall& call) {
     const std::vector<OrderLineEntry> lines = linesOf(call);
     if (lines.empty())
         return {};
@@ -308,18 +312,21 @@ QStringList OrderTicketPrintDocumentService::createTickets(const OrderTicketCall
     options.highlightStyle = call.policy.orderTicketHighlightStyle;
     options.werkbonToonPrijzen = call.policy.werkbonToonPrijzen;
     options.saleId = call.saleId;
-    QStringList documentIds;
+    OrderTicketHandOff handedOn;
     for (const auto& group : groups) {
         const Json payload =
             buildTicketPayload(categories, call.metadata.createdAt, call.deviceLabel,
                                sortLinesByCategory(group.lines, categories), call.onlineKop,
                                call.operatorDisplayName, call.order, call.orderNumber, call.pagerNumber,
                                call.tableNumber, group.targetId, call.trigger, options);
-        documentIds << enqueuePrintDocument(
+        handedOn.documentIds << enqueuePrintDocument(
             _database, _ids,
             {QStringLiteral("order_ticket"), call.order.id, jsonText(payload), call.metadata.createdAt});
+        for (const auto& line : group.lines)
+            if (isTopLevel(line))
+                handedOn.lineIds.insert(line.id);
     }
-    return documentIds;
+    return handedOn;
 }
 
 std::vector<OrderLineEntry> OrderTicketPrintDocumentService::linesOf(const OrderTicketCall& call) {

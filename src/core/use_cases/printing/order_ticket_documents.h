@@ -55,6 +55,7 @@ public:
     // OrderTicketRoutingException, before writing anything, for an untargeted line unless such lines are
     // skipped.
     QStringList createOrderTickets(const OrderTicketRequest& request) override;
+    OrderTicketHandOff handOffOrderTickets(const OrderTicketRequest& request) override;
 
     // Copies of lines whose quantity went up, with the added quantity; untargeted lines are skipped.
     QStringList
@@ -102,7 +103,8 @@ public:
 
 protected:
     // The one entry point of every call; the kitchen-screen forwarding overrides it.
-    virtual QStringList createTickets(const OrderTicketCall& call);
+    virtual OrderTicketHandOff handOff(const OrderTicketCall& call);
+    QStringList createTickets(const OrderTicketCall& call) { return handOff(call).documentIds; }
 
     // The override lines, or the order's stored lines through the line filter.
     std::vector<OrderLineEntry> linesOf(const OrderTicketCall& call);

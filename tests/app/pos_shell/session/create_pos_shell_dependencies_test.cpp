@@ -302,7 +302,8 @@ TEST_F(PosShellRootTest, KitchenScreenSettingsDefaultToDisabledOnPort9100Without
     EXPECT_FALSE(policy.werkbonToonPrijzen);
     EXPECT_EQ(policy.revenueGroupTargets,
               (std::map<QString, QString>{{"rev-drinks", "bar"}, {"rev-food", "kitchen"}}));
-    EXPECT_EQ(policy.printerRoutingMode, "none");
+    // Routing per print category until the location chooses otherwise, as its settings show.
+    EXPECT_EQ(policy.printerRoutingMode, "per_groep");
     EXPECT_EQ(policy.defaultStation, "kitchen");
 }
 

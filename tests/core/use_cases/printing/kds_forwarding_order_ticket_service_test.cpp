@@ -142,6 +142,11 @@ TEST_F(KdsForwardingTest, RoutesLinesToScreensByTheirPrintCategory) {
          {printCategory("cat-drinks", "Bar", 0), printCategory("cat-food", "Keuken", 1)},
          {productLine("l1", "Burger"), drinks("l2", "Cola")},
          {{"k1", {"l1", "l2"}}, {"k2", {"l1", "l2"}}}},
+        {"no category names a screen: a line without print category stays off the screens, as it stays "
+         "off the kitchen printer",
+         {printCategory("cat-food", "Keuken", 1)},
+         {drinks("l2", "Cola"), productLine("l1", "Burger"), childLine("c1", "l1", "Bacon"), noCategory},
+         {{"k1", {"l1", "c1"}}, {"k2", {"l1", "c1"}}}},
         {"lines without (enabled) category reach no screen; a disabled category still routes",
          {printCategory("cat-off", "Uit", 0, false, QStringLiteral("tap_order"), {"k1"}),
           printCategory("cat-drinks", "Bar", 1, true, QStringLiteral("tap_order"), {"k1"})},
@@ -266,6 +271,34 @@ TEST_F(KdsForwardingTest, RoutingErrorGivesNoTicketsOnlyWhenScreensAreInUse) {
     const auto withoutScreens = run(c, configOf({true, QString(), 9100, {}}));
     EXPECT_EQ(withoutScreens.second,
               QStringLiteral("No print target configured for revenueGroupId rg-unknown."));
+}
+
+// A line counts as handed on once a kitchen screen, the main register's relay or a printed ticket took it.
+TEST_F(KdsForwardingTest, TheHandOffNamesTheLinesThatReachedAScreenOrAPrintedTicket) {
+    const auto handOff = [&](const OrderTicketCall& c, KdsForwardConfig config) {
+        return db.run([&](AppDatabase& d) {
+            sender.database = &d;
+            seedCategories(
+                d, {printCategory("cat-food", "Keuken", 1),
+                    printCategory("cat-drinks", "Bar", 0, true, QStringLiteral("tap_order"), {"k1"})});
+            KdsForwardingOrderTicketService service(d, ids, configOf(config), sender, &postbus);
+            return service.handOffOrderTickets(static_cast<const OrderTicketRequest&>(c));
+        });
+    };
+    auto c = call({productLine("l1", "Burger"), childLine("c1", "l1", "Bacon"),
+                   withRevenueGroup(productLine("l2", "Cola"), QStringLiteral("rg-drinks")),
+                   withRevenueGroup(productLine("l3", "Los"), QStringLiteral("rg-none"))});
+    c.skipUntargetedLines = true;
+
+    // The burger prints in the kitchen, the cola goes to screen k1, the loose line reaches nobody.
+    const OrderTicketHandOff reached = handOff(c, {true, QString(), 9100, {screen("k1", "10.0.0.1")}});
+    EXPECT_EQ(reached.documentIds.size(), 1);
+    EXPECT_EQ(reached.lineIds, (QSet<QString>{"l1", "l2"}));
+    // A screen that refuses: only the printed burger counts; through the main register the relay takes it.
+    sender.failing = {QStringLiteral("10.0.0.1")};
+    EXPECT_EQ(handOff(c, {true, QString(), 9100, {screen("k1", "10.0.0.1")}}).lineIds, (QSet<QString>{"l1"}));
+    EXPECT_EQ(handOff(c, {true, QString(), 9100, {screen("k1", QString(), true)}}).lineIds,
+              (QSet<QString>{"l1", "l2"}));
 }
 
 TEST_F(KdsForwardingTest, WrappersReachTheForwarding) {

@@ -9,6 +9,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/decimal_text.h"
+#include "core/printing/printer_routing_mode.h"
 #include "core/repositories/printing/print_category_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "services/backoffice/article_management_service.h"
@@ -137,7 +138,7 @@ ArticleGroupDialogModel::create(ArticleDialogEnvironment env, std::optional<QStr
             if (group.id == *groupId)
                 row = group;
     PosShellSession* shell = env.session();
-    const QString mode = shell ? shell->settings().printerRoutingMode() : QStringLiteral("per_groep");
+    const QString mode = shell ? shell->settings().printerRoutingMode() : defaultPrinterRoutingMode();
     std::vector<std::pair<QString, QString>> categories;
     std::optional<QString> categoryId;
     if (shell && mode == QStringLiteral("per_groep")) {

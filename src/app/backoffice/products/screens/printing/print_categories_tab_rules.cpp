@@ -4,6 +4,7 @@
 #include "core/json/peer_json.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/printing/printer_role_keys.h"
+#include "core/printing/printer_routing_mode.h"
 
 #include <nlohmann/json.hpp>
 
@@ -107,7 +108,7 @@ PrintCategoryRoleContext printCategoryRoleContext(const std::optional<PrintRouti
     if (!settings)
         return context;
     context.perGroep =
-        !settings->printerRoutingMode || *settings->printerRoutingMode == QLatin1String("per_groep");
+        printerRoutingModeOrDefault(settings->printerRoutingMode) == defaultPrinterRoutingMode();
     for (const auto& [key, label] :
          printerRoleLabelsFromJson(settings->printerRoleLabelsJson).asKeyValueRange())
         context.roleLabels[key] = label;

@@ -1,0 +1,530 @@
+// A restaurant's first day, walked through the program as it is composed: registers start through the
+// boot and the real composition root (each with its own documents folder, SQLite files and key store),
+// their receipt and kitchen printers are fake ESC/POS printers on 127.0.0.1, and a third device is a
+// kitchen display whose ticket listener runs on 127.0.0.1 as well. The day is driven through the view
+// models and services the screens use, with the real QML offscreen where a step is a screen.
+//
+// One process: the registers meet only through loopback sockets, which the fixtures of the LAN and kitchen
+// tests already run on the test's one event loop; a failing step then shows every register's state at
+// once, and the day stays well inside its time on two cores (a child process per register would start
+// and sign in three programs and synchronise them through the file system).
+
+#include "app/backoffice/admin/venquil_backoffice_context.h"
+#include "app/backoffice/devices/network_printer_setup_form_model.h"
+#include "app/backoffice/devices/printers_devices_page_model.h"
+#include "app/backoffice/products/article_management_controller.h"
+#include "app/backoffice/products/screens/article_dialog_support.h"
+#include "app/backoffice/products/screens/article_small_dialog_models.h"
+#include "app/backoffice/products/screens/printing/print_categories_tab_model.h"
+#include "app/backoffice/products/tables_management.h"
+#include "app/boot/device_registration.h"
+#include "app/boot/onboarding_view_model.h"
+#include "app/boot/venquil_bootstrap.h"
+#include "app/kds/kds_page_rig.h"
+#include "app/network/lan_e2e_fixture.h"
+#include "app/online/online_new_orders_provider.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/pos_auth_service.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_session.h"
+#include "core/database/app_database.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/use_cases/printing/kds_schermen_json.h"
+#include "platform/secure_key_store.h"
+#include "services/backoffice/venquil_local_pos_user_admin_service.h"
+#include "services/printing/print_event_publisher.h"
+#include "services/settings/venquil_settings_mutation_service.h"
+#include "services/settings/venquil_settings_providers.h"
+#include "support/fake_escpos_printer.h"
+#include "support/qml_screen_harness.h"
+#include "support/qstring_print.h"
+#include "support/task_run.h"
+#include "support/temp_database.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace restaurant_day_test {
+
+using namespace venquil;
+using venquil::testing::FakeEscPosPrinter;
+using venquil::testing::QmlScreenHarness;
+
+const QUrl kBootView(QStringLiteral("qrc:/qt/qml/Venquil/Boot/BootView.qml"));
+
+// The printable text of the jobs a fake printer received (ESC/POS commands stay in as odd characters).
+QString printedText(const FakeEscPosPrinter& printer, std::size_t from = 0) {
+    QString text;
+    for (std::size_t i = from; i < printer.jobs().size(); ++i)
+        text += QString::fromLatin1(printer.jobs()[i]) + QStringLiteral("\n---\n");
+    return text;
+}
+
+bool isDrawerKick(const QByteArray& job) {
+    return job.contains(QByteArray("\x1b\x70", 2));
+}
+
+std::size_t drawerKicks(const FakeEscPosPrinter& printer) {
+    return static_cast<std::size_t>(
+        std::count_if(printer.jobs().begin(), printer.jobs().end(), isDrawerKick));
+}
+
+// The id of the user the users page creates; none (and a failure) when refused.
+QCoro::Task<std::optional<QString>> createdUserId(VenquilLocalPosUserAdminService& admin,
+                                                  QString nameArgument, QString pinArgument,
+                                                  QString roleArgument) {
+    const QString name = nameArgument;
+    const QString pin = pinArgument;
+    const QString role = roleArgument;
+    auto creating = admin.createUser(name, pin, role);
+    const CommandResult<QString> created = co_await creating;
+    if (created.isFailure()) {
+        ADD_FAILURE() << created.error().message.toStdString();
+        co_return std::nullopt;
+    }
+    co_return created.value();
+}
+
+// One register as the runner starts it: the boot over its own register database, key store and hub
+// folder, with the real composition root (its LAN runtime on loopback), and the boot view loaded.
+struct DayRegister {
+    explicit DayRegister(QSize size = QSize(1280, 720)) : screen(size) {}
+
+    void boot() {
+        VenquilBootstrapOptions options;
+        options.customerApiBaseUrl = std::nullopt;
+        platform::SecureKeyStore* secrets = &keys;
+        const QString hubFolder = hubDir.path();
+        BootShellHolderFactory real = compositionRootShellHolderFactory(std::nullopt);
+        options.holderFactory = [real, secrets, hubFolder](AppDatabase& d, const QString& deviceId,
+                                                           const std::optional<QString>& label,
+                                                           const QString& locationId, const QString& tenantId,
+                                                           PrintEventPublisher& events) {
+            std::unique_ptr<BootShellHolder> holder = real(d, deviceId, label, locationId, tenantId, events);
+            venquil::testing::lanUseLoopback(holder->dependencies()->hubNetworkRuntime->options(), *secrets,
+                                             hubFolder);
+            return holder;
+        };
+        options.firstStartJoin.probeAddresses = [] { return QStringList{}; };
+        options.firstStartJoin.secureKeyStore = &keys;
+        bootstrap = std::make_unique<VenquilBootstrap>(database.database(), printEvents, registrations,
+                                                       std::move(options));
+        QCoro::waitFor(bootstrap->bootstrap());
+        ASSERT_TRUE(
+            screen.load(kBootView, {{QStringLiteral("bootstrap"), QVariant::fromValue(bootstrap.get())},
+                                    {QStringLiteral("endProcessOnExit"), false}}))
+            << screen.errors().toStdString();
+    }
+
+    void stop() {
+        if (!bootstrap)
+            return;
+        QCoro::waitFor(bootstrap->waitForBackgroundWork());
+        if (PosShellSession* s = sessionOrNull()) {
+            screen.waitFor(
+                [&] {
+                    const PosShellState& state = s->controller().state();
+                    return !state.isLoading() && !state.isBusy();
+                },
+                10000);
+            screen.waitFor(
+                [&] {
+                    const auto providers =
+                        screen.view().rootObject()->findChildren<OnlineNewOrdersProvider*>();
+                    return std::none_of(providers.begin(), providers.end(),
+                                        [](const OnlineNewOrdersProvider* p) { return p->isBusy(); });
+                },
+                10000);
+            if (HubNetworkRuntimeNotifier* lan = bootstrap->holder()->dependencies()->hubNetworkRuntime.get())
+                QCoro::waitFor(lan->stop());
+        }
+    }
+
+    PosShellSession* sessionOrNull() { return qobject_cast<PosShellSession*>(bootstrap->salesSession()); }
+    PosShellSession& session() { return *sessionOrNull(); }
+    PosShellController& controller() { return session().controller(); }
+    const PosShellState& state() { return controller().state(); }
+    PosShellDependencies& deps() { return *bootstrap->holder()->dependencies(); }
+
+    // Lets queued work of the register's worker and event loop settle.
+    void settle(int rounds = 6) {
+        for (int i = 0; i < rounds; ++i) {
+            database.run([](AppDatabase&) {});
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+
+    // With VENQUIL_SCREENSHOTS set: the screen wide (1280×720) and narrow.
+    void shoot(const QString& name) {
+        screen.settle();
+        screen.saveScreenshot(name + QStringLiteral("-breed"));
+        screen.view().resize(QSize(420, 860));
+        QTest::qWait(120);
+        screen.saveScreenshot(name + QStringLiteral("-smal"));
+        screen.view().resize(QSize(1280, 720));
+        QTest::qWait(120);
+    }
+
+    venquil::testing::TempAppDatabase database;
+    QTemporaryDir keyDir;
+    QTemporaryDir hubDir;
+    platform::FileSecureKeyStore keys{keyDir.path()};
+    SecureDeviceRegistrationStore registrations{keys};
+    PrintEventPublisher printEvents;
+    std::unique_ptr<VenquilBootstrap> bootstrap;
+    QmlScreenHarness screen;
+};
+
+class RestaurantDayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QmlScreenHarness::guiAvailable())
+            GTEST_SKIP() << "the day needs a QGuiApplication";
+    }
+    void TearDown() override {
+        if (first)
+            first->stop();
+    }
+
+    // ---- steps ----
+
+    // The first-start form, filled in as a new business (not the demonstration register).
+    void firstStart(DayRegister& reg, const QString& business, const QString& location,
+                    const QString& number) {
+        reg.boot();
+        ASSERT_EQ(reg.bootstrap->phase(), QStringLiteral("onboarding"));
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("onboarding-page")); }));
+        ASSERT_TRUE(reg.screen.typeText(QStringLiteral("onboarding-bedrijfsnaam"), business));
+        ASSERT_TRUE(reg.screen.typeText(QStringLiteral("onboarding-locatienaam"), location));
+        ASSERT_TRUE(reg.screen.typeText(QStringLiteral("onboarding-kassanummer"), number));
+        reg.shoot(QStringLiteral("01-eerste-start"));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("onboarding-registreren")));
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("pos-login-gate")); }, 20000))
+            << reg.bootstrap->failureText().toStdString() << reg.screen.errors().toStdString();
+        ASSERT_EQ(reg.bootstrap->phase(), QStringLiteral("shell"));
+    }
+
+    void tapDigits(DayRegister& reg, const QString& prefix, const QString& digits) {
+        for (const QChar digit : digits)
+            ASSERT_TRUE(reg.screen.click(prefix + QLatin1Char('-') + digit)) << digit.toLatin1();
+    }
+
+    // The manager chooses a first PIN on the sign-in screen (twice, as the dialog asks).
+    void managerFirstPin(DayRegister& reg, const QString& pin) {
+        const std::vector<VenquilSelectableUser> users =
+            QCoro::waitFor(reg.session().auth().listSelectableUsers());
+        ASSERT_EQ(users.size(), 1u);
+        managerId = users[0].id;
+        const QString tile = QStringLiteral("pos-login-user-") + managerId;
+        ASSERT_TRUE(reg.screen.waitFor([&] { return reg.screen.isShown(tile); }, 10000));
+        reg.shoot(QStringLiteral("02-aanmelden"));
+        ASSERT_TRUE(reg.screen.click(tile));
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("eerste-pincode-5")); }));
+        tapDigits(reg, QStringLiteral("eerste-pincode"), pin);
+        reg.shoot(QStringLiteral("03-eerste-pincode"));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("eerste-pincode-verder")));
+        tapDigits(reg, QStringLiteral("eerste-pincode"), pin);
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("eerste-pincode-verder")));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.session().settings().userContext().userId == managerId; }, 10000));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.session().settings().settings().permissions.canChangeSettings; }, 10000));
+    }
+
+    // Signs `userId` in with `pin` through the sign-in service of the login screen.
+    void signIn(DayRegister& reg, const QString& userId, const QString& pin) {
+        reg.session().auth().logout();
+        const VenquilLoginResult asked = QCoro::waitFor(reg.session().auth().loginAsUser(userId));
+        if (std::holds_alternative<VenquilLoginNeedsPin>(asked)) {
+            const VenquilLoginResult done = QCoro::waitFor(reg.session().auth().loginWithPin(pin));
+            ASSERT_TRUE(std::holds_alternative<VenquilLoginOk>(done));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<VenquilLoginOk>(asked));
+        }
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.session().settings().userContext().userId == userId; }));
+    }
+
+    // The back office of a new restaurant, filled in by hand.
+    void fillBackOffice(DayRegister& reg) {
+        PosShellSession& s = reg.session();
+
+        // A cashier with a PIN.
+        const std::vector<VenquilAssignableRole> roles = QCoro::waitFor(s.userAdmin().assignableRoles());
+        const auto cashierRole = std::find_if(roles.begin(), roles.end(), [](const VenquilAssignableRole& r) {
+            return r.name == QStringLiteral("Kassier");
+        });
+        ASSERT_NE(cashierRole, roles.end()) << roles.size();
+        const std::optional<QString> cashier = QCoro::waitFor(
+            createdUserId(s.userAdmin(), QStringLiteral("Sanne"), QStringLiteral("2468"), cashierRole->id));
+        ASSERT_TRUE(cashier);
+        cashierId = *cashier;
+
+        ArticleManagementController& articles = s.articleManagementController();
+        QCoro::waitFor(articles.load());
+        // Two VAT rates.
+        QCoro::waitFor(articles.saveTax({.name = QStringLiteral("Laag 9%"), .rateBps = 900}));
+        QCoro::waitFor(articles.saveTax({.name = QStringLiteral("Hoog 21%"), .rateBps = 2100}));
+        ASSERT_EQ(articles.state().errorMessage, std::nullopt);
+        for (const AdminTaxRow& tax : articles.state().taxes) {
+            if (tax.rateBps == 900)
+                lowTax = tax.id;
+            if (tax.rateBps == 2100)
+                highTax = tax.id;
+        }
+        ASSERT_FALSE(lowTax.isEmpty());
+        ASSERT_FALSE(highTax.isEmpty());
+
+        // The printers: the receipt printer (role p1, also the drawer's) and the kitchen printer (role p2).
+        printers = std::make_unique<PrintersDevicesPageModel>();
+        printers->setSession(&s);
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return printers->loadState() == QStringLiteral("loaded"); }, 10000));
+        NetworkPrinterSetupFormModel& form = *printers->form();
+        const auto idle = [&] {
+            return reg.screen.waitFor([&] { return !form.saving(); }) && (reg.settle(), !form.saving());
+        };
+        ASSERT_EQ(form.cardCount(), 2);
+        receiptPrinterId = form.cards()[0].toMap()[QStringLiteral("id")].toString();
+        kitchenPrinterId = form.cards()[1].toMap()[QStringLiteral("id")].toString();
+        form.setLabel(0, QStringLiteral("Kassabon"));
+        ASSERT_TRUE(idle());
+        form.setHost(0, receiptPrinter.host());
+        ASSERT_TRUE(idle());
+        form.setPort(0, QString::number(receiptPrinter.port()));
+        ASSERT_TRUE(idle());
+        form.setLabel(1, QStringLiteral("Keuken"));
+        ASSERT_TRUE(idle());
+        form.setHost(1, kitchenPrinter.host());
+        ASSERT_TRUE(idle());
+        form.setPort(1, QString::number(kitchenPrinter.port()));
+        ASSERT_TRUE(idle());
+        form.setCashDrawerPrinter(receiptPrinterId);
+        ASSERT_TRUE(idle());
+        ASSERT_EQ(form.saveError(), std::nullopt);
+        EXPECT_EQ(form.receiptPrinterId(), receiptPrinterId);
+
+        // The print category "Keuken" on the kitchen printer's role, as the print categories tab makes it.
+        context = std::make_unique<VenquilBackofficeContext>(&s, [](const QString&, int, const QString&) {});
+        PrintCategoriesTabModel categories;
+        categories.setContext(context.get());
+        ASSERT_TRUE(reg.screen.waitFor([&] { return !categories.loading(); }, 10000));
+        QCoro::waitFor(
+            categories.create(QStringLiteral("Keuken"), QStringLiteral("1"), {QStringLiteral("p2")}, {}));
+        ASSERT_TRUE(reg.screen.waitFor([&] { return categories.categories().size() == 1; }, 10000))
+            << categories.errorText().toStdString();
+        kitchenCategoryId = categories.categories()[0].id;
+
+        // Two groups: the kitchen's with the print category, the drinks' without.
+        QCoro::waitFor(articles.saveGroup({.name = QStringLiteral("Keuken")}));
+        QCoro::waitFor(articles.saveGroup({.name = QStringLiteral("Dranken")}));
+        for (const AdminGroupRow& group : articles.state().groups) {
+            if (group.name == QStringLiteral("Keuken"))
+                foodGroup = group.id;
+            if (group.name == QStringLiteral("Dranken"))
+                drinksGroup = group.id;
+        }
+        ASSERT_FALSE(foodGroup.isEmpty());
+        ASSERT_FALSE(drinksGroup.isEmpty());
+        ArticleDialogEnvironment env{&articles, context.get(), nullptr};
+        std::unique_ptr<ArticleDialogModel> groupDialog =
+            QCoro::waitFor(ArticleGroupDialogModel::create(env, foodGroup));
+        auto* group = static_cast<ArticleGroupDialogModel*>(groupDialog.get());
+        // "Orderbon routing" was left as it comes: the group offers its print category.
+        ASSERT_TRUE(group->view()[QStringLiteral("printSectionShown")].toBool());
+        group->set(QStringLiteral("printCategoryId"), kitchenCategoryId);
+        QCoro::waitFor(group->saveNow());
+
+        // Four products on the grid.
+        const auto product = [&](const QString& name, qint64 cents, const QString& groupId,
+                                 const QString& taxId) {
+            ProductEditInput input;
+            input.name = name;
+            input.priceCents = cents;
+            input.revenueGroupId = groupId;
+            input.taxRateId = taxId;
+            input.showOnMainGrid = true;
+            const std::optional<QString> id = QCoro::waitFor(articles.saveProduct(input));
+            EXPECT_TRUE(id) << name.toStdString()
+                            << articles.state().errorMessage.value_or(QString()).toStdString();
+        };
+        product(QStringLiteral("Tosti"), 450, foodGroup, lowTax);
+        product(QStringLiteral("Soep"), 550, foodGroup, lowTax);
+        product(QStringLiteral("Cola"), 300, drinksGroup, lowTax);
+        product(QStringLiteral("Bier"), 400, drinksGroup, highTax);
+
+        // A table.
+        QCoro::waitFor(tablesManagementOf(s).create(QStringLiteral("1"), QStringLiteral("Tafel 1"),
+                                                    QStringLiteral("4"), 1));
+        const std::vector<TableFoundationEntry> tables = QCoro::waitFor(tablesManagementOf(s).list());
+        ASSERT_EQ(tables.size(), 1u);
+        tableId = tables[0].id;
+
+        // The kitchen display as the register's kitchen screen.
+        Json screens = Json::array();
+        screens.push_back(Json{{"key", "k1"},
+                               {"name", "Keuken"},
+                               {"host", "127.0.0.1"},
+                               {"port", kds->service().listeningPort()}});
+        const TaskOutcome<void> forwarding = venquil::testing::runToEnd(s.settingsMutation().setKdsForward(
+            true, QString(), 9100, QString::fromStdString(screens.dump())));
+        ASSERT_TRUE(forwarding.ok()) << forwarding.errorMessage().toStdString();
+
+        // The order-ticket routing was never chosen: the settings show "Per printcategorie".
+        EXPECT_EQ(s.settings().printerRoutingMode(), QStringLiteral("per_groep"));
+        QCoro::waitFor(reg.controller().refreshProductGrid());
+        ASSERT_TRUE(reg.screen.waitFor([&] { return reg.state().products().size() == 4; }, 10000))
+            << reg.state().products().size();
+    }
+
+    PosProductView productNamed(DayRegister& reg, const QString& name) {
+        for (const PosProductView& product : reg.state().products())
+            if (product.name == name)
+                return product;
+        ADD_FAILURE() << "no product " << name.toStdString();
+        return {};
+    }
+
+    void add(DayRegister& reg, const QString& name) {
+        QCoro::waitFor(reg.controller().addProduct(productNamed(reg, name)));
+        ASSERT_EQ(reg.state().errorMessage(), std::nullopt) << name.toStdString();
+    }
+
+    void payCash(DayRegister& reg, qint64 tenderedCents) {
+        PosShellController& c = reg.controller();
+        QCoro::waitFor(c.openCheckout());
+        c.applyQuickCashAmount(tenderedCents);
+        QCoro::waitFor(c.selectCheckoutMethodAndProcess(QStringLiteral("cash"), QStringLiteral("cash"),
+                                                        QStringLiteral("manual")));
+        ASSERT_EQ(c.state().errorMessage(), std::nullopt);
+    }
+
+    // The kitchen display's open tickets: product names per ticket, in arrival order.
+    std::vector<QStringList> kitchenScreen() {
+        std::vector<QStringList> tickets;
+        for (const KitchenOrder& order : kds->service().engine().openOrders()) {
+            QStringList names;
+            for (const KitchenLine& line : order.lines)
+                names << line.productName;
+            tickets.push_back(names);
+        }
+        return tickets;
+    }
+
+    // ---- the places ----
+
+    FakeEscPosPrinter receiptPrinter;
+    FakeEscPosPrinter kitchenPrinter;
+    std::unique_ptr<kds_page_rig::KdsDevice> kds;
+    std::unique_ptr<QmlScreenHarness> kdsScreen;
+    std::unique_ptr<DayRegister> first;
+    std::unique_ptr<PrintersDevicesPageModel> printers;
+    std::unique_ptr<VenquilBackofficeContext> context;
+
+    QString managerId, cashierId, lowTax, highTax, foodGroup, drinksGroup, kitchenCategoryId, tableId;
+    QString receiptPrinterId, kitchenPrinterId;
+};
+
+TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
+    // The kitchen display: a device of type "kds" with its ticket listener on loopback.
+    kds = std::make_unique<kds_page_rig::KdsDevice>();
+    kds->db.run([](AppDatabase& d) {
+        LocalPosPresentationPrefsRepository(d).upsertDeviceType(
+            QString::fromLatin1(kds_page_rig::kKdsLocation), QStringLiteral("kds"));
+    });
+    kdsScreen = std::make_unique<QmlScreenHarness>(QSize(1280, 720));
+    ASSERT_TRUE(kdsScreen->loadInline(
+        kds_page_rig::kdsPageSource(),
+        {{QStringLiteral("theSession"), QVariant::fromValue<QObject*>(kds->session.get())}}))
+        << kdsScreen->errors().toStdString();
+    ASSERT_TRUE(kdsScreen->waitFor([&] { return kds->service().isListening(); }, 10000));
+
+    // ---- first start, the manager's PIN, the back office ----
+    first = std::make_unique<DayRegister>();
+    firstStart(*first, QStringLiteral("Eetcafe De Linde"), QStringLiteral("Centrum"), QStringLiteral("1"));
+    managerFirstPin(*first, QStringLiteral("1357"));
+    fillBackOffice(*first);
+    signIn(*first, cashierId, QStringLiteral("2468"));
+    first->shoot(QStringLiteral("04-verkoop"));
+
+    // ---- a direct sale paid cash with change ----
+    add(*first, QStringLiteral("Tosti"));
+    add(*first, QStringLiteral("Cola"));
+    EXPECT_EQ(first->state().totalCents(), 750);
+    const std::size_t kicksBefore = drawerKicks(receiptPrinter);
+    payCash(*first, 2000);
+    EXPECT_TRUE(first->state().checkoutResultVisible());
+    EXPECT_EQ(first->state().checkoutResultChangeCents(), 1250);
+    first->shoot(QStringLiteral("05-contant-wisselgeld"));
+    // The cash sale opens the drawer.
+    ASSERT_TRUE(first->screen.waitFor([&] { return drawerKicks(receiptPrinter) == kicksBefore + 1; }))
+        << printedText(receiptPrinter).toStdString();
+    const std::size_t receiptJobs = receiptPrinter.jobs().size();
+    QCoro::waitFor(first->controller().printLastCustomerReceipt());
+    ASSERT_TRUE(receiptPrinter.waitForJobs(receiptJobs + 1));
+    const QString receipt = printedText(receiptPrinter, receiptJobs);
+    EXPECT_TRUE(receipt.contains(QStringLiteral("Tosti"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("Cola"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("7,50"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("12,50"))) << receipt.toStdString();
+    QCoro::waitFor(first->controller().finishCheckoutResult());
+    // The kitchen makes the tosti of the counter sale: its ticket on the kitchen printer and the kitchen
+    // display, without the drink (its group has no print category).
+    ASSERT_TRUE(kitchenPrinter.waitForJobs(1, 10000));
+    const QString counterTicket = printedText(kitchenPrinter);
+    EXPECT_TRUE(counterTicket.contains(QStringLiteral("1 x Tosti"))) << counterTicket.toStdString();
+    EXPECT_FALSE(counterTicket.contains(QStringLiteral("Cola"))) << counterTicket.toStdString();
+    ASSERT_TRUE(kdsScreen->waitFor([&] { return kitchenScreen().size() == 1; }, 10000))
+        << kds->service().logLines().join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(kitchenScreen()[0], QStringList{QStringLiteral("Tosti")});
+
+    // ---- a table: lines, kitchen send, more lines, second send ----
+    QCoro::waitFor(first->controller().openTable(tableId));
+    ASSERT_EQ(first->state().activeTableId(), tableId);
+    add(*first, QStringLiteral("Tosti"));
+    add(*first, QStringLiteral("Cola"));
+    first->shoot(QStringLiteral("06-tafel"));
+    QCoro::waitFor(first->controller().suspendActiveTableOrder());
+    EXPECT_EQ(first->state().feedbackKind(), std::optional<QString>(QStringLiteral("success")))
+        << first->state().feedbackMessage().value_or(QString()).toStdString();
+    // The first send: the tosti for table 1 on the kitchen printer and the kitchen display.
+    ASSERT_TRUE(kitchenPrinter.waitForJobs(2, 10000));
+    const QString firstTicket = printedText(kitchenPrinter, 1);
+    EXPECT_TRUE(firstTicket.contains(QStringLiteral("TAFEL: 1"))) << firstTicket.toStdString();
+    EXPECT_TRUE(firstTicket.contains(QStringLiteral("1 x Tosti"))) << firstTicket.toStdString();
+    EXPECT_FALSE(firstTicket.contains(QStringLiteral("Cola"))) << firstTicket.toStdString();
+    ASSERT_TRUE(kdsScreen->waitFor([&] { return kitchenScreen().size() == 2; }, 10000));
+    EXPECT_EQ(kitchenScreen()[1], QStringList{QStringLiteral("Tosti")});
+
+    // More lines, a second send: only the new food goes, nothing twice.
+    QCoro::waitFor(first->controller().openTable(tableId));
+    add(*first, QStringLiteral("Soep"));
+    add(*first, QStringLiteral("Bier"));
+    QCoro::waitFor(first->controller().suspendActiveTableOrder());
+    ASSERT_TRUE(kitchenPrinter.waitForJobs(3, 10000));
+    const QString secondTicket = printedText(kitchenPrinter, 2);
+    EXPECT_TRUE(secondTicket.contains(QStringLiteral("1 x Soep"))) << secondTicket.toStdString();
+    EXPECT_FALSE(secondTicket.contains(QStringLiteral("Tosti"))) << secondTicket.toStdString();
+    EXPECT_FALSE(secondTicket.contains(QStringLiteral("Bier"))) << secondTicket.toStdString();
+    ASSERT_TRUE(kdsScreen->waitFor([&] { return kitchenScreen().size() == 3; }, 10000));
+    EXPECT_EQ(kitchenScreen()[2], QStringList{QStringLiteral("Soep")});
+    kdsScreen->settle();
+    kdsScreen->saveScreenshot(QStringLiteral("07-keukenscherm"));
+    first->settle();
+    EXPECT_EQ(kitchenPrinter.jobs().size(), 3u);
+    EXPECT_EQ(kitchenScreen().size(), 3u);
+}
+
+} // namespace restaurant_day_test
