@@ -2,6 +2,7 @@
 
 #include "app/reporting/location_closeout_z_coordinator.h"
 
+#include "app/network/hub_counter_restart.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/main_register_operations.h"
 #include "app/network/register_number_assigner.h"
@@ -374,6 +375,10 @@ void MainRegisterHubWiring::wire(HubNetworkRuntime& runtime, PosShellDependencie
     state.server = server;
     state.store = store;
     state.hubDatabase = hubDatabase;
+    // Counters this register restarted (a Z) while it ran no hub are where the hub's counters start.
+    runUnawaited(startHubCountersWhereRegisterStands(&dependencies.database, hubDatabase, store,
+                                                     dependencies.locationId),
+                 [](const QString& error) { vlog(QStringLiteral("[hub] locatietellers: ") + error); });
 
     PosShellDependencies* deps = &dependencies;
     AppDatabase* database = &dependencies.database;
