@@ -2,6 +2,7 @@
 
 #include "app/reporting/location_closeout_z_coordinator.h"
 
+#include "app/network/hub_counter_restart.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/main_register_operations.h"
 #include "app/network/register_number_assigner.h"
@@ -16,6 +17,7 @@
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
 #include "core/hub/network_operator_messages.h"
+#include "core/printing/network_printer_routing.h"
 #include "core/repositories/catalogue/product_availability_repository.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
@@ -24,6 +26,7 @@
 #include "core/runtime/id_source.h"
 #include "core/settings/venquil_settings_resolver.h"
 #include "core/use_cases/customers/customer_snapshot.h"
+#include "core/use_cases/printing/printer_setup_command.h"
 #include "core/use_cases/sales/parked/parked_orders_query.h"
 #include "core/use_cases/stock/voorraad_stand.h"
 #include "services/backoffice/masterdata_change_ports.h"
@@ -131,8 +134,14 @@ QCoro::Task<Json> loadPrintRouting(AppDatabase* database) {
         const auto textOrNull = [](const std::optional<QString>& value) {
             return value ? Json(*value) : Json();
         };
-        return Json{{"printerRoutingMode", textOrNull(entry->printerRoutingMode)},
-                    {"revenueGroupPrintCategoryJson", textOrNull(entry->revenueGroupPrintCategoryJson)}};
+        Json routing{{"printerRoutingMode", textOrNull(entry->printerRoutingMode)},
+                     {"revenueGroupPrintCategoryJson", textOrNull(entry->revenueGroupPrintCategoryJson)}};
+        // This register's printers as the extra registers reach them: through its relay, by role.
+        const std::optional<NetworkPrinterRoutingConfigV2> own =
+            NetworkPrinterRoutingConfigV2::decodeAny(entry->extendedRoutingJson);
+        if (ApparaatPrintroutes::heeftEigenPrinters(own) && !ApparaatPrintroutes::alleenViaHoofdkassa(own))
+            routing["relayPrinterRoutingJson"] = ApparaatPrintroutes::viaHoofdkassa(*own).encode();
+        return routing;
     });
     const Json routing = co_await loading;
     co_return routing;
@@ -366,6 +375,10 @@ void MainRegisterHubWiring::wire(HubNetworkRuntime& runtime, PosShellDependencie
     state.server = server;
     state.store = store;
     state.hubDatabase = hubDatabase;
+    // Counters this register restarted (a Z) while it ran no hub are where the hub's counters start.
+    runUnawaited(startHubCountersWhereRegisterStands(&dependencies.database, hubDatabase, store,
+                                                     dependencies.locationId),
+                 [](const QString& error) { vlog(QStringLiteral("[hub] locatietellers: ") + error); });
 
     PosShellDependencies* deps = &dependencies;
     AppDatabase* database = &dependencies.database;

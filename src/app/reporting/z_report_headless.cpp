@@ -1,5 +1,6 @@
 #include "app/reporting/z_report_headless.h"
 
+#include "app/network/hub_counter_restart.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/audit/audit_repository.h"
 #include "core/commands/runtime_command_handler.h"
@@ -111,11 +112,24 @@ QCoro::Task<ZReportHeadlessResult> runZReportHeadless(QString commandId, PosShel
         std::optional<StoredZ> stored;
         bool resetDone = false;
     };
-    auto running = deps->database.run([deps, command, orderNumberStartValue](AppDatabase& database) {
+    // Without a running hub only this register's counters restart; its hub, when it runs one later,
+    // starts from them.
+    const bool withoutHub = !hubStore || !hubStore->database || !hubStore->store;
+    auto running = deps->database.run([deps, command, orderNumberStartValue,
+                                       withoutHub](AppDatabase& database) {
         bool reset = false;
         // After the commit: the register's order counter restarts at the start value.
-        auto onSequencesReset = [&database, &reset, orderNumberStartValue](const QString& location) {
+        auto onSequencesReset = [&database, &reset, orderNumberStartValue,
+                                 withoutHub](const QString& location) {
             reset = true;
+            if (withoutHub) {
+                try {
+                    markHubCountersRestart(database, location);
+                } catch (const std::exception& error) {
+                    vlog(QStringLiteral("[report] herstart van de hubtellers niet genoteerd: ") +
+                         QString::fromUtf8(error.what()));
+                }
+            }
             try {
                 DeviceReceiptSequenceRepository(database).resetOrderSequence(location, orderNumberStartValue);
             } catch (const std::exception& error) {

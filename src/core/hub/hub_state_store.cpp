@@ -292,6 +292,16 @@ void HubStateStore::resetReceiptSequence(const QString& key) {
     schedulePersist();
 }
 
+void HubStateStore::restartSequencesAt(const QString& key, qint64 receipt, std::optional<qint64> order) {
+    const qint64 receiptAt = std::max<qint64>(receipt, 0);
+    const qint64 orderAt = std::max<qint64>(order.value_or(0), 0);
+    _persistence.storeReceiptSequence(key, receiptAt);
+    _receiptSequences[key] = receiptAt;
+    _persistence.storeOrderSequence(key, orderAt);
+    _orderSequences[key] = orderAt;
+    schedulePersist();
+}
+
 std::optional<qint64> HubStateStore::orderSequence(const QString& key) const {
     auto it = _orderSequences.find(key);
     return it == _orderSequences.end() ? std::nullopt : std::optional<qint64>(it->second);

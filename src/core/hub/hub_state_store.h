@@ -116,6 +116,9 @@ public:
     qint64 nextReceiptSequence(const QString& key);
     void resetOrderSequence(const QString& key, qint64 startValue);
     void resetReceiptSequence(const QString& key);
+    // Both counters of the key continue from the given numbers (an absent order number: from the start
+    // value), also when they stood higher.
+    void restartSequencesAt(const QString& key, qint64 receipt, std::optional<qint64> order);
     std::optional<qint64> orderSequence(const QString& key) const;
     std::optional<qint64> receiptSequence(const QString& key) const;
 

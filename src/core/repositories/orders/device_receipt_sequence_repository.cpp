@@ -166,6 +166,16 @@ void DeviceReceiptSequenceRepository::ensureOrderAtLeast(const QString& location
     });
 }
 
+std::optional<DeviceReceiptSequenceRepository::Standen>
+DeviceReceiptSequenceRepository::standen(const QString& locationId) {
+    return _database.connection().transaction([&]() -> std::optional<Standen> {
+        const auto row = readRow(_database.connection(), resolveKey(locationId));
+        if (!row)
+            return std::nullopt;
+        return Standen{row->lastSequence, row->lastOrderSequence};
+    });
+}
+
 void DeviceReceiptSequenceRepository::resetSequence(const QString& locationId) {
     auto& connection = _database.connection();
     connection.transaction([&] {

@@ -37,6 +37,12 @@ public:
     qint64 nextOrderSequence(const QString& locationId, qint64 startValue);
     // Raises the order counter to a number handed out by the main register; never lowers it.
     void ensureOrderAtLeast(const QString& locationId, qint64 orderNumber);
+    // Where the receipt counter and the order counter stand; none without a row.
+    struct Standen {
+        qint64 receipt = 0;
+        std::optional<qint64> order;
+    };
+    std::optional<Standen> standen(const QString& locationId);
     // Both receipt counters back to 0; the order counter and the register number stay. No row is made.
     void resetSequence(const QString& locationId);
     // The next nextOrderSequence returns the start value.

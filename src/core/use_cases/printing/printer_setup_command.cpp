@@ -127,6 +127,38 @@ bool ApparaatPrintroutes::heeftEigenPrintersIn(PrintRoutingSettingsRepository& s
     return heeftEigenPrinters(NetworkPrinterRoutingConfigV2::decodeAny(row->extendedRoutingJson));
 }
 
+NetworkPrinterRoutingConfigV2
+ApparaatPrintroutes::viaHoofdkassa(const NetworkPrinterRoutingConfigV2& mainRouting) {
+    NetworkPrinterRoutingConfigV2 relayed;
+    const std::size_t count =
+        std::min<std::size_t>(mainRouting.printers.size(), std::size_t(PrinterRoleKeys::kMaxRoles));
+    for (std::size_t i = 0; i < count; ++i) {
+        const NetworkPrinterSlotV1& own = mainRouting.printers[i];
+        NetworkPrinterSlotV1 slot;
+        slot.id = own.id;
+        slot.label = own.label;
+        slot.transport = QStringLiteral("hub");
+        slot.hubRoleKey = PrinterRoleKeys::forIndex(int(i));
+        relayed.printers.push_back(std::move(slot));
+    }
+    const auto keptId = [&relayed](const std::optional<QString>& id) -> std::optional<QString> {
+        return id && relayed.printerById(*id) ? id : std::nullopt;
+    };
+    relayed.receiptPrinterId = keptId(mainRouting.receiptPrinterId);
+    relayed.reportPrinterId = keptId(mainRouting.reportPrinterId);
+    relayed.orderNumberTicketPrinterId = keptId(mainRouting.orderNumberTicketPrinterId);
+    return relayed;
+}
+
+bool ApparaatPrintroutes::alleenViaHoofdkassa(const std::optional<NetworkPrinterRoutingConfigV2>& routing) {
+    return routing && !routing->printers.empty() &&
+           std::all_of(routing->printers.begin(), routing->printers.end(),
+                       [](const NetworkPrinterSlotV1& slot) {
+                           return effectiveTransport(slot) == QLatin1String("hub") && slot.hubRoleKey &&
+                                  PrinterRoleKeys::indexFor(*slot.hubRoleKey);
+                       });
+}
+
 std::vector<PrintTargetEntry> ApparaatPrintroutes::afleiden(const NetworkPrinterRoutingConfigV2& routing,
                                                             const QDateTime& at) {
     using M = NetworkPrinterMaterializer;

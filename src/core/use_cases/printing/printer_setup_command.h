@@ -67,6 +67,13 @@ public:
     // The same for the stored routing; errors of the store reach the caller.
     static bool heeftEigenPrintersIn(PrintRoutingSettingsRepository& settings);
 
+    // The main register's printers as an extra register reaches them: every slot of the first eight keeps
+    // its id and label and relays to the main register's printer of its role, so the location's role keys
+    // and the receipt, report and order-number printers mean the same printers on every register.
+    static NetworkPrinterRoutingConfigV2 viaHoofdkassa(const NetworkPrinterRoutingConfigV2& mainRouting);
+    // The routing has printers and every one of them relays to the main register.
+    static bool alleenViaHoofdkassa(const std::optional<NetworkPrinterRoutingConfigV2>& routing);
+
     // Receipt and order-ticket targets of every printer with an address, in list order; the three report
     // targets of the report printer and the order-number target of its printer, when they have an address.
     static std::vector<PrintTargetEntry> afleiden(const NetworkPrinterRoutingConfigV2& routing,

@@ -4,6 +4,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/masterdata/parity/masterdata_parity_diagnostics.h"
 #include "core/network/join/satellite_join_state.h"
+#include "core/printing/network_printer_routing.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/repositories/printing/print_target_repository.h"
 #include "core/runtime/clock.h"
@@ -51,6 +52,11 @@ std::optional<QString> routingText(const Json& map, const char* key) {
     if (!it->is_string())
         throw std::runtime_error(std::string("printRouting.") + key + " is no text");
     return it->get<QString>();
+}
+
+// A text that says something; blank counts as not given.
+std::optional<QString> givenText(const std::optional<QString>& text) {
+    return text && !text->trimmed().isEmpty() ? text : std::nullopt;
 }
 
 // A print routing row as a new register has it.
@@ -282,19 +288,38 @@ QCoro::Task<void> SatelliteBootstrapOrchestrator::adoptPrintRouting(HubLocationC
     const Clock* clock = _inputs.clock;
     // Load and store in one savepoint of one job, so no other writer's change in between is lost.
     auto adopting = asOutcome(_inputs.database->run([routing, clock](AppDatabase& database) {
-        const std::optional<QString> mode = d::routingText(routing, "printerRoutingMode");
-        const std::optional<QString> categories = d::routingText(routing, "revenueGroupPrintCategoryJson");
+        const std::optional<QString> mode = d::givenText(d::routingText(routing, "printerRoutingMode"));
+        const std::optional<QString> categories =
+            d::givenText(d::routingText(routing, "revenueGroupPrintCategoryJson"));
+        const std::optional<NetworkPrinterRoutingConfigV2> relayed =
+            NetworkPrinterRoutingConfigV2::decodeAny(d::routingText(routing, "relayPrinterRoutingJson"));
+        bool printersAdopted = false;
         database.connection().transaction([&] {
             PrintRoutingSettingsRepository settings(database);
             PrintRoutingSettingEntry entry = settings.load().value_or(d::defaultRoutingSettings());
-            entry.updatedAt = clock->nowUtc();
+            const QDateTime now = clock->nowUtc();
+            entry.updatedAt = now;
+            // Empty values of the main register never replace this register's own.
             if (mode)
                 entry.printerRoutingMode = mode;
             if (categories)
                 entry.revenueGroupPrintCategoryJson = categories;
+            // Without printers of its own this register prints on the main register's printers, through
+            // the main register; printers of its own stay as they are.
+            const std::optional<NetworkPrinterRoutingConfigV2> own =
+                NetworkPrinterRoutingConfigV2::decodeAny(entry.extendedRoutingJson);
+            const bool keepOwn = ApparaatPrintroutes::heeftEigenPrinters(own) &&
+                                 !ApparaatPrintroutes::alleenViaHoofdkassa(own);
+            if (!keepOwn && ApparaatPrintroutes::alleenViaHoofdkassa(relayed)) {
+                entry.extendedRoutingJson = relayed->encode();
+                PrintTargetRepository targets(database);
+                ApparaatPrintroutes::schrijf(targets, *relayed, now);
+                printersAdopted = true;
+            }
             settings.upsert(entry);
         });
-        return mode.value_or(QString());
+        return mode.value_or(QString()) +
+               (printersAdopted ? QStringLiteral(" printers=via hoofdkassa") : QString());
     }));
     const TaskOutcome<QString> adopted = co_await adopting;
     if (adopted)

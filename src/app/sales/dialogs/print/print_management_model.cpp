@@ -70,7 +70,10 @@ namespace print_management_model_detail {
 QVariantMap rowMap(const PosPrintJournalView& row) {
     const bool failed = row.status == QLatin1String("failed");
     const bool waiting = row.status == QLatin1String("pending") || row.status == QLatin1String("printing");
-    const bool printable = failed || row.status == QLatin1String("printed");
+    // A waiting job that never reached a printer (a receipt printed on request, a printer that was not
+    // there) can be sent again; a job being printed cannot.
+    const bool stuck = row.status == QLatin1String("pending");
+    const bool printable = failed || stuck || row.status == QLatin1String("printed");
     return QVariantMap{
         {QStringLiteral("documentId"), row.documentId},
         {QStringLiteral("typeLabel"), printDocumentTypeLabel(row.documentType)},
@@ -84,7 +87,7 @@ QVariantMap rowMap(const PosPrintJournalView& row) {
                 : (waiting ? QStringLiteral("tertiary") : QStringLiteral("primary"))},
         {QStringLiteral("showPrint"), printable},
         {QStringLiteral("printTooltip"),
-         failed ? QStringLiteral("Opnieuw proberen") : QStringLiteral("Herdruk")},
+         failed || stuck ? QStringLiteral("Opnieuw proberen") : QStringLiteral("Herdruk")},
         {QStringLiteral("printKey"), QStringLiteral("reprint-") + row.documentId},
         {QStringLiteral("deleteKey"), QStringLiteral("delete-journal-") + row.documentId},
     };

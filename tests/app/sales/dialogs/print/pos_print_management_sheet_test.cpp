@@ -132,8 +132,15 @@ TEST_F(PrintManagementPage, TheModelShowsOpenRowsCountsAndTheButtonsByPermission
     EXPECT_EQ(failed.value("printTooltip").toString(), "Opnieuw proberen");
     EXPECT_EQ(failed.value("printKey").toString(), "reprint-doc-failed");
     EXPECT_EQ(failed.value("deleteKey").toString(), "delete-journal-doc-failed");
-    EXPECT_FALSE(rowOf(model, "doc-wait").value("showPrint").toBool());
+    // A job that waits without reaching a printer can be sent again.
+    EXPECT_TRUE(rowOf(model, "doc-wait").value("showPrint").toBool());
+    EXPECT_EQ(rowOf(model, "doc-wait").value("printTooltip").toString(), "Opnieuw proberen");
     EXPECT_EQ(rowOf(model, "doc-wait").value("statusTone").toString(), "tertiary");
+    model.reprint(QStringLiteral("doc-wait"));
+    ASSERT_TRUE(printer.waitForJobs(1));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(feedback(), "Bon afgedrukt.");
+    ASSERT_TRUE(reg.waitUntil([&] { return model.rowCount() == 1; }));
 
     model.toggleToonAlles();
     EXPECT_EQ(model.rowCount(), 3);
@@ -194,7 +201,7 @@ TEST_F(PrintManagementPage, TheSheetReprintsOnThePrinterRemovesAndEmptiesTheBuff
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown("reprint-doc-bon"); }));
     EXPECT_EQ(screen.property("print-management-counts", "text").toString(), "1 mislukt · 1 wachtend");
     EXPECT_EQ(screen.property("print-journal-error-doc-bon", "text").toString(), "Printer niet bereikbaar.");
-    EXPECT_FALSE(screen.isShown("reprint-doc-wacht"));
+    EXPECT_TRUE(screen.waitFor([&] { return screen.isShown("reprint-doc-wacht"); }));
     EXPECT_FALSE(screen.isShown("reprint-doc-oud"));
     screen.settle();
     screen.saveScreenshot(QStringLiteral("print_management_open"));
