@@ -56,6 +56,7 @@ Item {
                 color: Theme.onSurface
             }
             Label {
+                objectName: "drawer-admin-code-explanation"
                 Layout.fillWidth: true
                 text: root.sheet.explanation
                 wrapMode: Text.Wrap

@@ -1,5 +1,6 @@
 #include "app/navigation/drawer_support_admin_code_sheet.h"
 
+#include "app/pos_shell/session/pos_auth_service.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/pos_shell/session/support_owner_admin_service.h"
 #include "app/sales/page/pos_shell_page_state.h"
@@ -36,6 +37,8 @@ void DrawerSupportAdminCodeSheetModel::setPageObject(QObject* page) {
 QString DrawerSupportAdminCodeSheetModel::title() const {
     if (!_changing)
         return QStringLiteral("Admin toegang");
+    if (_needsPin && _pin.isEmpty())
+        return QStringLiteral("Supportcode instellen");
     return _firstCode.isEmpty() ? QStringLiteral("Supportcode instellen")
                                 : QStringLiteral("Supportcode herhalen");
 }
@@ -44,6 +47,9 @@ QString DrawerSupportAdminCodeSheetModel::explanation() const {
     if (!_changing)
         return QStringLiteral("Voer de supportcode in om onderhoudsacties tijdelijk zichtbaar te maken. Dit "
                               "wijzigt niet uw gebruikersrechten in het menu.");
+    if (_needsPin && _pin.isEmpty())
+        return QStringLiteral("Bevestig met je eigen PIN. Met de supportcode open je daarna onderhoud, zoals "
+                              "backup maken en terugzetten.");
     return _firstCode.isEmpty() ? QStringLiteral("Kies een nieuwe supportcode van vier cijfers.")
                                 : QStringLiteral("Voer dezelfde vier cijfers nog een keer in.");
 }
@@ -56,6 +62,8 @@ QString DrawerSupportAdminCodeSheetModel::mask() const {
 QString DrawerSupportAdminCodeSheetModel::submitLabel() const {
     if (!_changing)
         return QStringLiteral("Ontgrendelen");
+    if (_needsPin && _pin.isEmpty())
+        return QStringLiteral("Verder");
     return _firstCode.isEmpty() ? QStringLiteral("Verder") : QStringLiteral("Opslaan");
 }
 
@@ -63,6 +71,8 @@ void DrawerSupportAdminCodeSheetModel::reset() {
     ++_generation;
     _digits.clear();
     _firstCode.clear();
+    _pin.clear();
+    _needsPin = false;
     _error.clear();
     _busy = false;
 }
@@ -81,6 +91,7 @@ void DrawerSupportAdminCodeSheetModel::openChange() {
         return;
     reset();
     _changing = true;
+    _needsPin = !_page->session()->supportOwnerAdmin().mayChangeSupportCodeWithoutPin();
     _open = true;
     Q_EMIT changed();
 }
@@ -102,7 +113,7 @@ void DrawerSupportAdminCodeSheetModel::onKey(const QString& key) {
     } else if (key == QLatin1String("BACKSPACE")) {
         _digits.chop(1);
     } else if (key.size() == 1 && key.at(0).isDigit() && key.at(0).unicode() < 128) {
-        const int limit = _changing ? 4 : kMaxDigits;
+        const int limit = _changing && !(_needsPin && _pin.isEmpty()) ? 4 : kMaxDigits;
         if (_digits.size() < limit)
             _digits.append(key);
     }
@@ -139,6 +150,25 @@ QCoro::Task<void> runSupportUnlock(QPointer<DrawerSupportAdminCodeSheetModel> se
         done(outcome);
 }
 
+// The PIN-confirmed step of a user with "support.access": `code` none checks the PIN only.
+QCoro::Task<void> runSupportCodeWithPin(QPointer<DrawerSupportAdminCodeSheetModel> selfArgument,
+                                        QPointer<PosShellPageState> pageArgument, QString pinArgument,
+                                        std::optional<QString> codeArgument,
+                                        std::function<void(SupportCodeChangeAnswer)> doneArgument) {
+    const QPointer<DrawerSupportAdminCodeSheetModel> self = selfArgument;
+    const QPointer<PosShellPageState> page = pageArgument;
+    const QString pin = pinArgument;
+    const std::optional<QString> code = codeArgument;
+    const std::function<void(SupportCodeChangeAnswer)> done = doneArgument;
+    auto pending = asOutcome<std::exception>(
+        [&] { return page->session()->auth().changeSupportCodeWithPin(pin, code); });
+    const TaskOutcome<SupportCodeChangeAnswer> answered = co_await pending;
+    const SupportCodeChangeAnswer answer =
+        answered ? answered.value() : SupportCodeChangeAnswer{false, QStringLiteral("Opslaan mislukt.")};
+    if (self)
+        done(answer);
+}
+
 QCoro::Task<void> runSupportCodeChange(QPointer<DrawerSupportAdminCodeSheetModel> selfArgument,
                                        QPointer<PosShellPageState> pageArgument, QString codeArgument,
                                        std::function<void(bool)> doneArgument) {
@@ -173,6 +203,9 @@ void DrawerSupportAdminCodeSheetModel::submitUnlock() {
                 _open = false;
             } else if (outcome && outcome->notConfigured) {
                 _error = QStringLiteral("Geen supportcode ingesteld op deze kassa.");
+                // Who may set one is told where.
+                if (_page && _page->isAlive() && _page->session()->supportOwnerAdmin().mayChangeSupportCode())
+                    _error += QStringLiteral(" Stel er een in met \u201CSupportcode instellen\u201D.");
             } else if (outcome && outcome->waitMessage) {
                 _error = *outcome->waitMessage;
             } else if (outcome) {
@@ -184,7 +217,32 @@ void DrawerSupportAdminCodeSheetModel::submitUnlock() {
         });
 }
 
+void DrawerSupportAdminCodeSheetModel::submitPin() {
+    _busy = true;
+    _error.clear();
+    Q_EMIT changed();
+    const int generation = _generation;
+    const QString pin = _digits;
+    [[maybe_unused]] auto running = runSupportCodeWithPin(
+        this, _page, pin, std::nullopt, [this, generation, pin](const SupportCodeChangeAnswer& answer) {
+            if (generation != _generation || !_open)
+                return;
+            _busy = false;
+            if (answer.ok) {
+                _pin = pin;
+                _digits.clear();
+            } else {
+                _error = answer.message;
+            }
+            Q_EMIT changed();
+        });
+}
+
 void DrawerSupportAdminCodeSheetModel::submitChange() {
+    if (_needsPin && _pin.isEmpty()) {
+        submitPin();
+        return;
+    }
     if (_digits.size() != 4) {
         _error = QStringLiteral("De supportcode heeft vier cijfers.");
         Q_EMIT changed();
@@ -206,6 +264,27 @@ void DrawerSupportAdminCodeSheetModel::submitChange() {
     _busy = true;
     Q_EMIT changed();
     const int generation = _generation;
+    if (_needsPin) {
+        [[maybe_unused]] auto running = runSupportCodeWithPin(
+            this, _page, _pin, _digits, [this, generation](const SupportCodeChangeAnswer& answer) {
+                if (generation != _generation || !_open)
+                    return;
+                if (answer.ok) {
+                    reset();
+                    _open = false;
+                    if (_page)
+                        _page->_toonMelding(PosPageNotice{QStringLiteral("Supportcode opgeslagen."), 3000});
+                } else {
+                    // The code is typed again from the start; the accepted PIN stays.
+                    _busy = false;
+                    _firstCode.clear();
+                    _digits.clear();
+                    _error = answer.message;
+                }
+                Q_EMIT changed();
+            });
+        return;
+    }
     [[maybe_unused]] auto running =
         runSupportCodeChange(this, _page, _digits, [this, generation](bool stored) {
             if (generation != _generation || !_open)

@@ -2,7 +2,8 @@
 
 // The support code sheet of the drawer's maintenance tools: a keypad, the masked code (at most 12 digits),
 // "Ontgrendelen" through the support owner-admin service, "Onjuiste code" or the service's wait message.
-// A second mode sets or changes the four-digit support code (admin or owner login): the code twice.
+// A second mode sets or changes the four-digit support code: the code twice. The role admin and the owner
+// login go straight to the code; a user whose role holds "support.access" first confirms with their own PIN.
 // Created in QML with `page: root.page`; the sheet is shown while `open`.
 
 #include <QObject>
@@ -68,7 +69,7 @@ public:
 
     // "Admin toegang": the unlock sheet.
     Q_INVOKABLE void openUnlock();
-    // "Supportcode instellen": the change sheet, only for the role admin or the owner login.
+    // "Supportcode instellen": the change sheet, for whoever may change the code.
     Q_INVOKABLE void openChange();
     Q_INVOKABLE void onKey(const QString& key);
     Q_INVOKABLE void submit();
@@ -81,12 +82,15 @@ private:
     void reset();
     void submitUnlock();
     void submitChange();
+    void submitPin();
 
     QPointer<PosShellPageState> _page;
     bool _open = false;
     bool _changing = false;
     QString _digits;
-    QString _firstCode; // change mode: the code typed the first time
+    QString _firstCode;     // change mode: the code typed the first time
+    bool _needsPin = false; // change mode: the user confirms with their own PIN first
+    QString _pin;           // that PIN once it was accepted
     QString _error;
     bool _busy = false;
     int _generation = 0; // a new sheet ignores answers meant for an earlier one

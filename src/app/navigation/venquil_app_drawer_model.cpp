@@ -49,12 +49,16 @@ void VenquilAppDrawerModel::setPageObject(QObject* page) {
         }))
         return;
     QObject::disconnect(_toolsConnection);
+    QObject::disconnect(_codeRightConnection);
     _mutations.reset();
     if (alive()) {
         _mutations = std::make_unique<VenquilSettingsMutationService>(_page->session()->settings());
         _toolsConnection = connect(&_page->session()->supportOwnerAdmin(),
                                    &VenquilSupportOwnerAdminService::adminToolsUnlockedChanged, this,
                                    &VenquilAppDrawerModel::changed);
+        _codeRightConnection = connect(&_page->session()->supportOwnerAdmin(),
+                                       &VenquilSupportOwnerAdminService::supportCodeRightChanged, this,
+                                       &VenquilAppDrawerModel::changed);
     }
     followDrawer();
     Q_EMIT changed();

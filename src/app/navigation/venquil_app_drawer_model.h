@@ -65,7 +65,7 @@ class VenquilAppDrawerModel : public QObject {
     Q_PROPERTY(bool toolsUnlocked READ toolsUnlocked NOTIFY changed)
     // The maintenance tools once unlocked: {id, title, subtitle, icon, objectName, danger, dividerBefore}.
     Q_PROPERTY(QVariantList toolEntries READ toolEntries CONSTANT)
-    // The role admin or the owner login may set or change the support code.
+    // Who may set or change the support code (the role admin, the owner login, a role with "support.access").
     Q_PROPERTY(bool mayChangeSupportCode READ mayChangeSupportCode NOTIFY changed)
 
     // The drawer's fixed texts and glyphs (glyphs the bundled font draws): section labels, the brand,
@@ -140,6 +140,7 @@ private:
     QPointer<PosShellPageState> _page;
     PosPageWatch _watch;
     QMetaObject::Connection _toolsConnection;
+    QMetaObject::Connection _codeRightConnection;
     std::unique_ptr<VenquilSettingsMutationService> _mutations;
     std::function<QStringList()> _lanAddresses;
     std::optional<StoredDeviceRegistration> _registration;

@@ -73,6 +73,15 @@ RuntimeMasterdataAuthority VenquilBackofficeContext::masterdataAuthority() const
     return runtimeMasterdataAuthorityFor(providers ? providers->settings() : std::nullopt);
 }
 
+void VenquilBackofficeContext::setLeaveGuard(QObject* owner, LeaveGuard guard) {
+    _leaveOwner = owner;
+    _leaveGuard = owner ? std::move(guard) : LeaveGuard{};
+}
+
+bool VenquilBackofficeContext::holdLeave(std::function<void()> proceed) const {
+    return _leaveOwner && _leaveGuard && _leaveGuard(std::move(proceed));
+}
+
 void VenquilBackofficeContext::showSnack(const QString& text, int durationMs, const QString& kind) {
     if (_snack && !text.isEmpty())
         _snack(text, durationMs, kind);

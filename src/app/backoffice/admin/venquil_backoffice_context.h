@@ -45,6 +45,9 @@ public:
     using NavigateSink = std::function<void(const QString& target)>;
     // Opens the sales page's print-buffer sheet (after its refresh).
     using PrintBufferSink = std::function<void()>;
+    // Asked before the shown page is left: true when the page keeps the operator (it asks about unsaved
+    // changes first and runs `proceed` once the operator chose to go on).
+    using LeaveGuard = std::function<bool(std::function<void()> proceed)>;
 
     // `session` may be null (a page without a register shows nothing of it); it must outlive the context.
     VenquilBackofficeContext(PosShellSession* session, SnackSink snack, NavigateSink navigate = {},
@@ -58,6 +61,11 @@ public:
     bool masterdataReplica() const { return masterdataAuthority() == RuntimeMasterdataAuthority::replica; }
     // The replica notice: the read-only message of the master-data guard.
     QString replicaText() const { return MasterdataReadOnlyError::fixedMessage(); }
+
+    // The guard of the shown page; it ends with `owner` (none: no guard).
+    void setLeaveGuard(QObject* owner, LeaveGuard guard);
+    // True when the shown page holds the operator; `proceed` then runs when they go on.
+    bool holdLeave(std::function<void()> proceed) const;
 
     Q_INVOKABLE void showSnack(const QString& text, int durationMs = 4000,
                                const QString& kind = QStringLiteral("default"));
@@ -74,6 +82,8 @@ private:
     SnackSink _snack;
     NavigateSink _navigate;
     PrintBufferSink _printBuffer;
+    QPointer<QObject> _leaveOwner;
+    LeaveGuard _leaveGuard;
     RuntimeMasterdataAuthority _lastAuthority = RuntimeMasterdataAuthority::authority;
 };
 

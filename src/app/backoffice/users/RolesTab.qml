@@ -377,4 +377,67 @@ Item {
             }
         }
     }
+    // Asked before unsaved changes of the role panel would be dropped.
+    Dialog {
+        id: leaveQuestion
+        objectName: "role-leave-dialog"
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        visible: tab.leaveQuestionOpen
+        closePolicy: Popup.CloseOnEscape
+        width: VenquilAdmin.venquilAdminDialogWidth(parent ? parent.width : 460, 460)
+        padding: 24
+        onClosed: tab.leaveCancel()
+        background: Rectangle {
+            radius: 16
+            color: Theme.card
+        }
+        T.Overlay.modal: Rectangle {
+            color: Theme.shadow
+        }
+        contentItem: ColumnLayout {
+            spacing: 16
+            Label {
+                Layout.fillWidth: true
+                text: tab.leaveQuestionTitle
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSizeTitle
+                font.weight: Font.DemiBold
+                color: Theme.onSurface
+            }
+            Label {
+                objectName: "role-leave-text"
+                Layout.fillWidth: true
+                text: tab.leaveQuestionText
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSizeBody
+                color: Theme.onSurface
+            }
+            Flow {
+                Layout.fillWidth: true
+                layoutDirection: Qt.RightToLeft
+                spacing: 8
+                UsersFilledButton {
+                    objectName: "role-leave-save"
+                    text: "Opslaan"
+                    onClicked: tab.leaveSave()
+                }
+                UsersFilledButton {
+                    objectName: "role-leave-discard"
+                    outlined: true
+                    text: "Niet opslaan"
+                    onClicked: tab.leaveDiscard()
+                }
+                UsersFilledButton {
+                    objectName: "role-leave-cancel"
+                    outlined: true
+                    text: "Annuleren"
+                    onClicked: tab.leaveCancel()
+                }
+            }
+        }
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <QVariantMap>
 
+#include <set>
+
 namespace venquil {
 
 RolesTabModel::RolesTabModel(QObject* parent) : QObject(parent) {}
@@ -25,8 +27,10 @@ void RolesTabModel::setPageModel(UsersPageModel* model) {
     if (_page)
         disconnect(_page, nullptr, this, nullptr);
     _page = model;
-    if (_page)
+    if (_page) {
         connect(_page, &UsersPageModel::changed, this, &RolesTabModel::changed);
+        _page->setRolesTab(this);
+    }
     Q_EMIT changed();
     reload();
 }
@@ -57,6 +61,65 @@ void RolesTabModel::resetDetail() {
     _detail = _selected ? Detail{_selected->name, _selected->description.value_or(QString()),
                                  parsePerms(_selected->permissionsJson), _selected->isActive, false}
                         : Detail{};
+}
+
+bool RolesTabModel::unsavedChanges() const {
+    if (!_selected)
+        return false;
+    const QStringList stored = parsePerms(_selected->permissionsJson);
+    // Unchecking and checking a code again moves it to the end: the same set is no change.
+    const bool samePermissions = std::set<QString>(stored.begin(), stored.end()) ==
+                                 std::set<QString>(_detail.permissions.begin(), _detail.permissions.end());
+    return _detail.name != _selected->name ||
+           _detail.description != _selected->description.value_or(QString()) ||
+           (!_selected->isBuiltin && _detail.active != _selected->isActive) || !samePermissions;
+}
+
+QString RolesTabModel::leaveQuestionText() const {
+    const QString name = _selected ? _selected->name : QString();
+    return QStringLiteral("De wijzigingen aan de rol \u201C%1\u201D zijn nog niet opgeslagen. Wil je ze "
+                          "opslaan voordat je verdergaat?")
+        .arg(name);
+}
+
+bool RolesTabModel::holdLeave(std::function<void()> proceed) {
+    // A save that runs stores the changes anyway.
+    if (!unsavedChanges() || _detail.saving)
+        return false;
+    _leaveProceed = std::move(proceed);
+    Q_EMIT changed();
+    return true;
+}
+
+void RolesTabModel::leaveSave() {
+    leaveSaveTask();
+}
+
+QCoro::Task<void> RolesTabModel::leaveSaveTask() {
+    const QPointer<RolesTabModel> self(this);
+    std::function<void()> proceed = std::exchange(_leaveProceed, {});
+    Q_EMIT changed();
+    auto saving = saveTask();
+    co_await saving;
+    // A refused save keeps the changes and the operator where they are.
+    if (self && !self->unsavedChanges() && proceed)
+        proceed();
+}
+
+void RolesTabModel::leaveDiscard() {
+    std::function<void()> proceed = std::exchange(_leaveProceed, {});
+    if (!proceed)
+        return;
+    resetDetail();
+    Q_EMIT changed();
+    proceed();
+}
+
+void RolesTabModel::leaveCancel() {
+    if (!_leaveProceed)
+        return;
+    _leaveProceed = {};
+    Q_EMIT changed();
 }
 
 void RolesTabModel::setDetailName(const QString& name) {
@@ -124,7 +187,7 @@ void RolesTabModel::reload() {
     reloadTask();
 }
 
-QCoro::Task<void> RolesTabModel::reloadTask() {
+QCoro::Task<void> RolesTabModel::reloadTask(bool keepEdits) {
     const QPointer<RolesTabModel> self(this);
     VenquilLocalPosUserAdminService* service = _page ? _page->service() : nullptr;
     if (!service)
@@ -144,15 +207,28 @@ QCoro::Task<void> RolesTabModel::reloadTask() {
     }
     _roles = roles.value();
     const std::optional<QString> selectedId = _selected ? std::optional(_selected->id) : std::nullopt;
+    const bool keep = keepEdits && unsavedChanges();
     _selected.reset();
     for (const schema::LocalPosRole& role : _roles)
         if (selectedId && role.id == *selectedId)
             _selected = role;
-    resetDetail();
+    if (!keep || !_selected)
+        resetDetail();
     Q_EMIT changed();
 }
 
 void RolesTabModel::select(const QString& roleId) {
+    if (_selected && _selected->id == roleId)
+        return;
+    const QPointer<RolesTabModel> self(this);
+    if (!holdLeave([self, roleId] {
+            if (self)
+                self->selectNow(roleId);
+        }))
+        selectNow(roleId);
+}
+
+void RolesTabModel::selectNow(const QString& roleId) {
     for (const schema::LocalPosRole& role : _roles) {
         if (role.id != roleId)
             continue;
@@ -166,6 +242,17 @@ void RolesTabModel::select(const QString& roleId) {
 }
 
 void RolesTabModel::back() {
+    if (!_selected)
+        return;
+    const QPointer<RolesTabModel> self(this);
+    if (!holdLeave([self] {
+            if (self)
+                self->backNow();
+        }))
+        backNow();
+}
+
+void RolesTabModel::backNow() {
     if (!_selected)
         return;
     _selected.reset();
@@ -241,7 +328,7 @@ QCoro::Task<void> RolesTabModel::submitCreateTask() {
     ++_dialog;
     _create = Create{};
     Q_EMIT changed();
-    auto reloading = reloadTask();
+    auto reloading = reloadTask(true);
     co_await reloading;
 }
 

@@ -3,7 +3,9 @@
 // View model of the roles tab: every role, the detail panel of the selected role (name, description,
 // active for roles not built in, the permission checklist, save) and the dialog that adds a role. Codes
 // the checklist does not know or does not show stay checked and are saved again; a newly checked code goes
-// to the end. Busy flags and stale answers as in the users tab.
+// to the end. Busy flags and stale answers as in the users tab. Unsaved changes of the panel are not dropped
+// without a question: choosing another role, going back, another tab or another page first asks whether to
+// save them.
 
 #include "core/database/schema/users_tables.h"
 
@@ -14,6 +16,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +52,13 @@ class RolesTabModel : public QObject {
     Q_PROPERTY(QString createDescription READ createDescription WRITE setCreateDescription NOTIFY changed)
     Q_PROPERTY(bool createSaving READ createSaving NOTIFY changed)
 
+    // The panel differs from the stored role (name, description, active flag or the set of codes).
+    Q_PROPERTY(bool unsavedChanges READ unsavedChanges NOTIFY changed)
+    // The question asked before unsaved changes would be dropped.
+    Q_PROPERTY(bool leaveQuestionOpen READ leaveQuestionOpen NOTIFY changed)
+    Q_PROPERTY(QString leaveQuestionTitle READ leaveQuestionTitle CONSTANT)
+    Q_PROPERTY(QString leaveQuestionText READ leaveQuestionText NOTIFY changed)
+
 public:
     explicit RolesTabModel(QObject* parent = nullptr);
 
@@ -83,6 +93,14 @@ public:
     void setCreateDescription(const QString& description);
     bool createSaving() const { return _create.saving; }
 
+    bool unsavedChanges() const;
+    bool leaveQuestionOpen() const { return static_cast<bool>(_leaveProceed); }
+    QString leaveQuestionTitle() const { return QStringLiteral("Wijzigingen opslaan?"); }
+    QString leaveQuestionText() const;
+    // True when the panel has unsaved changes: the question opens and `proceed` runs once the operator saved
+    // them or chose not to; false (nothing asked) when there is nothing to lose.
+    bool holdLeave(std::function<void()> proceed);
+
     Q_INVOKABLE void reload();
     Q_INVOKABLE void select(const QString& roleId);
     Q_INVOKABLE void back();
@@ -91,10 +109,16 @@ public:
     Q_INVOKABLE void openCreate();
     Q_INVOKABLE void cancelCreate();
     Q_INVOKABLE void submitCreate();
+    // The answers to the question: save first, go on without saving, or stay.
+    Q_INVOKABLE void leaveSave();
+    Q_INVOKABLE void leaveDiscard();
+    Q_INVOKABLE void leaveCancel();
 
-    QCoro::Task<void> reloadTask();
+    // `keepEdits`: unsaved changes of the selected role survive the reload (a role was added meanwhile).
+    QCoro::Task<void> reloadTask(bool keepEdits = false);
     QCoro::Task<void> saveTask();
     QCoro::Task<void> submitCreateTask();
+    QCoro::Task<void> leaveSaveTask();
 
 Q_SIGNALS:
     void changed();
@@ -112,6 +136,8 @@ private:
         bool saving = false;
     };
     void resetDetail();
+    void selectNow(const QString& roleId);
+    void backNow();
 
     QPointer<UsersPageModel> _page;
     std::vector<schema::LocalPosRole> _roles;
@@ -122,6 +148,7 @@ private:
     quint64 _panel = 0;
     Create _create;
     quint64 _dialog = 0;
+    std::function<void()> _leaveProceed;
 };
 
 } // namespace venquil

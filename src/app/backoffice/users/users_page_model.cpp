@@ -1,6 +1,7 @@
 #include "app/backoffice/users/users_page_model.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
+#include "app/backoffice/users/roles_tab_model.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
@@ -20,7 +21,11 @@ PosShellSession* UsersPageModel::session() const {
 void UsersPageModel::setContext(VenquilBackofficeContext* context) {
     if (_context == context)
         return;
+    if (_context)
+        _context->setLeaveGuard(nullptr, {});
     _context = context;
+    if (context)
+        context->setLeaveGuard(this, [this](std::function<void()> proceed) { return holdLeave(proceed); });
     QPointer<VenquilBackofficeContext> target(context);
     _snackSink = [target](const QString& text, int durationMs) {
         if (target)
@@ -74,8 +79,18 @@ void UsersPageModel::setSection(const QString& section) {
         return;
     if (_section == section)
         return;
+    const QPointer<UsersPageModel> self(this);
+    if (holdLeave([self, section] {
+            if (self)
+                self->setSection(section);
+        }))
+        return;
     _section = section;
     Q_EMIT changed();
+}
+
+bool UsersPageModel::holdLeave(std::function<void()> proceed) {
+    return _section == QLatin1String("rollen") && _rolesTab && _rolesTab->holdLeave(std::move(proceed));
 }
 
 UsersPageSituation UsersPageModel::situation() const {

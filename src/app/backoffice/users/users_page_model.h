@@ -18,6 +18,7 @@
 namespace venquil {
 
 class PosShellSession;
+class RolesTabModel;
 class VenquilBackofficeContext;
 class VenquilLocalPosUserAdminService;
 
@@ -56,7 +57,12 @@ public:
     QString title() const { return QStringLiteral("Gebruikersbeheer"); }
     QVariantList tabs() const;
     QString section() const { return _section; }
+    // Leaving the roles tab with unsaved changes asks first (the tab's question) and switches afterwards.
     void setSection(const QString& section);
+    // The shown roles tab, asked before the tab or the page is left.
+    void setRolesTab(RolesTabModel* tab) { _rolesTab = tab; }
+    // True when leaving now would drop unsaved changes: the question is asked and `proceed` runs after it.
+    bool holdLeave(std::function<void()> proceed);
 
     UsersPageSituation situation() const;
     bool mayChange() const;
@@ -91,6 +97,7 @@ private:
 
     QPointer<VenquilBackofficeContext> _context;
     QPointer<PosShellSession> _session;
+    QPointer<RolesTabModel> _rolesTab;
     QString _section = QStringLiteral("gebruikers");
     std::vector<QMetaObject::Connection> _connections;
     std::function<void(const QString&, int)> _snackSink;

@@ -24,6 +24,7 @@
 
 #include <QCoroFuture>
 
+#include <algorithm>
 #include <map>
 
 namespace venquil {
@@ -404,6 +405,66 @@ QCoro::Task<bool> VenquilPosAuthService::pinAuthorizesManageDevices(QString pinA
         });
     const bool authorized = co_await checking;
     co_return authorized;
+}
+
+QCoro::Task<SupportCodeChangeAnswer>
+VenquilPosAuthService::changeSupportCodeWithPin(QString pinArgument, std::optional<QString> codeArgument) {
+    const QString pin = pinArgument.trimmed();
+    const std::optional<QString> code =
+        codeArgument ? std::optional<QString>(codeArgument->trimmed()) : std::nullopt;
+    const VenquilUserContext user = _session.userContext();
+    if (!user.userId || user.userId->trimmed().isEmpty() || user.isSystemOwner)
+        co_return SupportCodeChangeAnswer{false, QStringLiteral("Meld je eerst aan met je eigen gebruiker.")};
+    if (pin.isEmpty())
+        co_return SupportCodeChangeAnswer{false, QString::fromLatin1(kEnterPin)};
+    if (code && !SupportCodeSetting::isWellFormed(*code))
+        co_return SupportCodeChangeAnswer{false, QStringLiteral("De supportcode heeft vier cijfers.")};
+    const Clock* clock = &_clock;
+    const SupportAuditContext auditContext = _supportOwnerAdmin.auditContext();
+    const QString userId = *user.userId;
+    auto changing = _database.run([pin, code, userId, clock, auditContext, tenantId = _tenantId,
+                                   locationId = _locationId](AppDatabase& d) -> SupportCodeChangeAnswer {
+        PosLocalKvRepository kv(d);
+        SignInThrottleStore throttle(kv);
+        const QDateTime now = clock->nowUtc();
+        if (const qint64 remaining = throttle.remainingWaitSeconds(pinThrottleKey(), now); remaining > 0)
+            return SupportCodeChangeAnswer{false, SignInThrottle::waitMessage(remaining)};
+        const std::vector<schema::LocalUser> users = eligibleUsers(d, tenantId, locationId);
+        const auto self = std::find_if(users.begin(), users.end(),
+                                       [&](const schema::LocalUser& u) { return u.id == userId; });
+        if (self == users.end())
+            return SupportCodeChangeAnswer{false, QString::fromLatin1(kUserNotFound)};
+        if (self->pinCode.isEmpty())
+            return SupportCodeChangeAnswer{false, QStringLiteral("Stel eerst een PIN in voor je gebruiker.")};
+        if (!pinMatches(*self, pin)) {
+            d.connection().transaction([&] { throttle.recordFailure(pinThrottleKey(), now); });
+            return SupportCodeChangeAnswer{false, QString::fromLatin1(kWrongPin)};
+        }
+        const bool held =
+            parseVenquilUserRole(self->role) == VenquilUserRole::admin ||
+            LocalRolePermissionResolver(d)
+                    .resolvePermissionCodes(self->role)
+                    .count(QString::fromLatin1(VenquilSupportOwnerAdminService::kSupportAccessCode)) > 0;
+        if (!held)
+            return SupportCodeChangeAnswer{
+                false,
+                QStringLiteral(
+                    "Je rol heeft geen recht op supportfuncties; de supportcode blijft zoals hij is.")};
+        // The PIN prompt tries the support code first: a code that is someone's PIN would open the owner
+        // login for that user.
+        if (code && std::any_of(users.begin(), users.end(),
+                                [&](const schema::LocalUser& u) { return pinMatches(u, *code); }))
+            return SupportCodeChangeAnswer{
+                false, QStringLiteral("Deze code is de PIN van een gebruiker. Kies een andere supportcode.")};
+        d.connection().transaction([&] {
+            throttle.reset(pinThrottleKey());
+            if (code)
+                VenquilSupportOwnerAdminService::storeSupportCode(d, auditContext, userId, *code);
+        });
+        return SupportCodeChangeAnswer{true, QString()};
+    });
+    const SupportCodeChangeAnswer answer = co_await changing;
+    co_return answer;
 }
 
 void VenquilPosAuthService::applyNetworkSettings(const VenquilNetworkSettings& settings) {

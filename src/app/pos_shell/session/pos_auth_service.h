@@ -56,6 +56,13 @@ struct VenquilLoginFail {
 using VenquilLoginResult =
     std::variant<VenquilLoginOk, VenquilLoginNeedsPin, VenquilLoginNeedsFirstPin, VenquilLoginFail>;
 
+// The answer of a support-code step: done, or refused with a Dutch operator text.
+struct SupportCodeChangeAnswer {
+    bool ok = false;
+    QString message;
+    bool operator==(const SupportCodeChangeAnswer&) const = default;
+};
+
 // One login tile.
 struct VenquilSelectableUser {
     QString id;
@@ -107,6 +114,11 @@ public:
     // Whether the PIN is exactly one eligible user's, who is an admin or whose role has "devices.manage".
     // The support code is not accepted here. Counts like a PIN sign-in.
     QCoro::Task<bool> pinAuthorizesManageDevices(QString pin);
+    // The support code set by a signed-in user whose role holds "support.access": `pin` must be that user's
+    // own PIN (a wrong one counts like a PIN sign-in; the wait after five applies). With `code` none only
+    // the PIN and the right are checked; with a code it is stored (four digits, as its salted hash, audited
+    // "support.code_changed") unless it is some active user's PIN. The answer's text says why not.
+    QCoro::Task<SupportCodeChangeAnswer> changeSupportCodeWithPin(QString pin, std::optional<QString> code);
 
     static bool isKioskUserId(const QString& userId);
     // The local-user session of a user row.

@@ -4,11 +4,15 @@
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/settings/local_role_permission_resolver.h"
 #include "core/settings/sign_in_throttle_store.h"
 #include "core/settings/support_code_setting.h"
 #include "services/settings/venquil_settings_providers.h"
 
+#include "services/runtime/task_outcome.h"
+
 #include <QCoroFuture>
+#include <QPointer>
 
 namespace venquil {
 
@@ -64,7 +68,10 @@ VenquilSupportOwnerAdminService::VenquilSupportOwnerAdminService(AppDatabase& da
                                                                  QString deviceId, const Clock& clock,
                                                                  IdSource& ids, QObject* parent)
     : QObject(parent), _database(database), _session(session), _tenantId(std::move(tenantId)),
-      _locationId(std::move(locationId)), _deviceId(std::move(deviceId)), _clock(clock), _ids(ids) {}
+      _locationId(std::move(locationId)), _deviceId(std::move(deviceId)), _clock(clock), _ids(ids) {
+    connect(&_session, &VenquilSettingsProviders::changed, this, [this] { refreshSupportCodeRight(); });
+    refreshSupportCodeRight();
+}
 
 VenquilUserContext VenquilSupportOwnerAdminService::ownerAdminSession() {
     VenquilUserContext context;
@@ -134,24 +141,57 @@ QCoro::Task<bool> VenquilSupportOwnerAdminService::supportCodeConfigured() {
     co_return co_await reading;
 }
 
-bool VenquilSupportOwnerAdminService::mayChangeSupportCode() const {
+bool VenquilSupportOwnerAdminService::mayChangeSupportCodeWithoutPin() const {
     const VenquilUserContext& user = _session.userContext();
     const bool signedIn = user.isSystemOwner || (user.userId && !user.userId->trimmed().isEmpty());
     return signedIn && (user.isSystemOwner || user.role == VenquilUserRole::admin);
 }
 
+bool VenquilSupportOwnerAdminService::mayChangeSupportCode() const {
+    if (mayChangeSupportCodeWithoutPin())
+        return true;
+    const auto& userId = _session.userContext().userId;
+    return userId && !userId->trimmed().isEmpty() && _roleMaySetCode;
+}
+
+QCoro::Task<void> VenquilSupportOwnerAdminService::refreshSupportCodeRight() {
+    const QPointer<VenquilSupportOwnerAdminService> self(this);
+    const quint64 generation = ++_rightGeneration;
+    const VenquilUserContext user = _session.userContext();
+    bool may = false;
+    if (user.userId && !user.userId->trimmed().isEmpty() && !user.isSystemOwner) {
+        const QString roleKey = user.roleKey && !user.roleKey->trimmed().isEmpty() ? user.roleKey->trimmed()
+                                                                                   : valueName(user.role);
+        auto reading = asOutcome<std::exception>(_database.run([roleKey](AppDatabase& d) {
+            return LocalRolePermissionResolver(d).resolvePermissionCodes(roleKey).count(
+                       QString::fromLatin1(kSupportAccessCode)) > 0;
+        }));
+        const TaskOutcome<bool> held = co_await reading;
+        may = held && held.value();
+    }
+    if (!self || generation != self->_rightGeneration || self->_roleMaySetCode == may)
+        co_return;
+    self->_roleMaySetCode = may;
+    Q_EMIT self->supportCodeRightChanged();
+}
+
+void VenquilSupportOwnerAdminService::storeSupportCode(AppDatabase& database,
+                                                       const SupportAuditContext& context,
+                                                       const std::optional<QString>& actorUserId,
+                                                       const QString& code) {
+    PosLocalKvRepository kv(database);
+    SupportCodeSetting(kv).store(code);
+    appendSupportAudit(database, context, kCodeChanged, actorUserId, drawerPayload(context));
+}
+
 QCoro::Task<bool> VenquilSupportOwnerAdminService::changeSupportCode(QString code) {
-    if (!mayChangeSupportCode() || !SupportCodeSetting::isWellFormed(code))
+    if (!mayChangeSupportCodeWithoutPin() || !SupportCodeSetting::isWellFormed(code))
         co_return false;
     const QString trimmed = code.trimmed();
     const std::optional<QString> actor = currentActor(_session);
     const SupportAuditContext context = auditContext();
     auto storing = _database.run([trimmed, actor, context](AppDatabase& d) {
-        d.connection().transaction([&] {
-            PosLocalKvRepository kv(d);
-            SupportCodeSetting(kv).store(trimmed);
-            appendSupportAudit(d, context, kCodeChanged, actor, drawerPayload(context));
-        });
+        d.connection().transaction([&] { storeSupportCode(d, context, actor, trimmed); });
     });
     co_await storing;
     co_return true;

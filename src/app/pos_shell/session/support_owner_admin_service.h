@@ -75,12 +75,22 @@ public:
     QCoro::Task<SupportUnlockOutcome> unlockSupportDetailsAdminTools(QString code);
     // Whether a support code is configured on this register.
     QCoro::Task<bool> supportCodeConfigured();
-    // Whether the signed-in user may set or change the support code: the role admin or the owner login.
+    // Whether the signed-in user may set or change the support code: the role admin, the owner login, or a
+    // signed-in user whose role holds "support.access" (Supportfuncties), who confirms with their own PIN
+    // (VenquilPosAuthService::changeSupportCodeWithPin). The role's codes are read again whenever the
+    // session's settings change (another user, a role edit); `supportCodeRightChanged` follows.
     bool mayChangeSupportCode() const;
+    // The role admin or the owner login: no PIN is asked.
+    bool mayChangeSupportCodeWithoutPin() const;
     // Stores a new four-digit code (as its salted hash) with the audit event "support.code_changed" (no
-    // code in it) in one transaction. False, with nothing changed, when the user may not change it or the
-    // code is not four digits; database errors fail the task.
+    // code in it) in one transaction. False, with nothing changed, when the user is not the role admin or
+    // the owner login, or the code is not four digits; database errors fail the task.
     QCoro::Task<bool> changeSupportCode(QString code);
+    // Inside a database job and transaction: stores the hash of the trimmed, well-formed `code` and appends
+    // "support.code_changed".
+    static void storeSupportCode(AppDatabase& database, const SupportAuditContext& context,
+                                 const std::optional<QString>& actorUserId, const QString& code);
+    static constexpr const char* kSupportAccessCode = "support.access";
     // Sets the unlocked flag false; no audit event.
     void lockSupportDetailsAdminTools();
 
@@ -99,9 +109,11 @@ public:
 
 Q_SIGNALS:
     void adminToolsUnlockedChanged();
+    void supportCodeRightChanged();
 
 private:
     void setUnlocked(bool unlocked);
+    QCoro::Task<void> refreshSupportCodeRight();
 
     AppDatabase& _database;
     VenquilSettingsProviders& _session;
@@ -111,6 +123,9 @@ private:
     const Clock& _clock;
     IdSource& _ids;
     bool _unlocked = false;
+    // The signed-in user's role holds "support.access"; `_rightGeneration` drops answers for an earlier user.
+    bool _roleMaySetCode = false;
+    quint64 _rightGeneration = 0;
 };
 
 } // namespace venquil

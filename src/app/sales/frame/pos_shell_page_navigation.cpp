@@ -1,5 +1,6 @@
 #include "app/sales/page/pos_shell_page_state.h"
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/frame/pos_navigation.h"
@@ -28,6 +29,17 @@ void PosShellPageState::_handleDrawerNavigationTo(VenquilNavigationTarget target
             _toonMelding(PosPageNotice{QStringLiteral("Geen toegang"), 1400, QStringLiteral("default"), 112,
                                        QString(), false});
             return;
+        }
+        // A page with unsaved changes asks first; the navigation follows when the operator goes on.
+        if (target != _navigationTarget && _backoffice) {
+            const QPointer<PosShellPageState> self(this);
+            if (_backoffice->holdLeave([self, target] {
+                    if (self)
+                        self->_handleDrawerNavigationTo(target);
+                })) {
+                _maybeCloseDrawer();
+                return;
+            }
         }
         const VenquilNavigationTarget previous = _navigationTarget;
         // One change of the view state.

@@ -344,4 +344,67 @@ TEST_F(UsersPageScreenTest, AnExtraRegisterBrowsesANarrowListAndItsDetailButChan
     EXPECT_FALSE(screen.isShown(QStringLiteral("beheer-centraal-melding")));
 }
 
+TEST_F(UsersPageScreenTest, UnsavedTicksOfARoleAreKeptUntilTheOperatorAnswersTheQuestion) {
+    const auto storedCodes = [&](const QString& id) {
+        return reg->db.run([id](AppDatabase& d) {
+            return schema::localPosRolesTable()
+                .selectOne(d.connection(), "WHERE \"id\" = ?", id)
+                ->permissionsJson;
+        });
+    };
+    for (const QSize size : {QSize(1280, 720), QSize(600, 900)}) {
+        SCOPED_TRACE(size.width());
+        const bool narrow = size.width() < 760;
+        QmlScreenHarness screen(size);
+        open(screen, kPageOnly, VenquilDeviceRole::hub);
+        page->_handleDrawerNavigation(QStringLiteral("gebruikers"));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("admin-tab-rollen")); }));
+        ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-rollen")));
+        const QString cashier = rowId(screen, QStringLiteral("roles-row-"), QStringLiteral("Kassier"));
+        const QString manager = rowId(screen, QStringLiteral("roles-row-"), QStringLiteral("Manager"));
+        ASSERT_FALSE(cashier.isEmpty());
+        const QString before = storedCodes(cashier);
+        ASSERT_TRUE(screen.click("roles-row-" + cashier));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("role-perm-stock.report")); }));
+        ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("role-perm-stock.report")));
+        ASSERT_TRUE(screen.click(QStringLiteral("role-perm-stock.report")));
+
+        // Another role (wide) or back to the list (narrow): the question, and the ticks stay on "Annuleren".
+        ASSERT_TRUE(screen.click(narrow ? QStringLiteral("roles-detail-terug") : "roles-row-" + manager));
+        ASSERT_TRUE(screen.waitFor([&] { return dialogOpen(screen, QStringLiteral("role-leave-dialog")); }));
+        EXPECT_EQ(screen.property("role-leave-text", "text").toString(),
+                  "De wijzigingen aan de rol \u201CKassier\u201D zijn nog niet opgeslagen. Wil je ze opslaan "
+                  "voordat je verdergaat?");
+        screen.saveScreenshot(narrow ? QStringLiteral("users-role-leave-narrow")
+                                     : QStringLiteral("users-role-leave-wide"));
+        ASSERT_TRUE(screen.click(QStringLiteral("role-leave-cancel")));
+        ASSERT_TRUE(screen.waitFor([&] { return !dialogOpen(screen, QStringLiteral("role-leave-dialog")); }));
+        EXPECT_TRUE(screen.property(QStringLiteral("role-perm-stock.report"), "checked").toBool());
+        EXPECT_EQ(screen.property(QStringLiteral("role-detail-title"), "text").toString(), "Kassier");
+
+        // Leaving the page through the drawer asks too.
+        page->_handleDrawerNavigation(QStringLiteral("kassa"));
+        ASSERT_TRUE(screen.waitFor([&] { return dialogOpen(screen, QStringLiteral("role-leave-dialog")); }));
+        EXPECT_EQ(page->navigationTargetName(), "gebruikers");
+        if (narrow) {
+            // "Niet opslaan": the page goes, the stored role is as it was.
+            ASSERT_TRUE(screen.click(QStringLiteral("role-leave-discard")));
+            ASSERT_TRUE(screen.waitFor([&] { return page->navigationTargetName() == "kassa"; }));
+            EXPECT_EQ(storedCodes(cashier), before);
+        } else {
+            // "Opslaan": stored first, then the page goes.
+            ASSERT_TRUE(screen.click(QStringLiteral("role-leave-save")));
+            ASSERT_TRUE(screen.waitFor([&] { return page->navigationTargetName() == "kassa"; }));
+            EXPECT_TRUE(storedCodes(cashier).contains("stock.report"));
+            EXPECT_EQ(notice(), "Rol opgeslagen.");
+            // Back to the stored state for the narrow round.
+            reg->db.run([cashier, before](AppDatabase& d) {
+                d.connection().execute("UPDATE local_pos_roles SET permissions_json = ? WHERE id = ?", before,
+                                       cashier);
+            });
+        }
+        EXPECT_FALSE(screen.isShown(QStringLiteral("users-page")));
+    }
+}
+
 } // namespace users_page_screen_test

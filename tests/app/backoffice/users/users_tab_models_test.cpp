@@ -280,4 +280,110 @@ TEST(UsersTabModelsTest, BuiltInRolesKeepTheirActiveFlagAndAnAnswerForAClosedPan
     EXPECT_TRUE(storedRole(rig.reg, manager)->isActive);
 }
 
+TEST(UsersTabModelsTest, UnsavedRoleChangesAreDroppedOnlyAfterTheQuestion) {
+    Rig rig;
+    QSignalSpy snacks(&rig.page, &UsersPageModel::snackShown);
+    rig.page.setSection("rollen");
+    RolesTabModel tab;
+    tab.setPageModel(&rig.page);
+    QCoro::waitFor(tab.reloadTask());
+    tab.openCreate();
+    tab.setCreateName("Bar");
+    QCoro::waitFor(tab.submitCreateTask());
+    const QString bar = idOf(tab.rows(), "Bar");
+    const QString manager = idOf(tab.rows(), "Manager");
+    ASSERT_FALSE(bar.isEmpty());
+    const auto storedCodes = [&] { return storedRole(rig.reg, bar)->permissionsJson; };
+
+    // Unchecking and checking again is no change: nothing is asked.
+    tab.select(bar);
+    tab.setPermission("sales.basic", false);
+    EXPECT_TRUE(tab.unsavedChanges());
+    tab.setPermission("sales.basic", true);
+    EXPECT_FALSE(tab.unsavedChanges());
+    EXPECT_FALSE(tab.holdLeave([] {}));
+
+    // Every way out of the panel asks; "Annuleren" stays with the changes, "Niet opslaan" drops them and
+    // goes on, "Opslaan" stores them and goes on.
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+        std::function<bool()> left;
+    };
+    const std::vector<Way> ways{
+        {"another role", [&] { tab.select(manager); },
+         [&] { return tab.hasSelection() && tab.detailTitle() == "Manager"; }},
+        {"back", [&] { tab.back(); }, [&] { return !tab.hasSelection(); }},
+        {"the users tab", [&] { rig.page.setSection("gebruikers"); },
+         [&] { return rig.page.section() == "gebruikers"; }},
+        // As the sales page leaves a page: it goes on at once unless the page holds it.
+        {"another page",
+         [&] {
+             const auto go = [&] { rig.page.setSection("gebruikers"); };
+             if (!rig.page.holdLeave(go))
+                 go();
+         },
+         [&] { return rig.page.section() == "gebruikers"; }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (const char* answer : {"annuleren", "niet opslaan", "opslaan"}) {
+            SCOPED_TRACE(answer);
+            rig.page.setSection("rollen");
+            tab.select(bar);
+            ASSERT_EQ(tab.detailTitle(), "Bar");
+            const QString before = storedCodes();
+            const bool had = tab.detailPermissions().contains("stock.report");
+            tab.setPermission("stock.report", !had);
+            way.leave();
+            ASSERT_TRUE(tab.leaveQuestionOpen());
+            EXPECT_EQ(tab.leaveQuestionText(),
+                      "De wijzigingen aan de rol \u201CBar\u201D zijn nog niet opgeslagen. "
+                      "Wil je ze opslaan voordat je verdergaat?");
+            EXPECT_FALSE(way.left());
+            if (QLatin1String(answer) == QLatin1String("annuleren")) {
+                tab.leaveCancel();
+                EXPECT_FALSE(way.left());
+                EXPECT_EQ(tab.detailPermissions().contains("stock.report"), !had);
+                EXPECT_TRUE(tab.unsavedChanges());
+                tab.setPermission("stock.report", had);
+                EXPECT_FALSE(tab.unsavedChanges());
+                way.leave();
+                EXPECT_FALSE(tab.leaveQuestionOpen());
+                EXPECT_TRUE(way.left());
+            } else if (QLatin1String(answer) == QLatin1String("niet opslaan")) {
+                tab.leaveDiscard();
+                EXPECT_TRUE(way.left());
+                EXPECT_EQ(storedCodes(), before);
+            } else {
+                QCoro::waitFor(tab.leaveSaveTask());
+                EXPECT_TRUE(way.left());
+                EXPECT_EQ(storedCodes().contains("stock.report"), !had);
+                EXPECT_EQ(snacks.last().at(0).toString(), "Rol opgeslagen.");
+            }
+            EXPECT_FALSE(tab.leaveQuestionOpen());
+        }
+    }
+
+    // A save the command refuses keeps the changes and the operator on the role.
+    rig.page.setSection("rollen");
+    tab.select(bar);
+    tab.setDetailName("");
+    tab.select(manager);
+    QCoro::waitFor(tab.leaveSaveTask());
+    EXPECT_EQ(snacks.last().at(0).toString(), "Voer een rolnaam in.");
+    EXPECT_EQ(tab.detailTitle(), "Bar");
+    EXPECT_EQ(tab.detailName(), "");
+    EXPECT_TRUE(tab.unsavedChanges());
+
+    // Adding a role meanwhile keeps the changes of the open one.
+    tab.openCreate();
+    tab.setCreateName("Keuken");
+    QCoro::waitFor(tab.submitCreateTask());
+    EXPECT_FALSE(idOf(tab.rows(), "Keuken").isEmpty());
+    EXPECT_EQ(tab.detailTitle(), "Bar");
+    EXPECT_EQ(tab.detailName(), "");
+    EXPECT_TRUE(tab.unsavedChanges());
+}
+
 } // namespace users_tab_models_test

@@ -1,6 +1,7 @@
 #include "app/pos_shell/auth_test_support.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace venquil;
 
@@ -129,7 +130,8 @@ TEST_F(SupportOwnerAdminTest, WithoutAConfiguredCodeNothingOpens) {
 
 TEST_F(SupportOwnerAdminTest, OnlyAdminsChangeTheCodeAndANewRegisterHasNone) {
     ASSERT_EQ(pin("1111"), VenquilLoginResult(VenquilLoginOk{}));
-    EXPECT_FALSE(owner->mayChangeSupportCode());
+    // A manager sets it only with their own PIN (changeSupportCodeWithPin), not through this path.
+    EXPECT_FALSE(owner->mayChangeSupportCodeWithoutPin());
     EXPECT_FALSE(await(owner->changeSupportCode(QStringLiteral("9876"))));
     // The owner login may; the event carries no code.
     ASSERT_EQ(pin(kSupportCode), VenquilLoginResult(VenquilLoginOk{}));
@@ -148,6 +150,77 @@ TEST_F(SupportOwnerAdminTest, OnlyAdminsChangeTheCodeAndANewRegisterHasNone) {
     });
     EXPECT_EQ(unlock("9876"), (SupportUnlockOutcome{false, std::nullopt, true}));
     EXPECT_TRUE(await(owner->supportCodeConfigured()) == false);
+}
+
+TEST_F(SupportOwnerAdminTest, AManagerSetsTheCodeWithTheirOwnPinAndACashierCannot) {
+    db.run([](AppDatabase& d) {
+        PosLocalKvRepository(d).setString(QString::fromLatin1(SupportCodeSetting::kKey), std::nullopt);
+    });
+    const auto change = [&](const char* pinText, std::optional<QString> code) {
+        return await(auth->changeSupportCodeWithPin(latin(pinText), std::move(code)));
+    };
+    const auto refused = [](const char* text) {
+        return SupportCodeChangeAnswer{false, QString::fromUtf8(text)};
+    };
+
+    // Nobody signed in, and the owner login (which needs no PIN), are not this path.
+    EXPECT_EQ(change("1111", std::nullopt), refused("Meld je eerst aan met je eigen gebruiker."));
+
+    // The manager: the tile follows the role's right; the PIN must be the manager's own.
+    QSignalSpy right(owner.get(), &VenquilSupportOwnerAdminService::supportCodeRightChanged);
+    ASSERT_EQ(pin(kManagerPin), VenquilLoginResult(VenquilLoginOk{}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner->mayChangeSupportCode(); }));
+    EXPECT_GE(right.count(), 1);
+    EXPECT_FALSE(owner->mayChangeSupportCodeWithoutPin());
+    struct Case {
+        const char* pin;
+        std::optional<QString> code;
+        SupportCodeChangeAnswer answer;
+    };
+    for (const Case& c : std::vector<Case>{
+             {kCashierPin, std::nullopt, refused("Onjuiste PIN")},
+             {"", std::nullopt, refused("Voer een PIN in")},
+             {kManagerPin, QStringLiteral("987"), refused("De supportcode heeft vier cijfers.")},
+             // The PIN prompt tries the support code first: a user's PIN would open the owner login.
+             {kManagerPin, latin(kCashierPin),
+              refused("Deze code is de PIN van een gebruiker. Kies een andere supportcode.")},
+             {kManagerPin, std::nullopt, SupportCodeChangeAnswer{true, QString()}},
+         }) {
+        SCOPED_TRACE(c.pin);
+        EXPECT_EQ(change(c.pin, c.code), c.answer);
+        EXPECT_FALSE(await(owner->supportCodeConfigured()));
+    }
+    EXPECT_TRUE(auditsOfType("support.code_changed").empty());
+
+    EXPECT_EQ(change(kManagerPin, QStringLiteral(" 9876 ")), (SupportCodeChangeAnswer{true, QString()}));
+    const auto changed = auditsOfType("support.code_changed");
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].actorId, QStringLiteral("user-manager"));
+    EXPECT_FALSE(changed[0].payloadJson.contains(QStringLiteral("9876")));
+    // Only the salted hash is stored.
+    const QString stored = db.run([](AppDatabase& d) {
+        return PosLocalKvRepository(d)
+            .getString(QString::fromLatin1(SupportCodeSetting::kKey))
+            .value_or(QString());
+    });
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(stored.contains(QStringLiteral("9876")));
+    EXPECT_EQ(unlock("9876"), (SupportUnlockOutcome{true, std::nullopt}));
+
+    // A cashier: the role holds no "support.access", so no tile and no code.
+    ASSERT_EQ(pin(kCashierPin), VenquilLoginResult(VenquilLoginOk{}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !owner->mayChangeSupportCode(); }));
+    EXPECT_EQ(change(kCashierPin, QStringLiteral("5678")),
+              refused("Je rol heeft geen recht op supportfuncties; de supportcode blijft zoals hij is."));
+    EXPECT_EQ(unlock("9876"), (SupportUnlockOutcome{true, std::nullopt}));
+
+    // Wrong PINs count like sign-in PINs: after five the wait is answered and nothing is compared.
+    for (int i = 0; i < 5; ++i)
+        change("0000", std::nullopt);
+    const SupportCodeChangeAnswer waiting = change(kCashierPin, QStringLiteral("5555"));
+    EXPECT_FALSE(waiting.ok);
+    EXPECT_TRUE(waiting.message.startsWith(QStringLiteral("Te veel"))) << waiting.message.toStdString();
+    EXPECT_EQ(unlock("9876"), (SupportUnlockOutcome{true, std::nullopt}));
 }
 
 } // namespace support_owner_admin_service_test

@@ -255,6 +255,97 @@ TEST_F(DrawerMaintenanceScreenTest, EntriesSupportDetailsAndTheCodeSheet) {
     EXPECT_LE(submit->mapToScene(QPointF(submit->width(), 0)).x(), 400.0);
 }
 
+TEST_F(DrawerMaintenanceScreenTest, TheSignedInManagerSetsTheCodeWithTheirPinAndThenReachesTheBackup) {
+    // A new register: no support code yet.
+    reg->db.run([](AppDatabase& d) {
+        PosLocalKvRepository(d).setString(QString::fromLatin1(SupportCodeSetting::kKey), std::nullopt);
+    });
+    const auto text = [](QmlScreenHarness& s, const char* name) {
+        return s.property(QString::fromLatin1(name), "text").toString();
+    };
+    for (const QSize size : {kTall, QSize(400, 1500)}) {
+        SCOPED_TRACE(size.width());
+        const bool narrow = size.width() < 760;
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+        openDrawer(screen);
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-support-details-toggle")));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-support-code-set-button")); }));
+        if (!narrow) {
+            // "Admin toegang" says there is no code and where to set one.
+            ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-access-button")));
+            typeCode(screen, QStringLiteral("1234"));
+            ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-submit")));
+            ASSERT_TRUE(screen.waitForProperty(
+                QStringLiteral("drawer-admin-code-error"), "text",
+                QStringLiteral(
+                    "Geen supportcode ingesteld op deze kassa. Stel er een in met \u201CSupportcode "
+                    "instellen\u201D.")));
+            ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-cancel")));
+        }
+
+        // First the manager's own PIN; a wrong one is refused.
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-support-code-set-button")));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-admin-code-sheet")); }));
+        EXPECT_EQ(text(screen, "drawer-admin-code-title"), "Supportcode instellen");
+        EXPECT_EQ(
+            text(screen, "drawer-admin-code-explanation"),
+            "Bevestig met je eigen PIN. Met de supportcode open je daarna onderhoud, zoals backup maken "
+            "en terugzetten.");
+        typeCode(screen, QString::fromLatin1(sales_page_fixture::kCashierPin));
+        screen.saveScreenshot(narrow ? QStringLiteral("drawer-code-set-pin-narrow")
+                                     : QStringLiteral("drawer-code-set-pin-wide"));
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-submit")));
+        ASSERT_TRUE(screen.waitForProperty(QStringLiteral("drawer-admin-code-error"), "text",
+                                           QStringLiteral("Onjuiste PIN")));
+        if (narrow) {
+            ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-cancel")));
+            break;
+        }
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-key-clear")));
+        typeCode(screen, QString::fromLatin1(sales_page_fixture::kManagerPin));
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-submit")));
+        ASSERT_TRUE(screen.waitForProperty(QStringLiteral("drawer-admin-code-explanation"), "text",
+                                           QStringLiteral("Kies een nieuwe supportcode van vier cijfers.")));
+        // Then the code twice.
+        typeCode(screen, QStringLiteral("8642"));
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-submit")));
+        ASSERT_TRUE(screen.waitForProperty(QStringLiteral("drawer-admin-code-title"), "text",
+                                           QStringLiteral("Supportcode herhalen")));
+        typeCode(screen, QStringLiteral("8642"));
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-submit")));
+        ASSERT_TRUE(reg->waitUntil([&] { return page->noticeText() == "Supportcode opgeslagen."; }));
+        EXPECT_FALSE(screen.isShown(QStringLiteral("drawer-admin-code-sheet")));
+
+        // The code now opens the maintenance tools, backup and restore among them.
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-access-button")));
+        typeCode(screen, QStringLiteral("8642"));
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-submit")));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-backup-maken-button")); }));
+        EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-backup-terugzetten-button")));
+        page->_maybeCloseDrawer();
+    }
+    const qint64 changes = reg->db.run([](AppDatabase& d) {
+        return d.connection()
+            .queryScalar<qint64>("SELECT COUNT(*) FROM audit_events WHERE type = 'support.code_changed'")
+            .value_or(0);
+    });
+    EXPECT_EQ(changes, 1);
+
+    // A cashier gets no such entry.
+    reg->signIn(sales_page_fixture::kCashierPin);
+    ASSERT_TRUE(reg->waitUntil([&] { return !reg->session->supportOwnerAdmin().mayChangeSupportCode(); }));
+    QmlScreenHarness screen(kTall);
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    openDrawer(screen);
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-support-details-toggle")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-admin-access-button")); }));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("drawer-support-code-set-button")));
+}
+
 TEST_F(DrawerMaintenanceScreenTest, CheckpointThenInstallationResetThroughTheSheet) {
     QmlScreenHarness screen(kTall);
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
