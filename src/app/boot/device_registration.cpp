@@ -1,9 +1,11 @@
 #include "app/boot/device_registration.h"
 
+#include "app/boot/onboarding_view_model.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
+#include "core/settings/location_email_settings.h"
 #include "platform/secure_key_store.h"
 
 #include <QUuid>
@@ -46,6 +48,8 @@ QString deviceRegistrationToJson(const DeviceRegistration& r) {
     writeText(json, "companyName", r.companyName);
     writeText(json, "locationName", r.locationName);
     json["onboardingCompleted"] = r.onboardingCompleted;
+    if (r.demonstration)
+        json["demonstration"] = true;
     return jsonText(json);
 }
 
@@ -72,6 +76,11 @@ std::optional<DeviceRegistration> deviceRegistrationFromJson(const QString& text
         if (!it->is_boolean())
             return std::nullopt;
         r.onboardingCompleted = it->get<bool>();
+    }
+    if (const auto it = json.find("demonstration"); it != json.end() && !it->is_null()) {
+        if (!it->is_boolean())
+            return std::nullopt;
+        r.demonstration = it->get<bool>();
     }
     return r;
 }
@@ -129,12 +138,23 @@ QString ensureDeviceInstallCode(DeviceRegistrationStore& store) {
     return code;
 }
 
+bool isDemonstrationRegistration(const DeviceRegistration& r) {
+    if (r.demonstration)
+        return true;
+    return r.tenantId && isLocalBusinessTenant(*r.tenantId) &&
+           r.companyName == QString::fromUtf8(OnboardingViewModel::kDemoBusinessName) &&
+           r.locationName == QString::fromUtf8(OnboardingViewModel::kDemoLocationName);
+}
+
 void applyRegistrationChange(DeviceRegistrationStore& store, const RegistrationChange& change) {
     DeviceRegistration registration = store.load();
     const auto take = [](std::optional<QString>& field, const std::optional<QString>& value) {
         if (value)
             field = value;
     };
+    // Joined to a business: no longer the demonstration register.
+    if (change.tenantId && change.tenantId != registration.tenantId)
+        registration.demonstration = false;
     take(registration.tenantId, change.tenantId);
     take(registration.locationId, change.locationId);
     take(registration.companyName, change.companyName);

@@ -24,8 +24,14 @@ struct DeviceRegistration {
     std::optional<QString> companyName;
     std::optional<QString> locationName;
     bool onboardingCompleted = false;
+    // Started as the demonstration register (example data, no portal): it makes no network calls.
+    bool demonstration = false;
     bool operator==(const DeviceRegistration&) const = default;
 };
+
+// True for the demonstration register: the stored flag, or (a registration stored before the flag) a
+// business without a portal under the demonstration's own names.
+bool isDemonstrationRegistration(const DeviceRegistration& registration);
 
 // JSON text of a registration (absent fields left out) and back. `fromJson` gives none for a text that is
 // not a JSON object or whose fields have the wrong types.

@@ -295,6 +295,7 @@ QCoro::Task<bool> OnboardingViewModel::submitDemonstration() {
     registration.locationName = QString::fromUtf8(kDemoLocationName);
     registration.kassanummer = kDemoRegisterNumber;
     registration.deviceLabel = QStringLiteral("Kassa %1").arg(kDemoRegisterNumber);
+    registration.demonstration = true;
     auto completing = complete(std::move(registration), true);
     co_return co_await completing;
 }

@@ -343,6 +343,7 @@ std::unique_ptr<BootShellHolder> VenquilBootstrap::buildShellDependencies(const 
     if (PosShellDependencies* deps = holder->dependencies()) {
         // The store outlives the boot and so the holder.
         DeviceRegistrationStore* registrations = &_registrations;
+        deps->demonstrationRegister = isDemonstrationRegistration(r);
         deps->updateRegistration = [registrations](const RegistrationChange& change) {
             applyRegistrationChange(*registrations, change);
         };

@@ -3,7 +3,7 @@
 #include "app/kds/kds_page_rules.h"
 #include "app/kds/kds_ticket_grid_rules.h"
 #include "core/diagnostics/pilot_diag.h"
-#include "core/services/kitchen/kds_screen_controller.h"
+#include "core/kitchen/kds_screen_controller.h"
 
 #include <QVariantMap>
 

@@ -18,7 +18,7 @@
 #include "app/kds/kds_strings.h"
 #include "app/kds/settings/kds_settings_photo_picker.h"
 #include "core/domain/kitchen/kitchen_order.h"
-#include "core/services/kitchen/display/kds_settings_view.h"
+#include "core/kitchen/display/kds_settings_view.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "app/kds/kds_ticket_grid_model.h"
 
 #include "app/kds/kds_ticket_grid_rules.h"
-#include "core/services/kitchen/kds_screen_controller.h"
+#include "core/kitchen/kds_screen_controller.h"
 #include "services/kds/kds_service.h"
 
 #include <QColor>

@@ -7,7 +7,7 @@
 
 #include "app/kds/kds_order_card.h"
 #include "core/domain/kitchen/kitchen_order.h"
-#include "core/services/kitchen/display/kds_settings_view.h"
+#include "core/kitchen/display/kds_settings_view.h"
 
 #include <QDateTime>
 #include <QPointF>

@@ -270,8 +270,9 @@ void StartupUpdatePrompt::maybeShow() {
         return;
     if (session->settings().localDeviceSettings().deviceType.trimmed() == QLatin1String("kiosk"))
         return;
-    // A register without a portal registration makes no cloud calls.
-    if (!session->dependencies().customerApiBaseUrl)
+    // The demonstration register makes no network calls; a business without a portal checks too (the
+    // manifest is not a cloud call), and a failed check shows nothing.
+    if (session->dependencies().demonstrationRegister)
         return;
     auto prepared = outcomeOf([session] { return updateServiceFor(session); });
     if (!prepared)

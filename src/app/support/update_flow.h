@@ -222,7 +222,7 @@ public:
     // The prompt's check runs this long after the sales page's first frame.
     static int startDelayMs() { return 4000; }
 
-    // The prompt's check; never raises. Not on a kiosk, not without a portal registration.
+    // The prompt's check; never raises. Not on a kiosk, not on the demonstration register.
     Q_INVOKABLE void maybeShow();
     Q_INVOKABLE void later();
     Q_INVOKABLE void installNow();

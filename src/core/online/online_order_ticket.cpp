@@ -315,7 +315,7 @@ std::optional<QString> onlineKopTijd(const Json& header) {
     return localClockTime(QString::fromStdString(tijd->get<std::string>()));
 }
 
-// onlineKopKorteTekst is defined with the kitchen intake mapper (core/services/kitchen/intake), which
+// onlineKopKorteTekst is defined with the kitchen intake mapper (core/kitchen/intake), which
 // shows the same line on the kitchen screen.
 
 Json onlineBestelbonPayload(const OnlineOrderDetail& detail, const QString& shopName,

@@ -49,7 +49,7 @@ Json rolePermissions(const QString& stored) {
     return list;
 }
 
-std::optional<QString> linesJson(const QStringList& lines) {
+std::optional<QString> pushedLinesJson(const QStringList& lines) {
     if (lines.isEmpty())
         return std::nullopt;
     return jsonText(pushedTextList(lines));
@@ -225,8 +225,8 @@ Json pushedKioskCategoriesBody(AppDatabase& database) {
 Json pushedReceiptConfigBody(AppDatabase& database, const QString& locationId, const QString& tenantId) {
     const ReceiptConfig config = ReceiptConfigRepository(database, QString()).load(locationId, tenantId);
     Json body = Json::object();
-    body["headerLinesJson"] = jsonOrNull(linesJson(config.headerLines));
-    body["footerLinesJson"] = jsonOrNull(linesJson(config.footerLines));
+    body["headerLinesJson"] = jsonOrNull(pushedLinesJson(config.headerLines));
+    body["footerLinesJson"] = jsonOrNull(pushedLinesJson(config.footerLines));
     return body;
 }
 

@@ -29,9 +29,12 @@ std::optional<Json> objectOf(const QByteArray& body) {
 } // namespace customer_api_client_detail
 
 CustomerApiClient::CustomerApiClient(const QString& baseUrl, QString deviceId, QString tenantId)
-    : _baseUrl(baseUrl.endsWith(QLatin1Char('/')) ? baseUrl.chopped(1) : baseUrl),
-      _deviceId(std::move(deviceId)), _tenantId(std::move(tenantId)),
-      _network(std::make_unique<QNetworkAccessManager>()) {}
+    : _baseUrl(baseUrl), _deviceId(std::move(deviceId)), _tenantId(std::move(tenantId)),
+      _network(std::make_unique<QNetworkAccessManager>()) {
+    // Every trailing slash goes, so that base and path never meet in "//".
+    while (_baseUrl.endsWith(QLatin1Char('/')))
+        _baseUrl.chop(1);
+}
 
 CustomerApiClient::~CustomerApiClient() = default;
 

@@ -74,7 +74,7 @@ QCoro::Task<EmailSendResult> ApiCoreEmailDeliveryProvider::submitQueuedEmail(
     if (reportJournalId)
         body["reportJournalId"] = *reportJournalId;
 
-    if (base.endsWith(QLatin1Char('/')))
+    while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     QNetworkRequest request{QUrl(base + QStringLiteral("/customer/v1/email/") + channelPath(channel))};
     request.setRawHeader("Accept", "application/json");

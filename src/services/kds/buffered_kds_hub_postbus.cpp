@@ -3,7 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
-#include "core/services/kds/kds_hub_buffer.h"
+#include "core/kitchen/hub_buffer/kds_hub_buffer.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>

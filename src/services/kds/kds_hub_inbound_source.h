@@ -4,9 +4,9 @@
 // repeats of a document dropped (the last 500 document ids are remembered), mapped like a register envelope
 // and emitted to the kitchen engine. Every log line begins with "[KdsHub] ".
 
-#include "core/services/kitchen/intake/venquil_ticket_mapper.h"
-#include "core/services/kitchen/kitchen_broadcast.h"
-#include "core/services/kitchen/kitchen_order_source.h"
+#include "core/kitchen/intake/venquil_ticket_mapper.h"
+#include "core/kitchen/kitchen_broadcast.h"
+#include "core/kitchen/kitchen_order_source.h"
 
 #include <QSet>
 #include <QString>

@@ -5,7 +5,7 @@
 // groups and kitchen categories and the local configuration, sent only when the report changed. Without
 // a customer API client both do nothing. Every log line begins with "[KdsService] ".
 
-#include "core/services/kitchen/display/kds_portal_payloads.h"
+#include "core/kitchen/display/kds_portal_payloads.h"
 
 #include <nlohmann/json_fwd.hpp>
 

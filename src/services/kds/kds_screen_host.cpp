@@ -3,7 +3,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
-#include "core/services/kitchen/display/kds_screen_link.h"
+#include "core/kitchen/display/kds_screen_link.h"
 
 #include <QTcpSocket>
 

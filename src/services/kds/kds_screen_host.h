@@ -11,7 +11,7 @@
 
 #include "core/domain/kitchen/kds_routing_config.h"
 #include "core/domain/kitchen/kitchen_order.h"
-#include "core/services/kitchen/display/kds_screen_link.h"
+#include "core/kitchen/display/kds_screen_link.h"
 
 #include <nlohmann/json_fwd.hpp>
 

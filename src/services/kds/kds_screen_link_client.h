@@ -9,9 +9,9 @@
 // Lives on the event loop's thread. Every log line begins with "[KdsSchermClient] ".
 
 #include "core/domain/kitchen/kds_routing_config.h"
-#include "core/services/kitchen/display/kds_screen_link.h"
-#include "core/services/kitchen/kds_screen_client.h"
-#include "core/services/kitchen/kitchen_broadcast.h"
+#include "core/kitchen/display/kds_screen_link.h"
+#include "core/kitchen/kds_screen_client.h"
+#include "core/kitchen/kitchen_broadcast.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -13,9 +13,9 @@
 // Lives on the event loop's thread. Log lines go to one in-memory log (at most 200 lines) and `logAdded`.
 
 #include "core/domain/kitchen/kds_routing_config.h"
-#include "core/services/kitchen/display/kds_service_log.h"
-#include "core/services/kitchen/display/kds_settings_view.h"
-#include "core/services/kitchen/touchpoint/touch_point_data.h"
+#include "core/kitchen/display/kds_service_log.h"
+#include "core/kitchen/display/kds_settings_view.h"
+#include "core/kitchen/touchpoint/touch_point_data.h"
 #include "services/kds/kds_screen_host.h"
 #include "services/kds/kds_screen_link_client.h"
 

@@ -10,9 +10,9 @@
 //
 // Lives on the event loop's thread. Every log line is "[KdsInbound] " + message, given to the log function.
 
-#include "core/services/kitchen/intake/kitchen_payload_reader.h"
-#include "core/services/kitchen/kitchen_broadcast.h"
-#include "core/services/kitchen/kitchen_order_source.h"
+#include "core/kitchen/intake/kitchen_payload_reader.h"
+#include "core/kitchen/kitchen_broadcast.h"
+#include "core/kitchen/kitchen_order_source.h"
 
 #include <QByteArray>
 #include <QHostAddress>

@@ -4,7 +4,7 @@
 // identify with the protocol version and the till's socket code, ask for both lists, close. One call uses
 // one connection; its steps run one after the other on the event loop.
 
-#include "core/services/kitchen/touchpoint/touch_point_data.h"
+#include "core/kitchen/touchpoint/touch_point_data.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,3 +1,4 @@
+#include "app/boot/device_registration.h"
 #include "app/boot/onboarding_view_model.h"
 #include "app/boot/shell_placeholder_view_model.h"
 #include "app/boot/venquil_bootstrap.h"
@@ -122,6 +123,7 @@ TEST_F(OnboardingTest, RegistersTheDeviceLocally) {
     EXPECT_EQ(r.locationName, QStringLiteral("Centrum"));
     EXPECT_EQ(r.kassanummer, 2);
     EXPECT_EQ(r.deviceLabel, QStringLiteral("Kassa 2"));
+    EXPECT_FALSE(isDemonstrationRegistration(r)) << "a business without a portal checks for updates";
     // Stable for the device, and never shaped like a portal tenant.
     EXPECT_EQ(OnboardingViewModel::localTenantId(code), OnboardingViewModel::localTenantId(code));
     EXPECT_FALSE(r.tenantId->contains(QRegularExpression(QStringLiteral("^[0-9a-fA-F-]{36}$"))));
@@ -208,11 +210,38 @@ TEST_F(OnboardingTest, DemonstrationRegisterLoadsTheExampleData) {
     EXPECT_EQ(r.companyName, QStringLiteral("Demo Café"));
     EXPECT_EQ(r.locationName, QStringLiteral("Hoofdvestiging"));
     EXPECT_EQ(r.kassanummer, 1);
+    EXPECT_TRUE(r.demonstration);
+    EXPECT_TRUE(isDemonstrationRegistration(r));
     const auto counts = db.run([tenant = *r.tenantId, location = *r.locationId](AppDatabase& d) {
         return readShellPlaceholderCounts(d, tenant, location);
     });
     EXPECT_EQ(counts, (ShellPlaceholderCounts{2, 20}));
     EXPECT_EQ(completions, 1);
+}
+
+TEST_F(OnboardingTest, TheDemonstrationMarkIsStoredAndEndsWithAJoin) {
+    auto& f = form();
+    ASSERT_TRUE(QCoro::waitFor(f.submitDemonstration()));
+    const DeviceRegistration stored = registrations.registration;
+    const std::optional<DeviceRegistration> read =
+        deviceRegistrationFromJson(deviceRegistrationToJson(stored));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, stored);
+
+    // A registration stored before the mark existed: known by the demonstration's names.
+    DeviceRegistration older = stored;
+    older.demonstration = false;
+    EXPECT_TRUE(isDemonstrationRegistration(older));
+    older.companyName = QStringLiteral("Brasserie Noord");
+    EXPECT_FALSE(isDemonstrationRegistration(older));
+
+    // Joined to a business as an extra register: a register of that business from then on.
+    RegistrationChange joined;
+    joined.tenantId = QStringLiteral("5b0e6a1c-2d3f-4a5b-8c7d-9e0f1a2b3c4d");
+    joined.companyName = QStringLiteral("Café De Brug");
+    applyRegistrationChange(registrations, joined);
+    EXPECT_FALSE(registrations.registration.demonstration);
+    EXPECT_FALSE(isDemonstrationRegistration(registrations.registration));
 }
 
 TEST_F(OnboardingTest, DemonstrationOnARegisterInUseShowsTheCommandsMessage) {

@@ -4,9 +4,9 @@
 
 #include "app/kds/kds_archive_model.h"
 #include "app/kds/kds_page_rules.h"
+#include "core/kitchen/local_kds_screen_controller.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
-#include "core/services/kitchen/local_kds_screen_controller.h"
 #include "kds_test_orders.h"
 #include "support/qstring_print.h"
 

@@ -5,8 +5,8 @@
 #include "app/kds/kds_archive_model.h"
 #include "app/kds/kds_page_rules.h"
 #include "core/database/sql/connection.h"
-#include "core/services/kitchen/kds_screen_controller.h"
-#include "core/services/kitchen/kitchen_engine.h"
+#include "core/kitchen/kds_screen_controller.h"
+#include "core/kitchen/kitchen_engine.h"
 #include "kds_page_rig.h"
 #include "support/qstring_print.h"
 

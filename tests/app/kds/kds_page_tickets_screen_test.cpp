@@ -2,7 +2,7 @@
 // counts them, every card stands in the grid, the late ticket's head is red, and the ticket with an added
 // line and a cancelled one shows both.
 
-#include "core/services/kitchen/kitchen_engine.h"
+#include "core/kitchen/kitchen_engine.h"
 #include "kds_page_rig.h"
 #include "support/qstring_print.h"
 

@@ -11,8 +11,8 @@
 #include "core/domain/kitchen/kitchen_order.h"
 #include "core/domain/kitchen/kitchen_order_codec.h"
 #include "core/json/qt_json.h"
+#include "core/kitchen/kitchen_engine.h"
 #include "core/kitchen/kitchen_test_support.h"
-#include "core/services/kitchen/kitchen_engine.h"
 
 #include <nlohmann/json.hpp>
 
@@ -158,7 +158,7 @@ inline void kdsFeed(KitchenEngine& engine, const std::vector<KitchenOrder>& orde
 #include "app/kds/kds_ticket_grid_model.h"
 #include "app/kds/kds_ticket_grid_rules.h"
 #include "core/kitchen/kitchen_test_support.h"
-#include "core/services/kitchen/local_kds_screen_controller.h"
+#include "core/kitchen/local_kds_screen_controller.h"
 
 namespace venquil::kds_test_orders {
 

@@ -207,8 +207,41 @@ TEST_F(UpdateScreenTest, StartupPromptOncePerReleaseWithManagerPin) {
     }
 }
 
+TEST_F(UpdateScreenTest, ALocalBusinessChecksAtStartUpAndStaysQuietWithoutInternet) {
+    start();
+    ASSERT_FALSE(reg->deps->customerApiBaseUrl) << "a business without a portal";
+    server.publishManifest(kManifest200);
+    auto open = [&](QmlScreenHarness& screen) {
+        return screen.loadInline(kPrompt,
+                                 {{QStringLiteral("ctx"), QVariant::fromValue(page->backofficeObject())}});
+    };
+    {
+        QmlScreenHarness screen;
+        ASSERT_TRUE(open(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("startup-update-dialog")); }));
+        EXPECT_EQ(text(screen, QStringLiteral("startup-update-title")),
+                  QStringLiteral("Nieuwe versie beschikbaar: 2.0.0"));
+    }
+    // Without internet: the check fails, and nothing is shown, neither dialog nor notice.
+    QString unreachable;
+    {
+        FakeUpdateServer gone; // its port is closed again at once
+        unreachable = gone.manifestUrl();
+    }
+    updateSources().manifestUrl = [unreachable] { return unreachable; };
+    StartupUpdatePrompt prompt;
+    prompt.setContextObject(page->backofficeObject());
+    bool finished = false;
+    QObject::connect(&prompt, &StartupUpdatePrompt::finished, [&] { finished = true; });
+    prompt.maybeShow();
+    ASSERT_TRUE(reg->waitUntil([&] { return finished; }));
+    EXPECT_FALSE(prompt.dialogOpen());
+    EXPECT_TRUE(page->noticeText().isEmpty()) << page->noticeText().toStdString();
+}
+
 TEST_F(UpdateScreenTest, DemonstrationRegisterIsNotAsked) {
     start();
+    reg->deps->demonstrationRegister = true;
     server.publishManifest(kManifest200);
     QmlScreenHarness screen;
     ASSERT_TRUE(

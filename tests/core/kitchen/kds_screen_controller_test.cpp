@@ -1,7 +1,7 @@
 #include "core/domain/kitchen/kitchen_snapshot_codec.h"
-#include "core/services/kitchen/kds_screen_client.h"
-#include "core/services/kitchen/local_kds_screen_controller.h"
-#include "core/services/kitchen/remote_kds_screen_controller.h"
+#include "core/kitchen/kds_screen_client.h"
+#include "core/kitchen/local_kds_screen_controller.h"
+#include "core/kitchen/remote_kds_screen_controller.h"
 
 #include "kitchen_test_support.h"
 

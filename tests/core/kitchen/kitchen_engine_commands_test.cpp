@@ -1,4 +1,4 @@
-#include "core/services/kitchen/kitchen_status_publisher.h"
+#include "core/kitchen/kitchen_status_publisher.h"
 
 #include "kitchen_test_support.h"
 

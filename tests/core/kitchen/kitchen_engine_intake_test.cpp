@@ -1,6 +1,6 @@
 #include "core/domain/kitchen/kitchen_transitions.h"
-#include "core/services/kitchen/kitchen_order_source.h"
-#include "core/services/kitchen/kitchen_status_publisher.h"
+#include "core/kitchen/kitchen_order_source.h"
+#include "core/kitchen/kitchen_status_publisher.h"
 
 #include "kitchen_test_support.h"
 

@@ -1,6 +1,6 @@
 #include "core/database/app_database.h"
+#include "core/kitchen/kitchen_persistence.h"
 #include "core/repositories/orders/kitchen_repository.h"
-#include "core/services/kitchen/kitchen_persistence.h"
 #include "support/temp_database.h"
 
 #include "kitchen_test_support.h"

@@ -5,9 +5,9 @@
 #include "core/domain/kitchen/kitchen_order.h"
 #include "core/domain/kitchen/kitchen_order_codec.h"
 #include "core/json/qt_json.h"
+#include "core/kitchen/kitchen_engine.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
-#include "core/services/kitchen/kitchen_engine.h"
 
 #include <QFuture>
 #include <QPromise>

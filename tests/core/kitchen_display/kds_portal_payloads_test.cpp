@@ -1,7 +1,7 @@
 // What a main kitchen screen exchanges with the portal: the configuration answer read strictly, the
 // catalogue report, and the business events of kitchen milestones queued once per key in a real outbox.
 
-#include "core/services/kitchen/display/kds_portal_payloads.h"
+#include "core/kitchen/display/kds_portal_payloads.h"
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"

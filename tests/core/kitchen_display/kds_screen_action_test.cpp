@@ -1,7 +1,7 @@
 // Actions of extra screens carried out on the main screen's engine: the listed actions with their fields,
 // missing fields and unknown names, wrong field types, and the screen's name as actor of what it records.
 
-#include "core/services/kitchen/display/kds_screen_action.h"
+#include "core/kitchen/display/kds_screen_action.h"
 
 #include "core/domain/kitchen/kitchen_json.h"
 #include "core/kitchen/kitchen_test_support.h"

@@ -1,7 +1,7 @@
 // The screen link's wire format: lines framed with a cap, the hello with its link key, which orders a
 // main screen sends, the snapshot's stations and rules read back, and the link key itself.
 
-#include "core/services/kitchen/display/kds_screen_link.h"
+#include "core/kitchen/display/kds_screen_link.h"
 
 #include "core/json/qt_json.h"
 #include "core/kitchen/kitchen_test_support.h"

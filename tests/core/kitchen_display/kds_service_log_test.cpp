@@ -1,6 +1,6 @@
 // The kitchen display's log (bounded, trimmed to the newest lines) and its capture folder (newest 100).
 
-#include "core/services/kitchen/display/kds_service_log.h"
+#include "core/kitchen/display/kds_service_log.h"
 
 #include <QDir>
 #include <QFile>

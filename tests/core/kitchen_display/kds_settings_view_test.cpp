@@ -2,7 +2,7 @@
 // card scale, the screen title, the order keys of groups and courses, and the rows of the order-and-colour
 // dialog.
 
-#include "core/services/kitchen/display/kds_settings_view.h"
+#include "core/kitchen/display/kds_settings_view.h"
 
 #include "core/kitchen/kitchen_test_support.h"
 

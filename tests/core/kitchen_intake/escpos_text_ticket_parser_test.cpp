@@ -1,4 +1,4 @@
-#include "core/services/kitchen/intake/escpos_text_ticket_parser.h"
+#include "core/kitchen/intake/escpos_text_ticket_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "core/kitchen/intake/kitchen_payload_reader.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
-#include "core/services/kitchen/intake/kitchen_payload_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/json/qt_json.h"
+#include "core/kitchen/intake/kp_print_xml_parser.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
-#include "core/services/kitchen/intake/kp_print_xml_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "core/domain/kitchen/kds_routing_config.h"
 #include "core/domain/kitchen/kitchen_json.h"
 #include "core/json/qt_json.h"
+#include "core/kitchen/intake/venquil_ticket_mapper.h"
+#include "core/kitchen/kitchen_engine.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
-#include "core/services/kitchen/intake/venquil_ticket_mapper.h"
-#include "core/services/kitchen/kitchen_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/services/kitchen/touchpoint/touch_point_data.h"
+#include "core/kitchen/touchpoint/touch_point_data.h"
 
 #include <gtest/gtest.h>
 

@@ -52,7 +52,7 @@ TEST(CustomerApiClientTest, OnlyACloudTenantIsSentAndItIsSentUntrimmed) {
     EXPECT_FALSE(request.headers.contains("authorization"));
 }
 
-TEST(CustomerApiClientTest, OneTrailingSlashOfTheBaseIsDropped) {
+TEST(CustomerApiClientTest, TrailingSlashesOfTheBaseAreDropped) {
     FakeCustomerApi api;
     CustomerApiClient one(api.baseUrl() + "/", "d", kTenant);
     CustomerApiClient two(api.baseUrl() + "//", "d", kTenant);
@@ -61,8 +61,9 @@ TEST(CustomerApiClientTest, OneTrailingSlashOfTheBaseIsDropped) {
     QCoro::waitFor(two.get("/customer/v1/device/gift-cards"));
     ASSERT_EQ(api.requests().size(), 2u);
     EXPECT_EQ(api.requests()[0].path, "/customer/v1/device/gift-cards");
-    // The second client keeps one slash of "//"; Qt's HTTP layer sends the path with the slashes merged.
-    EXPECT_EQ(two.baseUrl(), api.baseUrl() + "/");
+    EXPECT_EQ(api.requests()[1].target, "/customer/v1/device/gift-cards");
+    // "//" leaves no slash either: the address of a request never holds a double slash.
+    EXPECT_EQ(two.baseUrl(), api.baseUrl());
 }
 
 TEST(CustomerApiClientTest, AnswersBecomePlainValues) {

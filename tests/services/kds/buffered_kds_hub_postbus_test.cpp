@@ -3,7 +3,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
-#include "core/services/kds/kds_hub_buffer.h"
+#include "core/kitchen/hub_buffer/kds_hub_buffer.h"
 #include "services/kds/buffered_kds_hub_postbus.h"
 #include "support/temp_database.h"
 

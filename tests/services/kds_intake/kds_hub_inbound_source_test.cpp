@@ -3,7 +3,7 @@
 
 #include "core/domain/kitchen/kitchen_json.h"
 #include "core/json/qt_json.h"
-#include "core/services/kitchen/kitchen_engine.h"
+#include "core/kitchen/kitchen_engine.h"
 #include "services/kds/kds_hub_inbound_source.h"
 
 #include <gtest/gtest.h>

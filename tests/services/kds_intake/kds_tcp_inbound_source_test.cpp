@@ -3,8 +3,8 @@
 // hostile senders (too big, never closing, entities, garbage, too many) are refused without harm.
 
 #include "core/json/qt_json.h"
-#include "core/services/kitchen/intake/kp_print_xml_parser.h"
-#include "core/services/kitchen/kitchen_engine.h"
+#include "core/kitchen/intake/kp_print_xml_parser.h"
+#include "core/kitchen/kitchen_engine.h"
 #include "core/use_cases/printing/kds_ticket_envelope.h"
 #include "services/kds/kds_tcp_inbound_source.h"
 #include "services/printing/kds_ticket_sender.h"

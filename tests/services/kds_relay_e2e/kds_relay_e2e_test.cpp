@@ -3,11 +3,11 @@
 // screen is not listening nothing is lost; once it is, the waiting tickets arrive in storing order, once.
 
 #include "core/json/peer_json.h"
+#include "core/kitchen/hub_buffer/kds_hub_buffer.h"
+#include "core/kitchen/intake/venquil_ticket_mapper.h"
+#include "core/kitchen/kitchen_engine.h"
 #include "core/printing/kds_ticket_sender.h"
 #include "core/runtime/id_source.h"
-#include "core/services/kds/kds_hub_buffer.h"
-#include "core/services/kitchen/intake/venquil_ticket_mapper.h"
-#include "core/services/kitchen/kitchen_engine.h"
 #include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
 #include "core/use_cases/printing/kds_ticket_envelope.h"
 #include "core/use_cases/printing/order_ticket_test_support.h"

@@ -5,10 +5,10 @@
 #include "kds_service_rig.h"
 
 #include "core/database/sql/connection.h"
-#include "core/services/kitchen/display/kds_screen_link.h"
-#include "core/services/kitchen/intake/venquil_ticket_mapper.h"
-#include "core/services/kitchen/kds_screen_controller.h"
-#include "core/services/kitchen/kitchen_engine.h"
+#include "core/kitchen/display/kds_screen_link.h"
+#include "core/kitchen/intake/venquil_ticket_mapper.h"
+#include "core/kitchen/kds_screen_controller.h"
+#include "core/kitchen/kitchen_engine.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,9 +6,9 @@
 #include "kds_service_rig.h"
 
 #include "core/database/sql/connection.h"
-#include "core/services/kitchen/intake/venquil_ticket_mapper.h"
-#include "core/services/kitchen/kds_screen_controller.h"
-#include "core/services/kitchen/kitchen_engine.h"
+#include "core/kitchen/intake/venquil_ticket_mapper.h"
+#include "core/kitchen/kds_screen_controller.h"
+#include "core/kitchen/kitchen_engine.h"
 #include "services/kds/kds_hub_inbound_source.h"
 #include "services/kds/kds_tcp_inbound_source.h"
 

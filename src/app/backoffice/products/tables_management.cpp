@@ -467,7 +467,8 @@ QCoro::Task<void> TablesManagement::savePlan(std::vector<TableFoundationEntry> s
         auto marking = _parts.database->run([plan](AppDatabase& database) {
             return addPendingTabPush(database, kPendingTablePushesKey, plan);
         });
-        plan = co_await marking;
+        const PendingTabPush marked = co_await marking;
+        plan = marked;
     }
     startPush({plan},
               [tables = opslag.tafels](TablePortalSyncService& portal) { return portal.pushPlan(tables); });

@@ -9,7 +9,7 @@
 #include "app/controls/input/pos_form_text_controller.h"
 #include "app/kds/kds_strings.h"
 #include "app/kds/settings/kds_settings_sheet_rules.h"
-#include "core/services/kitchen/display/kds_settings_view.h"
+#include "core/kitchen/display/kds_settings_view.h"
 
 #include <QObject>
 #include <QPointer>

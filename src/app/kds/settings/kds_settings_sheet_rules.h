@@ -6,9 +6,9 @@
 
 #include "app/kds/kds_strings.h"
 #include "core/domain/kitchen/kds_routing_config.h"
+#include "core/kitchen/display/kds_settings_view.h"
+#include "core/kitchen/touchpoint/touch_point_data.h"
 #include "core/repositories/orders/kitchen_repository.h"
-#include "core/services/kitchen/display/kds_settings_view.h"
-#include "core/services/kitchen/touchpoint/touch_point_data.h"
 
 #include <QDateTime>
 #include <QString>

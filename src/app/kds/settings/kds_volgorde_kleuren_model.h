@@ -9,7 +9,7 @@
 #include "app/kds/kds_colour_picker.h"
 #include "app/kds/kds_strings.h"
 #include "core/domain/kitchen/kds_routing_config.h"
-#include "core/services/kitchen/display/kds_settings_view.h"
+#include "core/kitchen/display/kds_settings_view.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

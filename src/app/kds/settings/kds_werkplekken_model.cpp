@@ -3,8 +3,8 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/kitchen/kitchen_order.h"
+#include "core/kitchen/kitchen_engine.h"
 #include "core/repositories/orders/kitchen_repository.h"
-#include "core/services/kitchen/kitchen_engine.h"
 #include "services/kds/kds_service.h"
 #include "services/runtime/task_outcome.h"
 

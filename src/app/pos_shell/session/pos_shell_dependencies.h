@@ -276,6 +276,9 @@ struct PosShellDependencies {
     // business without a portal (a local tenant such as the demonstration register), which then makes
     // no cloud calls at all.
     std::optional<QString> customerApiBaseUrl;
+    // The demonstration register (set by the boot from the stored registration): no network calls at all,
+    // not even the start-up update check a register of a business without a portal runs.
+    bool demonstrationRegister = false;
     // The cloud portal synchronisation; null without a customer API address.
     std::unique_ptr<PortalSyncService> portalSync;
 
