@@ -23,16 +23,21 @@
 #include "app/kds/kds_page_rig.h"
 #include "app/network/lan_e2e_fixture.h"
 #include "app/online/online_new_orders_provider.h"
+#include "app/pos_shell/checkout/checkout_method_providers.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/session/pos_auth_service.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
+#include "app/sales/checkout/pos_checkout_methods.h"
 #include "core/database/app_database.h"
+#include "core/domain/catalogue/payment_method_entry.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/use_cases/printing/kds_schermen_json.h"
+#include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 #include "platform/secure_key_store.h"
 #include "services/backoffice/venquil_local_pos_user_admin_service.h"
 #include "services/printing/print_event_publisher.h"
@@ -411,6 +416,37 @@ protected:
         ASSERT_EQ(c.state().errorMessage(), std::nullopt);
     }
 
+    std::optional<SaleEntry> sale(DayRegister& reg, const QString& saleId) {
+        return reg.database.run([saleId](AppDatabase& d) { return SalesRepository(d).findById(saleId); });
+    }
+    std::vector<SalePaymentEntry> paymentsOf(DayRegister& reg, const QString& saleId) {
+        return reg.database.run(
+            [saleId](AppDatabase& d) { return SalesRepository(d).listSalePayments(saleId); });
+    }
+    std::vector<SaleLineEntry> linesOf(DayRegister& reg, const QString& saleId) {
+        return reg.database.run(
+            [saleId](AppDatabase& d) { return SalesRepository(d).listSaleLines(saleId); });
+    }
+
+    // "Pin" as the checkout panel offers it on this register.
+    void payByCard(DayRegister& reg) {
+        PosShellController& c = reg.controller();
+        QCoro::waitFor(c.openCheckout());
+        const std::vector<PaymentMethodEntry> methods =
+            QCoro::waitFor(activeCheckoutPaymentMethods(reg.deps()));
+        const std::vector<CheckoutMethodOption> options =
+            buildCheckoutMethodOptions(false, reg.deps().customerApiBaseUrl.has_value(), false, methods,
+                                       QStringLiteral("Pin"), reg.session().settings().pinIntegrationPrefs());
+        const auto card = std::find_if(options.begin(), options.end(), [](const CheckoutMethodOption& o) {
+            return o.id == QStringLiteral("card");
+        });
+        ASSERT_NE(card, options.end());
+        EXPECT_EQ(card->label, QStringLiteral("Pin"));
+        QCoro::waitFor(c.selectCheckoutMethodAndProcess(card->id, card->paymentMethodId, card->provider));
+        ASSERT_TRUE(reg.screen.waitFor([&] { return reg.state().checkoutResultVisible(); }, 10000))
+            << reg.state().errorMessage().value_or(QString()).toStdString();
+    }
+
     // The kitchen display's open tickets: product names per ticket, in arrival order.
     std::vector<QStringList> kitchenScreen() {
         std::vector<QStringList> tickets;
@@ -467,6 +503,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     payCash(*first, 2000);
     EXPECT_TRUE(first->state().checkoutResultVisible());
     EXPECT_EQ(first->state().checkoutResultChangeCents(), 1250);
+    const QString counterSaleId = first->state().lastReceiptSaleId().value_or(QString());
     first->shoot(QStringLiteral("05-contant-wisselgeld"));
     // The cash sale opens the drawer.
     ASSERT_TRUE(first->screen.waitFor([&] { return drawerKicks(receiptPrinter) == kicksBefore + 1; }))
@@ -522,9 +559,75 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_EQ(kitchenScreen()[2], QStringList{QStringLiteral("Soep")});
     kdsScreen->settle();
     kdsScreen->saveScreenshot(QStringLiteral("07-keukenscherm"));
+
+    // ---- a card payment on a register without a configured terminal ----
+    add(*first, QStringLiteral("Bier"));
+    const std::size_t kicksBeforeCard = drawerKicks(receiptPrinter);
+    payByCard(*first);
+    first->shoot(QStringLiteral("08-pin"));
+    const QString cardSaleId = first->state().lastReceiptSaleId().value_or(QString());
+    const std::vector<SalePaymentEntry> cardPayments = paymentsOf(*first, cardSaleId);
+    ASSERT_EQ(cardPayments.size(), 1u);
+    EXPECT_EQ(cardPayments[0].amountCents, 400);
+    QCoro::waitFor(first->controller().finishCheckoutResult());
+    // A card payment opens no drawer.
+    first->settle();
+    EXPECT_EQ(drawerKicks(receiptPrinter), kicksBeforeCard);
+
+    // ---- the table pays cash, exactly ----
+    QCoro::waitFor(first->controller().openTable(tableId));
+    EXPECT_EQ(first->state().totalCents(), 450 + 300 + 550 + 400);
+    const std::size_t kicksBeforeTable = drawerKicks(receiptPrinter);
+    payCash(*first, 1700);
+    EXPECT_EQ(first->state().checkoutResultChangeCents(), 0);
+    const QString tableSaleId = first->state().lastReceiptSaleId().value_or(QString());
+    QCoro::waitFor(first->controller().finishCheckoutResult());
+    ASSERT_TRUE(first->screen.waitFor([&] { return drawerKicks(receiptPrinter) == kicksBeforeTable + 1; }));
+    // Paying the table sends nothing more to the kitchen.
     first->settle();
     EXPECT_EQ(kitchenPrinter.jobs().size(), 3u);
     EXPECT_EQ(kitchenScreen().size(), 3u);
+
+    // Receipt numbers: one series of this register, in the order of the sales.
+    const std::optional<SaleEntry> counter = sale(*first, counterSaleId);
+    const std::optional<SaleEntry> card = sale(*first, cardSaleId);
+    const std::optional<SaleEntry> table = sale(*first, tableSaleId);
+    ASSERT_TRUE(counter && card && table);
+    EXPECT_EQ(counter->receiptNumber, std::optional<qint64>(1));
+    EXPECT_EQ(card->receiptNumber, std::optional<qint64>(2));
+    EXPECT_EQ(table->receiptNumber, std::optional<qint64>(3));
+
+    // ---- a return on the counter sale's receipt: the cola, paid out in cash ----
+    const QString counterNumber = first->controller().bonnummerVan(*counter);
+    const LinkedRetourLookupResult found =
+        QCoro::waitFor(first->controller().lookupSaleForLinkedRetour(counterNumber));
+    ASSERT_TRUE(found.sale) << found.message.value_or(QString()).toStdString();
+    EXPECT_EQ(found.sale->id, counterSaleId);
+    std::vector<SaleLineEntry> colaLines;
+    for (const SaleLineEntry& line : linesOf(*first, counterSaleId))
+        if (isRetourneerbareArtikelregel(line) && line.name == QStringLiteral("Cola"))
+            colaLines.push_back(line);
+    ASSERT_EQ(colaLines.size(), 1u);
+    const std::vector<LinkedRetourLineInput> colaReturn =
+        linkedRetourRegelsVoor(linesOf(*first, counterSaleId), colaLines);
+    const std::size_t jobsBeforeReturn = receiptPrinter.jobs().size();
+    const std::optional<QString> refused = QCoro::waitFor(first->controller().executeLinkedRetour(
+        *found.sale, QStringLiteral("cash"), QStringLiteral("manual"),
+        QList<LinkedRetourLineInput>(colaReturn.begin(), colaReturn.end())));
+    ASSERT_EQ(refused, std::nullopt);
+    EXPECT_EQ(
+        first->state().feedbackMessage(),
+        std::optional<QString>(QStringLiteral("Retour bon ") + counterNumber + QStringLiteral(" verwerkt.")));
+    const std::vector<SaleEntry> returns = first->database.run(
+        [id = counterSaleId](AppDatabase& d) { return SalesRepository(d).findLinkedRetoursBySaleId(id); });
+    ASSERT_EQ(returns.size(), 1u);
+    EXPECT_EQ(returns[0].totalCents, -300);
+    // The return receipt names the cola and the amount paid out.
+    ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeReturn + 1, 10000));
+    const QString returnReceipt = printedText(receiptPrinter, jobsBeforeReturn);
+    EXPECT_TRUE(returnReceipt.contains(QStringLiteral("Cola"))) << returnReceipt.toStdString();
+    EXPECT_TRUE(returnReceipt.contains(QStringLiteral("3,00"))) << returnReceipt.toStdString();
+    first->shoot(QStringLiteral("09-retour"));
 }
 
 } // namespace restaurant_day_test
