@@ -12,6 +12,7 @@
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/devices/network_printer_setup_form_model.h"
 #include "app/backoffice/devices/printers_devices_page_model.h"
+#include "app/backoffice/options/network_setup_wizard_model.h"
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
 #include "app/backoffice/products/screens/article_small_dialog_models.h"
@@ -104,7 +105,8 @@ QCoro::Task<std::optional<QString>> createdUserId(VenquilLocalPosUserAdminServic
 struct DayRegister {
     explicit DayRegister(QSize size = QSize(1280, 720)) : screen(size) {}
 
-    void boot() {
+    // `joinPort`: the first-start form's search finds the main register at 127.0.0.1 on this port.
+    void boot(quint16 joinPort = 0) {
         VenquilBootstrapOptions options;
         options.customerApiBaseUrl = std::nullopt;
         platform::SecureKeyStore* secrets = &keys;
@@ -119,7 +121,12 @@ struct DayRegister {
                                              hubFolder);
             return holder;
         };
-        options.firstStartJoin.probeAddresses = [] { return QStringList{}; };
+        options.firstStartJoin.probeAddresses = [joinPort] {
+            return joinPort ? QStringList{QStringLiteral("127.0.0.1")} : QStringList{};
+        };
+        options.firstStartJoin.discoveryPort = joinPort;
+        options.firstStartJoin.perHostTimeout = std::chrono::milliseconds(500);
+        options.firstStartJoin.hubCallTimeout = std::chrono::milliseconds(2000);
         options.firstStartJoin.secureKeyStore = &keys;
         bootstrap = std::make_unique<VenquilBootstrap>(database.database(), printEvents, registrations,
                                                        std::move(options));
@@ -196,6 +203,8 @@ protected:
             GTEST_SKIP() << "the day needs a QGuiApplication";
     }
     void TearDown() override {
+        if (second)
+            second->stop();
         if (first)
             first->stop();
     }
@@ -447,6 +456,59 @@ protected:
             << reg.state().errorMessage().value_or(QString()).toStdString();
     }
 
+    // The first register becomes the main register through the network set-up page.
+    void becomeMainRegister(DayRegister& reg) {
+        NetworkSetupWizardModel wizard;
+        wizard.setSession(&reg.session());
+        wizard.open(false);
+        wizard.toChoosePath();
+        wizard.makeThisHub();
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return wizard.step() == NetworkSetupWizardModel::Step::done; }, 15000))
+            << wizard.errorText().toStdString();
+        HubNetworkRuntime* runtime = reg.deps().hubNetworkRuntime->runtime();
+        ASSERT_NE(runtime, nullptr);
+        ASSERT_NE(runtime->hubServer(), nullptr);
+        hubPort = runtime->hubServer()->port();
+        ASSERT_NE(hubPort, 0);
+    }
+
+    void typeCode(DayRegister& reg, const QString& digits) {
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("num-input-dialog")); }));
+        for (const QChar digit : digits)
+            ASSERT_TRUE(reg.screen.click(QStringLiteral("num-input-") + digit));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("num-input-confirm")));
+    }
+
+    // A fresh register's first start: "Koppelen aan een hoofdkassa" with the code the main register shows.
+    void joinMainRegister(DayRegister& reg) {
+        reg.boot(hubPort);
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("onboarding-koppelen")); }));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("onboarding-koppelen")));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("netwerk-setup-gevonden-0")); }, 10000))
+            << reg.screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+        reg.shoot(QStringLiteral("10-koppelen-gevonden"));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-gevonden-0")));
+        typeCode(reg, venquil::testing::lanE2ePairingCode(*first->deps().hubNetworkRuntime));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 15000))
+            << reg.screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-klaar-sluiten")));
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("pos-login-gate")); }, 15000))
+            << reg.bootstrap->failureText().toStdString();
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("satellite-checklist-start")); }, 15000));
+        reg.shoot(QStringLiteral("11-koppelen-checklist"));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("satellite-checklist-start")));
+        // The main register's users and articles came along.
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("pos-login-user-") + cashierId); }, 15000));
+    }
+
     // The kitchen display's open tickets: product names per ticket, in arrival order.
     std::vector<QStringList> kitchenScreen() {
         std::vector<QStringList> tickets;
@@ -466,11 +528,13 @@ protected:
     std::unique_ptr<kds_page_rig::KdsDevice> kds;
     std::unique_ptr<QmlScreenHarness> kdsScreen;
     std::unique_ptr<DayRegister> first;
+    std::unique_ptr<DayRegister> second;
     std::unique_ptr<PrintersDevicesPageModel> printers;
     std::unique_ptr<VenquilBackofficeContext> context;
 
     QString managerId, cashierId, lowTax, highTax, foodGroup, drinksGroup, kitchenCategoryId, tableId;
     QString receiptPrinterId, kitchenPrinterId;
+    quint16 hubPort = 0;
 };
 
 TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
@@ -628,6 +692,74 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_TRUE(returnReceipt.contains(QStringLiteral("Cola"))) << returnReceipt.toStdString();
     EXPECT_TRUE(returnReceipt.contains(QStringLiteral("3,00"))) << returnReceipt.toStdString();
     first->shoot(QStringLiteral("09-retour"));
+
+    // ---- the first register becomes the main register; the second pairs with its code ----
+    signIn(*first, managerId, QStringLiteral("1357"));
+    becomeMainRegister(*first);
+    second = std::make_unique<DayRegister>();
+    joinMainRegister(*second);
+    // Sanne moves to the extra register (her session there ends the one on the main register, where the
+    // manager works on).
+    signIn(*second, cashierId, QStringLiteral("2468"));
+    QCoro::waitFor(second->controller().refreshProductGrid());
+    ASSERT_TRUE(second->screen.waitFor([&] { return second->state().products().size() == 4; }, 15000))
+        << second->state().products().size();
+    second->shoot(QStringLiteral("12-extra-kassa"));
+
+    // ---- parked on the main register (resumed and paid there: the extra register does not list it yet) ----
+    add(*first, QStringLiteral("Soep"));
+    const QString parkedOrder = first->state().activeOrderId().value_or(QString());
+    QCoro::waitFor(first->controller().parkCurrentOrder());
+    EXPECT_TRUE(first->state().lines().isEmpty());
+    const auto listsParked = [&](DayRegister& reg) {
+        QCoro::waitFor(reg.controller().refreshParkedOrders());
+        const QList<PosParkedOrderView>& parked = reg.state().parkedOrders();
+        return std::any_of(parked.begin(), parked.end(),
+                           [&](const PosParkedOrderView& p) { return p.orderId == parkedOrder; });
+    };
+    EXPECT_TRUE(listsParked(*first));
+    QCoro::waitFor(first->controller().resumeParkedOrder(parkedOrder));
+    ASSERT_EQ(first->state().totalCents(), 550)
+        << first->state().errorMessage().value_or(QString()).toStdString();
+    payCash(*first, 1000);
+    EXPECT_EQ(first->state().checkoutResultChangeCents(), 450);
+    QCoro::waitFor(first->controller().finishCheckoutResult());
+    EXPECT_FALSE(listsParked(*first));
+
+    // ---- the extra register sells at a table; the main register sees it and cannot open it meanwhile ----
+    QCoro::waitFor(second->controller().refreshTables());
+    ASSERT_TRUE(second->screen.waitFor([&] { return second->state().tables().size() == 1; }, 15000));
+    QCoro::waitFor(second->controller().openTable(tableId));
+    ASSERT_EQ(second->state().activeTableId(), tableId)
+        << second->state().feedbackMessage().value_or(QString()).toStdString();
+    add(*second, QStringLiteral("Bier"));
+    add(*second, QStringLiteral("Bier"));
+    second->shoot(QStringLiteral("13-extra-kassa-tafel"));
+    ASSERT_TRUE(first->screen.waitFor(
+        [&] {
+            QCoro::waitFor(first->controller().refreshTables());
+            const QList<PosTableView>& tables = first->state().tables();
+            return tables.size() == 1 && tables[0].isLocked && !tables[0].isLockedByThisRegister;
+        },
+        15000));
+    QCoro::waitFor(first->controller().openTable(tableId));
+    EXPECT_NE(first->state().activeTableId(), std::optional<QString>(tableId));
+    EXPECT_EQ(first->state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
+    first->shoot(QStringLiteral("14-hoofdkassa-tafel-bezet"));
+    // Kept on the extra register: the main register sees the table occupied with its amount.
+    QCoro::waitFor(second->controller().suspendActiveTableOrder());
+    ASSERT_TRUE(first->screen.waitFor(
+        [&] {
+            QCoro::waitFor(first->controller().refreshTables());
+            const QList<PosTableView>& tables = first->state().tables();
+            return tables.size() == 1 && tables[0].totalCents == 800;
+        },
+        15000))
+        << (first->state().tables().isEmpty() ? -1 : first->state().tables()[0].totalCents);
+    QCoro::waitFor(second->controller().openTable(tableId));
+    ASSERT_EQ(second->state().totalCents(), 800);
+    payCash(*second, 800);
+    QCoro::waitFor(second->controller().finishCheckoutResult());
 }
 
 } // namespace restaurant_day_test
