@@ -12,15 +12,18 @@
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/devices/network_printer_setup_form_model.h"
 #include "app/backoffice/devices/printers_devices_page_model.h"
+#include "app/backoffice/money/cash_management_page_model.h"
 #include "app/backoffice/options/network_setup_wizard_model.h"
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
 #include "app/backoffice/products/screens/article_small_dialog_models.h"
 #include "app/backoffice/products/screens/printing/print_categories_tab_model.h"
 #include "app/backoffice/products/tables_management.h"
+#include "app/backoffice/reporting/closeout_page_model.h"
 #include "app/boot/device_registration.h"
 #include "app/boot/onboarding_view_model.h"
 #include "app/boot/venquil_bootstrap.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "app/kds/kds_page_rig.h"
 #include "app/network/lan_e2e_fixture.h"
 #include "app/online/online_new_orders_provider.h"
@@ -167,6 +170,18 @@ struct DayRegister {
     const PosShellState& state() { return controller().state(); }
     PosShellDependencies& deps() { return *bootstrap->holder()->dependencies(); }
 
+    // Until the sales page's start-up and the controller's work have ended (as the operator waits for the
+    // screen to be ready).
+    void waitIdle() {
+        ASSERT_TRUE(screen.waitFor(
+            [&] {
+                const PosShellState& s = controller().state();
+                return !s.isLoading() && !s.isBusy();
+            },
+            15000));
+        settle();
+    }
+
     // Lets queued work of the register's worker and event loop settle.
     void settle(int rounds = 6) {
         for (int i = 0; i < rounds; ++i) {
@@ -269,6 +284,7 @@ protected:
         }
         ASSERT_TRUE(
             reg.screen.waitFor([&] { return reg.session().settings().userContext().userId == userId; }));
+        reg.waitIdle();
     }
 
     // The back office of a new restaurant, filled in by hand.
@@ -326,6 +342,8 @@ protected:
         form.setPort(1, QString::number(kitchenPrinter.port()));
         ASSERT_TRUE(idle());
         form.setCashDrawerPrinter(receiptPrinterId);
+        ASSERT_TRUE(idle());
+        form.setReportPrinter(receiptPrinterId);
         ASSERT_TRUE(idle());
         ASSERT_EQ(form.saveError(), std::nullopt);
         EXPECT_EQ(form.receiptPrinterId(), receiptPrinterId);
@@ -396,6 +414,12 @@ protected:
             true, QString(), 9100, QString::fromStdString(screens.dump())));
         ASSERT_TRUE(forwarding.ok()) << forwarding.errorMessage().toStdString();
 
+        // Cash management on: every register counts its drawer at the Z.
+        const TaskOutcome<void> cashMode = venquil::testing::runToEnd(
+            s.settingsMutation().setKasbeheerModus(VenquilKasbeheerModus::verplicht));
+        ASSERT_TRUE(cashMode.ok()) << cashMode.errorMessage().toStdString();
+        openingFloat(reg, 5000);
+
         // The order-ticket routing was never chosen: the settings show "Per printcategorie".
         EXPECT_EQ(s.settings().printerRoutingMode(), QStringLiteral("per_groep"));
         QCoro::waitFor(reg.controller().refreshProductGrid());
@@ -412,6 +436,7 @@ protected:
     }
 
     void add(DayRegister& reg, const QString& name) {
+        reg.waitIdle();
         QCoro::waitFor(reg.controller().addProduct(productNamed(reg, name)));
         ASSERT_EQ(reg.state().errorMessage(), std::nullopt) << name.toStdString();
     }
@@ -507,6 +532,55 @@ protected:
         // The main register's users and articles came along.
         ASSERT_TRUE(reg.screen.waitFor(
             [&] { return reg.screen.isShown(QStringLiteral("pos-login-user-") + cashierId); }, 15000));
+    }
+
+    // The day's change in the drawer, booked on the cash management page.
+    void openingFloat(DayRegister& reg, qint64 cents) {
+        CashManagementPageModel cash;
+        cash.setSession(&reg.session());
+        ASSERT_TRUE(reg.screen.waitFor([&] { return !cash.loading() && cash.hasSnapshot(); }, 10000))
+            << cash.loadError().toStdString();
+        ASSERT_TRUE(cash.moduleEnabled());
+        cash.begin(QStringLiteral("openingFloat"));
+        cash.amountAnswered(QVariant::fromValue<qint64>(cents));
+        ASSERT_TRUE(reg.screen.waitFor([&] { return !cash.busy() && cash.movementsEnabled(); }, 10000))
+            << cash.expectedBalanceText().toStdString();
+    }
+
+    // X, then Z with the cash count, on the closing page of the register's back office; the report
+    // printer's new text (empty when the register printed none).
+    QString closeTheDay(DayRegister& reg, const QString& countedText, const QString& expectedLine,
+                        FakeEscPosPrinter* reportPrinter) {
+        VenquilBackofficeContext closing(&reg.session(), [](const QString&, int, const QString&) {});
+        KassaAfsluitingPageModel page;
+        page.setContextObject(&closing);
+        EXPECT_TRUE(reg.screen.waitFor([&] { return !page.loading() && page.canRunX(); }, 10000))
+            << page.errorText().toStdString();
+        const std::size_t before = reportPrinter ? reportPrinter->jobs().size() : 0;
+        page.runReport(false);
+        EXPECT_TRUE(reg.screen.waitFor([&] { return !page.busy(); }, 10000));
+        if (reportPrinter)
+            EXPECT_TRUE(reportPrinter->waitForJobs(before + 1, 10000));
+        bool asked = false;
+        QObject::connect(&page, &KassaAfsluitingPageModel::cashCountRequested, &page, [&] { asked = true; });
+        page.runReport(true);
+        EXPECT_TRUE(reg.screen.waitFor([&] { return asked; }, 10000));
+        EXPECT_EQ(page.cashCount().expectedLine(), expectedLine);
+        page.cashCount().counted().setText(countedText);
+        page.cashCount().countedEdited();
+        EXPECT_EQ(page.cashCount().varianceText(), QStringLiteral("De telling klopt met de kassa."));
+        page.confirmCashCount();
+        EXPECT_TRUE(reg.screen.waitFor([&] { return !page.busy(); }, 15000))
+            << page.errorText().toStdString();
+        if (reportPrinter)
+            EXPECT_TRUE(reportPrinter->waitForJobs(before + 2, 10000));
+        EXPECT_EQ(reg.database.run([](AppDatabase& d) {
+            return d.connection()
+                .queryScalar<qint64>("SELECT count(*) FROM report_journal WHERE report_type = 'z'")
+                .value_or(0);
+        }),
+                  1);
+        return reportPrinter ? printedText(*reportPrinter, before) : QString();
     }
 
     // The kitchen display's open tickets: product names per ticket, in arrival order.
@@ -700,6 +774,15 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     joinMainRegister(*second);
     // Sanne moves to the extra register (her session there ends the one on the main register, where the
     // manager works on).
+    // The manager sets up the extra register's cash management and change, then Sanne works there and the
+    // manager goes back to the main register.
+    signIn(*second, managerId, QStringLiteral("1357"));
+    const TaskOutcome<void> cashMode = venquil::testing::runToEnd(
+        second->session().settingsMutation().setKasbeheerModus(VenquilKasbeheerModus::verplicht));
+    ASSERT_TRUE(cashMode.ok()) << cashMode.errorMessage().toStdString();
+    openingFloat(*second, 5000);
+    signIn(*first, managerId, QStringLiteral("1357"));
+    second->settle(20);
     signIn(*second, cashierId, QStringLiteral("2468"));
     QCoro::waitFor(second->controller().refreshProductGrid());
     ASSERT_TRUE(second->screen.waitFor([&] { return second->state().products().size() == 4; }, 15000))
@@ -760,6 +843,20 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     ASSERT_EQ(second->state().totalCents(), 800);
     payCash(*second, 800);
     QCoro::waitFor(second->controller().finishCheckoutResult());
+
+    // ---- X, then Z with the cash count, on each register ----
+    // The main register: 50,00 change, 7,50 + 17,00 + 5,50 in cash, 3,00 paid out; 4,00 by card.
+    const QString reports =
+        closeTheDay(*first, QStringLiteral("77,00"),
+                    QStringLiteral("Volgens de kassa hoort er € 77,00 in de la."), &receiptPrinter);
+    EXPECT_TRUE(reports.contains(QStringLiteral("Periode afgesloten"))) << reports.toStdString();
+    EXPECT_TRUE(reports.contains(QStringLiteral("27,00"))) << reports.toStdString();
+    EXPECT_TRUE(reports.contains(QStringLiteral("4,00"))) << reports.toStdString();
+    // The extra register: 50,00 change and the table's 8,00 in cash, closed by the manager.
+    signIn(*second, managerId, QStringLiteral("1357"));
+    closeTheDay(*second, QStringLiteral("58,00"),
+                QStringLiteral("Volgens de kassa hoort er € 58,00 in de la."), nullptr);
+    first->shoot(QStringLiteral("15-na-z"));
 }
 
 } // namespace restaurant_day_test
