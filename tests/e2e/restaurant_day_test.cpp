@@ -25,6 +25,7 @@
 #include "app/boot/venquil_bootstrap.h"
 #include "app/controls/input/pos_form_text_controller.h"
 #include "app/kds/kds_page_rig.h"
+#include "app/navigation/drawer_support_admin_intents.h"
 #include "app/network/lan_e2e_fixture.h"
 #include "app/online/online_new_orders_provider.h"
 #include "app/pos_shell/checkout/checkout_method_providers.h"
@@ -34,12 +35,18 @@
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/checkout/pos_checkout_methods.h"
+#include "app/sales/page/pos_page_dialogs.h"
+#include "app/sales/page/pos_shell_page_state.h"
 #include "core/database/app_database.h"
 #include "core/domain/catalogue/payment_method_entry.h"
+#include "core/export/checkpoint_guard.h"
+#include "core/export/runtime_database_paths.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/settings/support_code_setting.h"
 #include "core/use_cases/printing/kds_schermen_json.h"
 #include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 #include "platform/secure_key_store.h"
@@ -54,6 +61,7 @@
 #include "support/temp_database.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,6 +110,19 @@ QCoro::Task<std::optional<QString>> createdUserId(VenquilLocalPosUserAdminServic
     }
     co_return created.value();
 }
+
+// The file the operator picks in the restore's file dialog.
+class DayBackupPicker final : public BackupFilePicker {
+public:
+    explicit DayBackupPicker(QString path) : _path(std::move(path)) {}
+    QCoro::Task<std::optional<QString>> pickBackupFile() override {
+        std::optional<QString> chosen(_path);
+        co_return chosen;
+    }
+
+private:
+    QString _path;
+};
 
 // One register as the runner starts it: the boot over its own register database, key store and hub
 // folder, with the real composition root (its LAN runtime on loopback), and the boot view loaded.
@@ -583,6 +604,37 @@ protected:
         return reportPrinter ? printedText(*reportPrinter, before) : QString();
     }
 
+    // The support tools of the main register's side drawer, unlocked with the support code.
+    void unlockSupportTools(DayRegister& reg, PosShellPageState& page, const QString& code) {
+        page.setDrawerOpen(true);
+        ASSERT_TRUE(reg.screen.waitFor([&] {
+            auto* sheet = reg.screen.find(QStringLiteral("pos-app-drawer-sheet"));
+            return sheet && sheet->x() == 0;
+        }));
+        for (const char* button : {"drawer-support-details-toggle", "drawer-admin-access-button"}) {
+            reg.screen.swipeIntoView(QString::fromLatin1(button));
+            ASSERT_TRUE(reg.screen.click(QString::fromLatin1(button))) << button;
+        }
+        tapDigits(reg, QStringLiteral("drawer-admin-key"), code);
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("drawer-admin-code-submit")));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("drawer-export-checkpoint-button")); }));
+    }
+
+    bool answer(DayRegister& reg, PosShellPageState& page, const QString& key, bool yes) {
+        auto& dialogs = page.pageDialogs();
+        if (!reg.screen.waitFor([&] { return dialogs.questionOpen() && dialogs.questionKey() == key; },
+                                15000)) {
+            ADD_FAILURE() << "waiting for " << key.toStdString() << ", open: "
+                          << (dialogs.questionOpen() ? dialogs.questionKey().toStdString() : "none") << " ("
+                          << dialogs.questionText().toStdString()
+                          << "), notice: " << page.noticeText().toStdString();
+            return false;
+        }
+        dialogs.answerQuestion(yes);
+        return true;
+    }
+
     // The kitchen display's open tickets: product names per ticket, in arrival order.
     std::vector<QStringList> kitchenScreen() {
         std::vector<QStringList> tickets;
@@ -857,6 +909,49 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     closeTheDay(*second, QStringLiteral("58,00"),
                 QStringLiteral("Volgens de kassa hoort er € 58,00 in de la."), nullptr);
     first->shoot(QStringLiteral("15-na-z"));
+
+    // ---- checkpoint and restore on the main register, by the manager with the support code ----
+    signIn(*first, managerId, QStringLiteral("1357"));
+    first->database.run([](AppDatabase& d) {
+        PosLocalKvRepository kv(d);
+        SupportCodeSetting(kv).store(QStringLiteral("4321"));
+    });
+    const auto pages = first->screen.view().rootObject()->findChildren<PosShellPageState*>();
+    ASSERT_EQ(pages.size(), 1);
+    PosShellPageState& page = *pages[0];
+    DrawerSupportAdminIntents& support = DrawerSupportAdminIntents::of(page);
+    support.setSettleDelayMs(0);
+    const auto countOf = [&](const char* table) {
+        return first->database.run([table](AppDatabase& d) {
+            return d.connection()
+                .queryScalar<qint64>(std::string("SELECT count(*) FROM ") + table)
+                .value_or(-1);
+        });
+    };
+    const qint64 salesBefore = countOf("sales");
+    const qint64 zBefore = countOf("report_journal");
+    EXPECT_EQ(salesBefore, 5); // counter, card, table, the parked order and the return
+    unlockSupportTools(*first, page, QStringLiteral("4321"));
+    first->shoot(QStringLiteral("16-onderhoud"));
+    first->screen.swipeIntoView(QStringLiteral("drawer-export-checkpoint-button"));
+    ASSERT_TRUE(first->screen.click(QStringLiteral("drawer-export-checkpoint-button")));
+    ASSERT_TRUE(first->screen.waitFor(
+        [&] { return page.noticeText().startsWith(QStringLiteral("Checkpoint opgeslagen")); }, 20000))
+        << page.noticeText().toStdString();
+    const QString checkpoints = RuntimeDatabasePaths::checkpointsDirectory(first->database.database());
+    const auto manifest = CheckpointGuard::findValidCheckpoint(checkpoints, first->deps().deviceId);
+    ASSERT_TRUE(manifest);
+    const QString zip = QDir(checkpoints).filePath(manifest->exportFileName);
+    support.setFilePicker(std::make_shared<DayBackupPicker>(zip));
+    int restarts = 0;
+    support.setRestart([&](QString*) { return ++restarts > 0; });
+    support.run(QStringLiteral("backup-terugzetten"));
+    ASSERT_TRUE(answer(*first, page, QStringLiteral("drawer-restore-confirm-dialog"), true));
+    ASSERT_TRUE(first->screen.waitFor([&] { return restarts == 1; }, 20000))
+        << page.noticeText().toStdString();
+    // Nothing of the day is lost: its sales and reports are back as they were.
+    EXPECT_EQ(countOf("sales"), salesBefore);
+    EXPECT_EQ(countOf("report_journal"), zBefore);
 }
 
 } // namespace restaurant_day_test
