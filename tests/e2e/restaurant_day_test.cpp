@@ -12,27 +12,43 @@
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/devices/network_printer_setup_form_model.h"
 #include "app/backoffice/devices/printers_devices_page_model.h"
+#include "app/backoffice/money/cash_management_page_model.h"
+#include "app/backoffice/options/network_setup_wizard_model.h"
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
 #include "app/backoffice/products/screens/article_small_dialog_models.h"
 #include "app/backoffice/products/screens/printing/print_categories_tab_model.h"
 #include "app/backoffice/products/tables_management.h"
+#include "app/backoffice/reporting/closeout_page_model.h"
 #include "app/boot/device_registration.h"
 #include "app/boot/onboarding_view_model.h"
 #include "app/boot/venquil_bootstrap.h"
+#include "app/controls/input/pos_form_text_controller.h"
 #include "app/kds/kds_page_rig.h"
+#include "app/navigation/drawer_support_admin_intents.h"
 #include "app/network/lan_e2e_fixture.h"
 #include "app/online/online_new_orders_provider.h"
+#include "app/pos_shell/checkout/checkout_method_providers.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/session/pos_auth_service.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
+#include "app/sales/checkout/pos_checkout_methods.h"
+#include "app/sales/page/pos_page_dialogs.h"
+#include "app/sales/page/pos_shell_page_state.h"
 #include "core/database/app_database.h"
+#include "core/domain/catalogue/payment_method_entry.h"
+#include "core/export/checkpoint_guard.h"
+#include "core/export/runtime_database_paths.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/settings/support_code_setting.h"
 #include "core/use_cases/printing/kds_schermen_json.h"
+#include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 #include "platform/secure_key_store.h"
 #include "services/backoffice/venquil_local_pos_user_admin_service.h"
 #include "services/printing/print_event_publisher.h"
@@ -45,6 +61,7 @@
 #include "support/temp_database.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,12 +111,26 @@ QCoro::Task<std::optional<QString>> createdUserId(VenquilLocalPosUserAdminServic
     co_return created.value();
 }
 
+// The file the operator picks in the restore's file dialog.
+class DayBackupPicker final : public BackupFilePicker {
+public:
+    explicit DayBackupPicker(QString path) : _path(std::move(path)) {}
+    QCoro::Task<std::optional<QString>> pickBackupFile() override {
+        std::optional<QString> chosen(_path);
+        co_return chosen;
+    }
+
+private:
+    QString _path;
+};
+
 // One register as the runner starts it: the boot over its own register database, key store and hub
 // folder, with the real composition root (its LAN runtime on loopback), and the boot view loaded.
 struct DayRegister {
     explicit DayRegister(QSize size = QSize(1280, 720)) : screen(size) {}
 
-    void boot() {
+    // `joinPort`: the first-start form's search finds the main register at 127.0.0.1 on this port.
+    void boot(quint16 joinPort = 0) {
         VenquilBootstrapOptions options;
         options.customerApiBaseUrl = std::nullopt;
         platform::SecureKeyStore* secrets = &keys;
@@ -114,7 +145,12 @@ struct DayRegister {
                                              hubFolder);
             return holder;
         };
-        options.firstStartJoin.probeAddresses = [] { return QStringList{}; };
+        options.firstStartJoin.probeAddresses = [joinPort] {
+            return joinPort ? QStringList{QStringLiteral("127.0.0.1")} : QStringList{};
+        };
+        options.firstStartJoin.discoveryPort = joinPort;
+        options.firstStartJoin.perHostTimeout = std::chrono::milliseconds(500);
+        options.firstStartJoin.hubCallTimeout = std::chrono::milliseconds(2000);
         options.firstStartJoin.secureKeyStore = &keys;
         bootstrap = std::make_unique<VenquilBootstrap>(database.database(), printEvents, registrations,
                                                        std::move(options));
@@ -155,6 +191,18 @@ struct DayRegister {
     const PosShellState& state() { return controller().state(); }
     PosShellDependencies& deps() { return *bootstrap->holder()->dependencies(); }
 
+    // Until the sales page's start-up and the controller's work have ended (as the operator waits for the
+    // screen to be ready).
+    void waitIdle() {
+        ASSERT_TRUE(screen.waitFor(
+            [&] {
+                const PosShellState& s = controller().state();
+                return !s.isLoading() && !s.isBusy();
+            },
+            15000));
+        settle();
+    }
+
     // Lets queued work of the register's worker and event loop settle.
     void settle(int rounds = 6) {
         for (int i = 0; i < rounds; ++i) {
@@ -191,6 +239,8 @@ protected:
             GTEST_SKIP() << "the day needs a QGuiApplication";
     }
     void TearDown() override {
+        if (second)
+            second->stop();
         if (first)
             first->stop();
     }
@@ -255,6 +305,7 @@ protected:
         }
         ASSERT_TRUE(
             reg.screen.waitFor([&] { return reg.session().settings().userContext().userId == userId; }));
+        reg.waitIdle();
     }
 
     // The back office of a new restaurant, filled in by hand.
@@ -312,6 +363,8 @@ protected:
         form.setPort(1, QString::number(kitchenPrinter.port()));
         ASSERT_TRUE(idle());
         form.setCashDrawerPrinter(receiptPrinterId);
+        ASSERT_TRUE(idle());
+        form.setReportPrinter(receiptPrinterId);
         ASSERT_TRUE(idle());
         ASSERT_EQ(form.saveError(), std::nullopt);
         EXPECT_EQ(form.receiptPrinterId(), receiptPrinterId);
@@ -382,6 +435,12 @@ protected:
             true, QString(), 9100, QString::fromStdString(screens.dump())));
         ASSERT_TRUE(forwarding.ok()) << forwarding.errorMessage().toStdString();
 
+        // Cash management on: every register counts its drawer at the Z.
+        const TaskOutcome<void> cashMode = venquil::testing::runToEnd(
+            s.settingsMutation().setKasbeheerModus(VenquilKasbeheerModus::verplicht));
+        ASSERT_TRUE(cashMode.ok()) << cashMode.errorMessage().toStdString();
+        openingFloat(reg, 5000);
+
         // The order-ticket routing was never chosen: the settings show "Per printcategorie".
         EXPECT_EQ(s.settings().printerRoutingMode(), QStringLiteral("per_groep"));
         QCoro::waitFor(reg.controller().refreshProductGrid());
@@ -398,6 +457,7 @@ protected:
     }
 
     void add(DayRegister& reg, const QString& name) {
+        reg.waitIdle();
         QCoro::waitFor(reg.controller().addProduct(productNamed(reg, name)));
         ASSERT_EQ(reg.state().errorMessage(), std::nullopt) << name.toStdString();
     }
@@ -409,6 +469,170 @@ protected:
         QCoro::waitFor(c.selectCheckoutMethodAndProcess(QStringLiteral("cash"), QStringLiteral("cash"),
                                                         QStringLiteral("manual")));
         ASSERT_EQ(c.state().errorMessage(), std::nullopt);
+    }
+
+    std::optional<SaleEntry> sale(DayRegister& reg, const QString& saleId) {
+        return reg.database.run([saleId](AppDatabase& d) { return SalesRepository(d).findById(saleId); });
+    }
+    std::vector<SalePaymentEntry> paymentsOf(DayRegister& reg, const QString& saleId) {
+        return reg.database.run(
+            [saleId](AppDatabase& d) { return SalesRepository(d).listSalePayments(saleId); });
+    }
+    std::vector<SaleLineEntry> linesOf(DayRegister& reg, const QString& saleId) {
+        return reg.database.run(
+            [saleId](AppDatabase& d) { return SalesRepository(d).listSaleLines(saleId); });
+    }
+
+    // "Pin" as the checkout panel offers it on this register.
+    void payByCard(DayRegister& reg) {
+        PosShellController& c = reg.controller();
+        QCoro::waitFor(c.openCheckout());
+        const std::vector<PaymentMethodEntry> methods =
+            QCoro::waitFor(activeCheckoutPaymentMethods(reg.deps()));
+        const std::vector<CheckoutMethodOption> options =
+            buildCheckoutMethodOptions(false, reg.deps().customerApiBaseUrl.has_value(), false, methods,
+                                       QStringLiteral("Pin"), reg.session().settings().pinIntegrationPrefs());
+        const auto card = std::find_if(options.begin(), options.end(), [](const CheckoutMethodOption& o) {
+            return o.id == QStringLiteral("card");
+        });
+        ASSERT_NE(card, options.end());
+        EXPECT_EQ(card->label, QStringLiteral("Pin"));
+        QCoro::waitFor(c.selectCheckoutMethodAndProcess(card->id, card->paymentMethodId, card->provider));
+        ASSERT_TRUE(reg.screen.waitFor([&] { return reg.state().checkoutResultVisible(); }, 10000))
+            << reg.state().errorMessage().value_or(QString()).toStdString();
+    }
+
+    // The first register becomes the main register through the network set-up page.
+    void becomeMainRegister(DayRegister& reg) {
+        NetworkSetupWizardModel wizard;
+        wizard.setSession(&reg.session());
+        wizard.open(false);
+        wizard.toChoosePath();
+        wizard.makeThisHub();
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return wizard.step() == NetworkSetupWizardModel::Step::done; }, 15000))
+            << wizard.errorText().toStdString();
+        HubNetworkRuntime* runtime = reg.deps().hubNetworkRuntime->runtime();
+        ASSERT_NE(runtime, nullptr);
+        ASSERT_NE(runtime->hubServer(), nullptr);
+        hubPort = runtime->hubServer()->port();
+        ASSERT_NE(hubPort, 0);
+    }
+
+    void typeCode(DayRegister& reg, const QString& digits) {
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("num-input-dialog")); }));
+        for (const QChar digit : digits)
+            ASSERT_TRUE(reg.screen.click(QStringLiteral("num-input-") + digit));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("num-input-confirm")));
+    }
+
+    // A fresh register's first start: "Koppelen aan een hoofdkassa" with the code the main register shows.
+    void joinMainRegister(DayRegister& reg) {
+        reg.boot(hubPort);
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("onboarding-koppelen")); }));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("onboarding-koppelen")));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("netwerk-setup-gevonden-0")); }, 10000))
+            << reg.screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+        reg.shoot(QStringLiteral("10-koppelen-gevonden"));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-gevonden-0")));
+        typeCode(reg, venquil::testing::lanE2ePairingCode(*first->deps().hubNetworkRuntime));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 15000))
+            << reg.screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-klaar-sluiten")));
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("pos-login-gate")); }, 15000))
+            << reg.bootstrap->failureText().toStdString();
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("satellite-checklist-start")); }, 15000));
+        reg.shoot(QStringLiteral("11-koppelen-checklist"));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("satellite-checklist-start")));
+        // The main register's users and articles came along.
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("pos-login-user-") + cashierId); }, 15000));
+    }
+
+    // The day's change in the drawer, booked on the cash management page.
+    void openingFloat(DayRegister& reg, qint64 cents) {
+        CashManagementPageModel cash;
+        cash.setSession(&reg.session());
+        ASSERT_TRUE(reg.screen.waitFor([&] { return !cash.loading() && cash.hasSnapshot(); }, 10000))
+            << cash.loadError().toStdString();
+        ASSERT_TRUE(cash.moduleEnabled());
+        cash.begin(QStringLiteral("openingFloat"));
+        cash.amountAnswered(QVariant::fromValue<qint64>(cents));
+        ASSERT_TRUE(reg.screen.waitFor([&] { return !cash.busy() && cash.movementsEnabled(); }, 10000))
+            << cash.expectedBalanceText().toStdString();
+    }
+
+    // X, then Z with the cash count, on the closing page of the register's back office; the report
+    // printer's new text (empty when the register printed none).
+    QString closeTheDay(DayRegister& reg, const QString& countedText, const QString& expectedLine,
+                        FakeEscPosPrinter* reportPrinter) {
+        VenquilBackofficeContext closing(&reg.session(), [](const QString&, int, const QString&) {});
+        KassaAfsluitingPageModel page;
+        page.setContextObject(&closing);
+        EXPECT_TRUE(reg.screen.waitFor([&] { return !page.loading() && page.canRunX(); }, 10000))
+            << page.errorText().toStdString();
+        const std::size_t before = reportPrinter ? reportPrinter->jobs().size() : 0;
+        page.runReport(false);
+        EXPECT_TRUE(reg.screen.waitFor([&] { return !page.busy(); }, 10000));
+        if (reportPrinter)
+            EXPECT_TRUE(reportPrinter->waitForJobs(before + 1, 10000));
+        bool asked = false;
+        QObject::connect(&page, &KassaAfsluitingPageModel::cashCountRequested, &page, [&] { asked = true; });
+        page.runReport(true);
+        EXPECT_TRUE(reg.screen.waitFor([&] { return asked; }, 10000));
+        EXPECT_EQ(page.cashCount().expectedLine(), expectedLine);
+        page.cashCount().counted().setText(countedText);
+        page.cashCount().countedEdited();
+        EXPECT_EQ(page.cashCount().varianceText(), QStringLiteral("De telling klopt met de kassa."));
+        page.confirmCashCount();
+        EXPECT_TRUE(reg.screen.waitFor([&] { return !page.busy(); }, 15000))
+            << page.errorText().toStdString();
+        if (reportPrinter)
+            EXPECT_TRUE(reportPrinter->waitForJobs(before + 2, 10000));
+        EXPECT_EQ(reg.database.run([](AppDatabase& d) {
+            return d.connection()
+                .queryScalar<qint64>("SELECT count(*) FROM report_journal WHERE report_type = 'z'")
+                .value_or(0);
+        }),
+                  1);
+        return reportPrinter ? printedText(*reportPrinter, before) : QString();
+    }
+
+    // The support tools of the main register's side drawer, unlocked with the support code.
+    void unlockSupportTools(DayRegister& reg, PosShellPageState& page, const QString& code) {
+        page.setDrawerOpen(true);
+        ASSERT_TRUE(reg.screen.waitFor([&] {
+            auto* sheet = reg.screen.find(QStringLiteral("pos-app-drawer-sheet"));
+            return sheet && sheet->x() == 0;
+        }));
+        for (const char* button : {"drawer-support-details-toggle", "drawer-admin-access-button"}) {
+            reg.screen.swipeIntoView(QString::fromLatin1(button));
+            ASSERT_TRUE(reg.screen.click(QString::fromLatin1(button))) << button;
+        }
+        tapDigits(reg, QStringLiteral("drawer-admin-key"), code);
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("drawer-admin-code-submit")));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("drawer-export-checkpoint-button")); }));
+    }
+
+    bool answer(DayRegister& reg, PosShellPageState& page, const QString& key, bool yes) {
+        auto& dialogs = page.pageDialogs();
+        if (!reg.screen.waitFor([&] { return dialogs.questionOpen() && dialogs.questionKey() == key; },
+                                15000)) {
+            ADD_FAILURE() << "waiting for " << key.toStdString() << ", open: "
+                          << (dialogs.questionOpen() ? dialogs.questionKey().toStdString() : "none") << " ("
+                          << dialogs.questionText().toStdString()
+                          << "), notice: " << page.noticeText().toStdString();
+            return false;
+        }
+        dialogs.answerQuestion(yes);
+        return true;
     }
 
     // The kitchen display's open tickets: product names per ticket, in arrival order.
@@ -430,11 +654,13 @@ protected:
     std::unique_ptr<kds_page_rig::KdsDevice> kds;
     std::unique_ptr<QmlScreenHarness> kdsScreen;
     std::unique_ptr<DayRegister> first;
+    std::unique_ptr<DayRegister> second;
     std::unique_ptr<PrintersDevicesPageModel> printers;
     std::unique_ptr<VenquilBackofficeContext> context;
 
     QString managerId, cashierId, lowTax, highTax, foodGroup, drinksGroup, kitchenCategoryId, tableId;
     QString receiptPrinterId, kitchenPrinterId;
+    quint16 hubPort = 0;
 };
 
 TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
@@ -467,6 +693,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     payCash(*first, 2000);
     EXPECT_TRUE(first->state().checkoutResultVisible());
     EXPECT_EQ(first->state().checkoutResultChangeCents(), 1250);
+    const QString counterSaleId = first->state().lastReceiptSaleId().value_or(QString());
     first->shoot(QStringLiteral("05-contant-wisselgeld"));
     // The cash sale opens the drawer.
     ASSERT_TRUE(first->screen.waitFor([&] { return drawerKicks(receiptPrinter) == kicksBefore + 1; }))
@@ -522,9 +749,209 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_EQ(kitchenScreen()[2], QStringList{QStringLiteral("Soep")});
     kdsScreen->settle();
     kdsScreen->saveScreenshot(QStringLiteral("07-keukenscherm"));
+
+    // ---- a card payment on a register without a configured terminal ----
+    add(*first, QStringLiteral("Bier"));
+    const std::size_t kicksBeforeCard = drawerKicks(receiptPrinter);
+    payByCard(*first);
+    first->shoot(QStringLiteral("08-pin"));
+    const QString cardSaleId = first->state().lastReceiptSaleId().value_or(QString());
+    const std::vector<SalePaymentEntry> cardPayments = paymentsOf(*first, cardSaleId);
+    ASSERT_EQ(cardPayments.size(), 1u);
+    EXPECT_EQ(cardPayments[0].amountCents, 400);
+    QCoro::waitFor(first->controller().finishCheckoutResult());
+    // A card payment opens no drawer.
+    first->settle();
+    EXPECT_EQ(drawerKicks(receiptPrinter), kicksBeforeCard);
+
+    // ---- the table pays cash, exactly ----
+    QCoro::waitFor(first->controller().openTable(tableId));
+    EXPECT_EQ(first->state().totalCents(), 450 + 300 + 550 + 400);
+    const std::size_t kicksBeforeTable = drawerKicks(receiptPrinter);
+    payCash(*first, 1700);
+    EXPECT_EQ(first->state().checkoutResultChangeCents(), 0);
+    const QString tableSaleId = first->state().lastReceiptSaleId().value_or(QString());
+    QCoro::waitFor(first->controller().finishCheckoutResult());
+    ASSERT_TRUE(first->screen.waitFor([&] { return drawerKicks(receiptPrinter) == kicksBeforeTable + 1; }));
+    // Paying the table sends nothing more to the kitchen.
     first->settle();
     EXPECT_EQ(kitchenPrinter.jobs().size(), 3u);
     EXPECT_EQ(kitchenScreen().size(), 3u);
+
+    // Receipt numbers: one series of this register, in the order of the sales.
+    const std::optional<SaleEntry> counter = sale(*first, counterSaleId);
+    const std::optional<SaleEntry> card = sale(*first, cardSaleId);
+    const std::optional<SaleEntry> table = sale(*first, tableSaleId);
+    ASSERT_TRUE(counter && card && table);
+    EXPECT_EQ(counter->receiptNumber, std::optional<qint64>(1));
+    EXPECT_EQ(card->receiptNumber, std::optional<qint64>(2));
+    EXPECT_EQ(table->receiptNumber, std::optional<qint64>(3));
+
+    // ---- a return on the counter sale's receipt: the cola, paid out in cash ----
+    const QString counterNumber = first->controller().bonnummerVan(*counter);
+    const LinkedRetourLookupResult found =
+        QCoro::waitFor(first->controller().lookupSaleForLinkedRetour(counterNumber));
+    ASSERT_TRUE(found.sale) << found.message.value_or(QString()).toStdString();
+    EXPECT_EQ(found.sale->id, counterSaleId);
+    std::vector<SaleLineEntry> colaLines;
+    for (const SaleLineEntry& line : linesOf(*first, counterSaleId))
+        if (isRetourneerbareArtikelregel(line) && line.name == QStringLiteral("Cola"))
+            colaLines.push_back(line);
+    ASSERT_EQ(colaLines.size(), 1u);
+    const std::vector<LinkedRetourLineInput> colaReturn =
+        linkedRetourRegelsVoor(linesOf(*first, counterSaleId), colaLines);
+    const std::size_t jobsBeforeReturn = receiptPrinter.jobs().size();
+    const std::optional<QString> refused = QCoro::waitFor(first->controller().executeLinkedRetour(
+        *found.sale, QStringLiteral("cash"), QStringLiteral("manual"),
+        QList<LinkedRetourLineInput>(colaReturn.begin(), colaReturn.end())));
+    ASSERT_EQ(refused, std::nullopt);
+    EXPECT_EQ(
+        first->state().feedbackMessage(),
+        std::optional<QString>(QStringLiteral("Retour bon ") + counterNumber + QStringLiteral(" verwerkt.")));
+    const std::vector<SaleEntry> returns = first->database.run(
+        [id = counterSaleId](AppDatabase& d) { return SalesRepository(d).findLinkedRetoursBySaleId(id); });
+    ASSERT_EQ(returns.size(), 1u);
+    EXPECT_EQ(returns[0].totalCents, -300);
+    // The return receipt names the cola and the amount paid out.
+    ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeReturn + 1, 10000));
+    const QString returnReceipt = printedText(receiptPrinter, jobsBeforeReturn);
+    EXPECT_TRUE(returnReceipt.contains(QStringLiteral("Cola"))) << returnReceipt.toStdString();
+    EXPECT_TRUE(returnReceipt.contains(QStringLiteral("3,00"))) << returnReceipt.toStdString();
+    first->shoot(QStringLiteral("09-retour"));
+
+    // ---- the first register becomes the main register; the second pairs with its code ----
+    signIn(*first, managerId, QStringLiteral("1357"));
+    becomeMainRegister(*first);
+    second = std::make_unique<DayRegister>();
+    joinMainRegister(*second);
+    // Sanne moves to the extra register (her session there ends the one on the main register, where the
+    // manager works on).
+    // The manager sets up the extra register's cash management and change, then Sanne works there and the
+    // manager goes back to the main register.
+    signIn(*second, managerId, QStringLiteral("1357"));
+    const TaskOutcome<void> cashMode = venquil::testing::runToEnd(
+        second->session().settingsMutation().setKasbeheerModus(VenquilKasbeheerModus::verplicht));
+    ASSERT_TRUE(cashMode.ok()) << cashMode.errorMessage().toStdString();
+    openingFloat(*second, 5000);
+    signIn(*first, managerId, QStringLiteral("1357"));
+    second->settle(20);
+    signIn(*second, cashierId, QStringLiteral("2468"));
+    QCoro::waitFor(second->controller().refreshProductGrid());
+    ASSERT_TRUE(second->screen.waitFor([&] { return second->state().products().size() == 4; }, 15000))
+        << second->state().products().size();
+    second->shoot(QStringLiteral("12-extra-kassa"));
+
+    // ---- parked on the main register (resumed and paid there: the extra register does not list it yet) ----
+    add(*first, QStringLiteral("Soep"));
+    const QString parkedOrder = first->state().activeOrderId().value_or(QString());
+    QCoro::waitFor(first->controller().parkCurrentOrder());
+    EXPECT_TRUE(first->state().lines().isEmpty());
+    const auto listsParked = [&](DayRegister& reg) {
+        QCoro::waitFor(reg.controller().refreshParkedOrders());
+        const QList<PosParkedOrderView>& parked = reg.state().parkedOrders();
+        return std::any_of(parked.begin(), parked.end(),
+                           [&](const PosParkedOrderView& p) { return p.orderId == parkedOrder; });
+    };
+    EXPECT_TRUE(listsParked(*first));
+    QCoro::waitFor(first->controller().resumeParkedOrder(parkedOrder));
+    ASSERT_EQ(first->state().totalCents(), 550)
+        << first->state().errorMessage().value_or(QString()).toStdString();
+    payCash(*first, 1000);
+    EXPECT_EQ(first->state().checkoutResultChangeCents(), 450);
+    QCoro::waitFor(first->controller().finishCheckoutResult());
+    EXPECT_FALSE(listsParked(*first));
+
+    // ---- the extra register sells at a table; the main register sees it and cannot open it meanwhile ----
+    QCoro::waitFor(second->controller().refreshTables());
+    ASSERT_TRUE(second->screen.waitFor([&] { return second->state().tables().size() == 1; }, 15000));
+    QCoro::waitFor(second->controller().openTable(tableId));
+    ASSERT_EQ(second->state().activeTableId(), tableId)
+        << second->state().feedbackMessage().value_or(QString()).toStdString();
+    add(*second, QStringLiteral("Bier"));
+    add(*second, QStringLiteral("Bier"));
+    second->shoot(QStringLiteral("13-extra-kassa-tafel"));
+    ASSERT_TRUE(first->screen.waitFor(
+        [&] {
+            QCoro::waitFor(first->controller().refreshTables());
+            const QList<PosTableView>& tables = first->state().tables();
+            return tables.size() == 1 && tables[0].isLocked && !tables[0].isLockedByThisRegister;
+        },
+        15000));
+    QCoro::waitFor(first->controller().openTable(tableId));
+    EXPECT_NE(first->state().activeTableId(), std::optional<QString>(tableId));
+    EXPECT_EQ(first->state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
+    first->shoot(QStringLiteral("14-hoofdkassa-tafel-bezet"));
+    // Kept on the extra register: the main register sees the table occupied with its amount.
+    QCoro::waitFor(second->controller().suspendActiveTableOrder());
+    ASSERT_TRUE(first->screen.waitFor(
+        [&] {
+            QCoro::waitFor(first->controller().refreshTables());
+            const QList<PosTableView>& tables = first->state().tables();
+            return tables.size() == 1 && tables[0].totalCents == 800;
+        },
+        15000))
+        << (first->state().tables().isEmpty() ? -1 : first->state().tables()[0].totalCents);
+    QCoro::waitFor(second->controller().openTable(tableId));
+    ASSERT_EQ(second->state().totalCents(), 800);
+    payCash(*second, 800);
+    QCoro::waitFor(second->controller().finishCheckoutResult());
+
+    // ---- X, then Z with the cash count, on each register ----
+    // The main register: 50,00 change, 7,50 + 17,00 + 5,50 in cash, 3,00 paid out; 4,00 by card.
+    const QString reports =
+        closeTheDay(*first, QStringLiteral("77,00"),
+                    QStringLiteral("Volgens de kassa hoort er € 77,00 in de la."), &receiptPrinter);
+    EXPECT_TRUE(reports.contains(QStringLiteral("Periode afgesloten"))) << reports.toStdString();
+    EXPECT_TRUE(reports.contains(QStringLiteral("27,00"))) << reports.toStdString();
+    EXPECT_TRUE(reports.contains(QStringLiteral("4,00"))) << reports.toStdString();
+    // The extra register: 50,00 change and the table's 8,00 in cash, closed by the manager.
+    signIn(*second, managerId, QStringLiteral("1357"));
+    closeTheDay(*second, QStringLiteral("58,00"),
+                QStringLiteral("Volgens de kassa hoort er € 58,00 in de la."), nullptr);
+    first->shoot(QStringLiteral("15-na-z"));
+
+    // ---- checkpoint and restore on the main register, by the manager with the support code ----
+    signIn(*first, managerId, QStringLiteral("1357"));
+    first->database.run([](AppDatabase& d) {
+        PosLocalKvRepository kv(d);
+        SupportCodeSetting(kv).store(QStringLiteral("4321"));
+    });
+    const auto pages = first->screen.view().rootObject()->findChildren<PosShellPageState*>();
+    ASSERT_EQ(pages.size(), 1);
+    PosShellPageState& page = *pages[0];
+    DrawerSupportAdminIntents& support = DrawerSupportAdminIntents::of(page);
+    support.setSettleDelayMs(0);
+    const auto countOf = [&](const char* table) {
+        return first->database.run([table](AppDatabase& d) {
+            return d.connection()
+                .queryScalar<qint64>(std::string("SELECT count(*) FROM ") + table)
+                .value_or(-1);
+        });
+    };
+    const qint64 salesBefore = countOf("sales");
+    const qint64 zBefore = countOf("report_journal");
+    EXPECT_EQ(salesBefore, 5); // counter, card, table, the parked order and the return
+    unlockSupportTools(*first, page, QStringLiteral("4321"));
+    first->shoot(QStringLiteral("16-onderhoud"));
+    first->screen.swipeIntoView(QStringLiteral("drawer-export-checkpoint-button"));
+    ASSERT_TRUE(first->screen.click(QStringLiteral("drawer-export-checkpoint-button")));
+    ASSERT_TRUE(first->screen.waitFor(
+        [&] { return page.noticeText().startsWith(QStringLiteral("Checkpoint opgeslagen")); }, 20000))
+        << page.noticeText().toStdString();
+    const QString checkpoints = RuntimeDatabasePaths::checkpointsDirectory(first->database.database());
+    const auto manifest = CheckpointGuard::findValidCheckpoint(checkpoints, first->deps().deviceId);
+    ASSERT_TRUE(manifest);
+    const QString zip = QDir(checkpoints).filePath(manifest->exportFileName);
+    support.setFilePicker(std::make_shared<DayBackupPicker>(zip));
+    int restarts = 0;
+    support.setRestart([&](QString*) { return ++restarts > 0; });
+    support.run(QStringLiteral("backup-terugzetten"));
+    ASSERT_TRUE(answer(*first, page, QStringLiteral("drawer-restore-confirm-dialog"), true));
+    ASSERT_TRUE(first->screen.waitFor([&] { return restarts == 1; }, 20000))
+        << page.noticeText().toStdString();
+    // Nothing of the day is lost: its sales and reports are back as they were.
+    EXPECT_EQ(countOf("sales"), salesBefore);
+    EXPECT_EQ(countOf("report_journal"), zBefore);
 }
 
 } // namespace restaurant_day_test
