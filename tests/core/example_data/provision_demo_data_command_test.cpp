@@ -336,6 +336,22 @@ TEST(ProvisionDemoDataCommandTest, ASecondRunRestoresTheExampleValuesAndKeepsThe
     });
 }
 
+TEST(ProvisionDemoDataCommandTest, OnlySeededExampleDataMakeTheDemonstrationRegister) {
+    TempAppDatabase temp;
+    temp.run([](AppDatabase& d) {
+        EXPECT_FALSE(isDemonstrationRegister(d));
+        // A refused seeding makes none either.
+        seedOrder(d, sampleOrder(QStringLiteral("order-1"), {}, {}));
+        ASSERT_TRUE(provision(d, demoCommand("cmd-demo-0", kFirstRun)).isFailure());
+        EXPECT_FALSE(isDemonstrationRegister(d));
+    });
+    TempAppDatabase seeded;
+    seeded.run([](AppDatabase& d) {
+        ASSERT_TRUE(provision(d, demoCommand("cmd-demo-1", kFirstRun)).isSuccess());
+        EXPECT_TRUE(isDemonstrationRegister(d));
+    });
+}
+
 TEST(ProvisionDemoDataCommandTest, RefusesARegisterThatHasBeenUsedAndWritesNothing) {
     struct Case {
         const char* name;

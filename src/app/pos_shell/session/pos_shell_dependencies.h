@@ -276,6 +276,9 @@ struct PosShellDependencies {
     // business without a portal (a local tenant such as the demonstration register), which then makes
     // no cloud calls at all.
     std::optional<QString> customerApiBaseUrl;
+    // Whether this is the demonstration register (example data); read by the sales page's start-up, on
+    // the event loop. Only there does "Pin" without a terminal pay through the demonstration provider.
+    bool demonstrationRegister = false;
     // The cloud portal synchronisation; null without a customer API address.
     std::unique_ptr<PortalSyncService> portalSync;
 

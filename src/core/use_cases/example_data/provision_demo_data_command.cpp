@@ -513,4 +513,11 @@ ProvisionDemoDataCommandExecutor::execute(const ProvisionDemoDataCommand& comman
     return Result::success(result);
 }
 
+bool isDemonstrationRegister(AppDatabase& database) {
+    return database.connection()
+               .queryScalar<qint64>("SELECT COUNT(*) FROM audit_events WHERE type = ?",
+                                    QStringLiteral("demo.seeded"))
+               .value_or(0) > 0;
+}
+
 } // namespace venquil

@@ -212,8 +212,11 @@ TEST_F(PosShellPageStartupTest, TheRealChainLoadsTheSalesSession) {
     page.onFirstFrame();
     ASSERT_TRUE(reg.waitUntil([&] { return !reg.controller().state().products().isEmpty(); }));
     EXPECT_EQ(reg.session->priceContext().activePriceListId(), std::nullopt);
+    // The example shop is the demonstration register: without a chosen terminal it keeps the
+    // demonstration provider.
+    EXPECT_TRUE(reg.deps->demonstrationRegister);
     EXPECT_EQ(reg.session->settings().pinIntegrationPrefs().electronicProviderCode,
-              std::optional<QString>("manual"));
+              std::optional<QString>("mock_async"));
     EXPECT_TRUE(page.kioskIdleTimerActive());
     EXPECT_EQ(page.screensaverConfig().inactivitySeconds, 900);
 }
