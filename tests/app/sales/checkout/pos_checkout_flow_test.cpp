@@ -131,7 +131,11 @@ TEST_F(CheckoutFlow, QuickCheckoutStartsTheMappedMethod) {
     const struct {
         const char* behavior;
         const char* selected; // none: nothing is started
-    } rows[] = {{"cash", "cash"}, {"barter", "cash"}, {"voucher", nullptr}};
+    } rows[] = {{"cash", "cash"},
+                {"barter", "cash"},
+                {"voucher", nullptr},
+                // A card on a separate terminal waits in the opened checkout for the operator's confirmation.
+                {"electronic", nullptr}};
     const PaymentMethodEntry cash = cashMethod();
     for (const auto& row : rows) {
         ringUpCheapProduct(reg);
