@@ -169,7 +169,7 @@ Rectangle {
                     // Side by side, or stacked where they do not fit.
                     Grid {
                         id: cardButtons
-                        readonly property bool stacked: cardConfirmColumn.width < 420
+                        readonly property bool stacked: root.model.cardConfirmButtonsStacked(cardConfirmColumn.width)
                         anchors.horizontalCenter: parent.horizontalCenter
                         columns: stacked ? 1 : 2
                         spacing: 12

@@ -135,6 +135,10 @@ QString cardConfirmationNo() {
     return QStringLiteral("Annuleren");
 }
 
+bool cardConfirmationButtonsStacked(double columnWidth) {
+    return columnWidth < 420;
+}
+
 QString resolveElectronicProviderForMethod(bool customerApiConfigured, const QString& paymentMethodId,
                                            const VenquilPinIntegrationPrefs& prefs) {
     std::optional<QString> code = prefs.electronicProviderCode;

@@ -42,6 +42,8 @@ QString cardConfirmationTitle();
 QString cardConfirmationText(qint64 amountCents);
 QString cardConfirmationYes();
 QString cardConfirmationNo();
+// The two buttons stand side by side in a column of at least 420, else one above the other.
+bool cardConfirmationButtonsStacked(double columnWidth);
 
 QString resolveElectronicProviderForMethod(bool customerApiConfigured, const QString& paymentMethodId,
                                            const VenquilPinIntegrationPrefs& prefs);

@@ -460,6 +460,10 @@ void PosCheckoutPanelModel::confirmCardPayment() {
         card.provider.isEmpty() ? QStringLiteral("manual") : card.provider);
 }
 
+bool PosCheckoutPanelModel::cardConfirmButtonsStacked(double columnWidth) const {
+    return cardConfirmationButtonsStacked(columnWidth);
+}
+
 void PosCheckoutPanelModel::cancelCardPayment() {
     if (!_pendingCard)
         return;

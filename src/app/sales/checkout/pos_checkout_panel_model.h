@@ -215,6 +215,7 @@ public:
     // The operator's answer to the card confirmation: records the payment, or records nothing.
     Q_INVOKABLE void confirmCardPayment();
     Q_INVOKABLE void cancelCardPayment();
+    Q_INVOKABLE bool cardConfirmButtonsStacked(double columnWidth) const;
 
     // The active payment methods as last read (none while they load).
     const std::optional<std::vector<PaymentMethodEntry>>& activeMethods() const { return _activeMethods; }
