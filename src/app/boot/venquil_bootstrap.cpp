@@ -58,10 +58,24 @@ struct TransitionReads {
 };
 
 TransitionReads readForTransition(AppDatabase& database, const QString& locationId,
-                                  std::optional<int> kassanummer) {
+                                  std::optional<int> kassanummer, const std::optional<QString>& companyName,
+                                  const std::optional<QString>& locationName) {
     TransitionReads reads;
     LocalPosPresentationPrefsRepository prefs(database);
     reads.prefs = prefs.loadForLocation(locationId);
+    // The names of the first start (or of the joined business) become the location's stored names when it
+    // has none yet: receipts and reports read them there (a portal's names replace them later).
+    const auto blank = [](const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); };
+    if ((blank(reads.prefs.cachedCompanyName) && !blank(companyName)) ||
+        (blank(reads.prefs.cachedLocationName) && !blank(locationName))) {
+        const std::optional<QString> company =
+            blank(reads.prefs.cachedCompanyName) ? companyName : reads.prefs.cachedCompanyName;
+        const std::optional<QString> location =
+            blank(reads.prefs.cachedLocationName) ? locationName : reads.prefs.cachedLocationName;
+        prefs.upsertCachedLocationInfo(locationId, company, location);
+        reads.prefs.cachedCompanyName = company;
+        reads.prefs.cachedLocationName = location;
+    }
     reads.themeText = prefs.loadThemeMode(locationId);
     DeviceReceiptSequenceRepository sequences(database);
     reads.deviceNumber = sequences.getDeviceNumber(locationId);
@@ -363,9 +377,11 @@ QCoro::Task<void> VenquilBootstrap::transitionToShell(std::unique_ptr<BootShellH
     const DeviceRegistration r = registration;
     const QString locationId = holder->locationId();
 
-    auto reading = _database.run([locationId, kassanummer = r.kassanummer](AppDatabase& d) {
-        return readForTransition(d, locationId, kassanummer);
-    });
+    auto reading =
+        _database.run([locationId, kassanummer = r.kassanummer, companyName = trimmedOrNone(r.companyName),
+                       locationName = trimmedOrNone(r.locationName)](AppDatabase& d) {
+            return readForTransition(d, locationId, kassanummer, companyName, locationName);
+        });
     const TransitionReads reads = co_await reading;
     if (!self)
         co_return; // the holder goes with this frame

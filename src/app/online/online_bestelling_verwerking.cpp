@@ -168,7 +168,7 @@ std::optional<QString> slaBestelbonOp(AppDatabase& database, ReceiptConfigReposi
             PrintTargetRepository(database).listByDocumentType(QStringLiteral("receipt"));
         if (targets.empty())
             return std::nullopt;
-        const ReceiptConfig config = receiptConfig.load(locationId, tenantId);
+        const ReceiptConfig config = receiptConfig.loadForDocuments(locationId, tenantId);
         const QString shopName = config.headerLines.isEmpty() ? QString() : config.headerLines.first();
         const std::optional<QString> logo =
             config.hasHeaderLogo() ? config.headerLogoPath : std::optional<QString>();

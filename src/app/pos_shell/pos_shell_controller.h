@@ -775,6 +775,8 @@ private:
     _retourClaimen(QString saleId, QList<LinkedRetourLineInput> lines, QString retourSaleId);
     // Never throws.
     QCoro::Task<void> _retourVrijgeven(QString retourSaleId);
+    // Opens the drawer after a booked return whose money left it (the same decision as a sale's payments).
+    QCoro::Task<void> _openLadeNaRetour(QString refundPaymentMethodId);
     // Runs the return command with the register's return executor; the return sale id. Throws the state
     // error of a refused command.
     QCoro::Task<QString> _runLinkedRetourCommand(ExecuteLinkedRetourCommand command);

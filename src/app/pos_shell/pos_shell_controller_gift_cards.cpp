@@ -229,7 +229,7 @@ QCoro::Task<void> PosShellController::printGiftCard(GiftCardEntry cardArgument) 
             PrintTargetRepository(d).listByDocumentType(QStringLiteral("receipt"));
         if (targets.empty())
             return std::nullopt;
-        const ReceiptConfig config = receiptConfig->load(locationId, tenantId);
+        const ReceiptConfig config = receiptConfig->loadForDocuments(locationId, tenantId);
         const QString shopName = config.headerLines.isEmpty() ? QString() : config.headerLines.first();
         return enqueuePrintDocument(d, *ids,
                                     {QStringLiteral("gift_card"), card.id,

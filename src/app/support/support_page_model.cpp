@@ -384,10 +384,13 @@ void SupportPageModel::controleerKeten() {
         FiscalKetenUitslag chain;
         SyncOutboxSoortStand outbox;
     };
-    auto checking = deps.database.run([deviceId, locationId, tenantId](AppDatabase& d) {
+    // Only a register with a cloud has entries that wait for it.
+    const bool cloud = deps.customerApiBaseUrl && !deps.customerApiBaseUrl->trimmed().isEmpty();
+    auto checking = deps.database.run([deviceId, locationId, tenantId, cloud](AppDatabase& d) {
         Checked checked;
         checked.chain = FiscalJournalService(d).controleerKetenVoorApparaat(deviceId, locationId, tenantId);
-        checked.outbox = SyncEventOutboxRepository(d).readStandVoorSoort();
+        if (cloud)
+            checked.outbox = SyncEventOutboxRepository(d).readStandVoorSoort();
         return checked;
     });
     QPointer<SupportPageModel> self(this);

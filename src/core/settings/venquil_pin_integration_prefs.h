@@ -15,7 +15,9 @@ namespace venquil {
 using ProviderOverrideMap = std::vector<std::pair<QString, QString>>;
 
 struct VenquilPinIntegrationPrefs {
-    std::optional<QString> electronicProviderCode = QStringLiteral("mock_async");
+    // "manual" (a separate terminal, confirmed by the operator) until the stored choice is loaded; the
+    // internal demonstration provider "mock_async" only on the demonstration register.
+    std::optional<QString> electronicProviderCode = QStringLiteral("manual");
     std::optional<QString> mspTerminalId;
     std::optional<QString> mspTerminalLabel;
     std::optional<QString> ccvItsConfigJson;

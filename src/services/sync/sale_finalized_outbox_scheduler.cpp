@@ -42,7 +42,9 @@ QCoro::Task<void> SaleFinalizedOutboxBackgroundScheduler::tick(bool metJournaal,
         co_return;
     const QPointer<SaleFinalizedOutboxBackgroundScheduler> self(this);
     _busy = true;
-    const bool gather = metJournaal || _tickCount % 5 == 0;
+    // The journal entries are queued only for somewhere to go: the cloud, or the main register of an
+    // extra register (which keeps them); without either nothing is queued for a cloud that is not there.
+    const bool gather = (metJournaal || _tickCount % 5 == 0) && _processor.hasDestination();
     ++_tickCount;
     if (gather) {
         // A failed gathering does not stop the shipping.

@@ -132,13 +132,23 @@ bool SyncEventOutboxProcessor::isLocalUuid(const QString& text) {
 // Coroutine arguments are copied into locals first and every awaited task is named: GCC 12 may destroy
 // class-type coroutine parameters and temporaries of an awaited expression twice or early.
 
+bool SyncEventOutboxProcessor::hasDestination() const {
+    return (_customerApiBaseUrl && !_customerApiBaseUrl->trimmed().isEmpty()) ||
+           static_cast<bool>(_hubResolver);
+}
+
 QCoro::Task<void> SyncEventOutboxProcessor::publishDiagnostics() {
     const std::weak_ptr<bool> alive = _lifetime;
     auto reading =
         _database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
-    const SyncOutboxDiagnosticsSnapshot snapshot = co_await reading;
+    SyncOutboxDiagnosticsSnapshot snapshot = co_await reading;
     if (alive.expired())
         co_return;
+    // Nothing waits for a cloud that is not there.
+    if (!hasDestination()) {
+        snapshot.pendingCount = 0;
+        snapshot.lastErrorSummary.reset();
+    }
     if (_diagnostics)
         _diagnostics(snapshot);
 }
@@ -311,8 +321,10 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
     const Route route = routeArgument;
     const QDateTime moment = momentArgument;
 
-    // Set aside before any request: a write error here ends the run.
-    if (!isLocalUuid(row.tenantId) || !isLocalUuid(row.locationId) || !isLocalUuid(row.deviceId)) {
+    // Set aside before any request: a write error here ends the run. The cloud takes only UUID ids; the
+    // main register takes a business without a portal, whose ids are its own local ones.
+    if (!route.viaHub &&
+        (!isLocalUuid(row.tenantId) || !isLocalUuid(row.locationId) || !isLocalUuid(row.deviceId))) {
         auto writing = deadLetter(row, QStringLiteral("sync.invalid_local_uuid_ids"), moment);
         co_await writing;
         co_return true;

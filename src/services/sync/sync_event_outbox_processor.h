@@ -50,6 +50,12 @@ public:
     // main-register-only events are then set aside instead of waiting).
     void setHubEndpointResolver(HubEndpointResolver resolver) { _hubResolver = std::move(resolver); }
 
+    // Whether the outbox has anywhere to go: the cloud (a customer API address) or, on an extra register,
+    // the main register. Without either (a register of a business without a portal that is not an extra
+    // register) nothing waits: the rows stay as the register's own records of what happened (the main
+    // register's return search reads them), and no figure counts them as waiting.
+    bool hasDestination() const;
+
     // The translation of this register's own ids into its business's (must outlive the processor). Set,
     // a row sent to the main register carries the business's ids; while they are unknown such a row waits.
     // None: every row is sent with the ids it was stored with.

@@ -414,6 +414,27 @@ TEST_F(BootstrapTest, LocationSettingsFromThePortalFollowTheirValueRules) {
     }
 }
 
+TEST_F(BootstrapTest, FirstStartNamesBecomeTheLocationsStoredNamesWhereNoneAreStored) {
+    // The first-start form's names: stored for the location, where receipts and reports read them.
+    registrations.registration = completed(QStringLiteral("lokaal-code-7"));
+    registrations.registration.companyName = QStringLiteral("Café De Hoek");
+    registrations.registration.locationName = QStringLiteral("Centrum");
+    auto first = makeBoot();
+    boot(*first);
+    EXPECT_EQ(prefs().cachedCompanyName, QStringLiteral("Café De Hoek"));
+    EXPECT_EQ(prefs().cachedLocationName, QStringLiteral("Centrum"));
+
+    // Names already stored (by a portal, say) stay; a missing one is filled.
+    db.run([](AppDatabase& d) {
+        LocalPosPresentationPrefsRepository(d).upsertCachedLocationInfo(
+            kLocation, QStringLiteral("Portal BV"), std::nullopt);
+    });
+    auto again = makeBoot();
+    boot(*again);
+    EXPECT_EQ(prefs().cachedCompanyName, QStringLiteral("Portal BV"));
+    EXPECT_EQ(prefs().cachedLocationName, QStringLiteral("Centrum"));
+}
+
 TEST_F(BootstrapTest, PortalNamesFillOnlyMissingNamesAndOnlyCloudTenantsAsk) {
     FakeCustomerApi api;
     api.respondJson("GET", "/customer/v1/pos/location-settings", 200,

@@ -8,9 +8,13 @@
 #include "app/network/lan_e2e_fixture.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/pos_shell_session_ports.h"
+#include "core/database/schema/outbox_tables.h"
 #include "core/repositories/device/local_user_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
+#include "services/sync/sale_finalized_outbox_scheduler.h"
+#include "services/sync/sync_event_outbox_processor.h"
 #include "support/command_fixtures.h"
 #include "support/qstring_print.h"
 
@@ -146,6 +150,28 @@ TEST(LanLocalBusiness, AFreshRegisterTakesTheMainRegistersBusinessGetsANumberJoi
     const Json receipt = receipts().front();
     EXPECT_EQ(receipt.value("sourceDeviceId", std::string()), "kassa-nieuw") << receipt.dump();
     EXPECT_EQ(receipt.value("deviceNumber", 0), 2) << receipt.dump();
+
+    // The extra register's events reach the main register, which keeps them (its return search reads the
+    // sales there), although their ids are the business's own and no UUIDs; nothing waits for a cloud.
+    const auto outbox = [](LanRegister& reg) {
+        return reg.db.run([](AppDatabase& d) {
+            return schema::syncEventOutboxTable().select(d.connection(), "ORDER BY occurred_at, rowid");
+        });
+    };
+    QCoro::waitFor(extra.deps->saleFinalizedScheduler->nu(true));
+    const std::vector<SyncEventOutboxData> sent = outbox(extra);
+    ASSERT_FALSE(sent.empty());
+    for (const SyncEventOutboxData& row : sent)
+        EXPECT_EQ(row.syncStatus, "synced")
+            << row.eventType.toStdString() << " " << row.lastError.value_or(QString()).toStdString();
+    ASSERT_TRUE(lanWaitUntil([&] {
+        const std::vector<SyncEventOutboxData> kept = outbox(main);
+        return std::any_of(kept.begin(), kept.end(), [](const SyncEventOutboxData& row) {
+            return row.eventType == QLatin1String("sale.finalized") &&
+                   row.deviceId == QLatin1String("kassa-nieuw");
+        });
+    }));
+    EXPECT_FALSE(main.deps->syncOutboxProcessor->hasDestination());
 }
 
 } // namespace lan_local_business_e2e_test

@@ -1,4 +1,5 @@
 #include "core/database/schema/device_local_stores_tables.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/local_receipt_config_repository.h"
 #include "support/temp_database.h"
 
@@ -68,6 +69,32 @@ TEST_F(ReceiptConfigStore, LocationWithoutRowLoadsEmptyAndWritesNothing) {
     EXPECT_EQ(load().source, QStringLiteral("local"));
     EXPECT_EQ(load().syncStatus, QStringLiteral("pending"));
     EXPECT_FALSE(row());
+}
+
+TEST_F(ReceiptConfigStore, DocumentsCarryTheLocationsNamesUntilAConfigurationIsSaved) {
+    const auto documents = [&] {
+        return withRepo([](ReceiptConfigRepository& r, AppDatabase&) {
+            return r.loadForDocuments(QStringLiteral("loc-1"), QStringLiteral("tenant-1"));
+        });
+    };
+    // No names and no configuration: nothing to head a receipt with.
+    EXPECT_EQ(documents(), ReceiptConfig::empty("loc-1", "tenant-1"));
+
+    db.run([](AppDatabase& d) {
+        LocalPosPresentationPrefsRepository(d).upsertCachedLocationInfo(
+            QStringLiteral("loc-1"), QStringLiteral("Café De Hoek"), QStringLiteral(" Centrum "));
+    });
+    EXPECT_EQ(documents().headerLines, (QStringList{"Café De Hoek", "Centrum"}));
+    EXPECT_FALSE(documents().updatedAt);
+    EXPECT_TRUE(load().headerLines.isEmpty()); // the stored configuration itself stays empty
+    EXPECT_FALSE(row());
+
+    // A saved configuration says otherwise, also one without header lines.
+    withRepo([](ReceiptConfigRepository& r, AppDatabase&) {
+        r.save(ReceiptConfig::empty("loc-1", "tenant-1").copyWith({.footerLines = QStringList{"Tot ziens"}}));
+    });
+    EXPECT_TRUE(documents().headerLines.isEmpty());
+    EXPECT_EQ(documents().footerLines, QStringList{"Tot ziens"});
 }
 
 TEST_F(ReceiptConfigStore, SaveRoundTripsAndStoresNoLinesAsNull) {

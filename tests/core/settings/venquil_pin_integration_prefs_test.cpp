@@ -10,7 +10,7 @@ namespace venquil_pin_integration_prefs_test {
 
 TEST(VenquilPinIntegrationPrefs, StartValue) {
     const VenquilPinIntegrationPrefs prefs;
-    EXPECT_EQ(prefs.electronicProviderCode, "mock_async");
+    EXPECT_EQ(prefs.electronicProviderCode, "manual");
     EXPECT_EQ(prefs.mspTerminalId, std::nullopt);
     EXPECT_EQ(prefs.vivaTerminalId, std::nullopt);
     EXPECT_EQ(prefs.paymentMethodProviderOverrides, std::nullopt);
@@ -55,7 +55,7 @@ TEST(VenquilPinIntegrationPrefs, OverridesAndMapJson) {
     EXPECT_EQ(prefs.paymentMethodProviderOverrides, (ProviderOverrideMap{{"pin", "manual"}}));
     prefs = prefs.withProviderOverride("pin", std::nullopt);
     EXPECT_EQ(prefs.paymentMethodProviderOverrides, std::nullopt);
-    EXPECT_EQ(prefs.electronicProviderCode, "mock_async");
+    EXPECT_EQ(prefs.electronicProviderCode, "manual");
 }
 
 TEST(VenquilPinIntegrationPrefs, CopyWith) {

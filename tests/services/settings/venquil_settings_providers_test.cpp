@@ -116,7 +116,7 @@ TEST(VenquilSettingsProvidersTest, LocationKeysWithoutValuesGiveTheirDefaults) {
     EXPECT_FALSE(providers.isDarkTheme());
     EXPECT_EQ(providers.klantendisplayResultaatSeconden(), 10);
     EXPECT_TRUE(providers.klantdisplayReclameAan());
-    EXPECT_EQ(providers.pinIntegrationPrefs().electronicProviderCode, QStringLiteral("mock_async"));
+    EXPECT_EQ(providers.pinIntegrationPrefs().electronicProviderCode, QStringLiteral("manual"));
 }
 
 TEST(MergePersistedPresentationModesTest, PresentValuesReplaceAndLoginModeIsKept) {

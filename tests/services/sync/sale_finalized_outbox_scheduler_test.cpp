@@ -9,6 +9,7 @@
 #include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/fiscal/satellite_id_translation.h"
+#include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 #include "services/sync/sync_event_outbox_processor.h"
 #include "support/fake_customer_api.h"
@@ -254,6 +255,39 @@ TEST(SaleFinalizedOutboxScheduler, TheFirstTickAndEveryFifthAfterItGatherTheJour
     EXPECT_EQ(tickOfSequence[1], 1);
     // Ticks 2 to 5 did not gather; the sixth did.
     EXPECT_EQ(tickOfSequence[2], 6);
+}
+
+TEST(SaleFinalizedOutboxScheduler, WithoutCloudOrMainRegisterTheJournalIsNotQueued) {
+    // A register of a business without a portal that is no extra register: nowhere to send the entries.
+    TempAppDatabase db;
+    QNetworkAccessManager network;
+    FixedClock clock{schedulerNow()};
+    SyncEventOutboxProcessor processor{db.database(), network, {}, std::nullopt, clock};
+    FiscalJournalCloudShipper shipper{db.database()};
+    SaleFinalizedOutboxBackgroundScheduler scheduler(db.database(), processor, shipper, kOwnTenant,
+                                                     kOwnLocation, kRegisterDevice, std::chrono::hours(1));
+    db.run([](AppDatabase& d) {
+        FiscalJournalService(d).appendSaleFinalizedEntry(schedulerNow(), kRegisterDevice, kOwnLocation,
+                                                         Json{{"journalFormat", 2}}, QStringLiteral("sale-1"),
+                                                         kOwnTenant);
+    });
+    const auto outboxRows = [&db] {
+        return db.run([](AppDatabase& d) {
+            return d.connection().queryScalar<qint64>("SELECT COUNT(*) FROM sync_event_outbox").value_or(0);
+        });
+    };
+    shipNow(scheduler);
+    EXPECT_EQ(outboxRows(), 0);
+
+    // As an extra register the main register keeps the journal: then it is queued.
+    FakeCustomerApi hub;
+    hub.respond("POST", "/hub/v1/sync/events", {200, "{}"});
+    const auto client =
+        std::make_shared<VenquilHubHttpClient>(hub.baseUrl(), kRegisterDevice, kOwnLocation, kOwnTenant);
+    processor.setHubEndpointResolver([client] { return client; });
+    shipNow(scheduler);
+    EXPECT_EQ(outboxRows(), 1);
+    EXPECT_EQ(hub.requests().size(), 1u);
 }
 
 TEST(SaleFinalizedOutboxScheduler, AnUnreadableStoreEndsOneTickAndTheNextShipsAgain) {

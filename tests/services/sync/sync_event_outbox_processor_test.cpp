@@ -261,15 +261,50 @@ TEST(SyncEventOutboxProcessor, AnExtraRegisterSendsItsOwnRowsUnderTheBusinessIds
     EXPECT_EQ(rig.row("same").syncStatus, "synced");
 }
 
-TEST(SyncEventOutboxProcessor, WithoutAnyDestinationOnlyTheFiguresArePublished) {
+TEST(SyncEventOutboxProcessor, WithoutAnyDestinationNothingIsSentAndNothingCountsAsWaiting) {
+    // A register of a business without a portal that is no extra register: the row stays as its record
+    // (the main register's return search reads such rows), and no figure reports it as waiting.
     OutboxRig rig;
     rig.insert("r1", "sale.finalized");
     auto processor = rig.processor(std::nullopt);
+    EXPECT_FALSE(processor->hasDestination());
     runOutbox(*processor);
     EXPECT_EQ(rig.row("r1").syncStatus, "pending");
     EXPECT_EQ(rig.row("r1").lastAttemptAt, std::nullopt);
     ASSERT_EQ(rig.diagnostics.size(), 1u);
-    EXPECT_EQ(rig.diagnostics.front().pendingCount, 1);
+    EXPECT_EQ(rig.diagnostics.front().pendingCount, 0);
+    EXPECT_EQ(rig.diagnostics.front().lastErrorSummary, std::nullopt);
+}
+
+TEST(SyncEventOutboxProcessor, AnExtraRegisterOfABusinessWithoutPortalShipsItsLocalIdsToTheMainRegister) {
+    // The ids of a business without a portal are no UUIDs: the main register takes them, only the cloud
+    // would refuse them.
+    OutboxRig rig;
+    FakeCustomerApi hub;
+    hub.respond("POST", "/hub/v1/sync/events", {200, "{}"});
+    const QString localTenant = QStringLiteral("lokaal-0c9d8e7f-6a5b-4c3d-a2e1-f0a9b8c7d6e5");
+    rig.insert("sale", "sale.finalized", localTenant);
+    auto processor = rig.processor(std::nullopt);
+    const auto client =
+        std::make_shared<VenquilHubHttpClient>(hub.baseUrl(), kOutboxDevice, kOutboxLocation, localTenant);
+    processor->setHubEndpointResolver([&] { return client; });
+    EXPECT_TRUE(processor->hasDestination());
+    runOutbox(*processor);
+    ASSERT_EQ(hub.requests().size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(hub.requests()[0].body.toStdString())["tenantId"],
+              localTenant.toStdString());
+    EXPECT_EQ(rig.row("sale").syncStatus, "synced");
+    ASSERT_FALSE(rig.diagnostics.empty());
+    EXPECT_EQ(rig.diagnostics.back().pendingCount, 0);
+
+    // The cloud route still refuses such ids before any request.
+    FakeCustomerApi cloud;
+    rig.insert("cloud", "sale.finalized", localTenant);
+    auto toCloud = rig.processor(cloud.baseUrl());
+    runOutbox(*toCloud);
+    EXPECT_TRUE(cloud.requests().empty());
+    EXPECT_EQ(rig.row("cloud").syncStatus, "dead_letter");
+    EXPECT_EQ(rig.row("cloud").lastError, std::optional<QString>("sync.invalid_local_uuid_ids"));
 }
 
 TEST(SyncEventOutboxProcessor, ARetriedRowWaitsItsDelayUnlessTheWaitIsIgnored) {

@@ -162,7 +162,7 @@ QCoro::Task<void> ReceiptBrandingPanelModel::reload() {
     const QString location = deps.locationId;
     const QString tenant = deps.tenantId;
     auto loading = asOutcome<std::exception>(deps.database.run(
-        [configs, location, tenant](AppDatabase&) { return configs->load(location, tenant); }));
+        [configs, location, tenant](AppDatabase&) { return configs->loadForDocuments(location, tenant); }));
     const TaskOutcome<ReceiptConfig> loaded = co_await loading;
     if (!self)
         co_return;

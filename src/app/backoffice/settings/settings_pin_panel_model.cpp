@@ -26,13 +26,23 @@ struct ProviderEntry {
     const char* code;
     const char* label;
     bool needsApi;
+    // Offered only on the demonstration register (true) or only on any other register (false); both when
+    // absent.
+    std::optional<bool> demonstration;
 };
 
-constexpr ProviderEntry kProviders[] = {{"mock_async", "Demo async", false},
-                                        {"multisafepay", "MultiSafepay", true},
-                                        {"ccv_its", "CCV ITS", false},
-                                        {"msp_app2app", "SmartPOS", false},
-                                        {"viva", "Viva", true}};
+// The demonstration provider exists only on the demonstration register; elsewhere its place holds the
+// separate terminal whose payments the operator confirms.
+constexpr ProviderEntry kProviders[] = {{"mock_async", "Demo async", false, true},
+                                        {"manual", "Losse pinautomaat (handmatig bevestigen)", false, false},
+                                        {"multisafepay", "MultiSafepay", true, std::nullopt},
+                                        {"ccv_its", "CCV ITS", false, std::nullopt},
+                                        {"msp_app2app", "SmartPOS", false, std::nullopt},
+                                        {"viva", "Viva", true, std::nullopt}};
+
+bool offeredOn(const ProviderEntry& entry, bool demonstrationRegister) {
+    return !entry.demonstration || *entry.demonstration == demonstrationRegister;
+}
 
 const QString kSunmiPackage = QStringLiteral("com.multisafepay.pos.sunmi");
 
@@ -108,7 +118,7 @@ const VenquilPinIntegrationPrefs& SettingsPinPanelModel::stored() const {
 }
 
 QString SettingsPinPanelModel::providerCode() const {
-    return stored().electronicProviderCode.value_or(QStringLiteral("mock_async"));
+    return stored().electronicProviderCode.value_or(QStringLiteral("manual"));
 }
 
 bool SettingsPinPanelModel::apiConfigured() const {
@@ -121,10 +131,12 @@ bool SettingsPinPanelModel::apiConfigured() const {
 QVariantList SettingsPinPanelModel::providerOptions() const {
     const bool api = apiConfigured();
     QVariantList options;
+    const bool demonstration = session() && session()->dependencies().demonstrationRegister;
     for (const ProviderEntry& entry : kProviders)
-        options.append(QVariantMap{{QStringLiteral("value"), QString::fromLatin1(entry.code)},
-                                   {QStringLiteral("label"), QString::fromUtf8(entry.label)},
-                                   {QStringLiteral("enabled"), !entry.needsApi || api}});
+        if (offeredOn(entry, demonstration))
+            options.append(QVariantMap{{QStringLiteral("value"), QString::fromLatin1(entry.code)},
+                                       {QStringLiteral("label"), QString::fromUtf8(entry.label)},
+                                       {QStringLiteral("enabled"), !entry.needsApi || api}});
     return options;
 }
 
@@ -134,9 +146,15 @@ QString SettingsPinPanelModel::explanation() const {
             "Kies de elektronische provider. Voor MultiSafepay: de toegewezen pinterminal (TID) "
             "wordt automatisch ingesteld vanuit de beheerportal en vernieuwd via de "
             "30-seconden achtergrond-sync.");
+    if (session() && session()->dependencies().demonstrationRegister)
+        return QStringLiteral(
+            "MultiSafepay vereist een geconfigureerde Customer API URL op dit device "
+            "(VENQUIL_CUSTOMER_API_BASE_URL). Zonder URL blijft pin op de interne demo-provider.");
+    // Any other register without a terminal integration: the operator confirms each card payment.
     return QStringLiteral(
         "MultiSafepay vereist een geconfigureerde Customer API URL op dit device "
-        "(VENQUIL_CUSTOMER_API_BASE_URL). Zonder URL blijft pin op de interne demo-provider.");
+        "(VENQUIL_CUSTOMER_API_BASE_URL). Zonder gekoppelde pinautomaat bevestig je elke pinbetaling "
+        "zelf, nadat de losse pinautomaat haar heeft goedgekeurd.");
 }
 
 QVariantList SettingsPinPanelModel::terminalOptions() const {
@@ -219,9 +237,10 @@ void SettingsPinPanelModel::store(const VenquilPinIntegrationPrefs::Changes& cha
 
 void SettingsPinPanelModel::chooseProvider(const QString& code) {
     bool selectable = false;
+    const bool demonstration = session() && session()->dependencies().demonstrationRegister;
     for (const ProviderEntry& entry : kProviders)
         if (code == QLatin1String(entry.code))
-            selectable = !entry.needsApi || apiConfigured();
+            selectable = (!entry.needsApi || apiConfigured()) && offeredOn(entry, demonstration);
     if (!selectable)
         return;
     _lookupsScheduled = false;

@@ -30,6 +30,7 @@
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/payments/multisafepay_cloud_payment_provider.h"
+#include "services/printing/cash_drawer_kick_service.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/runtime/task_outcome.h"
 
@@ -510,11 +511,27 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
             logReturns(QStringLiteral("geboekte terugstorting van retour %1 niet opgeruimd: %2")
                            .arg(retourSaleId, forgotten.errorMessage()));
     }
+    if (!kaart) {
+        auto opening = _openLadeNaRetour(paymentMethodId);
+        co_await opening;
+    }
     _setFeedback(QStringLiteral("Retour bon ") + bonnummerVan(sale) +
                      (kaart ? QStringLiteral(" verwerkt; teruggestort op de pas waarmee betaald is.")
                             : QStringLiteral(" verwerkt.")),
                  false);
     co_return std::nullopt;
+}
+
+QCoro::Task<void> PosShellController::_openLadeNaRetour(QString refundPaymentMethodIdArgument) {
+    PosPaymentAttemptView refund;
+    refund.paymentMethodId = refundPaymentMethodIdArgument;
+    refund.status = QStringLiteral("completed");
+    auto deciding = _betaalwijzeOpentLade({refund});
+    const bool opens = co_await deciding;
+    if (!opens || !_deps.cashDrawerKick)
+        co_return;
+    // Not awaited, as after a sale: the service logs its own failures.
+    [[maybe_unused]] auto kicking = _deps.cashDrawerKick->kickIfConfigured(_deps.locationId);
 }
 
 QCoro::Task<std::optional<RetourClaimUitkomst>>

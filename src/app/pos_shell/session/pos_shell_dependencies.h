@@ -277,7 +277,8 @@ struct PosShellDependencies {
     // no cloud calls at all.
     std::optional<QString> customerApiBaseUrl;
     // The demonstration register (set by the boot from the stored registration): no network calls at all,
-    // not even the start-up update check a register of a business without a portal runs.
+    // not even the start-up update check a register of a business without a portal runs; only there does
+    // "Pin" without a terminal pay through the demonstration provider.
     bool demonstrationRegister = false;
     // The cloud portal synchronisation; null without a customer API address.
     std::unique_ptr<PortalSyncService> portalSync;

@@ -129,6 +129,97 @@ Rectangle {
                 page: root.page
                 model: root.model
             }
+            // "Pin" without a terminal integration: the payment is recorded only once the operator saw
+            // the separate terminal approve it.
+            Rectangle {
+                objectName: "checkout-card-confirm"
+                anchors.fill: parent
+                visible: root.model.cardConfirmShown && !root.model.resultVisible
+                color: Theme.surface
+                // Taps do not reach the panel below.
+                MouseArea {
+                    anchors.fill: parent
+                }
+                Column {
+                    id: cardConfirmColumn
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 48, 560)
+                    spacing: 20
+                    Label {
+                        objectName: "checkout-card-confirm-title"
+                        width: parent.width
+                        text: root.model.cardConfirmTitle
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        color: Theme.onSurface
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontSizeTitle
+                        font.weight: Font.Bold
+                    }
+                    Label {
+                        objectName: "checkout-card-confirm-text"
+                        width: parent.width
+                        text: root.model.cardConfirmText
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        color: Theme.onSurface
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 18
+                    }
+                    // Side by side, or stacked where they do not fit.
+                    Grid {
+                        id: cardButtons
+                        readonly property bool stacked: root.model.cardConfirmButtonsStacked(cardConfirmColumn.width)
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        columns: stacked ? 1 : 2
+                        spacing: 12
+                        layoutDirection: Qt.LeftToRight
+                        Button {
+                            id: cardNo
+                            objectName: "checkout-card-confirm-no"
+                            text: root.model.cardConfirmNoText
+                            width: cardButtons.stacked ? cardConfirmColumn.width : implicitWidth
+                            implicitHeight: 56
+                            leftPadding: 24
+                            rightPadding: 24
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 17
+                            onClicked: root.model.cancelCardPayment()
+                            background: Rectangle {
+                                radius: 10
+                                color: cardNo.down ? Theme.surfaceContainerHigh : Theme.surface
+                                border.width: 1.2
+                                border.color: "#FF2E7D32"
+                            }
+                        }
+                        Button {
+                            id: cardYes
+                            objectName: "checkout-card-confirm-yes"
+                            text: root.model.cardConfirmYesText
+                            enabled: !root.model.busy
+                            width: cardButtons.stacked ? cardConfirmColumn.width : implicitWidth
+                            implicitHeight: 56
+                            leftPadding: 24
+                            rightPadding: 24
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 17
+                            font.weight: Font.Bold
+                            onClicked: root.model.confirmCardPayment()
+                            contentItem: Label {
+                                text: cardYes.text
+                                font: cardYes.font
+                                color: "white"
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            background: Rectangle {
+                                radius: 10
+                                color: cardYes.down ? "#FF1B5E20" : "#FF2E7D32"
+                            }
+                        }
+                    }
+                }
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/sales/page/pos_preference_hydration.h"
 #include "core/domain/catalogue/payment_method_entry.h"
+#include "core/domain/money/euro_bedragen.h"
 #include "core/settings/venquil_pin_integration_prefs.h"
 
 #include <QVariantMap>
@@ -107,6 +108,35 @@ buildCheckoutMethodOptions(bool customerAllowsAccount, bool customerApiConfigure
                                                QStringLiteral("Kadobon"), QStringLiteral("voucher"),
                                                QStringLiteral("manual")});
     return options;
+}
+
+bool cardNeedsOperatorConfirmation(const QString& checkoutMethod, const QString& provider,
+                                   bool demonstrationRegister) {
+    return checkoutMethod == QLatin1String("card") &&
+           (provider.trimmed().isEmpty() || provider == QLatin1String("manual")) && !demonstrationRegister;
+}
+
+QString cardConfirmationTitle() {
+    return QStringLiteral("Pinnen op de losse pinautomaat");
+}
+
+QString cardConfirmationText(qint64 amountCents) {
+    return QStringLiteral("Deze kassa heeft geen gekoppelde pinautomaat. Laat de klant ") +
+           formatteerEuroUitCenten(amountCents) +
+           QStringLiteral(" pinnen op de losse pinautomaat en bevestig pas als die de betaling heeft "
+                          "goedgekeurd.");
+}
+
+QString cardConfirmationYes() {
+    return QStringLiteral("Betaling goedgekeurd");
+}
+
+QString cardConfirmationNo() {
+    return QStringLiteral("Annuleren");
+}
+
+bool cardConfirmationButtonsStacked(double columnWidth) {
+    return columnWidth < 420;
 }
 
 QString resolveElectronicProviderForMethod(bool customerApiConfigured, const QString& paymentMethodId,

@@ -32,6 +32,19 @@ buildCheckoutMethodOptions(bool customerAllowsAccount, bool customerApiConfigure
                            const std::optional<std::vector<PaymentMethodEntry>>& activeMethods,
                            const QString& cardLabel, const VenquilPinIntegrationPrefs& prefs);
 
+// A card payment that no terminal integration settles ("manual": made on a separate terminal) is recorded
+// only after the operator confirmed it; the demonstration register pays such a card at once.
+bool cardNeedsOperatorConfirmation(const QString& checkoutMethod, const QString& provider,
+                                   bool demonstrationRegister);
+
+// The confirmation of such a payment: its question for the amount, and the two buttons.
+QString cardConfirmationTitle();
+QString cardConfirmationText(qint64 amountCents);
+QString cardConfirmationYes();
+QString cardConfirmationNo();
+// The two buttons stand side by side in a column of at least 420, else one above the other.
+bool cardConfirmationButtonsStacked(double columnWidth);
+
 QString resolveElectronicProviderForMethod(bool customerApiConfigured, const QString& paymentMethodId,
                                            const VenquilPinIntegrationPrefs& prefs);
 

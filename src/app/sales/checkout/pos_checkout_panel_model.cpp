@@ -93,6 +93,8 @@ void PosCheckoutPanelModel::redraw() {
     const bool open = _page->shellState().isCheckoutOpen();
     if (open && !_wasCheckoutOpen)
         reloadMethods();
+    if (!open)
+        _pendingCard.reset(); // a closed checkout asks nothing
     _wasCheckoutOpen = open;
     Q_EMIT changed();
 }
@@ -408,9 +410,65 @@ void PosCheckoutPanelModel::chooseMethod(const QString& id, const QString& provi
         [[maybe_unused]] auto redeeming = _page->_showGiftCardRedeemDialog(paymentMethodId);
         return;
     }
+    if (cardNeedsOperatorConfirmation(id, provider, _page->dependencies().demonstrationRegister)) {
+        _pendingCard = PendingCard{id, provider, paymentMethodId};
+        Q_EMIT changed();
+        return;
+    }
     [[maybe_unused]] auto processing = _page->controller().selectCheckoutMethodAndProcess(
         id, paymentMethodId.isEmpty() ? std::nullopt : std::optional<QString>(paymentMethodId),
         provider.isEmpty() ? QStringLiteral("manual") : provider);
+}
+
+bool PosCheckoutPanelModel::cardConfirmShown() const {
+    return _pendingCard.has_value() && hasState() && _page->shellState().isCheckoutOpen();
+}
+
+QString PosCheckoutPanelModel::cardConfirmTitle() {
+    return cardConfirmationTitle();
+}
+
+QString PosCheckoutPanelModel::cardConfirmText() const {
+    if (!hasState())
+        return {};
+    // The amount the payment will take: the typed amount, else what is still open.
+    const PosShellState& state = _page->shellState();
+    QString digits;
+    for (const QChar c : state.checkoutAmountInput())
+        if (c.isDigit())
+            digits.append(c);
+    const qint64 typed = digits.isEmpty() ? 0 : digits.toLongLong();
+    return cardConfirmationText(typed > 0 ? typed : state.checkoutRemainingCents());
+}
+
+QString PosCheckoutPanelModel::cardConfirmYesText() {
+    return cardConfirmationYes();
+}
+
+QString PosCheckoutPanelModel::cardConfirmNoText() {
+    return cardConfirmationNo();
+}
+
+void PosCheckoutPanelModel::confirmCardPayment() {
+    if (!_pendingCard || !hasState() || _page->shellState().isBusy())
+        return;
+    const PendingCard card = *_pendingCard;
+    _pendingCard.reset();
+    Q_EMIT changed();
+    [[maybe_unused]] auto processing = _page->controller().selectCheckoutMethodAndProcess(
+        card.id, card.paymentMethodId.isEmpty() ? std::nullopt : std::optional<QString>(card.paymentMethodId),
+        card.provider.isEmpty() ? QStringLiteral("manual") : card.provider);
+}
+
+bool PosCheckoutPanelModel::cardConfirmButtonsStacked(double columnWidth) const {
+    return cardConfirmationButtonsStacked(columnWidth);
+}
+
+void PosCheckoutPanelModel::cancelCardPayment() {
+    if (!_pendingCard)
+        return;
+    _pendingCard.reset();
+    Q_EMIT changed();
 }
 
 void PosCheckoutPanelModel::overlayAction(const QString& action) {

@@ -107,6 +107,12 @@ class PosCheckoutPanelModel : public QObject {
     Q_PROPERTY(double telefoonMethodAreaHeight READ telefoonMethodAreaHeight NOTIFY changed)
     Q_PROPERTY(double telefoonAttemptBoxHeight READ telefoonAttemptBoxHeight NOTIFY changed)
     Q_PROPERTY(bool telefoonQuickAmountsShown READ telefoonQuickAmountsShown NOTIFY changed)
+    // The confirmation of a card payment on a separate terminal (no terminal integration).
+    Q_PROPERTY(bool cardConfirmShown READ cardConfirmShown NOTIFY changed)
+    Q_PROPERTY(QString cardConfirmTitle READ cardConfirmTitle CONSTANT)
+    Q_PROPERTY(QString cardConfirmText READ cardConfirmText NOTIFY changed)
+    Q_PROPERTY(QString cardConfirmYesText READ cardConfirmYesText CONSTANT)
+    Q_PROPERTY(QString cardConfirmNoText READ cardConfirmNoText CONSTANT)
 
 public:
     explicit PosCheckoutPanelModel(QObject* parent = nullptr);
@@ -189,6 +195,11 @@ public:
     double telefoonMethodAreaHeight() const;
     double telefoonAttemptBoxHeight() const;
     bool telefoonQuickAmountsShown() const;
+    bool cardConfirmShown() const;
+    static QString cardConfirmTitle();
+    QString cardConfirmText() const;
+    static QString cardConfirmYesText();
+    static QString cardConfirmNoText();
 
     // The keypad's keys: "CLEAR", "BACKSPACE", else a digit (or "00").
     Q_INVOKABLE void pressKey(const QString& value);
@@ -201,6 +212,10 @@ public:
     // The electronic payment view's actions: "close", "retry", "cancel", "confirmPaid", "recheck",
     // "markNotPaid"; one the phase does not offer does nothing.
     Q_INVOKABLE void overlayAction(const QString& action);
+    // The operator's answer to the card confirmation: records the payment, or records nothing.
+    Q_INVOKABLE void confirmCardPayment();
+    Q_INVOKABLE void cancelCardPayment();
+    Q_INVOKABLE bool cardConfirmButtonsStacked(double columnWidth) const;
 
     // The active payment methods as last read (none while they load).
     const std::optional<std::vector<PaymentMethodEntry>>& activeMethods() const { return _activeMethods; }
@@ -227,6 +242,13 @@ private:
     bool _wasCheckoutOpen = false;
     int _loadNumber = 0;
     std::optional<std::vector<PaymentMethodEntry>> _activeMethods;
+    // The card choice waiting for the operator's confirmation: id, provider and payment method id.
+    struct PendingCard {
+        QString id;
+        QString provider;
+        QString paymentMethodId;
+    };
+    std::optional<PendingCard> _pendingCard;
 };
 
 } // namespace venquil

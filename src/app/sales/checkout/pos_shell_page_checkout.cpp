@@ -4,8 +4,10 @@
 #include "app/pos_shell/checkout/checkout_method_providers.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/checkout/pos_checkout_flow.h"
+#include "app/sales/checkout/pos_checkout_methods.h"
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/environment/venquil_environment.h"
 #include "services/runtime/signal_or_gone.h"
@@ -65,6 +67,13 @@ void PosShellPageState::_guardedQuickCheckout(const PaymentMethodEntry& method) 
     const bool customerApi = dependencies().customerApiBaseUrl.has_value();
     const QString provider =
         quickCheckoutProvider(method, customerApi, session()->settings().pinIntegrationPrefs());
+    // A card payment on a separate terminal is never recorded unasked: the checkout opens for the
+    // operator's confirmation instead.
+    if (cardNeedsOperatorConfirmation(quickCheckoutMethodForBehavior(method.behavior).value_or(QString()),
+                                      provider, dependencies().demonstrationRegister)) {
+        [[maybe_unused]] auto opening = _openCheckout(std::nullopt);
+        return;
+    }
     [[maybe_unused]] auto opening = _openCheckout(std::nullopt, method, provider);
 }
 

@@ -18,9 +18,16 @@ QString posElectronicProviderCode(const std::optional<QString>& stored) {
     return known.contains(code) ? code : QStringLiteral("manual");
 }
 
-VenquilPinIntegrationPrefs posPinPrefsFromStored(const PresentationPrefsSnapshot& stored) {
+VenquilPinIntegrationPrefs posPinPrefsFromStored(const PresentationPrefsSnapshot& stored,
+                                                 bool demonstrationRegister) {
     VenquilPinIntegrationPrefs prefs;
     prefs.electronicProviderCode = posElectronicProviderCode(stored.pinElectronicProvider);
+    // Without a terminal the demonstration register pays through its demonstration provider; any other
+    // register records a payment on a separate terminal once the operator confirmed it.
+    if (demonstrationRegister && prefs.electronicProviderCode == QLatin1String("manual") &&
+        (!stored.pinElectronicProvider ||
+         stored.pinElectronicProvider->trimmed().toLower() != QLatin1String("manual")))
+        prefs.electronicProviderCode = QStringLiteral("mock_async");
     prefs.mspTerminalId = stored.pinMspTerminalId;
     prefs.mspTerminalLabel = stored.pinMspTerminalLabel;
     prefs.ccvItsConfigJson = stored.pinCcvItsConfigJson;

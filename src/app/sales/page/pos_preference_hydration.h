@@ -23,7 +23,9 @@ struct PrintRoutingSettingEntry;
 QString posElectronicProviderCode(const std::optional<QString>& stored);
 
 // The card-payment preferences of the stored record.
-VenquilPinIntegrationPrefs posPinPrefsFromStored(const PresentationPrefsSnapshot& stored);
+// The demonstration register alone falls back to the internal demonstration provider.
+VenquilPinIntegrationPrefs posPinPrefsFromStored(const PresentationPrefsSnapshot& stored,
+                                                 bool demonstrationRegister = false);
 
 // The stored values the location settings take over: presentation and buzzer values of the preferences,
 // and the kitchen-ticket print values of the routing entry when there is one.

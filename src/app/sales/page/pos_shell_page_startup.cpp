@@ -25,6 +25,7 @@
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/settings/klantdisplay_reclame_config.h"
+#include "core/use_cases/example_data/provision_demo_data_command.h"
 #include "services/hub/lan_status_report.h"
 #include "services/payments/ccv_its_startup_recovery_service.h"
 #include "services/portal_sync/portal_sync_service.h"
@@ -706,7 +707,7 @@ QCoro::Task<void> PosShellPageState::_hydrateLocalPosPresentationPrefsFromDrift(
             pos_shell_page_startup_detail::fetchCustomerScreenSettings(self, portal, deps, locationId);
     }
 
-    settings.setPinIntegrationPrefs(posPinPrefsFromStored(stored));
+    settings.setPinIntegrationPrefs(posPinPrefsFromStored(stored, deps->demonstrationRegister));
 }
 
 QCoro::Task<void> PosShellPageState::_rehydratePinPrefsFromDrift() {
@@ -717,7 +718,8 @@ QCoro::Task<void> PosShellPageState::_rehydratePinPrefsFromDrift() {
     const PresentationPrefsSnapshot stored = co_await loadingPrefs;
     if (!self || !isAlive())
         co_return;
-    session()->settings().setPinIntegrationPrefs(posPinPrefsFromStored(stored));
+    session()->settings().setPinIntegrationPrefs(
+        posPinPrefsFromStored(stored, dependencies().demonstrationRegister));
 }
 
 void PosShellPageState::_updateKioskScreensaverConfig(const QString& json) {

@@ -5,6 +5,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
 #include "core/masterdata/snapshots/masterdata_snapshot_keys.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +144,24 @@ ReceiptConfig ReceiptConfigRepository::load(const QString& locationId, const QSt
     config.source = row->source;
     config.syncStatus = row->syncStatus;
     return config;
+}
+
+ReceiptConfig ReceiptConfigRepository::loadForDocuments(const QString& locationId, const QString& tenantId) {
+    if (isStored(locationId))
+        return load(locationId, tenantId);
+    ReceiptConfig config = ReceiptConfig::empty(locationId, tenantId);
+    const PresentationPrefsSnapshot names =
+        LocalPosPresentationPrefsRepository(_database).loadForLocation(locationId);
+    for (const std::optional<QString>& name : {names.cachedCompanyName, names.cachedLocationName})
+        if (name && !name->trimmed().isEmpty() && !config.headerLines.contains(name->trimmed()))
+            config.headerLines.append(name->trimmed());
+    return config;
+}
+
+bool ReceiptConfigRepository::isStored(const QString& locationId) {
+    return schema::localReceiptConfigTable()
+        .selectOne(_database.connection(), "WHERE location_id = ?", locationId)
+        .has_value();
 }
 
 void ReceiptConfigRepository::save(const ReceiptConfig& config) {

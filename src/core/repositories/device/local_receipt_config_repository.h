@@ -70,6 +70,12 @@ public:
 
     // The stored configuration, or the empty one with the given ids; never writes.
     ReceiptConfig load(const QString& locationId, const QString& tenantId);
+    // What receipts, bills and reports print: the stored configuration; for a location without one, the
+    // empty one whose header lines are the location's stored business and location names (those of the
+    // first start), until a configuration is saved.
+    ReceiptConfig loadForDocuments(const QString& locationId, const QString& tenantId);
+    // Whether the location has a stored configuration.
+    bool isStored(const QString& locationId);
     // Writes every column as the record holds it; touches no file.
     void save(const ReceiptConfig& config);
     // Applies a received "receipt_config" snapshot: writes the logo bytes it carries exactly as received,

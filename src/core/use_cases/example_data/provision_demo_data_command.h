@@ -43,6 +43,7 @@ struct ProvisionDemoDataResult {
 // instead of adding new ones. It refuses a register that already holds sales, orders or cash drawer
 // sessions or movements, and never overwrites an existing cash drawer state. Succeeds with the counts
 // 2, 2, 4, 5, 20, 2, 10, 1 and 0.
+
 class ProvisionDemoDataCommandExecutor final
     : public RuntimeCommandExecutor<ProvisionDemoDataCommand, ProvisionDemoDataResult> {
 public:

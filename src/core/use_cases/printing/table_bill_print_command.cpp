@@ -113,7 +113,8 @@ CommandResult<QString> PrintTableBillCommandExecutor::execute(const PrintTableBi
 
     ReceiptConfig config = ReceiptConfig::empty(first.locationId, first.tenantId);
     try {
-        config = ReceiptConfigRepository(_database, _documentsFolder).load(first.locationId, first.tenantId);
+        config = ReceiptConfigRepository(_database, _documentsFolder)
+                     .loadForDocuments(first.locationId, first.tenantId);
     } catch (const std::exception&) {
         // A bill without header, footer and logos.
     }

@@ -5,6 +5,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/printing/print_request_publisher.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/local_receipt_config_repository.h"
 #include "core/repositories/journals/report_journal_repository.h"
 #include "core/repositories/journals/sync_event_outbox_repository.h"
@@ -129,9 +130,16 @@ void mergeReportEntityNames(AppDatabase& database, ReceiptConfigRepository* rece
                             const std::optional<QString>& locationName, const QString& locationId,
                             Json& payload, const QString& tenantId) {
     ReceiptConfig config;
-    if (receiptConfig)
-        config = receiptConfig->load(locationId, tenantId);
+    bool configStored = false;
+    if (receiptConfig) {
+        config = receiptConfig->loadForDocuments(locationId, tenantId);
+        configStored = receiptConfig->isStored(locationId);
+    }
     std::optional<QString> name = _trimToNull(locationName);
+    // Until a receipt configuration is saved, the location's own (first-start) name.
+    if (!name && !configStored)
+        name = _trimToNull(
+            LocalPosPresentationPrefsRepository(database).loadForLocation(locationId).cachedLocationName);
     if (!name)
         for (const QString& line : config.headerLines)
             if (!line.trimmed().isEmpty()) {

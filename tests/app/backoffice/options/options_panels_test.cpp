@@ -12,6 +12,7 @@
 #include "app/network/venquil_network_providers.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "services/email/location_email_settings_client.h"
 #include "services/settings/location_email_settings_notifier.h"
 #include "support/fake_customer_api.h"
@@ -161,6 +162,22 @@ TEST_F(OptionsPanelsTest, ReceiptBrandingSavesAndReloadsLinesWithTheLineRules) {
     EXPECT_EQ(saveBranding(*reloaded),
               "Wijzigingen kunnen alleen worden uitgevoerd op de hoofdkassa of in online beheer.");
     EXPECT_EQ(reloaded->headerText(), "Op de extra kassa");
+}
+
+TEST_F(OptionsPanelsTest, ReceiptBrandingShowsTheFirstStartNamesUntilItIsSaved) {
+    // What the receipts print before anything is saved: the location's names of the first start.
+    const QString location = reg->deps->locationId;
+    reg->db.run([location](AppDatabase& d) {
+        LocalPosPresentationPrefsRepository(d).upsertCachedLocationInfo(
+            location, QStringLiteral("Café De Hoek"), QStringLiteral("Centrum"));
+    });
+    auto panel = open<ReceiptBrandingPanelModel>();
+    EXPECT_EQ(panel->headerText(), "Café De Hoek\nCentrum");
+    EXPECT_EQ(panel->lastSavedText(), "");
+
+    panel->setHeaderText(QStringLiteral("De Hoek"));
+    EXPECT_EQ(saveBranding(*panel), "Bon-instellingen opgeslagen.");
+    EXPECT_EQ(open<ReceiptBrandingPanelModel>()->headerText(), "De Hoek");
 }
 
 TEST_F(OptionsPanelsTest, OnlyAReadableSmallImageBecomesALogo) {

@@ -211,6 +211,26 @@ TEST_F(SettingsPanelModelsTest, AdvertisingOffChangesTheFlagAtOnceAndIsStoredWit
     EXPECT_EQ(panel->reclameSubtitleText(), "3 afbeeldingen uit de portal");
 }
 
+TEST_F(SettingsPanelModelsTest, OnlyTheDemonstrationRegisterOffersTheDemonstrationProvider) {
+    const auto values = [](const SettingsPinPanelModel& panel) {
+        QStringList codes;
+        for (const QVariant& option : panel.providerOptions())
+            codes << option.toMap()["value"].toString();
+        return codes;
+    };
+    auto panel = open<SettingsPinPanelModel>();
+    EXPECT_EQ(values(*panel), (QStringList{"manual", "multisafepay", "ccv_its", "msp_app2app", "viva"}));
+    panel->chooseProvider(QStringLiteral("mock_async"));
+    settle();
+    EXPECT_EQ(panel->providerCode(), "manual");
+
+    reg->deps->demonstrationRegister = true;
+    EXPECT_EQ(values(*panel), (QStringList{"mock_async", "multisafepay", "ccv_its", "msp_app2app", "viva"}));
+    panel->chooseProvider(QStringLiteral("mock_async"));
+    settle();
+    EXPECT_EQ(panel->providerCode(), "mock_async");
+}
+
 TEST_F(SettingsPanelModelsTest, PinPanelWithoutCustomerApiOffersNoCloudProviderAndSavesTheCcvForm) {
     auto panel = open<SettingsPinPanelModel>();
     for (const QVariant& option : panel->providerOptions()) {
@@ -220,7 +240,7 @@ TEST_F(SettingsPanelModelsTest, PinPanelWithoutCustomerApiOffersNoCloudProviderA
     }
     panel->chooseProvider(QStringLiteral("multisafepay"));
     settle();
-    EXPECT_EQ(panel->providerCode(), "mock_async");
+    EXPECT_EQ(panel->providerCode(), "manual");
 
     panel->chooseProvider(QStringLiteral("ccv_its"));
     settle();

@@ -9,13 +9,19 @@
 #include "core/database/sql/connection.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
+#include "core/printing/network_printer_routing.h"
+#include "core/repositories/catalogue/payment_method_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/journals/sync_event_outbox_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/use_cases/returns/retour_op_hoofdkassa.h"
 #include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 #include "services/hub/hub_route_context.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
+#include "services/printing/cash_drawer_kick_service.h"
 #include "support/fake_customer_api.h"
+#include "support/fake_escpos_printer.h"
 #include "support/hub_test_server.h"
 
 #include <nlohmann/json.hpp>
@@ -395,6 +401,37 @@ TEST_F(PosReturnsTest, ACashReturnIsBookedOnceAndTheSameLinesAgainAreRefusedLoca
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->isEmpty());
     EXPECT_EQ(returnsOf(sale.id).size(), 1u);
+}
+
+TEST_F(PosReturnsTest, AReturnPaidOutInCashOpensTheDrawerAsACashSaleDoes) {
+    venquil::testing::FakeEscPosPrinter drawer;
+    db.run([&drawer](AppDatabase& d) {
+        PaymentMethodRepository methods(d);
+        PaymentMethodEntry cash = *methods.findById(QStringLiteral("cash"));
+        cash.opensCashDrawer = true;
+        methods.update(cash);
+        NetworkPrinterSlotV1 slot;
+        slot.id = QStringLiteral("lade");
+        slot.label = QStringLiteral("Lade");
+        slot.host = drawer.host();
+        slot.port = drawer.port();
+        NetworkPrinterRoutingConfigV2 routing;
+        routing.printers = {slot};
+        LocalPosPresentationPrefsRepository(d).upsertCashDrawerPrinterSlotId(kLocation,
+                                                                             QStringLiteral("lade"));
+        PrintRoutingSettingEntry settings;
+        settings.id = PrintRoutingSettingsRepository::kDefaultId();
+        settings.updatedAt = QDateTime::currentDateTimeUtc();
+        settings.extendedRoutingJson = routing.encode();
+        PrintRoutingSettingsRepository(d).upsert(settings);
+    });
+    startedWith();
+    const SaleEntry sale = sell({"prod-cola"});
+    ASSERT_TRUE(drawer.waitForJobs(1));
+
+    ASSERT_EQ(retour(sale, returnLinesOf(saleLines(sale.id))), std::nullopt);
+    ASSERT_TRUE(drawer.waitForJobs(2));
+    EXPECT_EQ(drawer.jobs()[1], CashDrawerKickService::kDrawerPulse());
 }
 
 TEST_F(PosReturnsTest, OnTheMainRegisterOwnSalesCountOnceAndAnotherRegistersReceiptIsReturned) {

@@ -2,6 +2,7 @@
 
 #include "app/pos_shell/checkout/checkout_method_providers.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/sales/checkout/pos_checkout_methods.h"
 #include "app/sales/checkout/pos_checkout_panel_model.h"
 #include "app/sales/page/pos_display_formats.h"
 #include "support/qml_screen_harness.h"
@@ -130,7 +131,11 @@ TEST_F(CheckoutFlow, QuickCheckoutStartsTheMappedMethod) {
     const struct {
         const char* behavior;
         const char* selected; // none: nothing is started
-    } rows[] = {{"cash", "cash"}, {"barter", "cash"}, {"voucher", nullptr}};
+    } rows[] = {{"cash", "cash"},
+                {"barter", "cash"},
+                {"voucher", nullptr},
+                // A card on a separate terminal waits in the opened checkout for the operator's confirmation.
+                {"electronic", nullptr}};
     const PaymentMethodEntry cash = cashMethod();
     for (const auto& row : rows) {
         ringUpCheapProduct(reg);
@@ -386,6 +391,64 @@ TEST_F(CheckoutScreen, CardPaymentShowsTheOverlayAndCannotBeDismissedWhileWaitin
     ASSERT_TRUE(screen.waitFor([&] { return !page->checkoutPanelOpen(); }, 10000));
     EXPECT_TRUE(state().receiptLines().isEmpty());
     EXPECT_EQ(page->modalDepth(), 0);
+}
+
+// "Pin" on a register without a terminal integration: the card payment is recorded only after the operator
+// confirmed that the separate terminal approved it, wide and narrow; the demonstration register pays at once.
+TEST_F(CheckoutScreen, CardWithoutTerminalIsRecordedOnlyAfterTheOperatorConfirmedIt) {
+    const struct {
+        QSize size;
+        const char* name;
+    } screens[] = {{QSize(1280, 720), "1280x720"}, {QSize(400, 800), "400x800"}};
+    for (const auto& shown : screens) {
+        const qint64 price = ringUpCheapProduct(reg);
+        QmlScreenHarness screen(shown.size);
+        ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+        page->_guardedOpenCheckout();
+        ASSERT_TRUE(openedByController()) << shown.name;
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-method-card")); }))
+            << shown.name;
+        EXPECT_FALSE(screen.isShown(QStringLiteral("checkout-card-confirm"))) << shown.name;
+
+        // Asked first; "Annuleren" records nothing.
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-method-card"))) << shown.name;
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-card-confirm")); }))
+            << shown.name;
+        EXPECT_EQ(screen.property(QStringLiteral("checkout-card-confirm-text"), "text").toString(),
+                  cardConfirmationText(price))
+            << shown.name;
+        EXPECT_TRUE(state().checkoutAttempts().isEmpty()) << shown.name;
+        shot(screen, QStringLiteral("checkout_card_confirm_") + QLatin1String(shown.name));
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-card-confirm-no"))) << shown.name;
+        ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("checkout-card-confirm")); }))
+            << shown.name;
+        reg.waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(state().checkoutAttempts().isEmpty()) << shown.name;
+        EXPECT_FALSE(state().checkoutResultVisible()) << shown.name;
+
+        // Confirmed: the payment is recorded and the sale is finalized.
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-method-card"))) << shown.name;
+        ASSERT_TRUE(screen.waitFor([&] {
+            return screen.isShown(QStringLiteral("checkout-card-confirm-yes"));
+        })) << shown.name;
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-card-confirm-yes"))) << shown.name;
+        ASSERT_TRUE(reg.waitUntil([&] { return state().checkoutResultVisible(); })) << shown.name;
+        EXPECT_EQ(state().checkoutResultTotalCents(), price) << shown.name;
+        ASSERT_TRUE(screen.waitFor([&] { return !page->checkoutPanelOpen(); })) << shown.name;
+        EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
+    }
+
+    // The demonstration register: the demonstration provider pays without a question.
+    reg.deps->demonstrationRegister = true;
+    ringUpCheapProduct(reg);
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    page->_guardedOpenCheckout();
+    ASSERT_TRUE(openedByController());
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-method-card")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("checkout-method-card")));
+    ASSERT_TRUE(reg.waitUntil([&] { return state().checkoutResultVisible(); }));
+    EXPECT_FALSE(screen.isShown(QStringLiteral("checkout-card-confirm")));
 }
 
 TEST_F(CheckoutScreen, PhoneLayoutBelow600) {

@@ -183,4 +183,25 @@ TEST(PosCheckoutMethodsTest, VariantFormAndIntegratedFilter) {
     EXPECT_EQ(integrated[0].id, "card");
 }
 
+TEST(PosCheckoutMethodsTest, OnlyACardOnASeparateTerminalOutsideTheDemonstrationAsksFirst) {
+    const struct {
+        const char* method;
+        const char* provider;
+        bool demonstration;
+        bool asks;
+    } rows[] = {
+        {"card", "manual", false, true},     {"card", "", false, true},      {"card", "manual", true, false},
+        {"card", "ccv_its", false, false},   {"card", "viva", false, false}, {"cash", "manual", false, false},
+        {"account", "manual", false, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(cardNeedsOperatorConfirmation(QString::fromLatin1(row.method),
+                                                QString::fromLatin1(row.provider), row.demonstration),
+                  row.asks)
+            << row.method << " " << row.provider << " " << row.demonstration;
+    EXPECT_TRUE(cardConfirmationText(1250).contains(QStringLiteral("€ 12,50")));
+    EXPECT_TRUE(cardConfirmationButtonsStacked(352));
+    EXPECT_FALSE(cardConfirmationButtonsStacked(560));
+}
+
 } // namespace pos_checkout_methods_test

@@ -34,6 +34,29 @@ TEST(PosPreferenceHydrationRulesTest, ProviderCodesAndAdvertisingImages) {
     for (const auto& [stored, expected] : codes)
         EXPECT_EQ(posElectronicProviderCode(stored), expected) << stored.value_or("(geen)").toStdString();
 
+    // Without a chosen terminal only the demonstration register pays through the demonstration provider;
+    // any other register records a payment on a separate terminal ("manual", confirmed by the operator).
+    const struct {
+        std::optional<QString> stored;
+        bool demonstration;
+        const char* expected;
+    } defaults[] = {
+        {std::nullopt, false, "manual"},
+        {std::nullopt, true, "mock_async"},
+        {QStringLiteral("mock_async"), false, "manual"},
+        {QStringLiteral("mock_async"), true, "mock_async"},
+        {QStringLiteral("manual"), true, "manual"},
+        {QStringLiteral("ccv_its"), true, "ccv_its"},
+        {QStringLiteral("ccv_its"), false, "ccv_its"},
+    };
+    for (const auto& row : defaults) {
+        PresentationPrefsSnapshot stored;
+        stored.pinElectronicProvider = row.stored;
+        EXPECT_EQ(posPinPrefsFromStored(stored, row.demonstration).electronicProviderCode,
+                  QString::fromLatin1(row.expected))
+            << row.stored.value_or("(geen)").toStdString() << " " << row.demonstration;
+    }
+
     const std::vector<std::pair<std::optional<QString>, QStringList>> images = {
         {QStringLiteral(R"({"paths":["a.png",3,"b.jpg"]})"), {"a.png", "b.jpg"}},
         {QStringLiteral(R"({"paths":"a.png"})"), {}},
@@ -151,8 +174,11 @@ TEST_F(PosPreferenceHydrationTest, StoredValuesReachTheSettingsAndAbsentOnesKeep
                                       VenquilPosProductTileVisualMode::colorOnly,
                                       PinColumnWrites::storeAll(pin));
     });
+    // The example shop runs as the demonstration register (the boot marks it from its registration): an
+    // unknown code falls back to its demonstration provider (any other register gets "manual").
+    reg.deps->demonstrationRegister = true;
     QCoro::waitFor(page._rehydratePinPrefsFromDrift());
-    EXPECT_EQ(settings.pinIntegrationPrefs().electronicProviderCode, std::optional<QString>("manual"));
+    EXPECT_EQ(settings.pinIntegrationPrefs().electronicProviderCode, std::optional<QString>("mock_async"));
     EXPECT_EQ(settings.pinIntegrationPrefs().vivaTerminalId, std::nullopt);
     EXPECT_EQ(settings.posProductScreenCategoryMode(),
               VenquilPosProductScreenCategoryMode::eigenSchermcategorieen);

@@ -209,11 +209,14 @@ TEST_F(PosShellPageStartupTest, TheRealChainLoadsTheSalesSession) {
     // The LAN stays off here; its start has tests of its own.
     hooks.startHubNetworkRuntime = []() -> QCoro::Task<void> { co_return; };
     page.setStartupHooks(hooks);
+    // The example shop runs as the demonstration register (the boot marks it from its registration):
+    // without a chosen terminal it keeps the demonstration provider.
+    reg.deps->demonstrationRegister = true;
     page.onFirstFrame();
     ASSERT_TRUE(reg.waitUntil([&] { return !reg.controller().state().products().isEmpty(); }));
     EXPECT_EQ(reg.session->priceContext().activePriceListId(), std::nullopt);
     EXPECT_EQ(reg.session->settings().pinIntegrationPrefs().electronicProviderCode,
-              std::optional<QString>("manual"));
+              std::optional<QString>("mock_async"));
     EXPECT_TRUE(page.kioskIdleTimerActive());
     EXPECT_EQ(page.screensaverConfig().inactivitySeconds, 900);
 }

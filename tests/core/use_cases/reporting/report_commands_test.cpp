@@ -3,6 +3,8 @@
 #include "core/audit/audit_repository.h"
 #include "core/database/schema/sales_ledger_tables.h"
 #include "core/printing/print_request_publisher.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
 #include "core/repositories/journals/report_journal_repository.h"
 #include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/repositories/money/cash_drawer_ledger_repository.h"
@@ -240,6 +242,44 @@ TEST(ReportCommandsTest, XReportJournalsAndPrintsWithoutClosing) {
         EXPECT_EQ(d.connection().queryScalar<QString>("SELECT entry_type FROM fiscal_journal_entries"),
                   QStringLiteral("report_x_generated"));
         EXPECT_EQ(d.connection().queryScalar<qint64>("SELECT count(*) FROM sync_event_outbox"), 0);
+    });
+}
+
+TEST(ReportCommandsTest, TheFirstStartNamesHeadTheReportUntilAReceiptConfigurationIsSaved) {
+    TempAppDatabase db;
+    db.run([&db](AppDatabase& d) {
+        LocalPosPresentationPrefsRepository(d).upsertCachedLocationInfo(
+            kLocation, QStringLiteral("Café De Hoek"), QStringLiteral("Centrum"));
+        ReceiptConfigRepository configs(d, db.folder());
+        Harness h(d);
+        const auto runX = [&](const char* id) {
+            GenerateXReportCommand command;
+            command.metadata =
+                CommandMetadata{QString::fromLatin1(id), QStringLiteral("D1"), zTime(), std::nullopt, false};
+            command.tenantId = kTenant;
+            command.locationId = kLocation;
+            command.periodStart = epoch();
+            command.periodEnd = zTime();
+            GenerateXReportCommandExecutor executor(
+                ReportCommandStores{d, h.journal, h.audit, h.fiscal, h.publisher, &configs});
+            const CommandResult<QString> result =
+                h.bus.handler.run(command, executor, {.runInTransaction = true, .requireIdempotency = true});
+            EXPECT_TRUE(result.isSuccess());
+            return storedPayload(d, result.value());
+        };
+
+        const Json named = runX("x-names");
+        EXPECT_EQ(named["locationName"], "Centrum");
+        EXPECT_EQ(named["header"]["brandLines"], Json::array({"Café De Hoek", "Centrum"}));
+        const QString text = named["plainText"].get<QString>();
+        EXPECT_TRUE(text.contains(QStringLiteral("Locatie: Centrum"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Café De Hoek"))) << text.toStdString();
+
+        configs.save(
+            ReceiptConfig::empty(kLocation, kTenant).copyWith({.headerLines = QStringList{"De Hoek"}}));
+        const Json branded = runX("x-branded");
+        EXPECT_EQ(branded["locationName"], "De Hoek");
+        EXPECT_EQ(branded["header"]["brandLines"], Json::array({"De Hoek"}));
     });
 }
 

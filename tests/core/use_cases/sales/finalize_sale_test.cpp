@@ -6,6 +6,7 @@
 #include "core/printing/print_request_publisher.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/catalogue/product_availability_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/money/customer_repository.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/repositories/money/sales_repository.h"
@@ -891,6 +892,17 @@ TEST_F(FinalizeSaleTest, ReceiptWithoutRoutedPrinterHasNoTarget) {
     EXPECT_EQ(receipt["saleId"], "sale-1");
     db.run([](AppDatabase& d) { EXPECT_EQ(count(d, "print_documents"), 2); }); // receipt + order ticket
     EXPECT_EQ(publisher.published.size(), 1);                                  // the order ticket only
+}
+
+TEST_F(FinalizeSaleTest, WithoutASavedReceiptConfigurationTheFirstStartNamesHeadTheReceipt) {
+    seed([](AppDatabase& d) {
+        addLines(d, {kCola});
+        PaymentAttemptRepository(d).create(attempt("a-1", "card", "pm-card", 500));
+        LocalPosPresentationPrefsRepository(d).upsertCachedLocationInfo(
+            kSalesLocation, QStringLiteral("Café De Hoek"), QStringLiteral("Centrum"));
+    });
+    ASSERT_TRUE(finalize(finalizeCommand()).isSuccess());
+    EXPECT_EQ(receiptPayload()["header"]["brandLines"], Json::array({"Café De Hoek", "Centrum"}));
 }
 
 TEST_F(FinalizeSaleTest, BrokenRoutingStillStoresTheReceipt) {

@@ -588,7 +588,7 @@ void FinalizeSaleCommandExecutor::storeReceipt(const FinalizeSaleCommand& comman
     ReceiptSnapshotLayout layout;
     layout.targetId = bonPrinterTargetId(_routingSettings);
     try {
-        const ReceiptConfig config = _receiptConfig.load(order.locationId, order.tenantId);
+        const ReceiptConfig config = _receiptConfig.loadForDocuments(order.locationId, order.tenantId);
         if (config.hasHeaderLogo())
             layout.headerLogoPath = config.headerLogoPath;
         if (config.hasFooterLogo())
