@@ -8,6 +8,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/pos_shell_lan_readers.h"
 #include "app/pos_shell/session/pos_shell_session_ports.h"
+#include "core/database/schema/menu_reference_tables.h"
 #include "core/json/peer_json.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/repositories/printing/print_document_repository.h"
@@ -197,6 +198,52 @@ TEST_F(LanSatellitePrinting, AnExtraRegisterThatCannotReachTheMainRegisterNumber
     const std::unique_ptr<PosShellController> sales = sellOne(sat);
     // The register series: its register number beside the receipt number.
     EXPECT_EQ(receiptNumberLine(sat, *sales), QStringLiteral("Bonnr: 2-1"));
+}
+
+TEST_F(LanSatellitePrinting, AJoinedRegisterSendsItsKitchenTicketToTheMainRegistersKitchenPrinter) {
+    // The location's kitchen category on the main register's second printer; food goes to it.
+    hub.db.run([](AppDatabase& d) {
+        schema::PrintCategory category;
+        category.id = QStringLiteral("pc-keuken");
+        category.tenantId = QStringLiteral("tenant-1");
+        category.name = QStringLiteral("Keuken");
+        category.printerRoleKeysJson = QStringLiteral(R"(["p2"])");
+        category.createdAt = category.updatedAt = QDateTime::currentDateTimeUtc();
+        schema::printCategoriesTable().insert(d.connection(), category);
+        PrintRoutingSettingsRepository settings(d);
+        PrintRoutingSettingEntry entry = settings.load().value();
+        entry.printerRoutingMode = QStringLiteral("per_groep");
+        entry.revenueGroupPrintCategoryJson = QStringLiteral(R"({"rev-food":"pc-keuken"})");
+        settings.upsert(entry);
+    });
+    // The hub publishes the category from its next start on.
+    ASSERT_TRUE(venquil::testing::runToEnd(hub.notifier().stop()).ok());
+    hub.startAsHub();
+    LanE2eSatellite sat(QStringLiteral("kassa-2"));
+    join(sat);
+
+    PosShellReaders readers;
+    readers.actorUserId = [] { return std::optional<QString>(QStringLiteral("user-manager")); };
+    readers.actorDisplayName = [] { return QStringLiteral("Manager"); };
+    addPosShellLanReaders(readers, sat.reg.notifier());
+    PosShellController sales(*sat.reg.deps, true, readers);
+    sales.setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    QCoro::waitFor(sales.initialize());
+    QCoro::waitFor(sales.openTable(QStringLiteral("table-01")));
+    ASSERT_EQ(sales.state().activeTableId(), QStringLiteral("table-01"));
+    for (const PosProductView& product : sales.state().products())
+        if (product.id == QStringLiteral("prod-bitterballen"))
+            QCoro::waitFor(sales.addProduct(product, PosAddProductOptions{}));
+    QCoro::waitFor(sales.suspendActiveTableOrder());
+    ASSERT_EQ(sales.state().errorMessage(), std::nullopt);
+
+    ASSERT_TRUE(kitchenPrinter.waitForJobs(1));
+    const QString ticket = QString::fromLatin1(kitchenPrinter.jobs().front());
+    EXPECT_TRUE(ticket.contains(QStringLiteral("TAFEL: Tafel 1"))) << ticket.toStdString();
+    EXPECT_TRUE(ticket.contains(QStringLiteral("1 x Bitterballen 8 st"))) << ticket.toStdString();
+    venquil::testing::lanSpin(200);
+    EXPECT_EQ(kitchenPrinter.jobs().size(), 1u);
+    EXPECT_TRUE(bonPrinter.jobs().empty());
 }
 
 TEST_F(LanSatellitePrinting, AJoinedRegisterKeepsPrintersOfItsOwn) {
