@@ -36,36 +36,48 @@ QCoro::Task<bool> startHubCountersWhereRegisterStands(AppDatabase* database,
     if (!database || !hubDatabase || !store)
         co_return false;
     using Standen = DeviceReceiptSequenceRepository::Standen;
-    auto reading = asOutcome(database->run([locationId](AppDatabase& d) -> std::optional<Standen> {
-        if (!PosLocalKvRepository(d).getBool(hub_counter_restart_detail::restartKey(locationId)))
-            return std::nullopt;
-        return DeviceReceiptSequenceRepository(d).standen(locationId).value_or(Standen{});
+    struct Read {
+        bool marked = false;
+        Standen standen;
+    };
+    auto reading = asOutcome(database->run([locationId](AppDatabase& d) {
+        Read read;
+        read.marked = PosLocalKvRepository(d).getBool(hub_counter_restart_detail::restartKey(locationId));
+        read.standen = DeviceReceiptSequenceRepository(d).standen(locationId).value_or(Standen{});
+        return read;
     }));
-    const TaskOutcome<std::optional<Standen>> read = co_await reading;
+    const TaskOutcome<Read> read = co_await reading;
     if (!read) {
         vlog(QStringLiteral("[hub] tellers van deze kassa niet gelezen: ") + read.errorMessage());
         co_return false;
     }
-    if (!read.value())
-        co_return false;
-    const Standen standen = *read.value();
-    auto setting = asOutcome(hubDatabase->run([store, locationId, standen](HubDatabase&) {
-        store->restartSequencesAt(locationId, standen.receipt, standen.order);
+    const Read facts = read.value();
+    // A hub without counters for the location yet starts from this register's as well.
+    auto setting = asOutcome(hubDatabase->run([store, locationId, facts](HubDatabase&) {
+        if (!facts.marked && store->receiptSequence(locationId))
+            return false;
+        store->restartSequencesAt(locationId, facts.standen.receipt, facts.standen.order);
+        return true;
     }));
-    const TaskOutcome<void> set = co_await setting;
+    const TaskOutcome<bool> set = co_await setting;
     if (!set) {
         vlog(QStringLiteral("[hub] locatietellers niet gezet: ") + set.errorMessage());
         co_return false;
     }
-    auto clearing = asOutcome(database->run([locationId](AppDatabase& d) {
-        PosLocalKvRepository(d).setString(hub_counter_restart_detail::restartKey(locationId), std::nullopt);
-    }));
-    const TaskOutcome<void> cleared = co_await clearing;
-    if (!cleared)
-        vlog(QStringLiteral("[hub] herstartnotitie niet gewist: ") + cleared.errorMessage());
+    if (facts.marked) {
+        auto clearing = asOutcome(database->run([locationId](AppDatabase& d) {
+            PosLocalKvRepository(d).setString(hub_counter_restart_detail::restartKey(locationId),
+                                              std::nullopt);
+        }));
+        const TaskOutcome<void> cleared = co_await clearing;
+        if (!cleared)
+            vlog(QStringLiteral("[hub] herstartnotitie niet gewist: ") + cleared.errorMessage());
+    }
+    if (!set.value())
+        co_return false;
     vlog(QStringLiteral("[hub] locatietellers gestart op de tellers van deze kassa: bon=%1 order=%2")
-             .arg(standen.receipt)
-             .arg(standen.order.value_or(0)));
+             .arg(facts.standen.receipt)
+             .arg(facts.standen.order.value_or(0)));
     co_return true;
 }
 

@@ -1,6 +1,7 @@
-// A register that was the main register once, closes its day (Z) while it runs no hub and then runs the
-// hub of its location again, on 127.0.0.1: its receipt numbers restart after the Z, and the hub's location
-// counters go on from the register's own counters instead of where the earlier run of the hub left them.
+// A register that becomes the main register, and one that was the main register once, closes its day (Z)
+// while it runs no hub and then runs the hub of its location again, on 127.0.0.1: the hub's location
+// counters go on from the register's own counters (restarted by the Z), not from where an earlier run of
+// the hub left them.
 
 #include "app/network/lan_register_fixture.h"
 
@@ -58,8 +59,7 @@ std::optional<qint64> hubReceiptCounter(LanRegister& reg) {
         .result();
 }
 
-TEST(HubCounterRestart, AfterAZWithoutItsHubTheHubStartsWhereTheRegistersOwnCountersStand) {
-    LanRegister reg(QStringLiteral("kassa-1"));
+void provision(LanRegister& reg) {
     reg.db.run([](AppDatabase& d) {
         venquil::testing::Bus bus(d);
         ProvisionDemoDataCommand command{venquil::testing::metadataFor(QStringLiteral("demo")),
@@ -68,6 +68,21 @@ TEST(HubCounterRestart, AfterAZWithoutItsHubTheHubStartsWhereTheRegistersOwnCoun
         ASSERT_TRUE(bus.handler.run(command, executor, {.runInTransaction = true}).isSuccess());
         DeviceReceiptSequenceRepository(d).configureDeviceNumber(1, QStringLiteral("loc-1"));
     });
+}
+
+TEST(HubCounterRestart, ARegisterThatBecomesTheMainRegisterGoesOnWithItsNumbersOfTheDay) {
+    LanRegister reg(QStringLiteral("kassa-1"));
+    provision(reg);
+    EXPECT_EQ(sellOne(reg), 1);
+    EXPECT_EQ(sellOne(reg), 2);
+    reg.startAsHub();
+    ASSERT_TRUE(lanWaitUntil([&] { return hubReceiptCounter(reg) == 2; }));
+    EXPECT_EQ(sellOne(reg), 3);
+}
+
+TEST(HubCounterRestart, AfterAZWithoutItsHubTheHubStartsWhereTheRegistersOwnCountersStand) {
+    LanRegister reg(QStringLiteral("kassa-1"));
+    provision(reg);
 
     // As the main register: the hub's location counter hands out 1 and 2.
     reg.startAsHub();

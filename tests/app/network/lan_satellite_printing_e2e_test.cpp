@@ -6,11 +6,17 @@
 #include "app/network/lan_e2e_fixture.h"
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/session/pos_shell_lan_readers.h"
+#include "app/pos_shell/session/pos_shell_session_ports.h"
+#include "core/database/schema/menu_reference_tables.h"
+#include "core/json/peer_json.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/repositories/printing/print_target_repository.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
 #include "core/use_cases/printing/printer_setup_command.h"
+#include "core/use_cases/printing/receipt_thermal_text_layout.h"
 #include "support/command_fixtures.h"
 #include "support/fake_escpos_printer.h"
 #include "support/qstring_print.h"
@@ -78,6 +84,42 @@ std::optional<NetworkPrinterRoutingConfigV2> storedRouting(LanRegister& reg) {
     });
 }
 
+// A controller of the register, as the sales screen makes it, after a cash sale of the first product.
+std::unique_ptr<PosShellController> sellOne(LanE2eSatellite& sat) {
+    PosShellReaders readers;
+    readers.actorUserId = [] { return std::optional<QString>(QStringLiteral("user-manager")); };
+    readers.actorDisplayName = [] { return QStringLiteral("Manager"); };
+    addPosShellLanReaders(readers, sat.reg.notifier());
+    auto sales = std::make_unique<PosShellController>(*sat.reg.deps, true, readers);
+    sales->setHubReceiptPorts(sat.reg.notifier().hubReceiptPorts());
+    sales->setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    QCoro::waitFor(sales->initialize());
+    EXPECT_FALSE(sales->state().products().isEmpty());
+    if (sales->state().products().isEmpty())
+        return sales;
+    QCoro::waitFor(sales->addProduct(sales->state().products().front(), PosAddProductOptions{}));
+    QCoro::waitFor(sales->openCheckout());
+    sales->applyQuickCashAmount();
+    QCoro::waitFor(sales->selectCheckoutMethodAndProcess(QStringLiteral("cash"), QStringLiteral("cash"),
+                                                         QStringLiteral("manual")));
+    EXPECT_EQ(sales->state().errorMessage(), std::nullopt);
+    QCoro::waitFor(sales->finishCheckoutResult());
+    return sales;
+}
+
+// The "Bonnr:" line of the receipt stored for the register's last sale.
+QString receiptNumberLine(LanE2eSatellite& sat, const PosShellController& sales) {
+    const QString documentId = sales.state().lastReceiptPrintDocumentId().value_or(QString());
+    const std::optional<PrintDocumentEntry> document = sat.reg.db.run(
+        [documentId](AppDatabase& d) { return PrintDocumentRepository(d).findById(documentId); });
+    if (!document)
+        return QString();
+    for (const QString& line : buildReceiptThermalTextLines(parsePeerJson(document->payloadJson)))
+        if (line.startsWith(QStringLiteral("Bonnr:")))
+            return line.simplified();
+    return QString();
+}
+
 class LanSatellitePrinting : public ::testing::Test {
 protected:
     LanSatellitePrinting() {
@@ -128,26 +170,8 @@ TEST_F(LanSatellitePrinting, AJoinedRegisterWithoutPrintersPrintsItsReceiptOnThe
             return DeviceReceiptSequenceRepository(d).getDeviceNumber(QStringLiteral("loc-1"));
         }) == 2;
     }));
-    PosShellReaders readers;
-    readers.actorUserId = [] { return std::optional<QString>(QStringLiteral("user-manager")); };
-    readers.actorDisplayName = [] { return QStringLiteral("Manager"); };
-    readers.usesMainRegister = [] { return true; };
-    HubNetworkRuntimeNotifier* notifier = &sat.reg.notifier();
-    readers.hubHttpClient = [notifier]() -> std::shared_ptr<VenquilHubHttpClient> {
-        return notifier->runtime() ? notifier->runtime()->httpClient() : nullptr;
-    };
-    PosShellController sales(*sat.reg.deps, true, readers);
-    sales.setHubReceiptPorts(sat.reg.notifier().hubReceiptPorts());
-    sales.setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
-    QCoro::waitFor(sales.initialize());
-    ASSERT_FALSE(sales.state().products().isEmpty());
-    QCoro::waitFor(sales.addProduct(sales.state().products().front(), PosAddProductOptions{}));
-    QCoro::waitFor(sales.openCheckout());
-    sales.applyQuickCashAmount();
-    QCoro::waitFor(sales.selectCheckoutMethodAndProcess(QStringLiteral("cash"), QStringLiteral("cash"),
-                                                        QStringLiteral("manual")));
-    ASSERT_EQ(sales.state().errorMessage(), std::nullopt);
-    QCoro::waitFor(sales.finishCheckoutResult());
+    std::unique_ptr<PosShellController> controller = sellOne(sat);
+    PosShellController& sales = *controller;
     const std::optional<ReceiptPrintOutcome> outcome = QCoro::waitFor(sales.printLastCustomerReceipt());
     ASSERT_TRUE(outcome);
     EXPECT_TRUE(outcome->printed) << outcome->failedPrinterLabel.value_or(QString()).toStdString();
@@ -158,6 +182,68 @@ TEST_F(LanSatellitePrinting, AJoinedRegisterWithoutPrintersPrintsItsReceiptOnThe
     const QString text = QString::fromLatin1(bonPrinter.jobs().front());
     EXPECT_TRUE(text.contains(QStringLiteral("Ref:")) && text.contains(saleId.left(8))) << text.toStdString();
     EXPECT_TRUE(kitchenPrinter.jobs().empty());
+    // Numbered by the main register: the number alone.
+    EXPECT_EQ(receiptNumberLine(sat, sales), QStringLiteral("Bonnr: 1"));
+}
+
+TEST_F(LanSatellitePrinting, AnExtraRegisterThatCannotReachTheMainRegisterNumbersInItsOwnSeries) {
+    LanE2eSatellite sat(QStringLiteral("kassa-2"));
+    join(sat);
+    ASSERT_TRUE(lanWaitUntil([&] {
+        return sat.reg.db.run([](AppDatabase& d) {
+            return DeviceReceiptSequenceRepository(d).getDeviceNumber(QStringLiteral("loc-1"));
+        }) == 2;
+    }));
+    ASSERT_TRUE(venquil::testing::runToEnd(hub.notifier().stop()).ok());
+    const std::unique_ptr<PosShellController> sales = sellOne(sat);
+    // The register series: its register number beside the receipt number.
+    EXPECT_EQ(receiptNumberLine(sat, *sales), QStringLiteral("Bonnr: 2-1"));
+}
+
+TEST_F(LanSatellitePrinting, AJoinedRegisterSendsItsKitchenTicketToTheMainRegistersKitchenPrinter) {
+    // The location's kitchen category on the main register's second printer; food goes to it.
+    hub.db.run([](AppDatabase& d) {
+        schema::PrintCategory category;
+        category.id = QStringLiteral("pc-keuken");
+        category.tenantId = QStringLiteral("tenant-1");
+        category.name = QStringLiteral("Keuken");
+        category.printerRoleKeysJson = QStringLiteral(R"(["p2"])");
+        category.createdAt = category.updatedAt = QDateTime::currentDateTimeUtc();
+        schema::printCategoriesTable().insert(d.connection(), category);
+        PrintRoutingSettingsRepository settings(d);
+        PrintRoutingSettingEntry entry = settings.load().value();
+        entry.printerRoutingMode = QStringLiteral("per_groep");
+        entry.revenueGroupPrintCategoryJson = QStringLiteral(R"({"rev-food":"pc-keuken"})");
+        settings.upsert(entry);
+    });
+    // The hub publishes the category from its next start on.
+    ASSERT_TRUE(venquil::testing::runToEnd(hub.notifier().stop()).ok());
+    hub.startAsHub();
+    LanE2eSatellite sat(QStringLiteral("kassa-2"));
+    join(sat);
+
+    PosShellReaders readers;
+    readers.actorUserId = [] { return std::optional<QString>(QStringLiteral("user-manager")); };
+    readers.actorDisplayName = [] { return QStringLiteral("Manager"); };
+    addPosShellLanReaders(readers, sat.reg.notifier());
+    PosShellController sales(*sat.reg.deps, true, readers);
+    sales.setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    QCoro::waitFor(sales.initialize());
+    QCoro::waitFor(sales.openTable(QStringLiteral("table-01")));
+    ASSERT_EQ(sales.state().activeTableId(), QStringLiteral("table-01"));
+    for (const PosProductView& product : sales.state().products())
+        if (product.id == QStringLiteral("prod-bitterballen"))
+            QCoro::waitFor(sales.addProduct(product, PosAddProductOptions{}));
+    QCoro::waitFor(sales.suspendActiveTableOrder());
+    ASSERT_EQ(sales.state().errorMessage(), std::nullopt);
+
+    ASSERT_TRUE(kitchenPrinter.waitForJobs(1));
+    const QString ticket = QString::fromLatin1(kitchenPrinter.jobs().front());
+    EXPECT_TRUE(ticket.contains(QStringLiteral("TAFEL: Tafel 1"))) << ticket.toStdString();
+    EXPECT_TRUE(ticket.contains(QStringLiteral("1 x Bitterballen 8 st"))) << ticket.toStdString();
+    venquil::testing::lanSpin(200);
+    EXPECT_EQ(kitchenPrinter.jobs().size(), 1u);
+    EXPECT_TRUE(bonPrinter.jobs().empty());
 }
 
 TEST_F(LanSatellitePrinting, AJoinedRegisterKeepsPrintersOfItsOwn) {

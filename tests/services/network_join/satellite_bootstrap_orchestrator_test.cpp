@@ -572,6 +572,19 @@ TEST(SatelliteBootstrapOrchestrator, PrintRoutingOfTheMainRegisterIsAdoptedKeepi
         EXPECT_TRUE(joinLogged(QStringLiteral("printRouting toegepast: mode=alles_naar_bar")));
     }
     {
+        // Blank values of the main register replace nothing of this register's.
+        HubTestServer hub(hubConfig(QStringLiteral("Centrum"), Json{{"printerRoutingMode", " "},
+                                                                    {"revenueGroupPrintCategoryJson", ""}}));
+        putChangesOnHub(hub, smallLocation());
+        JoiningRegister joining;
+        joining.satellite.db.run(
+            [&stored](AppDatabase& d) { PrintRoutingSettingsRepository(d).upsert(stored); });
+        EXPECT_TRUE(joining.joinHub(hub).success);
+        PrintRoutingSettingEntry expected = stored;
+        expected.updatedAt = joining.clock.nowUtc();
+        EXPECT_EQ(load(joining), expected);
+    }
+    {
         // No routing from the main register: the stored settings stay untouched.
         HubTestServer hub(hubConfig());
         putChangesOnHub(hub, smallLocation());

@@ -10,6 +10,7 @@
 #include "core/hub/hub_lan_address.h"
 #include "core/hub/hub_state_store.h"
 #include "core/hub/network_operator_messages.h"
+#include "services/hub/venquil_hub_server.h"
 #include "services/network/hub_recovery/hub_manager_recovery_service.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/network/lan_interfaces.h"
@@ -49,6 +50,10 @@ DevicesNetworkPanelModel::DevicesNetworkPanelModel(QObject* parent)
     // A new code is drawn when the shown one expires while the panel is open.
     _pairingTimer.setInterval(5000);
     connect(&_pairingTimer, &QTimer::timeout, this, [this] { refreshPairingTask(false); });
+    // Who is signed in where and which tables and bills are held change on other registers: the list
+    // follows while the panel is open.
+    _devicesTimer.setInterval(5000);
+    connect(&_devicesTimer, &QTimer::timeout, this, [this] { reloadDevicesTask(true); });
 }
 
 DevicesNetworkPanelModel::~DevicesNetworkPanelModel() = default;
@@ -80,21 +85,32 @@ void DevicesNetworkPanelModel::setSession(PosShellSession* session) {
             _connections << connect(deps.networkProviders.get(), &VenquilNetworkProviders::uiStatusChanged,
                                     this, [this] { Q_EMIT changed(); });
         }
-        if (deps.hubNetworkRuntime)
+        if (deps.hubNetworkRuntime) {
             _connections << connect(deps.hubNetworkRuntime.get(), &HubNetworkRuntimeNotifier::runtimeChanged,
                                     this, [this] {
                                         reloadDevices();
                                         refreshPairingTask(false);
                                     });
+            // The hub starting or stopping to listen changes the status line.
+            _connections << connect(deps.hubNetworkRuntime.get(), &HubNetworkRuntimeNotifier::derivedChanged,
+                                    this, [this] { Q_EMIT changed(); });
+        }
     }
     Q_EMIT changed();
     detectAddress();
     reloadDevices();
     refreshPairingTask(false);
-    if (_session)
+    if (_session) {
         _pairingTimer.start();
-    else
+        _devicesTimer.start();
+    } else {
         _pairingTimer.stop();
+        _devicesTimer.stop();
+    }
+}
+
+void DevicesNetworkPanelModel::setDevicesRefreshInterval(std::chrono::milliseconds interval) {
+    _devicesTimer.setInterval(int(interval.count()));
 }
 
 void DevicesNetworkPanelModel::setLanInterfaces(LanInterfaceSource source) {
@@ -148,8 +164,17 @@ QString DevicesNetworkPanelModel::statusText() const {
     const VenquilNetworkProviders* providers =
         _session ? _session->dependencies().networkProviders.get() : nullptr;
     if (!providers)
-        return devicesNetworkStatusLabel(VenquilDeviceRole::hub, NetworkUiStatus::disabled);
-    return devicesNetworkStatusLabel(devicesNetworkRole(providers->settings()), providers->uiStatus());
+        return devicesNetworkStatusLabel(VenquilDeviceRole::hub, NetworkUiStatus::disabled, false);
+    return devicesNetworkStatusLabel(devicesNetworkRole(providers->settings()), providers->uiStatus(),
+                                     hubListening());
+}
+
+bool DevicesNetworkPanelModel::hubListening() const {
+    const HubNetworkRuntimeNotifier* notifier =
+        _session ? _session->dependencies().hubNetworkRuntime.get() : nullptr;
+    const HubNetworkRuntime* runtime = notifier ? notifier->runtime() : nullptr;
+    return runtime && runtime->settings().role != VenquilDeviceRole::satellite && runtime->hubServer() &&
+           runtime->hubServer()->port() != 0;
 }
 
 QString DevicesNetworkPanelModel::nameText() const {
@@ -215,10 +240,10 @@ void DevicesNetworkPanelModel::showSnack(const QString& text, int durationMs) {
 }
 
 void DevicesNetworkPanelModel::reloadDevices() {
-    reloadDevicesTask();
+    reloadDevicesTask(false);
 }
 
-QCoro::Task<void> DevicesNetworkPanelModel::reloadDevicesTask() {
+QCoro::Task<void> DevicesNetworkPanelModel::reloadDevicesTask(bool quiet) {
     const QPointer<DevicesNetworkPanelModel> self(this);
     HubNetworkRuntimeNotifier* notifier =
         _session ? _session->dependencies().hubNetworkRuntime.get() : nullptr;
@@ -228,9 +253,14 @@ QCoro::Task<void> DevicesNetworkPanelModel::reloadDevicesTask() {
         Q_EMIT changed();
         co_return;
     }
+    // A refresh in the background keeps the shown list until the new one is there.
+    if (quiet && _devicesLoading)
+        co_return;
     const quint64 generation = ++_devicesGeneration;
-    _devicesLoading = true;
-    Q_EMIT changed();
+    if (!quiet) {
+        _devicesLoading = true;
+        Q_EMIT changed();
+    }
     auto listing = asOutcome(notifier->hubRegisteredDevices());
     const TaskOutcome<std::vector<HubRegisteredDevice>> outcome = co_await listing;
     if (!self || generation != _devicesGeneration)

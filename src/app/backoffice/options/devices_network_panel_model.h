@@ -16,8 +16,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 
 #include "app/backoffice/options/network_setup_wizard_model.h"
 
@@ -205,6 +207,8 @@ public:
     QString roleText() const;
     QString statusText() const;
     QString nameText() const;
+    // This register runs the hub and its server answers.
+    bool hubListening() const;
     QString ipText() const;
     bool busy() const { return _busy; }
     bool showReconnect() const;
@@ -242,6 +246,8 @@ public:
     void showSnack(const QString& text, int durationMs = 4000);
 
     Q_INVOKABLE void reloadDevices();
+    // How often the open panel reloads the device list (5 s).
+    void setDevicesRefreshInterval(std::chrono::milliseconds interval);
     Q_INVOKABLE void testConnection();
     Q_INVOKABLE void reconnect();
     Q_INVOKABLE void askPromote();
@@ -255,7 +261,8 @@ public:
     // Opens the network setup wizard without a search; the device list loads again once it closed.
     Q_INVOKABLE void openWizard();
 
-    QCoro::Task<void> reloadDevicesTask();
+    // `quiet`: a refresh in the background, without the loading mark.
+    QCoro::Task<void> reloadDevicesTask(bool quiet);
     QCoro::Task<void> testConnectionTask();
     QCoro::Task<void> reconnectTask();
     QCoro::Task<void> promoteTask();
@@ -295,6 +302,7 @@ private:
     QDateTime _pairingExpiresAt;
     std::optional<QDateTime> _windowUntil;
     QTimer _pairingTimer;
+    QTimer _devicesTimer;
     std::optional<Pending> _confirm;
     QString _pin;
     std::unique_ptr<HubLockedResourcesSheetModel> _lockedSheet;

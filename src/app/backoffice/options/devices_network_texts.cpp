@@ -17,8 +17,8 @@ QString devicesNetworkRoleText(VenquilDeviceRole role) {
                                                 : QStringLiteral("Hoofdkassa");
 }
 
-QString devicesNetworkStatusLabel(VenquilDeviceRole role, NetworkUiStatus status) {
-    if (role == VenquilDeviceRole::hub)
+QString devicesNetworkStatusLabel(VenquilDeviceRole role, NetworkUiStatus status, bool hubListening) {
+    if (role == VenquilDeviceRole::hub && hubListening)
         return QStringLiteral("Actief als hoofdkassa");
     switch (status) {
     case NetworkUiStatus::hubConnected:

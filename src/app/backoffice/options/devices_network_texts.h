@@ -21,7 +21,9 @@ VenquilDeviceRole devicesNetworkRole(const std::optional<VenquilNetworkSettings>
 // "Extra kassa" for a satellite, else "Hoofdkassa".
 QString devicesNetworkRoleText(VenquilDeviceRole role);
 // "Actief als hoofdkassa", "Verbonden met hoofdkassa", ... (first matching rule).
-QString devicesNetworkStatusLabel(VenquilDeviceRole role, NetworkUiStatus status);
+// `hubListening`: this register's hub server answers; a main register whose hub does not listen yet is
+// described by its LAN status like any other register.
+QString devicesNetworkStatusLabel(VenquilDeviceRole role, NetworkUiStatus status, bool hubListening = true);
 // "Online", "Opnieuw verbinden", "Offline", "Niet bereikbaar", "Defect gemarkeerd".
 QString hubDeviceStatusText(HubDeviceConnectionStatus status);
 // Role and address, status with the number of locks, the active user; lines joined by "\n".

@@ -12,6 +12,7 @@
 #include "app/sales/sales_page_fixture.h"
 #include "core/database/app_database.h"
 #include "core/hub/hub_database.h"
+#include "core/hub/hub_session_records.h"
 #include "core/hub/hub_state_store.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/device/local_network_settings_repository.h"
@@ -390,6 +391,62 @@ TEST_F(DevicesNetworkScreenTest, ExtraRegisterJoinsThroughTheWizardWithThePairin
         << extra.snacks.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(main.onHub(
         [](HubStateStore& store) { return store.isDeviceRegistered(QStringLiteral("kassa-terras-0009")); }));
+}
+
+TEST_F(DevicesNetworkScreenTest, TheMainRegistersPanelFollowsItsHubSignInsAndHeldTables) {
+    LanShopRegister main(QStringLiteral("hub-kassa-0001"));
+    // The main register's role is stored, its hub does not listen yet.
+    VenquilNetworkSettings settings;
+    settings.deviceId = main.reg.deps->deviceId;
+    settings.role = VenquilDeviceRole::hub;
+    settings.networkEnabled = true;
+    settings.updatedAt = QDateTime::currentDateTimeUtc();
+    main.reg.deps->networkProviders->setSettings(settings);
+    DevicesNetworkPanelModel panel;
+    panel.setDevicesRefreshInterval(std::chrono::milliseconds(50));
+    panel.setContext(main.context.get());
+    EXPECT_EQ(panel.statusText(), QStringLiteral("Alleen deze kassa"));
+
+    main.startAsHub();
+    ASSERT_TRUE(
+        main.reg.waitUntil([&] { return panel.statusText() == QStringLiteral("Actief als hoofdkassa"); }));
+
+    // The cashier signs in on this register, then on a paired register that takes a table; the open
+    // panel follows without being asked to.
+    const QString hubId = main.reg.deps->deviceId;
+    const QString bar = QStringLiteral("kassa-bar-0002");
+    ASSERT_TRUE(main.onHub([bar, hubId](HubStateStore& store) {
+        const std::optional<HubPairingOffer> offer =
+            store.currentPairingOffer(QDateTime::currentDateTimeUtc());
+        if (!offer)
+            return false;
+        store.registerSessionLogin(QStringLiteral("Kassier"), QStringLiteral("s-1"), hubId,
+                                   QStringLiteral("u-kassier"));
+        return store.validatePairingCode(offer->code, QStringLiteral("Bar"), QStringLiteral("127.0.0.1"), bar)
+            .granted;
+    }));
+    const auto subtitleOf = [&panel](const QString& id) {
+        for (const QVariant& card : panel.devices())
+            if (card.toMap().value(QStringLiteral("id")).toString() == id)
+                return card.toMap().value(QStringLiteral("subtitle")).toString();
+        return QString();
+    };
+    ASSERT_TRUE(
+        main.reg.waitUntil([&] { return subtitleOf(hubId).contains(QStringLiteral("Gebruiker: Kassier")); }));
+    EXPECT_EQ(panel.lockSummaryText(), QStringLiteral("Geen bezette tafels of bonnen."));
+
+    main.onHub([bar](HubStateStore& store) {
+        store.registerSessionLogin(QStringLiteral("Kassier"), QStringLiteral("s-2"), bar,
+                                   QStringLiteral("u-kassier"));
+        store.claimResource(QStringLiteral("table"), QStringLiteral("T4"), bar, QStringLiteral("u-kassier"),
+                            QStringLiteral("c-4"), false);
+        return true;
+    });
+    ASSERT_TRUE(
+        main.reg.waitUntil([&] { return subtitleOf(bar).contains(QStringLiteral("Gebruiker: Kassier")); }));
+    EXPECT_FALSE(subtitleOf(hubId).contains(QStringLiteral("Gebruiker:")));
+    EXPECT_EQ(panel.lockSummaryText(), QStringLiteral("1 bezette resource gevonden."));
+    EXPECT_FALSE(panel.devicesLoading());
 }
 
 TEST_F(DevicesNetworkScreenTest, MakeThisRegisterTheMainRegisterStoresHubSettings) {

@@ -31,8 +31,12 @@ TEST(DevicesNetworkTexts, StatusLabelPerRoleAndStatus) {
         VenquilDeviceRole role;
         NetworkUiStatus status;
         const char* text;
+        bool hubListening = true;
     } rows[] = {
         {VenquilDeviceRole::hub, NetworkUiStatus::hubDisconnected, "Actief als hoofdkassa"},
+        // A main register whose hub does not listen (yet) works alone.
+        {VenquilDeviceRole::hub, NetworkUiStatus::disabled, "Alleen deze kassa", false},
+        {VenquilDeviceRole::hub, NetworkUiStatus::standalone, "Alleen deze kassa", false},
         {VenquilDeviceRole::satellite, NetworkUiStatus::hubConnected, "Verbonden met hoofdkassa"},
         {VenquilDeviceRole::satellite, NetworkUiStatus::emergencyMode,
          "Noodmodus actief. Verkopen kan doorgaan."},
@@ -43,7 +47,9 @@ TEST(DevicesNetworkTexts, StatusLabelPerRoleAndStatus) {
          "Netwerkversie komt niet overeen. Werk beide kassa’s bij."},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(devicesNetworkStatusLabel(row.role, row.status), QString::fromUtf8(row.text)) << row.text;
+        EXPECT_EQ(devicesNetworkStatusLabel(row.role, row.status, row.hubListening),
+                  QString::fromUtf8(row.text))
+            << row.text;
 }
 
 TEST(DevicesNetworkTexts, DeviceCardSubtitleAndButtons) {

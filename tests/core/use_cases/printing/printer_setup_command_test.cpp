@@ -326,6 +326,49 @@ TEST(ApparaatPrintroutesTest, TargetsCarryTheConnectionOfTheirTransport) {
     EXPECT_FALSE(ApparaatPrintroutes::heeftEigenPrinters(std::nullopt));
 }
 
+TEST(ApparaatPrintroutesTest, TheMainRegistersPrintersAsAnExtraRegisterReachesThemByRole) {
+    // Nine printers of every kind, the receipt printer ninth: the first eight are roles, the ninth none.
+    NetworkPrinterRoutingConfigV2 main;
+    for (int i = 1; i <= 9; ++i)
+        main.printers.push_back(networkSlot(QStringLiteral("pr%1").arg(i),
+                                            QStringLiteral("Printer %1").arg(i),
+                                            i == 3 ? QString() : QStringLiteral("10.0.0.%1").arg(i)));
+    main.printers[1].windowsPrinterName = QStringLiteral("EPSON");
+    main.printers[4].fallbackPrinterId = QStringLiteral("pr1");
+    main.receiptPrinterId = QStringLiteral("pr9");
+    main.reportPrinterId = QStringLiteral("pr2");
+    main.orderNumberTicketPrinterId = QStringLiteral("weg");
+
+    const NetworkPrinterRoutingConfigV2 relayed = ApparaatPrintroutes::viaHoofdkassa(main);
+    ASSERT_EQ(relayed.printers.size(), 8u);
+    for (std::size_t i = 0; i < relayed.printers.size(); ++i) {
+        const NetworkPrinterSlotV1& slot = relayed.printers[i];
+        SCOPED_TRACE(slot.id.toStdString());
+        EXPECT_EQ(slot.id, main.printers[i].id);
+        EXPECT_EQ(slot.label, main.printers[i].label);
+        EXPECT_EQ(slot.transport, "hub");
+        EXPECT_EQ(slot.hubRoleKey, QStringLiteral("p%1").arg(i + 1));
+        EXPECT_TRUE(slot.host.isEmpty());
+        EXPECT_FALSE(slot.windowsPrinterName || slot.fallbackPrinterId);
+    }
+    EXPECT_EQ(relayed.receiptPrinterId, std::nullopt);
+    EXPECT_EQ(relayed.reportPrinterId, QStringLiteral("pr2"));
+    EXPECT_EQ(relayed.orderNumberTicketPrinterId, std::nullopt);
+    EXPECT_TRUE(ApparaatPrintroutes::alleenViaHoofdkassa(relayed));
+    // A printer without an address on the main register still holds its role here.
+    EXPECT_EQ(ApparaatPrintroutes::afleiden(relayed, kSaveTime).front().host, "hub:p1");
+
+    EXPECT_FALSE(ApparaatPrintroutes::alleenViaHoofdkassa(main));
+    EXPECT_FALSE(ApparaatPrintroutes::alleenViaHoofdkassa(std::nullopt));
+    EXPECT_FALSE(ApparaatPrintroutes::alleenViaHoofdkassa(NetworkPrinterRoutingConfigV2{}));
+    NetworkPrinterRoutingConfigV2 mixed = relayed;
+    mixed.printers.push_back(networkSlot("eigen", "Eigen", "10.0.0.50"));
+    EXPECT_FALSE(ApparaatPrintroutes::alleenViaHoofdkassa(mixed));
+    NetworkPrinterRoutingConfigV2 badRole = relayed;
+    badRole.printers[0].hubRoleKey = QStringLiteral("p9");
+    EXPECT_FALSE(ApparaatPrintroutes::alleenViaHoofdkassa(badRole));
+}
+
 } // namespace
 
 } // namespace printer_setup_command_test
