@@ -48,6 +48,7 @@
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/settings/support_code_setting.h"
 #include "core/use_cases/printing/kds_schermen_json.h"
+#include "core/use_cases/printing/print_management_query.h"
 #include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 #include "platform/secure_key_store.h"
 #include "services/backoffice/venquil_local_pos_user_admin_service.h"
@@ -860,6 +861,9 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_EQ(first->state().checkoutResultChangeCents(), 450);
     QCoro::waitFor(first->controller().finishCheckoutResult());
     EXPECT_FALSE(listsParked(*first));
+    // The soup of the parked sale goes to the kitchen once it is paid, like every counter sale.
+    ASSERT_TRUE(kitchenPrinter.waitForJobs(4, 10000));
+    EXPECT_TRUE(printedText(kitchenPrinter, 3).contains(QStringLiteral("1 x Soep")));
 
     // ---- the extra register sells at a table; the main register sees it and cannot open it meanwhile ----
     QCoro::waitFor(second->controller().refreshTables());
@@ -909,6 +913,17 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     closeTheDay(*second, QStringLiteral("58,00"),
                 QStringLiteral("Volgens de kassa hoort er € 58,00 in de la."), nullptr);
     first->shoot(QStringLiteral("15-na-z"));
+
+    // Nothing lost or sent twice in the kitchen: the day's four order tickets, each printed once.
+    const std::vector<PrintJournalView> printJournal =
+        first->database.run([](AppDatabase& d) { return PrintManagementQuery(d).listJournal(); });
+    QStringList ticketStates;
+    for (const PrintJournalView& row : printJournal)
+        if (row.documentType == QStringLiteral("order_ticket"))
+            ticketStates << row.status + QLatin1Char('/') + QString::number(row.attempts);
+    EXPECT_EQ(ticketStates, QStringList(4, QStringLiteral("printed/1")));
+    EXPECT_EQ(kitchenPrinter.jobs().size(), 4u);
+    EXPECT_EQ(kitchenScreen().size(), 4u);
 
     // ---- checkpoint and restore on the main register, by the manager with the support code ----
     signIn(*first, managerId, QStringLiteral("1357"));

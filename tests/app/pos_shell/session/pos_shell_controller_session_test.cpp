@@ -162,7 +162,8 @@ TEST_F(SessionStartTest, LoadsPrintTargetsRoutingJournalAndInstalledPrinters) {
     // Role-key order, no repeats, roles without a printer left out.
     EXPECT_EQ(view.printCategoryOrderTargets.value("pc-warm"), QStringList({barTarget, keukenTarget}));
     EXPECT_EQ(view.revenueGroupPrintCategories, (QMap<QString, QString>{{"rev-food", "pc-warm"}}));
-    EXPECT_EQ(view.printerRoutingMode, "none");
+    // A row without a chosen mode routes per print category.
+    EXPECT_EQ(view.printerRoutingMode, "per_groep");
     EXPECT_EQ(view.kpTopMarginLines, 2);
     EXPECT_EQ(view.orderTicketArticleStyle, "normaal");
     EXPECT_EQ(view.orderTicketHighlightStyle, "vet");
