@@ -63,6 +63,7 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -484,21 +485,24 @@ protected:
             [saleId](AppDatabase& d) { return SalesRepository(d).listSaleLines(saleId); });
     }
 
-    // "Pin" as the checkout panel offers it on this register.
+    // "Pin" as the checkout on the screen offers it: without a terminal the register asks the operator to
+    // confirm the separate terminal's approval, and records nothing before that.
     void payByCard(DayRegister& reg) {
-        PosShellController& c = reg.controller();
-        QCoro::waitFor(c.openCheckout());
-        const std::vector<PaymentMethodEntry> methods =
-            QCoro::waitFor(activeCheckoutPaymentMethods(reg.deps()));
-        const std::vector<CheckoutMethodOption> options =
-            buildCheckoutMethodOptions(false, reg.deps().customerApiBaseUrl.has_value(), false, methods,
-                                       QStringLiteral("Pin"), reg.session().settings().pinIntegrationPrefs());
-        const auto card = std::find_if(options.begin(), options.end(), [](const CheckoutMethodOption& o) {
-            return o.id == QStringLiteral("card");
-        });
-        ASSERT_NE(card, options.end());
-        EXPECT_EQ(card->label, QStringLiteral("Pin"));
-        QCoro::waitFor(c.selectCheckoutMethodAndProcess(card->id, card->paymentMethodId, card->provider));
+        EXPECT_FALSE(reg.deps().demonstrationRegister);
+        EXPECT_NE(reg.session().settings().pinIntegrationPrefs().electronicProviderCode,
+                  std::optional<QString>(QStringLiteral("mock_async")));
+        const auto pages = reg.screen.view().rootObject()->findChildren<PosShellPageState*>();
+        ASSERT_EQ(pages.size(), 1);
+        pages[0]->_guardedOpenCheckout();
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("checkout-method-card")); }, 10000));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("checkout-method-card")));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("checkout-card-confirm-yes")); }));
+        EXPECT_TRUE(reg.state().checkoutAttempts().isEmpty());
+        EXPECT_FALSE(reg.state().checkoutResultVisible());
+        reg.shoot(QStringLiteral("08-pin-bevestigen"));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("checkout-card-confirm-yes")));
         ASSERT_TRUE(reg.screen.waitFor([&] { return reg.state().checkoutResultVisible(); }, 10000))
             << reg.state().errorMessage().value_or(QString()).toStdString();
     }
@@ -707,6 +711,12 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_TRUE(receipt.contains(QStringLiteral("Cola"))) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains(QStringLiteral("7,50"))) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains(QStringLiteral("12,50"))) << receipt.toStdString();
+    // "Bon & branding" was never opened: the first-start names head the receipt. The register's own
+    // counter numbers it, shown as the number alone.
+    EXPECT_TRUE(receipt.contains(QStringLiteral("Eetcafe De Linde"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("Centrum"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QRegularExpression(QStringLiteral("Bonnr: +1\\n"))))
+        << receipt.toStdString();
     QCoro::waitFor(first->controller().finishCheckoutResult());
     // The kitchen makes the tosti of the counter sale: its ticket on the kitchen printer and the kitchen
     // display, without the drink (its group has no print category).
@@ -802,6 +812,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     const std::vector<LinkedRetourLineInput> colaReturn =
         linkedRetourRegelsVoor(linesOf(*first, counterSaleId), colaLines);
     const std::size_t jobsBeforeReturn = receiptPrinter.jobs().size();
+    const std::size_t kicksBeforeReturn = drawerKicks(receiptPrinter);
     const std::optional<QString> refused = QCoro::waitFor(first->controller().executeLinkedRetour(
         *found.sale, QStringLiteral("cash"), QStringLiteral("manual"),
         QList<LinkedRetourLineInput>(colaReturn.begin(), colaReturn.end())));
@@ -818,7 +829,20 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     const QString returnReceipt = printedText(receiptPrinter, jobsBeforeReturn);
     EXPECT_TRUE(returnReceipt.contains(QStringLiteral("Cola"))) << returnReceipt.toStdString();
     EXPECT_TRUE(returnReceipt.contains(QStringLiteral("3,00"))) << returnReceipt.toStdString();
+    // Paid out in cash: the drawer opens, as for a cash sale.
+    ASSERT_TRUE(first->screen.waitFor([&] { return drawerKicks(receiptPrinter) == kicksBeforeReturn + 1; }));
     first->shoot(QStringLiteral("09-retour"));
+
+    // Without a portal nothing waits for a cloud: no sale or journal entry counts as unsent.
+    QCoro::waitFor(first->controller().refreshSyncOutboxDiagnostics());
+    EXPECT_EQ(first->state().syncOutboxPendingCount(), 0);
+    EXPECT_EQ(first->database.run([](AppDatabase& d) {
+        return d.connection()
+            .queryScalar<qint64>(
+                "SELECT count(*) FROM sync_event_outbox WHERE event_type = 'fiscal.journal.appended'")
+            .value_or(-1);
+    }),
+              0);
 
     // ---- the first register becomes the main register; the second pairs with its code ----
     signIn(*first, managerId, QStringLiteral("1357"));
@@ -843,6 +867,9 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     second->shoot(QStringLiteral("12-extra-kassa"));
 
     // ---- parked on the main register (resumed and paid there: the extra register does not list it yet) ----
+    const qint64 lastOwnNumber = first->database.run([](AppDatabase& d) {
+        return d.connection().queryScalar<qint64>("SELECT max(receipt_number) FROM sales").value_or(0);
+    });
     add(*first, QStringLiteral("Soep"));
     const QString parkedOrder = first->state().activeOrderId().value_or(QString());
     QCoro::waitFor(first->controller().parkCurrentOrder());
@@ -859,6 +886,11 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
         << first->state().errorMessage().value_or(QString()).toStdString();
     payCash(*first, 1000);
     EXPECT_EQ(first->state().checkoutResultChangeCents(), 450);
+    // The main register's hub now numbers its receipts, on from where its own counter stood.
+    const std::optional<SaleEntry> parkedSale =
+        sale(*first, first->state().lastReceiptSaleId().value_or(QString()));
+    ASSERT_TRUE(parkedSale);
+    EXPECT_EQ(parkedSale->receiptNumber, std::optional<qint64>(lastOwnNumber + 1));
     QCoro::waitFor(first->controller().finishCheckoutResult());
     EXPECT_FALSE(listsParked(*first));
     // The soup of the parked sale goes to the kitchen once it is paid, like every counter sale.

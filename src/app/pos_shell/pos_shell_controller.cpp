@@ -29,6 +29,7 @@
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
+#include "services/sync/sync_event_outbox_processor.h"
 
 #include <QCoroTimer>
 #include <QMutex>
@@ -299,8 +300,10 @@ QCoro::Task<void> PosShellController::refreshSyncOutboxDiagnostics() {
     auto job =
         _deps.database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
     const SyncOutboxDiagnosticsSnapshot snapshot = co_await job;
-    if (self)
-        applySyncOutboxDiagnostics(snapshot);
+    if (!self)
+        co_return;
+    applySyncOutboxDiagnostics(
+        _deps.syncOutboxProcessor ? _deps.syncOutboxProcessor->shownDiagnostics(snapshot) : snapshot);
 }
 
 // ---- session start ----

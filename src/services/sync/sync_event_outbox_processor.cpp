@@ -137,20 +137,25 @@ bool SyncEventOutboxProcessor::hasDestination() const {
            static_cast<bool>(_hubResolver);
 }
 
+SyncOutboxDiagnosticsSnapshot
+SyncEventOutboxProcessor::shownDiagnostics(SyncOutboxDiagnosticsSnapshot stored) const {
+    // Nothing waits for a cloud that is not there.
+    if (!hasDestination()) {
+        stored.pendingCount = 0;
+        stored.lastErrorSummary.reset();
+    }
+    return stored;
+}
+
 QCoro::Task<void> SyncEventOutboxProcessor::publishDiagnostics() {
     const std::weak_ptr<bool> alive = _lifetime;
     auto reading =
         _database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
-    SyncOutboxDiagnosticsSnapshot snapshot = co_await reading;
+    const SyncOutboxDiagnosticsSnapshot snapshot = co_await reading;
     if (alive.expired())
         co_return;
-    // Nothing waits for a cloud that is not there.
-    if (!hasDestination()) {
-        snapshot.pendingCount = 0;
-        snapshot.lastErrorSummary.reset();
-    }
     if (_diagnostics)
-        _diagnostics(snapshot);
+        _diagnostics(shownDiagnostics(snapshot));
 }
 
 QCoro::Task<void> SyncEventOutboxProcessor::runOnce(bool negeerWachttijd) {

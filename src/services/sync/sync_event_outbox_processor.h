@@ -55,6 +55,8 @@ public:
     // register) nothing waits: the rows stay as the register's own records of what happened (the main
     // register's return search reads them), and no figure counts them as waiting.
     bool hasDestination() const;
+    // The figures as the screens show them: without a destination nothing counts as waiting or failed.
+    SyncOutboxDiagnosticsSnapshot shownDiagnostics(SyncOutboxDiagnosticsSnapshot stored) const;
 
     // The translation of this register's own ids into its business's (must outlive the processor). Set,
     // a row sent to the main register carries the business's ids; while they are unknown such a row waits.
