@@ -204,6 +204,16 @@ void PosLoginGateModel::usersMayHaveChanged() {
         reload();
 }
 
+void PosLoginGateModel::usersChanged() {
+    if (!_shown)
+        return;
+    if (_busy) {
+        _reloadForChange = true;
+        return;
+    }
+    reload();
+}
+
 QCoro::Task<void> PosLoginGateModel::load() {
     // A copy: the callbacks stay alive while their tasks run.
     const PosSignInPort port = _port;
@@ -215,12 +225,14 @@ QCoro::Task<void> PosLoginGateModel::load() {
         co_return;
     if (!loaded) {
         _reloadAfterLoad = false;
+        _reloadForChange = false;
         setBusy(false, QString::fromUtf8(kLadenMislukt));
         co_return;
     }
     _users = std::move(loaded).value();
     setBusy(false, std::nullopt);
-    if (std::exchange(_reloadAfterLoad, false) && _users->empty())
+    const bool changed = std::exchange(_reloadForChange, false);
+    if ((std::exchange(_reloadAfterLoad, false) && _users->empty()) || changed)
         reload();
 }
 
