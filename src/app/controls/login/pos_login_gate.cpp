@@ -207,11 +207,29 @@ void PosLoginGateModel::usersMayHaveChanged() {
 void PosLoginGateModel::usersChanged() {
     if (!_shown)
         return;
-    if (_busy) {
+    if (_busy || _refreshing) {
         _reloadForChange = true;
         return;
     }
-    reload();
+    [[maybe_unused]] auto refreshing = refreshQuietly();
+}
+
+QCoro::Task<void> PosLoginGateModel::refreshQuietly() {
+    const PosSignInPort port = _port;
+    QPointer<PosLoginGateModel> self(this);
+    _refreshing = true;
+    auto listing = asOutcome([&port] { return port.listUsers(); });
+    TaskOutcome<std::vector<VenquilSelectableUser>> loaded = co_await listing;
+    if (!self)
+        co_return;
+    _refreshing = false;
+    // A failed read keeps the tiles on screen; a load of its own may have come meanwhile.
+    if (loaded && !_busy && _users != std::optional(loaded.value())) {
+        _users = std::move(loaded).value();
+        Q_EMIT stateChanged();
+    }
+    if (std::exchange(_reloadForChange, false))
+        usersChanged();
 }
 
 QCoro::Task<void> PosLoginGateModel::load() {
@@ -225,15 +243,15 @@ QCoro::Task<void> PosLoginGateModel::load() {
         co_return;
     if (!loaded) {
         _reloadAfterLoad = false;
-        _reloadForChange = false;
         setBusy(false, QString::fromUtf8(kLadenMislukt));
         co_return;
     }
     _users = std::move(loaded).value();
     setBusy(false, std::nullopt);
-    const bool changed = std::exchange(_reloadForChange, false);
-    if ((std::exchange(_reloadAfterLoad, false) && _users->empty()) || changed)
+    if (std::exchange(_reloadAfterLoad, false) && _users->empty())
         reload();
+    else if (std::exchange(_reloadForChange, false))
+        usersChanged();
 }
 
 void PosLoginGateModel::tapUser(const QString& userId) {
