@@ -150,38 +150,27 @@ QCoro::Task<void> runSupportUnlock(QPointer<DrawerSupportAdminCodeSheetModel> se
         done(outcome);
 }
 
-// The PIN-confirmed step of a user with "support.access": `code` none checks the PIN only.
+// A step of setting the code: with a PIN the step of a user with "support.access" (`code` none checks the
+// PIN only); without one the role admin's or the owner login's store.
 QCoro::Task<void> runSupportCodeWithPin(QPointer<DrawerSupportAdminCodeSheetModel> selfArgument,
-                                        QPointer<PosShellPageState> pageArgument, QString pinArgument,
+                                        QPointer<PosShellPageState> pageArgument,
+                                        std::optional<QString> pinArgument,
                                         std::optional<QString> codeArgument,
                                         std::function<void(SupportCodeChangeAnswer)> doneArgument) {
     const QPointer<DrawerSupportAdminCodeSheetModel> self = selfArgument;
     const QPointer<PosShellPageState> page = pageArgument;
-    const QString pin = pinArgument;
+    const std::optional<QString> pin = pinArgument;
     const std::optional<QString> code = codeArgument;
     const std::function<void(SupportCodeChangeAnswer)> done = doneArgument;
-    auto pending = asOutcome<std::exception>(
-        [&] { return page->session()->auth().changeSupportCodeWithPin(pin, code); });
+    auto pending = asOutcome<std::exception>([&] {
+        return pin ? page->session()->auth().changeSupportCodeWithPin(*pin, code)
+                   : page->session()->auth().changeSupportCodeWithoutPin(code.value_or(QString()));
+    });
     const TaskOutcome<SupportCodeChangeAnswer> answered = co_await pending;
     const SupportCodeChangeAnswer answer =
         answered ? answered.value() : SupportCodeChangeAnswer{false, QStringLiteral("Opslaan mislukt.")};
     if (self)
         done(answer);
-}
-
-QCoro::Task<void> runSupportCodeChange(QPointer<DrawerSupportAdminCodeSheetModel> selfArgument,
-                                       QPointer<PosShellPageState> pageArgument, QString codeArgument,
-                                       std::function<void(bool)> doneArgument) {
-    const QPointer<DrawerSupportAdminCodeSheetModel> self = selfArgument;
-    const QPointer<PosShellPageState> page = pageArgument;
-    const QString code = codeArgument;
-    const std::function<void(bool)> done = doneArgument;
-    auto pending = asOutcome<std::exception>(
-        [&] { return page->session()->supportOwnerAdmin().changeSupportCode(code); });
-    const TaskOutcome<bool> changed = co_await pending;
-    const bool stored = changed && changed.value();
-    if (self)
-        done(stored);
 }
 
 } // namespace code_sheet_detail
@@ -223,19 +212,20 @@ void DrawerSupportAdminCodeSheetModel::submitPin() {
     Q_EMIT changed();
     const int generation = _generation;
     const QString pin = _digits;
-    [[maybe_unused]] auto running = runSupportCodeWithPin(
-        this, _page, pin, std::nullopt, [this, generation, pin](const SupportCodeChangeAnswer& answer) {
-            if (generation != _generation || !_open)
-                return;
-            _busy = false;
-            if (answer.ok) {
-                _pin = pin;
-                _digits.clear();
-            } else {
-                _error = answer.message;
-            }
-            Q_EMIT changed();
-        });
+    [[maybe_unused]] auto running =
+        runSupportCodeWithPin(this, _page, std::optional<QString>(pin), std::nullopt,
+                              [this, generation, pin](const SupportCodeChangeAnswer& answer) {
+                                  if (generation != _generation || !_open)
+                                      return;
+                                  _busy = false;
+                                  if (answer.ok) {
+                                      _pin = pin;
+                                      _digits.clear();
+                                  } else {
+                                      _error = answer.message;
+                                  }
+                                  Q_EMIT changed();
+                              });
 }
 
 void DrawerSupportAdminCodeSheetModel::submitChange() {
@@ -264,39 +254,23 @@ void DrawerSupportAdminCodeSheetModel::submitChange() {
     _busy = true;
     Q_EMIT changed();
     const int generation = _generation;
-    if (_needsPin) {
-        [[maybe_unused]] auto running = runSupportCodeWithPin(
-            this, _page, _pin, _digits, [this, generation](const SupportCodeChangeAnswer& answer) {
-                if (generation != _generation || !_open)
-                    return;
-                if (answer.ok) {
-                    reset();
-                    _open = false;
-                    if (_page)
-                        _page->_toonMelding(PosPageNotice{QStringLiteral("Supportcode opgeslagen."), 3000});
-                } else {
-                    // The code is typed again from the start; the accepted PIN stays.
-                    _busy = false;
-                    _firstCode.clear();
-                    _digits.clear();
-                    _error = answer.message;
-                }
-                Q_EMIT changed();
-            });
-        return;
-    }
-    [[maybe_unused]] auto running =
-        runSupportCodeChange(this, _page, _digits, [this, generation](bool stored) {
+    // The role admin and the owner login store without a PIN (none is kept then).
+    [[maybe_unused]] auto running = runSupportCodeWithPin(
+        this, _page, _needsPin ? std::optional<QString>(_pin) : std::nullopt, _digits,
+        [this, generation](const SupportCodeChangeAnswer& answer) {
             if (generation != _generation || !_open)
                 return;
-            if (stored) {
+            if (answer.ok) {
                 reset();
                 _open = false;
                 if (_page)
                     _page->_toonMelding(PosPageNotice{QStringLiteral("Supportcode opgeslagen."), 3000});
             } else {
+                // The code is typed again from the start; an accepted PIN stays.
                 _busy = false;
-                _error = QStringLiteral("Opslaan mislukt.");
+                _firstCode.clear();
+                _digits.clear();
+                _error = answer.message;
             }
             Q_EMIT changed();
         });

@@ -6,6 +6,7 @@
 #include "core/masterdata/masterdata_change_event_codec.h"
 #include "core/masterdata/masterdata_incoming_apply.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
+#include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
@@ -20,6 +21,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
@@ -418,6 +420,25 @@ MasterdataReconnectResyncService::replaceFromHub(VenquilHubHttpClient& client,
                     replaced.result.wiped = true;
                 else
                     replaced.result.wipeError = wiping.errorMessage();
+            }
+            // After a join the register's users are exactly the main register's: operators this register
+            // made itself (its first start's "Manager" and "Kassier") go before the main register's arrive,
+            // so none of them keeps a login code one of those needs. Their sales stay. The device's own
+            // kiosk user ("kiosk-" + device id) is no operator and stays. A feed without users changes
+            // nothing here.
+            std::set<QString> hubUsers;
+            for (const auto& [type, envelope] : envelopes)
+                if (type == QLatin1String("user"))
+                    hubUsers.insert(d::entryId(envelope.payload));
+            if (!hubUsers.empty()) {
+                const QStringList gone =
+                    LocalUserRepository(database).deleteAllExcept(hubUsers, QStringLiteral("kiosk-"));
+                if (!gone.isEmpty())
+                    PilotDiag::log(d::kChannel,
+                                   QStringLiteral("join: %1 eigen gebruiker(s) vervangen door die "
+                                                  "van de hoofdkassa: %2")
+                                       .arg(gone.size())
+                                       .arg(gone.join(QStringLiteral(", "))));
             }
             MasterdataIncomingApply apply(database, *registry, *clock, *ids);
             for (const auto& [type, envelope] : envelopes) {

@@ -2,7 +2,7 @@
 // loopback: "Koppelen aan een hoofdkassa" opens the network setup wizard's search, which finds the main
 // register; a wrong code is refused and a cancel returns to the form with nothing stored; the right code
 // joins, the register takes the main register's business and number and reaches its sign-in with the main
-// register's users. A register with sales of its own is not offered the choice.
+// register's users, and only theirs. A register with sales of its own is not offered the choice.
 
 #include "app/boot/device_registration.h"
 #include "app/boot/onboarding_view_model.h"
@@ -241,6 +241,15 @@ TEST_F(FirstStartJoinScreenTest, AFreshRegisterJoinsTheMainRegisterAndReachesIts
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-user-u-anna")); }, 15000))
         << screen.errors().toStdString();
+    // Only theirs: the "Manager" and "Kassier" this register's own start made are gone.
+    ASSERT_TRUE(screen.waitFor([&] {
+        return !screen.isShown(QStringLiteral("pos-login-user-user-cashier")) &&
+               !screen.isShown(QStringLiteral("pos-login-user-user-manager"));
+    }));
+    EXPECT_EQ(database.run([](AppDatabase& d) {
+        return d.connection().queryScalar<QString>("SELECT group_concat(id) FROM local_users");
+    }),
+              std::optional<QString>(QStringLiteral("u-anna")));
     // The join's checklist ends with "Start kassa", which leaves the sign-in.
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.isShown(QStringLiteral("satellite-checklist-start")); }, 15000));

@@ -5,17 +5,23 @@
 
 #include "app/boot/device_registration.h"
 #include "app/boot/onboarding_view_model.h"
+#include "app/controls/login/pos_login_gate.h"
 #include "app/network/lan_e2e_fixture.h"
 #include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/session/pos_auth_service.h"
+#include "app/pos_shell/session/pos_shell_session.h"
 #include "app/pos_shell/session/pos_shell_session_ports.h"
 #include "core/database/schema/outbox_tables.h"
+#include "core/masterdata/snapshots/user_snapshots.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
+#include "services/settings/venquil_settings_providers.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 #include "services/sync/sync_event_outbox_processor.h"
 #include "support/command_fixtures.h"
+#include "support/generic_rows.h"
 #include "support/qstring_print.h"
 
 #include <nlohmann/json.hpp>
@@ -172,6 +178,114 @@ TEST(LanLocalBusiness, AFreshRegisterTakesTheMainRegistersBusinessGetsANumberJoi
         });
     }));
     EXPECT_FALSE(main.deps->syncOutboxProcessor->hasDestination());
+}
+
+// The users a register shows on its sign-in, by id.
+QStringList tileIds(const PosLoginGateModel& gate) {
+    QStringList ids;
+    for (const QVariant& tile : gate.users())
+        ids << tile.toMap().value(QStringLiteral("id")).toString();
+    ids.sort();
+    return ids;
+}
+
+QStringList userIds(LanRegister& reg) {
+    return reg.db.run([](AppDatabase& d) {
+        QStringList ids;
+        auto statement = d.connection().prepareCached("SELECT id FROM local_users ORDER BY id");
+        while (statement->step())
+            ids << statement->readText(0);
+        return ids;
+    });
+}
+
+TEST(LanLocalBusiness, AfterAJoinTheUsersAreExactlyTheMainRegistersAndTheSignInFollowsThem) {
+    // The main register: Anna works there.
+    LanRegister main(QStringLiteral("kassa-hoofd"));
+    venquil::testing::lanE2eStockMainRegister(main);
+    main.startAsHub();
+    const quint16 port = venquil::testing::lanE2eHubPort(main);
+    ASSERT_NE(port, 0);
+
+    // The extra register after its first start chose the join: the main register's business, and its own
+    // session start made "Manager" and "Kassier" before the main register's users arrived. Kassier (no
+    // PIN) is signed in and sold.
+    LanRegister extra(QStringLiteral("kassa-extra"));
+    PosShellSessionOptions options;
+    options.priceListsFile = QString();
+    options.wireLanReaders = false;
+    PosShellSession session(*extra.deps, options);
+    QCoro::waitFor(session.controller().initialize());
+    ASSERT_EQ(userIds(extra), (QStringList{"user-cashier", "user-manager"}));
+    PosLoginGateModel gate(PosSignInPort::of(session.auth()), session.settings());
+    QObject::connect(&session, &PosShellSession::localUsersChanged, &gate, &PosLoginGateModel::usersChanged);
+    gate.start();
+    ASSERT_TRUE(lanWaitUntil([&] { return !gate.busy() && !gate.users().isEmpty(); }));
+    EXPECT_EQ(tileIds(gate), (QStringList{"user-cashier", "user-manager"}));
+    ASSERT_EQ(QCoro::waitFor(session.auth().loginAsUser(QStringLiteral("user-cashier"))),
+              VenquilLoginResult(VenquilLoginOk{}));
+    extra.db.run([](AppDatabase& d) {
+        venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("verkoop-kassier"));
+    });
+
+    // Paired with the code, the settings stored as the first start stores them, then the program's start
+    // joins (no wipe of the master data on this path).
+    NetworkSetupService* setup = extra.notifier().networkSetupService();
+    ASSERT_NE(setup, nullptr);
+    HubDiscoverResult found;
+    found.baseUrl = venquil::testing::lanE2eUrl(port);
+    const TaskOutcome<SatellitePairResult> paired =
+        runToEnd(setup->connectSatelliteWithCode(found, venquil::testing::lanE2ePairingCode(main)));
+    ASSERT_TRUE(paired.ok()) << paired.errorMessage().toStdString();
+    ASSERT_TRUE(paired->settings) << paired->error.value_or(QString()).toStdString();
+    extra.db.run(
+        [settings = *paired->settings](AppDatabase& d) { NetworkSettingsRepository(d).save(settings); });
+    extra.providers().setSettings(*paired->settings);
+    ASSERT_TRUE(runToEnd(extra.notifier().startFromCurrentSettings()).ok());
+    ASSERT_TRUE(lanWaitUntil(
+        [&] { return extra.providers().joinNotifier().snapshot().state == SatelliteJoinState::runtimeReady; },
+        10000))
+        << extra.providers().joinNotifier().snapshot().failureCode.value_or(QString()).toStdString();
+
+    // Exactly the main register's users; Kassier's session ended, the sale stays; the sign-in lists Anna.
+    EXPECT_EQ(userIds(extra), QStringList{"u-anna"});
+    ASSERT_TRUE(lanWaitUntil([&] { return !session.settings().userContext().userId.has_value(); }));
+    EXPECT_EQ(extra.db.run([](AppDatabase& d) {
+        return d.connection().queryScalar<qint64>("SELECT COUNT(*) FROM sales").value_or(0);
+    }),
+              1);
+    ASSERT_TRUE(lanWaitUntil([&] { return !gate.busy() && tileIds(gate) == QStringList{"u-anna"}; }))
+        << tileIds(gate).join(',').toStdString();
+
+    // A user the main register adds later reaches the sign-in without a reload by hand.
+    ASSERT_TRUE(lanWaitUntil([&] { return extra.providers().uiStatus() == NetworkUiStatus::hubConnected; }));
+    schema::LocalUser bea;
+    bea.id = QStringLiteral("u-bea");
+    bea.tenantId = QStringLiteral("tenant-1");
+    bea.locationId = QStringLiteral("loc-1");
+    bea.displayName = QStringLiteral("Bea");
+    bea.loginCode = QStringLiteral("bea");
+    bea.role = QStringLiteral("cashier");
+    bea.permissionsJson = QStringLiteral("[]");
+    bea.isActive = true;
+    bea.createdAt = bea.updatedAt = venquil::testing::kLanE2eSeededAt;
+    MasterdataChangeEvent change;
+    change.entityType = QStringLiteral("user");
+    change.entityId = bea.id;
+    change.version = 1;
+    change.changedAt = venquil::testing::kLanE2eSeededAt;
+    change.source = MasterdataChangeSource::hub;
+    change.sourceDeviceId = main.deviceId;
+    change.tenantId = QStringLiteral("tenant-1");
+    change.snapshot = localUserSnapshot(bea);
+    main.broadcast(MasterdataChangeEventCodec::toEnvelope(change, QString(),
+                                                          MasterdataEventTypes::updated(change.entityType)));
+    ASSERT_TRUE(lanWaitUntil(
+        [&] {
+            return tileIds(gate) == (QStringList{"u-anna", "u-bea"});
+        },
+        8000))
+        << tileIds(gate).join(',').toStdString();
 }
 
 } // namespace lan_local_business_e2e_test

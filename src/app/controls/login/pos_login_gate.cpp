@@ -204,6 +204,34 @@ void PosLoginGateModel::usersMayHaveChanged() {
         reload();
 }
 
+void PosLoginGateModel::usersChanged() {
+    if (!_shown)
+        return;
+    if (_busy || _refreshing) {
+        _reloadForChange = true;
+        return;
+    }
+    [[maybe_unused]] auto refreshing = refreshQuietly();
+}
+
+QCoro::Task<void> PosLoginGateModel::refreshQuietly() {
+    const PosSignInPort port = _port;
+    QPointer<PosLoginGateModel> self(this);
+    _refreshing = true;
+    auto listing = asOutcome([&port] { return port.listUsers(); });
+    TaskOutcome<std::vector<VenquilSelectableUser>> loaded = co_await listing;
+    if (!self)
+        co_return;
+    _refreshing = false;
+    // A failed read keeps the tiles on screen; a load of its own may have come meanwhile.
+    if (loaded && !_busy && _users != std::optional(loaded.value())) {
+        _users = std::move(loaded).value();
+        Q_EMIT stateChanged();
+    }
+    if (std::exchange(_reloadForChange, false))
+        usersChanged();
+}
+
 QCoro::Task<void> PosLoginGateModel::load() {
     // A copy: the callbacks stay alive while their tasks run.
     const PosSignInPort port = _port;
@@ -222,6 +250,8 @@ QCoro::Task<void> PosLoginGateModel::load() {
     setBusy(false, std::nullopt);
     if (std::exchange(_reloadAfterLoad, false) && _users->empty())
         reload();
+    else if (std::exchange(_reloadForChange, false))
+        usersChanged();
 }
 
 void PosLoginGateModel::tapUser(const QString& userId) {

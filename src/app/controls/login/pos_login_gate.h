@@ -149,6 +149,9 @@ public:
     // Users may have been added since the list was read (the sales session start creates the default
     // operators): a shown gate whose list is empty, or still loading, reads it again.
     void usersMayHaveChanged();
+    // The register's users or roles changed: a shown gate reads its list again in the background (the
+    // gate stays usable meanwhile), once more after a read that was running.
+    void usersChanged();
     // A tap on a user tile.
     Q_INVOKABLE void tapUser(const QString& userId);
     // "Aanmelden met code".
@@ -185,6 +188,10 @@ private:
     bool _busy = false;
     // A load in flight may have read the list before the change: read it again when it ends.
     bool _reloadAfterLoad = false;
+    // A change came while a list was being read: read it again when that ends, whatever it held.
+    bool _reloadForChange = false;
+    bool _refreshing = false;
+    QCoro::Task<void> refreshQuietly();
     bool _pinDialogOpen = false;
     std::optional<VenquilSelectableUser> _pinUser;
     std::optional<QString> _pinUserId;

@@ -467,6 +467,30 @@ VenquilPosAuthService::changeSupportCodeWithPin(QString pinArgument, std::option
     co_return answer;
 }
 
+QCoro::Task<SupportCodeChangeAnswer>
+VenquilPosAuthService::changeSupportCodeWithoutPin(QString codeArgument) {
+    const QString code = codeArgument.trimmed();
+    if (!_supportOwnerAdmin.mayChangeSupportCodeWithoutPin())
+        co_return SupportCodeChangeAnswer{false, QStringLiteral("Meld je eerst aan met je eigen gebruiker.")};
+    if (!SupportCodeSetting::isWellFormed(code))
+        co_return SupportCodeChangeAnswer{false, QStringLiteral("De supportcode heeft vier cijfers.")};
+    const SupportAuditContext auditContext = _supportOwnerAdmin.auditContext();
+    const std::optional<QString> actor = currentActor();
+    auto changing = _database.run([code, actor, auditContext, tenantId = _tenantId,
+                                   locationId = _locationId](AppDatabase& d) -> SupportCodeChangeAnswer {
+        const std::vector<schema::LocalUser> users = eligibleUsers(d, tenantId, locationId);
+        if (std::any_of(users.begin(), users.end(),
+                        [&](const schema::LocalUser& u) { return pinMatches(u, code); }))
+            return SupportCodeChangeAnswer{
+                false, QStringLiteral("Deze code is de PIN van een gebruiker. Kies een andere supportcode.")};
+        d.connection().transaction(
+            [&] { VenquilSupportOwnerAdminService::storeSupportCode(d, auditContext, actor, code); });
+        return SupportCodeChangeAnswer{true, QString()};
+    });
+    const SupportCodeChangeAnswer answer = co_await changing;
+    co_return answer;
+}
+
 void VenquilPosAuthService::applyNetworkSettings(const VenquilNetworkSettings& settings) {
     const int role = static_cast<int>(settings.role);
     const bool becameSatellite =

@@ -119,6 +119,9 @@ public:
     // the PIN and the right are checked; with a code it is stored (four digits, as its salted hash, audited
     // "support.code_changed") unless it is some active user's PIN. The answer's text says why not.
     QCoro::Task<SupportCodeChangeAnswer> changeSupportCodeWithPin(QString pin, std::optional<QString> code);
+    // The same for the role admin and the owner login, who need no PIN: the four-digit code is stored
+    // unless it is some active user's PIN.
+    QCoro::Task<SupportCodeChangeAnswer> changeSupportCodeWithoutPin(QString code);
 
     static bool isKioskUserId(const QString& userId);
     // The local-user session of a user row.

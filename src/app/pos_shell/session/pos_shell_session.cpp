@@ -12,15 +12,19 @@
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_lan_readers.h"
 #include "app/pos_shell/session/support_owner_admin_service.h"
+#include "core/diagnostics/pilot_diag.h"
+#include "core/repositories/device/local_user_repository.h"
 #include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "services/backoffice/article_management_service.h"
 #include "services/backoffice/venquil_customer_admin_service.h"
 #include "services/backoffice/venquil_invoice_admin_service.h"
 #include "services/backoffice/venquil_local_pos_user_admin_service.h"
+#include "services/database/database_change_notifier.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/portal_sync/portal_sync_settings_reporter.h"
+#include "services/runtime/task_outcome.h"
 #include "services/settings/local_role_permission_source.h"
 #include "services/settings/print_routing_settings_store_adapter.h"
 #include "services/settings/venquil_settings_mutation_service.h"
@@ -162,6 +166,37 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
     stockOptions.gebruiker = [settings = _settings.get()] { return settings->userContext(); };
     _voorraadStanden =
         std::make_unique<VoorraadStanden>(_deps, *_voorraadTochVerkopen, std::move(stockOptions));
+
+    _userChanges = std::make_unique<DatabaseChangeNotifier>(_deps.database);
+    connect(_userChanges.get(), &DatabaseChangeNotifier::tablesChanged, this,
+            [this](const QStringList& tables) {
+                const bool users = tables.contains(QStringLiteral("local_users"));
+                if (!users && !tables.contains(QStringLiteral("local_pos_roles")))
+                    return;
+                Q_EMIT localUsersChanged();
+                if (users) [[maybe_unused]]
+                    auto ending = endSessionOfRemovedUser();
+            });
+}
+
+QCoro::Task<void> PosShellSession::endSessionOfRemovedUser() {
+    const QPointer<PosShellSession> self(this);
+    const VenquilUserContext user = _settings->userContext();
+    if (!user.userId || user.userId->trimmed().isEmpty() || user.isSystemOwner)
+        co_return;
+    const QString userId = *user.userId;
+    auto reading = asOutcome<std::exception>(_deps.database.run([userId](AppDatabase& d) {
+        const std::optional<schema::LocalUser> row = LocalUserRepository(d).findById(userId);
+        return row && row->isActive;
+    }));
+    const TaskOutcome<bool> present = co_await reading;
+    // A read that fails leaves the session as it is.
+    if (!self || !present || present.value())
+        co_return;
+    if (self->_settings->userContext().userId != std::optional<QString>(userId))
+        co_return;
+    vlog(QStringLiteral("[sessie] aangemelde gebruiker staat niet meer op deze kassa; afgemeld: ") + userId);
+    self->_auth->logout();
 }
 
 PosShellSession::~PosShellSession() {

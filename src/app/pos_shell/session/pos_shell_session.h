@@ -11,6 +11,7 @@
 #include "core/settings/venquil_settings_enums.h"
 #include "core/settings/venquil_settings_sources.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -20,6 +21,7 @@
 namespace venquil {
 
 class ArticleManagementController;
+class DatabaseChangeNotifier;
 class ArticleManagementService;
 class PosPriceContextNotifier;
 class PosPriceLevelsConfigNotifier;
@@ -93,8 +95,15 @@ public:
 
 Q_SIGNALS:
     void pendingFirstStartRestartPromptChanged();
+    // The register's users or roles changed (a join, a change from the main register or the portal, an
+    // edit here): the sign-in list reads them again.
+    void localUsersChanged();
 
 private:
+    // A signed-in user who is no longer an active user of this register (gone with a join, deactivated)
+    // is signed out; the sales stay.
+    QCoro::Task<void> endSessionOfRemovedUser();
+
     PosShellDependencies& _deps;
     PosShellSessionOptions _options;
     std::unique_ptr<VenquilSettingsProviders> _settings;
@@ -112,6 +121,7 @@ private:
     std::unique_ptr<VoorraadTochVerkopen> _voorraadTochVerkopen;
     std::unique_ptr<VoorraadStanden> _voorraadStanden;
     bool _pendingFirstStartRestartPrompt = false;
+    std::unique_ptr<DatabaseChangeNotifier> _userChanges;
 };
 
 } // namespace venquil

@@ -7,9 +7,8 @@
 #include "core/settings/local_role_permission_resolver.h"
 #include "core/settings/sign_in_throttle_store.h"
 #include "core/settings/support_code_setting.h"
-#include "services/settings/venquil_settings_providers.h"
-
 #include "services/runtime/task_outcome.h"
+#include "services/settings/venquil_settings_providers.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -158,6 +157,12 @@ QCoro::Task<void> VenquilSupportOwnerAdminService::refreshSupportCodeRight() {
     const QPointer<VenquilSupportOwnerAdminService> self(this);
     const quint64 generation = ++_rightGeneration;
     const VenquilUserContext user = _session.userContext();
+    // Another user does not borrow the last one's answer while theirs is read.
+    if (user.userId != _rightUserId) {
+        _rightUserId = user.userId;
+        if (std::exchange(_roleMaySetCode, false))
+            Q_EMIT supportCodeRightChanged();
+    }
     bool may = false;
     if (user.userId && !user.userId->trimmed().isEmpty() && !user.isSystemOwner) {
         const QString roleKey = user.roleKey && !user.roleKey->trimmed().isEmpty() ? user.roleKey->trimmed()

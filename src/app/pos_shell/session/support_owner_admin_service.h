@@ -126,6 +126,7 @@ private:
     // The signed-in user's role holds "support.access"; `_rightGeneration` drops answers for an earlier user.
     bool _roleMaySetCode = false;
     quint64 _rightGeneration = 0;
+    std::optional<QString> _rightUserId; // the user `_roleMaySetCode` was read for
 };
 
 } // namespace venquil

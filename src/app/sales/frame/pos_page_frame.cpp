@@ -117,6 +117,8 @@ void PosPageFrame::attach() {
 
     QPointer<PosShellPageState> guardedPage(_page.data());
     _loginGate = new PosLoginGateModel(PosSignInPort::of(session->auth()), session->settings(), this);
+    // Users that change (a join, the main register, an edit here) are read again by a shown gate.
+    connect(session, &PosShellSession::localUsersChanged, _loginGate, &PosLoginGateModel::usersChanged);
     _userMenu = new PosUserMenuModel(
         PosSignInPort::of(session->auth()),
         [guardedPage]() -> QCoro::Task<void> {

@@ -105,6 +105,24 @@ std::vector<LocalUser> LocalUserRepository::activeUsersOfTenant(const QString& t
                                             tenantId);
 }
 
+QStringList LocalUserRepository::deleteAllExcept(const std::set<QString>& keep, const QString& keepIdPrefix) {
+    auto& connection = _database.connection();
+    QStringList gone;
+    {
+        auto statement = connection.prepareCached("SELECT id FROM local_users ORDER BY id");
+        while (statement->step()) {
+            const QString id = statement->readText(0);
+            if (keep.count(id) == 0 && (keepIdPrefix.isEmpty() || !id.startsWith(keepIdPrefix)))
+                gone << id;
+        }
+    }
+    for (const QString& id : gone)
+        connection.execute("DELETE FROM local_users WHERE id = ?", id);
+    if (!gone.isEmpty())
+        connection.noteWrite(QStringLiteral("local_users"));
+    return gone;
+}
+
 qint64 LocalUserRepository::countActive() {
     return _database.connection()
         .queryScalar<qint64>("SELECT COUNT(*) AS aantal FROM local_users WHERE is_active = 1")

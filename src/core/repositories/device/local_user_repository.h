@@ -3,7 +3,10 @@
 #include "core/database/schema/users_tables.h"
 #include "core/json/qt_json.h"
 
+#include <QStringList>
+
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace venquil {
@@ -40,6 +43,10 @@ public:
     bool insertOrIgnore(const schema::LocalUser& row);
     // Updates the present columns of the user with this id; the number of rows changed.
     int updateById(const QString& id, const schema::LocalUsersCompanion& values);
+
+    // Deletes every user whose id is not in `keep` and does not start with `keepIdPrefix` (when given);
+    // the ids deleted. Rows elsewhere that name a user (sales, audit) are not touched.
+    QStringList deleteAllExcept(const std::set<QString>& keep, const QString& keepIdPrefix = QString());
 
     // Whether the error is the login-code index refusing a write.
     static bool isLoginCodeConflict(const std::exception& error);

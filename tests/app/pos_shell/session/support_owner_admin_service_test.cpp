@@ -136,6 +136,12 @@ TEST_F(SupportOwnerAdminTest, OnlyAdminsChangeTheCodeAndANewRegisterHasNone) {
     // The owner login may; the event carries no code.
     ASSERT_EQ(pin(kSupportCode), VenquilLoginResult(VenquilLoginOk{}));
     ASSERT_TRUE(owner->mayChangeSupportCode());
+    // Through the drawer's sheet: not a user's PIN, which the PIN prompt would take for the owner login.
+    EXPECT_EQ(
+        await(auth->changeSupportCodeWithoutPin(latin(kCashierPin))),
+        (SupportCodeChangeAnswer{
+            false, QStringLiteral("Deze code is de PIN van een gebruiker. Kies een andere supportcode.")}));
+    EXPECT_TRUE(auditsOfType("support.code_changed").empty());
     EXPECT_FALSE(await(owner->changeSupportCode(QStringLiteral("98765"))));
     EXPECT_TRUE(await(owner->changeSupportCode(QStringLiteral("9876"))));
     const auto changed = auditsOfType("support.code_changed");
@@ -172,6 +178,7 @@ TEST_F(SupportOwnerAdminTest, AManagerSetsTheCodeWithTheirOwnPinAndACashierCanno
     ASSERT_TRUE(QTest::qWaitFor([&] { return owner->mayChangeSupportCode(); }));
     EXPECT_GE(right.count(), 1);
     EXPECT_FALSE(owner->mayChangeSupportCodeWithoutPin());
+    EXPECT_FALSE(await(auth->changeSupportCodeWithoutPin(QStringLiteral("5678"))).ok);
     struct Case {
         const char* pin;
         std::optional<QString> code;

@@ -344,6 +344,26 @@ TEST_F(DrawerMaintenanceScreenTest, TheSignedInManagerSetsTheCodeWithTheirPinAnd
     ASSERT_TRUE(screen.click(QStringLiteral("drawer-support-details-toggle")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-admin-access-button")); }));
     EXPECT_FALSE(screen.isShown(QStringLiteral("drawer-support-code-set-button")));
+    page->_maybeCloseDrawer();
+
+    // The owner login (the code at the PIN prompt) asks no PIN, and a user's PIN is no support code.
+    reg->signIn("8642");
+    ASSERT_TRUE(reg->session->settings().userContext().isSystemOwner);
+    openDrawer(screen);
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-support-details-toggle")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-support-code-set-button")); }));
+    ASSERT_TRUE(screen.click(QStringLiteral("drawer-support-code-set-button")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-admin-code-sheet")); }));
+    EXPECT_EQ(text(screen, "drawer-admin-code-explanation"), "Kies een nieuwe supportcode van vier cijfers.");
+    for (int round = 0; round < 2; ++round) {
+        typeCode(screen, QString::fromLatin1(sales_page_fixture::kCashierPin));
+        ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-submit")));
+    }
+    ASSERT_TRUE(screen.waitForProperty(
+        QStringLiteral("drawer-admin-code-error"), "text",
+        QStringLiteral("Deze code is de PIN van een gebruiker. Kies een andere supportcode.")));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-admin-code-sheet")));
 }
 
 TEST_F(DrawerMaintenanceScreenTest, CheckpointThenInstallationResetThroughTheSheet) {
