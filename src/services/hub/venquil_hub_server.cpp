@@ -307,7 +307,9 @@ QCoro::Task<VenquilHubServer::SignatureCheck> VenquilHubServer::checkSignature(L
         check.unknownDevice = true;
         co_return check;
     }
-    if (withBody && !hubSignaturesEqual(hubBodyHash(request.body), head->bodyHash)) {
+    if (withBody &&
+        !hubSignaturesEqual(request.bodySha256.isEmpty() ? hubBodyHash(request.body) : request.bodySha256,
+                            head->bodyHash)) {
         check.fault = HubSignatureFault::bodyMismatch;
         co_return check;
     }

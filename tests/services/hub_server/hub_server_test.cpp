@@ -1,4 +1,5 @@
 #include "core/domain/masterdata_sync_entries.h"
+#include "core/hub/hub_tables.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "support/hub_test_server.h"
 
@@ -176,6 +177,19 @@ TEST(HubServerTrustTest, ASignedRequestCountsOnceAndOnlyFresh) {
     const auto signedClaim = hubDeviceHeaders(a, "POST", claim, claimBody);
     EXPECT_EQ(hub.request("POST", claim, claimBody, nullptr, signedClaim).json()["granted"], true);
     EXPECT_EQ(errorOf(hub.request("POST", claim, claimBody, nullptr, signedClaim)), "nonce_replayed");
+    // The same command id in a new request after a release (a client's retry) is granted and keeps an
+    // audit row of its own.
+    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/tables/T1/release"), Json::object(), &a).json()["released"],
+              true);
+    EXPECT_EQ(hub.request("POST", claim, claimBody, &a).json()["granted"], true);
+    const auto acquired = hub.hub([&](HubStateStore&) {
+        return schema::hubPairingAuditRowsTable().select(hub.hubDatabase().connection(),
+                                                         "WHERE \"event_type\" = ?",
+                                                         QStringLiteral("network.lock.acquired"));
+    });
+    ASSERT_EQ(acquired.size(), 2u);
+    EXPECT_EQ(acquired[0].id, QStringLiteral("c-1"));
+    EXPECT_EQ(Json::parse(acquired[1].payloadJson.toStdString())["commandId"], "c-1");
 
     struct Case {
         const char* what;

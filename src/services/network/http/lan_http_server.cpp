@@ -3,6 +3,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFuture>
@@ -172,8 +173,10 @@ private:
             arm(Deadline::body, _server._options.requestTimeout);
         }
         const auto route = _server._router.match(known.request.method, known.request.path);
-        const qsizetype cap = route && route->route->bodyBytes > 0 ? route->route->bodyBytes
-                                                                   : _server._options.limits.bodyBytes;
+        // A route's own cap, else the server's; a path no route takes gets no more than the open size.
+        const qsizetype cap = !route                        ? _server._options.openBodyBytes
+                              : route->route->bodyBytes > 0 ? route->route->bodyBytes
+                                                            : _server._options.limits.bodyBytes;
         if (known.bodyLength > cap) {
             refuse(HttpRequestError{413, "Payload Too Large"},
                    QStringLiteral("body of %1 bytes over the %2 bytes of %3")
@@ -254,7 +257,9 @@ private:
             request.params = match->params;
             if (_server._options.jsonBodies) {
                 auto decoding = decodeJson(request.body, request.header(QStringLiteral("content-type")));
-                request.json = co_await decoding;
+                DecodedBody decoded = co_await decoding;
+                request.json = std::move(decoded.json);
+                request.bodySha256 = std::move(decoded.sha256);
                 if (!self)
                     co_return;
                 if (!request.json)
@@ -311,16 +316,26 @@ private:
         return LanHttpResponse::json(400, Json{{"error", "invalid_json"}});
     }
 
-    // Small bodies on the event loop, larger ones on the server's pool. The job holds only its bytes; the
-    // server waits for its pool before it goes, and the answer comes back through the future.
-    QCoro::Task<std::shared_ptr<const Json>> decodeJson(QByteArray body, QString contentType) {
+    struct DecodedBody {
+        std::shared_ptr<const Json> json;
+        QByteArray sha256;
+    };
+    static DecodedBody decodeBody(const QByteArray& body, const QString& contentType) {
+        return {decodeLanJsonBody(body, contentType),
+                QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()};
+    }
+
+    // The body parsed and hashed: small ones on the event loop, larger ones on the server's pool. The job
+    // holds only its bytes; the server waits for its pool before it goes, and the answer comes back through
+    // the future.
+    QCoro::Task<DecodedBody> decodeJson(QByteArray body, QString contentType) {
         if (body.size() <= _server._options.jsonPoolBytes)
-            co_return decodeLanJsonBody(body, contentType);
-        auto promise = std::make_shared<QPromise<std::shared_ptr<const Json>>>();
-        QFuture<std::shared_ptr<const Json>> future = promise->future();
+            co_return decodeBody(body, contentType);
+        auto promise = std::make_shared<QPromise<DecodedBody>>();
+        QFuture<DecodedBody> future = promise->future();
         promise->start();
         _server._jsonPool.start([promise, body = std::move(body), contentType = std::move(contentType)] {
-            promise->addResult(decodeLanJsonBody(body, contentType));
+            promise->addResult(decodeBody(body, contentType));
             promise->finish();
         });
         co_return co_await future;
