@@ -216,6 +216,12 @@ TEST(HubServerTrustTest, ASignedRequestCountsOnceAndOnlyFresh) {
     }
     // Nothing of the refused requests drew a number; the next fresh one gets 2.
     EXPECT_EQ(hub.post(next, Json{{"soort", "bon"}}, &a).json()["next"], 2);
+    // The event stream's request counts once too.
+    const auto signedStream = hubDeviceHeaders(a, "GET", QStringLiteral("/hub/v1/events"));
+    venquil::testing::HubTestEventStream stream(hub.port(), signedStream);
+    EXPECT_EQ(stream.waitForHead(), 200);
+    venquil::testing::HubTestEventStream replayedStream(hub.port(), signedStream);
+    EXPECT_EQ(replayedStream.waitForHead(), 403);
     // A signed query is part of what is signed.
     const auto signedPage = hubDeviceHeaders(a, "GET", QStringLiteral("/hub/v1/masterdata/changes?limit=5"));
     EXPECT_EQ(
