@@ -68,15 +68,24 @@ std::vector<bench::HubBenchDevice> pairHubServerBenchDevices(bench::HubBenchServ
     return devices;
 }
 
-// One register on its own thread: a blocking keep-alive socket to the hub, one request at a time.
+// One register on its own thread: a blocking keep-alive socket to the hub from a loopback address of its
+// own (127.0.0.<2 + n>, as from a machine of its own), one signed request at a time.
 class HubThreadedClient {
 public:
-    HubThreadedClient(quint16 port, const bench::HubBenchDevice& device) {
+    HubThreadedClient(quint16 port, const bench::HubBenchDevice& device, int n)
+        : _device(device), _key(hubSigningKeyOfSecret(device.secret)) {
         _fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (_fd < 0)
             throw std::runtime_error("no socket");
         const int one = 1;
         ::setsockopt(_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + static_cast<uint32_t>(n));
+        if (::bind(_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            ::close(_fd);
+            throw std::runtime_error("no loopback source address");
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -85,8 +94,6 @@ public:
             ::close(_fd);
             throw std::runtime_error("no connection to the hub");
         }
-        _headers = "x-device-id: " + device.id.toStdString() +
-                   "\r\nx-venquil-device-secret: " + device.secret.toStdString() + "\r\n";
     }
     ~HubThreadedClient() { ::close(_fd); }
     HubThreadedClient(const HubThreadedClient&) = delete;
@@ -96,8 +103,13 @@ public:
 
     // Sends one POST and reads its whole answer; throws when the connection breaks.
     bench::HubBenchReply post(const std::string& target, const std::string& body) {
+        std::string headers;
+        for (const auto& [name, value] :
+             hubSignedHeaders(_device.id, _key, "POST", QByteArray::fromStdString(target),
+                              QByteArray::fromStdString(body), QDateTime::currentDateTimeUtc()))
+            headers += name.toStdString() + ": " + value.toStdString() + "\r\n";
         const std::string request =
-            "POST " + target + " HTTP/1.1\r\nhost: 127.0.0.1\r\n" + _headers +
+            "POST " + target + " HTTP/1.1\r\nhost: 127.0.0.1\r\n" + headers +
             "content-type: application/json\r\ncontent-length: " + std::to_string(body.size()) + "\r\n\r\n" +
             body;
         for (std::size_t sent = 0; sent < request.size();) {
@@ -138,7 +150,8 @@ private:
     }
 
     int _fd = -1;
-    std::string _headers;
+    bench::HubBenchDevice _device;
+    QByteArray _key;
     std::string _raw;
 };
 
@@ -156,34 +169,11 @@ struct HubThreadedResult {
     double seconds = 0;
 };
 
-// The registers share the loopback address, and the hub gives an address the paired devices' budget of
-// connections only once a device has shown its secret from it, as every register has long before a busy
-// hour; one request of the first register does that before they start.
-void identifyHubBenchAddress(bench::HubBenchServer& hub, const bench::HubBenchDevice& device) {
-    std::atomic<bool> identified = false;
-    std::string refused;
-    std::thread first([&] {
-        try {
-            HubThreadedClient client(hub.port(), device);
-            client.post("/hub/v1/tables/T1/release",
-                        "{\"sourceDeviceId\":\"" + device.id.toStdString() + "\"}");
-        } catch (const std::exception& error) {
-            refused = error.what();
-        }
-        identified = true;
-    });
-    bench::spinHubBenchUntil([&] { return identified.load(); }, kHubServerBenchTimeout);
-    first.join();
-    if (!refused.empty())
-        throw std::runtime_error("the first register's request: " + refused);
-}
-
 // Every register runs `rounds` rounds on its own thread, all starting together; the event loop of this
 // thread serves the hub meanwhile. Throws the first wrong answer.
 HubThreadedResult runHubThreadedRounds(bench::HubBenchServer& hub,
                                        const std::vector<bench::HubBenchDevice>& devices, int rounds,
                                        const HubBenchRound& roundOf) {
-    identifyHubBenchAddress(hub, devices.front());
     std::atomic<int> connected = 0;
     std::atomic<int> finished = 0;
     std::atomic<bool> go = false;
@@ -196,7 +186,7 @@ HubThreadedResult runHubThreadedRounds(bench::HubBenchServer& hub,
     for (std::size_t i = 0; i < devices.size(); ++i) {
         threads.emplace_back([&, i] {
             try {
-                HubThreadedClient client(hub.port(), devices[i]);
+                HubThreadedClient client(hub.port(), devices[i], static_cast<int>(i) + 1);
                 sockets[i] = client.socket();
                 const std::vector<HubBenchStep> steps = roundOf(i);
                 trips[i].reserve(static_cast<std::size_t>(rounds) * steps.size());
@@ -433,7 +423,6 @@ void BM_HubEventFanOut30(benchmark::State& state) {
     bench::runOrSkip(state, [&] {
         bench::HubBenchServer hub;
         const std::vector<bench::HubBenchDevice> devices = pairHubServerBenchDevices(hub);
-        identifyHubBenchAddress(hub, devices.front());
         std::vector<std::unique_ptr<bench::HubBenchEventReader>> readers;
         for (const bench::HubBenchDevice& device : devices)
             readers.push_back(std::make_unique<bench::HubBenchEventReader>(hub.port(), device));

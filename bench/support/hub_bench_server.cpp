@@ -51,11 +51,16 @@ bool takeHubBenchAnswer(QByteArray& raw, HubBenchReply& reply) {
     return true;
 }
 
-QByteArray hubBenchDeviceHeaders(const HubBenchDevice& device) {
+// The device's signing headers for one request, as a paired register sends them.
+QByteArray hubBenchDeviceHeaders(const HubBenchDevice& device, const QByteArray& method,
+                                 const QByteArray& target, const QByteArray& body) {
     if (device.id.isEmpty())
         return {};
-    return "x-device-id: " + device.id.toUtf8() + "\r\nx-venquil-device-secret: " + device.secret.toUtf8() +
-           "\r\n";
+    QByteArray headers;
+    for (const auto& [name, value] : hubSignedHeaders(device.id, hubSigningKeyOfSecret(device.secret), method,
+                                                      target, body, QDateTime::currentDateTimeUtc()))
+        headers += name + ": " + value + "\r\n";
+    return headers;
 }
 
 } // namespace hub_bench_server_detail
@@ -164,7 +169,8 @@ HubBenchConnection::~HubBenchConnection() {
 void HubBenchConnection::post(const QByteArray& target, const QByteArray& jsonBody,
                               std::function<void(HubBenchReply)> done) {
     _done = std::move(done);
-    _socket->write("POST " + target + " HTTP/1.1\r\nhost: 127.0.0.1\r\n" + hubBenchDeviceHeaders(_device) +
+    _socket->write("POST " + target + " HTTP/1.1\r\nhost: 127.0.0.1\r\n" +
+                   hubBenchDeviceHeaders(_device, "POST", target, jsonBody) +
                    "content-type: application/json\r\ncontent-length: " +
                    QByteArray::number(jsonBody.size()) + "\r\n\r\n" + jsonBody);
 }
@@ -190,7 +196,7 @@ HubBenchEventReader::HubBenchEventReader(quint16 port, const HubBenchDevice& dev
     QObject::connect(_socket, &QTcpSocket::readyRead, _socket, [this] { onBytes(); });
     _socket->connectToHost(QHostAddress::LocalHost, port);
     _socket->write("GET /hub/v1/events HTTP/1.1\r\nhost: 127.0.0.1\r\naccept: text/event-stream\r\n" +
-                   hubBenchDeviceHeaders(device) + "\r\n");
+                   hubBenchDeviceHeaders(device, "GET", "/hub/v1/events", {}) + "\r\n");
 }
 
 HubBenchEventReader::~HubBenchEventReader() {

@@ -65,9 +65,35 @@ Json HubTestFrame::envelope() const {
     return parsePeerJson(QString::fromLatin1(data));
 }
 
-QList<QPair<QByteArray, QByteArray>> hubDeviceHeaders(const HubTestDevice& device) {
-    return {{"x-device-id", device.id.toUtf8()}, {"x-venquil-device-secret", device.secret.toUtf8()}};
+QList<QPair<QByteArray, QByteArray>> hubDeviceHeaders(const HubTestDevice& device, const QByteArray& method,
+                                                      const QString& target, const QByteArray& body,
+                                                      const QDateTime& at, const QByteArray& nonce) {
+    if (device.secret.isEmpty())
+        return {{"x-device-id", device.id.toUtf8()}};
+    return hubSignedHeaders(device.id, hubSigningKeyOfSecret(device.secret), method, target.toUtf8(), body,
+                            at, nonce);
 }
+
+bool hubSignatureHolds(const QString& secret, const QString& method, const QString& target,
+                       const QMap<QString, QString>& headers, const QByteArray& body) {
+    const std::optional<HubSignedHead> head = readHubSignedHead(
+        headers.value(kHubDeviceIdHeader), headers.value(kHubTimestampHeader), headers.value(kHubNonceHeader),
+        headers.value(kHubBodyHashHeader), headers.value(kHubSignatureHeader));
+    if (!head || head->bodyHash != hubBodyHash(body) ||
+        !HubNonceCache::isFresh(head->timestampMs, QDateTime::currentMSecsSinceEpoch()))
+        return false;
+    return hubSignature(hubSigningKeyOfSecret(secret),
+                        hubSignatureInput(method.toLatin1(), target.toUtf8(), head->timestamp, head->nonce,
+                                          head->bodyHash)) == head->signature;
+}
+
+HubTestEventStream::HubTestEventStream(quint16 port, const HubTestDevice& device, const QByteArray& query)
+    : HubTestEventStream(
+          port,
+          hubDeviceHeaders(device, "GET",
+                           QStringLiteral("/hub/v1/events") +
+                               (query.isEmpty() ? QString() : QLatin1Char('?') + QString::fromUtf8(query))),
+          query) {}
 
 HubTestEventStream::HubTestEventStream(quint16 port, const QList<QPair<QByteArray, QByteArray>>& headers,
                                        const QByteArray& query)
@@ -186,6 +212,7 @@ HubTestServer::HubTestServer(Config config) : clock(config.start), _config(std::
     options.pingInterval = _config.pingInterval;
     options.headTimeout = _config.headTimeout;
     options.clock = &clock;
+    options.signatureClock = _config.signatureClock;
     options.log = _config.log;
     options.extraRoutes = _config.extraRoutes;
     if (!options.log)
@@ -260,7 +287,7 @@ HubTestReply HubTestServer::request(const QByteArray& method, const QString& tar
     QByteArray head =
         method + " " + target.toUtf8() + " HTTP/1.1\r\nhost: 127.0.0.1\r\nconnection: close\r\n";
     if (device)
-        for (const auto& [name, value] : hubDeviceHeaders(*device))
+        for (const auto& [name, value] : hubDeviceHeaders(*device, method, target, body))
             head += name + ": " + value + "\r\n";
     for (const auto& [name, value] : headers)
         head += name + ": " + value + "\r\n";
@@ -297,7 +324,7 @@ HubTestReply HubTestServer::post(const QString& target, const Json& body, const 
 
 std::unique_ptr<HubTestEventStream> HubTestServer::openEvents(const HubTestDevice& device,
                                                               const QByteArray& query) {
-    auto stream = std::make_unique<HubTestEventStream>(port(), hubDeviceHeaders(device), query);
+    auto stream = std::make_unique<HubTestEventStream>(port(), device, query);
     stream->waitForHead();
     return stream;
 }

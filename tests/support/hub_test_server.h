@@ -2,10 +2,11 @@
 
 // A started hub server on 127.0.0.1 (port 0) over a real hub database and register database in
 // temporary folders, with a fixed clock; helpers that pair test devices through the real pairing route
-// and send requests with "x-device-id" and "x-venquil-device-secret", and an event-stream reader over a
-// raw socket. Runs on the test's event loop.
+// and send requests signed as a paired device signs them, and an event-stream reader over a raw socket.
+// Runs on the test's event loop.
 
 #include "core/hub/hub_database.h"
+#include "core/hub/hub_request_signature.h"
 #include "core/hub/hub_state_persistence.h"
 #include "core/hub/hub_state_store.h"
 #include "core/json/qt_json.h"
@@ -63,6 +64,8 @@ public:
     // `query`: the request's query text without "?", none when empty.
     HubTestEventStream(quint16 port, const QList<QPair<QByteArray, QByteArray>>& headers,
                        const QByteArray& query = {});
+    // The device's own stream, signed.
+    HubTestEventStream(quint16 port, const struct HubTestDevice& device, const QByteArray& query = {});
     ~HubTestEventStream();
 
     // Waits until the answer head arrived; the status of the answer (0 when none came).
@@ -107,6 +110,8 @@ public:
         std::function<void(LanHttpRouter&)> extraRoutes;
         // Called before the server starts (set hooks on the server's context here).
         std::function<void(VenquilHubServer&)> beforeStart;
+        // The clock signed requests are held against; none: the system clock.
+        const Clock* signatureClock = nullptr;
         // The hub database's folder; empty: a temporary one of its own. A second server over the folder
         // of a stopped one is that hub after a restart.
         QString hubFolder;
@@ -146,8 +151,8 @@ public:
     void addUser(const QString& userId, const QString& role = QStringLiteral("manager"), bool active = true,
                  const QString& pin = QStringLiteral("0000"));
 
-    // One request on a new connection; `device` adds "x-device-id" and "x-venquil-device-secret". A
-    // loopback address `from` (127.0.0.x) is the connection's source address.
+    // One request on a new connection; `device` signs it (hubDeviceHeaders). A loopback address `from`
+    // (127.0.0.x) is the connection's source address.
     HubTestReply request(const QByteArray& method, const QString& target, const QByteArray& body = {},
                          const HubTestDevice* device = nullptr,
                          const QList<QPair<QByteArray, QByteArray>>& headers = {},
@@ -172,7 +177,15 @@ private:
     std::map<QString, QString> _pairedSecrets;
 };
 
-// The two identification headers of a paired device.
-QList<QPair<QByteArray, QByteArray>> hubDeviceHeaders(const HubTestDevice& device);
+// The signing headers of a paired device for one request (only "x-device-id" when it has no secret).
+QList<QPair<QByteArray, QByteArray>> hubDeviceHeaders(const HubTestDevice& device, const QByteArray& method,
+                                                      const QString& target, const QByteArray& body = {},
+                                                      const QDateTime& at = QDateTime::currentDateTimeUtc(),
+                                                      const QByteArray& nonce = newHubNonce());
+
+// Whether the headers (names in lower case) sign the request with the key of `secret`, with a fresh
+// timestamp and the body's hash.
+bool hubSignatureHolds(const QString& secret, const QString& method, const QString& target,
+                       const QMap<QString, QString>& headers, const QByteArray& body);
 
 } // namespace venquil::testing

@@ -1,8 +1,9 @@
 // The device registry side of the hub state store: admission with the pairing code or inside the pairing
-// window, the offline-duplicate sweep, per-device secrets, the manager actions on a device and the hub
+// window, per-device secrets, the manager actions on a device and the hub
 // audit trail.
 
 #include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_request_signature.h"
 #include "core/hub/hub_state_persistence.h"
 #include "core/hub/hub_state_store.h"
 #include "core/hub/network_operator_messages.h"
@@ -24,8 +25,7 @@ QString addressKey(const std::optional<QString>& remoteIp) {
 
 HubPairingValidationResult HubStateStore::validatePairingCode(const QString& code, const QString& displayName,
                                                               const std::optional<QString>& remoteIp,
-                                                              const QString& deviceId,
-                                                              const std::optional<QString>& presentedSecret) {
+                                                              const QString& deviceId, bool provenByDevice) {
     const QDateTime at = now();
     const QString address = hub_device_registry_detail::addressKey(remoteIp);
     if (const auto wait = _pairingThrottle.waitRemaining(address, at)) {
@@ -52,7 +52,7 @@ HubPairingValidationResult HubStateStore::validatePairingCode(const QString& cod
                      .arg(address, QString::fromUtf8(error.what())));
         }
     }
-    if (auto refused = refuseDeviceId(deviceId, presentedSecret))
+    if (auto refused = refuseDeviceId(deviceId, provenByDevice))
         return *refused;
     return admitDevice(displayName, remoteIp, deviceId, false);
 }
@@ -78,29 +78,26 @@ void HubStateStore::countWrongCode(const QString& address, const QDateTime& at) 
     }
 }
 
-std::optional<HubPairingValidationResult>
-HubStateStore::refuseDeviceId(const QString& deviceId, const std::optional<QString>& presentedSecret) {
+std::optional<HubPairingValidationResult> HubStateStore::refuseDeviceId(const QString& deviceId,
+                                                                        bool provenByDevice) {
     if (isHubDeviceId(deviceId))
         return hub_pairing_refusals::hubDevice();
     if (!_devices.contains(deviceId))
         return std::nullopt;
-    // A registered device pairs again only with its own current secret (which rotates it).
-    auto stored = _deviceSecretHashes.find(deviceId);
-    const QString presented = presentedSecret ? presentedSecret->trimmed() : QString();
-    if (stored != _deviceSecretHashes.end() && !presented.isEmpty() &&
-        hubSecretHashesEqual(stored->second, hashHubDeviceSecret(presented)))
+    // A registered device pairs again only by a request signed with its current key (which rotates it).
+    if (provenByDevice && _deviceSecretHashes.contains(deviceId))
         return std::nullopt;
     vlog(QStringLiteral("[hub] koppelen onder %1 geweigerd: al gekoppeld").arg(deviceId));
     return hub_pairing_refusals::alreadyPaired();
 }
 
-HubPairingValidationResult
-HubStateStore::registerDeviceWithoutCode(const QString& displayName, const std::optional<QString>& remoteIp,
-                                         const QString& deviceId,
-                                         const std::optional<QString>& presentedSecret) {
+HubPairingValidationResult HubStateStore::registerDeviceWithoutCode(const QString& displayName,
+                                                                    const std::optional<QString>& remoteIp,
+                                                                    const QString& deviceId,
+                                                                    bool provenByDevice) {
     if (!isPairingWindowOpen(now()))
         return hub_pairing_refusals::windowClosed();
-    if (auto refused = refuseDeviceId(deviceId, presentedSecret))
+    if (auto refused = refuseDeviceId(deviceId, provenByDevice))
         return *refused;
     return admitDevice(displayName, remoteIp, deviceId, true);
 }
@@ -109,29 +106,10 @@ HubPairingValidationResult HubStateStore::admitDevice(const QString& displayName
                                                       const std::optional<QString>& remoteIp,
                                                       const QString& deviceId, bool withoutCode) {
     const QDateTime at = now();
-    const QString nameKey = displayName.trimmed().toLower();
     const QString address = hub_device_registry_detail::addressKey(remoteIp);
 
-    // A device pairing under a new id replaces its own offline record: same name, or same LAN address.
-    std::vector<QString> replaced;
-    std::optional<QString> reason;
-    if (!_devices.contains(deviceId)) {
-        for (const auto& [id, device] : _devices.entries()) {
-            if (id == deviceId || isHubDeviceId(id) ||
-                resolveConnectionStatus(id, at) == HubDeviceConnectionStatus::online)
-                continue;
-            const bool nameMatches = !nameKey.isEmpty() && device.displayName.trimmed().toLower() == nameKey;
-            const bool addressMatches =
-                !address.isEmpty() && device.lastKnownIp && device.lastKnownIp->trimmed() == address;
-            if (!nameMatches && !addressMatches)
-                continue;
-            if (!reason)
-                reason = nameMatches ? QStringLiteral("pairing.dedup_name_offline")
-                                     : QStringLiteral("pairing.dedup_lan_ip_offline");
-            replaced.push_back(id);
-        }
-    }
-
+    // Pairing never removes or replaces another paired device, whatever its name or address: replacing a
+    // register is a manager's act on the main register.
     HubRegisteredDevice device;
     device.deviceId = deviceId;
     device.displayName = displayName;
@@ -150,23 +128,10 @@ HubPairingValidationResult HubStateStore::admitDevice(const QString& displayName
     // a failed write throws and nothing changed.
     HubPairedDeviceWrite write;
     write.device = device;
-    write.replacedDeviceIds = replaced;
     write.deviceSecretHashes = _deviceSecretHashes;
-    for (const auto& id : replaced)
-        write.deviceSecretHashes.erase(id);
     write.deviceSecretHashes[deviceId] = hashHubDeviceSecret(secret);
     _persistence.storePairedDevice(write);
 
-    for (const auto& id : replaced) {
-        forgetDevice(id);
-        Json payload = Json::object();
-        payload["displayName"] = displayName;
-        payload["replacedBy"] = deviceId;
-        if (!address.isEmpty())
-            payload["remoteIp"] = address;
-        payload["reason"] = *reason;
-        appendHubAuditLogged(QStringLiteral("device.replaced"), at, payload, id);
-    }
     _devices.put(deviceId, device);
     _markedDefectiveAt.erase(deviceId);
     _deviceSecretHashes[deviceId] = write.deviceSecretHashes[deviceId];
@@ -179,12 +144,6 @@ HubPairingValidationResult HubStateStore::admitDevice(const QString& displayName
         payload["method"] = "auto";
     if (!address.isEmpty())
         payload["remoteIp"] = address;
-    if (!replaced.empty()) {
-        Json ids = Json::array();
-        for (const auto& id : replaced)
-            ids.push_back(id);
-        payload["replacedDeviceIds"] = std::move(ids);
-    }
     appendHubAuditLogged(QStringLiteral("device.paired"), at, payload, deviceId);
 
     HubPairingValidationResult result;
@@ -210,6 +169,16 @@ void HubStateStore::closePairingWindow() {
 
 bool HubStateStore::isPairingWindowOpen(const QDateTime& at) const {
     return _pairingWindowUntil && at < *_pairingWindowUntil;
+}
+
+std::optional<QByteArray> HubStateStore::deviceSigningKey(const QString& deviceId) const {
+    if (!_devices.contains(deviceId) || isHubDeviceId(deviceId))
+        return std::nullopt;
+    auto stored = _deviceSecretHashes.find(deviceId);
+    if (stored == _deviceSecretHashes.end())
+        return std::nullopt;
+    QByteArray key = hubSigningKeyOfStoredHash(stored->second);
+    return key.isEmpty() ? std::nullopt : std::optional<QByteArray>(std::move(key));
 }
 
 std::optional<QString> HubStateStore::resolveDeviceBySecret(const QString& secret) const {
@@ -333,8 +302,7 @@ QString HubStateStore::_appendHubAudit(const QString& eventType, const QDateTime
     row.resourceId = refs.resourceId;
     row.payloadJson = jsonText(payload);
     row.occurredAt = time.toUTC();
-    _persistence.appendPairingAudit(row);
-    return row.id;
+    return _persistence.appendPairingAudit(row);
 }
 
 void HubStateStore::appendHubAuditLogged(const QString& eventType, const QDateTime& time, const Json& payload,

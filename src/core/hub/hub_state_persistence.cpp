@@ -2,7 +2,10 @@
 
 #include "core/hub/hub_claim_records.h"
 #include "core/hub/hub_database.h"
+#include "core/json/peer_json.h"
+#include "core/json/qt_json.h"
 #include "core/runtime/clock.h"
+#include "core/runtime/id_source.h"
 
 #include <stdexcept>
 
@@ -342,10 +345,6 @@ void HubStatePersistence::storePairedDevice(const HubPairedDeviceWrite& write) {
     const QDateTime at = now();
     const HubRegisteredDevice& device = write.device;
     durably([&] {
-        for (const QString& id : write.replacedDeviceIds) {
-            schema::hubRegisteredDeviceRowsTable().deleteWhere(c, "\"device_id\" = ?", id);
-            schema::hubNetworkDevicePresenceTable().deleteWhere(c, "\"device_id\" = ?", id);
-        }
         schema::hubRegisteredDeviceRowsTable().upsert(
             c, hub_state_persistence_detail::deviceRow(device, device.lastSeenAt, std::nullopt, std::nullopt,
                                                        HubDeviceConnectionStatus::online));
@@ -541,8 +540,24 @@ void HubStatePersistence::markSaleReceiptsClosed(const std::vector<QString>& sal
     hub_state_persistence_detail::stampSaleReceipts(connection(), "closed_at", saleIds, time);
 }
 
-void HubStatePersistence::appendPairingAudit(const schema::HubPairingAuditRow& row) {
-    schema::hubPairingAuditRowsTable().insert(connection(), row);
+QString HubStatePersistence::appendPairingAudit(const schema::HubPairingAuditRow& row) {
+    sql::Connection& c = connection();
+    // A command id that has a row already (a retried or repeated command) gets a row of its own under a
+    // fresh id; its payload names the command.
+    if (!schema::hubPairingAuditRowsTable().selectOne(c, "WHERE \"id\" = ?", row.id))
+        schema::hubPairingAuditRowsTable().insert(c, row);
+    else {
+        schema::HubPairingAuditRow again = row;
+        again.id = UuidIdSource::instance().newId();
+        Json payload = parsePeerJson(row.payloadJson);
+        if (!payload.is_object())
+            payload = Json::object();
+        payload["commandId"] = row.id;
+        again.payloadJson = jsonText(payload);
+        schema::hubPairingAuditRowsTable().insert(c, again);
+        return again.id;
+    }
+    return row.id;
 }
 
 } // namespace venquil

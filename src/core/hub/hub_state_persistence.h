@@ -54,11 +54,10 @@ struct HubLockRowChange {
     }
 };
 
-// What one pairing writes before its answer: the device's record with its presence, the records of the
-// offline duplicates it replaced (deleted), and every device's secret hash, the new one included.
+// What one pairing writes before its answer: the device's record with its presence and every device's
+// secret hash, the new one included.
 struct HubPairedDeviceWrite {
     HubRegisteredDevice device;
-    std::vector<QString> replacedDeviceIds;
     std::map<QString, QString> deviceSecretHashes;
 };
 
@@ -127,8 +126,9 @@ public:
     void clearPairingWrongCodes(const QString& address);
     std::map<QString, HubPairingThrottle::Entry> loadPairingWrongCodes();
 
-    // One row of the hub audit trail, every column as the caller gives it.
-    void appendPairingAudit(const schema::HubPairingAuditRow& row);
+    // One row of the hub audit trail, every column as the caller gives it; when its id has a row already
+    // (a command id seen before) under a fresh id with "commandId" in its payload. Gives the row's id.
+    QString appendPairingAudit(const schema::HubPairingAuditRow& row);
 
 private:
     sql::Connection& connection();

@@ -227,25 +227,27 @@ public:
     // Pairs with the current six-digit code. Wrong codes are limited per caller address, and after
     // `HubPairingOffer::kMaxWrongCodes` in total the offer is void for everyone; the counts are stored
     // at once. The main register's own id is refused, and so is a device id that is registered already
-    // unless `presentedSecret` is that device's current secret (the secret is then rotated). A grant
-    // carries the device's new secret, stored durably before this returns (a failed write throws and
-    // grants nothing).
-    HubPairingValidationResult
-    validatePairingCode(const QString& code, const QString& displayName,
-                        const std::optional<QString>& remoteIp, const QString& deviceId,
-                        const std::optional<QString>& presentedSecret = std::nullopt);
+    // unless the request was signed with that device's current key (`provenByDevice`; the secret is then
+    // rotated). A grant carries the device's new secret, stored durably before this returns (a failed
+    // write throws and grants nothing).
+    HubPairingValidationResult validatePairingCode(const QString& code, const QString& displayName,
+                                                   const std::optional<QString>& remoteIp,
+                                                   const QString& deviceId, bool provenByDevice = false);
     // Pairs without a code; only while the pairing window opened on the hub is open. Refuses like the
     // pairing with a code.
-    HubPairingValidationResult
-    registerDeviceWithoutCode(const QString& displayName, const std::optional<QString>& remoteIp,
-                              const QString& deviceId,
-                              const std::optional<QString>& presentedSecret = std::nullopt);
+    HubPairingValidationResult registerDeviceWithoutCode(const QString& displayName,
+                                                         const std::optional<QString>& remoteIp,
+                                                         const QString& deviceId,
+                                                         bool provenByDevice = false);
     // Opens the window for pairing without a code for `duration` from now (0 or less closes it).
     void openPairingWindow(std::chrono::seconds duration);
     void closePairingWindow();
     bool isPairingWindowOpen(const QDateTime& now) const;
     // The registered device whose secret this is, compared by hash in constant time; none otherwise.
     std::optional<QString> resolveDeviceBySecret(const QString& secret) const;
+    // The key the registered device signs its requests with (the stored hash of its secret, 32 bytes);
+    // none for an unknown device and for the main register itself.
+    std::optional<QByteArray> deviceSigningKey(const QString& deviceId) const;
     bool isDeviceRegistered(const QString& deviceId) const;
     // Drops the device's last-seen time and ends its event stream.
     void markDeviceOffline(const QString& deviceId);
@@ -377,9 +379,8 @@ private:
                               const QString& sourceDeviceId, const HubAuditRefs& refs = {});
     HubPairingValidationResult admitDevice(const QString& displayName, const std::optional<QString>& remoteIp,
                                            const QString& deviceId, bool withoutCode);
-    // The refusal for a device id that cannot pair now (the hub's own, or registered without its secret).
-    std::optional<HubPairingValidationResult> refuseDeviceId(const QString& deviceId,
-                                                             const std::optional<QString>& presentedSecret);
+    // The refusal for a device id that cannot pair now (the hub's own, or registered and not proven).
+    std::optional<HubPairingValidationResult> refuseDeviceId(const QString& deviceId, bool provenByDevice);
     void countWrongCode(const QString& address, const QDateTime& at);
     bool isHubDeviceId(const QString& deviceId) const;
     // Removes a device with its presence, marks and secret (not its subscriber, sessions or locks).

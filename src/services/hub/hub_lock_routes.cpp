@@ -21,10 +21,13 @@ QString freshLockRouteId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// The acting device: the body's id when given (an empty one counts only where `emptyCounts`), else the
-// "x-device-id" header, else the device the guard authenticated.
+// The acting device: the one the guard identified by its signature (a body naming another was refused);
+// without a guard the body's id when given (an empty one counts only where `emptyCounts`), else the
+// "x-device-id" header.
 QString lockRouteCaller(const LanHttpRequest& request, const std::optional<QString>& bodyId,
                         bool emptyCounts) {
+    if (!request.caller.isEmpty())
+        return request.caller;
     if (bodyId && (emptyCounts || !bodyId->isEmpty()))
         return *bodyId;
     const QString header = request.header(QStringLiteral("x-device-id")).trimmed();
@@ -136,7 +139,7 @@ ManagerLockAction readManagerLockAction(const LanHttpRequest& request, const Jso
     if (action.refusal)
         return action;
     action.managerUserId = textOrEmpty(body, "managerUserId");
-    QString device = textOrEmpty(body, "managerDeviceId");
+    QString device = request.caller.isEmpty() ? textOrEmpty(body, "managerDeviceId") : request.caller;
     if (device.isEmpty())
         device = textOrEmpty(body, "sourceDeviceId");
     action.managerDeviceId = device.isEmpty() ? request.caller : device;

@@ -86,12 +86,8 @@ QCoro::Task<LanHttpResponse> kdsTicket(HubRouteContext& context, LanHttpRequest 
     auto ticket = body.find("ticket");
     if (screenKey.isEmpty() || documentId.isEmpty() || ticket == body.end() || !ticket->is_object())
         co_return LanHttpResponse::json(400, Json{{"error", "screenKey, documentId en ticket vereist"}});
-    QString source = context.identity().hubDeviceId;
-    auto bodySource = body.find("sourceDeviceId");
-    if (bodySource != body.end() && bodySource->is_string())
-        source = QString::fromStdString(bodySource->get<std::string>());
-    else if (!request.header(QStringLiteral("x-device-id")).isEmpty())
-        source = request.header(QStringLiteral("x-device-id"));
+    // The signed caller, never a body's or a header's claim.
+    const QString source = request.caller.isEmpty() ? context.identity().hubDeviceId : request.caller;
     Json relayed = *ticket;
     auto relaying =
         asOutcome(context.withStore([documentId, screenKey, source, relayed](HubStateStore& store) {

@@ -258,11 +258,8 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                    const std::optional<QString> orderId = requiredText(snapshot, "orderId");
                    if (!orderId)
                        co_return LanHttpResponse::text(400, R"({"error":"orderId required"})");
-                   // A push that names no owner is the caller's own order.
-                   auto source = snapshot.find("sourceDeviceId");
-                   if ((source == snapshot.end() || source->is_null() ||
-                        (source->is_string() && source->get<QString>().isEmpty())) &&
-                       !request.caller.isEmpty())
+                   // The snapshot is the signed caller's: a body naming another device was refused.
+                   if (!request.caller.isEmpty())
                        snapshot["sourceDeviceId"] = request.caller;
                    auto pushing = hub->withStore([id = *orderId, snapshot = std::move(snapshot),
                                                   hubId = hub->identity().hubDeviceId](HubStateStore& store) {

@@ -23,6 +23,17 @@ HubServerIdentity withInstanceId(HubServerIdentity identity) {
     return identity;
 }
 
+// The routes that take whole records; every other route is a command with a small body.
+qsizetype hubRouteBodyCap(const QString& method, const QString& pattern) {
+    static const QStringList records{
+        QStringLiteral("POST /hub/v1/orders/snapshot"),  QStringLiteral("POST /hub/v1/parked-orders"),
+        QStringLiteral("POST /hub/v1/sales/receipt"),    QStringLiteral("POST /hub/v1/sync/events"),
+        QStringLiteral("POST /hub/v1/kds/ticket"),       QStringLiteral("POST /hub/v1/print"),
+        QStringLiteral("POST /hub/v1/closeout/z/result")};
+    return records.contains(method + QLatin1Char(' ') + pattern) ? VenquilHubServer::kMaxBodyBytes
+                                                                 : VenquilHubServer::kCommandBodyBytes;
+}
+
 LanHttpResponse refusal(const char* code) {
     return LanHttpResponse::json(403, Json{{"error", code}});
 }
@@ -71,6 +82,10 @@ QDateTime VenquilHubServer::now() const {
     return _clock.nowUtc();
 }
 
+QDateTime VenquilHubServer::signatureNow() const {
+    return (_options.signatureClock ? *_options.signatureClock : SystemClock::instance()).nowUtc();
+}
+
 void VenquilHubServer::writeLog(const QString& line) const {
     if (_options.log)
         _options.log(line);
@@ -87,6 +102,8 @@ LanHttpRouter VenquilHubServer::buildRouter() {
     registerHubOperationRoutes(router, _context);
     if (_options.extraRoutes)
         _options.extraRoutes(router);
+    router.capBodies(
+        [](const LanHttpRouter::Route& route) { return hubRouteBodyCap(route.method, route.pattern); });
     return router;
 }
 
@@ -95,17 +112,17 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
         co_return std::nullopt;
     LanHttpServer::Options httpOptions;
     httpOptions.limits.bodyBytes = kMaxBodyBytes;
+    httpOptions.maxBodyBytesInFlight = kBodyBytesInFlight;
     httpOptions.headTimeout = _options.headTimeout;
     httpOptions.jsonBodies = true;
     httpOptions.log = _options.log;
     auto http = std::make_unique<LanHttpServer>(buildRouter(), httpOptions);
     http->setGuard([this](LanHttpRequest& request, LanHttpAccess access) { return guard(request, access); });
-    // Only a paired device sends a body larger than the open routes take.
+    // Only a request signed by a paired device sends a body larger than the open routes take.
     http->setBodyAdmission([this](LanHttpRequest head) -> QCoro::Task<bool> {
-        const QString claimed = head.header(QStringLiteral("x-device-id")).trimmed();
-        auto identifying = deviceOfSecret(std::move(head));
-        const std::optional<QString> device = co_await identifying;
-        co_return device&&* device == claimed;
+        auto checking = checkSignature(std::move(head), false);
+        const SignatureCheck check = co_await checking;
+        co_return check.device.has_value();
     });
     if (std::optional<QString> error = http->listen(_options.bindAddress, _options.port)) {
         writeLog(QStringLiteral("[hub] server kon poort %1 niet openen: %2").arg(_options.port).arg(*error));
@@ -253,53 +270,100 @@ void VenquilHubServer::closeStreamOf(const QString& deviceId) {
         previous->close();
 }
 
-QCoro::Task<std::optional<QString>> VenquilHubServer::deviceOfSecret(LanHttpRequest request) {
-    const QString secret = request.header(QStringLiteral("x-venquil-device-secret")).trimmed();
-    if (secret.isEmpty())
-        co_return std::nullopt;
-    const QPointer<VenquilHubServer> self(this);
-    auto resolving =
-        _context.withStore([secret](HubStateStore& store) { return store.resolveDeviceBySecret(secret); });
-    const std::optional<QString> device = co_await resolving;
-    // The server may have gone while the store answered.
-    if (!self || !device || device->isEmpty())
-        co_return std::nullopt;
+QCoro::Task<VenquilHubServer::SignatureCheck> VenquilHubServer::checkSignature(LanHttpRequest request,
+                                                                               bool withBody) {
+    SignatureCheck check;
+    const std::optional<HubSignedHead> head = readHubSignedHead(
+        request.header(QLatin1String(kHubDeviceIdHeader)), request.header(QLatin1String(kHubTimestampHeader)),
+        request.header(QLatin1String(kHubNonceHeader)), request.header(QLatin1String(kHubBodyHashHeader)),
+        request.header(QLatin1String(kHubSignatureHeader)));
+    if (!head) {
+        check.fault = request.hasHeader(QLatin1String(kHubSignatureHeader)) ? HubSignatureFault::malformed
+                                                                            : HubSignatureFault::missing;
+        co_return check;
+    }
+    // The devices' clocks, not the hub's business clock, decide whether a request is fresh.
+    const qint64 nowMs = signatureNow().toMSecsSinceEpoch();
+    if (!HubNonceCache::isFresh(head->timestampMs, nowMs)) {
+        check.fault = HubSignatureFault::stale;
+        co_return check;
+    }
     // The hub's own id is never taken from the network.
-    if (*device == _context.identity().hubDeviceId)
-        co_return std::nullopt;
-    co_return device;
+    if (head->deviceId == _context.identity().hubDeviceId) {
+        check.unknownDevice = true;
+        co_return check;
+    }
+    const QPointer<VenquilHubServer> self(this);
+    const QString deviceId = head->deviceId;
+    auto reading =
+        _context.withStore([deviceId](HubStateStore& store) { return store.deviceSigningKey(deviceId); });
+    const std::optional<QByteArray> key = co_await reading;
+    // The server may have gone while the store answered.
+    if (!self) {
+        check.fault = HubSignatureFault::busy;
+        co_return check;
+    }
+    if (!key) {
+        check.unknownDevice = true;
+        co_return check;
+    }
+    if (withBody &&
+        !hubSignaturesEqual(request.bodySha256.isEmpty() ? hubBodyHash(request.body) : request.bodySha256,
+                            head->bodyHash)) {
+        check.fault = HubSignatureFault::bodyMismatch;
+        co_return check;
+    }
+    const QByteArray input = hubSignatureInput(request.method.toLatin1(), request.target.toUtf8(),
+                                               head->timestamp, head->nonce, head->bodyHash);
+    if (!hubSignaturesEqual(hubSignature(*key, input), head->signature)) {
+        check.fault = HubSignatureFault::invalid;
+        co_return check;
+    }
+    if (!withBody) {
+        check.fault =
+            _nonces.seen(deviceId, head->nonce) ? HubSignatureFault::replayed : HubSignatureFault::none;
+    } else {
+        check.fault = _nonces.take(deviceId, head->nonce, head->timestampMs, nowMs);
+    }
+    if (check.fault == HubSignatureFault::none)
+        check.device = deviceId;
+    co_return check;
 }
 
 QCoro::Task<std::optional<LanHttpResponse>> VenquilHubServer::guard(LanHttpRequest& request,
                                                                     LanHttpAccess access) {
     const QPointer<VenquilHubServer> self(this);
-    const QString claimed = request.header(QStringLiteral("x-device-id")).trimmed();
-    auto identifying = deviceOfSecret(request);
-    const std::optional<QString> device = co_await identifying;
+    auto checking = checkSignature(request, true);
+    const SignatureCheck check = co_await checking;
     if (!self)
         co_return LanHttpResponse::plain(503, "Service Unavailable");
-    if (device && claimed == *device)
-        request.caller = *device;
+    if (check.device)
+        request.caller = *check.device;
     if (access == LanHttpAccess::open)
         co_return std::nullopt;
-    if (!device) {
-        writeLog(QStringLiteral("[hub] %1 %2 geweigerd: geen gekoppeld apparaat (%3)")
-                     .arg(request.method, request.path, request.peer.toString()));
-        co_return refusal("device_not_paired");
+    if (!check.device) {
+        const bool notPaired = check.unknownDevice || check.fault == HubSignatureFault::missing;
+        const char* code = notPaired ? "device_not_paired" : hubSignatureFaultCode(check.fault);
+        writeLog(QStringLiteral("[hub] %1 %2 geweigerd: %3 (%4)")
+                     .arg(request.method, request.path, QLatin1String(code), request.peer.toString()));
+        if (check.fault == HubSignatureFault::busy)
+            co_return LanHttpResponse::plain(503, "Service Unavailable");
+        // A device whose clock is off learns the hub's time (no secret in it) and signs with that.
+        if (check.fault == HubSignatureFault::stale)
+            co_return LanHttpResponse::json(
+                403, Json{{"error", code}, {"serverTime", jsonUtcTime(signatureNow())}});
+        co_return refusal(code);
     }
-    if (request.caller.isEmpty()) {
-        writeLog(QStringLiteral("[hub] %1 %2 geweigerd: x-device-id past niet bij het geheim")
-                     .arg(request.method, request.path));
-        co_return refusal("device_mismatch");
-    }
-    // The body was read as a JSON object before the guard; only its device ids are checked here.
+    // A body's device ids never override the signed caller: one that names anything else is refused. The
+    // body was read as a JSON object before the guard.
     TaskOutcome<Json> body = outcomeOf<AnyException>([&] { return readHubJsonBody(request); });
     if (body) {
-        for (const char* key : {"sourceDeviceId", "deviceId", "managerDeviceId"}) {
+        for (const char* key : {"sourceDeviceId", "deviceId", "managerDeviceId", "ownerDeviceId"}) {
             auto it = body->find(key);
-            if (it == body->end() || !it->is_string())
+            if (it == body->end() || it->is_null())
                 continue;
-            const QString named = QString::fromStdString(it->get<std::string>()).trimmed();
+            const QString named = it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed()
+                                                  : QStringLiteral("(geen tekst)");
             if (!named.isEmpty() && named != request.caller) {
                 writeLog(QStringLiteral("[hub] %1 %2 geweigerd: %3 noemt een ander apparaat dan %4")
                              .arg(request.method, request.path, QString::fromLatin1(key), request.caller));

@@ -6,6 +6,7 @@
 // Runs on the event loop. Store calls run as hub database jobs; the store's events come back to the
 // event loop and go out to every open stream as ASCII frames, then to the register's own event hook.
 
+#include "core/hub/hub_request_signature.h"
 #include "services/hub/hub_route_context.h"
 #include "services/network/http/lan_http_server.h"
 
@@ -29,7 +30,12 @@ class VenquilHubServer : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 kDefaultPort = 8765;
+    // The largest body of the routes that take records (order snapshots, parked orders, receipts, sync
+    // batches, kitchen tickets, print jobs, closeout results); every other route takes `kCommandBodyBytes`.
     static constexpr qint64 kMaxBodyBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kCommandBodyBytes = 64 * 1024;
+    // All bodies being read or handled at once.
+    static constexpr qint64 kBodyBytesInFlight = 16 * 1024 * 1024;
     static constexpr qint64 kMaxStreamBacklog = 1024 * 1024;
 
     struct Options {
@@ -40,6 +46,9 @@ public:
         std::chrono::milliseconds headTimeout{10'000};
         // The time of pings, answers and sessions; none: the system clock.
         const Clock* clock = nullptr;
+        // The time a signed request's timestamp is held against (the devices' clocks); none: the system
+        // clock.
+        const Clock* signatureClock = nullptr;
         // Request log lines; none: the diagnostics log.
         std::function<void(const QString&)> log;
         // Routes of other services (the signage), added after the hub's own.
@@ -66,6 +75,8 @@ public:
     QCoro::Task<void> stopAndSettle(std::chrono::milliseconds within = std::chrono::seconds(5));
     bool isListening() const;
     quint16 port() const;
+    // The HTTP server while listening (its connection budgets and buffered bytes); none otherwise.
+    const LanHttpServer* http() const { return _http.get(); }
 
     // Every route of the hub in route-table order.
     LanHttpRouter buildRouter();
@@ -105,8 +116,15 @@ private:
     QCoro::Task<std::optional<LanHttpResponse>> refuseUnlessManager(Json body, bool needsConfirmation);
     QCoro::Task<void> announceRegisterNumber(QString deviceId);
 
-    // The paired device whose secret the request carries ("x-venquil-device-secret"); never the hub's own.
-    QCoro::Task<std::optional<QString>> deviceOfSecret(LanHttpRequest request);
+    // The paired device whose signature the request carries (never the hub's own), or why it proves none.
+    // `withBody`: the body is read, so its hash is checked and the nonce is taken; else (a head waiting for
+    // its body) the nonce must only be unused.
+    struct SignatureCheck {
+        std::optional<QString> device;
+        HubSignatureFault fault = HubSignatureFault::missing;
+        bool unknownDevice = false;
+    };
+    QCoro::Task<SignatureCheck> checkSignature(LanHttpRequest request, bool withBody);
     // The LAN trust guard (see the header of hub_route_context.h).
     QCoro::Task<std::optional<LanHttpResponse>> guard(LanHttpRequest& request, LanHttpAccess access);
 
@@ -119,6 +137,7 @@ private:
     void distribute(const HubEventEnvelope& envelope);
     void ping();
     QDateTime now() const;
+    QDateTime signatureNow() const;
     void writeLog(const QString& line) const;
 
     HubRouteContext _context;
@@ -129,6 +148,7 @@ private:
     std::map<QString, QPointer<LanHttpStream>> _streams;
     std::map<QString, QString> _streamKdsScreenKeys; // device id to kitchen screen key
     std::map<QString, int> _kassanummers;
+    HubNonceCache _nonces;
     std::function<void(const HubEventEnvelope&)> _eventHook;
 };
 

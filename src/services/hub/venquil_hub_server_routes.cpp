@@ -70,12 +70,6 @@ std::optional<QString> clientIp(const LanHttpRequest& request) {
     return isV4 ? QHostAddress(v4).toString() : request.peer.toString();
 }
 
-// The device secret a pairing request carries (a paired device pairing again rotates it).
-std::optional<QString> presentedSecret(const LanHttpRequest& request) {
-    const QString secret = request.header(QStringLiteral("x-venquil-device-secret")).trimmed();
-    return secret.isEmpty() ? std::nullopt : std::optional<QString>(secret);
-}
-
 HubEventEnvelope hubEvent(const QString& id, const QString& source, const QString& type, const QDateTime& at,
                           Json payload) {
     HubEventEnvelope envelope;
@@ -85,6 +79,16 @@ HubEventEnvelope hubEvent(const QString& id, const QString& source, const QStrin
     envelope.occurredAt = at;
     envelope.payload = std::move(payload);
     return envelope;
+}
+
+// Another device's record as a satellite's screens show it (name, role, status, user, open locks):
+// without its address, versions and timings.
+Json deviceSeenByOthers(const HubRegisteredDevice& device) {
+    Json json = device.toJson();
+    for (const char* key : {"lastKnownIp", "protocolVersion", "emergencyModeActive", "pairedAt",
+                            "lastCommandAt", "lastSsePingAt"})
+        json.erase(key);
+    return json;
 }
 
 } // namespace venquil_hub_server_routes_detail
@@ -280,9 +284,10 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::pairingValidate(LanHttpRequest re
     if (code.isEmpty() || deviceId.isEmpty())
         co_return LanHttpResponse::text(400, "code and sourceDeviceId required");
     const std::optional<QString> ip = clientIp(request);
-    const std::optional<QString> secret = presentedSecret(request);
-    auto validating = _context.withStore([code, displayName, ip, deviceId, secret](HubStateStore& store) {
-        return store.validatePairingCode(code, displayName, ip, deviceId, secret);
+    // A paired device pairing again proves itself by signing the request (its secret then rotates).
+    const bool proven = !request.caller.isEmpty() && request.caller == deviceId;
+    auto validating = _context.withStore([code, displayName, ip, deviceId, proven](HubStateStore& store) {
+        return store.validatePairingCode(code, displayName, ip, deviceId, proven);
     });
     HubPairingValidationResult result = co_await validating;
     auto finishing = finishPairing(std::move(result), deviceId, displayName, false);
@@ -296,9 +301,9 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::pairingAuto(LanHttpRequest reques
     if (deviceId.isEmpty())
         co_return LanHttpResponse::text(400, "sourceDeviceId required");
     const std::optional<QString> ip = clientIp(request);
-    const std::optional<QString> secret = presentedSecret(request);
-    auto registering = _context.withStore([displayName, ip, deviceId, secret](HubStateStore& store) {
-        return store.registerDeviceWithoutCode(displayName, ip, deviceId, secret);
+    const bool proven = !request.caller.isEmpty() && request.caller == deviceId;
+    auto registering = _context.withStore([displayName, ip, deviceId, proven](HubStateStore& store) {
+        return store.registerDeviceWithoutCode(displayName, ip, deviceId, proven);
     });
     HubPairingValidationResult result = co_await registering;
     auto finishing = finishPairing(std::move(result), deviceId, displayName, true);
@@ -336,7 +341,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::finishPairing(HubPairingValidatio
         answer["failureCode"] = result.failureCode;
     if (!result.failureMessage.isEmpty())
         answer["failureMessage"] = result.failureMessage;
-    // Handed out once; later requests carry it in "x-venquil-device-secret".
+    // Handed out once; later requests are signed with a key derived from it.
     if (result.deviceSecret)
         answer["deviceSecret"] = *result.deviceSecret;
     const bool alreadyPaired = result.failureCode == QLatin1String(hub_pairing_refusals::kAlreadyPaired);
@@ -374,12 +379,13 @@ QCoro::Task<std::optional<LanHttpResponse>> VenquilHubServer::refuseUnlessManage
     co_return hubManagerRefused();
 }
 
-QCoro::Task<LanHttpResponse> VenquilHubServer::listDevices(LanHttpRequest) {
+QCoro::Task<LanHttpResponse> VenquilHubServer::listDevices(LanHttpRequest request) {
     const QDateTime at = now();
-    auto listing = _context.withStore([at](HubStateStore& store) {
+    const QString caller = request.caller;
+    auto listing = _context.withStore([at, caller](HubStateStore& store) {
         Json devices = Json::array();
         for (const HubRegisteredDevice& device : store.listRegisteredDevices(at))
-            devices.push_back(device.toJson());
+            devices.push_back(device.deviceId == caller ? device.toJson() : deviceSeenByOthers(device));
         return devices;
     });
     const Json devices = co_await listing;

@@ -50,7 +50,6 @@ namespace main_register_hub_wiring_test {
 
 using venquil::testing::closedLoopbackUrl;
 using venquil::testing::FakeCustomerApi;
-using venquil::testing::hubDeviceHeaders;
 using venquil::testing::HubTestDevice;
 using venquil::testing::HubTestEventStream;
 using venquil::testing::runToEnd;
@@ -142,7 +141,7 @@ public:
         return HubTestDevice{deviceId, secret};
     }
     std::unique_ptr<HubTestEventStream> openEvents(const HubTestDevice& device) {
-        auto stream = std::make_unique<HubTestEventStream>(port(), hubDeviceHeaders(device));
+        auto stream = std::make_unique<HubTestEventStream>(port(), device);
         EXPECT_EQ(stream->waitForHead(), 200);
         return stream;
     }

@@ -39,8 +39,8 @@ public:
     }
     HubPairingValidationResult pairWith(const QString& given, const QString& deviceId, const QString& name,
                                         const std::optional<QString>& ip = std::nullopt,
-                                        const std::optional<QString>& secret = std::nullopt) {
-        return hub.hub([&] { return store().validatePairingCode(given, name, ip, deviceId, secret); });
+                                        bool proven = false) {
+        return hub.hub([&] { return store().validatePairingCode(given, name, ip, deviceId, proven); });
     }
     // Sets a device's last sign of life `seconds` ago.
     void lastSeen(const QString& deviceId, qint64 seconds) {
@@ -127,10 +127,10 @@ TEST(HubDeviceRegistry, PairingCodeRefusalsAndGrant) {
     EXPECT_EQ(expired.failureMessage, QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan."));
 }
 
-TEST(HubDeviceRegistry, APairedIdPairsAgainOnlyWithItsSecretWhichRotates) {
+TEST(HubDeviceRegistry, APairedIdPairsAgainOnlyWhenItProvesItsKeyAndTheSecretRotates) {
     PairingHub hub;
     const auto first = hub.pair(QStringLiteral("sat-1"), QStringLiteral("Bar"));
-    // An offline device with the same name would be swept for a new id, not for a known one.
+    // An offline device with the same name stays whatever happens.
     hub.hub.hub([&] {
         HubStateSnapshot snapshot = hub.store().exportSnapshot();
         HubRegisteredDevice twin;
@@ -142,11 +142,9 @@ TEST(HubDeviceRegistry, APairedIdPairsAgainOnlyWithItsSecretWhichRotates) {
         hub.store().importSnapshot(snapshot);
     });
     hub.hub.clock.advanceSeconds(30);
-    // Without the device's secret, or with another one, the id is refused and nothing changes.
-    for (const std::optional<QString>& secret :
-         {std::optional<QString>(), std::optional<QString>(QString(64, QLatin1Char('a')))}) {
-        const auto refused =
-            hub.pairWith(hub.code, QStringLiteral("sat-1"), QStringLiteral("Bar"), std::nullopt, secret);
+    // Unless the request was signed with the device's key, the id is refused and nothing changes.
+    {
+        const auto refused = hub.pairWith(hub.code, QStringLiteral("sat-1"), QStringLiteral("Bar"));
         EXPECT_FALSE(refused.granted);
         EXPECT_EQ(refused.failureCode, QStringLiteral("device_already_paired"));
         EXPECT_EQ(refused.failureMessage,
@@ -156,8 +154,8 @@ TEST(HubDeviceRegistry, APairedIdPairsAgainOnlyWithItsSecretWhichRotates) {
     EXPECT_EQ(hub.store().devices().find(QStringLiteral("sat-1"))->pairedAt, kRegistryStart);
     EXPECT_EQ(hub.store().resolveDeviceBySecret(*first.deviceSecret), QStringLiteral("sat-1"));
 
-    const auto second = hub.pairWith(hub.code, QStringLiteral("sat-1"), QStringLiteral("Bar"), std::nullopt,
-                                     first.deviceSecret);
+    const auto second =
+        hub.pairWith(hub.code, QStringLiteral("sat-1"), QStringLiteral("Bar"), std::nullopt, true);
     ASSERT_TRUE(second.granted);
     EXPECT_TRUE(hub.store().isDeviceRegistered(QStringLiteral("old-bar")));
     EXPECT_EQ(hub.store().devices().find(QStringLiteral("sat-1"))->pairedAt, kRegistryStart.addSecs(30));
@@ -168,99 +166,39 @@ TEST(HubDeviceRegistry, APairedIdPairsAgainOnlyWithItsSecretWhichRotates) {
     EXPECT_EQ(hub.store().resolveDeviceBySecret(*second.deviceSecret), QStringLiteral("sat-1"));
 }
 
-TEST(HubDeviceRegistry, OfflineDuplicatesAreSweptByNameOrAddress) {
+TEST(HubDeviceRegistry, PairingNeverRemovesAnOfflineDeviceOfTheSameNameOrAddress) {
     struct Case {
         const char* label;
-        std::vector<std::tuple<const char*, const char*, const char*, qint64>> existing; // id, name, ip, seen
+        const char* oldName;
+        const char* oldIp;
         const char* newName;
         std::optional<QString> newIp;
-        std::vector<const char*> replaced;
-        const char* reason;
     };
     const Case cases[] = {
-        {"same name seen 60 s ago stays", {{"old", "Bar", "", 60}}, "Bar", std::nullopt, {}, ""},
-        {"same name seen 100 s ago goes",
-         {{"old", "Bar", "", 100}},
-         "Bar",
-         std::nullopt,
-         {"old"},
-         "pairing.dedup_name_offline"},
-        {"name ignores case and blanks",
-         {{"old", "  bAR ", "", 400}},
-         " Bar",
-         std::nullopt,
-         {"old"},
-         "pairing.dedup_name_offline"},
-        {"address matches after trimming",
-         {{"old", "Terras", " 192.0.2.7 ", 400}},
-         "Bar",
-         QStringLiteral("192.0.2.7 "),
-         {"old"},
-         "pairing.dedup_lan_ip_offline"},
-        {"address is exact",
-         {{"old", "Terras", "192.0.2.70", 400}},
-         "Bar",
-         QStringLiteral("192.0.2.7"),
-         {},
-         ""},
-        {"first match fixes the reason",
-         {{"by-ip", "Terras", "192.0.2.7", 400}, {"by-name", "Bar", "", 400}},
-         "Bar",
-         QStringLiteral("192.0.2.7"),
-         {"by-ip", "by-name"},
-         "pairing.dedup_lan_ip_offline"},
-        {"empty name and no address replace nothing", {{"old", "", "", 400}}, "  ", std::nullopt, {}, ""},
-        {"the main register is never swept",
-         {{"hub-1", "Hoofdkassa", "", 400}},
-         "Hoofdkassa",
-         std::nullopt,
-         {},
-         ""},
+        {"same name", "Bar", "", "Bar", std::nullopt},
+        {"same name in other case and blanks", "  bAR ", "", " Bar", std::nullopt},
+        {"same address", "Terras", "192.0.2.7", "Bar", QStringLiteral("192.0.2.7")},
+        {"same name and address", "Bar", "192.0.2.7", "Bar", QStringLiteral("192.0.2.7")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         PairingHub hub;
-        for (const auto& [id, name, ip, seen] : c.existing) {
-            if (QLatin1String(id) == kHubId)
-                continue; // configured by the fixture
-            hub.hub.hub([&, id = id, name = name, ip = ip] {
-                HubStateSnapshot snapshot = hub.store().exportSnapshot();
-                HubRegisteredDevice device;
-                device.deviceId = QLatin1String(id);
-                device.displayName = QLatin1String(name);
-                if (*ip)
-                    device.lastKnownIp = QLatin1String(ip);
-                device.pairedAt = kRegistryStart.addDays(-1);
-                device.lastSeenAt = kRegistryStart.addDays(-1);
-                snapshot.registeredDevices.push_back(device);
-                hub.store().importSnapshot(snapshot);
-            });
-            hub.lastSeen(QLatin1String(id), seen);
-        }
+        const auto old = hub.pair(QStringLiteral("old"), QLatin1String(c.oldName),
+                                  *c.oldIp ? std::optional<QString>(QLatin1String(c.oldIp)) : std::nullopt);
+        ASSERT_TRUE(old.granted);
+        hub.lastSeen(QStringLiteral("old"), 400); // offline for minutes
         hub.lastSeen(kHubId, 400);
+        hub.hub.hub([&] { hub.code = hub.store().refreshPairingCode(kHubId).code; });
         ASSERT_TRUE(hub.pair(QStringLiteral("new"), QLatin1String(c.newName), c.newIp).granted);
-        const auto rows = hub.audit(QStringLiteral("device.replaced"));
-        ASSERT_EQ(rows.size(), c.replaced.size());
-        Json replacedIds = Json::array();
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const QString id = QLatin1String(c.replaced[i]);
-            replacedIds.push_back(id);
-            EXPECT_EQ(rows[i].sourceDeviceId, id);
-            EXPECT_FALSE(hub.store().isDeviceRegistered(id));
-            EXPECT_FALSE(hub.store().lastSeenAt().count(id));
-            const Json payload = payloadOf(rows[i]);
-            EXPECT_EQ(payload["displayName"], c.newName);
-            EXPECT_EQ(payload["replacedBy"], "new");
-            EXPECT_EQ(payload["reason"], c.reason);
-            EXPECT_EQ(payload.contains("remoteIp"), c.newIp.has_value());
-        }
-        const Json paired = payloadOf(hub.audit(QStringLiteral("device.paired")).at(0));
-        if (rows.empty()) {
-            EXPECT_FALSE(paired.contains("replacedDeviceIds"));
-        } else {
-            EXPECT_EQ(paired["replacedDeviceIds"], replacedIds);
-        }
-        EXPECT_TRUE(hub.store().isDeviceRegistered(kHubId));
+        EXPECT_TRUE(hub.store().isDeviceRegistered(QStringLiteral("old")));
+        EXPECT_EQ(hub.store().resolveDeviceBySecret(*old.deviceSecret), QStringLiteral("old"));
+        EXPECT_TRUE(hub.audit(QStringLiteral("device.replaced")).empty());
+        const Json paired = payloadOf(hub.audit(QStringLiteral("device.paired")).at(1));
+        EXPECT_FALSE(paired.contains("replacedDeviceIds"));
+        // Also after a restart: the old record and its secret stayed in the hub database.
+        hub.hub.restart();
+        EXPECT_TRUE(hub.store().isDeviceRegistered(QStringLiteral("old")));
+        EXPECT_EQ(hub.store().resolveDeviceBySecret(*old.deviceSecret), QStringLiteral("old"));
     }
 }
 
@@ -423,8 +361,7 @@ TEST(HubDeviceRegistry, MarkDefectiveClosesTheStreamAnnouncesAndAudits) {
     std::vector<QString> closedStreams;
     hub.store().onEventBroadcast = [&](const HubEventEnvelope& e) { events.push_back(e); };
     hub.store().onDeviceStreamClosed = [&](const QString& id) { closedStreams.push_back(id); };
-    const std::optional<QString> secret =
-        hub.pair(QStringLiteral("sat-1"), QStringLiteral("Bar")).deviceSecret;
+    ASSERT_TRUE(hub.pair(QStringLiteral("sat-1"), QStringLiteral("Bar")).granted);
 
     const auto unknown = hub.hub.hub([&] {
         return hub.store().markDeviceDefective(QStringLiteral("cmd-0"), QStringLiteral("sat-9"),
@@ -459,12 +396,29 @@ TEST(HubDeviceRegistry, MarkDefectiveClosesTheStreamAnnouncesAndAudits) {
     EXPECT_EQ(rows[0].targetDeviceId, QStringLiteral("sat-1"));
     EXPECT_EQ(payloadOf(rows[0]), (Json{{"markedAt", "2026-03-02T12:00:05.000Z"}}));
 
-    // An audit row that cannot be written (here: its id is taken) fails the action; the mark stays.
-    EXPECT_THROW(hub.hub.hub([&] {
+    // The same command id again keeps a row of its own, under a fresh id naming the command.
+    const auto repeated = hub.hub.hub([&] {
         return hub.store().markDeviceDefective(QStringLiteral("cmd-1"), QStringLiteral("sat-9"),
+                                               QStringLiteral("mgr"), QStringLiteral("sat-1"));
+    });
+    const auto both = hub.audit(QStringLiteral("network.hub.device_marked_defective"));
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_NE(both[1].id, QStringLiteral("cmd-1"));
+    EXPECT_EQ(repeated.auditEventId, both[1].id);
+    EXPECT_EQ(payloadOf(both[1])["commandId"], "cmd-1");
+
+    // An audit row that cannot be written fails the action; the mark stays.
+    hub.hub.hub([&] {
+        hub.hub.database().connection().exec(
+            "CREATE TEMP TRIGGER audit_full BEFORE INSERT ON "
+            "hub_pairing_audit_rows BEGIN SELECT RAISE(ABORT, 'full'); END;");
+    });
+    EXPECT_THROW(hub.hub.hub([&] {
+        return hub.store().markDeviceDefective(QStringLiteral("cmd-2"), QStringLiteral("sat-9"),
                                                QStringLiteral("mgr"), QStringLiteral("sat-1"));
     }),
                  std::exception);
+    hub.hub.hub([&] { hub.hub.database().connection().exec("DROP TRIGGER audit_full;"); });
     EXPECT_EQ(hub.store().resolveConnectionStatus(QStringLiteral("sat-1"), at),
               HubDeviceConnectionStatus::markedDefective);
 
@@ -475,7 +429,7 @@ TEST(HubDeviceRegistry, MarkDefectiveClosesTheStreamAnnouncesAndAudits) {
     EXPECT_EQ(hub.store().resolveConnectionStatus(QStringLiteral("sat-1"), at),
               HubDeviceConnectionStatus::markedDefective);
     ASSERT_TRUE(
-        hub.pairWith(hub.code, QStringLiteral("sat-1"), QStringLiteral("Bar"), std::nullopt, secret).granted);
+        hub.pairWith(hub.code, QStringLiteral("sat-1"), QStringLiteral("Bar"), std::nullopt, true).granted);
     EXPECT_EQ(hub.store().resolveConnectionStatus(QStringLiteral("sat-1"), hub.hub.clock.nowUtc()),
               HubDeviceConnectionStatus::online);
 }

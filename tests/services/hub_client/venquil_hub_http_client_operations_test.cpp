@@ -24,6 +24,7 @@ namespace venquil_hub_http_client_operations_test {
 using venquil::testing::CannedResponse;
 using venquil::testing::FakeCustomerApi;
 using venquil::testing::HubTestDevice;
+using venquil::testing::HubTestReply;
 using venquil::testing::HubTestServer;
 using venquil::testing::RecordedRequest;
 using venquil::testing::runToEnd;
@@ -297,7 +298,8 @@ TEST(HubClientOperationsWireTest, EveryCallSendsItsMethodTargetAndBody) {
         EXPECT_EQ(sent.method, wire.method);
         EXPECT_EQ(sent.target, wire.target);
         EXPECT_EQ(sent.header("x-device-id"), QStringLiteral("dev-1"));
-        EXPECT_EQ(sent.header("x-venquil-device-secret"), QStringLiteral("geheim"));
+        EXPECT_TRUE(venquil::testing::hubSignatureHolds(QStringLiteral("geheim"), sent.method, sent.target,
+                                                        sent.headers, sent.body));
         if (wire.body.is_null())
             EXPECT_TRUE(sent.body.isEmpty());
         else
@@ -483,6 +485,25 @@ TEST_F(HubClientOperationsAnswerTest, PrintFailuresNameTheStatusAndReason) {
 }
 
 // --- against the real hub ---
+
+TEST(HubClientOperationsHubTest, ARegisterWhoseClockIsOffSignsWithTheMainRegistersTime) {
+    // The main register's clock is five minutes ahead of this register's.
+    FixedClock hubTime(QDateTime::currentDateTimeUtc().addSecs(300));
+    HubTestServer::Config config;
+    config.signatureClock = &hubTime;
+    HubTestServer hub(config);
+    const HubTestDevice device = hub.pairDevice(QStringLiteral("kassa-a"));
+    const HubTestReply stale = hub.get(QStringLiteral("/hub/v1/devices"), &device);
+    EXPECT_EQ(stale.json()["error"], "signature_stale");
+    EXPECT_TRUE(stale.json().contains("serverTime"));
+
+    auto client = pairedClient(hub, device);
+    EXPECT_EQ(runToEnd(client->listDevices()).value().size(), 2u);
+    EXPECT_NEAR(static_cast<double>(client->clockOffsetMs()), 300'000.0, 5'000.0);
+    // Later requests keep to the main register's time from the start.
+    const auto next = runToEnd(client->nextReceiptSequence(hub.config().locationId)).value();
+    EXPECT_EQ(next, std::optional<qint64>(1));
+}
 
 TEST(HubClientOperationsHubTest, RoutesWithoutTheirServiceGiveNoneAndStoredFactsComeBack) {
     HubTestServer hub;

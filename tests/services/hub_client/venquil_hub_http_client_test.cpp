@@ -390,7 +390,11 @@ TEST(VenquilHubHttpClientWireTest, EveryCallSendsItsMethodPathBodyAndHeaders) {
         EXPECT_EQ(sent.header("x-tenant-id"), QStringLiteral("tenant-1"));
         EXPECT_EQ(sent.header("x-location-id"), QStringLiteral("loc-1"));
         EXPECT_EQ(sent.header("x-device-name"), QStringLiteral("Bar%20kassa%20(1)"));
-        EXPECT_EQ(sent.header("x-venquil-device-secret"), QStringLiteral("abc123"));
+        // Signed with the secret's key; the secret itself is on no header.
+        EXPECT_TRUE(venquil::testing::hubSignatureHolds(QStringLiteral("abc123"), sent.method, sent.target,
+                                                        sent.headers, sent.body));
+        for (const QString& value : sent.headers)
+            EXPECT_FALSE(value.contains(QStringLiteral("abc123")));
         if (wire.body.is_null()) {
             EXPECT_TRUE(sent.body.isEmpty());
             continue;
@@ -428,7 +432,7 @@ TEST(VenquilHubHttpClientWireTest, NoDeviceNameHeaderWithoutAUsableName) {
         runToEnd(client.health());
         ASSERT_EQ(peer.requests().size(), 1u);
         EXPECT_FALSE(peer.requests()[0].headers.contains(QStringLiteral("x-device-name")));
-        EXPECT_FALSE(peer.requests()[0].headers.contains(QStringLiteral("x-venquil-device-secret")));
+        EXPECT_FALSE(peer.requests()[0].headers.contains(QStringLiteral("x-venquil-signature")));
     }
 }
 

@@ -196,7 +196,9 @@ TEST(HubSseClientRaw, ReadsChunkedStreamDropsRepeatsAndRetriesOnStatus) {
     EXPECT_TRUE(peer.requests.contains("GET /hub/v1/events?kdsScreenKey=k%201 HTTP/1.1\r\n"));
     EXPECT_TRUE(peer.requests.contains(QByteArray("Host: 127.0.0.1:") + QByteArray::number(peer.port())));
     EXPECT_TRUE(peer.requests.contains("x-device-id: kassa-2\r\n"));
-    EXPECT_TRUE(peer.requests.contains("x-venquil-device-secret: s3cr3t\r\n"));
+    // Signed over the request line's target; the secret itself is not sent.
+    EXPECT_FALSE(peer.requests.contains("s3cr3t"));
+    EXPECT_TRUE(peer.requests.contains("x-venquil-signature: "));
     client->disconnect();
     EXPECT_EQ(rec.reports.back().reason, QStringLiteral("stopped"));
 }

@@ -151,13 +151,12 @@ TEST_F(HubLockRoutesTest, AdoptionMovesTheTableOrdersToTheLockHolder) {
             .status,
         200);
 
-    const HubRouteAnswer noCaller = post("/hub/v1/tables/T1/adopt", "kassa-b", Json{{"sourceDeviceId", ""}});
-    EXPECT_EQ(noCaller.status, 400);
-    EXPECT_EQ(noCaller.body, R"({"error":"sourceDeviceId required"})");
-    EXPECT_EQ(noCaller.contentType, "application/octet-stream; charset=utf-8");
-    const HubRouteAnswer notHeld = post("/hub/v1/tables/T1/adopt", "kassa-b", Json::object());
-    EXPECT_EQ(notHeld.status, 409);
-    EXPECT_EQ(notHeld.body, R"({"error":"lock_not_held"})");
+    // The identified caller adopts, also when the body names no device (an empty id is no other caller).
+    for (const Json& body : {Json{{"sourceDeviceId", ""}}, Json::object()}) {
+        const HubRouteAnswer notHeld = post("/hub/v1/tables/T1/adopt", "kassa-b", body);
+        EXPECT_EQ(notHeld.status, 409);
+        EXPECT_EQ(notHeld.body, R"({"error":"lock_not_held"})");
+    }
 
     post("/hub/v1/tables/T1/claim", "kassa-b", Json::object());
     const Json adopted = post("/hub/v1/tables/T1/adopt", "kassa-b", Json::object()).json();

@@ -42,12 +42,16 @@ TEST_F(HubSharedRecordOwnership, AnotherRegistersParkedOrderIsUntouchable) {
     struct Case {
         const char* what;
         HubTestReply reply;
+        Json refusal;
     };
-    for (const Case& c : {Case{"overwrite", hub.post("/hub/v1/parked-orders", overwrite, &b)},
-                          Case{"park under another owner", hub.post("/hub/v1/parked-orders", ownedByA, &b)},
-                          Case{"remove", remove("/hub/v1/parked-orders/P1", b)}}) {
+    // A body naming another owner is refused before the route looks at the record.
+    const Json mismatch{{"error", "device_mismatch"}};
+    for (const Case& c :
+         {Case{"overwrite", hub.post("/hub/v1/parked-orders", overwrite, &b), kNotOwner},
+          Case{"park under another owner", hub.post("/hub/v1/parked-orders", ownedByA, &b), mismatch},
+          Case{"remove", remove("/hub/v1/parked-orders/P1", b), kNotOwner}}) {
         EXPECT_EQ(c.reply.status, 403) << c.what;
-        EXPECT_EQ(c.reply.json(), kNotOwner) << c.what;
+        EXPECT_EQ(c.reply.json(), c.refusal) << c.what;
     }
     EXPECT_EQ(hub.get("/hub/v1/parked-orders/P1", &a).json()["totalCents"], 1250);
     EXPECT_EQ(hub.get("/hub/v1/parked-orders/P2", &a).status, 404);

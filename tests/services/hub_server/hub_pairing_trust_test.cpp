@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
+#include <vector>
 
 using namespace venquil;
 
@@ -93,6 +95,31 @@ TEST(HubPairingTrust, APairedIdIsRefusedWithoutItsSecretAndTheRealDeviceKeepsWor
     const Json asHub =
         hub.post(kValidate, Json{{"code", hub.pairingCode()}, {"sourceDeviceId", "hub-main"}}).json();
     EXPECT_EQ(asHub["failureCode"], "pairing_hub_device");
+}
+
+TEST(HubPairingTrust, PairingWithAnOfflineRegistersNameOrAddressLeavesThatRegisterPaired) {
+    HubTestServer hub;
+    const Json asBar{{"code", hub.pairingCode()}, {"sourceDeviceId", "bar-1"}, {"deviceDisplayName", "Bar"}};
+    const HubTestReply paired =
+        hub.request("POST", kValidate, QByteArray::fromStdString(asBar.dump()), nullptr, {}, loopback(5));
+    ASSERT_EQ(paired.json()["granted"], true);
+    const HubTestDevice bar{QStringLiteral("bar-1"),
+                            QString::fromStdString(paired.json()["deviceSecret"].get<std::string>())};
+    // Bar is offline for an hour; a newcomer takes its name, then its address.
+    hub.clock.advanceSeconds(3600);
+    for (const auto& [id, name, from] : std::vector<std::tuple<const char*, const char*, int>>{
+             {"nieuw-1", "Bar", 6}, {"nieuw-2", "Terras", 5}, {"nieuw-3", "bar", 5}}) {
+        SCOPED_TRACE(id);
+        hub.hub([&](HubStateStore& store) { store.refreshPairingCode(QStringLiteral("hub-main")); });
+        const Json newcomer{{"code", hub.pairingCode()}, {"sourceDeviceId", id}, {"deviceDisplayName", name}};
+        EXPECT_EQ(hub.request("POST", kValidate, QByteArray::fromStdString(newcomer.dump()), nullptr, {},
+                              loopback(from))
+                      .json()["granted"],
+                  true);
+        EXPECT_TRUE(
+            hub.hub([](HubStateStore& store) { return store.isDeviceRegistered(QStringLiteral("bar-1")); }));
+        EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/devices"), &bar).status, 200);
+    }
 }
 
 TEST(HubPairingTrust, TenWrongCodesFromTenAddressesVoidTheOfferAcrossARestart) {

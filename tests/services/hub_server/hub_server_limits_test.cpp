@@ -35,17 +35,6 @@ bool spinUntil(const std::function<bool()>& done,
     return done();
 }
 
-// The resident memory of this process (the hub runs in it), in bytes.
-qint64 residentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
-    return 0;
-}
-
 // A raw connection from a loopback source address; collects what the hub sends.
 struct Peer {
     explicit Peer(quint16 port, const QHostAddress& from) {
@@ -138,7 +127,6 @@ TEST(HubServerLimits, SixtyBodiesOfFourMegabytesToAnOpenRouteAreRefusedUnread) {
     HubTestServer hub;
     const QByteArray chunk(64 * 1024, ' ');
     constexpr qint64 length = 4 * 1024 * 1024 - 1024;
-    const qint64 before = residentBytes();
     std::vector<std::unique_ptr<Peer>> senders;
     std::vector<qint64> written(60, 0);
     for (int i = 0; i < 60; ++i) {
@@ -162,13 +150,82 @@ TEST(HubServerLimits, SixtyBodiesOfFourMegabytesToAnOpenRouteAreRefusedUnread) {
             return peer->closed() || peer->received.contains("\r\n\r\n");
         });
     }));
-    const qint64 after = residentBytes();
     for (const auto& sender : senders)
         EXPECT_TRUE(sender->received.startsWith("HTTP/1.1 413 "))
             << sender->received.left(200).constData() << " state " << sender->socket.state() << " "
             << sender->socket.errorString().toStdString();
-    EXPECT_LT(after - before, 20 * 1024 * 1024);
+    // What the server held of all those bodies at once: their heads and what came before the refusal.
+    EXPECT_LT(hub.server().http()->peakBufferedBytes(), 60 * 64 * 1024);
     EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/health")).status, 200);
+}
+
+TEST(HubServerLimits, UnprovenConnectionsFromAPairedAddressAreStrangersAndTheOthersStayAnswered) {
+    HubTestServer hub;
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
+    // Kassa A is known at 127.0.0.2; 128 connections from there that prove nothing.
+    ASSERT_EQ(hub.request("GET", QStringLiteral("/hub/v1/devices"), {}, &a, {}, loopback(2)).status, 200);
+    const auto flood = openIdle(hub, 128, loopback(2));
+    EXPECT_TRUE(spinUntil([&] { return stillOpen(flood) == 8; })) << stillOpen(flood) << " open";
+    EXPECT_EQ(hub.server().http()->trustedConnections(), 0);
+    // Kassa B from its own address gets every answer and its event stream.
+    for (int i = 0; i < 36; ++i)
+        ASSERT_EQ(hub.request("GET", QStringLiteral("/hub/v1/health"), {}, &b, {}, loopback(3)).status, 200)
+            << i;
+    const auto events = hub.openEvents(b);
+    EXPECT_EQ(events->waitForHead(), 200);
+    EXPECT_EQ(stillOpen(flood), 8);
+}
+
+TEST(HubServerLimits, SixtyBodiesOfFourMegabytesFromAPairedDeviceStayWithinTheRouteCapsAndTheTotal) {
+    HubTestServer hub;
+    const HubTestDevice tablet = hub.pairDevice(QStringLiteral("tablet-1"));
+    const QByteArray chunk(64 * 1024, ' ');
+    constexpr qint64 length = 4 * 1024 * 1024 - 1024;
+    const QByteArray body(length, ' ');
+    for (const QString& target :
+         {QStringLiteral("/hub/v1/tables/T1/claim"), QStringLiteral("/hub/v1/orders/snapshot")}) {
+        SCOPED_TRACE(target.toStdString());
+        std::vector<std::unique_ptr<Peer>> senders;
+        std::vector<qint64> written(60, 0);
+        for (int i = 0; i < 60; ++i) {
+            senders.push_back(std::make_unique<Peer>(hub.port(), loopback(60 + i / 8)));
+            QTcpSocket& socket = senders.back()->socket;
+            QByteArray head = "POST " + target.toUtf8() +
+                              " HTTP/1.1\r\nhost: 127.0.0.1\r\n"
+                              "content-type: application/json\r\ncontent-length: " +
+                              QByteArray::number(length) + "\r\n";
+            for (const auto& [name, value] : venquil::testing::hubDeviceHeaders(tablet, "POST", target, body))
+                head += name + ": " + value + "\r\n";
+            QObject::connect(&socket, &QTcpSocket::connected,
+                             [&socket, head] { socket.write(head + "\r\n"); });
+            QObject::connect(&socket, &QTcpSocket::bytesWritten, [&socket, &chunk, &written, i] {
+                if (socket.bytesToWrite() == 0 && written[i] < length) {
+                    written[i] += chunk.size();
+                    socket.write(chunk);
+                }
+            });
+        }
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return std::all_of(senders.begin(), senders.end(), [](const auto& peer) {
+                    return peer->closed() || peer->received.contains("\r\n\r\n");
+                });
+            },
+            std::chrono::seconds(60)));
+        // Read and handled (the blank body is no order: 400); every other one was refused unread.
+        int read = 0;
+        for (const auto& sender : senders)
+            read += sender->received.startsWith("HTTP/1.1 400 ");
+        // A claim takes no such body at all; record routes take a few at once.
+        if (target.endsWith(QLatin1String("claim")))
+            EXPECT_EQ(read, 0);
+        else
+            EXPECT_LE(read, VenquilHubServer::kBodyBytesInFlight / length);
+        EXPECT_LE(hub.server().http()->peakBufferedBytes(),
+                  VenquilHubServer::kBodyBytesInFlight + 60 * 64 * 1024);
+    }
+    EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/health"), &tablet).status, 200);
 }
 
 TEST(HubServerLimits, OnlyAPairedDeviceSendsALargeBodyAndBadBodiesGetInvalidJson) {

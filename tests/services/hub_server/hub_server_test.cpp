@@ -1,4 +1,5 @@
 #include "core/domain/masterdata_sync_entries.h"
+#include "core/hub/hub_tables.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "support/hub_test_server.h"
 
@@ -67,28 +68,43 @@ TEST(HubServerTrustTest, UnpairedCallersReachOnlyHealthDiscoverAndPairingWithout
               413);
 }
 
-TEST(HubServerTrustTest, PairingWithTheCodeGivesASecretThatOpensTheRoutes) {
+TEST(HubServerTrustTest, PairingWithTheCodeGivesASecretWhoseSignatureOpensTheRoutes) {
     HubTestServer hub;
     const HubTestDevice tablet = hub.pairDevice(QStringLiteral("tablet-1"), QStringLiteral("Terras"));
     ASSERT_EQ(tablet.secret.size(), 64);
+    const HubTestDevice bar = hub.pairDevice(QStringLiteral("bar-1"), QStringLiteral("Bar"));
 
+    // A satellite sees what its screens need of the others: not their addresses, versions or timings.
     const HubTestReply devices = hub.get(QStringLiteral("/hub/v1/devices"), &tablet);
     ASSERT_EQ(devices.status, 200);
     std::vector<std::string> ids;
     const Json listed = devices.json();
-    for (const Json& device : listed["devices"])
+    for (const Json& device : listed["devices"]) {
         ids.push_back(device["deviceId"].get<std::string>());
-    EXPECT_EQ(ids, (std::vector<std::string>{"hub-main", "tablet-1"}));
+        const bool own = device["deviceId"] == "tablet-1";
+        SCOPED_TRACE(device.dump());
+        for (const char* key : {"lastKnownIp", "pairedAt", "protocolVersion", "lastCommandAt"})
+            EXPECT_EQ(device.contains(key), own && std::string(key) != "lastCommandAt") << key;
+        for (const char* key : {"displayName", "isHub", "connectionStatus", "openLocks", "lastSeenAt"})
+            EXPECT_TRUE(device.contains(key)) << key;
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"hub-main", "tablet-1", "bar-1"}));
     EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/health"), &tablet).json()["deviceLabel"], "Terras");
 
     const HubTestDevice wrongSecret{tablet.id, QString(64, QLatin1Char('a'))};
-    EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/devices"), &wrongSecret).status, 403);
-    // The secret of one device with the id of another, or of the hub itself.
+    const HubTestReply wrong = hub.get(QStringLiteral("/hub/v1/devices"), &wrongSecret);
+    EXPECT_EQ(wrong.status, 403);
+    EXPECT_EQ(errorOf(wrong), "signature_invalid");
+    // The key of one device under the id of another is that device's wrong key; the hub's own id and an
+    // unknown id are never paired.
+    const HubTestDevice barWithTabletsKey{bar.id, tablet.secret};
+    const HubTestReply asBar = hub.get(QStringLiteral("/hub/v1/devices"), &barWithTabletsKey);
+    EXPECT_EQ(errorOf(asBar), "signature_invalid");
     for (const QString& other : {QStringLiteral("tablet-2"), QStringLiteral("hub-main")}) {
         const HubTestDevice borrowed{other, tablet.secret};
         const HubTestReply reply = hub.get(QStringLiteral("/hub/v1/devices"), &borrowed);
         EXPECT_EQ(reply.status, 403);
-        EXPECT_EQ(errorOf(reply), "device_mismatch");
+        EXPECT_EQ(errorOf(reply), "device_not_paired");
     }
 }
 
@@ -96,12 +112,14 @@ TEST(HubServerTrustTest, ADeviceCannotActUnderAnotherDevicesId) {
     HubTestServer hub;
     const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
     hub.pairDevice(QStringLiteral("kassa-b"));
-    for (const char* key : {"sourceDeviceId", "deviceId", "managerDeviceId"}) {
-        SCOPED_TRACE(key);
-        const HubTestReply reply =
-            hub.post(QStringLiteral("/hub/v1/session/login"), Json{{"userId", "u1"}, {key, "kassa-b"}}, &a);
-        EXPECT_EQ(reply.status, 403);
-        EXPECT_EQ(errorOf(reply), "device_mismatch");
+    for (const char* key : {"sourceDeviceId", "deviceId", "managerDeviceId", "ownerDeviceId"}) {
+        for (const Json& named : {Json("kassa-b"), Json(0), Json(false), Json::object(), Json::array()}) {
+            SCOPED_TRACE(std::string(key) + " " + named.dump());
+            const HubTestReply reply =
+                hub.post(QStringLiteral("/hub/v1/session/login"), Json{{"userId", "u1"}, {key, named}}, &a);
+            EXPECT_EQ(reply.status, 403);
+            EXPECT_EQ(errorOf(reply), "device_mismatch");
+        }
     }
     EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.userSessions().empty(); }));
     // Nobody pairs under the hub's own id.
@@ -115,6 +133,101 @@ TEST(HubServerTrustTest, ADeviceCannotActUnderAnotherDevicesId) {
     EXPECT_EQ(own["granted"], true);
     EXPECT_EQ(hub.hub([](HubStateStore& store) { return store.userSessions().find("u1")->deviceId; }),
               QStringLiteral("kassa-a"));
+}
+
+TEST(HubServerTrustTest, AnotherRegistersTableSnapshotCannotBeOverwrittenThroughTheBody) {
+    HubTestServer hub;
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
+    const QString snapshot = QStringLiteral("/hub/v1/orders/snapshot");
+    ASSERT_EQ(hub.post(snapshot, Json{{"orderId", "T4"}, {"note", "van b"}}, &b).status, 200);
+    for (const Json& named : {Json(0), Json("kassa-b"), Json("hub-main"), Json(nullptr)}) {
+        SCOPED_TRACE(named.dump());
+        const HubTestReply reply =
+            hub.post(snapshot, Json{{"orderId", "T4"}, {"sourceDeviceId", named}, {"note", "van a"}}, &a);
+        EXPECT_TRUE(reply.status == 403 || reply.status == 409) << reply.status;
+    }
+    // The owner's next push still goes through, and its content stayed its own.
+    EXPECT_EQ(hub.post(snapshot, Json{{"orderId", "T4"}, {"note", "weer b"}}, &b).status, 200);
+    const Json stored = hub.get(QStringLiteral("/hub/v1/orders/snapshots"), &b).json();
+    ASSERT_EQ(stored["snapshots"].size(), 1u);
+    EXPECT_EQ(stored["snapshots"][0]["sourceDeviceId"], "kassa-b");
+    EXPECT_EQ(stored["snapshots"][0]["note"], "weer b");
+}
+
+TEST(HubServerTrustTest, ASignedRequestCountsOnceAndOnlyFresh) {
+    using venquil::testing::hubDeviceHeaders;
+    HubTestServer hub;
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    const QString next = QStringLiteral("/hub/v1/sequence/next");
+    const QByteArray body = R"({"soort":"bon"})";
+    const auto signedNow = hubDeviceHeaders(a, "POST", next, body);
+    const HubTestReply first = hub.request("POST", next, body, nullptr, signedNow);
+    ASSERT_EQ(first.status, 200);
+    EXPECT_EQ(first.json()["next"], 1);
+    // The same request again, also from another address, draws no number.
+    for (const QHostAddress& from : {QHostAddress(), QHostAddress(QStringLiteral("127.0.0.9"))}) {
+        const HubTestReply replayed = hub.request("POST", next, body, nullptr, signedNow, from);
+        EXPECT_EQ(replayed.status, 403);
+        EXPECT_EQ(errorOf(replayed), "nonce_replayed");
+    }
+    // A claim replayed is not granted a second time either.
+    const QString claim = QStringLiteral("/hub/v1/tables/T1/claim");
+    const QByteArray claimBody = R"({"orderId":"T1","commandId":"c-1"})";
+    const auto signedClaim = hubDeviceHeaders(a, "POST", claim, claimBody);
+    EXPECT_EQ(hub.request("POST", claim, claimBody, nullptr, signedClaim).json()["granted"], true);
+    EXPECT_EQ(errorOf(hub.request("POST", claim, claimBody, nullptr, signedClaim)), "nonce_replayed");
+    // The same command id in a new request after a release (a client's retry) is granted and keeps an
+    // audit row of its own.
+    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/tables/T1/release"), Json::object(), &a).json()["released"],
+              true);
+    EXPECT_EQ(hub.request("POST", claim, claimBody, &a).json()["granted"], true);
+    const auto acquired = hub.hub([&](HubStateStore&) {
+        return schema::hubPairingAuditRowsTable().select(hub.hubDatabase().connection(),
+                                                         "WHERE \"event_type\" = ?",
+                                                         QStringLiteral("network.lock.acquired"));
+    });
+    ASSERT_EQ(acquired.size(), 2u);
+    EXPECT_EQ(acquired[0].id, QStringLiteral("c-1"));
+    EXPECT_EQ(Json::parse(acquired[1].payloadJson.toStdString())["commandId"], "c-1");
+
+    struct Case {
+        const char* what;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        const char* error;
+    };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::vector<Case> cases{
+        {"two minutes old", hubDeviceHeaders(a, "POST", next, body, now.addSecs(-120)), body,
+         "signature_stale"},
+        {"two minutes ahead", hubDeviceHeaders(a, "POST", next, body, now.addSecs(120)), body,
+         "signature_stale"},
+        {"another body", hubDeviceHeaders(a, "POST", next, body), R"({"soort":"order"})",
+         "body_hash_mismatch"},
+        {"another route", hubDeviceHeaders(a, "POST", QStringLiteral("/hub/v1/tables/T2/claim"), body), body,
+         "signature_invalid"},
+        {"another method", hubDeviceHeaders(a, "PUT", next, body), body, "signature_invalid"},
+    };
+    for (const Case& c : cases) {
+        const HubTestReply reply = hub.request("POST", next, c.body, nullptr, c.headers);
+        EXPECT_EQ(reply.status, 403) << c.what;
+        EXPECT_EQ(errorOf(reply), c.error) << c.what;
+    }
+    // Nothing of the refused requests drew a number; the next fresh one gets 2.
+    EXPECT_EQ(hub.post(next, Json{{"soort", "bon"}}, &a).json()["next"], 2);
+    // The event stream's request counts once too.
+    const auto signedStream = hubDeviceHeaders(a, "GET", QStringLiteral("/hub/v1/events"));
+    venquil::testing::HubTestEventStream stream(hub.port(), signedStream);
+    EXPECT_EQ(stream.waitForHead(), 200);
+    venquil::testing::HubTestEventStream replayedStream(hub.port(), signedStream);
+    EXPECT_EQ(replayedStream.waitForHead(), 403);
+    // A signed query is part of what is signed.
+    const auto signedPage = hubDeviceHeaders(a, "GET", QStringLiteral("/hub/v1/masterdata/changes?limit=5"));
+    EXPECT_EQ(
+        hub.request("GET", QStringLiteral("/hub/v1/masterdata/changes?limit=6"), {}, nullptr, signedPage)
+            .status,
+        403);
 }
 
 TEST(HubServerPairingTest, WrongCodesAreThrottledPerAddress) {
@@ -391,7 +504,7 @@ TEST(HubServerEventStreamTest, AStreamThatFallsTooFarBehindIsClosed) {
     slow.setReadBufferSize(512);
     slow.connectToHost(QHostAddress::LocalHost, hub.port());
     QByteArray head = "GET /hub/v1/events HTTP/1.1\r\nhost: 127.0.0.1\r\n";
-    for (const auto& [name, value] : venquil::testing::hubDeviceHeaders(a))
+    for (const auto& [name, value] : venquil::testing::hubDeviceHeaders(a, "GET", "/hub/v1/events"))
         head += name + ": " + value + "\r\n";
     slow.write(head + "\r\n");
     for (int i = 0; i < 100 && hub.server().openStreamCount() == 0; ++i)

@@ -52,12 +52,12 @@ QCoro::Task<KdsHubAflevering> postToHub(QNetworkAccessManager* network, QUrl url
                                         QString schermKey, QString documentId, Json ticket) {
     QNetworkRequest request(url);
     request.setRawHeader("content-type", "application/json");
-    request.setRawHeader("x-device-id", device.id.toUtf8());
-    request.setRawHeader("x-venquil-device-secret", device.secret.toUtf8());
     request.setTransferTimeout(5000);
     const Json body{{"screenKey", schermKey}, {"documentId", documentId}, {"ticket", std::move(ticket)}};
-    std::unique_ptr<QNetworkReply, ReplyLater> reply(
-        network->post(request, QByteArray::fromStdString(body.dump())));
+    const QByteArray bytes = QByteArray::fromStdString(body.dump());
+    for (const auto& [name, value] : hubDeviceHeaders(device, "POST", url.path(), bytes))
+        request.setRawHeader(name, value);
+    std::unique_ptr<QNetworkReply, ReplyLater> reply(network->post(request, bytes));
     if (!reply->isFinished()) {
         auto finished = qCoro(reply.get(), &QNetworkReply::finished);
         co_await finished;
@@ -86,8 +86,7 @@ public:
 
     // Answers the status of the stream's head.
     int comeOnline(const QByteArray& screenKey) {
-        _stream = std::make_unique<HubTestEventStream>(_port, hubDeviceHeaders(_device),
-                                                       "kdsScreenKey=" + screenKey);
+        _stream = std::make_unique<HubTestEventStream>(_port, _device, "kdsScreenKey=" + screenKey);
         _handled = 0;
         return _stream->waitForHead();
     }

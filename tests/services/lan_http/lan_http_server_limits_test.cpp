@@ -113,7 +113,7 @@ TEST_F(LanHttpServerLimitsTest, ThePeersOwnUnreadAnswersHoldBackItsNextRequests)
     EXPECT_EQ(handled, 20);
 }
 
-TEST_F(LanHttpServerLimitsTest, StrangersHaveBudgetsOfTheirOwnAndALargeBodyWaitsForAdmission) {
+TEST_F(LanHttpServerLimitsTest, OnlyAnIdentifiedRequestMovesItsConnectionOutOfTheStrangersBudget) {
     LanHttpServer::Options options;
     options.maxConnections = 3;
     options.maxConnectionsPerAddress = 2;
@@ -121,14 +121,16 @@ TEST_F(LanHttpServerLimitsTest, StrangersHaveBudgetsOfTheirOwnAndALargeBodyWaits
     options.openBodyBytes = 1024;
     options.headTimeout = std::chrono::minutes(1);
     start(options);
-    // A caller the guard names makes its address trusted.
+    // A caller the guard names makes its own connection trusted, not its address.
     Peer device(server->port(), QHostAddress::LocalHost);
     device.socket.write("POST /take HTTP/1.1\r\nx-device-id: kassa-2\r\ncontent-length: 2\r\n\r\n{}");
     ASSERT_TRUE(spinUntil([&] { return device.received.contains("{\"bytes\":2}"); }));
-    EXPECT_TRUE(server->isTrustedAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(server->trustedConnections(), 1);
 
+    // Unproven connections from the device's own address have the same cap per address as any other, in a
+    // total of their own: the strangers elsewhere fill theirs.
     std::vector<std::unique_ptr<Peer>> strangers;
-    for (int last : {5, 5, 5, 6, 7}) {
+    for (int last : {1, 1, 1, 6, 6, 7, 8}) {
         strangers.push_back(
             std::make_unique<Peer>(server->port(), QHostAddress(QStringLiteral("127.0.0.%1").arg(last))));
         QTest::qWait(50);
@@ -136,31 +138,69 @@ TEST_F(LanHttpServerLimitsTest, StrangersHaveBudgetsOfTheirOwnAndALargeBodyWaits
     std::vector<bool> closed;
     for (auto& stranger : strangers)
         closed.push_back(stranger->closedSoon());
-    EXPECT_EQ(closed, (std::vector<bool>{false, false, true, false, true}));
+    EXPECT_EQ(closed, (std::vector<bool>{false, false, true, false, false, false, true}));
+    EXPECT_EQ(server->trustedConnections(), 1);
 
-    // The trusted address is still served, also with a body over the open size; its stream has a budget.
-    Peer again(server->port(), QHostAddress::LocalHost);
-    EXPECT_FALSE(again.closedSoon());
-    again.socket.write("POST /take HTTP/1.1\r\nx-device-id: kassa-2\r\ncontent-length: 5000\r\n\r\n" +
-                       QByteArray(5000, ' '));
-    ASSERT_TRUE(spinUntil([&] { return again.received.contains("{\"bytes\":5000}"); }));
-    Peer stream(server->port(), QHostAddress::LocalHost);
-    stream.socket.write("GET /events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
-    ASSERT_TRUE(spinUntil([&] { return streams.size() == 1; }));
-    Peer second(server->port(), QHostAddress::LocalHost);
-    second.socket.write("GET /events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
-    ASSERT_TRUE(spinUntil([&] { return second.received.startsWith("HTTP/1.1 503 "); }));
+    // The proven connection is still served, also with a body over the open size.
+    device.received.clear();
+    device.socket.write("POST /take HTTP/1.1\r\nx-device-id: kassa-2\r\ncontent-length: 5000\r\n\r\n" +
+                        QByteArray(5000, ' '));
+    ASSERT_TRUE(spinUntil([&] { return device.received.contains("{\"bytes\":5000}"); }));
 
     // A stranger's body over the open size is refused before it is read.
-    strangers.clear();
-    ASSERT_TRUE(spinUntil([&] { return server->openConnections() == 3; })) << server->openConnections();
     handled = 0;
-    Peer large(server->port(), QHostAddress(QStringLiteral("127.0.0.6")));
-    large.socket.write("POST /take HTTP/1.1\r\nx-device-id: vreemd\r\ncontent-length: 5000\r\n\r\n");
-    ASSERT_TRUE(spinUntil([&] { return large.closed(); }));
-    EXPECT_TRUE(large.received.startsWith("HTTP/1.1 413 ")) << large.received.constData();
+    strangers[3]->socket.write("POST /take HTTP/1.1\r\nx-device-id: vreemd\r\ncontent-length: 5000\r\n\r\n");
+    ASSERT_TRUE(spinUntil([&] { return strangers[3]->closed(); }));
+    EXPECT_TRUE(strangers[3]->received.startsWith("HTTP/1.1 413 ")) << strangers[3]->received.constData();
     EXPECT_EQ(handled, 0);
     EXPECT_EQ(admissions, (std::vector<QString>{"kassa-2", "vreemd"}));
+
+    // A stranger's connection that proves itself leaves the strangers' budget; event streams have theirs.
+    strangers[0]->socket.write("GET /events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
+    ASSERT_TRUE(spinUntil([&] { return streams.size() == 1; }));
+    strangers[1]->socket.write("GET /events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
+    ASSERT_TRUE(spinUntil([&] { return strangers[1]->received.startsWith("HTTP/1.1 503 "); }));
+}
+
+TEST_F(LanHttpServerLimitsTest, BodiesHaveARouteCapAndATotalInFlight) {
+    LanHttpServer::Options options;
+    options.openBodyBytes = 64 * 1024;
+    options.maxBodyBytesInFlight = 100 * 1000;
+    // One route that takes at most 60 000 bytes.
+    LanHttpRouter router;
+    router.add("POST", "/take", [this](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+        ++handled;
+        co_return LanHttpResponse::json(200, Json{{"bytes", request.body.size()}});
+    });
+    router.capBodies([](const LanHttpRouter::Route&) { return qsizetype(60'000); });
+    server = std::make_unique<LanHttpServer>(std::move(router), options);
+    ASSERT_EQ(server->listen(QHostAddress::LocalHost, 0), std::nullopt);
+
+    Peer over(server->port(), QHostAddress::LocalHost);
+    over.socket.write("POST /take HTTP/1.1\r\ncontent-length: 60001\r\n\r\n");
+    ASSERT_TRUE(spinUntil([&] { return over.closed(); }));
+    EXPECT_TRUE(over.received.startsWith("HTTP/1.1 413 ")) << over.received.constData();
+
+    // Two bodies of 50 000 bytes fill the total while their senders hold back the last byte; a third waits
+    // for nothing: 503 unread.
+    Peer first(server->port(), QHostAddress::LocalHost);
+    Peer second(server->port(), QHostAddress::LocalHost);
+    Peer third(server->port(), QHostAddress::LocalHost);
+    const QByteArray head = "POST /take HTTP/1.1\r\ncontent-length: 50000\r\n\r\n";
+    first.socket.write(head + QByteArray(49'999, ' '));
+    second.socket.write(head + QByteArray(49'999, ' '));
+    ASSERT_TRUE(spinUntil([&] { return server->bufferedBytes() >= 2 * 49'999; }));
+    third.socket.write(head + QByteArray(49'999, ' '));
+    ASSERT_TRUE(spinUntil([&] { return third.closed(); }));
+    EXPECT_TRUE(third.received.startsWith("HTTP/1.1 503 ")) << third.received.constData();
+    EXPECT_EQ(handled, 0);
+    first.socket.write(" ");
+    second.socket.write(" ");
+    ASSERT_TRUE(spinUntil([&] { return handled == 2; }));
+    EXPECT_TRUE(first.received.contains("{\"bytes\":50000}"));
+    ASSERT_TRUE(spinUntil([&] { return server->bufferedBytes() == 0; })) << server->bufferedBytes();
+    // Beside the two bodies: what the refused one had sent before its head was read (one socket read).
+    EXPECT_LT(server->peakBufferedBytes(), 2 * 50'000 + 64 * 1024);
 }
 
 } // namespace lan_http_server_limits_test

@@ -28,6 +28,8 @@ struct LanHttpRequest : ParsedHttpRequest {
     QString caller;
     // The body as a JSON object, when the server reads JSON bodies (blank: an empty object).
     std::shared_ptr<const Json> json;
+    // The body's SHA-256 as lower-case hex, computed with that parse (off the event loop when large).
+    QByteArray bodySha256;
 
     QString param(const QString& name) const { return params.value(name); }
 };

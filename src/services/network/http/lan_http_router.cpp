@@ -34,6 +34,11 @@ void LanHttpRouter::add(const QString& method, const QString& pattern, LanHttpHa
     _routes.push_back(std::move(route));
 }
 
+void LanHttpRouter::capBodies(const std::function<qsizetype(const Route&)>& capOf) {
+    for (Route& route : _routes)
+        route.bodyBytes = capOf(route);
+}
+
 std::optional<LanHttpRouter::Match> LanHttpRouter::match(const QString& method, const QString& path) const {
     const QString wanted = method == QLatin1String("HEAD") ? QStringLiteral("GET") : method;
     for (const Route& route : _routes) {

@@ -26,6 +26,8 @@ public:
         QString method;
         QString pattern;
         LanHttpAccess access = LanHttpAccess::guarded;
+        // The largest body the route takes; 0: the server's `limits.bodyBytes`.
+        qsizetype bodyBytes = 0;
         LanHttpHandler handler;
         QRegularExpression expression;
         QStringList names;
@@ -40,6 +42,8 @@ public:
     // The first route of the method (GET for HEAD) whose pattern matches the path.
     std::optional<Match> match(const QString& method, const QString& path) const;
     const std::vector<Route>& routes() const { return _routes; }
+    // Sets every route's body cap to `capOf(route)`.
+    void capBodies(const std::function<qsizetype(const Route&)>& capOf);
 
 private:
     std::vector<Route> _routes;

@@ -3,6 +3,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFuture>
@@ -69,7 +70,11 @@ public:
         connect(&_deadline, &QTimer::timeout, this, [this] { onDeadline(); });
         arm(Deadline::head, _server._options.headTimeout);
     }
-    ~LanHttpConnection() override { _server.forget(*this); }
+    ~LanHttpConnection() override {
+        _server.releaseBody(_reserved);
+        _server.noteBuffered(-_held);
+        _server.forget(*this);
+    }
 
     QHostAddress peer() const { return _socket->peerAddress(); }
 
@@ -133,7 +138,15 @@ private:
             arm(Deadline::head, _server._options.headTimeout);
         }
         _parser.feed(bytes);
+        updateHeld();
         processNext();
+    }
+
+    // Tells the server how many bytes of requests this connection holds now.
+    void updateHeld() {
+        const qint64 now = _parser.buffered() + _handling;
+        _server.noteBuffered(now - _held);
+        _held = now;
     }
 
     void onBytesWritten() {
@@ -159,10 +172,32 @@ private:
             _idle = false;
             arm(Deadline::body, _server._options.requestTimeout);
         }
+        const auto route = _server._router.match(known.request.method, known.request.path);
+        // A route's own cap, else the server's; a path no route takes gets no more than the open size.
+        const qsizetype cap = !route                        ? _server._options.openBodyBytes
+                              : route->route->bodyBytes > 0 ? route->route->bodyBytes
+                                                            : _server._options.limits.bodyBytes;
+        if (known.bodyLength > cap) {
+            refuse(HttpRequestError{413, "Payload Too Large"},
+                   QStringLiteral("body of %1 bytes over the %2 bytes of %3")
+                       .arg(known.bodyLength)
+                       .arg(cap)
+                       .arg(known.request.path));
+            return;
+        }
         if (known.bodyLength > _server._options.openBodyBytes && !_admitted) {
             _busy = true;
             [[maybe_unused]] auto admitting = admit(known.request);
             return;
+        }
+        if (_reserved == 0 && known.bodyLength > 0) {
+            if (!_server.reserveBody(known.bodyLength)) {
+                refuse(HttpRequestError{503, "Service Unavailable"},
+                       QStringLiteral("bodies in flight over %1 bytes")
+                           .arg(_server._options.maxBodyBytesInFlight));
+                return;
+            }
+            _reserved = known.bodyLength;
         }
         HttpRequestParser::Result result = _parser.next();
         if (std::holds_alternative<std::monostate>(result))
@@ -176,6 +211,8 @@ private:
         LanHttpRequest request;
         static_cast<ParsedHttpRequest&>(request) = std::move(std::get<ParsedHttpRequest>(result));
         request.peer = _socket->peerAddress();
+        _handling = request.body.size() + request.target.size();
+        updateHeld();
         _busy = true;
         [[maybe_unused]] auto handling = handle(std::move(request));
     }
@@ -220,7 +257,9 @@ private:
             request.params = match->params;
             if (_server._options.jsonBodies) {
                 auto decoding = decodeJson(request.body, request.header(QStringLiteral("content-type")));
-                request.json = co_await decoding;
+                DecodedBody decoded = co_await decoding;
+                request.json = std::move(decoded.json);
+                request.bodySha256 = std::move(decoded.sha256);
                 if (!self)
                     co_return;
                 if (!request.json)
@@ -241,8 +280,9 @@ private:
                 } else if (access == LanHttpAccess::guarded) {
                     refused = std::move(checked).value();
                 }
+                // Only an identified request earns its connection the trusted budget.
                 if (!request.caller.isEmpty())
-                    _server.noteCaller(request.caller, request.peer);
+                    _server.moveTo(*this, LanHttpServer::Budget::trusted);
             }
         }
         if (refused) {
@@ -276,16 +316,26 @@ private:
         return LanHttpResponse::json(400, Json{{"error", "invalid_json"}});
     }
 
-    // Small bodies on the event loop, larger ones on the server's pool. The job holds only its bytes; the
-    // server waits for its pool before it goes, and the answer comes back through the future.
-    QCoro::Task<std::shared_ptr<const Json>> decodeJson(QByteArray body, QString contentType) {
+    struct DecodedBody {
+        std::shared_ptr<const Json> json;
+        QByteArray sha256;
+    };
+    static DecodedBody decodeBody(const QByteArray& body, const QString& contentType) {
+        return {decodeLanJsonBody(body, contentType),
+                QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()};
+    }
+
+    // The body parsed and hashed: small ones on the event loop, larger ones on the server's pool. The job
+    // holds only its bytes; the server waits for its pool before it goes, and the answer comes back through
+    // the future.
+    QCoro::Task<DecodedBody> decodeJson(QByteArray body, QString contentType) {
         if (body.size() <= _server._options.jsonPoolBytes)
-            co_return decodeLanJsonBody(body, contentType);
-        auto promise = std::make_shared<QPromise<std::shared_ptr<const Json>>>();
-        QFuture<std::shared_ptr<const Json>> future = promise->future();
+            co_return decodeBody(body, contentType);
+        auto promise = std::make_shared<QPromise<DecodedBody>>();
+        QFuture<DecodedBody> future = promise->future();
         promise->start();
         _server._jsonPool.start([promise, body = std::move(body), contentType = std::move(contentType)] {
-            promise->addResult(decodeLanJsonBody(body, contentType));
+            promise->addResult(decodeBody(body, contentType));
             promise->finish();
         });
         co_return co_await future;
@@ -293,6 +343,10 @@ private:
 
     void answer(const LanHttpRequest& request, LanHttpResponse response) {
         _busy = false;
+        _server.releaseBody(_reserved);
+        _reserved = 0;
+        _handling = 0;
+        updateHeld();
         bool endAfter = !request.keepAlive;
         if (response.openStream) {
             if (!_server.moveTo(*this, LanHttpServer::Budget::stream)) {
@@ -337,7 +391,7 @@ private:
             return;
         }
         _idle = true;
-        const bool trusted = _server.isTrustedAddress(_socket->peerAddress());
+        const bool trusted = _server.isTrusted(*this);
         arm(Deadline::idle, trusted ? _server._options.idleTimeout : _server._options.headTimeout);
     }
 
@@ -356,7 +410,7 @@ private:
             responseHead(LanHttpResponse::plain(error.status, error.text), false, error.text.size()) +
             error.text);
         _socket->flush();
-        if (error.status != 413) {
+        if (error.status != 413 && error.status != 503) {
             _socket->disconnectFromHost();
             return;
         }
@@ -379,6 +433,9 @@ private:
     bool _idle = false;
     bool _lingering = false;
     qsizetype _ignored = 0;
+    qint64 _reserved = 0; // the body bytes of the request in hand, in the server's total in flight
+    qint64 _handling = 0; // bytes of the request being handled
+    qint64 _held = 0;     // what the server was last told this connection holds
 };
 
 LanHttpServer::LanHttpServer(LanHttpRouter router, Options options, QObject* parent)
@@ -423,12 +480,25 @@ int LanHttpServer::openConnections() const {
     return static_cast<int>(_connections.size());
 }
 
-bool LanHttpServer::isTrustedAddress(const QHostAddress& address) const {
-    const QString text = address.toString();
-    for (const auto& [caller, known] : _callerAddresses)
-        if (known == text)
-            return true;
-    return false;
+int LanHttpServer::trustedConnections() const {
+    return countOf(Budget::trusted);
+}
+
+bool LanHttpServer::isTrusted(const LanHttpConnection& connection) const {
+    auto it = _connections.find(const_cast<LanHttpConnection*>(&connection));
+    return it != _connections.end() && it->second.first == Budget::trusted;
+}
+
+bool LanHttpServer::reserveBody(qint64 bytes) {
+    if (_options.maxBodyBytesInFlight > 0 && _bodyBytesInFlight + bytes > _options.maxBodyBytesInFlight)
+        return false;
+    _bodyBytesInFlight += bytes;
+    return true;
+}
+
+void LanHttpServer::noteBuffered(qint64 delta) {
+    _bufferedBytes += delta;
+    _peakBufferedBytes = std::max(_peakBufferedBytes, _bufferedBytes);
 }
 
 int LanHttpServer::countOf(Budget budget) const {
@@ -442,7 +512,8 @@ int LanHttpServer::countOf(Budget budget) const {
 int LanHttpServer::strangersFrom(const QString& address) const {
     int count = 0;
     for (const auto& [connection, entry] : _connections)
-        if (entry.first == Budget::stranger && entry.second == address)
+        if ((entry.first == Budget::stranger || entry.first == Budget::unprovenKnown) &&
+            entry.second == address)
             ++count;
     return count;
 }
@@ -454,9 +525,11 @@ bool LanHttpServer::moveTo(LanHttpConnection& connection, Budget budget) {
     if (it->second.first == budget)
         return true;
     const int limit = budget == Budget::stream ? _options.maxStreams : _options.maxTrustedConnections;
-    if (budget == Budget::stranger || countOf(budget) >= limit)
+    if (budget == Budget::stranger || budget == Budget::unprovenKnown || countOf(budget) >= limit)
         return false;
     it->second.first = budget;
+    if (budget == Budget::trusted)
+        _provenAddresses.insert(it->second.second);
     return true;
 }
 
@@ -464,23 +537,16 @@ void LanHttpServer::forget(LanHttpConnection& connection) {
     _connections.erase(&connection);
 }
 
-void LanHttpServer::noteCaller(const QString& caller, const QHostAddress& address) {
-    _callerAddresses[caller] = address.toString();
-    // The caller's other connections from there leave the strangers' budget.
-    for (auto& [connection, entry] : _connections)
-        if (entry.first == Budget::stranger && entry.second == address.toString())
-            moveTo(*connection, Budget::trusted);
-}
-
 void LanHttpServer::onNewConnection() {
     while (QTcpSocket* socket = _server.nextPendingConnection()) {
         const QString address = socket->peerAddress().toString();
-        const bool trusted = isTrustedAddress(socket->peerAddress());
+        // Every connection starts unproven, also from a paired device's address: a few per address. Those
+        // from an address where a connection proved itself before have a total of their own, so strangers
+        // elsewhere cannot keep a restarted register out.
+        const bool known = _provenAddresses.count(address) > 0;
+        const Budget budget = known ? Budget::unprovenKnown : Budget::stranger;
         const char* full = nullptr;
-        if (trusted) {
-            if (countOf(Budget::trusted) >= _options.maxTrustedConnections)
-                full = "te veel open verbindingen";
-        } else if (countOf(Budget::stranger) >= _options.maxConnections) {
+        if (countOf(budget) >= _options.maxConnections) {
             full = "te veel open verbindingen";
         } else if (strangersFrom(address) >= _options.maxConnectionsPerAddress) {
             full = "te veel open verbindingen van dit adres";
@@ -493,7 +559,7 @@ void LanHttpServer::onNewConnection() {
             continue;
         }
         auto* connection = new LanHttpConnection(*this, socket);
-        _connections[connection] = {trusted ? Budget::trusted : Budget::stranger, address};
+        _connections[connection] = {budget, address};
     }
 }
 

@@ -6,8 +6,11 @@
 // on the event loop; large JSON bodies are parsed on a small pool of its own.
 //
 // Open connections have three budgets, so strangers cannot use up the slots of the devices that belong
-// here: connections from an address where the guard last identified a caller ("trusted"), open event
-// streams, and the rest ("strangers", a few per address and a small total).
+// here: connections on which the guard identified a caller ("trusted"), open event streams, and the rest
+// ("unproven": a few per address; a small total for addresses where no connection proved itself yet and
+// one for those where one did). Every connection starts unproven, whatever its address; only a request
+// the guard identifies moves it. Bodies have a cap per route and a total for all bodies being read or
+// handled at once.
 
 #include "services/network/http/lan_http_router.h"
 
@@ -20,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace venquil {
 
@@ -49,10 +53,11 @@ class LanHttpServer : public QObject {
 public:
     struct Options {
         HttpRequestLimits limits;
-        // Open connections of strangers: in total and from one address.
+        // Open unproven connections: in total (once for addresses never proven, once for those proven
+        // before) and from one address.
         int maxConnections = 64;
         int maxConnectionsPerAddress = 8;
-        // Open connections from trusted addresses that are not event streams, and open event streams.
+        // Open proven connections that are not event streams, and open event streams.
         int maxTrustedConnections = 128;
         int maxStreams = 64;
         // From accepting a connection (or the first byte of a later request on it) to the end of the
@@ -64,6 +69,8 @@ public:
         std::chrono::milliseconds idleTimeout{120'000};
         // A body over this size is read only when `BodyAdmission` lets the caller send it; else 413 unread.
         qsizetype openBodyBytes = 16 * 1024;
+        // All bodies being read or handled at once (0: no total); a request over it gets 503 unread.
+        qint64 maxBodyBytesInFlight = 0;
         // Every non-blank body must be a JSON object in UTF-8 (else 400 {"error": "invalid_json"}); it is
         // parsed before the guard into `request.json`, on the server's pool when over `jsonPoolBytes`.
         bool jsonBodies = false;
@@ -94,21 +101,30 @@ public:
     // Stops listening, ends every open connection and stream, and waits for the body parses under way.
     void close();
     int openConnections() const;
-    // Whether a caller the guard identified last came from this address.
-    bool isTrustedAddress(const QHostAddress& address) const;
+    // Open connections on which the guard identified a caller (event streams not counted).
+    int trustedConnections() const;
+    // Bytes of requests the server holds now (read but not yet handled, or being handled), and the most
+    // it held at once since it started.
+    qint64 bufferedBytes() const { return _bufferedBytes; }
+    qint64 peakBufferedBytes() const { return _peakBufferedBytes; }
     // The requests under way, also after close() (their handlers may still be waiting on work).
     std::shared_ptr<LanHttpActivity> activity() const { return _activity; }
 
 private:
     friend class LanHttpConnection;
-    enum class Budget { stranger, trusted, stream };
+    // `unprovenKnown`: not proven yet, from an address where a connection proved itself before.
+    enum class Budget { stranger, unprovenKnown, trusted, stream };
 
     void onNewConnection();
     void writeLog(const QString& line) const;
     // Whether a connection may move into the budget; moves it when so.
     bool moveTo(LanHttpConnection& connection, Budget budget);
     void forget(LanHttpConnection& connection);
-    void noteCaller(const QString& caller, const QHostAddress& address);
+    bool isTrusted(const LanHttpConnection& connection) const;
+    // Reserves a body's bytes in the total in flight; false when it does not fit.
+    bool reserveBody(qint64 bytes);
+    void releaseBody(qint64 bytes) { _bodyBytesInFlight -= bytes; }
+    void noteBuffered(qint64 delta);
     int countOf(Budget budget) const;
     int strangersFrom(const QString& address) const;
 
@@ -120,7 +136,10 @@ private:
     QThreadPool _jsonPool;
     std::shared_ptr<LanHttpActivity> _activity = std::make_shared<LanHttpActivity>();
     std::map<LanHttpConnection*, std::pair<Budget, QString>> _connections; // budget and peer address
-    std::map<QString, QString> _callerAddresses;                           // caller to its last address
+    std::set<QString> _provenAddresses;
+    qint64 _bodyBytesInFlight = 0;
+    qint64 _bufferedBytes = 0;
+    qint64 _peakBufferedBytes = 0;
 };
 
 } // namespace venquil

@@ -1,6 +1,7 @@
 #include "services/network/hub_client/hub_sse_client.h"
 
 #include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_request_signature.h"
 #include "core/json/peer_json.h"
 
 #include <nlohmann/json.hpp>
@@ -165,10 +166,17 @@ void HubSseClient::connectLoop(int gen) {
     request += QStringLiteral("GET ") + target + QStringLiteral(" HTTP/1.1\r\n");
     request += QStringLiteral("Host: %1:%2\r\n").arg(host).arg(port);
     request += QStringLiteral("Accept: text/event-stream\r\nConnection: close\r\n");
-    request += QStringLiteral("x-device-id: ") + _deviceId + QStringLiteral("\r\n");
-    if (!_options.deviceSecret.isEmpty())
-        request +=
-            QStringLiteral("x-venquil-device-secret: ") + _options.deviceSecret + QStringLiteral("\r\n");
+    // Signed with the key of the device secret, like every request to the main register.
+    if (!_options.deviceSecret.isEmpty()) {
+        for (const auto& [name, value] : hubSignedHeaders(
+                 _deviceId, hubSigningKeyOfSecret(_options.deviceSecret), "GET", target.toUtf8(), {},
+                 QDateTime::currentDateTimeUtc().addMSecs(_options.clockOffsetMs ? _options.clockOffsetMs()
+                                                                                 : 0)))
+            request += QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromUtf8(value) +
+                       QStringLiteral("\r\n");
+    } else {
+        request += QStringLiteral("x-device-id: ") + _deviceId + QStringLiteral("\r\n");
+    }
     request += QStringLiteral("x-tenant-id: ") + _tenantId + QStringLiteral("\r\n");
     request += QStringLiteral("x-location-id: ") + _locationId + QStringLiteral("\r\n");
     if (_lastEventId)

@@ -30,6 +30,8 @@ struct HubSseConnectionReport {
 
 struct HubSseClientOptions {
     QString deviceSecret;
+    // How far the main register's clock is ahead of this one's (ms), for the signature's timestamp.
+    std::function<qint64()> clockOffsetMs;
     // Set on kitchen screens: the screen key sent as the "kdsScreenKey" query.
     QString kdsScreenKey;
     std::function<int(int)> backoffForAttempt = &HubSseResiliencePolicy::backoffForAttempt;

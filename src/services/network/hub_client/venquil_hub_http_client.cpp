@@ -1,6 +1,7 @@
 #include "services/network/hub_client/venquil_hub_http_client.h"
 
 #include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_request_signature.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "platform/secure_key_store.h"
@@ -242,10 +243,28 @@ Json VenquilHubHttpClient::sourceBody() const {
     return Json{{"sourceDeviceId", _deviceId}};
 }
 
-QCoro::Task<HubHttpAnswer> VenquilHubHttpClient::send(QByteArray methodArgument, QString pathArgument,
-                                                      QByteArray bodyArgument,
-                                                      std::chrono::milliseconds timeout,
-                                                      QUrlQuery queryArgument) {
+QCoro::Task<HubHttpAnswer> VenquilHubHttpClient::send(QByteArray method, QString path, QByteArray body,
+                                                      std::chrono::milliseconds timeout, QUrlQuery query) {
+    auto sending = sendOnce(method, path, body, timeout, query);
+    HubHttpAnswer answer = co_await sending;
+    if (answer.status != 403 || !answer.body.contains("signature_stale"))
+        co_return answer;
+    const std::optional<Json> json = vhc::jsonObject(answer.body);
+    const std::optional<QDateTime> hubTime = json ? vhc::timeAt(*json, "serverTime") : std::nullopt;
+    if (!hubTime)
+        co_return answer;
+    const qint64 offset = QDateTime::currentDateTimeUtc().msecsTo(*hubTime);
+    vhc::netDiag(
+        QStringLiteral("klok wijkt %1 ms af van de hoofdkassa; verzoek opnieuw met haar tijd").arg(offset));
+    _clockOffsetMs = offset;
+    auto again = sendOnce(method, path, body, timeout, query);
+    co_return co_await again;
+}
+
+QCoro::Task<HubHttpAnswer> VenquilHubHttpClient::sendOnce(QByteArray methodArgument, QString pathArgument,
+                                                          QByteArray bodyArgument,
+                                                          std::chrono::milliseconds timeout,
+                                                          QUrlQuery queryArgument) {
     const QByteArray method = methodArgument;
     const QString path = pathArgument;
     const QByteArray body = bodyArgument;
@@ -265,9 +284,22 @@ QCoro::Task<HubHttpAnswer> VenquilHubHttpClient::send(QByteArray methodArgument,
     if (_options.kassaNaam)
         if (const std::optional<QByteArray> name = hubDeviceNameHeader(_options.kassaNaam()))
             request.setRawHeader("x-device-name", *name);
+    // Signed with the key of the device secret; the secret itself never goes on the wire. The target is
+    // the request line's as the network layer writes it.
     if (_options.deviceSecret)
-        if (const std::optional<QString> secret = _options.deviceSecret(); secret && !secret->isEmpty())
-            request.setRawHeader("x-venquil-device-secret", secret->toUtf8());
+        if (const std::optional<QString> secret = _options.deviceSecret(); secret && !secret->isEmpty()) {
+            QUrl line = url;
+            QUrl::FormattingOptions format = QUrl::RemoveFragment | QUrl::RemoveUserInfo |
+                                             QUrl::FullyEncoded | QUrl::RemoveScheme | QUrl::RemoveAuthority;
+            if (line.path().isEmpty())
+                line.setPath(QStringLiteral("/"));
+            else
+                format |= QUrl::NormalizePathSegments;
+            for (const auto& [name, value] :
+                 hubSignedHeaders(_deviceId, hubSigningKeyOfSecret(*secret), method, line.toEncoded(format),
+                                  body, QDateTime::currentDateTimeUtc().addMSecs(_clockOffsetMs)))
+                request.setRawHeader(name, value);
+        }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 

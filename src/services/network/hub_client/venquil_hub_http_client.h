@@ -136,8 +136,12 @@ public:
     void close();
 
     // One request to `path` (with `query` when not empty). Throws HubTransportError when no answer came.
+    // Refused as stale because this register's clock is off, it goes once more with the main register's
+    // time, and later requests keep to that time.
     QCoro::Task<HubHttpAnswer> send(QByteArray method, QString path, QByteArray body,
                                     std::chrono::milliseconds timeout, QUrlQuery query = {});
+    // How far the main register's clock is ahead of this one's, as its last stale refusal said (ms).
+    qint64 clockOffsetMs() const { return _clockOffsetMs; }
 
     // Shared orders.
     QCoro::Task<HubOrderClaimResponse> claimTable(std::optional<QString> actorUserId, QString commandId,
@@ -246,6 +250,8 @@ public:
 
 private:
     std::chrono::milliseconds timeoutFor(std::chrono::milliseconds own) const;
+    QCoro::Task<HubHttpAnswer> sendOnce(QByteArray method, QString path, QByteArray body,
+                                        std::chrono::milliseconds timeout, QUrlQuery query);
     QCoro::Task<HubOrderClaimResponse> claim(QString path, std::optional<QString> actorUserId,
                                              QString commandId, QString resourceId);
     QCoro::Task<bool> release(QString path);
@@ -270,6 +276,7 @@ private:
     Options _options;
     std::unique_ptr<QNetworkAccessManager> _network;
     bool _closed = false;
+    qint64 _clockOffsetMs = 0;
 };
 
 } // namespace venquil

@@ -582,6 +582,12 @@ QCoro::Task<void> HubNetworkRuntime::startSatellite() {
     HubSseClientOptions sseOptions = _in.sseOptions;
     if (_in.deviceSecret)
         sseOptions.deviceSecret = _in.deviceSecret().value_or(QString());
+    // The stream signs with the main register's time as the requests learned it.
+    if (!sseOptions.clockOffsetMs)
+        sseOptions.clockOffsetMs = [client = std::weak_ptr<VenquilHubHttpClient>(_httpClient)] {
+            const std::shared_ptr<VenquilHubHttpClient> known = client.lock();
+            return known ? known->clockOffsetMs() : qint64(0);
+        };
     if (!sseOptions.log && _in.log)
         sseOptions.log = _in.log;
     _sseClient = std::make_unique<HubSseClient>(

@@ -1,0 +1,168 @@
+#include "core/hub/hub_request_signature.h"
+
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
+#include <array>
+#include <cstdlib>
+
+namespace venquil {
+
+namespace hub_request_signature_detail {
+
+bool isLowerHex(const QByteArray& text, qsizetype size) {
+    if (text.size() != size)
+        return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+bool isNonceText(const QByteArray& text) {
+    if (text.size() < 16 || text.size() > 64)
+        return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+              c == '_'))
+            return false;
+    return true;
+}
+
+} // namespace hub_request_signature_detail
+
+using namespace hub_request_signature_detail;
+
+QByteArray hubSigningKeyOfSecret(const QString& secret) {
+    return QCryptographicHash::hash(secret.trimmed().toUtf8(), QCryptographicHash::Sha256);
+}
+
+QByteArray hubSigningKeyOfStoredHash(const QString& storedHash) {
+    const QByteArray hex = storedHash.trimmed().toLatin1().toLower();
+    if (!isLowerHex(hex, 64))
+        return {};
+    return QByteArray::fromHex(hex);
+}
+
+QByteArray hubBodyHash(const QByteArray& body) {
+    return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray hubSignatureInput(const QByteArray& method, const QByteArray& target, const QByteArray& timestamp,
+                             const QByteArray& nonce, const QByteArray& bodyHash) {
+    return method + '\n' + target + '\n' + timestamp + '\n' + nonce + '\n' + bodyHash;
+}
+
+QByteArray hubSignature(const QByteArray& key, const QByteArray& input) {
+    return QMessageAuthenticationCode::hash(input, key, QCryptographicHash::Sha256).toHex();
+}
+
+bool hubSignaturesEqual(const QByteArray& left, const QByteArray& right) {
+    if (left.size() != right.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < left.size(); ++i)
+        difference |= static_cast<unsigned char>(left[i] ^ right[i]);
+    return difference == 0;
+}
+
+QByteArray newHubNonce() {
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char*>(words.data()),
+                      static_cast<qsizetype>(words.size() * sizeof(quint32)))
+        .toHex();
+}
+
+QList<QPair<QByteArray, QByteArray>> hubSignedHeaders(const QString& deviceId, const QByteArray& key,
+                                                      const QByteArray& method, const QByteArray& target,
+                                                      const QByteArray& body, const QDateTime& at,
+                                                      const QByteArray& nonce) {
+    const QByteArray timestamp = QByteArray::number(at.toMSecsSinceEpoch());
+    const QByteArray bodyHash = hubBodyHash(body);
+    return {{kHubDeviceIdHeader, deviceId.toUtf8()},
+            {kHubTimestampHeader, timestamp},
+            {kHubNonceHeader, nonce},
+            {kHubBodyHashHeader, bodyHash},
+            {kHubSignatureHeader,
+             hubSignature(key, hubSignatureInput(method, target, timestamp, nonce, bodyHash))}};
+}
+
+const char* hubSignatureFaultCode(HubSignatureFault fault) {
+    switch (fault) {
+    case HubSignatureFault::none:
+        return "";
+    case HubSignatureFault::missing:
+        return "signature_missing";
+    case HubSignatureFault::malformed:
+    case HubSignatureFault::invalid:
+        return "signature_invalid";
+    case HubSignatureFault::stale:
+        return "signature_stale";
+    case HubSignatureFault::replayed:
+        return "nonce_replayed";
+    case HubSignatureFault::bodyMismatch:
+        return "body_hash_mismatch";
+    case HubSignatureFault::busy:
+        break;
+    }
+    return "signature_busy";
+}
+
+std::optional<HubSignedHead> readHubSignedHead(const QString& deviceId, const QString& timestamp,
+                                               const QString& nonce, const QString& bodyHash,
+                                               const QString& signature) {
+    HubSignedHead head;
+    head.deviceId = deviceId.trimmed();
+    head.timestamp = timestamp.trimmed().toLatin1();
+    head.nonce = nonce.trimmed().toLatin1();
+    head.bodyHash = bodyHash.trimmed().toLatin1();
+    head.signature = signature.trimmed().toLatin1();
+    if (head.deviceId.isEmpty() || head.timestamp.isEmpty() || head.timestamp.size() > 16)
+        return std::nullopt;
+    for (char c : head.timestamp)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    head.timestampMs = head.timestamp.toLongLong();
+    if (!isNonceText(head.nonce) || !isLowerHex(head.bodyHash, 64) || !isLowerHex(head.signature, 64))
+        return std::nullopt;
+    return head;
+}
+
+bool HubNonceCache::isFresh(qint64 timestampMs, qint64 nowMs) {
+    return std::llabs(timestampMs - nowMs) <= kHubSignatureWindowMs;
+}
+
+bool HubNonceCache::seen(const QString& deviceId, const QByteArray& nonce) const {
+    return _keys.count({deviceId, nonce}) > 0;
+}
+
+HubSignatureFault HubNonceCache::take(const QString& deviceId, const QByteArray& nonce, qint64 timestampMs,
+                                      qint64 nowMs) {
+    expire(nowMs);
+    std::pair<QString, QByteArray> key{deviceId, nonce};
+    if (_keys.count(key))
+        return HubSignatureFault::replayed;
+    std::size_t& own = _perDevice[deviceId];
+    if (_keys.size() >= _max || own >= _maxPerDevice)
+        return HubSignatureFault::busy;
+    ++own;
+    _keys.insert(key);
+    // Kept until the timestamp is out of the window, whichever clock moves: then the request is stale.
+    _expiry.emplace(std::max(timestampMs, nowMs) + kHubSignatureWindowMs, std::move(key));
+    return HubSignatureFault::none;
+}
+
+void HubNonceCache::expire(qint64 nowMs) {
+    while (!_expiry.empty() && _expiry.begin()->first < nowMs) {
+        const auto& key = _expiry.begin()->second;
+        auto own = _perDevice.find(key.first);
+        if (own != _perDevice.end() && --own->second == 0)
+            _perDevice.erase(own);
+        _keys.erase(key);
+        _expiry.erase(_expiry.begin());
+    }
+}
+
+} // namespace venquil
