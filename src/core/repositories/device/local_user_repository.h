@@ -23,7 +23,8 @@ public:
     // row keeps its number). When the login code is taken by another user of the same tenant and
     // location, the user is stored under the first free code of C2 … C20, else under the empty code;
     // when that fails too, the constraint error is thrown and nothing is stored. A missing or mistyped
-    // field throws the codec's error before anything is written.
+    // field throws the codec's error before anything is written. The PIN is "pinHash" when present (what
+    // extra registers receive), else "pinCode".
     void upsertFromSnapshot(const Json& snapshot);
 
     std::optional<schema::LocalUser> findById(const QString& id);
@@ -40,6 +41,10 @@ public:
     bool insertOrIgnore(const schema::LocalUser& row);
     // Updates the present columns of the user with this id; the number of rows changed.
     int updateById(const QString& id, const schema::LocalUsersCompanion& values);
+
+    // Replaces every PIN stored as plain text by its hash (PinHash), in one transaction; how many were
+    // replaced. For an extra register, which checks sign-ins against hashes only.
+    int hashPlainPins();
 
     // Whether the error is the login-code index refusing a write.
     static bool isLoginCodeConflict(const std::exception& error);
