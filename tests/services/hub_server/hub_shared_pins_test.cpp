@@ -1,9 +1,13 @@
-// What paired devices learn of the operators' PINs from a real hub over loopback: the master-data snapshot
-// and the changes feed carry a salted hash of each PIN, never the PIN.
+// What paired devices learn of the operators' PINs from a real hub over loopback: the master-data snapshot,
+// the changes feed and the event stream carry a salted hash of each PIN, never the PIN.
 
+#include "core/masterdata/snapshots/user_snapshots.h"
 #include "core/settings/pin_hash.h"
+#include "services/masterdata/runtime_masterdata_authority_guard.h"
+#include "services/masterdata/runtime_masterdata_distribution_service.h"
 #include "support/hub_masterdata_seed.h"
 #include "support/hub_test_server.h"
+#include "support/task_run.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,6 +74,57 @@ TEST(HubSharedPins, SnapshotAndChangesGiveAPinHashInsteadOfThePin) {
             firstHashOfAnna = annaText;
         EXPECT_EQ(annaText, *firstHashOfAnna);
     }
+}
+
+TEST(HubSharedPins, AUserChangeReachesTheEventStreamWithTheHashOnly) {
+    HubTestServer hub;
+    const HubTestDevice device = hub.pairDevice(QStringLiteral("kassa-a"));
+    MasterdataApplyRegistry registry;
+    RuntimeMasterdataAuthorityGuard authority([] { return RuntimeMasterdataAuthority::authority; });
+    MasterdataDistributionParts parts;
+    parts.database = &hub.registerDatabase();
+    parts.guard = &authority;
+    parts.applyRegistry = &registry;
+    parts.hubStore = [&hub] {
+        return std::optional<MasterdataHubAccess>({&hub.hubDatabase(), &hub.store()});
+    };
+    RuntimeMasterdataDistributionService mainRegister(std::move(parts));
+    auto stream = hub.openEvents(device);
+
+    // The main register changed the user's PIN (the row first, then its recording).
+    hub.addUser(QStringLiteral("u-dirk"), QStringLiteral("cashier"), true, QStringLiteral("5791"));
+    schema::LocalUser user;
+    user.id = QStringLiteral("u-dirk");
+    user.tenantId = QStringLiteral("tenant-1");
+    user.displayName = QStringLiteral("Dirk");
+    user.loginCode = QStringLiteral("u-dirk");
+    user.pinCode = QStringLiteral("5791");
+    user.role = QStringLiteral("cashier");
+    user.permissionsJson = QStringLiteral("[]");
+    user.isActive = true;
+    user.createdAt = hub.clock.nowUtc();
+    user.updatedAt = hub.clock.nowUtc();
+    MasterdataRecordRequest change;
+    change.entityType = QStringLiteral("user");
+    change.entityId = user.id;
+    change.version = 1;
+    change.snapshot = localUserSnapshot(user);
+    change.previous = Json{{"id", "u-dirk"}, {"pinCode", "1357"}};
+    change.sourceDeviceId = QStringLiteral("hub-main");
+    change.tenantId = QStringLiteral("tenant-1");
+    ASSERT_TRUE(venquil::testing::runToEnd(mainRegister.recordHubChange(change)).ok());
+
+    const auto frame = stream->waitForEvent("masterdata.user.updated");
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->data.contains("5791"));
+    EXPECT_FALSE(frame->data.contains("1357"));
+    const Json payload = frame->envelope()["payload"];
+    EXPECT_FALSE(payload["snapshot"].contains("pinCode"));
+    EXPECT_EQ(payload["previous"]["pinCode"], "");
+    const std::optional<PinHash> hash =
+        PinHash::parse(QString::fromStdString(payload["snapshot"].value("pinHash", std::string())));
+    ASSERT_TRUE(hash);
+    EXPECT_TRUE(pinMatchesHash(*hash, QStringLiteral("5791")));
 }
 
 } // namespace hub_shared_pins_test
