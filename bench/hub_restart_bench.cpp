@@ -106,6 +106,9 @@ public:
         const QDateTime at = _clock.nowUtc();
         return _runtime->hubDatabase()
             ->run([store, at, deviceId](HubDatabase&) {
+                // A code pairs one device: the next is drawn, as the hub's screen does.
+                if (!store->currentPairingOffer(at) && store->hubDeviceId)
+                    store->ensurePairingOffer(*store->hubDeviceId);
                 const std::optional<HubPairingOffer> offer = store->currentPairingOffer(at);
                 if (!offer)
                     return QString();

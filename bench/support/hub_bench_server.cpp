@@ -135,6 +135,9 @@ HubBenchDevice HubBenchServer::pairDevice(const QString& deviceId) {
     const QDateTime at = _clock->nowUtc();
     const QString code = _hubDatabase
                              ->run([this, at](HubDatabase&) {
+                                 // A code pairs one device: the next is drawn, as the hub's screen does.
+                                 if (!_store->currentPairingOffer(at) && _store->hubDeviceId)
+                                     _store->ensurePairingOffer(*_store->hubDeviceId);
                                  const std::optional<HubPairingOffer> offer = _store->currentPairingOffer(at);
                                  return offer ? offer->code : QString();
                              })

@@ -2,8 +2,10 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/users_tables.h"
+#include "core/hub/hub_pin_proof.h"
 #include "core/json/peer_json.h"
 #include "core/repositories/device/local_user_repository.h"
+#include "core/settings/pin_hash.h"
 #include "support/task_run.h"
 #include "support/temp_database.h"
 
@@ -240,8 +242,13 @@ AppDatabase& HubTestServer::registerDatabase() {
 
 QString HubTestServer::pairingCode() {
     const QDateTime at = clock.nowUtc();
-    const std::optional<HubPairingOffer> offer =
-        hub([at](HubStateStore& store) { return store.currentPairingOffer(at); });
+    // As the main register's screen does: a used or void code is followed by a new one.
+    const QString hubDeviceId = _config.hubDeviceId;
+    const std::optional<HubPairingOffer> offer = hub([at, hubDeviceId](HubStateStore& store) {
+        if (!store.currentPairingOffer(at))
+            store.refreshPairingCode(hubDeviceId, at);
+        return store.currentPairingOffer(at);
+    });
     return offer ? offer->code : QString();
 }
 
@@ -320,6 +327,20 @@ HubTestReply HubTestServer::get(const QString& target, const HubTestDevice* devi
 
 HubTestReply HubTestServer::post(const QString& target, const Json& body, const HubTestDevice* device) {
     return request("POST", target, QByteArray::fromStdString(body.dump()), device);
+}
+
+Json HubTestServer::withPinProof(const HubTestDevice& device, const QString& path, Json body,
+                                 const QString& userId, const QString& pin) {
+    const Json challenge =
+        post(QStringLiteral("/hub/v1/pin/challenge"), Json{{"userId", userId.toStdString()}}, &device).json();
+    if (!challenge.is_object() || !challenge.contains("salt") || !challenge.contains("nonce"))
+        return body;
+    const QByteArray salt =
+        QByteArray::fromBase64(QByteArray::fromStdString(challenge["salt"].get<std::string>()));
+    const QByteArray key = pinProofKeyOf(derivePinKey(pin, salt, challenge["iterations"].get<int>()));
+    return withHubPinProof(std::move(body), key,
+                           QString::fromStdString(challenge["nonce"].get<std::string>()),
+                           QStringLiteral("POST"), path, device.id, userId);
 }
 
 std::unique_ptr<HubTestEventStream> HubTestServer::openEvents(const HubTestDevice& device,

@@ -159,6 +159,11 @@ public:
                          const QHostAddress& from = QHostAddress());
     HubTestReply get(const QString& target, const HubTestDevice* device = nullptr);
     HubTestReply post(const QString& target, const Json& body, const HubTestDevice* device = nullptr);
+    // `body` with the "pinProof" a paired register sends for POST `path`: a nonce asked from the hub
+    // (POST /hub/v1/pin/challenge) and an HMAC under the key derived from `pin` with the user's salt. The
+    // PIN itself is not sent. Without a challenge or a salt the body comes back without a proof.
+    Json withPinProof(const HubTestDevice& device, const QString& path, Json body, const QString& userId,
+                      const QString& pin);
     // Opens the device's event stream and waits for the answer head.
     std::unique_ptr<HubTestEventStream> openEvents(const HubTestDevice& device, const QByteArray& query = {});
 

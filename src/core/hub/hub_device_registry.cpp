@@ -34,12 +34,18 @@ HubPairingValidationResult HubStateStore::validatePairingCode(const QString& cod
                  .arg(wait->count()));
         return hub_pairing_refusals::throttled(*wait);
     }
+    if (const auto wait = _pairingBudget.waitRemaining(at)) {
+        vlog(QStringLiteral(
+                 "[hub] koppelpoging geweigerd: te veel onjuiste koppelcodes deze uur, nog %1 s wachten")
+                 .arg(wait->count()));
+        return hub_pairing_refusals::throttled(*wait);
+    }
     if (!_pairingOffer)
         return hub_pairing_refusals::notActive();
     // A void offer reads as expired: the code shown no longer admits anyone.
     if (_pairingOffer->isExpired(at) || _pairingOffer->isVoid())
         return hub_pairing_refusals::expired();
-    if (_pairingOffer->code.trimmed() != code.trimmed()) {
+    if (!_pairingOffer->admits(code)) {
         countWrongCode(address, at);
         return hub_pairing_refusals::invalid();
     }
@@ -54,11 +60,16 @@ HubPairingValidationResult HubStateStore::validatePairingCode(const QString& cod
     }
     if (auto refused = refuseDeviceId(deviceId, provenByDevice))
         return *refused;
-    return admitDevice(displayName, remoteIp, deviceId, false);
+    HubPairingValidationResult granted = admitDevice(displayName, remoteIp, deviceId, false);
+    // A code pairs one device: the offer ends with the grant (stored with the device, see admitDevice).
+    if (granted.granted)
+        endPairingOfferAfterGrant();
+    return granted;
 }
 
 void HubStateStore::countWrongCode(const QString& address, const QDateTime& at) {
     _pairingThrottle.recordWrongCode(address, at);
+    _pairingBudget.recordWrongCode(at);
     ++_pairingOffer->wrongCodes;
     const QString shown = address.isEmpty() ? QStringLiteral("onbekend adres") : address;
     vlog(QStringLiteral("[hub] onjuiste koppelcode van %1 (%2 op rij, %3 voor deze code)")
@@ -71,10 +82,23 @@ void HubStateStore::countWrongCode(const QString& address, const QDateTime& at) 
     // Stored at once, so neither the per-address wait nor the offer's count starts over after a restart.
     try {
         _persistence.storePairingWrongCode(address, *_pairingThrottle.entry(address), _pairingOffer,
-                                           at.addSecs(-HubPairingThrottle::kForgetAfter.count()));
+                                           at.addSecs(-HubPairingThrottle::kForgetAfter.count()),
+                                           _pairingBudget.state());
     } catch (const std::exception& error) {
         vlog(QStringLiteral("[hub] onjuiste koppelcode van %1 niet opgeslagen: %2")
                  .arg(shown, QString::fromUtf8(error.what())));
+    }
+}
+
+void HubStateStore::endPairingOfferAfterGrant() {
+    _pairingOffer.reset();
+    vlog(QStringLiteral("[hub] koppelcode gebruikt; de volgende code verschijnt op de hoofdkassa"));
+    try {
+        _persistence.storePairingOffer(std::nullopt);
+    } catch (const std::exception& error) {
+        // The offer is gone in memory; a stored one is replaced at the next start (its code is unknown).
+        vlog(QStringLiteral("[hub] gebruikte koppelcode niet gewist: %1")
+                 .arg(QString::fromUtf8(error.what())));
     }
 }
 

@@ -114,6 +114,32 @@ int HubPairingThrottle::wrongCodesInARow(const QString& address) const {
     return it == _entries.end() ? 0 : it->second.wrongInARow;
 }
 
+bool HubPairingLocationBudget::windowOver(const QDateTime& now) const {
+    return !_state.windowStart.isValid() || _state.windowStart.secsTo(now) >= kWindow.count() ||
+           now < _state.windowStart;
+}
+
+std::optional<std::chrono::seconds> HubPairingLocationBudget::waitRemaining(const QDateTime& now) const {
+    if (windowOver(now) || _state.wrongCodes < kBudgetPerHour)
+        return std::nullopt;
+    const int doublings = std::min(_state.wrongCodes - kBudgetPerHour, 10);
+    const std::chrono::seconds wait =
+        std::min(HubPairingThrottle::kMaxWait, HubPairingThrottle::kFirstWait * (1 << doublings));
+    const QDateTime until =
+        std::min(_state.lastWrongAt.addSecs(wait.count()), _state.windowStart.addSecs(kWindow.count()));
+    const qint64 remainingMs = now.msecsTo(until);
+    if (remainingMs <= 0)
+        return std::nullopt;
+    return std::chrono::seconds((remainingMs + 999) / 1000);
+}
+
+void HubPairingLocationBudget::recordWrongCode(const QDateTime& now) {
+    if (windowOver(now))
+        _state = State{0, now, now};
+    ++_state.wrongCodes;
+    _state.lastWrongAt = now;
+}
+
 QString generateHubDeviceSecret() {
     std::array<quint32, 8> words{};
     QRandomGenerator::system()->fillRange(words.data(), words.size());

@@ -80,6 +80,32 @@ private:
     std::map<QString, Entry> _entries;
 };
 
+// Wrong pairing codes of the whole location, over every code and every address: `kBudgetPerHour` in an
+// hour (counted from the first wrong code of that hour) are free; past the budget every attempt waits, 30 s
+// after the last wrong code and doubling with each further one up to 15 minutes, until the hour is over. A
+// right code does not clear it. Stored in the hub database, so a restart does not clear it either.
+class HubPairingLocationBudget {
+public:
+    static constexpr int kBudgetPerHour = 20;
+    static constexpr std::chrono::seconds kWindow{60 * 60};
+
+    struct State {
+        int wrongCodes = 0;
+        QDateTime windowStart;
+        QDateTime lastWrongAt;
+        bool operator==(const State&) const = default;
+    };
+
+    std::optional<std::chrono::seconds> waitRemaining(const QDateTime& now) const;
+    void recordWrongCode(const QDateTime& now);
+    const State& state() const { return _state; }
+    void restore(State state) { _state = std::move(state); }
+
+private:
+    bool windowOver(const QDateTime& now) const;
+    State _state;
+};
+
 // 256 bits from the system's cryptographic random source as 64 lower-case hex characters.
 QString generateHubDeviceSecret();
 // SHA-256 of the secret's text as 64 lower-case hex characters.

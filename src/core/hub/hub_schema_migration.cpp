@@ -55,6 +55,12 @@ void runHubUpgradeLadder(sql::Connection& connection, int from) {
         createIfMissing(connection, schema::hubPairingWrongCodeRowsTable());
         addIfMissing(connection, schema::hubActivePairingRowsTable(), "wrong_codes");
     }
+    if (from < 8) {
+        // The pairing code is kept only as its hash: an offer stored as text is dropped (the main register
+        // draws a new code when it shows one).
+        addIfMissing(connection, schema::hubActivePairingRowsTable(), "code_hash");
+        connection.exec("DELETE FROM hub_active_pairing_rows WHERE code <> ''");
+    }
 }
 
 void createHubIndexes(sql::Connection& connection) {

@@ -96,16 +96,17 @@ schema::HubRegisteredDeviceRow deviceRow(const HubRegisteredDevice& device, cons
     return row;
 }
 
-// The one row of the open offer: replaced by `offer`, or removed when there is none.
+// The one row of the open offer: replaced by `offer`, or removed when there is none. The code itself is
+// never written, only its hash.
 void writeOfferRow(sql::Connection& c, const std::optional<HubPairingOffer>& offer) {
     c.execute("DELETE FROM " + schema::hubActivePairingRowsTable().quotedName());
     c.noteWrite(QStringLiteral("hub_active_pairing_rows"));
     if (!offer)
         return;
     schema::hubActivePairingRowsTable().insert(
-        c, schema::HubActivePairingRow{QStringLiteral("active"), offer->code, offer->expiresAt,
+        c, schema::HubActivePairingRow{QStringLiteral("active"), QString(), offer->expiresAt,
                                        offer->hubDeviceId, offer->hubDeviceLabel, offer->locationLabel,
-                                       offer->wrongCodes});
+                                       offer->wrongCodes, offer->codeHash});
 }
 
 void putSecretHashes(sql::Connection& c, const std::map<QString, QString>& hashes, const QDateTime& at) {
@@ -280,9 +281,10 @@ HubStateSnapshot HubStatePersistence::loadSnapshot() {
     if (!pairing.empty()) {
         const auto& row = pairing.front();
         snapshot.pairingOffer =
-            HubPairingOffer{row.code,          hub_state_persistence_detail::utc(row.expiresAt),
+            HubPairingOffer{QString(),         hub_state_persistence_detail::utc(row.expiresAt),
                             row.hubDeviceId,   row.hubDeviceLabel,
-                            row.locationLabel, static_cast<int>(row.wrongCodes)};
+                            row.locationLabel, static_cast<int>(row.wrongCodes),
+                            row.codeHash};
     }
 
     std::map<QString, QString> metadata;
@@ -358,15 +360,47 @@ void HubStatePersistence::storePairedDevice(const HubPairedDeviceWrite& write) {
 void HubStatePersistence::storePairingWrongCode(const QString& address,
                                                 const HubPairingThrottle::Entry& entry,
                                                 const std::optional<HubPairingOffer>& offer,
-                                                const QDateTime& forgetBefore) {
+                                                const QDateTime& forgetBefore,
+                                                const HubPairingLocationBudget::State& budget) {
     sql::Connection& c = connection();
     c.transaction([&] {
+        Json state = Json::object();
+        state["wrongCodes"] = budget.wrongCodes;
+        state["windowStart"] = jsonUtcTime(budget.windowStart);
+        state["lastWrongAt"] = jsonUtcTime(budget.lastWrongAt);
+        schema::putHubMetadata(c, QLatin1String(hub_metadata_keys::kPairingBudget), jsonText(state), now());
         schema::hubPairingWrongCodeRowsTable().deleteWhere(c, "\"last_wrong_at\" < ? AND \"address\" <> ?",
                                                            forgetBefore.toUTC(), address);
         schema::hubPairingWrongCodeRowsTable().upsert(
             c, schema::HubPairingWrongCodeRow{address, entry.wrongInARow, entry.lastWrongAt.toUTC()});
         hub_state_persistence_detail::writeOfferRow(c, offer);
     });
+}
+
+HubPairingLocationBudget::State HubStatePersistence::loadPairingBudget() {
+    HubPairingLocationBudget::State budget;
+    for (const auto& row : schema::hubRuntimeMetadataRowsTable().select(connection())) {
+        if (row.key != QLatin1String(hub_metadata_keys::kPairingBudget))
+            continue;
+        const Json state = Json::parse(row.value.toStdString(), nullptr, false);
+        if (!state.is_object())
+            break;
+        budget.wrongCodes = state.value("wrongCodes", 0);
+        budget.windowStart = QDateTime::fromString(
+            QString::fromStdString(state.value("windowStart", std::string())), Qt::ISODateWithMs);
+        budget.lastWrongAt = QDateTime::fromString(
+            QString::fromStdString(state.value("lastWrongAt", std::string())), Qt::ISODateWithMs);
+        if (!budget.windowStart.isValid() || !budget.lastWrongAt.isValid())
+            budget = HubPairingLocationBudget::State{};
+        budget.windowStart = budget.windowStart.toUTC();
+        budget.lastWrongAt = budget.lastWrongAt.toUTC();
+    }
+    return budget;
+}
+
+void HubStatePersistence::storePairingOffer(const std::optional<HubPairingOffer>& offer) {
+    sql::Connection& c = connection();
+    c.transaction([&] { hub_state_persistence_detail::writeOfferRow(c, offer); });
 }
 
 void HubStatePersistence::clearPairingWrongCodes(const QString& address) {

@@ -39,6 +39,8 @@ inline constexpr const char* kPendingCloseouts = "closeoutz:pending";
 inline constexpr const char* kFinalizedParkedOrders = "parked:finalized";
 // JSON object of device id to the hash of its pairing secret.
 inline constexpr const char* kDeviceSecretHashes = "devices:secretHashes";
+// JSON {"wrongCodes", "windowStart", "lastWrongAt"}: the location's wrong pairing codes of this hour.
+inline constexpr const char* kPairingBudget = "pairing:locationWrongCodes";
 } // namespace hub_metadata_keys
 
 // The lock rows and table-session rows one lock change writes or deletes.
@@ -121,10 +123,15 @@ public:
 
     // Wrong pairing codes: one wrong code of `address` with the offer's count, in one transaction that
     // also forgets addresses silent since `forgetBefore`; a right code clears the address.
+    // The location's count over every code (`budget`) is written in the same transaction.
     void storePairingWrongCode(const QString& address, const HubPairingThrottle::Entry& entry,
-                               const std::optional<HubPairingOffer>& offer, const QDateTime& forgetBefore);
+                               const std::optional<HubPairingOffer>& offer, const QDateTime& forgetBefore,
+                               const HubPairingLocationBudget::State& budget);
     void clearPairingWrongCodes(const QString& address);
     std::map<QString, HubPairingThrottle::Entry> loadPairingWrongCodes();
+    HubPairingLocationBudget::State loadPairingBudget();
+    // The open offer (its code only as the hash), or none: written at once.
+    void storePairingOffer(const std::optional<HubPairingOffer>& offer);
 
     // One row of the hub audit trail, every column as the caller gives it; when its id has a row already
     // (a command id seen before) under a fresh id with "commandId" in its payload. Gives the row's id.

@@ -1,6 +1,7 @@
 #include "core/hub/hub_state_records.h"
 
 #include "core/hub/hub_claim_records.h"
+#include "core/settings/pin_hash.h"
 
 namespace venquil {
 
@@ -86,6 +87,17 @@ Json HubPairingOffer::toJson() const {
                 {"hubDeviceId", hubDeviceId},
                 {"hubDeviceLabel", hubDeviceLabel},
                 {"locationLabel", locationLabel}};
+}
+
+bool HubPairingOffer::admits(const QString& given) const {
+    const QString trimmed = given.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    if (!codeHash.isEmpty()) {
+        const std::optional<PinHash> hash = PinHash::parse(codeHash);
+        return hash && pinMatchesHash(*hash, trimmed);
+    }
+    return !code.trimmed().isEmpty() && code.trimmed() == trimmed;
 }
 
 QString formatHubPairingCode(quint32 value) {

@@ -98,18 +98,24 @@ struct HubRegisteredDevice {
 };
 
 struct HubPairingOffer {
-    QString code; // six digits, leading zeros kept
+    // Six digits, leading zeros kept; only in memory (for the main register's screen): after a restart it
+    // is empty and the offer can no longer be shown.
+    QString code;
     QDateTime expiresAt;
     QString hubDeviceId;
     QString hubDeviceLabel;
     QString locationLabel;
     // Wrong codes given for this offer from every address; at `kMaxWrongCodes` it is void for everyone.
     int wrongCodes = 0;
+    // The code's PinHash text: all the hub database keeps of it. Empty: the code is compared as text.
+    QString codeHash;
 
     static constexpr int kMaxWrongCodes = 10;
     bool operator==(const HubPairingOffer&) const = default;
     bool isExpired(const QDateTime& now) const { return !(now < expiresAt); }
     bool isVoid() const { return wrongCodes >= kMaxWrongCodes; }
+    // Whether `given` is this offer's code (checked against the hash when there is one).
+    bool admits(const QString& given) const;
     // The code, expiry and labels (the wrong-code count stays inside the hub).
     Json toJson() const;
 };

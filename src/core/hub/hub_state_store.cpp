@@ -4,6 +4,7 @@
 #include "core/hub/hub_claim_records.h"
 #include "core/hub/hub_state_persistence.h"
 #include "core/runtime/clock.h"
+#include "core/settings/pin_hash.h"
 
 #include <QRandomGenerator>
 
@@ -125,6 +126,7 @@ HubPairingOffer HubStateStore::refreshPairingCode(const QString& deviceId, std::
     const QDateTime when = at ? at->toUTC() : now();
     HubPairingOffer offer;
     offer.code = formatHubPairingCode(QRandomGenerator::system()->bounded(1000000u));
+    offer.codeHash = hashPin(offer.code).encoded();
     offer.expiresAt = when.addSecs(kPairingOfferSeconds);
     offer.hubDeviceId = deviceId;
     offer.hubDeviceLabel = hubDeviceLabel;
@@ -146,7 +148,9 @@ void HubStateStore::ensurePairingOffer(const QString& deviceId) {
 }
 
 std::optional<HubPairingOffer> HubStateStore::currentPairingOffer(const QDateTime& at) const {
-    if (!_pairingOffer || _pairingOffer->isExpired(at) || _pairingOffer->isVoid())
+    // An offer restored from the database has only the code's hash: it cannot be shown, so it counts as none.
+    if (!_pairingOffer || _pairingOffer->isExpired(at) || _pairingOffer->isVoid() ||
+        _pairingOffer->code.isEmpty())
         return std::nullopt;
     return _pairingOffer;
 }
@@ -649,6 +653,7 @@ void HubStateStore::importSnapshot(const HubStateSnapshot& snapshot) {
 void HubStateStore::restoreFromPersistence() {
     importSnapshot(_persistence.loadSnapshot());
     _pairingThrottle.restore(_persistence.loadPairingWrongCodes());
+    _pairingBudget.restore(_persistence.loadPairingBudget());
     for (const auto& row : _persistence.loadOrderSnapshots()) {
         Json payload = Json::parse(row.payloadJson.toStdString(), nullptr, false);
         if (payload.is_discarded() || !payload.is_object())

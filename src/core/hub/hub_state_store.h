@@ -224,12 +224,13 @@ public:
     // disconnected); the event-stream side closes that device's listening connection.
     std::function<void(const QString& deviceId)> onDeviceStreamClosed;
 
-    // Pairs with the current six-digit code. Wrong codes are limited per caller address, and after
-    // `HubPairingOffer::kMaxWrongCodes` in total the offer is void for everyone; the counts are stored
-    // at once. The main register's own id is refused, and so is a device id that is registered already
-    // unless the request was signed with that device's current key (`provenByDevice`; the secret is then
-    // rotated). A grant carries the device's new secret, stored durably before this returns (a failed
-    // write throws and grants nothing).
+    // Pairs with the current six-digit code. Wrong codes are limited per caller address and for the
+    // location over every code (HubPairingLocationBudget), and after `HubPairingOffer::kMaxWrongCodes` in
+    // total the offer is void for everyone; the counts are stored at once. A code pairs one device: a
+    // grant ends the offer (the main register's screen draws the next code). The main register's own id is
+    // refused, and so is a device id that is registered already unless the request was signed with that
+    // device's current key (`provenByDevice`; the secret is then rotated). A grant carries the device's new
+    // secret, stored durably before this returns (a failed write throws and grants nothing).
     HubPairingValidationResult validatePairingCode(const QString& code, const QString& displayName,
                                                    const std::optional<QString>& remoteIp,
                                                    const QString& deviceId, bool provenByDevice = false);
@@ -265,6 +266,8 @@ public:
     std::optional<QString> kassanaamVan(const QString& deviceId) const;
     // Read access for the routes and for tests: how many wrong codes an address gave in a row.
     const HubPairingThrottle& pairingThrottle() const { return _pairingThrottle; }
+    // The location's wrong codes of this hour, over every code and address.
+    const HubPairingLocationBudget& pairingBudget() const { return _pairingBudget; }
 
     // --- locks and claims ---
     // The permission a manager user needs for a takeover or a forced release.
@@ -382,6 +385,8 @@ private:
     // The refusal for a device id that cannot pair now (the hub's own, or registered and not proven).
     std::optional<HubPairingValidationResult> refuseDeviceId(const QString& deviceId, bool provenByDevice);
     void countWrongCode(const QString& address, const QDateTime& at);
+    // Ends the offer whose code just paired a device, in memory and on disk.
+    void endPairingOfferAfterGrant();
     bool isHubDeviceId(const QString& deviceId) const;
     // Removes a device with its presence, marks and secret (not its subscriber, sessions or locks).
     void forgetDevice(const QString& deviceId);
@@ -421,6 +426,7 @@ private:
     std::map<QString, QString> _deviceSecretHashes; // device id to SHA-256 hex of its secret
     std::optional<QDateTime> _pairingWindowUntil;
     HubPairingThrottle _pairingThrottle;
+    HubPairingLocationBudget _pairingBudget;
     qint64 _eventSequence = 0;
 
     // The save queue: when the queued save is due, which ticket it carries, when the last save started.

@@ -101,6 +101,7 @@ const db::Table<HubActivePairingRow>& hubActivePairingRowsTable() {
                                         col("hubDeviceLabel", &R::hubDeviceLabel),
                                         col("locationLabel", &R::locationLabel),
                                         col("wrongCodes", &R::wrongCodes, {.defaultSql = "0"}),
+                                        col("codeHash", &R::codeHash, {.defaultSql = "''"}),
                                     },
                                     {"id"});
     return table;

@@ -81,7 +81,8 @@ struct HubNetworkDevicePresenceData {
 using HubNetworkDevicePresenceCompanion = db::Companion<HubNetworkDevicePresenceData>;
 const db::Table<HubNetworkDevicePresenceData>& hubNetworkDevicePresenceTable();
 
-// The open pairing offer: at most one row, id "active".
+// The open pairing offer: at most one row, id "active". `code` stays empty (rows of before schema version 8
+// held the code as text); `codeHash` is the code's PinHash text.
 struct HubActivePairingRow {
     QString id;
     QString code;
@@ -91,6 +92,7 @@ struct HubActivePairingRow {
     QString locationLabel;
     // Wrong codes given for this offer, from every address; the offer is void at 10.
     qint64 wrongCodes = 0;
+    QString codeHash;
     bool operator==(const HubActivePairingRow&) const = default;
 };
 using HubActivePairingRowsCompanion = db::Companion<HubActivePairingRow>;

@@ -1,7 +1,8 @@
 // Locks on tables and parked bills through the hub: claims and releases, adoption of a held table's
 // orders, the occupied tables, and a manager's takeover or forced release. A claim, its takeover event and
 // its claim event run in one hub database job, so no other request comes between them. Manager acts, and
-// the "takeover" and "force" flags, count only with the manager's PIN ("managerUserId", "managerPin").
+// the "takeover" and "force" flags, count only with a proof of the manager's PIN ("managerUserId",
+// "pinProof").
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_claim_records.h"
@@ -43,18 +44,19 @@ QString textOrEmpty(const Json& body, const char* key) {
     return hubOptionalText(body, key).value_or(QString());
 }
 
-// Whether the body proves a manager (its "managerUserId" and "managerPin"); refusals go to the log.
-QCoro::Task<bool> managerProven(HubRouteContext* hub, const Json& body) {
-    auto proving = proveHubManager(*hub, body, QDateTime::currentDateTimeUtc(), vlog);
+// Whether the request proves a manager (its "managerUserId" and "pinProof"); refusals go to the log.
+QCoro::Task<bool> managerProven(HubRouteContext* hub, const LanHttpRequest& request, const Json& body) {
+    auto proving = proveHubManager(*hub, request, body, hub->now(), vlog);
     const HubPinCheck check = co_await proving;
     co_return check.verdict == HubPinVerdict::proven;
 }
 
 // A "takeover" or "force" flag counts only for a proven manager; otherwise the request is an ordinary one.
-QCoro::Task<bool> managerFlag(HubRouteContext* hub, const Json& body, const char* key) {
+QCoro::Task<bool> managerFlag(HubRouteContext* hub, const LanHttpRequest& request, const Json& body,
+                              const char* key) {
     if (!isJsonTrue(body, key))
         co_return false;
-    auto proving = managerProven(hub, body);
+    auto proving = managerProven(hub, request, body);
     const bool proven = co_await proving;
     co_return proven;
 }
@@ -67,7 +69,7 @@ void registerClaim(LanHttpRouter& router, HubRouteContext* hub, const QString& p
             const HubOrderClaimRequest claim =
                 HubOrderClaimRequest::fromJson(body, QDateTime::currentDateTimeUtc());
             const QString caller = lockRouteCaller(request, claim.sourceDeviceId, false);
-            auto proving = managerFlag(hub, body, "takeover");
+            auto proving = managerFlag(hub, request, body, "takeover");
             const bool takeover = co_await proving;
             const QString commandId = claim.commandId.isEmpty() ? freshLockRouteId() : claim.commandId;
             const std::optional<QString> requestCommandId =
@@ -101,7 +103,7 @@ void registerRelease(LanHttpRouter& router, HubRouteContext* hub, const QString&
         "POST", path, [hub, param, resourceType](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
             const Json body = readHubJsonBody(request);
             const QString caller = lockRouteCaller(request, hubOptionalText(body, "sourceDeviceId"), true);
-            auto proving = managerFlag(hub, body, "force");
+            auto proving = managerFlag(hub, request, body, "force");
             const bool force = co_await proving;
             auto releasing = hub->withStore([=, resourceId = request.param(param)](HubStateStore& store) {
                 const bool released = store.releaseResource(resourceId, resourceType, caller, force);
@@ -156,7 +158,7 @@ void registerManagerLockRoute(LanHttpRouter& router, HubRouteContext* hub, const
         const ManagerLockAction action = readManagerLockAction(request, body);
         if (action.refusal)
             co_return *action.refusal;
-        auto proving = managerProven(hub, body);
+        auto proving = managerProven(hub, request, body);
         if (!co_await proving)
             co_return hubManagerRefused();
         const QString resourceType = textOrEmpty(body, "resourceType");
@@ -240,7 +242,7 @@ void registerHubLockRoutes(LanHttpRouter& router, HubRouteContext& context) {
                    const ManagerLockAction action = readManagerLockAction(request, body);
                    if (action.refusal)
                        co_return *action.refusal;
-                   auto proving = managerProven(hub, body);
+                   auto proving = managerProven(hub, request, body);
                    if (!co_await proving)
                        co_return hubManagerRefused();
                    const QString userId = textOrEmpty(body, "userId");

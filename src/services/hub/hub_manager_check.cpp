@@ -2,9 +2,11 @@
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_shared_pins.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/local_role_permission_resolver.h"
+#include "core/settings/pin_hash.h"
 #include "core/settings/sign_in_throttle_store.h"
 #include "core/settings/venquil_settings_enums.h"
 #include "services/runtime/bounded_future_wait.h"
@@ -51,22 +53,50 @@ bool hubUserHoldsPermission(AppDatabase& registerDatabase, const QString& userId
     }
 }
 
-QFuture<HubPinCheck> checkHubUserPin(AppDatabase& registerDatabase, const QString& userId, const QString& pin,
+QString hubPinThrottleKey(const QString& deviceId, const QString& userId) {
+    return QLatin1String(kHubPinThrottlePrefix) + deviceId + QLatin1Char('.') + userId;
+}
+
+bool HubPinEvidence::isEmpty() const {
+    return (!typedPin || typedPin->trimmed().isEmpty()) && !proof;
+}
+
+namespace hub_manager_check_detail {
+
+bool evidenceHolds(AppDatabase& database, const schema::LocalUser& user, const HubPinEvidence& evidence) {
+    if (user.pinCode.trimmed().isEmpty())
+        return false;
+    if (evidence.typedPin)
+        return storedPinMatches(user.pinCode, *evidence.typedPin);
+    if (!evidence.proof)
+        return false;
+    const std::optional<HubSharedPin> shared = hubSharedPinOf(database, user);
+    if (!shared || !shared->derivedKey)
+        return false;
+    const QByteArray expected = pinProofMac(pinProofKeyOf(*shared->derivedKey), evidence.proofMessage);
+    return equalBytesConstantTime(expected, evidence.proof->mac);
+}
+
+} // namespace hub_manager_check_detail
+
+QFuture<HubPinCheck> checkHubUserPin(AppDatabase& registerDatabase, const QString& deviceId,
+                                     const QString& userId, const HubPinEvidence& evidence,
                                      const std::optional<QString>& permission, const QDateTime& now) {
-    return registerDatabase.run([id = userId.trimmed(), pin = pin.trimmed(), permission,
+    return registerDatabase.run([device = deviceId.trimmed(), id = userId.trimmed(), evidence, permission,
                                  at = now.toUTC()](AppDatabase& database) {
-        const QString key = QString::fromLatin1(kHubPinThrottleKey);
         try {
+            // A request without evidence guesses nothing and is not counted.
+            if (id.isEmpty() || evidence.isEmpty())
+                return HubPinCheck{HubPinVerdict::refused, 0};
+            const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
+            const QString key = hubPinThrottleKey(device, user ? user->id : QStringLiteral("-"));
             PosLocalKvRepository kv(database);
             SignInThrottleStore throttle(kv);
             if (const qint64 wait = throttle.remainingWaitSeconds(key, at); wait > 0)
                 return HubPinCheck{HubPinVerdict::throttled, wait};
-            // A request without a PIN guesses nothing and is not counted.
-            if (id.isEmpty() || pin.isEmpty())
-                return HubPinCheck{HubPinVerdict::refused, 0};
-            const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
             const bool proven =
-                user && user->isActive && !user->pinCode.isEmpty() && user->pinCode == pin &&
+                user && user->isActive &&
+                hub_manager_check_detail::evidenceHolds(database, *user, evidence) &&
                 (!permission || hub_manager_check_detail::userHoldsPermission(database, *user, *permission));
             // A right PIN without the permission counts too: a known cashier's PIN never clears the count
             // between guesses at a manager's.
@@ -81,6 +111,24 @@ QFuture<HubPinCheck> checkHubUserPin(AppDatabase& registerDatabase, const QStrin
             vlog(QStringLiteral("[hub] pincontrole van %1 mislukt: %2")
                      .arg(id, QString::fromUtf8(error.what())));
             return HubPinCheck{HubPinVerdict::refused, 0};
+        }
+    });
+}
+
+QFuture<std::optional<HubPinSalt>> hubUserPinSalt(AppDatabase& registerDatabase, const QString& userId) {
+    return registerDatabase.run([id = userId.trimmed()](AppDatabase& database) -> std::optional<HubPinSalt> {
+        try {
+            const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
+            if (!user || !user->isActive)
+                return std::nullopt;
+            const std::optional<HubSharedPin> shared = hubSharedPinOf(database, *user);
+            if (!shared)
+                return std::nullopt;
+            return HubPinSalt{shared->hash.salt, shared->hash.iterations};
+        } catch (const std::exception& error) {
+            vlog(QStringLiteral("[hub] pinzout van %1 niet gelezen: %2")
+                     .arg(id, QString::fromUtf8(error.what())));
+            return std::nullopt;
         }
     });
 }

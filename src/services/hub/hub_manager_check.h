@@ -3,6 +3,8 @@
 // Whether a user of the register that runs the hub may act as a manager, and the proof by PIN that acts
 // from other devices on the network carry.
 
+#include "core/hub/hub_pin_proof.h"
+
 #include <QDateTime>
 #include <QFuture>
 #include <QString>
@@ -30,17 +32,39 @@ struct HubPinCheck {
     qint64 waitSeconds = 0; // while throttled
 };
 
-// The hub's one counter of refused PIN checks, in the register database's key/value store (it survives a
-// restart). Separate from the register's own sign-in counter, so that guesses over the network never lock
-// the main register's own PIN prompt.
-inline constexpr const char* kHubPinThrottleKey = "sign_in_throttle.hub_pin";
+// Refused PIN checks are counted per device and user in the register database's key/value store (they
+// survive a restart), under this prefix followed by "<device id>.<user id>". Separate from the register's
+// own sign-in counter, so that guesses over the network never lock the main register's own PIN prompt, and
+// one device's guesses never lock another device or another user out.
+inline constexpr const char* kHubPinThrottlePrefix = "sign_in_throttle.hub_pin.";
+QString hubPinThrottleKey(const QString& deviceId, const QString& userId);
 
-// A register database job: whether `pin` is the PIN of the active user `userId` and, when `permission` is
-// given, the user is an administrator or the user's role holds it. Throttled like the register's sign-in
-// (SignInThrottle): during the wait nothing is compared; every refusal of a given PIN counts (a request
-// without a PIN is refused uncounted), only a proof resets the count. The PIN is never logged.
-QFuture<HubPinCheck> checkHubUserPin(AppDatabase& registerDatabase, const QString& userId, const QString& pin,
+// What shows that the PIN is known: typed on the main register itself (compared with the stored PIN), or a
+// proof from another device (see HubPinProof) with the message it covers. The nonce of a proof has been
+// taken from the hub's open challenges already.
+struct HubPinEvidence {
+    std::optional<QString> typedPin;
+    std::optional<HubPinProof> proof;
+    QByteArray proofMessage;
+    bool isEmpty() const;
+};
+
+// A register database job: whether the evidence proves the PIN of the active user `userId` and, when
+// `permission` is given, the user is an administrator or the user's role holds it. Throttled per
+// `deviceId` and user like the register's sign-in (SignInThrottle): during the wait nothing is compared;
+// every refusal counts (a request without evidence is refused uncounted), only a proof resets the count.
+// An unknown user counts under one shared name. The PIN is never logged.
+QFuture<HubPinCheck> checkHubUserPin(AppDatabase& registerDatabase, const QString& deviceId,
+                                     const QString& userId, const HubPinEvidence& evidence,
                                      const std::optional<QString>& permission, const QDateTime& now);
+
+// A register database job: the salt and iterations of the user's shared PIN hash, none when the user is
+// unknown, inactive or has no PIN.
+struct HubPinSalt {
+    QByteArray salt;
+    int iterations = 0;
+};
+QFuture<std::optional<HubPinSalt>> hubUserPinSalt(AppDatabase& registerDatabase, const QString& userId);
 
 // A register database job: whether the register database holds an active user with this id who has a
 // PIN (a sign-in of such a user elsewhere needs that PIN). A database error counts as yes.

@@ -3,6 +3,7 @@
 // cards, online orders, invoices and the location overview. Every input is checked before anything
 // changes; an operation the register has not set up answers "hub_niet_gereed".
 
+#include "core/hub/hub_shared_pins.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "services/hub/hub_masterdata_events.h"
 #include "services/hub/hub_route_context.h"
@@ -69,7 +70,10 @@ QCoro::Task<LanHttpResponse> masterdataSnapshot(HubRouteContext& context, LanHtt
         asked ? static_cast<int>(std::clamp<qint64>(*asked, 1, kSnapshotMaxLimit)) : kSnapshotDefaultLimit;
     const QString tenantId = context.identity().tenantId;
     auto reading = asOutcome(context.registerDatabase().run([limit, tenantId](AppDatabase& database) {
-        return MasterdataChangelogRepository(database).listSnapshotForTenant(limit, tenantId);
+        std::vector<schema::MasterdataChangelogData> rows =
+            MasterdataChangelogRepository(database).listSnapshotForTenant(limit, tenantId);
+        shareUserPinsInRows(database, rows); // PINs leave only as hashes
+        return rows;
     }));
     auto rows = co_await reading;
     co_return LanHttpResponse::json(

@@ -1,10 +1,15 @@
 #include "services/hub/hub_route_context.h"
 
 #include "core/json/peer_json.h"
+#include "core/runtime/clock.h"
 
 #include <nlohmann/json.hpp>
 
 namespace venquil {
+
+QDateTime HubRouteContext::now() const {
+    return (_clock ? *_clock : SystemClock::instance()).nowUtc();
+}
 
 Json readHubJsonBody(const LanHttpRequest& request) {
     if (request.json)
@@ -27,11 +32,26 @@ std::optional<LanHttpResponse> hubManagerFieldsMissing(const Json& body, bool ne
     return std::nullopt;
 }
 
-QCoro::Task<HubPinCheck> proveHubManager(HubRouteContext& context, Json body, QDateTime now,
-                                         std::function<void(const QString&)> log) {
+HubPinEvidence hubPinEvidenceOf(HubRouteContext& context, const LanHttpRequest& request, const Json& body,
+                                const QString& userId) {
+    HubPinEvidence evidence;
+    const std::optional<HubPinProof> proof = hubPinProofIn(body);
+    if (!proof)
+        return evidence;
+    evidence.proof = proof;
+    // A nonce not open for this caller and user proves nothing, but the try still counts.
+    if (!context.pinChallenges().take(proof->nonce, request.caller, userId))
+        return evidence;
+    evidence.proofMessage =
+        hubPinProofMessage(proof->nonce, request.method, request.path, request.caller, userId, body);
+    return evidence;
+}
+
+QCoro::Task<HubPinCheck> proveHubManager(HubRouteContext& context, LanHttpRequest request, Json body,
+                                         QDateTime now, std::function<void(const QString&)> log) {
     const QString userId = hubOptionalText(body, "managerUserId").value_or(QString()).trimmed();
-    const std::optional<QString> pin = hubOptionalText(body, "managerPin");
-    auto checking = checkHubUserPin(context.registerDatabase(), userId, pin.value_or(QString()),
+    const HubPinEvidence evidence = hubPinEvidenceOf(context, request, body, userId);
+    auto checking = checkHubUserPin(context.registerDatabase(), request.caller, userId, evidence,
                                     HubStateStore::kManagerLockPermission(), now);
     const HubPinCheck check = co_await checking;
     if (check.verdict == HubPinVerdict::proven || !log)
@@ -39,12 +59,32 @@ QCoro::Task<HubPinCheck> proveHubManager(HubRouteContext& context, Json body, QD
     QString reason;
     if (check.verdict == HubPinVerdict::throttled)
         reason = QStringLiteral("te veel onjuiste pincodes, nog %1 s wachten").arg(check.waitSeconds);
-    else if (!pin || pin->trimmed().isEmpty())
-        reason = QStringLiteral("geen pincode");
+    else if (evidence.isEmpty())
+        reason = QStringLiteral("geen pinbewijs");
     else
-        reason = QStringLiteral("pincode onjuist of geen recht op apparaatbeheer");
+        reason = QStringLiteral("pinbewijs onjuist of geen recht op apparaatbeheer");
     log(QStringLiteral("[hub] beheeractie geweigerd voor gebruiker %1: %2").arg(userId, reason));
     co_return check;
+}
+
+void registerHubPinChallengeRoute(LanHttpRouter& router, HubRouteContext& context) {
+    HubRouteContext* hub = &context;
+    router.add("POST", "/hub/v1/pin/challenge",
+               [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+                   const Json body = readHubJsonBody(request);
+                   const QString userId = hubOptionalText(body, "userId").value_or(QString()).trimmed();
+                   if (userId.isEmpty() || request.caller.isEmpty())
+                       co_return LanHttpResponse::text(400, "userId required");
+                   auto reading = hubUserPinSalt(hub->registerDatabase(), userId);
+                   const std::optional<HubPinSalt> salt = co_await reading;
+                   Json answer = Json::object();
+                   answer["nonce"] = hub->pinChallenges().issue(request.caller, userId).toStdString();
+                   if (salt) {
+                       answer["salt"] = salt->salt.toBase64().toStdString();
+                       answer["iterations"] = salt->iterations;
+                   }
+                   co_return LanHttpResponse::json(200, answer);
+               });
 }
 
 LanHttpResponse hubManagerRefused() {

@@ -11,6 +11,7 @@
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
 #include "services/hub/hub_manager_check.h"
+#include "services/hub/hub_pin_challenges.h"
 #include "services/network/http/lan_http_router.h"
 
 #include <QCoroFuture>
@@ -24,6 +25,7 @@
 namespace venquil {
 
 class AppDatabase;
+class Clock;
 
 // The server's fixed values (the constructor's fields).
 struct HubServerIdentity {
@@ -93,6 +95,11 @@ public:
     const HubServerIdentity& identity() const { return _identity; }
     HubServerHooks& hooks() { return _hooks; }
     const HubServerHooks& hooks() const { return _hooks; }
+    // The server's clock (the system clock until the server sets its own); it times the PIN throttle.
+    void setClock(const Clock* clock) { _clock = clock; }
+    QDateTime now() const;
+    // The open nonces of PIN proofs (event loop only).
+    HubPinChallenges& pinChallenges() { return _pinChallenges; }
 
     // Runs `job(HubStateStore&)` as a hub database job; the store is touched nowhere else.
     template <typename Job> auto withStore(Job job) {
@@ -106,6 +113,8 @@ private:
     AppDatabase& _registerDatabase;
     HubServerIdentity _identity;
     HubServerHooks _hooks;
+    HubPinChallenges _pinChallenges;
+    const Clock* _clock = nullptr;
 };
 
 // The request body as a JSON object (as the server read it, see decodeLanJsonBody): an empty or blank body
@@ -116,11 +125,21 @@ Json readHubJsonBody(const LanHttpRequest& request);
 // non-empty text; otherwise the 400 answer "confirmed required" / "managerUserId required".
 std::optional<LanHttpResponse> hubManagerFieldsMissing(const Json& body, bool needsConfirmation);
 
-// Whether the body carries the proof of a manager: "managerPin" is the PIN of the user "managerUserId" of
-// the hub's own users, who holds "devices.manage" (or is an administrator); see checkHubUserPin for the
-// throttle. A refusal is written to `log` with the user id and the reason, never the PIN.
-QCoro::Task<HubPinCheck> proveHubManager(HubRouteContext& context, Json body, QDateTime now,
-                                         std::function<void(const QString&)> log);
+// The evidence of the request's "pinProof" for `userId`: its nonce is taken from the open challenges
+// (a nonce that was not issued to this caller for this user leaves the proof out), and the message it
+// covers is made from the request. Empty when the body carries no proof.
+HubPinEvidence hubPinEvidenceOf(HubRouteContext& context, const LanHttpRequest& request, const Json& body,
+                                const QString& userId);
+
+// Whether the request proves a manager: its "pinProof" proves the PIN of the user "managerUserId" of the
+// hub's own users, who holds "devices.manage" (or is an administrator); see checkHubUserPin for the
+// throttle (per calling device and user). A refusal is written to `log` with the user id and the reason.
+QCoro::Task<HubPinCheck> proveHubManager(HubRouteContext& context, LanHttpRequest request, Json body,
+                                         QDateTime now, std::function<void(const QString&)> log);
+
+// POST /hub/v1/pin/challenge {"userId"}: a nonce for one proof of that user's PIN by the caller, with the
+// salt and iterations of the user's PIN hash ("salt" base64, "iterations") when the user has a PIN.
+void registerHubPinChallengeRoute(LanHttpRouter& router, HubRouteContext& context);
 // 403 {"error": "manager_not_allowed"}: the manager act is not proven.
 LanHttpResponse hubManagerRefused();
 

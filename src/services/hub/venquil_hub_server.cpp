@@ -47,6 +47,7 @@ VenquilHubServer::VenquilHubServer(HubDatabase& hubDatabase, HubStateStore& stor
                                    QObject* parent)
     : QObject(parent), _context(hubDatabase, store, registerDatabase, withInstanceId(std::move(identity))),
       _options(std::move(options)), _clock(_options.clock ? *_options.clock : SystemClock::instance()) {
+    _context.setClock(&_clock);
     _pingTimer.setInterval(_options.pingInterval);
     connect(&_pingTimer, &QTimer::timeout, this, [this] { ping(); });
 }
@@ -97,6 +98,7 @@ LanHttpRouter VenquilHubServer::buildRouter() {
     LanHttpRouter router;
     registerServerRoutesHead(router); // health, events, session login and logout
     registerHubLockRoutes(router, _context);
+    registerHubPinChallengeRoute(router, _context);
     registerServerRoutesTail(router); // discover, location, pairing, devices, master-data changes
     registerHubOrderRoutes(router, _context);
     registerHubOperationRoutes(router, _context);

@@ -110,10 +110,11 @@ private:
     QCoro::Task<LanHttpResponse> finishPairing(HubPairingValidationResult result, QString deviceId,
                                                QString displayName, bool automatic);
     QCoro::Task<std::optional<int>> askRegisterNumber(QString deviceId, QString label);
-    // The 400 answer for missing manager fields, 403 "manager_not_allowed" unless "managerPin" proves the
+    // The 400 answer for missing manager fields, 403 "manager_not_allowed" unless the "pinProof" proves the
     // user "managerUserId" a manager who may manage devices (proveHubManager), nothing when the action may
     // go on.
-    QCoro::Task<std::optional<LanHttpResponse>> refuseUnlessManager(Json body, bool needsConfirmation);
+    QCoro::Task<std::optional<LanHttpResponse>> refuseUnlessManager(LanHttpRequest request, Json body,
+                                                                    bool needsConfirmation);
     QCoro::Task<void> announceRegisterNumber(QString deviceId);
 
     // The paired device whose signature the request carries (never the hub's own), or why it proves none.

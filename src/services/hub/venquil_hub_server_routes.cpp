@@ -5,6 +5,7 @@
 #include "core/database/schema/masterdata_sync_tables.h"
 #include "core/hub/hub_location_context.h"
 #include "core/hub/hub_session_records.h"
+#include "core/hub/hub_shared_pins.h"
 #include "core/hub/network_operator_messages.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "services/hub/hub_manager_check.h"
@@ -261,7 +262,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::pairingStatus(LanHttpRequest) {
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::pairingRefresh(LanHttpRequest request) {
     const Json body = readHubJsonBody(request);
-    auto gating = refuseUnlessManager(body, false);
+    auto gating = refuseUnlessManager(request, body, false);
     const std::optional<LanHttpResponse> refused = co_await gating;
     if (refused)
         co_return *refused;
@@ -362,12 +363,12 @@ QCoro::Task<std::optional<int>> VenquilHubServer::askRegisterNumber(QString devi
     co_return number.value();
 }
 
-QCoro::Task<std::optional<LanHttpResponse>> VenquilHubServer::refuseUnlessManager(Json body,
-                                                                                  bool needsConfirmation) {
+QCoro::Task<std::optional<LanHttpResponse>>
+VenquilHubServer::refuseUnlessManager(LanHttpRequest request, Json body, bool needsConfirmation) {
     if (std::optional<LanHttpResponse> missing = hubManagerFieldsMissing(body, needsConfirmation))
         co_return missing;
     const QPointer<VenquilHubServer> self(this);
-    auto proving = proveHubManager(_context, body, now(), [self](const QString& line) {
+    auto proving = proveHubManager(_context, request, body, now(), [self](const QString& line) {
         if (self)
             self->writeLog(line);
     });
@@ -394,7 +395,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::listDevices(LanHttpRequest reques
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::disconnectDevice(LanHttpRequest request) {
     const Json body = readHubJsonBody(request);
-    auto gating = refuseUnlessManager(body, false);
+    auto gating = refuseUnlessManager(request, body, false);
     const std::optional<LanHttpResponse> refused = co_await gating;
     if (refused)
         co_return *refused;
@@ -407,7 +408,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::disconnectDevice(LanHttpRequest r
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::markDeviceDefective(LanHttpRequest request) {
     const Json body = readHubJsonBody(request);
-    auto gating = refuseUnlessManager(body, true);
+    auto gating = refuseUnlessManager(request, body, true);
     const std::optional<LanHttpResponse> refused = co_await gating;
     if (refused)
         co_return *refused;
@@ -424,7 +425,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::markDeviceDefective(LanHttpReques
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::removeDevice(LanHttpRequest request) {
     const Json body = readHubJsonBody(request);
-    auto gating = refuseUnlessManager(body, true);
+    auto gating = refuseUnlessManager(request, body, true);
     const std::optional<LanHttpResponse> refused = co_await gating;
     if (refused)
         co_return *refused;
@@ -446,7 +447,6 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::sessionLogin(LanHttpRequest reque
     const QString userId = textOr(body, "userId", QString());
     const QString deviceId = textOr(body, "sourceDeviceId", request.caller);
     const std::optional<QString> displayName = hubOptionalText(body, "displayName");
-    const QString pin = textOr(body, "pin", QString());
     if (userId.isEmpty() || deviceId.isEmpty())
         co_return LanHttpResponse::text(400, "userId and sourceDeviceId required");
     auto peeking = _context.withStore([userId, deviceId](HubStateStore& store) -> std::optional<QString> {
@@ -458,7 +458,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::sessionLogin(LanHttpRequest reque
     const std::optional<QString> elsewhere = co_await peeking;
     if (!self)
         co_return LanHttpResponse::plain(503, "Service Unavailable");
-    // Signing the user out on another device takes the user's PIN, when the user has one.
+    // Signing the user out on another device takes a proof of the user's PIN, when the user has one.
     bool proven = false;
     bool pinless = false;
     if (elsewhere) {
@@ -467,7 +467,9 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::sessionLogin(LanHttpRequest reque
         if (!self)
             co_return LanHttpResponse::plain(503, "Service Unavailable");
         if (!pinless) {
-            auto checking = checkHubUserPin(_context.registerDatabase(), userId, pin, std::nullopt, now());
+            auto checking =
+                checkHubUserPin(_context.registerDatabase(), request.caller, userId,
+                                hubPinEvidenceOf(_context, request, body, userId), std::nullopt, now());
             const HubPinCheck check = co_await checking;
             if (!self)
                 co_return LanHttpResponse::plain(503, "Service Unavailable");
@@ -601,7 +603,10 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
     const std::optional<QString> afterId = request.queryValue(QStringLiteral("afterId"));
     const QString tenantId = _context.identity().tenantId;
     auto reading = _context.registerDatabase().run([=](AppDatabase& database) {
-        return MasterdataChangelogRepository(database).listFeedPage(tenantId, since, afterId, limit);
+        std::vector<schema::MasterdataChangelogData> page =
+            MasterdataChangelogRepository(database).listFeedPage(tenantId, since, afterId, limit);
+        shareUserPinsInRows(database, page); // PINs leave only as hashes
+        return page;
     });
     const std::vector<schema::MasterdataChangelogData> rows = co_await reading;
     Json answer = Json{{"events", hubMasterdataEvents(rows, tenantId)}};

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_database.h"
+#include "core/hub/hub_shared_pins.h"
 #include "core/hub/hub_state_store.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
@@ -69,7 +70,12 @@ QCoro::Task<QString> RuntimeMasterdataDistributionService::reserveEventId() {
 MasterdataRecordContext RuntimeMasterdataDistributionService::recordChangeInTransaction(
     AppDatabase& database, const MasterdataRecordRequest& request, const QString& eventId) const {
     _parts.guard->assertWriteable(request.entityType);
-    return MasterdataChangeRecorder(database, *_parts.clock, *_parts.ids).record(request, eventId);
+    MasterdataRecordContext context =
+        MasterdataChangeRecorder(database, *_parts.clock, *_parts.ids).record(request, eventId);
+    // The other registers receive a user's PIN only as its hash.
+    if (context.envelope)
+        shareUserPinInEventPayload(database, context.envelope->payload);
+    return context;
 }
 
 void RuntimeMasterdataDistributionService::broadcastChange(const MasterdataRecordContext& context) const {

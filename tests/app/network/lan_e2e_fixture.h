@@ -179,6 +179,9 @@ inline QString lanE2ePairingCode(HubNetworkRuntimeNotifier& hub) {
     std::shared_ptr<HubStateStore> store = runtime->hubStore();
     return runtime->hubDatabase()
         ->run([store](HubDatabase&) {
+            // As the main register's screen does: after a code paired a device, the next one is drawn.
+            if (!store->currentPairingOffer(QDateTime::currentDateTimeUtc()) && store->hubDeviceId)
+                store->ensurePairingOffer(*store->hubDeviceId);
             const std::optional<HubPairingOffer> offer =
                 store->currentPairingOffer(QDateTime::currentDateTimeUtc());
             return offer ? offer->code : QString();

@@ -192,12 +192,12 @@ std::string olderFile(int version) {
 
 } // namespace
 
-TEST(HubDatabaseTest, AFreshFileGetsTheElevenTablesTheIndexesAndVersionSeven) {
+TEST(HubDatabaseTest, AFreshFileGetsTheElevenTablesTheIndexesAndVersionEight) {
     HubFolder hub;
     EXPECT_FALSE(QFile::exists(hub.filePath())); // nothing before the first job
     hub.runVoid([&](HubDatabase& d) {
         sql::Connection& c = d.connection();
-        EXPECT_EQ(userVersion(c), 7);
+        EXPECT_EQ(userVersion(c), 8);
         EXPECT_EQ(liveTables(c), hubTableNames());
         for (const db::TableDef* table : HubDatabase::allSchemaEntities())
             EXPECT_EQ(liveColumns(c, table->sqlName()), declaredColumns(*table)) << table->sqlName();
@@ -286,14 +286,14 @@ TEST(HubDatabaseTest, ReceiptUpsertKeepsCloseAndRelayTimesAndMetadataKeepsOneRow
     });
 }
 
-TEST(HubDatabaseTest, OlderFilesOpenAtVersionSevenWithTheirRows) {
+TEST(HubDatabaseTest, OlderFilesOpenAtVersionEightWithTheirRows) {
     for (int version = 1; version <= 6; ++version) {
         SCOPED_TRACE("version " + std::to_string(version));
         HubFolder hub;
         hub.writeRaw(olderFile(version));
         hub.runVoid([&](HubDatabase& d) {
             sql::Connection& c = d.connection();
-            EXPECT_EQ(userVersion(c), 7);
+            EXPECT_EQ(userVersion(c), 8);
             EXPECT_EQ(liveTables(c), hubTableNames());
             for (const db::TableDef* table : HubDatabase::allSchemaEntities())
                 EXPECT_EQ(liveColumns(c, table->sqlName()), declaredColumns(*table)) << table->sqlName();
@@ -314,13 +314,9 @@ TEST(HubDatabaseTest, OlderFilesOpenAtVersionSevenWithTheirRows) {
             EXPECT_FALSE(devices[0].emergencyModeActive);
             EXPECT_EQ(devices[0].markedDefectiveAt, std::nullopt);
             EXPECT_EQ(hubRowCount(c, "hub_order_snapshot_rows"), version >= 3 ? 1 : 0);
-            // The open offer keeps its code and starts with no wrong codes counted.
-            const auto offers = hubActivePairingRowsTable().select(c);
-            ASSERT_EQ(offers.size(), version >= 2 ? 1u : 0u);
-            if (!offers.empty()) {
-                EXPECT_EQ(offers[0].code, "042042");
-                EXPECT_EQ(offers[0].wrongCodes, 0);
-            }
+            // An open offer stored with its code as text is dropped: the hub keeps only a code's hash, and
+            // the main register draws a new code when it shows one.
+            EXPECT_EQ(hubRowCount(c, "hub_active_pairing_rows"), 0);
             EXPECT_EQ(hubRowCount(c, "hub_pairing_wrong_code_rows"), 0);
             const auto receipts = hubSaleReceiptRowsTable().select(c);
             ASSERT_EQ(receipts.size(), version >= 4 ? 1u : 0u);
@@ -343,7 +339,7 @@ TEST(HubDatabaseTest, ANewerFileKeepsItsMarkerAndADroppedTableComesBackEmpty) {
         int stored;
         qint64 expectedVersion;
     };
-    for (const Case& k : {Case{7, 7}, Case{9, 9}}) {
+    for (const Case& k : {Case{8, 8}, Case{9, 9}}) {
         SCOPED_TRACE("stored " + std::to_string(k.stored));
         HubFolder hub;
         hub.runVoid([](HubDatabase& d) { hubNetworkOrderLocksTable().insert(d.connection(), sampleLock()); });
@@ -371,7 +367,7 @@ TEST(HubDatabaseTest, AMissingRequiredColumnIsLoggedNotAddedAndTheOpenSucceeds) 
     PilotDiag::clearForTests();
     hub.runVoid([](HubDatabase& d) {
         sql::Connection& c = d.connection();
-        EXPECT_EQ(userVersion(c), 7);
+        EXPECT_EQ(userVersion(c), 8);
         EXPECT_EQ(liveColumns(c, "hub_network_order_locks").count("command_id"), 0u);
         EXPECT_THROW(hubNetworkOrderLocksTable().insert(c, sampleLock()), sql::SqlError);
     });

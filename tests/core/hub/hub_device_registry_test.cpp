@@ -35,7 +35,15 @@ public:
     HubStateStore& store() { return hub.store(); }
     HubPairingValidationResult pair(const QString& deviceId, const QString& name,
                                     const std::optional<QString>& ip = std::nullopt) {
+        showCode();
         return pairWith(code, deviceId, name, ip);
+    }
+    // As the main register's screen does: a code that paired a device is followed by a new one.
+    void showCode() {
+        hub.hub([&] {
+            if (!store().pairingOffer())
+                code = store().refreshPairingCode(kHubId).code;
+        });
     }
     HubPairingValidationResult pairWith(const QString& given, const QString& deviceId, const QString& name,
                                         const std::optional<QString>& ip = std::nullopt,
@@ -119,8 +127,13 @@ TEST(HubDeviceRegistry, PairingCodeRefusalsAndGrant) {
     EXPECT_EQ(paired[0].occurredAt, kRegistryStart);
     EXPECT_EQ(payloadOf(paired[0]), (Json{{"displayName", " Bar "}, {"remoteIp", "192.0.2.7"}}));
 
-    // The offer is not used up, and expires exactly at its expiry.
+    // The code paired one device: it admits no other.
+    const auto usedUp = hub.pairWith(hub.code, QStringLiteral("sat-2"), QStringLiteral("Terras"));
+    EXPECT_EQ(usedUp.failureCode, QStringLiteral("pairing_not_active"));
+    EXPECT_FALSE(hub.store().isDeviceRegistered(QStringLiteral("sat-2")));
+    // The next code pairs, and expires exactly at its expiry.
     EXPECT_TRUE(hub.pair(QStringLiteral("sat-2"), QStringLiteral("Terras")).granted);
+    hub.showCode();
     hub.hub.clock.advanceSeconds(HubStateStore::kPairingOfferSeconds);
     const auto expired = hub.pair(QStringLiteral("sat-3"), QStringLiteral("Keuken"));
     EXPECT_EQ(expired.failureCode, QStringLiteral("pairing_expired"));
@@ -142,6 +155,7 @@ TEST(HubDeviceRegistry, APairedIdPairsAgainOnlyWhenItProvesItsKeyAndTheSecretRot
         hub.store().importSnapshot(snapshot);
     });
     hub.hub.clock.advanceSeconds(30);
+    hub.showCode();
     // Unless the request was signed with the device's key, the id is refused and nothing changes.
     {
         const auto refused = hub.pairWith(hub.code, QStringLiteral("sat-1"), QStringLiteral("Bar"));

@@ -103,10 +103,14 @@ TEST(HubStartupRecovery, ExpiredLocksAndSilentDevicesSessionsGoButTheMainRegiste
     const HubStateSnapshot reloaded = hub.hub([&] { return hub.store().exportSnapshot(); });
     EXPECT_EQ(reloaded.locks, now.locks);
     EXPECT_EQ(reloaded.userSessions, now.userSessions);
-    EXPECT_EQ(reloaded.pairingOffer, now.pairingOffer);
+    // The offer comes back with its code's hash only: the code itself is never stored.
+    ASSERT_TRUE(reloaded.pairingOffer && now.pairingOffer);
+    HubPairingOffer stored = *now.pairingOffer;
+    stored.code.clear();
+    EXPECT_EQ(reloaded.pairingOffer, stored);
 }
 
-TEST(HubStartupRecovery, AFirstStartAnnouncesItselfAndKeepsAValidOffer) {
+TEST(HubStartupRecovery, AFirstStartAnnouncesItselfAndARestartShowsANewCode) {
     HubStateFixture hub(kStart);
     std::vector<HubEventEnvelope> events;
     hub.store().onEventBroadcast = [&](const HubEventEnvelope& event) { events.push_back(event); };
@@ -119,11 +123,16 @@ TEST(HubStartupRecovery, AFirstStartAnnouncesItselfAndKeepsAValidOffer) {
     EXPECT_EQ(payloadOf(rows[0]), Json({{"locksAfterCleanup", 0}, {"devicesRegistered", 0}}));
     const HubPairingOffer offer = *hub.store().pairingOffer();
 
-    // A restart within the offer's ten minutes keeps it.
+    // The hub keeps only the code's hash, so a restart (also within the offer's ten minutes) shows a new
+    // code: the old one cannot be shown again.
     hub.clock.advanceSeconds(60);
     hub.restart();
     hub.hub([&] { hub.store().performStartupRecovery(kHub); });
-    EXPECT_EQ(hub.store().pairingOffer(), offer);
+    ASSERT_TRUE(hub.store().pairingOffer());
+    EXPECT_EQ(hub.store().pairingOffer()->code.size(), 6);           // shown on the screen
+    EXPECT_NE(hub.store().pairingOffer()->codeHash, offer.codeHash); // drawn anew
+    EXPECT_EQ(hub.store().pairingOffer()->expiresAt,
+              kStart.addSecs(60 + HubStateStore::kPairingOfferSeconds));
     EXPECT_EQ(hub.store().eventSequence(), 2);
 }
 

@@ -371,7 +371,11 @@ TEST(HubStateStore, RestoreAfterARestartBringsBackTheSavedState) {
     EXPECT_EQ(after.lastSeenAt, expectedSeen);
     EXPECT_EQ(after.lastCommandAt, before.lastCommandAt);
     EXPECT_EQ(after.connectionStatus, before.connectionStatus);
-    EXPECT_EQ(after.pairingOffer, before.pairingOffer);
+    // The code itself is never stored, only its hash.
+    ASSERT_TRUE(after.pairingOffer && before.pairingOffer);
+    HubPairingOffer stored = *before.pairingOffer;
+    stored.code.clear();
+    EXPECT_EQ(after.pairingOffer, stored);
     EXPECT_EQ(after.pendingCloseouts, before.pendingCloseouts);
     EXPECT_EQ(after.orderSequences, (std::map<QString, qint64>{{QStringLiteral("loc-1"), 100}}));
     EXPECT_EQ(after.receiptSequences, (std::map<QString, qint64>{{QStringLiteral("loc-1"), 1}}));

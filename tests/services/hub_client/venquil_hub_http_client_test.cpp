@@ -1,7 +1,9 @@
 #include "services/network/hub_client/venquil_hub_http_client.h"
 
 #include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_pin_proof.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
+#include "core/settings/pin_hash.h"
 #include "platform/secure_key_store.h"
 #include "support/fake_customer_api.h"
 #include "support/hub_test_server.h"
@@ -350,17 +352,6 @@ TEST(VenquilHubHttpClientWireTest, EveryCallSendsItsMethodPathBodyAndHeaders) {
          },
          "POST", "/hub/v1/session/login",
          Json{{"sessionId", "s1"}, {"userId", "u1"}, {"sourceDeviceId", "dev-1"}, {"displayName", "Anna"}}},
-        {"sessionLogin with PIN",
-         [](auto& c) {
-             return dropValue(c.sessionLogin(QStringLiteral("Anna"), QStringLiteral("s1"),
-                                             QStringLiteral("u1"), QStringLiteral("1234")));
-         },
-         "POST", "/hub/v1/session/login",
-         Json{{"sessionId", "s1"},
-              {"userId", "u1"},
-              {"sourceDeviceId", "dev-1"},
-              {"displayName", "Anna"},
-              {"pin", "1234"}}},
         {"listDevices", [](auto& c) { return dropValue(c.listDevices()); }, "GET", "/hub/v1/devices",
          nullptr},
         {"disconnectDevice", [](auto& c) { return dropValue(c.disconnectDevice(QStringLiteral("d2"))); },
@@ -417,6 +408,51 @@ TEST(VenquilHubHttpClientWireTest, EveryCallSendsItsMethodPathBodyAndHeaders) {
     ASSERT_EQ(peer.requests().size(), 1u);
     EXPECT_EQ(peer.requests()[0].target,
               QStringLiteral("/hub/v1/masterdata/changes?since=2026-03-02T12:00:00.000Z&limit=50"));
+}
+
+TEST(VenquilHubHttpClientWireTest, ASignInWithAPinSendsAProofOfItAndNeverThePin) {
+    FakeCustomerApi peer;
+    const QByteArray salt = QByteArrayLiteral("zout-van-anna-16");
+    peer.respondWith(QStringLiteral("POST"), QStringLiteral("/hub/v1/pin/challenge"),
+                     [&](const RecordedRequest&) {
+                         const Json challenge{
+                             {"nonce", "n-1"}, {"salt", salt.toBase64().toStdString()}, {"iterations", 1000}};
+                         return CannedResponse{200, QByteArray::fromStdString(challenge.dump())};
+                     });
+    peer.respondWith(QStringLiteral("POST"), QStringLiteral("/hub/v1/session/login"),
+                     [](const RecordedRequest&) {
+                         return CannedResponse{200, R"({"granted":true})"};
+                     });
+    VenquilHubHttpClient client(peer.baseUrl(), QStringLiteral("dev-1"), QStringLiteral("loc-1"),
+                                QStringLiteral("tenant-1"));
+
+    const auto record = runToEnd(client.sessionLogin(QStringLiteral("Anna"), QStringLiteral("s1"),
+                                                     QStringLiteral("u1"), QStringLiteral("1234")));
+    ASSERT_TRUE(record.ok());
+    EXPECT_TRUE(record->granted);
+    ASSERT_EQ(peer.requests().size(), 2u);
+    EXPECT_EQ(peer.requests()[0].target, QStringLiteral("/hub/v1/pin/challenge"));
+    EXPECT_EQ(peer.requests()[0].body.toStdString(), R"({"userId":"u1"})");
+    const Json plain{
+        {"sessionId", "s1"}, {"userId", "u1"}, {"sourceDeviceId", "dev-1"}, {"displayName", "Anna"}};
+    const Json expected = withHubPinProof(
+        plain, pinProofKeyOf(derivePinKey(QStringLiteral("1234"), salt, 1000)), QStringLiteral("n-1"),
+        QStringLiteral("POST"), QStringLiteral("/hub/v1/session/login"), QStringLiteral("dev-1"),
+        QStringLiteral("u1"));
+    EXPECT_EQ(peer.requests()[1].body.toStdString(), expected.dump());
+    for (const RecordedRequest& sent : peer.requests())
+        EXPECT_FALSE(sent.body.contains("1234")) << sent.body.toStdString();
+
+    // No challenge from the main register: the sign-in goes without a proof, still without the PIN.
+    peer.respondWith(QStringLiteral("POST"), QStringLiteral("/hub/v1/pin/challenge"),
+                     [](const RecordedRequest&) {
+                         return CannedResponse{503, "{}"};
+                     });
+    peer.clearRequests();
+    runToEnd(client.sessionLogin(QStringLiteral("Anna"), QStringLiteral("s1"), QStringLiteral("u1"),
+                                 QStringLiteral("1234")));
+    ASSERT_EQ(peer.requests().size(), 2u);
+    EXPECT_EQ(peer.requests()[1].body.toStdString(), plain.dump());
 }
 
 TEST(VenquilHubHttpClientWireTest, NoDeviceNameHeaderWithoutAUsableName) {

@@ -216,9 +216,15 @@ TEST(SatellietSlotInhaalslagTest, AsksEveryRegisterButTheMainOneAndAnnouncesGran
                 events.push_back(envelope);
         };
         store.configureHubPresentation("hub-1", "inst-1", "Centrum", "http://192.0.2.1:8765");
-        const QString code = store.refreshPairingCode("hub-1").code;
-        ASSERT_TRUE(store.validatePairingCode(code, "Kassa 2", std::nullopt, "kassa-2").granted);
-        ASSERT_TRUE(store.validatePairingCode(code, "Kassa 3", std::nullopt, "kassa-3").granted);
+        // A code pairs one device: each register with a code of its own.
+        ASSERT_TRUE(store
+                        .validatePairingCode(store.refreshPairingCode("hub-1").code, "Kassa 2", std::nullopt,
+                                             "kassa-2")
+                        .granted);
+        ASSERT_TRUE(store
+                        .validatePairingCode(store.refreshPairingCode("hub-1").code, "Kassa 3", std::nullopt,
+                                             "kassa-3")
+                        .granted);
     });
 
     std::vector<QString> asked;

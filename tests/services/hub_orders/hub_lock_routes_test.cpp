@@ -23,11 +23,11 @@ protected:
         addRegisterUser(QStringLiteral("kassier-7"), QStringLiteral("cashier"),
                         QString::fromLatin1(kCashierPin));
     }
-    // The manager's proof added to a body.
-    static Json asManager(Json body) {
+    // The manager's proof for POST `path` from `device` added to a body.
+    Json asManager(const QString& path, const QByteArray& device, Json body) {
         body["managerUserId"] = "manager-1";
-        body["managerPin"] = kManagerPin;
-        return body;
+        return withPinProof(path, device, std::move(body), QStringLiteral("manager-1"),
+                            QString::fromLatin1(kManagerPin));
     }
 
     std::optional<HubNetworkLock> lockOf(const QString& type, const QString& id) {
@@ -97,7 +97,8 @@ TEST_F(HubLockRoutesTest, TakeoverClaimAnnouncesThePreviousOwnerOnlyForTheJsonVa
     EXPECT_EQ(takeEventTypes(), (std::vector<QString>{"parked.claim_denied"}));
 
     const Json taken = post("/hub/v1/orders/P1/claim", "kassa-b",
-                            asManager(Json{{"takeover", true}, {"actorUserId", "u-b"}}))
+                            asManager("/hub/v1/orders/P1/claim", "kassa-b",
+                                      Json{{"takeover", true}, {"actorUserId", "u-b"}}))
                            .json();
     EXPECT_EQ(taken["granted"], true);
     const auto events = takeEvents();
@@ -134,9 +135,10 @@ TEST_F(HubLockRoutesTest, ReleaseIsAnnouncedOnlyWhenItHappened) {
     takeEvents();
     EXPECT_EQ(post("/hub/v1/orders/P1/release", "kassa-b", Json{{"force", true}}).json()["released"], false);
     EXPECT_EQ(lockOf("order", "P1")->lockedByDeviceId, "kassa-a");
-    EXPECT_EQ(
-        post("/hub/v1/orders/P1/release", "kassa-b", asManager(Json{{"force", true}})).json()["released"],
-        true);
+    EXPECT_EQ(post("/hub/v1/orders/P1/release", "kassa-b",
+                   asManager("/hub/v1/orders/P1/release", "kassa-b", Json{{"force", true}}))
+                  .json()["released"],
+              true);
     events = takeEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].eventType, "parked.released");
@@ -177,13 +179,26 @@ TEST_F(HubLockRoutesTest, AdoptionMovesTheTableOrdersToTheLockHolder) {
 TEST_F(HubLockRoutesTest, ManagerTakeoverAndForcedReleaseNeedConfirmationAndPermission) {
     post("/hub/v1/tables/T1/claim", "kassa-a", Json::object());
     takeEvents();
-    const auto manager = [](Json extra) {
-        Json body{{"confirmed", true},         {"managerUserId", "manager-1"},
-                  {"managerPin", kManagerPin}, {"managerDeviceId", "kassa-manager"},
-                  {"resourceType", "table"},   {"resourceId", "T1"}};
+    // The body of a manager act on T1 (with extra fields), and with the manager's proof for `path`.
+    const auto plain = [](Json extra) {
+        Json body{{"confirmed", true},
+                  {"managerUserId", "manager-1"},
+                  {"managerDeviceId", "kassa-manager"},
+                  {"resourceType", "table"},
+                  {"resourceId", "T1"}};
         for (const auto& [key, value] : extra.items())
             body[key] = value;
         return body;
+    };
+    const auto managerFor = [&](const QString& path, Json extra) {
+        return withPinProof(path, "kassa-manager", plain(std::move(extra)), QStringLiteral("manager-1"),
+                            QString::fromLatin1(kManagerPin));
+    };
+    const auto manager = [&](Json extra) {
+        return managerFor(QStringLiteral("/hub/v1/manager/recovery/takeover"), std::move(extra));
+    };
+    const auto releaseAs = [&](Json extra) {
+        return managerFor(QStringLiteral("/hub/v1/manager/recovery/release"), std::move(extra));
     };
 
     struct Refusal {
@@ -199,11 +214,17 @@ TEST_F(HubLockRoutesTest, ManagerTakeoverAndForcedReleaseNeedConfirmationAndPerm
         EXPECT_EQ(answer.body, refusal.text);
     }
 
-    for (const Json& notProven : {Json{{"managerUserId", "kassier-7"}, {"managerPin", kCashierPin}},
-                                  Json{{"managerPin", kCashierPin}}, Json{{"managerPin", nullptr}}}) {
+    const QString takeover = QStringLiteral("/hub/v1/manager/recovery/takeover");
+    Json cashier = plain(Json{{"managerUserId", "kassier-7"}});
+    for (const Json& notProven :
+         {withPinProof(takeover, "kassa-manager", cashier, QStringLiteral("kassier-7"),
+                       QString::fromLatin1(kCashierPin)),
+          withPinProof(takeover, "kassa-manager", plain(Json::object()), QStringLiteral("manager-1"),
+                       QString::fromLatin1(kCashierPin)),
+          plain(Json{{"managerPin", kManagerPin}}), plain(Json{{"pinProof", nullptr}})}) {
         SCOPED_TRACE(notProven.dump());
         const HubRouteAnswer notAllowed =
-            post("/hub/v1/manager/recovery/takeover", "kassa-manager", manager(notProven));
+            post("/hub/v1/manager/recovery/takeover", "kassa-manager", notProven);
         EXPECT_EQ(notAllowed.status, 403);
         EXPECT_EQ(notAllowed.body, R"({"error":"manager_not_allowed"})");
     }
@@ -211,7 +232,7 @@ TEST_F(HubLockRoutesTest, ManagerTakeoverAndForcedReleaseNeedConfirmationAndPerm
     EXPECT_TRUE(takeEvents().empty());
 
     const Json missing =
-        post("/hub/v1/manager/recovery/release", "kassa-manager", manager(Json{{"resourceId", ""}})).json();
+        post("/hub/v1/manager/recovery/release", "kassa-manager", releaseAs(Json{{"resourceId", ""}})).json();
     EXPECT_EQ(missing["ok"], false);
     EXPECT_EQ(missing["failureMessage"], NetworkOperatorMessages::sourceNotFound().toStdString());
 
@@ -225,14 +246,14 @@ TEST_F(HubLockRoutesTest, ManagerTakeoverAndForcedReleaseNeedConfirmationAndPerm
     EXPECT_NE(std::find(types.begin(), types.end(), "lock.takeover"), types.end());
 
     const Json released =
-        post("/hub/v1/manager/recovery/release", "kassa-manager", manager(Json::object())).json();
+        post("/hub/v1/manager/recovery/release", "kassa-manager", releaseAs(Json::object())).json();
     EXPECT_EQ(released["ok"], true);
     EXPECT_TRUE(released.contains("sseEventId"));
     EXPECT_FALSE(lockOf("table", "T1"));
     EXPECT_EQ(takeEventTypes(), (std::vector<QString>{"lock.released"}));
 
     const Json free =
-        post("/hub/v1/manager/recovery/release", "kassa-manager", manager(Json::object())).json();
+        post("/hub/v1/manager/recovery/release", "kassa-manager", releaseAs(Json::object())).json();
     EXPECT_EQ(free["failureMessage"], NetworkOperatorMessages::sourceNotFound().toStdString());
 }
 

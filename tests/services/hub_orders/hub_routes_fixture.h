@@ -7,8 +7,10 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/users_tables.h"
+#include "core/hub/hub_pin_proof.h"
 #include "core/hub/hub_state_fixture.h"
 #include "core/repositories/device/local_user_repository.h"
+#include "core/settings/pin_hash.h"
 #include "services/hub/hub_route_context.h"
 #include "services/hub/hub_route_groups.h"
 #include "services/network/http/lan_http_server.h"
@@ -71,6 +73,23 @@ protected:
     }
     HubRouteAnswer post(const QString& path, const QByteArray& device, const Json& body) {
         return call("POST", path, device, QByteArray::fromStdString(body.dump()));
+    }
+
+    // `body` with the "pinProof" of `pin` as the PIN of `userId` for POST `path` from `device`, made as a
+    // paired register makes it: a nonce from POST /hub/v1/pin/challenge, the key derived with the salt.
+    Json withPinProof(const QString& path, const QByteArray& device, Json body, const QString& userId,
+                      const QString& pin) {
+        const Json challenge =
+            post(QStringLiteral("/hub/v1/pin/challenge"), device, Json{{"userId", userId.toStdString()}})
+                .json();
+        if (!challenge.contains("salt"))
+            return body;
+        const QByteArray salt =
+            QByteArray::fromBase64(QByteArray::fromStdString(challenge["salt"].get<std::string>()));
+        return withHubPinProof(std::move(body),
+                               pinProofKeyOf(derivePinKey(pin, salt, challenge["iterations"].get<int>())),
+                               QString::fromStdString(challenge["nonce"].get<std::string>()),
+                               QStringLiteral("POST"), path, QString::fromLatin1(device), userId);
     }
 
     // The events sent since the last call, oldest first.
@@ -139,6 +158,7 @@ private:
         LanHttpRouter router;
         registerHubLockRoutes(router, *context);
         registerHubOrderRoutes(router, *context);
+        registerHubPinChallengeRoute(router, *context);
         LanHttpServer::Options options;
         options.log = [this](const QString& line) { serverLog.push_back(line); };
         _server = std::make_unique<LanHttpServer>(std::move(router), options);

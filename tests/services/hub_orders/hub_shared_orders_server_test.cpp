@@ -64,12 +64,14 @@ TEST(HubSharedOrdersServerTest, ManagerTakeoverChecksTheHubsOwnUsersAndRoles) {
     hub.post(QStringLiteral("/hub/v1/tables/T1/claim"), Json::object(), &a);
 
     const auto takeover = [&](const char* user, const char* pin) {
-        return hub.post(QStringLiteral("/hub/v1/manager/recovery/takeover"),
-                        Json{{"confirmed", true},
-                             {"managerUserId", user},
-                             {"managerPin", pin},
-                             {"resourceType", "table"},
-                             {"resourceId", "T1"}},
+        const QString path = QStringLiteral("/hub/v1/manager/recovery/takeover");
+        return hub.post(path,
+                        hub.withPinProof(b, path,
+                                         Json{{"confirmed", true},
+                                              {"managerUserId", user},
+                                              {"resourceType", "table"},
+                                              {"resourceId", "T1"}},
+                                         QString::fromLatin1(user), QString::fromLatin1(pin)),
                         &b);
     };
     for (const char* user : {"kassier", "onbekend"}) {
@@ -93,13 +95,18 @@ TEST(HubSharedOrdersServerTest, AManagerForcesALogoutOnAnotherRegister) {
     auto stream = hub.openEvents(a);
 
     const auto forceLogout = [&](const char* manager, const char* user) {
+        const QString path = QStringLiteral("/hub/v1/manager/recovery/force-logout");
         return hub
-            .post(QStringLiteral("/hub/v1/manager/recovery/force-logout"),
-                  Json{{"confirmed", true},
-                       {"managerUserId", manager},
-                       {"managerPin", QString::fromLatin1(manager) == "mgr" ? "4711" : "4712"},
-                       {"userId", user},
-                       {"commandId", "cmd-1"}},
+            .post(path,
+                  hub.withPinProof(b, path,
+                                   Json{{"confirmed", true},
+                                        {"managerUserId", manager},
+                                        {"userId", user},
+                                        {"commandId", "cmd-1"}},
+                                   QString::fromLatin1(manager),
+                                   QString::fromLatin1(manager) == QLatin1String("mgr")
+                                       ? QStringLiteral("4711")
+                                       : QStringLiteral("4712")),
                   &b)
             .json();
     };

@@ -4,7 +4,9 @@
 #include "services/network/hub_recovery/hub_manager_recovery_service.h"
 
 #include "core/database/schema/audit_tables.h"
+#include "core/hub/hub_pin_proof.h"
 #include "core/runtime/clock.h"
+#include "core/settings/pin_hash.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "support/fake_customer_api.h"
 #include "support/hub_test_server.h"
@@ -283,8 +285,19 @@ const char* const kRecoveryPaths[] = {"/hub/v1/manager/recovery/release", "/hub/
                                       "/hub/v1/manager/recovery/force-logout",
                                       "/hub/v1/devices/kassa%2Fb/mark-defective"};
 
+// The main register's challenge for the manager's PIN proof, with a salt and few iterations.
+const QByteArray kChallengeSalt = QByteArrayLiteral("zout-van-manager");
+constexpr int kChallengeIterations = 1000;
+
 void answerAll(FakeCustomerApi& peer, int status, const QByteArray& body,
                const QByteArray& type = "application/json") {
+    peer.respondWith(
+        QStringLiteral("POST"), QStringLiteral("/hub/v1/pin/challenge"), [](const RecordedRequest&) {
+            const Json challenge{{"nonce", "nonce-1"},
+                                 {"salt", kChallengeSalt.toBase64().toStdString()},
+                                 {"iterations", kChallengeIterations}};
+            return CannedResponse{200, QByteArray::fromStdString(challenge.dump()), "application/json"};
+        });
     for (const char* path : kRecoveryPaths)
         peer.respondWith(QStringLiteral("POST"), QString::fromLatin1(path), [=](const RecordedRequest&) {
             return CannedResponse{status, body, type};
@@ -293,7 +306,6 @@ void answerAll(FakeCustomerApi& peer, int status, const QByteArray& body,
 
 Json managerFields(const QString& commandId) {
     return Json{{"managerUserId", "manager-1"},
-                {"managerPin", "5150"},
                 {"commandId", commandId},
                 {"managerDeviceId", "dev-1"},
                 {"confirmed", true}};
@@ -353,11 +365,22 @@ TEST(HubManagerRecoveryClientTest, EveryActionSendsItsRouteAndBodyAndIsAudited) 
         ASSERT_TRUE(result.ok()) << result.errorMessage().toStdString();
         EXPECT_EQ(result.value(), (HubManagerRecoveryResult{true, std::nullopt, QStringLiteral("hub-a1"),
                                                             QStringLiteral("hub-evt-3")}));
-        ASSERT_EQ(peer.requests().size(), 1u);
-        const RecordedRequest& sent = peer.requests()[0];
+        // First the nonce for the manager, then the act with a proof of the PIN; the PIN never goes out.
+        ASSERT_EQ(peer.requests().size(), 2u);
+        EXPECT_EQ(peer.requests()[0].target, QStringLiteral("/hub/v1/pin/challenge"));
+        EXPECT_EQ(peer.requests()[0].body.toStdString(), R"({"userId":"manager-1"})");
+        const RecordedRequest& sent = peer.requests()[1];
         EXPECT_EQ(sent.method, QStringLiteral("POST"));
         EXPECT_EQ(sent.target, expected[i].path);
-        EXPECT_EQ(sent.body.toStdString(), expected[i].body.dump());
+        const QByteArray proofKey =
+            pinProofKeyOf(derivePinKey(kManagerPin, kChallengeSalt, kChallengeIterations));
+        EXPECT_EQ(sent.body.toStdString(),
+                  withHubPinProof(expected[i].body, proofKey, QStringLiteral("nonce-1"),
+                                  QStringLiteral("POST"), expected[i].path, QStringLiteral("dev-1"),
+                                  QStringLiteral("manager-1"))
+                      .dump());
+        for (const RecordedRequest& request : peer.requests())
+            EXPECT_FALSE(request.body.contains("5150")) << request.body.toStdString();
         EXPECT_EQ(sent.header("x-device-id"), QStringLiteral("dev-1"));
     }
     const std::vector<StoredAudit> audits = auditsOf(scene.database.database());
@@ -434,7 +457,8 @@ TEST(HubManagerRecoveryClientTest, AFailedLocalAuditReachesTheCaller) {
     const auto again = runToEnd(scene.service.releaseTable(QStringLiteral("cmd-1"), QStringLiteral("m"),
                                                            kManagerPin, QStringLiteral("t1")));
     EXPECT_FALSE(again.ok());
-    EXPECT_EQ(peer.requests().size(), 2u);
+    // Each act asks for a nonce first: two challenges, two acts.
+    EXPECT_EQ(peer.requestsTo(QStringLiteral("/hub/v1/manager/recovery/release")).size(), 2u);
     EXPECT_EQ(auditsOf(scene.database.database()).size(), 1u);
 }
 

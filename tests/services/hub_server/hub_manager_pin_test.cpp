@@ -1,6 +1,6 @@
 // Manager acts and sign-ins that end a session elsewhere, sent by paired devices to a real hub over
-// loopback: each is proven by the PIN of the hub's own user, throttled like sign-in, and no PIN ever
-// reaches a log line.
+// loopback: each is proven by a one-time proof of the PIN of the hub's own user (the PIN itself never
+// travels), throttled per device and user like sign-in, and no PIN ever reaches a log line.
 
 #include "core/diagnostics/pilot_diag.h"
 #include "support/hub_test_server.h"
@@ -66,11 +66,14 @@ struct PinHub {
     HubTestDevice b;
 };
 
-Json withProof(Json body, const char* userId, const char* pin) {
+// `body` for POST `path` from `device` naming the manager, with a proof of `pin` when given.
+Json withProof(PinHub& h, const HubTestDevice& device, const QString& path, Json body, const char* userId,
+               const char* pin) {
     body["managerUserId"] = userId;
-    if (pin)
-        body["managerPin"] = pin;
-    return body;
+    if (!pin)
+        return body;
+    return h.hub->withPinProof(device, path, std::move(body), QString::fromLatin1(userId),
+                               QString::fromLatin1(pin));
 }
 
 std::optional<QString> lockOwner(HubTestServer& hub, const char* type, const char* id) {
@@ -162,22 +165,42 @@ TEST(HubManagerPinTest, ManagerRoutesActOnlyForTheManagersOwnPin) {
             const char* userId;
             const char* pin;
         };
-        for (const Attempt& attempt :
-             {Attempt{"no PIN", "mgr", nullptr}, Attempt{"wrong PIN", "mgr", kWrongPin},
-              Attempt{"cashier's own PIN", "kassier", kCashierPin},
-              Attempt{"cashier's PIN for the manager", "mgr", kCashierPin}}) {
-            SCOPED_TRACE(attempt.what);
-            const HubTestReply refused =
-                h.hub->post(route.path, withProof(route.body, attempt.userId, attempt.pin), &h.a);
+        Json inTheClear = route.body;
+        inTheClear["managerUserId"] = "mgr";
+        inTheClear["managerPin"] = kManagerPin;
+        Json otherPath =
+            withProof(h, h.a, QStringLiteral("/hub/v1/pairing/refresh-x"), route.body, "mgr", kManagerPin);
+        Json otherDevice = withProof(h, h.b, route.path, route.body, "mgr", kManagerPin);
+        Json otherBody = withProof(h, h.a, route.path, route.body, "mgr", kManagerPin);
+        otherBody["commandId"] = "changed-after-the-proof";
+        const std::vector<std::pair<const char*, Json>> refusals = {
+            {"no PIN", withProof(h, h.a, route.path, route.body, "mgr", nullptr)},
+            {"wrong PIN", withProof(h, h.a, route.path, route.body, "mgr", kWrongPin)},
+            {"cashier's own PIN", withProof(h, h.a, route.path, route.body, "kassier", kCashierPin)},
+            {"cashier's PIN for the manager", withProof(h, h.a, route.path, route.body, "mgr", kCashierPin)},
+            {"the PIN in the clear", inTheClear},
+            {"a proof for another path", otherPath},
+            {"a proof made by another device", otherDevice},
+            {"a body changed after the proof", otherBody}};
+        for (const auto& [what, body] : refusals) {
+            SCOPED_TRACE(what);
+            const HubTestReply refused = h.hub->post(route.path, body, &h.a);
             EXPECT_EQ(refused.status, 403);
             EXPECT_EQ(refused.json(), (Json{{"error", "manager_not_allowed"}}));
             EXPECT_FALSE(route.happened(h));
         }
+        // The refusals above count as wrong tries of kassa-a for "mgr": the wait runs out first.
+        h.hub->clock.advanceSeconds(15 * 60);
 
-        const HubTestReply done = h.hub->post(route.path, withProof(route.body, "mgr", kManagerPin), &h.a);
+        const Json proven = withProof(h, h.a, route.path, route.body, "mgr", kManagerPin);
+        EXPECT_FALSE(QByteArray::fromStdString(proven.dump()).contains(kManagerPin));
+        const HubTestReply done = h.hub->post(route.path, proven, &h.a);
         EXPECT_EQ(done.status, 200) << done.body.toStdString();
         EXPECT_TRUE(route.happened(h)) << done.body.toStdString();
         EXPECT_FALSE(done.body.contains(kManagerPin));
+        // The same proof again is a replay: its nonce was used.
+        const HubTestReply replayed = h.hub->post(route.path, proven, &h.a);
+        EXPECT_EQ(replayed.status, 403);
         EXPECT_EQ(h.linesWithAPin(), std::vector<QString>{});
     }
 }
@@ -186,27 +209,51 @@ TEST(HubManagerPinTest, RepeatedWrongPinsMakeEveryCheckWaitWithoutComparing) {
     PinHub h;
     const QString disconnect = QStringLiteral("/hub/v1/devices/kassa-b/disconnect");
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(h.hub->post(disconnect, withProof(Json::object(), "mgr", kWrongPin), &h.a).status, 403);
+        EXPECT_EQ(
+            h.hub->post(disconnect, withProof(h, h.a, disconnect, Json::object(), "mgr", kWrongPin), &h.a)
+                .status,
+            403);
 
     // Now the manager's right PIN waits too, on every route that checks a PIN.
-    const HubTestReply waiting = h.hub->post(disconnect, withProof(Json::object(), "mgr", kManagerPin), &h.a);
+    const HubTestReply waiting =
+        h.hub->post(disconnect, withProof(h, h.a, disconnect, Json::object(), "mgr", kManagerPin), &h.a);
     EXPECT_EQ(waiting.status, 403);
     EXPECT_EQ(waiting.json(), (Json{{"error", "manager_not_allowed"}}));
     EXPECT_TRUE(h.hub->hub([](HubStateStore& store) { return store.isDeviceRegistered("kassa-b"); }));
     EXPECT_TRUE(h.logMentions(QStringLiteral("te veel onjuiste pincodes")));
     const QString oldCode = h.hub->pairingCode();
-    EXPECT_EQ(h.hub
-                  ->post(QStringLiteral("/hub/v1/pairing/refresh"),
-                         withProof(Json::object(), "mgr", kManagerPin), &h.a)
-                  .status,
-              403);
+    const QString refresh = QStringLiteral("/hub/v1/pairing/refresh");
+    EXPECT_EQ(
+        h.hub->post(refresh, withProof(h, h.a, refresh, Json::object(), "mgr", kManagerPin), &h.a).status,
+        403);
     EXPECT_EQ(h.hub->pairingCode(), oldCode);
 
     // After the wait the right PIN works and clears the count.
     h.hub->clock.advanceSeconds(31);
-    EXPECT_EQ(h.hub->post(disconnect, withProof(Json::object(), "mgr", kManagerPin), &h.a).json(),
+    EXPECT_EQ(h.hub->post(disconnect, withProof(h, h.a, disconnect, Json::object(), "mgr", kManagerPin), &h.a)
+                  .json(),
               (Json{{"disconnected", true}}));
     EXPECT_EQ(h.linesWithAPin(), std::vector<QString>{});
+}
+
+TEST(HubManagerPinTest, TheWaitAfterWrongPinsHoldsOnlyForThatDeviceAndUser) {
+    PinHub h;
+    h.hub->addUser(QStringLiteral("mgr2"), QStringLiteral("manager"), true, QStringLiteral("135790"));
+    const HubTestDevice c = h.hub->pairDevice(QStringLiteral("kassa-c"));
+    const QString refresh = QStringLiteral("/hub/v1/pairing/refresh");
+    for (int i = 0; i < 7; ++i)
+        h.hub->post(refresh, withProof(h, h.a, refresh, Json::object(), "mgr", kWrongPin), &h.a);
+    ASSERT_EQ(
+        h.hub->post(refresh, withProof(h, h.a, refresh, Json::object(), "mgr", kManagerPin), &h.a).status,
+        403);
+
+    // Another device with the same manager's right PIN, and the same device for another manager, go on.
+    const QString before = h.hub->pairingCode();
+    EXPECT_EQ(h.hub->post(refresh, withProof(h, c, refresh, Json::object(), "mgr", kManagerPin), &c).status,
+              200);
+    EXPECT_NE(h.hub->pairingCode(), before);
+    EXPECT_EQ(h.hub->post(refresh, withProof(h, h.a, refresh, Json::object(), "mgr2", "135790"), &h.a).status,
+              200);
 }
 
 TEST(HubManagerPinTest, TakeoverAndForceFlagsCountOnlyForAProvenManager) {
@@ -215,37 +262,43 @@ TEST(HubManagerPinTest, TakeoverAndForceFlagsCountOnlyForAProvenManager) {
     h.hub->post(QStringLiteral("/hub/v1/orders/P1/claim"), Json::object(), &h.b);
     auto streamOfB = h.hub->openEvents(h.b);
 
-    for (const auto& [what, body] : std::vector<std::pair<const char*, Json>>{
-             {"flag alone", Json{{"takeover", true}}},
-             {"wrong PIN", withProof(Json{{"takeover", true}}, "mgr", kWrongPin)},
-             {"cashier", withProof(Json{{"takeover", true}}, "kassier", kCashierPin)}}) {
-        SCOPED_TRACE(what);
-        const Json claim = h.hub->post(QStringLiteral("/hub/v1/tables/T1/claim"), body, &h.a).json();
+    const QString claimT1 = QStringLiteral("/hub/v1/tables/T1/claim");
+    const QString releaseP1 = QStringLiteral("/hub/v1/orders/P1/release");
+    struct Attempt {
+        const char* what;
+        const char* userId;
+        const char* pin;
+    };
+    for (const Attempt& attempt : {Attempt{"flag alone", "", nullptr}, Attempt{"wrong PIN", "mgr", kWrongPin},
+                                   Attempt{"cashier", "kassier", kCashierPin}}) {
+        SCOPED_TRACE(attempt.what);
+        const Json claim =
+            h.hub
+                ->post(claimT1,
+                       withProof(h, h.a, claimT1, Json{{"takeover", true}}, attempt.userId, attempt.pin),
+                       &h.a)
+                .json();
         EXPECT_EQ(claim["granted"], false);
         EXPECT_EQ(claim["ownerDeviceId"], "kassa-b");
-        const HubTestReply release = h.hub->post(QStringLiteral("/hub/v1/orders/P1/release"),
-                                                 Json{{"force", true},
-                                                      {"managerUserId", body.value("managerUserId", "")},
-                                                      {"managerPin", body.value("managerPin", "")}},
-                                                 &h.a);
+        const HubTestReply release = h.hub->post(
+            releaseP1, withProof(h, h.a, releaseP1, Json{{"force", true}}, attempt.userId, attempt.pin),
+            &h.a);
         EXPECT_EQ(release.json(), (Json{{"released", false}}));
     }
     EXPECT_EQ(lockOwner(*h.hub, "table", "T1"), QStringLiteral("kassa-b"));
     EXPECT_EQ(lockOwner(*h.hub, "order", "P1"), QStringLiteral("kassa-b"));
     EXPECT_FALSE(streamOfB->waitForEvent("lock.takeover", std::chrono::milliseconds(200)));
 
-    const Json taken = h.hub
-                           ->post(QStringLiteral("/hub/v1/tables/T1/claim"),
-                                  withProof(Json{{"takeover", true}}, "mgr", kManagerPin), &h.a)
-                           .json();
+    const Json taken =
+        h.hub->post(claimT1, withProof(h, h.a, claimT1, Json{{"takeover", true}}, "mgr", kManagerPin), &h.a)
+            .json();
     EXPECT_EQ(taken["granted"], true);
     EXPECT_EQ(lockOwner(*h.hub, "table", "T1"), QStringLiteral("kassa-a"));
     EXPECT_TRUE(streamOfB->waitForEvent("lock.takeover"));
-    EXPECT_EQ(h.hub
-                  ->post(QStringLiteral("/hub/v1/orders/P1/release"),
-                         withProof(Json{{"force", true}}, "mgr", kManagerPin), &h.a)
-                  .json(),
-              (Json{{"released", true}}));
+    EXPECT_EQ(
+        h.hub->post(releaseP1, withProof(h, h.a, releaseP1, Json{{"force", true}}, "mgr", kManagerPin), &h.a)
+            .json(),
+        (Json{{"released", true}}));
     EXPECT_FALSE(lockOwner(*h.hub, "order", "P1"));
     EXPECT_EQ(h.linesWithAPin(), std::vector<QString>{});
 }
@@ -267,10 +320,15 @@ TEST(HubManagerPinTest, ASignInThatEndsASessionElsewhereNeedsTheUsersPin) {
               (Json{{"granted", true}}));
     auto streamOfA = h.hub->openEvents(h.a);
 
+    const auto proven = [&](const char* pin) {
+        return h.hub->withPinProof(h.b, login, Json{{"userId", "marie"}, {"sessionId", "s-b"}},
+                                   QStringLiteral("marie"), QString::fromLatin1(pin));
+    };
     for (const auto& [what, body] : std::vector<std::pair<const char*, Json>>{
              {"without PIN", Json{{"userId", "marie"}}},
-             {"wrong PIN", Json{{"userId", "marie"}, {"pin", kWrongPin}}},
-             {"another user's PIN", Json{{"userId", "marie"}, {"pin", kManagerPin}}}}) {
+             {"wrong PIN", proven(kWrongPin)},
+             {"another user's PIN", proven(kManagerPin)},
+             {"the PIN in the clear", Json{{"userId", "marie"}, {"pin", kUserPin}}}}) {
         SCOPED_TRACE(what);
         const HubTestReply refused = h.hub->post(login, body, &h.b);
         EXPECT_EQ(refused.status, 403);
@@ -279,8 +337,7 @@ TEST(HubManagerPinTest, ASignInThatEndsASessionElsewhereNeedsTheUsersPin) {
     }
     EXPECT_FALSE(streamOfA->waitForEvent("user.session.revoked", std::chrono::milliseconds(200)));
 
-    const Json moved =
-        h.hub->post(login, Json{{"userId", "marie"}, {"sessionId", "s-b"}, {"pin", kUserPin}}, &h.b).json();
+    const Json moved = h.hub->post(login, proven(kUserPin), &h.b).json();
     EXPECT_EQ(moved, (Json{{"granted", true}, {"revokedDeviceId", "kassa-a"}}));
     EXPECT_EQ(sessionDevice("marie"), QStringLiteral("kassa-b"));
     const auto revoked = streamOfA->waitForEvent("user.session.revoked");

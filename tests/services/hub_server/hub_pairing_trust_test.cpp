@@ -1,5 +1,8 @@
 #include "support/hub_test_server.h"
 
+#include "core/hub/hub_pairing_guard.h"
+#include "core/settings/pin_hash.h"
+
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +41,7 @@ TEST(HubPairingTrust, NoNetworkAnswerCarriesTheCode) {
     HubTestServer hub;
     hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"), true, QStringLiteral("4711"));
     const HubTestDevice tablet = hub.pairDevice(QStringLiteral("tablet-1"));
+    hub.pairingCode(); // the main register's screen shows the next code: the first paired tablet-1
     std::vector<HubTestReply> answers;
     for (const HubTestDevice* caller : {static_cast<const HubTestDevice*>(nullptr), &tablet}) {
         for (const char* path : {"/hub/v1/pairing", "/hub/v1/health", "/hub/v1/discover", "/hub/v1/devices"})
@@ -48,8 +52,11 @@ TEST(HubPairingTrust, NoNetworkAnswerCarriesTheCode) {
     EXPECT_TRUE(status.json().contains("expiresAt"));
     EXPECT_EQ(status.json()["hubDeviceLabel"], "Hoofdkassa");
     EXPECT_EQ(status.json()["locationLabel"], "Centrum");
-    answers.push_back(hub.post(QStringLiteral("/hub/v1/pairing/refresh"),
-                               Json{{"managerUserId", "mgr"}, {"managerPin", "4711"}}, &tablet));
+    const QString refresh = QStringLiteral("/hub/v1/pairing/refresh");
+    answers.push_back(hub.post(refresh,
+                               hub.withPinProof(tablet, refresh, Json{{"managerUserId", "mgr"}},
+                                                QStringLiteral("mgr"), QStringLiteral("4711")),
+                               &tablet));
     EXPECT_EQ(answers.back().status, 200);
     answers.push_back(hub.post(kValidate, Json{{"code", hub.pairingCode()}, {"sourceDeviceId", "tablet-2"}}));
     EXPECT_EQ(answers.back().json()["granted"], true);
@@ -122,36 +129,28 @@ TEST(HubPairingTrust, PairingWithAnOfflineRegistersNameOrAddressLeavesThatRegist
     }
 }
 
-TEST(HubPairingTrust, TenWrongCodesFromTenAddressesVoidTheOfferAcrossARestart) {
+TEST(HubPairingTrust, TenWrongCodesFromTenAddressesVoidTheOfferAndARestartDrawsANewCode) {
     QTemporaryDir folder;
     HubTestServer::Config config;
     config.hubFolder = folder.path();
     auto hub = std::make_unique<HubTestServer>(config);
     const QString code = hub->pairingCode();
-    for (int last = 2; last <= 6; ++last)
+    for (int last = 2; last <= 11; ++last)
         EXPECT_EQ(pairFrom(*hub, last, otherCode(code), "tablet-9").json()["failureCode"], "pairing_invalid");
 
+    const Json refused = pairFrom(*hub, 12, code, "tablet-9").json();
+    EXPECT_EQ(refused["granted"], false);
+    EXPECT_EQ(refused["failureCode"], "pairing_expired");
+    EXPECT_EQ(refused["failureMessage"], "Koppelcode is verlopen. Vraag een nieuwe code aan.");
+    EXPECT_EQ(hub->get(QStringLiteral("/hub/v1/pairing")).json(), (Json{{"active", false}}));
+
+    // The hub keeps only the code's hash, so after a restart it shows a new code; the old one is gone.
     hub.reset();
     hub = std::make_unique<HubTestServer>(config);
-    ASSERT_EQ(hub->pairingCode(), code) << "the offer outlives the restart with its count";
-    for (int last = 7; last <= 11; ++last)
-        EXPECT_EQ(pairFrom(*hub, last, otherCode(code), "tablet-9").json()["failureCode"], "pairing_invalid");
-
-    for (int round = 0; round < 2; ++round) {
-        const Json refused = pairFrom(*hub, 12, code, "tablet-9").json();
-        EXPECT_EQ(refused["granted"], false) << round;
-        EXPECT_NE(refused["failureCode"], "pairing_throttled");
-        if (round == 0) {
-            EXPECT_EQ(refused["failureCode"], "pairing_expired");
-            EXPECT_EQ(refused["failureMessage"], "Koppelcode is verlopen. Vraag een nieuwe code aan.");
-            EXPECT_EQ(hub->get(QStringLiteral("/hub/v1/pairing")).json(), (Json{{"active", false}}));
-        }
-        hub.reset();
-        hub = std::make_unique<HubTestServer>(config);
-    }
-    // After a restart the main register shows a new code, which pairs.
-    EXPECT_NE(hub->pairingCode(), code);
-    EXPECT_EQ(pairFrom(*hub, 12, hub->pairingCode(), "tablet-9").json()["granted"], true);
+    const QString next = hub->pairingCode();
+    EXPECT_NE(next, code);
+    EXPECT_EQ(pairFrom(*hub, 12, code, "tablet-9").json()["failureCode"], "pairing_invalid");
+    EXPECT_EQ(pairFrom(*hub, 12, next, "tablet-9").json()["granted"], true);
 }
 
 TEST(HubPairingTrust, AnAddressWaitsAfterFiveWrongCodesAlsoAfterARestart) {
@@ -164,8 +163,79 @@ TEST(HubPairingTrust, AnAddressWaitsAfterFiveWrongCodesAlsoAfterARestart) {
         EXPECT_EQ(pairFrom(*hub, 2, otherCode(code), "tablet-9").json()["failureCode"], "pairing_invalid");
     hub.reset();
     hub = std::make_unique<HubTestServer>(config);
-    EXPECT_EQ(pairFrom(*hub, 2, code, "tablet-9").json()["failureCode"], "pairing_throttled");
-    EXPECT_EQ(pairFrom(*hub, 3, code, "tablet-9").json()["granted"], true);
+    const QString next = hub->pairingCode();
+    EXPECT_EQ(pairFrom(*hub, 2, next, "tablet-9").json()["failureCode"], "pairing_throttled");
+    EXPECT_EQ(pairFrom(*hub, 3, next, "tablet-9").json()["granted"], true);
+}
+
+TEST(HubPairingTrust, WrongCodesOverManyCodesAndAddressesAreLimitedPerHourAlsoAfterARestart) {
+    QTemporaryDir folder;
+    HubTestServer::Config config;
+    config.hubFolder = folder.path();
+    auto hub = std::make_unique<HubTestServer>(config);
+    // As a guesser with many addresses does while the panel is open: a few wrong codes per address, and a
+    // fresh code every few tries, so neither the address wait nor the offer's own count is reached.
+    int last = 2;
+    for (int wrong = 0; wrong < HubPairingLocationBudget::kBudgetPerHour; ++wrong) {
+        if (wrong % 4 == 0)
+            hub->hub(
+                [&](HubStateStore& store) { store.refreshPairingCode("hub-main", hub->clock.nowUtc()); });
+        if (wrong % 2 == 0)
+            ++last;
+        EXPECT_EQ(pairFrom(*hub, last, otherCode(hub->pairingCode()), "tablet-9").json()["failureCode"],
+                  "pairing_invalid")
+            << wrong;
+    }
+
+    // The location's budget is used up: even the right code from a new address waits, across a restart.
+    const Json waiting = pairFrom(*hub, 200, hub->pairingCode(), "tablet-9").json();
+    EXPECT_EQ(waiting["failureCode"], "pairing_throttled");
+    EXPECT_EQ(waiting["failureMessage"],
+              "Te veel onjuiste koppelcodes. Probeer het over 30 seconden opnieuw.");
+    hub.reset();
+    hub = std::make_unique<HubTestServer>(config);
+    EXPECT_EQ(pairFrom(*hub, 201, hub->pairingCode(), "tablet-9").json()["failureCode"], "pairing_throttled");
+
+    // The wait grows with every further wrong code.
+    hub->clock.advanceSeconds(31);
+    EXPECT_EQ(pairFrom(*hub, 202, otherCode(hub->pairingCode()), "tablet-9").json()["failureCode"],
+              "pairing_invalid");
+    hub->clock.advanceSeconds(31);
+    EXPECT_EQ(pairFrom(*hub, 203, hub->pairingCode(), "tablet-9").json()["failureCode"], "pairing_throttled");
+
+    // A new hour: the right code pairs.
+    hub->clock.advanceSeconds(3600);
+    EXPECT_EQ(pairFrom(*hub, 204, hub->pairingCode(), "tablet-9").json()["granted"], true);
+}
+
+TEST(HubPairingTrust, ACodePairsOneDeviceAndIsStoredOnlyAsAHash) {
+    HubTestServer hub;
+    const QString code = hub.pairingCode();
+    EXPECT_EQ(pairFrom(hub, 2, code, "tablet-1").json()["granted"], true);
+    const Json second = pairFrom(hub, 3, code, "tablet-2").json();
+    EXPECT_EQ(second["granted"], false);
+    EXPECT_EQ(second["failureCode"], "pairing_not_active");
+    EXPECT_FALSE(hub.hub([](HubStateStore& store) { return store.isDeviceRegistered("tablet-2"); }));
+
+    // The next code (drawn when the main register shows one) is on disk only as its hash; a wrong code
+    // writes the offer at once.
+    const QString next = hub.pairingCode();
+    EXPECT_EQ(pairFrom(hub, 4, otherCode(next), "tablet-2").json()["failureCode"], "pairing_invalid");
+    const auto stored = hub.hubDatabase()
+                            .run([](HubDatabase& database) {
+                                return database.connection().queryScalar<QString>(
+                                    "SELECT code || '|' || code_hash FROM hub_active_pairing_rows");
+                            })
+                            .result();
+    ASSERT_TRUE(stored);
+    const QStringList columns = stored->split(QLatin1Char('|'));
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_EQ(columns[0], QString());
+    EXPECT_FALSE(columns[1].contains(next));
+    const std::optional<PinHash> hash = PinHash::parse(columns[1]);
+    ASSERT_TRUE(hash);
+    EXPECT_TRUE(pinMatchesHash(*hash, next));
+    EXPECT_EQ(pairFrom(hub, 5, next, "tablet-2").json()["granted"], true);
 }
 
 } // namespace hub_pairing_trust_test

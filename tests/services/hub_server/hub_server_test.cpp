@@ -23,6 +23,14 @@ std::string errorOf(const HubTestReply& reply) {
     return reply.json().value("error", std::string());
 }
 
+// `body` for POST `path` from `device` naming `user` as the manager, with a proof of `pin`.
+Json asManagerOf(HubTestServer& hub, const HubTestDevice& device, const QString& path, Json body,
+                 const char* user, const char* pin) {
+    body["managerUserId"] = user;
+    return hub.withPinProof(device, path, std::move(body), QString::fromLatin1(user),
+                            QString::fromLatin1(pin));
+}
+
 TEST(HubServerTrustTest, UnpairedCallersReachOnlyHealthDiscoverAndPairingWithoutTheCode) {
     HubTestServer hub;
     const HubTestDevice spoofed{QStringLiteral("hub-main"), QString()};
@@ -299,27 +307,25 @@ TEST(HubServerManagerTest, DeviceManagementNeedsAVerifiedManager) {
              {"kassier", "4712"}, {"oud", "4713"}, {"onbekend", "4711"}}) {
         SCOPED_TRACE(user);
         const HubTestReply refused =
-            hub.post(disconnectB, Json{{"managerUserId", user}, {"managerPin", pin}}, &a);
+            hub.post(disconnectB, asManagerOf(hub, a, disconnectB, Json::object(), user, pin), &a);
         EXPECT_EQ(refused.status, 403);
         EXPECT_EQ(errorOf(refused), "manager_not_allowed");
     }
     EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/devices"), &b).status, 200);
 
     const QString oldCode = hub.pairingCode();
-    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/pairing/refresh"),
-                       Json{{"managerUserId", "kassier"}, {"managerPin", "4712"}}, &a)
-                  .status,
+    const QString refresh = QStringLiteral("/hub/v1/pairing/refresh");
+    EXPECT_EQ(hub.post(refresh, asManagerOf(hub, a, refresh, Json::object(), "kassier", "4712"), &a).status,
               403);
     EXPECT_EQ(hub.pairingCode(), oldCode);
-    const Json refreshed = hub.post(QStringLiteral("/hub/v1/pairing/refresh"),
-                                    Json{{"managerUserId", "mgr"}, {"managerPin", "4711"}}, &a)
-                               .json();
+    const Json refreshed =
+        hub.post(refresh, asManagerOf(hub, a, refresh, Json::object(), "mgr", "4711"), &a).json();
     // The new code shows on the main register only.
     EXPECT_FALSE(refreshed.contains("code"));
     EXPECT_TRUE(refreshed.contains("expiresAt"));
     EXPECT_NE(hub.pairingCode(), QString());
 
-    EXPECT_EQ(hub.post(disconnectB, Json{{"managerUserId", "mgr"}, {"managerPin", "4711"}}, &a)
+    EXPECT_EQ(hub.post(disconnectB, asManagerOf(hub, a, disconnectB, Json::object(), "mgr", "4711"), &a)
                   .json()["disconnected"],
               true);
     EXPECT_EQ(hub.get(QStringLiteral("/hub/v1/devices"), &b).status, 403);
@@ -333,31 +339,31 @@ TEST(HubServerManagerTest, MarkDefectiveAndRemoveCheckTheRequestAndTheManager) {
     hub.pairDevice(QStringLiteral("kassa-b"));
     const QString defective = QStringLiteral("/hub/v1/devices/kassa-b/mark-defective");
     const QString remove = QStringLiteral("/hub/v1/devices/kassa-b/remove");
-    const auto asManager = [](Json body) {
-        body["managerUserId"] = "mgr";
-        body["managerPin"] = "4711";
-        return body;
+    const auto asManager = [&](const QString& path, Json body) {
+        return asManagerOf(hub, a, path, std::move(body), "mgr", "4711");
     };
 
-    EXPECT_EQ(hub.post(defective, asManager(Json{{"confirmed", "true"}}), &a).body, "confirmed required");
+    EXPECT_EQ(hub.post(defective, asManager(defective, Json{{"confirmed", "true"}}), &a).body,
+              "confirmed required");
     EXPECT_EQ(hub.post(remove, Json{{"confirmed", true}}, &a).body, "managerUserId required");
-    EXPECT_EQ(hub.post(defective,
-                       Json{{"confirmed", true}, {"managerUserId", "kassier"}, {"managerPin", "4712"}}, &a)
-                  .status,
-              403);
+    EXPECT_EQ(
+        hub.post(defective, asManagerOf(hub, a, defective, Json{{"confirmed", true}}, "kassier", "4712"), &a)
+            .status,
+        403);
 
     // kassa-b paired just now, so it counts as online and cannot be removed yet.
-    EXPECT_EQ(hub.post(remove, asManager(Json{{"confirmed", true}}), &a).json(),
+    EXPECT_EQ(hub.post(remove, asManager(remove, Json{{"confirmed", true}}), &a).json(),
               (Json{{"removed", false}, {"reason", "device_online_or_unknown"}}));
     const Json marked =
-        hub.post(defective, asManager(Json{{"confirmed", true}, {"commandId", "cmd-9"}}), &a).json();
+        hub.post(defective, asManager(defective, Json{{"confirmed", true}, {"commandId", "cmd-9"}}), &a)
+            .json();
     EXPECT_EQ(marked["ok"], true);
     EXPECT_EQ(marked["auditEventId"], "cmd-9");
-    EXPECT_EQ(hub.post(QStringLiteral("/hub/v1/devices/onbekend/mark-defective"),
-                       asManager(Json{{"confirmed", true}}), &a)
-                  .json(),
+    const QString unknown = QStringLiteral("/hub/v1/devices/onbekend/mark-defective");
+    EXPECT_EQ(hub.post(unknown, asManager(unknown, Json{{"confirmed", true}}), &a).json(),
               (Json{{"ok", false}, {"failureMessage", "Bron niet gevonden."}}));
-    EXPECT_EQ(hub.post(remove, asManager(Json{{"confirmed", true}}), &a).json(), (Json{{"removed", true}}));
+    EXPECT_EQ(hub.post(remove, asManager(remove, Json{{"confirmed", true}}), &a).json(),
+              (Json{{"removed", true}}));
 }
 
 TEST(HubServerHealthTest, APairedCallerIsSeenAndRenamedFromItsHeader) {
@@ -491,8 +497,8 @@ TEST(HubServerEventStreamTest, DisconnectingADeviceEndsItsStream) {
     const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
     const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
     auto stream = hub.openEvents(b);
-    hub.post(QStringLiteral("/hub/v1/devices/kassa-b/disconnect"),
-             Json{{"managerUserId", "mgr"}, {"managerPin", "0000"}}, &a);
+    const QString disconnect = QStringLiteral("/hub/v1/devices/kassa-b/disconnect");
+    hub.post(disconnect, asManagerOf(hub, a, disconnect, Json::object(), "mgr", "0000"), &a);
     EXPECT_TRUE(stream->waitForClosed());
 }
 

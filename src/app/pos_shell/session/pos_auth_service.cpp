@@ -12,6 +12,7 @@
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/local_role_permission_resolver.h"
+#include "core/settings/pin_hash.h"
 #include "core/settings/sign_in_throttle_store.h"
 #include "core/settings/support_code_setting.h"
 #include "core/settings/venquil_settings_enums.h"
@@ -62,8 +63,9 @@ std::vector<schema::LocalUser> eligibleUsers(AppDatabase& database, const QStrin
     return eligible;
 }
 
+// A PIN stored as a hash (an extra register) is checked as one; the main register's own PINs as they are.
 bool pinMatches(const schema::LocalUser& user, const QString& trimmedPin) {
-    return !user.pinCode.isEmpty() && user.pinCode == trimmedPin;
+    return storedPinMatches(user.pinCode, trimmedPin);
 }
 
 // What a database job of a PIN path decided; the UI thread then applies it.
@@ -498,6 +500,17 @@ void VenquilPosAuthService::applyNetworkSettings(const VenquilNetworkSettings& s
     _lastNetworkRole = role;
     if (!becameSatellite)
         return;
+    // An extra register keeps PINs only as hashes: PINs stored in the clear before are hashed in place, so
+    // operators sign in as before.
+    [[maybe_unused]] auto hashing = _database.run([](AppDatabase& d) {
+        try {
+            if (const int hashed = LocalUserRepository(d).hashPlainPins(); hashed > 0)
+                vlog(QStringLiteral("[auth] %1 pincodes als hash opgeslagen").arg(hashed));
+        } catch (const std::exception& error) {
+            vlog(QStringLiteral("[auth] pincodes niet als hash opgeslagen: %1")
+                     .arg(QString::fromUtf8(error.what())));
+        }
+    });
     const VenquilUserContext& current = _session.userContext();
     if (current.userId == QString::fromLatin1(kBuiltinManagerId) && !current.isSystemOwner)
         _session.setUserContext(VenquilUserContext::signedOut());

@@ -28,10 +28,10 @@ constexpr std::size_t kOpiMaxElementDepth = 32;
 // A parsed element: local name, attributes by local name, direct children and its whole text content. The
 // character data of the whole document is kept once, in document order; an element's text is the stretch of
 // it between its start and end tag, so nested elements cost no copies of their text.
-struct XmlNode {
+struct OpiXmlNode {
     QString name;
     QXmlStreamAttributes attributes;
-    std::vector<std::unique_ptr<XmlNode>> children;
+    std::vector<std::unique_ptr<OpiXmlNode>> children;
     const QString* characters = nullptr;
     qsizetype textBegin = 0;
     qsizetype textEnd = 0;
@@ -48,7 +48,7 @@ struct XmlNode {
     QString attributeOrEmpty(const QString& attributeName) const {
         return attribute(attributeName).value_or(QString());
     }
-    const XmlNode* child(const QString& childName) const {
+    const OpiXmlNode* child(const QString& childName) const {
         for (const auto& c : children) {
             if (c->name == childName)
                 return c.get();
@@ -56,20 +56,20 @@ struct XmlNode {
         return nullptr;
     }
     QString childText(const QString& childName) const {
-        const XmlNode* c = child(childName);
+        const OpiXmlNode* c = child(childName);
         return c ? c->text().trimmed() : QString();
     }
     // The first element of that name below this one, in document order.
-    const XmlNode* firstBelow(const QString& elementName) const {
+    const OpiXmlNode* firstBelow(const QString& elementName) const {
         for (const auto& c : children) {
             if (c->name == elementName)
                 return c.get();
-            if (const XmlNode* found = c->firstBelow(elementName))
+            if (const OpiXmlNode* found = c->firstBelow(elementName))
                 return found;
         }
         return nullptr;
     }
-    void forEachBelow(const QString& elementName, const std::function<void(const XmlNode&)>& visit) const {
+    void forEachBelow(const QString& elementName, const std::function<void(const OpiXmlNode&)>& visit) const {
         for (const auto& c : children) {
             if (c->name == elementName)
                 visit(*c);
@@ -80,7 +80,7 @@ struct XmlNode {
 
 struct OpiXmlDocument {
     QString characters;
-    std::unique_ptr<XmlNode> root;
+    std::unique_ptr<OpiXmlNode> root;
 };
 
 OpiFormatException opiParseError(const QString& error, const QString& xml) {
@@ -91,7 +91,7 @@ OpiFormatException opiParseError(const QString& error, const QString& xml) {
 std::unique_ptr<OpiXmlDocument> parseTree(const QString& xml) {
     QXmlStreamReader reader(xml);
     auto document = std::make_unique<OpiXmlDocument>();
-    std::vector<XmlNode*> open;
+    std::vector<OpiXmlNode*> open;
     while (!reader.atEnd()) {
         // A DTD is refused before its entities can be expanded: an entity flood costs only its own bytes.
         if (isRefusedPeerXmlToken(reader.readNext()))
@@ -100,12 +100,12 @@ std::unique_ptr<OpiXmlDocument> parseTree(const QString& xml) {
             if (open.size() >= kOpiMaxElementDepth)
                 throw opiParseError(
                     QStringLiteral("elements nested deeper than %1 levels").arg(kOpiMaxElementDepth), xml);
-            auto node = std::make_unique<XmlNode>();
+            auto node = std::make_unique<OpiXmlNode>();
             node->name = reader.name().toString();
             node->attributes = reader.attributes();
             node->characters = &document->characters;
             node->textBegin = node->textEnd = document->characters.size();
-            XmlNode* raw = node.get();
+            OpiXmlNode* raw = node.get();
             if (open.empty())
                 document->root = std::move(node);
             else
@@ -168,14 +168,14 @@ const QString& kRequestClose() {
     return value;
 }
 
-OpiReceiptData parseReceiptData(const XmlNode& root) {
+OpiReceiptData parseReceiptData(const OpiXmlNode& root) {
     OpiReceiptData data;
-    const XmlNode* authorisation = root.firstBelow(QStringLiteral("Authorisation"));
-    const XmlNode* terminal = root.firstBelow(QStringLiteral("Terminal"));
-    const XmlNode* tender = root.firstBelow(QStringLiteral("Tender"));
+    const OpiXmlNode* authorisation = root.firstBelow(QStringLiteral("Authorisation"));
+    const OpiXmlNode* terminal = root.firstBelow(QStringLiteral("Terminal"));
+    const OpiXmlNode* tender = root.firstBelow(QStringLiteral("Tender"));
 
     // The trimmed attribute of the element when present, else the fallback.
-    auto attributeOr = [](const XmlNode* node, const QString& name,
+    auto attributeOr = [](const OpiXmlNode* node, const QString& name,
                           const std::function<QString()>& fallback) {
         if (node) {
             if (auto value = node->attribute(name))
@@ -183,7 +183,7 @@ OpiReceiptData parseReceiptData(const XmlNode& root) {
         }
         return fallback();
     };
-    auto childTextOf = [](const XmlNode* node, const QString& name) {
+    auto childTextOf = [](const OpiXmlNode* node, const QString& name) {
         return [node, name] { return node ? node->childText(name) : QString(); };
     };
 
@@ -202,7 +202,7 @@ OpiReceiptData parseReceiptData(const XmlNode& root) {
     data.signatureRequired = flag(QStringLiteral("SignatureRequired"));
     data.identificationRequired = flag(QStringLiteral("IdentificationRequired"));
 
-    root.forEachBelow(QStringLiteral("PrintData"), [&data](const XmlNode& printData) {
+    root.forEachBelow(QStringLiteral("PrintData"), [&data](const OpiXmlNode& printData) {
         const QString printer = printData.attributeOrEmpty(QStringLiteral("PrinterName")).toLower();
         const bool merchant =
             printer.contains(QStringLiteral("journal")) || printer.contains(QStringLiteral("merchant"));
@@ -215,7 +215,7 @@ OpiReceiptData parseReceiptData(const XmlNode& root) {
     return data;
 }
 
-OpiCardServiceResponse parseCardServiceResponse(const XmlNode& root) {
+OpiCardServiceResponse parseCardServiceResponse(const OpiXmlNode& root) {
     OpiCardServiceResponse response;
     response.requestId = root.attributeOrEmpty(QStringLiteral("RequestID"));
     response.workstationId = root.attributeOrEmpty(QStringLiteral("WorkstationID"));
@@ -226,15 +226,15 @@ OpiCardServiceResponse parseCardServiceResponse(const XmlNode& root) {
     return response;
 }
 
-QStringList parseEJournalToLines(const XmlNode& output) {
+QStringList parseEJournalToLines(const OpiXmlNode& output) {
     QStringList lines;
-    const XmlNode* journal = output.child(QStringLiteral("E-Journal"));
+    const OpiXmlNode* journal = output.child(QStringLiteral("E-Journal"));
     if (!journal)
         return lines;
-    const XmlNode* shop = journal->child(QStringLiteral("ShopInfo"));
-    const XmlNode* transaction = journal->child(QStringLiteral("TransactionInfo"));
-    const XmlNode* card = journal->child(QStringLiteral("CardInfo"));
-    auto value = [](const XmlNode* node, const char* name) {
+    const OpiXmlNode* shop = journal->child(QStringLiteral("ShopInfo"));
+    const OpiXmlNode* transaction = journal->child(QStringLiteral("TransactionInfo"));
+    const OpiXmlNode* card = journal->child(QStringLiteral("CardInfo"));
+    auto value = [](const OpiXmlNode* node, const char* name) {
         return node ? node->childText(QString::fromLatin1(name)) : QString();
     };
 
@@ -265,7 +265,7 @@ QStringList parseEJournalToLines(const XmlNode& output) {
         lines.append(QStringLiteral("Kaartnr: ") + sequence + QStringLiteral("  Exp: ") + expiry);
     const QString amount = value(transaction, "TotalAmount");
     if (!amount.isEmpty()) {
-        const XmlNode* total = transaction->child(QStringLiteral("TotalAmount"));
+        const OpiXmlNode* total = transaction->child(QStringLiteral("TotalAmount"));
         const QString currency = total->attribute(QStringLiteral("Currency")).value_or(QStringLiteral("EUR"));
         lines.append(QStringLiteral("Totaal: ") + amount + QLatin1Char(' ') + currency);
     }
@@ -281,10 +281,10 @@ QStringList parseEJournalToLines(const XmlNode& output) {
     return lines;
 }
 
-OpiDeviceRequest parseDeviceRequest(const XmlNode& root) {
+OpiDeviceRequest parseDeviceRequest(const OpiXmlNode& root) {
     OpiDeviceRequest request;
     request.requestId = root.attributeOrEmpty(QStringLiteral("RequestID"));
-    const XmlNode* output = root.child(QStringLiteral("Output"));
+    const OpiXmlNode* output = root.child(QStringLiteral("Output"));
     if (!output)
         return request;
     request.outDeviceTarget = output->attributeOrEmpty(QStringLiteral("OutDeviceTarget"));
@@ -459,7 +459,7 @@ QString CcvItsOpiMessages::buildDeviceResponse(const QString& target, const QStr
 
 OpiMessage CcvItsOpiMessages::parseMessage(const QString& xml) {
     const std::unique_ptr<OpiXmlDocument> document = parseTree(xml);
-    const XmlNode& root = *document->root;
+    const OpiXmlNode& root = *document->root;
     if (root.name == QStringLiteral("DeviceRequest"))
         return parseDeviceRequest(root);
     if (root.name == QStringLiteral("CardServiceResponse"))

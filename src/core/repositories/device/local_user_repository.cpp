@@ -5,6 +5,7 @@
 #include "core/database/store_indexes.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
+#include "core/settings/pin_hash.h"
 
 #include <sqlite3.h>
 
@@ -52,7 +53,9 @@ void LocalUserRepository::upsertFromSnapshot(const Json& snapshot) {
     record.locationId = C::stringFieldOrNull(snapshot, "locationId");
     record.displayName = C::stringField(snapshot, "displayName");
     record.loginCode = C::stringField(snapshot, "loginCode");
-    record.pinCode = C::stringField(snapshot, "pinCode");
+    // From the main register a PIN comes only as its hash ("pinHash"), which is what is kept then.
+    record.pinCode = snapshot.contains("pinHash") ? C::stringField(snapshot, "pinHash")
+                                                  : C::stringField(snapshot, "pinCode");
     record.role = C::stringField(snapshot, "role");
     record.permissionsJson = C::stringField(snapshot, "permissionsJson");
     record.isActive = C::boolField(snapshot, "isActive");
@@ -163,6 +166,23 @@ bool LocalUserRepository::insertOrIgnore(const LocalUser& row) {
     const bool inserted = connection.changes() > 0;
     connection.noteWrite(QStringLiteral("local_users"));
     return inserted;
+}
+
+int LocalUserRepository::hashPlainPins() {
+    auto& connection = _database.connection();
+    const std::vector<LocalUser> users =
+        schema::localUsersTable().select(connection, "WHERE \"pin_code\" <> ''");
+    std::vector<std::pair<QString, QString>> hashed;
+    for (const LocalUser& user : users)
+        if (!PinHash::looksEncoded(user.pinCode) && !user.pinCode.trimmed().isEmpty())
+            hashed.emplace_back(user.id, hashPin(user.pinCode).encoded());
+    if (hashed.empty())
+        return 0;
+    connection.transaction([&] {
+        for (const auto& [id, pinHash] : hashed)
+            updateById(id, schema::LocalUsersCompanion().set(&LocalUser::pinCode, pinHash));
+    });
+    return static_cast<int>(hashed.size());
 }
 
 int LocalUserRepository::updateById(const QString& id, const schema::LocalUsersCompanion& values) {

@@ -26,7 +26,8 @@ public:
     // row keeps its number). When the login code is taken by another user of the same tenant and
     // location, the user is stored under the first free code of C2 … C20, else under the empty code;
     // when that fails too, the constraint error is thrown and nothing is stored. A missing or mistyped
-    // field throws the codec's error before anything is written.
+    // field throws the codec's error before anything is written. The PIN is "pinHash" when present (what
+    // extra registers receive), else "pinCode".
     void upsertFromSnapshot(const Json& snapshot);
 
     std::optional<schema::LocalUser> findById(const QString& id);
@@ -47,6 +48,10 @@ public:
     // Deletes every user whose id is not in `keep` and does not start with `keepIdPrefix` (when given);
     // the ids deleted. Rows elsewhere that name a user (sales, audit) are not touched.
     QStringList deleteAllExcept(const std::set<QString>& keep, const QString& keepIdPrefix = QString());
+
+    // Replaces every PIN stored as plain text by its hash (PinHash), in one transaction; how many were
+    // replaced. For an extra register, which checks sign-ins against hashes only.
+    int hashPlainPins();
 
     // Whether the error is the login-code index refusing a write.
     static bool isLoginCodeConflict(const std::exception& error);

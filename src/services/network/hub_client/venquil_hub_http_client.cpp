@@ -2,12 +2,15 @@
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_request_signature.h"
+#include "core/hub/hub_pin_proof.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
+#include "core/settings/pin_hash.h"
 #include "platform/secure_key_store.h"
 #include "services/network/http/capped_reply.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -16,6 +19,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace venquil {
 
@@ -149,12 +153,11 @@ void addEncodedQueryItem(QUrlQuery& query, const QString& key, const QString& va
 }
 
 Json managerLockBody(const QString& resourceType, const QString& resourceId, const QString& managerUserId,
-                     const QString& managerPin, const QString& commandId, const QString& managerDeviceId) {
+                     const QString& commandId, const QString& managerDeviceId) {
     Json body = Json::object();
     body["resourceType"] = resourceType;
     body["resourceId"] = resourceId;
     body["managerUserId"] = managerUserId;
-    body["managerPin"] = managerPin;
     body["commandId"] = commandId;
     body["managerDeviceId"] = managerDeviceId;
     body["confirmed"] = true;
@@ -607,8 +610,10 @@ QCoro::Task<HubSessionLoginRecord> VenquilHubHttpClient::sessionLogin(QString di
               {"userId", userId},
               {"sourceDeviceId", _deviceId},
               {"displayName", displayName}};
-    if (pin && !pin->isEmpty())
-        body["pin"] = *pin;
+    if (pin && !pin->isEmpty()) {
+        auto proving = withPinProof(QStringLiteral("/hub/v1/session/login"), std::move(body), userId, *pin);
+        body = co_await proving;
+    }
     auto sending = send("POST", QStringLiteral("/hub/v1/session/login"),
                         QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8)));
     const HubHttpAnswer answer = co_await sending;
@@ -681,8 +686,10 @@ VenquilHubHttpClient::disconnectDeviceOutcome(QString deviceId, std::optional<QS
     Json body = sourceBody();
     if (managerUserId)
         body["managerUserId"] = *managerUserId;
-    if (managerPin)
-        body["managerPin"] = *managerPin;
+    if (managerUserId && managerPin) {
+        auto proving = withPinProof(path, std::move(body), *managerUserId, *managerPin);
+        body = co_await proving;
+    }
     auto sending = asOutcome<std::exception>(
         send("POST", path, QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8))));
     const TaskOutcome<HubHttpAnswer> answer = co_await sending;
@@ -1159,6 +1166,34 @@ VenquilHubHttpClient::onlinePatchMetStatus(QString pathArgument, Json bodyArgume
 
 // --- manager recovery ---
 
+QCoro::Task<Json> VenquilHubHttpClient::withPinProof(QString pathArgument, Json bodyArgument,
+                                                     QString userArgument, QString pinArgument) {
+    const QString path = pathArgument;
+    const Json body = bodyArgument;
+    const QString userId = userArgument;
+    const QString pin = pinArgument.trimmed();
+    if (pin.isEmpty())
+        co_return body;
+    auto asking = objectOn200("POST", QStringLiteral("/hub/v1/pin/challenge"),
+                              QByteArray::fromStdString(Json{{"userId", userId}}.dump()),
+                              timeoutFor(std::chrono::seconds(8)));
+    const std::optional<Json> challenge = co_await asking;
+    if (!challenge)
+        co_return body;
+    const QString nonce = vhc::textAt(*challenge, "nonce").value_or(QString());
+    const QByteArray salt =
+        QByteArray::fromBase64(vhc::textAt(*challenge, "salt").value_or(QString()).toLatin1());
+    const int iterations = challenge->value("iterations", 0);
+    if (nonce.isEmpty() || salt.isEmpty() || iterations <= 0 || iterations > 10000000)
+        co_return body;
+    // The derivation takes tens of milliseconds: it runs on a pool thread, not on the event loop.
+    auto deriving = QtConcurrent::run(
+        [pin, salt, iterations] { return pinProofKeyOf(derivePinKey(pin, salt, iterations)); });
+    const QByteArray proofKey = co_await deriving;
+    const QString wirePath = QUrl(_baseUrl + path).path(QUrl::FullyEncoded);
+    co_return withHubPinProof(body, proofKey, nonce, QStringLiteral("POST"), wirePath, _deviceId, userId);
+}
+
 QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerPost(QString pathArgument,
                                                                         Json bodyArgument) {
     const QString path = pathArgument;
@@ -1190,17 +1225,27 @@ QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerPost(QString 
 QCoro::Task<HubManagerRecoveryResult>
 VenquilHubHttpClient::managerForceRelease(QString commandId, QString managerUserId, QString managerPin,
                                           QString resourceId, QString resourceType) {
-    return managerPost(
-        QStringLiteral("/hub/v1/manager/recovery/release"),
-        vhc::managerLockBody(resourceType, resourceId, managerUserId, managerPin, commandId, _deviceId));
+    const QString path = QStringLiteral("/hub/v1/manager/recovery/release");
+    auto proving = withPinProof(
+        path, vhc::managerLockBody(resourceType, resourceId, managerUserId, commandId, _deviceId),
+        managerUserId, managerPin);
+    Json body = co_await proving;
+    auto posting = managerPost(path, std::move(body));
+    HubManagerRecoveryResult result = co_await posting;
+    co_return result;
 }
 
 QCoro::Task<HubManagerRecoveryResult>
 VenquilHubHttpClient::managerTakeover(QString commandId, QString managerUserId, QString managerPin,
                                       QString resourceId, QString resourceType) {
-    return managerPost(
-        QStringLiteral("/hub/v1/manager/recovery/takeover"),
-        vhc::managerLockBody(resourceType, resourceId, managerUserId, managerPin, commandId, _deviceId));
+    const QString path = QStringLiteral("/hub/v1/manager/recovery/takeover");
+    auto proving = withPinProof(
+        path, vhc::managerLockBody(resourceType, resourceId, managerUserId, commandId, _deviceId),
+        managerUserId, managerPin);
+    Json body = co_await proving;
+    auto posting = managerPost(path, std::move(body));
+    HubManagerRecoveryResult result = co_await posting;
+    co_return result;
 }
 
 QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerForceLogout(QString commandId,
@@ -1210,11 +1255,15 @@ QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerForceLogout(Q
     Json body = Json::object();
     body["userId"] = userId;
     body["managerUserId"] = managerUserId;
-    body["managerPin"] = managerPin;
     body["commandId"] = commandId;
     body["managerDeviceId"] = _deviceId;
     body["confirmed"] = true;
-    return managerPost(QStringLiteral("/hub/v1/manager/recovery/force-logout"), std::move(body));
+    const QString path = QStringLiteral("/hub/v1/manager/recovery/force-logout");
+    auto proving = withPinProof(path, std::move(body), managerUserId, managerPin);
+    Json proven = co_await proving;
+    auto posting = managerPost(path, std::move(proven));
+    HubManagerRecoveryResult result = co_await posting;
+    co_return result;
 }
 
 QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::markDeviceDefective(QString commandId,
@@ -1223,12 +1272,15 @@ QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::markDeviceDefective(
                                                                                 QString deviceId) {
     Json body = Json::object();
     body["managerUserId"] = managerUserId;
-    body["managerPin"] = managerPin;
     body["commandId"] = commandId;
     body["managerDeviceId"] = _deviceId;
     body["confirmed"] = true;
-    return managerPost(QStringLiteral("/hub/v1/devices/%1/mark-defective").arg(vhc::pathSegment(deviceId)),
-                       std::move(body));
+    const QString path = QStringLiteral("/hub/v1/devices/%1/mark-defective").arg(vhc::pathSegment(deviceId));
+    auto proving = withPinProof(path, std::move(body), managerUserId, managerPin);
+    Json proven = co_await proving;
+    auto posting = managerPost(path, std::move(proven));
+    HubManagerRecoveryResult result = co_await posting;
+    co_return result;
 }
 
 } // namespace venquil

@@ -172,13 +172,14 @@ public:
     // and is cleared from the result.
     QCoro::Task<HubPairingValidationResult> pairWithCode(QString code, QString displayName);
     QCoro::Task<HubPairingValidationResult> autoConnect(QString displayName);
-    // `pin` (the user's, sent as "pin" when given) lets the main register end the user's session on another
-    // register; without it such a sign-in is refused (403 "pin_required"), which gives `granted` false.
+    // `pin` (the user's; when given, a proof of it goes out, see withPinProof, never the PIN) lets the main
+    // register end the user's session on another register; without it such a sign-in is refused (403
+    // "pin_required"), which gives `granted` false.
     QCoro::Task<HubSessionLoginRecord> sessionLogin(QString displayName, QString sessionId, QString userId,
                                                     std::optional<QString> pin = {});
     QCoro::Task<std::vector<HubRegisteredDevice>> listDevices();
-    // The main register checks that `managerPin` is the PIN of `managerUserId`, a manager of its own users
-    // and roles.
+    // The main register checks a proof that `managerPin` is the PIN of `managerUserId`, a manager of its own
+    // users and roles; the PIN itself is not sent.
     QCoro::Task<bool> disconnectDevice(QString deviceId, std::optional<QString> managerUserId = {},
                                        std::optional<QString> managerPin = {});
     // The same, telling a refusal (an answer without "disconnected") from no answer at all.
@@ -228,7 +229,7 @@ public:
     // Any answer with its status; none only when no answer came.
     QCoro::Task<std::optional<HubOnlineStatusRecord>> onlinePatchMetStatus(QString path, Json body);
 
-    // Manager recovery through the main register, proven by the manager's PIN ("managerPin"). Never throw:
+    // Manager recovery through the main register, proven by a proof of the manager's PIN. Never throw:
     // another status than 200 (a PIN refused included) gives "Actie mislukt.", no usable answer gives
     // "Hoofdkassa niet bereikbaar.".
     QCoro::Task<HubManagerRecoveryResult> managerForceRelease(QString commandId, QString managerUserId,
@@ -268,6 +269,10 @@ private:
     QCoro::Task<std::optional<Json>> objectOn200(QByteArray method, QString path, QByteArray body,
                                                  std::chrono::milliseconds timeout, QUrlQuery query = {});
     QCoro::Task<HubManagerRecoveryResult> managerPost(QString path, Json body);
+    // `body` with a proof of `pin` as the PIN of `userId` for POST `path` ("pinProof", see HubPinProof):
+    // asks the main register for a nonce and the user's salt, derives the key off the event loop. The PIN
+    // itself never goes out; without an answer or a salt the body goes without a proof (and is refused).
+    QCoro::Task<Json> withPinProof(QString path, Json body, QString userId, QString pin);
 
     QString _baseUrl;
     QString _deviceId;

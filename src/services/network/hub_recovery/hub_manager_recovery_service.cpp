@@ -73,7 +73,9 @@ private:
         const QString managerUserId = userArgument;
         const QString managerPin = pinArgument;
         const StoreJob act = std::move(job);
-        auto checking = checkHubUserPin(_registerDatabase, managerUserId, managerPin,
+        HubPinEvidence typed;
+        typed.typedPin = managerPin;
+        auto checking = checkHubUserPin(_registerDatabase, _managerDeviceId, managerUserId, typed,
                                         HubStateStore::kManagerLockPermission(), _clock.nowUtc());
         const HubPinCheck check = co_await checking;
         if (check.verdict != HubPinVerdict::proven)

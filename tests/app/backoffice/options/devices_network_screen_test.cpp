@@ -194,10 +194,15 @@ TEST_F(DevicesNetworkScreenTest, MainRegisterListsCountsReleasesAndMarksDefectiv
                     .contains(QStringLiteral("3 blokkade(s)")));
     ASSERT_TRUE(screen.waitForProperty(QStringLiteral("devices-network-blokkades"), "text",
                                        QStringLiteral("3 bezette resources gevonden.")));
-    // The pairing code shown is the one of the main register's store.
+    // The pairing code shown is the one of the main register's store: the code that paired "Bar" is used
+    // up, so the panel drew the next one.
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.property(QStringLiteral("devices-network-koppelcode"), "text")
+            .toString()
+            .startsWith(QStringLiteral("Koppelcode "));
+    }));
     const QString code = main.onHub([](HubStateStore& store) {
-        const std::optional<HubPairingOffer> offer =
-            store.currentPairingOffer(QDateTime::currentDateTimeUtc());
+        const std::optional<HubPairingOffer> offer = store.pairingOffer();
         return offer ? offer->code : QString();
     });
     ASSERT_EQ(code.size(), 6);

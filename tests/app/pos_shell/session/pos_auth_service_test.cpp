@@ -1,6 +1,8 @@
 #include "app/pos_shell/auth_test_support.h"
 
+#include "core/database/schema/users_tables.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/settings/pin_hash.h"
 #include "core/use_cases/network/venquil_network_settings.h"
 
 #include <stdexcept>
@@ -212,6 +214,36 @@ TEST_F(PosAuthServiceTest, BecomingAnExtraRegisterSignsOutTheBuiltInManagerOnly)
     EXPECT_EQ(pin("1111"), kOk);
     settings.lastHubLatencyMs = 12;
     auth->applyNetworkSettings(settings);
+    EXPECT_EQ(session.userContext().userId, QStringLiteral("user-manager"));
+}
+
+TEST_F(PosAuthServiceTest, AnExtraRegisterKeepsOnlyHashesOfItsPinsAndOperatorsSignInAsBefore) {
+    VenquilNetworkSettings settings = VenquilNetworkSettings::defaultsForDevice(latin(kDevice), clock);
+    settings.role = VenquilDeviceRole::satellite;
+    auth->applyNetworkSettings(settings);
+    const auto storedPins = [this] {
+        return db.run([](AppDatabase& d) {
+            std::vector<QString> pins;
+            for (const auto& user : schema::localUsersTable().select(d.connection(), "WHERE pin_code <> ''"))
+                pins.push_back(user.pinCode);
+            return pins;
+        });
+    };
+    const std::vector<QString> pins = storedPins();
+    ASSERT_FALSE(pins.empty());
+    for (const QString& stored : pins) {
+        EXPECT_TRUE(PinHash::parse(stored)) << stored.toStdString();
+        EXPECT_NE(stored, QStringLiteral("1111"));
+        EXPECT_NE(stored, QStringLiteral("2222"));
+    }
+
+    // The same after a restart: the hashes stay, nothing is hashed twice.
+    restart();
+    auth->applyNetworkSettings(settings);
+    EXPECT_EQ(storedPins(), pins);
+    EXPECT_EQ(pin("9999"), fail("Onjuiste PIN"));
+    EXPECT_EQ(pin("2222", QStringLiteral("user-cashier")), kOk);
+    EXPECT_EQ(pin("1111"), kOk);
     EXPECT_EQ(session.userContext().userId, QStringLiteral("user-manager"));
 }
 

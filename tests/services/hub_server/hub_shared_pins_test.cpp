@@ -1,0 +1,130 @@
+// What paired devices learn of the operators' PINs from a real hub over loopback: the master-data snapshot,
+// the changes feed and the event stream carry a salted hash of each PIN, never the PIN.
+
+#include "core/masterdata/snapshots/user_snapshots.h"
+#include "core/settings/pin_hash.h"
+#include "services/masterdata/runtime_masterdata_authority_guard.h"
+#include "services/masterdata/runtime_masterdata_distribution_service.h"
+#include "support/hub_masterdata_seed.h"
+#include "support/hub_test_server.h"
+#include "support/task_run.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace venquil;
+
+namespace hub_shared_pins_test {
+
+using venquil::testing::hubSeedUserChange;
+using venquil::testing::HubTestDevice;
+using venquil::testing::HubTestServer;
+using venquil::testing::putChangesOnHub;
+
+// The user snapshots of a feed answer's events, by user id.
+std::map<std::string, Json> userStates(const Json& answer) {
+    std::map<std::string, Json> users;
+    for (const Json& event : answer["events"])
+        if (event["entityType"] == "user")
+            users[event["entityId"].get<std::string>()] = event["snapshot"];
+    return users;
+}
+
+TEST(HubSharedPins, SnapshotAndChangesGiveAPinHashInsteadOfThePin) {
+    HubTestServer hub;
+    // "u-anna" as the main register holds her (PIN 1234, as recorded); "u-bert" changed his PIN after
+    // the recording; "u-cas" has none.
+    putChangesOnHub(hub,
+                    {hubSeedUserChange(QStringLiteral("u-anna")), hubSeedUserChange(QStringLiteral("u-bert")),
+                     hubSeedUserChange(QStringLiteral("u-cas"))});
+    hub.addUser(QStringLiteral("u-bert"), QStringLiteral("cashier"), true, QStringLiteral("8642"));
+    hub.addUser(QStringLiteral("u-cas"), QStringLiteral("cashier"), true, QString());
+    const HubTestDevice device = hub.pairDevice(QStringLiteral("kassa-a"));
+
+    std::optional<std::string> firstHashOfAnna;
+    for (const char* target : {"/hub/v1/masterdata/snapshot", "/hub/v1/masterdata/changes"}) {
+        SCOPED_TRACE(target);
+        const auto reply = hub.get(QString::fromLatin1(target), &device);
+        ASSERT_EQ(reply.status, 200);
+        EXPECT_FALSE(reply.body.contains("\"1234\""));
+        EXPECT_FALSE(reply.body.contains("\"8642\""));
+        const std::map<std::string, Json> users = userStates(reply.json());
+        ASSERT_EQ(users.size(), 3u);
+        const auto hashOf = [&](const char* id) {
+            return PinHash::parse(QString::fromStdString(users.at(id).value("pinHash", std::string())));
+        };
+        const std::optional<PinHash> anna = hashOf("u-anna");
+        const std::optional<PinHash> bert = hashOf("u-bert");
+        ASSERT_TRUE(anna && bert);
+        EXPECT_TRUE(pinMatchesHash(*anna, QStringLiteral("1234")));
+        EXPECT_FALSE(pinMatchesHash(*anna, QStringLiteral("4321")));
+        EXPECT_TRUE(pinMatchesHash(*bert, QStringLiteral("8642")));
+        EXPECT_FALSE(pinMatchesHash(*bert, QStringLiteral("1234")));
+        EXPECT_EQ(anna->iterations, PinHash::kIterations);
+        EXPECT_FALSE(users.at("u-anna").contains("pinCode"));
+        EXPECT_FALSE(users.at("u-bert").contains("pinCode"));
+        EXPECT_EQ(users.at("u-cas").value("pinCode", std::string("-")), "");
+        EXPECT_FALSE(users.at("u-cas").contains("pinHash"));
+        // The hash is derived once: both routes, and every request, give the same.
+        const std::string annaText = users.at("u-anna")["pinHash"].get<std::string>();
+        if (!firstHashOfAnna)
+            firstHashOfAnna = annaText;
+        EXPECT_EQ(annaText, *firstHashOfAnna);
+    }
+}
+
+TEST(HubSharedPins, AUserChangeReachesTheEventStreamWithTheHashOnly) {
+    HubTestServer hub;
+    const HubTestDevice device = hub.pairDevice(QStringLiteral("kassa-a"));
+    MasterdataApplyRegistry registry;
+    RuntimeMasterdataAuthorityGuard authority([] { return RuntimeMasterdataAuthority::authority; });
+    MasterdataDistributionParts parts;
+    parts.database = &hub.registerDatabase();
+    parts.guard = &authority;
+    parts.applyRegistry = &registry;
+    parts.hubStore = [&hub] {
+        return std::optional<MasterdataHubAccess>({&hub.hubDatabase(), &hub.store()});
+    };
+    RuntimeMasterdataDistributionService mainRegister(std::move(parts));
+    auto stream = hub.openEvents(device);
+
+    // The main register changed the user's PIN (the row first, then its recording).
+    hub.addUser(QStringLiteral("u-dirk"), QStringLiteral("cashier"), true, QStringLiteral("5791"));
+    schema::LocalUser user;
+    user.id = QStringLiteral("u-dirk");
+    user.tenantId = QStringLiteral("tenant-1");
+    user.displayName = QStringLiteral("Dirk");
+    user.loginCode = QStringLiteral("u-dirk");
+    user.pinCode = QStringLiteral("5791");
+    user.role = QStringLiteral("cashier");
+    user.permissionsJson = QStringLiteral("[]");
+    user.isActive = true;
+    user.createdAt = hub.clock.nowUtc();
+    user.updatedAt = hub.clock.nowUtc();
+    MasterdataRecordRequest change;
+    change.entityType = QStringLiteral("user");
+    change.entityId = user.id;
+    change.version = 1;
+    change.snapshot = localUserSnapshot(user);
+    change.previous = Json{{"id", "u-dirk"}, {"pinCode", "1357"}};
+    change.sourceDeviceId = QStringLiteral("hub-main");
+    change.tenantId = QStringLiteral("tenant-1");
+    ASSERT_TRUE(venquil::testing::runToEnd(mainRegister.recordHubChange(change)).ok());
+
+    const auto frame = stream->waitForEvent("masterdata.user.updated");
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->data.contains("5791"));
+    EXPECT_FALSE(frame->data.contains("1357"));
+    const Json payload = frame->envelope()["payload"];
+    EXPECT_FALSE(payload["snapshot"].contains("pinCode"));
+    EXPECT_EQ(payload["previous"]["pinCode"], "");
+    const std::optional<PinHash> hash =
+        PinHash::parse(QString::fromStdString(payload["snapshot"].value("pinHash", std::string())));
+    ASSERT_TRUE(hash);
+    EXPECT_TRUE(pinMatchesHash(*hash, QStringLiteral("5791")));
+}
+
+} // namespace hub_shared_pins_test
