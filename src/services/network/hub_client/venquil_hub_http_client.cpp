@@ -1,8 +1,8 @@
 #include "services/network/hub_client/venquil_hub_http_client.h"
 
 #include "core/diagnostics/pilot_diag.h"
-#include "core/hub/hub_request_signature.h"
 #include "core/hub/hub_pin_proof.h"
+#include "core/hub/hub_request_signature.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
 #include "core/settings/pin_hash.h"
