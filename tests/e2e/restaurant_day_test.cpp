@@ -13,6 +13,7 @@
 #include "app/backoffice/devices/network_printer_setup_form_model.h"
 #include "app/backoffice/devices/printers_devices_page_model.h"
 #include "app/backoffice/money/cash_management_page_model.h"
+#include "app/backoffice/options/devices_network_panel_model.h"
 #include "app/backoffice/options/network_setup_wizard_model.h"
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
@@ -428,13 +429,8 @@ protected:
         tableId = tables[0].id;
 
         // The kitchen display as the register's kitchen screen.
-        Json screens = Json::array();
-        screens.push_back(Json{{"key", "k1"},
-                               {"name", "Keuken"},
-                               {"host", "127.0.0.1"},
-                               {"port", kds->service().listeningPort()}});
         const TaskOutcome<void> forwarding = venquil::testing::runToEnd(s.settingsMutation().setKdsForward(
-            true, QString(), 9100, QString::fromStdString(screens.dump())));
+            true, QString(), 9100, QString::fromStdString(kitchenScreens().dump())));
         ASSERT_TRUE(forwarding.ok()) << forwarding.errorMessage().toStdString();
 
         // Cash management on: every register counts its drawer at the Z.
@@ -610,6 +606,40 @@ protected:
     }
 
     // The support tools of the main register's side drawer, unlocked with the support code.
+    // The signed-in manager sets the support code in the side drawer: their own PIN, then the code twice.
+    void setSupportCode(DayRegister& reg, PosShellPageState& page, const QString& pin, const QString& code) {
+        page.setDrawerOpen(true);
+        ASSERT_TRUE(reg.screen.waitFor([&] {
+            auto* sheet = reg.screen.find(QStringLiteral("pos-app-drawer-sheet"));
+            return sheet && sheet->x() == 0;
+        }));
+        for (const char* button : {"drawer-support-details-toggle", "drawer-support-code-set-button"}) {
+            reg.screen.swipeIntoView(QString::fromLatin1(button));
+            ASSERT_TRUE(reg.screen.waitFor([&] { return reg.screen.isShown(QString::fromLatin1(button)); }))
+                << button;
+            ASSERT_TRUE(reg.screen.click(QString::fromLatin1(button))) << button;
+        }
+        for (const QString& digits : {pin, code, code}) {
+            tapDigits(reg, QStringLiteral("drawer-admin-key"), digits);
+            ASSERT_TRUE(reg.screen.click(QStringLiteral("drawer-admin-code-submit")));
+            reg.settle();
+        }
+        ASSERT_TRUE(reg.screen.waitFor([&] {
+            return page.noticeText() == QStringLiteral("Supportcode opgeslagen.");
+        })) << page.noticeText().toStdString();
+        // Kept only as its salted hash.
+        const QString stored = reg.database.run([](AppDatabase& d) {
+            return d.connection()
+                .queryScalar<QString>(
+                    "SELECT group_concat(value, '|') FROM pos_local_kv WHERE key LIKE 'support_code%'")
+                .value_or(QString());
+        });
+        EXPECT_FALSE(stored.isEmpty());
+        EXPECT_FALSE(stored.contains(code)) << stored.toStdString();
+        page.setDrawerOpen(false);
+        reg.settle();
+    }
+
     void unlockSupportTools(DayRegister& reg, PosShellPageState& page, const QString& code) {
         page.setDrawerOpen(true);
         ASSERT_TRUE(reg.screen.waitFor([&] {
@@ -618,6 +648,8 @@ protected:
         }));
         for (const char* button : {"drawer-support-details-toggle", "drawer-admin-access-button"}) {
             reg.screen.swipeIntoView(QString::fromLatin1(button));
+            ASSERT_TRUE(reg.screen.waitFor([&] { return reg.screen.isShown(QString::fromLatin1(button)); }))
+                << button;
             ASSERT_TRUE(reg.screen.click(QString::fromLatin1(button))) << button;
         }
         tapDigits(reg, QStringLiteral("drawer-admin-key"), code);
@@ -638,6 +670,16 @@ protected:
         }
         dialogs.answerQuestion(yes);
         return true;
+    }
+
+    // The kitchen display as a register's one kitchen screen (the settings' list of screens).
+    Json kitchenScreens() {
+        Json screens = Json::array();
+        screens.push_back(Json{{"key", "k1"},
+                               {"name", "Keuken"},
+                               {"host", "127.0.0.1"},
+                               {"port", kds->service().listeningPort()}});
+        return screens;
     }
 
     // The kitchen display's open tickets: product names per ticket, in arrival order.
@@ -846,9 +888,28 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
 
     // ---- the first register becomes the main register; the second pairs with its code ----
     signIn(*first, managerId, QStringLiteral("1357"));
+    VenquilBackofficeContext devicesContext(&first->session(), [](const QString&, int, const QString&) {});
+    DevicesNetworkPanelModel devicesPanel;
+    devicesPanel.setDevicesRefreshInterval(std::chrono::milliseconds(50));
+    devicesPanel.setContext(&devicesContext);
+    EXPECT_NE(devicesPanel.statusText(), QStringLiteral("Actief als hoofdkassa"));
     becomeMainRegister(*first);
+    ASSERT_TRUE(first->screen.waitFor(
+        [&] { return devicesPanel.statusText() == QStringLiteral("Actief als hoofdkassa"); }, 10000))
+        << devicesPanel.statusText().toStdString();
     second = std::make_unique<DayRegister>();
     joinMainRegister(*second);
+    // The extra register's operators are exactly the main register's: none of its own first start.
+    const auto userIds = [](DayRegister& reg) {
+        return reg.database.run([](AppDatabase& d) {
+            QStringList ids;
+            auto statement = d.connection().prepareCached("SELECT id FROM local_users ORDER BY id");
+            while (statement->step())
+                ids << statement->readText(0);
+            return ids;
+        });
+    };
+    EXPECT_EQ(userIds(*second), userIds(*first));
     // Sanne moves to the extra register (her session there ends the one on the main register, where the
     // manager works on).
     // The manager sets up the extra register's cash management and change, then Sanne works there and the
@@ -858,6 +919,11 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
         second->session().settingsMutation().setKasbeheerModus(VenquilKasbeheerModus::verplicht));
     ASSERT_TRUE(cashMode.ok()) << cashMode.errorMessage().toStdString();
     openingFloat(*second, 5000);
+    // The kitchen screen is a setting of each register: the manager sets it here too.
+    const TaskOutcome<void> secondKds =
+        venquil::testing::runToEnd(second->session().settingsMutation().setKdsForward(
+            true, QString(), 9100, QString::fromStdString(kitchenScreens().dump())));
+    ASSERT_TRUE(secondKds.ok()) << secondKds.errorMessage().toStdString();
     signIn(*first, managerId, QStringLiteral("1357"));
     second->settle(20);
     signIn(*second, cashierId, QStringLiteral("2468"));
@@ -905,7 +971,24 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
         << second->state().feedbackMessage().value_or(QString()).toStdString();
     add(*second, QStringLiteral("Bier"));
     add(*second, QStringLiteral("Bier"));
+    add(*second, QStringLiteral("Soep"));
     second->shoot(QStringLiteral("13-extra-kassa-tafel"));
+    // The main register's devices panel follows: Sanne works on the extra register, which holds the table.
+    const auto subtitleOf = [&devicesPanel](const QString& id) {
+        for (const QVariant& card : devicesPanel.devices())
+            if (card.toMap().value(QStringLiteral("id")).toString() == id)
+                return card.toMap().value(QStringLiteral("subtitle")).toString();
+        return QString();
+    };
+    ASSERT_TRUE(first->screen.waitFor(
+        [&] {
+            return devicesPanel.lockSummaryText() == QStringLiteral("1 bezette resource gevonden.") &&
+                   subtitleOf(second->deps().deviceId).contains(QStringLiteral("Gebruiker: Sanne"));
+        },
+        10000))
+        << devicesPanel.lockSummaryText().toStdString() << " / "
+        << subtitleOf(second->deps().deviceId).toStdString();
+    EXPECT_FALSE(subtitleOf(first->deps().deviceId).contains(QStringLiteral("Gebruiker: Sanne")));
     ASSERT_TRUE(first->screen.waitFor(
         [&] {
             QCoro::waitFor(first->controller().refreshTables());
@@ -923,13 +1006,26 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
         [&] {
             QCoro::waitFor(first->controller().refreshTables());
             const QList<PosTableView>& tables = first->state().tables();
-            return tables.size() == 1 && tables[0].totalCents == 800;
+            return tables.size() == 1 && tables[0].totalCents == 1350;
         },
         15000))
         << (first->state().tables().isEmpty() ? -1 : first->state().tables()[0].totalCents);
+    // The extra register has no printer of its own: its kitchen ticket comes out once on the main
+    // register's kitchen printer.
+    ASSERT_TRUE(kitchenPrinter.waitForJobs(5, 10000));
+    const QString extraTicket = printedText(kitchenPrinter, 4);
+    EXPECT_TRUE(extraTicket.contains(QStringLiteral("1 x Soep"))) << extraTicket.toStdString();
+    EXPECT_FALSE(extraTicket.contains(QStringLiteral("Bier"))) << extraTicket.toStdString();
     QCoro::waitFor(second->controller().openTable(tableId));
-    ASSERT_EQ(second->state().totalCents(), 800);
-    payCash(*second, 800);
+    ASSERT_EQ(second->state().totalCents(), 1350);
+    payCash(*second, 1350);
+    // Its receipt comes out on the main register's receipt printer.
+    const std::size_t jobsBeforeExtraReceipt = receiptPrinter.jobs().size();
+    QCoro::waitFor(second->controller().printLastCustomerReceipt());
+    ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeExtraReceipt + 1, 10000));
+    const QString extraReceipt = printedText(receiptPrinter, jobsBeforeExtraReceipt);
+    EXPECT_TRUE(extraReceipt.contains(QStringLiteral("2 x Bier"))) << extraReceipt.toStdString();
+    EXPECT_TRUE(extraReceipt.contains(QStringLiteral("13,50"))) << extraReceipt.toStdString();
     QCoro::waitFor(second->controller().finishCheckoutResult());
 
     // ---- X, then Z with the cash count, on each register ----
@@ -938,15 +1034,20 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
         closeTheDay(*first, QStringLiteral("77,00"),
                     QStringLiteral("Volgens de kassa hoort er € 77,00 in de la."), &receiptPrinter);
     EXPECT_TRUE(reports.contains(QStringLiteral("Periode afgesloten"))) << reports.toStdString();
+    // The location named on the first start, until "Bon & branding" says otherwise.
+    EXPECT_TRUE(reports.contains(QStringLiteral("Locatie: Centrum"))) << reports.toStdString();
     EXPECT_TRUE(reports.contains(QStringLiteral("27,00"))) << reports.toStdString();
     EXPECT_TRUE(reports.contains(QStringLiteral("4,00"))) << reports.toStdString();
-    // The extra register: 50,00 change and the table's 8,00 in cash, closed by the manager.
+    // The extra register: 50,00 change and the table's 13,50 in cash, closed by the manager; its
+    // reports come out on the main register's printer.
     signIn(*second, managerId, QStringLiteral("1357"));
-    closeTheDay(*second, QStringLiteral("58,00"),
-                QStringLiteral("Volgens de kassa hoort er € 58,00 in de la."), nullptr);
+    const QString extraReports =
+        closeTheDay(*second, QStringLiteral("63,50"),
+                    QStringLiteral("Volgens de kassa hoort er € 63,50 in de la."), &receiptPrinter);
+    EXPECT_TRUE(extraReports.contains(QStringLiteral("13,50"))) << extraReports.toStdString();
     first->shoot(QStringLiteral("15-na-z"));
 
-    // Nothing lost or sent twice in the kitchen: the day's four order tickets, each printed once.
+    // Nothing lost or sent twice in the kitchen: the main register's four order tickets, each printed once.
     const std::vector<PrintJournalView> printJournal =
         first->database.run([](AppDatabase& d) { return PrintManagementQuery(d).listJournal(); });
     QStringList ticketStates;
@@ -954,18 +1055,16 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
         if (row.documentType == QStringLiteral("order_ticket"))
             ticketStates << row.status + QLatin1Char('/') + QString::number(row.attempts);
     EXPECT_EQ(ticketStates, QStringList(4, QStringLiteral("printed/1")));
-    EXPECT_EQ(kitchenPrinter.jobs().size(), 4u);
-    EXPECT_EQ(kitchenScreen().size(), 4u);
+    // The extra register's ticket is in its own journal; the kitchen printer took all five once.
+    EXPECT_EQ(kitchenPrinter.jobs().size(), 5u);
+    EXPECT_EQ(kitchenScreen().size(), 5u);
 
     // ---- checkpoint and restore on the main register, by the manager with the support code ----
     signIn(*first, managerId, QStringLiteral("1357"));
-    first->database.run([](AppDatabase& d) {
-        PosLocalKvRepository kv(d);
-        SupportCodeSetting(kv).store(QStringLiteral("4321"));
-    });
     const auto pages = first->screen.view().rootObject()->findChildren<PosShellPageState*>();
     ASSERT_EQ(pages.size(), 1);
     PosShellPageState& page = *pages[0];
+    setSupportCode(*first, page, QStringLiteral("1357"), QStringLiteral("4321"));
     DrawerSupportAdminIntents& support = DrawerSupportAdminIntents::of(page);
     support.setSettleDelayMs(0);
     const auto countOf = [&](const char* table) {
