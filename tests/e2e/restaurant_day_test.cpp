@@ -938,7 +938,11 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     });
     add(*first, QStringLiteral("Soep"));
     const QString parkedOrder = first->state().activeOrderId().value_or(QString());
+    ASSERT_FALSE(parkedOrder.isEmpty());
     QCoro::waitFor(first->controller().parkCurrentOrder());
+    EXPECT_EQ(first->state().errorMessage(), std::nullopt);
+    EXPECT_EQ(first->state().feedbackMessage(), std::optional<QString>(QStringLiteral("Bon geparkeerd.")))
+        << first->state().feedbackMessage().value_or(QString()).toStdString();
     EXPECT_TRUE(first->state().lines().isEmpty());
     const auto listsParked = [&](DayRegister& reg) {
         QCoro::waitFor(reg.controller().refreshParkedOrders());
