@@ -86,13 +86,13 @@ bool hubSnapshotIsOverdrachtNaarHier(const Json& payload, const QString& sourceD
 
 bool hubSessieIntrekkingGeldtHier(const QString& revokedUserId, const std::optional<QString>& revokedDeviceId,
                                   const std::optional<QString>& signedInUserId, const QString& ownDeviceId) {
-    if (!revokedDeviceId || revokedDeviceId->isEmpty()) {
-        // An anonymous session is nobody's: an event without a user never signs anyone out.
-        if (!signedInUserId || signedInUserId->isEmpty())
-            return false;
-        return *signedInUserId == revokedUserId;
-    }
-    return *revokedDeviceId == ownDeviceId;
+    // Only the revoked user's own session ends: an event without a user, or a register where someone else
+    // (or nobody) is signed in, never signs anyone out. The user's old session may still be registered on
+    // this device after another operator signed in here.
+    if (revokedUserId.isEmpty() || !signedInUserId || *signedInUserId != revokedUserId)
+        return false;
+    // A named device must be this one; without one (a forced logout) the user is meant wherever signed in.
+    return !revokedDeviceId || revokedDeviceId->isEmpty() || *revokedDeviceId == ownDeviceId;
 }
 
 std::optional<PosPageNotice> hubClaimGeweigerdMelding(const QString& eventType) {

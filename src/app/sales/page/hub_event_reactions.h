@@ -43,8 +43,8 @@ std::vector<HubTableSession> hubTafelSessiesBezet(const std::vector<HubTableSess
 bool hubSnapshotIsOverdrachtNaarHier(const Json& payload, const QString& sourceDeviceId,
                                      const QString& ownDeviceId);
 
-// Whether a revoked session means this register: without a revoked device the signed-in operator must be
-// the revoked user (nobody signed in is never meant); with one it must be this register's device.
+// Whether a revoked session means this register: the signed-in operator must be the revoked user (nobody
+// signed in, or another operator, is never meant), and a revoked device, when named, this register's device.
 bool hubSessieIntrekkingGeldtHier(const QString& revokedUserId, const std::optional<QString>& revokedDeviceId,
                                   const std::optional<QString>& signedInUserId, const QString& ownDeviceId);
 

@@ -76,16 +76,19 @@ TEST(HubEventReactionsTest, OnlyASnapshotAnotherRegisterAddressedHereWithTableAn
             << c.payload << " from " << c.source;
 }
 
-TEST(HubEventReactionsTest, ARevokeMeansThisRegisterByDeviceOrElseByTheSignedInOperator) {
+TEST(HubEventReactionsTest, ARevokeMeansOnlyTheRevokedUserAndOnlyOnTheNamedDevice) {
     const QString here = QStringLiteral("kassa-1");
     const std::optional<QString> u1 = QStringLiteral("u1");
     EXPECT_TRUE(hubSessieIntrekkingGeldtHier(QStringLiteral("u1"), std::nullopt, u1, here));
     EXPECT_TRUE(hubSessieIntrekkingGeldtHier(QStringLiteral("u1"), QString(), u1, here));
+    EXPECT_TRUE(hubSessieIntrekkingGeldtHier(QStringLiteral("u1"), here, u1, here));
     EXPECT_FALSE(hubSessieIntrekkingGeldtHier(QStringLiteral("u2"), std::nullopt, u1, here));
     EXPECT_FALSE(hubSessieIntrekkingGeldtHier(QString(), std::nullopt, std::nullopt, here));
-    // A named device decides, whoever is signed in.
-    EXPECT_TRUE(hubSessieIntrekkingGeldtHier(QStringLiteral("u2"), here, u1, here));
     EXPECT_FALSE(hubSessieIntrekkingGeldtHier(QStringLiteral("u1"), QStringLiteral("kassa-2"), u1, here));
+    // This device named, but another operator (or nobody) signed in here now.
+    EXPECT_FALSE(hubSessieIntrekkingGeldtHier(QStringLiteral("u2"), here, u1, here));
+    EXPECT_FALSE(hubSessieIntrekkingGeldtHier(QStringLiteral("u1"), here, std::nullopt, here));
+    EXPECT_FALSE(hubSessieIntrekkingGeldtHier(QString(), here, u1, here));
 }
 
 TEST(HubEventReactionsTest, RefusedClaimsAndTheListReloadFollowTheEventType) {

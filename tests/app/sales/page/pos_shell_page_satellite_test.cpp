@@ -1,8 +1,12 @@
 #include "app/network/lan_e2e_fixture.h"
+#include "app/pos_shell/session/pos_auth_service.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
+#include "services/settings/venquil_settings_providers.h"
 #include "support/qstring_print.h"
+
+#include <QCoroTask>
 
 namespace pos_shell_page_satellite_test {
 
@@ -57,6 +61,95 @@ TEST(PosShellPageSatelliteTest,
     EXPECT_EQ(lan.hubRemoteTableSessions(), before);
     EXPECT_EQ(copies(), 1u);
     // The work the page started without waiting ends before the session does.
+    lanSpin(200);
+}
+
+// Sanne, a cashier of the main register with PIN 2468.
+void addCashierSanne(LanRegister& hub) {
+    hub.db.run([](AppDatabase& d) {
+        schema::LocalUser user;
+        user.id = QStringLiteral("u-sanne");
+        user.tenantId = QStringLiteral("tenant-1");
+        user.displayName = QStringLiteral("Sanne");
+        user.loginCode = QStringLiteral("sanne");
+        user.pinCode = QStringLiteral("2468");
+        user.role = QStringLiteral("cashier");
+        user.permissionsJson = QStringLiteral("[]");
+        user.isActive = true;
+        user.createdAt = user.updatedAt = kLanE2eSeededAt;
+        schema::localUsersTable().insert(d.connection(), user);
+    });
+}
+
+// The device the main register holds `userId`'s session of, if any.
+std::optional<QString> hubSessionDevice(LanRegister& hub, const QString& userId) {
+    std::shared_ptr<HubStateStore> store = hub.notifier().runtime()->hubStore();
+    return hub.notifier()
+        .runtime()
+        ->hubDatabase()
+        ->run([store, userId](HubDatabase&) -> std::optional<QString> {
+            for (const auto& [key, session] : store->userSessions().entries())
+                if (session.userId == userId)
+                    return session.deviceId;
+            return std::nullopt;
+        })
+        .result();
+}
+
+void signIn(PosShellSession& session, const char* pin, const char* userId) {
+    const VenquilLoginResult result =
+        QCoro::waitFor(session.auth().loginWithPin(QString::fromLatin1(pin), QString::fromLatin1(userId)));
+    ASSERT_TRUE(std::holds_alternative<VenquilLoginOk>(result)) << userId;
+}
+
+// The manager worked on the extra register and went back to the main register, while cashier Sanne had
+// signed in on the extra register in the meantime: the manager's old session there is revoked, Sanne stays.
+// Only when Sanne herself signs in on the main register does the extra register sign her out.
+TEST(PosShellPageSatelliteTest, ARevokeOfTheExtraRegistersOldSessionSignsOutOnlyItsOwnUser) {
+    LanRegister hub(QStringLiteral("hub-main"));
+    lanE2eStockMainRegister(hub);
+    addCashierSanne(hub);
+    hub.startAsHub();
+    const quint16 port = lanE2eHubPort(hub);
+    ASSERT_NE(port, 0);
+    LanE2eSatellite sat(QStringLiteral("kassa-2"));
+    lanE2ePairAndJoin(sat, hub, port);
+    ASSERT_EQ(sat.rowsOf("local_users", QStringLiteral("u-sanne")), 1);
+
+    PosShellSessionOptions options;
+    options.priceListsFile = QString();
+    PosShellSession satSession(*sat.reg.deps, options);
+    PosShellPageState page(satSession, false);
+    ASSERT_TRUE(runToEnd(page._startHubNetworkRuntime()).ok());
+    ASSERT_TRUE(lanWaitUntil([&] { return sat.status() == NetworkUiStatus::hubConnected; }, 8000));
+    PosShellSession hubSession(*hub.deps, options);
+    const auto signedInOnTheExtraRegister = [&] { return satSession.settings().userContext().userId; };
+
+    // The manager on the extra register, then Sanne there (signing out keeps the manager's session at the
+    // main register).
+    signIn(satSession, "1234", "u-anna");
+    ASSERT_TRUE(lanWaitUntil([&] { return hubSessionDevice(hub, QStringLiteral("u-anna")) == "kassa-2"; }));
+    satSession.auth().logout();
+    signIn(satSession, "2468", "u-sanne");
+    ASSERT_TRUE(lanWaitUntil([&] { return hubSessionDevice(hub, QStringLiteral("u-sanne")) == "kassa-2"; }));
+
+    // The manager back on the main register: the revoke names the extra register and the manager.
+    signIn(hubSession, "1234", "u-anna");
+    ASSERT_TRUE(lanWaitUntil([&] { return hubSessionDevice(hub, QStringLiteral("u-anna")) == "hub-main"; }));
+    ASSERT_TRUE(lanWaitUntil([&] { return sat.sawStatus(NetworkUiStatus::sessionRevoked); }));
+    lanSpin(300);
+    EXPECT_EQ(signedInOnTheExtraRegister(), QStringLiteral("u-sanne"));
+    EXPECT_TRUE(page.operatorPresent());
+    EXPECT_NE(page.noticeText(), QStringLiteral("Uw account is aangemeld op een andere kassa."));
+
+    // Sanne on the main register: now the extra register is meant.
+    hubSession.auth().logout();
+    signIn(hubSession, "2468", "u-sanne");
+    ASSERT_TRUE(lanWaitUntil([&] { return !signedInOnTheExtraRegister().has_value(); }));
+    EXPECT_FALSE(page.operatorPresent());
+    ASSERT_TRUE(
+        lanWaitUntil([&] { return page.noticeText() == "Uw account is aangemeld op een andere kassa."; }));
+    EXPECT_EQ(hubSessionDevice(hub, QStringLiteral("u-sanne")), QStringLiteral("hub-main"));
     lanSpin(200);
 }
 
