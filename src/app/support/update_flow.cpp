@@ -180,8 +180,15 @@ QString UpdateCardModel::resultText() const {
 void UpdateCardModel::check() {
     if (_busy)
         return;
-    _busy = true;
     _error.clear();
+    // The demonstration register makes no network calls: it says so instead of fetching the manifest.
+    PosShellSession* session = _context ? _context->session() : nullptr;
+    if (session && session->dependencies().demonstrationRegister) {
+        _result = UpdateCheckResult::fout(demonstrationText());
+        Q_EMIT changed();
+        return;
+    }
+    _busy = true;
     Q_EMIT changed();
     QPointer<UpdateCardModel> self(this);
     auto prepared = outcomeOf([this] { return updateServiceFor(_context ? _context->session() : nullptr); });

@@ -133,6 +133,12 @@ public:
     bool resultShown() const { return hasResult() && !available(); }
     QString resultText() const;
 
+    // The result line of a check on the demonstration register, which fetches nothing.
+    static QString demonstrationText() {
+        return QStringLiteral("De demonstratiekassa zoekt niet naar updates.");
+    }
+
+    // Fetches the manifest and keeps the result; on the demonstration register only the line above.
     Q_INVOKABLE void check();
     Q_INVOKABLE void download();
 

@@ -250,4 +250,28 @@ TEST_F(UpdateScreenTest, DemonstrationRegisterIsNotAsked) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(UpdateScreenTest, OnTheDemonstrationRegisterTheCardSaysItDoesNotLookForUpdates) {
+    start();
+    reg->deps->demonstrationRegister = true;
+    server.publishManifest(kManifest200);
+    for (const QSize size : {QSize(1280, 800), QSize(480, 800)}) {
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(
+            screen.loadInline(kPageOnly, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}}))
+            << screen.errors().toStdString();
+        page->_handleDrawerNavigation(QStringLiteral("ondersteuning"));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("update-check-button")); }, 15000));
+        ASSERT_TRUE(screen.click(QStringLiteral("update-check-button")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("update-result-text")); }));
+        EXPECT_EQ(text(screen, QStringLiteral("update-result-text")),
+                  QStringLiteral("✔ De demonstratiekassa zoekt niet naar updates."));
+        EXPECT_FALSE(screen.isShown(QStringLiteral("update-available-title")));
+        EXPECT_TRUE(screen.property(QStringLiteral("update-check-button"), "enabled").toBool());
+        screen.saveScreenshot(QStringLiteral("update-card-demonstration-%1").arg(size.width()));
+        QTest::qWait(200);
+        EXPECT_TRUE(server.requests().empty());
+    }
+}
+
 } // namespace update_screen_test
