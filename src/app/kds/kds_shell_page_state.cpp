@@ -463,8 +463,14 @@ QVariantMap KdsShellPageState::emptyState() const {
                        service && service->tcpSource() ? service->tcpSource()->receivedPayloadCount() : 0);
     facts.pictureShown = !picture.isEmpty();
     const KdsEmptyStateChoice choice = kdsEmptyState(facts);
+    // The service logs the system's text; the screen says it in words for staff.
+    const std::optional<QString> shownError =
+        listenerError ? std::optional<QString>(t.listenErrorDetail(service->tcpSource()
+                                                                       ? service->tcpSource()->listenError()
+                                                                       : QAbstractSocket::UnknownSocketError))
+                      : std::nullopt;
     const KdsConnectInstructions instructions = kdsConnectInstructions(
-        _settingsView, _runtimeAddresses.value_or(QStringList{}), listenerError, listenerPort(), t);
+        _settingsView, _runtimeAddresses.value_or(QStringList{}), shownError, listenerPort(), t);
 
     QVariantMap map;
     map.insert(QStringLiteral("connectionHelp"), choice.connectionHelp);

@@ -122,6 +122,22 @@ QString KdsStrings::portError(int port, const QString& detail) const {
                  detail);
 }
 
+QString KdsStrings::listenErrorDetail(QAbstractSocket::SocketError error) const {
+    switch (error) {
+    case QAbstractSocket::AddressInUseError:
+        return t(QStringLiteral("De poort is al in gebruik."), QStringLiteral("The port is already in use."));
+    case QAbstractSocket::SocketAccessError:
+        return t(QStringLiteral("Deze computer staat het openen van de poort niet toe."),
+                 QStringLiteral("This computer does not allow the port to be opened."));
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return t(QStringLiteral("Het adres om op te luisteren hoort niet bij deze computer."),
+                 QStringLiteral("The listening address does not belong to this computer."));
+    default:
+        return t(QStringLiteral("De melding van het systeem staat in het logboek."),
+                 QStringLiteral("The system's message is in the log."));
+    }
+}
+
 QString KdsStrings::startError(const QString& detail) const {
     return t(QStringLiteral("KDS kon niet starten:\n") + detail,
              QStringLiteral("KDS failed to start:\n") + detail);

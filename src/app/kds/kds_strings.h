@@ -3,6 +3,7 @@
 // Every text of the kitchen screens, in Dutch and English. English only when the device's kitchen language
 // is exactly "en"; each text is looked up on each call, so a change of language shows at the next redraw.
 
+#include <QAbstractSocket>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ public:
     QString connectPrinter() const;
     QString portLabel() const;
     QString portError(int port, const QString& detail) const;
+    // The detail under portError: why the port could not be bound, in words for staff (the system's own
+    // text goes to the log).
+    QString listenErrorDetail(QAbstractSocket::SocketError error) const;
     QString startError(const QString& detail) const;
 
     // Ticket grid: line states, line actions, dialogs and the totals panel

@@ -197,6 +197,7 @@ struct PosPrintTargetView {
     QString targetId;
     QString documentType;
     QString host;
+    QString name; // the printer's name as staff know it; empty when the target is not one of the printers
 
     bool operator==(const PosPrintTargetView&) const = default;
 };

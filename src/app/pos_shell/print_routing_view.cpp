@@ -134,11 +134,40 @@ QString printBufferClearedNotice(qint64 removedRows) {
         .arg(removedRows == 1 ? QString() : QStringLiteral("nen"));
 }
 
+QList<PosPrintTargetView> loadPosPrintTargetViews(PrintManagementQuery& query) {
+    std::optional<NetworkPrinterRoutingConfigV2> routing;
+    if (const std::optional<PrintRoutingSettingEntry> row = query.loadRoutingSettings())
+        routing = NetworkPrinterRoutingConfigV2::decodeAny(row->extendedRoutingJson);
+    QList<PosPrintTargetView> views;
+    for (const PrintTargetEntry& target : query.listTargets()) {
+        PosPrintTargetView view{target.targetId, target.documentType, target.host, QString()};
+        const std::optional<QString> slot =
+            NetworkPrinterMaterializer::parseSlotFromMaterializedTargetId(target.targetId);
+        if (slot && routing) {
+            for (std::size_t i = 0; i < routing->printers.size(); ++i) {
+                const NetworkPrinterSlotV1& printer = routing->printers[i];
+                if (NetworkPrinterMaterializer::slug(printer.id) != *slot)
+                    continue;
+                const QString label = printer.label.trimmed();
+                view.name = label.isEmpty() ? QStringLiteral("Printer ") + QString::number(i + 1) : label;
+                break;
+            }
+        }
+        views.append(view);
+    }
+    return views;
+}
+
+QString printTargetLabel(const PosPrintTargetView& target) {
+    const QString name = target.name.isEmpty() ? target.targetId : target.name;
+    return name + QStringLiteral(" (") + target.host + QStringLiteral(")");
+}
+
 std::optional<QString> failedPrinterLabelAmong(const QList<PosPrintTargetView>& targets,
                                                const QString& documentType) {
     for (const PosPrintTargetView& target : targets)
         if (target.documentType == documentType)
-            return target.targetId + QStringLiteral(" (") + target.host + QStringLiteral(")");
+            return printTargetLabel(target);
     return std::nullopt;
 }
 

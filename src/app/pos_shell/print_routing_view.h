@@ -37,7 +37,14 @@ OrderTicketPrintPolicy orderTicketPrintPolicyFrom(const PosPrintRoutingSettingsV
 // "Afdrukbuffer was al leeg." for 0, else "Afdrukbuffer geleegd (<n> bon)." or "(<n> bonnen).".
 QString printBufferClearedNotice(qint64 removedRows);
 
-// "<target id> (<host>)" of the first target serving `documentType`; none when there is none.
+// The print targets (inside a job), each named after its printer: the printer's trimmed label, else
+// "Printer <position>"; targets that are not generated from a printer keep an empty name.
+QList<PosPrintTargetView> loadPosPrintTargetViews(PrintManagementQuery& query);
+
+// "<name> (<host>)", the target id standing in for a missing name.
+QString printTargetLabel(const PosPrintTargetView& target);
+
+// `printTargetLabel` of the first target serving `documentType`; none when there is none.
 std::optional<QString> failedPrinterLabelAmong(const QList<PosPrintTargetView>& targets,
                                                const QString& documentType);
 

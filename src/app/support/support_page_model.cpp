@@ -164,11 +164,11 @@ QString SupportPageModel::readinessTitle() const {
 }
 
 QVariantList SupportPageModel::readinessLines() const {
-    return supportReadinessLines(report());
+    return _snapshot ? supportReadinessLines(report(), *_snapshot) : QVariantList();
 }
 
 QVariantList SupportPageModel::notReadyLines() const {
-    return supportReadinessLines(report());
+    return readinessLines();
 }
 
 QString SupportPageModel::versionWarning() const {

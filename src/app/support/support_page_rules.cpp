@@ -94,12 +94,23 @@ QVariantList supportStatusChips(const SupportReadinessReport& report,
     return chips;
 }
 
-QVariantList supportReadinessLines(const SupportReadinessReport& report) {
+QVariantList supportReadinessLines(const SupportReadinessReport& report,
+                                   const SupportDiagnosticsSnapshot& snapshot) {
+    const auto onlyInforms = [&snapshot](const SupportReadinessCheck& check) {
+        if (check.code == QLatin1String("internet.probe"))
+            return snapshot.internetHeuristic != std::optional<bool>(true);
+        return check.code == QLatin1String("rustdesk.configured_unknown") ||
+               check.code == QLatin1String("rustdesk.version_unknown") ||
+               check.code == QLatin1String("rustdesk.version_skipped");
+    };
     QVariantList lines;
-    for (const SupportReadinessCheck& check : report.checks)
-        lines << QVariantMap{{QStringLiteral("text"),
-                              (check.ok ? QStringLiteral("✓ ") : QStringLiteral("• ")) + check.message},
-                             {QStringLiteral("ok"), check.ok}};
+    for (const SupportReadinessCheck& check : report.checks) {
+        const bool tick = check.ok && !onlyInforms(check);
+        const QString mark = !check.ok ? QStringLiteral("• ")
+                             : tick    ? QStringLiteral("✓ ")
+                                       : QStringLiteral("– ");
+        lines << QVariantMap{{QStringLiteral("text"), mark + check.message}, {QStringLiteral("ok"), tick}};
+    }
     return lines;
 }
 

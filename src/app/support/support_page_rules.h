@@ -27,8 +27,12 @@ VenquilSupportMode supportModeAt(int index);
 // [{text, role}]: readiness, mode, RustDesk installed and (only with failing checks) their count.
 QVariantList supportStatusChips(const SupportReadinessReport& report,
                                 const SupportDiagnosticsSnapshot& snapshot, VenquilSupportMode mode);
-// [{text, ok}]: "✓ " or "• " and the message, in check order.
-QVariantList supportReadinessLines(const SupportReadinessReport& report);
+// [{text, ok}] in check order: "✓ " and the message for a passing check, "• " for a failing one, and "– "
+// for a passing check that only tells something is unknown or negative (internet not tested or not
+// reachable, RustDesk configuration or version unknown), so no tick stands before bad news; `ok` is true
+// only for a tick.
+QVariantList supportReadinessLines(const SupportReadinessReport& report,
+                                   const SupportDiagnosticsSnapshot& snapshot);
 // [{label, value}] of the "Diagnostiek" section.
 QVariantList supportDiagnosticsRows(const SupportDiagnosticsSnapshot& snapshot,
                                     const std::optional<QDateTime>& lastSupport);

@@ -105,8 +105,11 @@ std::optional<QString> KdsTcpInboundSource::connect() {
     if (_server)
         return std::nullopt;
     auto server = std::make_unique<QTcpServer>();
-    if (!server->listen(_options.listenAddress, _options.listenPort))
+    if (!server->listen(_options.listenAddress, _options.listenPort)) {
+        _listenError = server->serverError();
         return server->errorString();
+    }
+    _listenError = QAbstractSocket::UnknownSocketError;
     QObject::connect(server.get(), &QTcpServer::newConnection, server.get(), [this] {
         while (_server && _server->hasPendingConnections())
             handleClient(_server->nextPendingConnection());

@@ -14,6 +14,7 @@
 #include "core/kitchen/kitchen_broadcast.h"
 #include "core/kitchen/kitchen_order_source.h"
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
@@ -77,6 +78,8 @@ public:
     // Starts listening (nothing when already listening). Gives the error text when the port cannot be
     // bound; nothing listens then.
     std::optional<QString> connect();
+    // Why the last connect() could not bind; UnknownSocketError after a bound one or before any.
+    QAbstractSocket::SocketError listenError() const { return _listenError; }
     // Closes every open connection (screen connections too, after telling the host) and the listener.
     void disconnect();
     // Closes the event stream for good: later tickets are still read and logged, but delivered to no one.
@@ -113,6 +116,7 @@ private:
     ScreenClosed _onScreenClosed;
 
     std::unique_ptr<QTcpServer> _server;
+    QAbstractSocket::SocketError _listenError = QAbstractSocket::UnknownSocketError;
     std::vector<std::unique_ptr<Connection>> _connections; // in the order they were opened
     KitchenBroadcast<KitchenEvent> _events;
     int _receivedPayloadCount = 0;

@@ -212,6 +212,11 @@ TEST(KdsPageScreen, ABlockedPortShowsInThePillAndTheEmptyBody) {
     EXPECT_TRUE(kds.shown("kds-port-error"));
     EXPECT_FALSE(kds.shown("kds-connect-box"));
     EXPECT_TRUE(kds.text("kds-port-error-text").startsWith("De ontvangstpoort " + port));
+    // The system's own words go to the log, the screen says it in Dutch.
+    EXPECT_TRUE(kds.text("kds-port-error-text").endsWith("\n\nDe poort is al in gebruik."))
+        << kds.text("kds-port-error-text").toStdString();
+    ASSERT_TRUE(kds.device.service().listenerError());
+    EXPECT_FALSE(kds.text("kds-port-error-text").contains(*kds.device.service().listenerError()));
 
     // Also after tickets came in (through the main register).
     kdsFeed(kds.device.service().engine(), {kdsOrder(QStringLiteral("ko-1"), 30)});
@@ -219,6 +224,9 @@ TEST(KdsPageScreen, ABlockedPortShowsInThePillAndTheEmptyBody) {
     ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->finishedOrders().size() == 1; }));
     EXPECT_TRUE(kds.shown("kds-port-error"));
     kds.screen.saveScreenshot(QStringLiteral("kds_page_port_blocked"));
+    kds.screen.view().resize(QSize(420, 720));
+    kds.screen.settle();
+    kds.screen.saveScreenshot(QStringLiteral("kds_page_port_blocked_narrow"));
 }
 
 } // namespace kds_page_screen_test

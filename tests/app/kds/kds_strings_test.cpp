@@ -144,6 +144,13 @@ TEST(KdsStrings, ParametersGoInTheirPlaces) {
          QStringLiteral(
              "Listening port 9101 could not be opened. Check whether another program is using it, or "
              "change the port in Settings.\n\nin use")},
+        {"listenErrorDetail in use", kNl.listenErrorDetail(QAbstractSocket::AddressInUseError),
+         kEn.listenErrorDetail(QAbstractSocket::AddressInUseError),
+         QStringLiteral("De poort is al in gebruik."), QStringLiteral("The port is already in use.")},
+        {"listenErrorDetail other", kNl.listenErrorDetail(QAbstractSocket::UnknownSocketError),
+         kEn.listenErrorDetail(QAbstractSocket::UnknownSocketError),
+         QStringLiteral("De melding van het systeem staat in het logboek."),
+         QStringLiteral("The system's message is in the log.")},
         {"startError empty", kNl.startError(QString()), kEn.startError(QString()),
          QStringLiteral("KDS kon niet starten:\n"), QStringLiteral("KDS failed to start:\n")},
         {"partialTitle", kNl.partialTitle(QStringLiteral("Friet")), kEn.partialTitle(QStringLiteral("Friet")),

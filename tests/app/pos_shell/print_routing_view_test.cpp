@@ -5,8 +5,10 @@
 
 #include "core/database/app_database.h"
 #include "core/json/qt_json.h"
+#include "core/printing/network_printer_routing.h"
 #include "core/printing/order_ticket_service.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
 #include "core/use_cases/printing/print_management_query.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"
@@ -108,6 +110,51 @@ TEST(PrintRoutingViewTest, FailedPrinterLabelIsTheFirstTargetOfTheType) {
     EXPECT_EQ(failedPrinterLabelAmong(targets, "receipt"), QStringLiteral("bon-1 (192.0.2.7)"));
     EXPECT_EQ(failedPrinterLabelAmong(targets, "gift_card"), std::nullopt);
     EXPECT_EQ(failedPrinterLabelAmong({}, "receipt"), std::nullopt);
+}
+
+// Staff see the printer's name, not the generated target id.
+TEST(PrintRoutingViewTest, TargetsOfPrintersAreNamedAfterThePrinter) {
+    venquil::testing::TempAppDatabase db;
+    const QList<PosPrintTargetView> views = db.run([](AppDatabase& d) {
+        NetworkPrinterRoutingConfigV2 routing;
+        routing.printers = {{.id = QStringLiteral("33d2-1a4c"),
+                             .label = QStringLiteral("  Bar "),
+                             .host = QStringLiteral("127.0.0.1"),
+                             .port = 9100},
+                            {.id = QStringLiteral("keuken"),
+                             .label = QStringLiteral(" "),
+                             .host = QStringLiteral("127.0.0.2"),
+                             .port = 9100}};
+        PrintRoutingSettingEntry row;
+        row.id = QStringLiteral("default");
+        row.extendedRoutingJson = routing.encode();
+        row.updatedAt = QDateTime(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC);
+        PrintRoutingSettingsRepository(d).upsert(row);
+        const auto target = [&d](const QString& id, const char* type, const char* host) {
+            PrintTargetEntry entry;
+            entry.targetId = id;
+            entry.documentType = QString::fromUtf8(type);
+            entry.host = QString::fromUtf8(host);
+            entry.port = 9100;
+            entry.updatedAt = QDateTime(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC);
+            PrintTargetRepository(d).upsert(entry);
+        };
+        target(NetworkPrinterMaterializer::receiptTargetId(QStringLiteral("33d2-1a4c")), "receipt",
+               "127.0.0.1");
+        target(NetworkPrinterMaterializer::orderTargetId(QStringLiteral("keuken")), "order_ticket",
+               "127.0.0.2");
+        target(NetworkPrinterMaterializer::orderTargetId(QStringLiteral("weg")), "label", "127.0.0.3");
+        target(QStringLiteral("bon-1"), "gift_card", "192.0.2.7");
+        PrintManagementQuery query(d);
+        return loadPosPrintTargetViews(query);
+    });
+    QStringList labels;
+    for (const PosPrintTargetView& view : views)
+        labels.append(view.documentType + QStringLiteral(": ") + printTargetLabel(view));
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{"gift_card: bon-1 (192.0.2.7)", "label: vqnet__weg__ord (127.0.0.3)",
+                                   "order_ticket: Printer 2 (127.0.0.2)", "receipt: Bar (127.0.0.1)"}));
+    EXPECT_EQ(failedPrinterLabelAmong(views, "receipt"), QStringLiteral("Bar (127.0.0.1)"));
 }
 
 } // namespace print_routing_view_test

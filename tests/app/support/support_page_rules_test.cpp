@@ -40,6 +40,39 @@ SupportDiagnosticsSnapshot snapshotOf(SupportTriState installed) {
 
 } // namespace
 
+// A check that passes but only tells that something is unknown or negative gets no tick.
+TEST(SupportPageRules, ReadinessTicksOnlyGoodNews) {
+    const auto lineOf = [](const QVariantList& lines, const QString& message) {
+        for (const QVariant& line : lines) {
+            const QString text = line.toMap().value(QStringLiteral("text")).toString();
+            if (text.contains(message))
+                return text + (line.toMap().value(QStringLiteral("ok")).toBool() ? " [ok]" : "");
+        }
+        return QStringLiteral("<absent>");
+    };
+    SupportDiagnosticsSnapshot snapshot = snapshotOf(SupportTriState::yes);
+    const struct {
+        std::optional<bool> internet;
+        const char* line;
+    } cases[] = {
+        {std::nullopt, "– Internet niet getest."},
+        {false, "– Internet lijkt niet bereikbaar (DNS-probe); remote kan falen."},
+        {true, "✓ Internet lijkt bereikbaar (DNS-probe). [ok]"},
+    };
+    for (const auto& c : cases) {
+        snapshot.internetHeuristic = c.internet;
+        const SupportReadinessReport report =
+            SupportReadinessService().evaluate(VenquilSupportMode::onDemand, snapshot);
+        const QVariantList lines = supportReadinessLines(report, snapshot);
+        const QString expected = QString::fromUtf8(c.line);
+        EXPECT_EQ(lineOf(lines, expected.mid(2).section(QStringLiteral(" [ok]"), 0, 0)), expected);
+        EXPECT_EQ(lineOf(lines, QStringLiteral("Support-ID (deviceId) is bekend.")),
+                  QStringLiteral("✓ Support-ID (deviceId) is bekend. [ok]"));
+        EXPECT_EQ(lineOf(lines, QStringLiteral("RustDesk-versie niet uit te lezen")).left(2),
+                  QStringLiteral("– "));
+    }
+}
+
 TEST(SupportPageRules, ChipsReadinessAndRows) {
     const SupportDiagnosticsSnapshot missing = snapshotOf(SupportTriState::no);
     const SupportReadinessReport report =
@@ -50,7 +83,7 @@ TEST(SupportPageRules, ChipsReadinessAndRows) {
                            QStringLiteral("RustDesk: nee"), QStringLiteral("2 readiness-punt(en)")}));
     EXPECT_EQ(values(chips, "role"), (QStringList{QStringLiteral("warning"), QStringLiteral("info"),
                                                   QStringLiteral("neutral"), QStringLiteral("danger")}));
-    const QStringList lines = values(supportReadinessLines(report), "text");
+    const QStringList lines = values(supportReadinessLines(report, missing), "text");
     EXPECT_EQ(lines.at(0), QStringLiteral("✓ Support-ID (deviceId) is bekend."));
     EXPECT_EQ(lines.at(1), QStringLiteral("• RustDesk is niet geïnstalleerd of niet gevonden."));
 

@@ -132,9 +132,9 @@ TEST_F(SupportPageScreenTest, ManagerSeesReadinessRowsChainAndImports) {
     EXPECT_EQ(text(screen, QStringLiteral("support-readiness-title")), QStringLiteral("Nog niet klaar"));
     EXPECT_EQ(text(screen, QStringLiteral("support-readiness-line-1")),
               QStringLiteral("• RustDesk is niet geïnstalleerd of niet gevonden."));
-    // The demonstration register does not probe the internet.
+    // The demonstration register does not probe the internet: told without a tick.
     EXPECT_EQ(text(screen, QStringLiteral("support-readiness-line-4")),
-              QStringLiteral("✓ Internet niet getest."));
+              QStringLiteral("– Internet niet getest."));
     EXPECT_TRUE(screen.isShown(QStringLiteral("support-action-import")));
     EXPECT_FALSE(screen.isShown(QStringLiteral("support-mode-hint")));
     EXPECT_EQ(screen.property(QStringLiteral("support-diagnostics-row-0"), "label").toString(),

@@ -382,6 +382,7 @@ TEST_F(KdsTcpInboundSourceTest, SwitchesBindFailuresAndDispose) {
     const auto error = second.connect();
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->isEmpty());
+    EXPECT_EQ(second.listenError(), QAbstractSocket::AddressInUseError);
     EXPECT_FALSE(second.isListening());
 
     // After dispose a ticket is still read and logged, but reaches no one.

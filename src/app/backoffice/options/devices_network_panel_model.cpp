@@ -178,8 +178,11 @@ bool DevicesNetworkPanelModel::hubListening() const {
 }
 
 QString DevicesNetworkPanelModel::nameText() const {
-    return _session ? NetworkOperatorMessages::deviceLabelForId(_session->dependencies().deviceId)
-                    : QString();
+    if (!_session)
+        return QString();
+    // The register's own name ("Kassa 2" from its number) when it has one; the id's tail only without.
+    const PosShellDependencies& deps = _session->dependencies();
+    return NetworkOperatorMessages::deviceLabelForId(deps.deviceId, deps.deviceLabel);
 }
 
 QString DevicesNetworkPanelModel::ipText() const {

@@ -71,8 +71,7 @@ QCoro::Task<PosShellPrintState> PosShellController::_loadPrintState() {
     auto job = _deps.database.run([defaults, spooler](AppDatabase& d) {
         PrintManagementQuery query(d);
         PosShellPrintState print;
-        for (const PrintTargetEntry& target : query.listTargets())
-            print.targets.append({target.targetId, target.documentType, target.host});
+        print.targets = loadPosPrintTargetViews(query);
         print.routingSettings = loadPosPrintRoutingSettingsView(d, query, defaults);
         print.journal = loadPosPrintJournalViews(query);
         if (spooler)

@@ -5,6 +5,7 @@
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/print_routing_view.h"
 #include "app/pos_shell/session/location_info.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
@@ -83,7 +84,7 @@ TopBarPrinterButton topBarPrinterButton(const QList<PosPrintTargetView>& targets
     QStringList failing;
     for (const PosPrintTargetView& target : targets)
         if (failedTypes.contains(target.documentType))
-            failing.append(target.targetId + QStringLiteral(" (") + target.host + QStringLiteral(")"));
+            failing.append(printTargetLabel(target));
     button.fault = !failing.isEmpty();
     button.tooltip = button.fault ? QStringLiteral("Printerfout: ") + failing.join(QStringLiteral(", "))
                                   : QStringLiteral("Print beheer");

@@ -182,8 +182,9 @@ TEST_F(DevicesNetworkScreenTest, MainRegisterListsCountsReleasesAndMarksDefectiv
                                        QStringLiteral("Actief als hoofdkassa")));
     EXPECT_EQ(screen.property(QStringLiteral("devices-network-rol"), "text").toString(),
               QStringLiteral("Hoofdkassa"));
+    // The register's name from its number, not the tail of its id.
     EXPECT_EQ(screen.property(QStringLiteral("devices-network-naam"), "text").toString(),
-              QStringLiteral("Kassa 0001"));
+              QStringLiteral("Kassa 1"));
     const QString card = QStringLiteral("device-card-") + bar;
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(card); }));
     EXPECT_TRUE(screen.property(card + QStringLiteral("-subtitle"), "text")
@@ -319,9 +320,13 @@ TEST_F(DevicesNetworkScreenTest, ExtraRegisterJoinsThroughTheWizardWithThePairin
     // The search probes only the main register on loopback.
     extra.notifier().options().discoveryAddresses = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
     extra.notifier().options().discoveryPort = port;
+    // Registered as number 3: staff see that name, not the tail of its id.
+    extra.reg.deps->deviceLabel = QStringLiteral("Kassa 3");
 
     QmlScreenHarness screen(QSize(1280, 900));
     load(screen, extra);
+    EXPECT_EQ(screen.property(QStringLiteral("devices-network-naam"), "text").toString(),
+              QStringLiteral("Kassa 3"));
     ASSERT_TRUE(screen.waitForProperty(QStringLiteral("devices-network-instellen"), "enabled", true));
     ASSERT_TRUE(screen.click(QStringLiteral("devices-network-instellen")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-rol-wijzigen")); }));

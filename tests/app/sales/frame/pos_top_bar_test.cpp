@@ -69,8 +69,9 @@ TEST(PosTopBarTest, PrinterButtonNamesTheFailingTargetsInTargetOrder) {
         entry.status = QString::fromUtf8(status);
         return entry;
     };
-    const QList<PosPrintTargetView> targets{
-        {"bar", "kitchen", "10.0.0.5"}, {"kassa", "receipt", "10.0.0.9"}, {"keuken", "kitchen", "10.0.0.6"}};
+    const QList<PosPrintTargetView> targets{{"bar", "kitchen", "10.0.0.5"},
+                                            {"kassa", "receipt", "10.0.0.9"},
+                                            {"vqnet__k1__ord", "kitchen", "10.0.0.6", "Keuken"}};
 
     EXPECT_FALSE(topBarPrinterButton({}, {journal("kitchen", "failed")}).visible);
 
@@ -78,7 +79,7 @@ TEST(PosTopBarTest, PrinterButtonNamesTheFailingTargetsInTargetOrder) {
         topBarPrinterButton(targets, {journal("receipt", "printed"), journal("kitchen", "failed")});
     EXPECT_TRUE(failing.visible);
     EXPECT_TRUE(failing.fault);
-    EXPECT_EQ(failing.tooltip, QStringLiteral("Printerfout: bar (10.0.0.5), keuken (10.0.0.6)"));
+    EXPECT_EQ(failing.tooltip, QStringLiteral("Printerfout: bar (10.0.0.5), Keuken (10.0.0.6)"));
 
     // A failure of a document type no target prints makes nothing red.
     const TopBarPrinterButton healthy = topBarPrinterButton(targets, {journal("label", "failed")});
