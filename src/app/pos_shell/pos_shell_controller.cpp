@@ -6,6 +6,7 @@
 #include "app/pos_shell/checkout/checkout_summary.h"
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/pos_shell_error_text.h"
+#include "app/pos_shell/pos_shell_parked_hub_ports.h"
 #include "app/pos_shell/receipt_line_consolidation.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/commands/command_metadata.h"
@@ -276,9 +277,11 @@ QCoro::Task<QList<PosParkedOrderView>> PosShellController::_loadParkedOrders() {
     const QString deviceId = _deps.deviceId;
     const QString tenant = _effectiveTenantId();
     const QString location = _effectiveLocationId();
-    // Without the main register's client the register lists its own parked orders.
+    // Through the main register on a LAN; without one the register lists its own parked orders.
+    const PosShellParkedHubPorts hub = PosShellParkedHubPorts::from(_readers, deviceId);
     auto job = _deps.database.run([=](AppDatabase& d) {
-        const auto rows = ParkedOrdersQuery(d).list(owner, deviceId, userId, nullptr, {}, location, tenant);
+        const auto rows = ParkedOrdersQuery(d).list(owner, deviceId, userId, hub.client.get(),
+                                                    hub.store.list(), location, tenant);
         QList<PosParkedOrderView> views;
         for (const ParkedOrderDto& row : rows)
             views.append({row.orderId, row.customerName, row.articleUnits, row.totalCents, row.updatedAt,
