@@ -933,6 +933,8 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     second->shoot(QStringLiteral("12-extra-kassa"));
 
     // ---- parked on the main register, resumed and paid on the extra register ----
+    // The sign-ins above have settled on the main register before its sale starts.
+    first->settle(20);
     const qint64 lastOwnNumber = first->database.run([](AppDatabase& d) {
         return d.connection().queryScalar<qint64>("SELECT max(receipt_number) FROM sales").value_or(0);
     });

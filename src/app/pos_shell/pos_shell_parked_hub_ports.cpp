@@ -177,8 +177,10 @@ PosShellParkedHubPorts PosShellParkedHubPorts::from(const PosShellReaders& reade
     if (!ports.store.access) {
         std::shared_ptr<VenquilHubHttpClient> client =
             readers.hubHttpClient ? readers.hubHttpClient() : nullptr;
-        if (client)
+        if (client) {
+            ports.http = client;
             ports.client = std::make_shared<PosShellParkedHubClient>(client);
+        }
     }
     ports.lockGate = readers.hubResourceLockGate ? readers.hubResourceLockGate() : nullptr;
     ports.claimGate = dynamic_cast<HubOrderClaimGate*>(ports.lockGate.get());

@@ -43,6 +43,21 @@ private:
     std::chrono::milliseconds _wait;
 };
 
+// The main register's list, read beforehand on the event loop, for the parked-order query: listing never
+// holds the register database worker on a call to the main register.
+class PosShellListedParkedOrders final : public ParkedOrderHubClient {
+public:
+    explicit PosShellListedParkedOrders(std::vector<Json> listed) : _listed(std::move(listed)) {}
+
+    std::vector<Json> listParkedOrders() override { return _listed; }
+    std::optional<Json> fetchParkedOrder(const QString&) override { return std::nullopt; }
+    std::optional<bool> deleteParkedOrder(const QString&) override { return std::nullopt; }
+    void pushParkedOrder(const Json&) override {}
+
+private:
+    std::vector<Json> _listed;
+};
+
 // The main register's own hub state as the park, resume and list callbacks use it; every callback of an
 // absent access finds nothing.
 struct PosShellParkedHubStore {
@@ -62,6 +77,7 @@ struct PosShellParkedHubStore {
 // What one park, resume or list uses of the main register, read from the controller's readers at that
 // moment: the client on an extra register, the own hub state on the main register, neither without a LAN.
 struct PosShellParkedHubPorts {
+    std::shared_ptr<VenquilHubHttpClient> http; // the client below talks through it
     std::shared_ptr<PosShellParkedHubClient> client;
     PosShellParkedHubStore store;
     std::shared_ptr<HubResourceLockGate> lockGate; // keeps `claimGate` alive

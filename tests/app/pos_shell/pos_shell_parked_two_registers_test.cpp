@@ -83,6 +83,16 @@ protected:
         });
     }
 
+    // Whether the main register holds a claim on the order for anyone.
+    bool claimedAtHub(const QString& orderId) {
+        return hub.hub([orderId](HubStateStore& store) {
+            for (const auto& [key, lock] : store.locks().entries())
+                if (lock.resourceId == orderId)
+                    return true;
+            return false;
+        });
+    }
+
     static std::optional<SaleEntry> saleOn(ScenarioRegister& reg, const QString& saleId) {
         return reg.onDatabase([saleId](AppDatabase& d) { return SalesRepository(d).findById(saleId); });
     }
@@ -103,6 +113,8 @@ TEST_F(PosParkedTwoRegistersTest, ParkedOnTheMainRegisterIsResumedAndPaidOnTheEx
     EXPECT_EQ(statusOn(extra, orderId), std::nullopt); // only the main register has the order yet
 
     const QString saleId = resumeAndPay(extra, orderId, total);
+    // The claim the resume took is handed back once the sale is paid.
+    EXPECT_TRUE(waitUntil([&] { return !claimedAtHub(orderId); }));
     const std::optional<SaleEntry> sale = saleOn(extra, saleId);
     ASSERT_TRUE(sale);
     EXPECT_EQ(sale->orderId, orderId);
@@ -132,6 +144,7 @@ TEST_F(PosParkedTwoRegistersTest, ParkedOnTheExtraRegisterIsResumedAndPaidOnTheM
     EXPECT_TRUE(lists(main, orderId));
 
     const QString saleId = resumeAndPay(main, orderId, total);
+    EXPECT_TRUE(waitUntil([&] { return !claimedAtHub(orderId); }));
     const std::optional<SaleEntry> sale = saleOn(main, saleId);
     ASSERT_TRUE(sale);
     EXPECT_EQ(sale->totalCents, total);
