@@ -932,7 +932,9 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
         << second->state().products().size();
     second->shoot(QStringLiteral("12-extra-kassa"));
 
-    // ---- parked on the main register (resumed and paid there: the extra register does not list it yet) ----
+    // ---- parked on the main register, resumed and paid on the extra register ----
+    // The sign-ins above have settled on the main register before its sale starts.
+    first->settle(20);
     const qint64 lastOwnNumber = first->database.run([](AppDatabase& d) {
         return d.connection().queryScalar<qint64>("SELECT max(receipt_number) FROM sales").value_or(0);
     });
@@ -950,22 +952,44 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
         return std::any_of(parked.begin(), parked.end(),
                            [&](const PosParkedOrderView& p) { return p.orderId == parkedOrder; });
     };
+    // The main register keeps the location's list: both registers show the parked order.
     EXPECT_TRUE(listsParked(*first));
+    EXPECT_TRUE(listsParked(*second));
+    QCoro::waitFor(second->controller().resumeParkedOrder(parkedOrder));
+    ASSERT_EQ(second->state().totalCents(), 550)
+        << second->state().errorMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(second->state().activeOrderId(), std::optional<QString>(parkedOrder));
+    // Taken once: gone from both lists, and the main register cannot resume it as well.
+    EXPECT_FALSE(listsParked(*second));
+    ASSERT_TRUE(first->screen.waitFor([&] { return !listsParked(*first); }, 10000));
     QCoro::waitFor(first->controller().resumeParkedOrder(parkedOrder));
-    ASSERT_EQ(first->state().totalCents(), 550)
-        << first->state().errorMessage().value_or(QString()).toStdString();
-    payCash(*first, 1000);
-    EXPECT_EQ(first->state().checkoutResultChangeCents(), 450);
-    // The main register's hub now numbers its receipts, on from where its own counter stood.
+    EXPECT_NE(first->state().activeOrderId(), std::optional<QString>(parkedOrder));
+    EXPECT_EQ(first->state().errorMessage(),
+              std::optional<QString>(QStringLiteral("Deze bon is al geopend op een ander apparaat.")));
+    payCash(*second, 1000);
+    EXPECT_EQ(second->state().checkoutResultChangeCents(), 450);
+    // The main register's hub numbers the location's receipts, on from where its own counter stood.
     const std::optional<SaleEntry> parkedSale =
-        sale(*first, first->state().lastReceiptSaleId().value_or(QString()));
+        sale(*second, second->state().lastReceiptSaleId().value_or(QString()));
     ASSERT_TRUE(parkedSale);
+    EXPECT_EQ(parkedSale->orderId, parkedOrder);
     EXPECT_EQ(parkedSale->receiptNumber, std::optional<qint64>(lastOwnNumber + 1));
-    QCoro::waitFor(first->controller().finishCheckoutResult());
+    // Its receipt comes out on the main register's receipt printer.
+    const std::size_t jobsBeforeParkedReceipt = receiptPrinter.jobs().size();
+    QCoro::waitFor(second->controller().printLastCustomerReceipt());
+    ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeParkedReceipt + 1, 10000));
+    const QString parkedReceipt = printedText(receiptPrinter, jobsBeforeParkedReceipt);
+    EXPECT_TRUE(parkedReceipt.contains(QStringLiteral("Soep"))) << parkedReceipt.toStdString();
+    EXPECT_TRUE(parkedReceipt.contains(QStringLiteral("5,50"))) << parkedReceipt.toStdString();
+    QCoro::waitFor(second->controller().finishCheckoutResult());
+    EXPECT_FALSE(listsParked(*second));
     EXPECT_FALSE(listsParked(*first));
-    // The soup of the parked sale goes to the kitchen once it is paid, like every counter sale.
+    // The soup of the parked sale goes to the kitchen once it is paid, like every counter sale: once, on
+    // the main register's kitchen printer.
     ASSERT_TRUE(kitchenPrinter.waitForJobs(4, 10000));
     EXPECT_TRUE(printedText(kitchenPrinter, 3).contains(QStringLiteral("1 x Soep")));
+    second->settle(20);
+    EXPECT_EQ(kitchenPrinter.jobs().size(), 4u);
 
     // ---- the extra register sells at a table; the main register sees it and cannot open it meanwhile ----
     QCoro::waitFor(second->controller().refreshTables());
@@ -1033,33 +1057,34 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     QCoro::waitFor(second->controller().finishCheckoutResult());
 
     // ---- X, then Z with the cash count, on each register ----
-    // The main register: 50,00 change, 7,50 + 17,00 + 5,50 in cash, 3,00 paid out; 4,00 by card.
+    // The main register: 50,00 change, 7,50 + 17,00 in cash, 3,00 paid out; 4,00 by card.
     const QString reports =
-        closeTheDay(*first, QStringLiteral("77,00"),
-                    QStringLiteral("Volgens de kassa hoort er € 77,00 in de la."), &receiptPrinter);
+        closeTheDay(*first, QStringLiteral("71,50"),
+                    QStringLiteral("Volgens de kassa hoort er € 71,50 in de la."), &receiptPrinter);
     EXPECT_TRUE(reports.contains(QStringLiteral("Periode afgesloten"))) << reports.toStdString();
     // The location named on the first start, until "Bon & branding" says otherwise.
     EXPECT_TRUE(reports.contains(QStringLiteral("Locatie: Centrum"))) << reports.toStdString();
-    EXPECT_TRUE(reports.contains(QStringLiteral("27,00"))) << reports.toStdString();
+    EXPECT_TRUE(reports.contains(QStringLiteral("21,50"))) << reports.toStdString();
     EXPECT_TRUE(reports.contains(QStringLiteral("4,00"))) << reports.toStdString();
-    // The extra register: 50,00 change and the table's 13,50 in cash, closed by the manager; its
-    // reports come out on the main register's printer.
+    // The extra register: 50,00 change, the parked soup's 5,50 and the table's 13,50 in cash, closed by
+    // the manager; its reports come out on the main register's printer.
     signIn(*second, managerId, QStringLiteral("1357"));
     const QString extraReports =
-        closeTheDay(*second, QStringLiteral("63,50"),
-                    QStringLiteral("Volgens de kassa hoort er € 63,50 in de la."), &receiptPrinter);
-    EXPECT_TRUE(extraReports.contains(QStringLiteral("13,50"))) << extraReports.toStdString();
+        closeTheDay(*second, QStringLiteral("69,00"),
+                    QStringLiteral("Volgens de kassa hoort er € 69,00 in de la."), &receiptPrinter);
+    EXPECT_TRUE(extraReports.contains(QStringLiteral("19,00"))) << extraReports.toStdString();
     first->shoot(QStringLiteral("15-na-z"));
 
-    // Nothing lost or sent twice in the kitchen: the main register's four order tickets, each printed once.
+    // Nothing lost or sent twice in the kitchen: the main register's three order tickets, each printed once.
     const std::vector<PrintJournalView> printJournal =
         first->database.run([](AppDatabase& d) { return PrintManagementQuery(d).listJournal(); });
     QStringList ticketStates;
     for (const PrintJournalView& row : printJournal)
         if (row.documentType == QStringLiteral("order_ticket"))
             ticketStates << row.status + QLatin1Char('/') + QString::number(row.attempts);
-    EXPECT_EQ(ticketStates, QStringList(4, QStringLiteral("printed/1")));
-    // The extra register's ticket is in its own journal; the kitchen printer took all five once.
+    EXPECT_EQ(ticketStates, QStringList(3, QStringLiteral("printed/1")));
+    // The extra register's two tickets (the parked soup and the table) are in its own journal; the kitchen
+    // printer took all five once.
     EXPECT_EQ(kitchenPrinter.jobs().size(), 5u);
     EXPECT_EQ(kitchenScreen().size(), 5u);
 
@@ -1080,7 +1105,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     };
     const qint64 salesBefore = countOf("sales");
     const qint64 zBefore = countOf("report_journal");
-    EXPECT_EQ(salesBefore, 5); // counter, card, table, the parked order and the return
+    EXPECT_EQ(salesBefore, 4); // counter, card, table and the return (the parked order sold on the extra)
     unlockSupportTools(*first, page, QStringLiteral("4321"));
     first->shoot(QStringLiteral("16-onderhoud"));
     first->screen.swipeIntoView(QStringLiteral("drawer-export-checkpoint-button"));

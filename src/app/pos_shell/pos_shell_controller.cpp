@@ -6,6 +6,7 @@
 #include "app/pos_shell/checkout/checkout_summary.h"
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/pos_shell_error_text.h"
+#include "app/pos_shell/pos_shell_parked_hub_ports.h"
 #include "app/pos_shell/receipt_line_consolidation.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/commands/command_metadata.h"
@@ -25,6 +26,7 @@
 #include "core/use_cases/sales/tables/tables_overview_query.h"
 #include "core/use_cases/users/ensure_builtin_roles_commands.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
+#include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
@@ -276,9 +278,20 @@ QCoro::Task<QList<PosParkedOrderView>> PosShellController::_loadParkedOrders() {
     const QString deviceId = _deps.deviceId;
     const QString tenant = _effectiveTenantId();
     const QString location = _effectiveLocationId();
-    // Without the main register's client the register lists its own parked orders.
+    // Through the main register on a LAN: an extra register reads its list here first, so the database job
+    // never waits on the network; the main register reads its own hub state inside the job. Without a LAN
+    // the register lists its own parked orders.
+    const PosShellParkedHubPorts hub = PosShellParkedHubPorts::from(_readers, deviceId);
+    std::shared_ptr<PosShellListedParkedOrders> fromMain;
+    if (hub.http) {
+        auto listing = asOutcome(hub.http->listParkedOrders());
+        TaskOutcome<std::vector<Json>> listed = co_await listing;
+        fromMain = std::make_shared<PosShellListedParkedOrders>(listed ? std::move(listed).value()
+                                                                       : std::vector<Json>{});
+    }
     auto job = _deps.database.run([=](AppDatabase& d) {
-        const auto rows = ParkedOrdersQuery(d).list(owner, deviceId, userId, nullptr, {}, location, tenant);
+        const auto rows = ParkedOrdersQuery(d).list(owner, deviceId, userId, fromMain.get(), hub.store.list(),
+                                                    location, tenant);
         QList<PosParkedOrderView> views;
         for (const ParkedOrderDto& row : rows)
             views.append({row.orderId, row.customerName, row.articleUnits, row.totalCents, row.updatedAt,

@@ -5,6 +5,7 @@
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/pos_shell_error_text.h"
+#include "app/pos_shell/pos_shell_parked_hub_ports.h"
 #include "app/pos_shell/receipt_line_consolidation.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/commands/command_metadata.h"
@@ -65,14 +66,12 @@ QCoro::Task<void> PosShellController::parkCurrentOrder() {
     auto running = _withBusy([this, orderId]() -> QCoro::Task<void> {
         auto checking = _refuseWhenPaid({orderId});
         co_await checking;
-        ParkOrderCommand command{_metadata(),
-                                 orderId,
-                                 _deps.deviceId,
-                                 _actorUserId().value_or(QString()),
-                                 TableOrderOperationContext{},
-                                 false};
-        auto parking = pos_shell_commands::runCommand(_deps, std::move(command), [](AppDatabase& d) {
-            return ParkOrderCommandExecutor(d, nullptr, nullptr, {});
+        const PosShellParkedHubPorts hub = PosShellParkedHubPorts::from(_readers, _deps.deviceId);
+        ParkOrderCommand command{_metadata(),      orderId,
+                                 _deps.deviceId,   _actorUserId().value_or(QString()),
+                                 hub.coordination, false};
+        auto parking = pos_shell_commands::runCommand(_deps, std::move(command), [hub](AppDatabase& d) {
+            return ParkOrderCommandExecutor(d, hub.client.get(), hub.claimGate, hub.store.handOff());
         });
         co_await parking;
         auto resetting = _resetDirectSaleShellToEmpty();
@@ -93,10 +92,12 @@ QCoro::Task<void> PosShellController::resumeParkedOrder(QString orderIdArgument)
             _setFeedback(QString::fromUtf8(kNoodmodus), true);
             co_return;
         }
+        const PosShellParkedHubPorts hub = PosShellParkedHubPorts::from(_readers, _deps.deviceId);
         ResumeOrderCommand command{_metadata(), orderId, _deps.deviceId, _actorUserId().value_or(QString()),
-                                   TableOrderOperationContext{}};
-        auto resuming = pos_shell_commands::runCommand(_deps, std::move(command), [](AppDatabase& d) {
-            return ResumeOrderCommandExecutor(d, nullptr, nullptr, {}, {}, {});
+                                   hub.coordination};
+        auto resuming = pos_shell_commands::runCommand(_deps, std::move(command), [hub](AppDatabase& d) {
+            return ResumeOrderCommandExecutor(d, hub.claimGate, hub.client.get(), hub.store.lookup(),
+                                              hub.store.remove(), hub.store.isClaimedElsewhere());
         });
         co_await resuming;
         auto loading = _deps.database.run([orderId](AppDatabase& d) {
@@ -162,12 +163,12 @@ QCoro::Task<void> PosShellController::parkForSessionTransfer() {
     CommandMetadata metadata = _metadata();
     metadata.commandId =
         QStringLiteral("pos.session.transfer_park:v2:") + orderId + QLatin1Char(':') + _newId();
+    const PosShellParkedHubPorts hub = PosShellParkedHubPorts::from(_readers, _deps.deviceId);
     const ParkOrderCommand command{
-        metadata, orderId, _deps.deviceId, _actorUserId().value_or(QString()), TableOrderOperationContext{},
-        true};
+        metadata, orderId, _deps.deviceId, _actorUserId().value_or(QString()), hub.coordination, true};
     PosShellDependencies& deps = _deps;
-    auto parking = asOutcome(_deps.database.run([&deps, command](AppDatabase& d) {
-        ParkOrderCommandExecutor executor(d, nullptr, nullptr, {});
+    auto parking = asOutcome(_deps.database.run([&deps, command, hub](AppDatabase& d) {
+        ParkOrderCommandExecutor executor(d, hub.client.get(), hub.claimGate, hub.store.handOff());
         // A refused park is not reported: the operator is signing out.
         deps.commandHandler->run(command, executor,
                                  RunOptions{.runInTransaction = true, .requireIdempotency = true});
@@ -219,12 +220,12 @@ QCoro::Task<void> PosShellController::_parkOpenDirectSaleCommandForLogout(QStrin
     CommandMetadata metadata = _metadata();
     metadata.commandId =
         QStringLiteral("pos.session.logout_park:v2:") + orderId + QLatin1Char(':') + _newId();
+    const PosShellParkedHubPorts hub = PosShellParkedHubPorts::from(_readers, _deps.deviceId);
     const ParkOrderCommand command{
-        metadata, orderId, _deps.deviceId, _actorUserId().value_or(QString()), TableOrderOperationContext{},
-        false};
+        metadata, orderId, _deps.deviceId, _actorUserId().value_or(QString()), hub.coordination, false};
     PosShellDependencies& deps = _deps;
-    auto parking = _deps.database.run([&deps, command](AppDatabase& d) {
-        ParkOrderCommandExecutor executor(d, nullptr, nullptr, {});
+    auto parking = _deps.database.run([&deps, command, hub](AppDatabase& d) {
+        ParkOrderCommandExecutor executor(d, hub.client.get(), hub.claimGate, hub.store.handOff());
         const CommandResult<QString> result = deps.commandHandler->run(
             command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
         DirectParkOutcome outcome;

@@ -215,21 +215,12 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
     router.add("DELETE", "/hub/v1/parked-orders/<orderId>",
                [hub](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
                    const QString orderId = request.param(QStringLiteral("orderId"));
-                   auto removing =
-                       hub->withStore([orderId, caller = request.caller,
-                                       hubId = hub->identity().hubDeviceId](HubStateStore& store) {
-                           // Only the register that parked a bill takes it off the hub.
-                           if (const std::optional<Json> stored = store.getParkedOrder(orderId)) {
-                               const QString owner = recordOwner(*stored, hubId, true);
-                               if (owner != caller)
-                                   return std::make_tuple(SharedWrite::refused, false, owner);
-                           }
-                           return std::make_tuple(SharedWrite::done, store.removeParkedOrder(orderId, caller),
-                                                  QString());
-                       });
-                   const auto [outcome, existed, owner] = co_await removing;
-                   if (outcome == SharedWrite::refused)
-                       co_return notOwner(request, QStringLiteral("geparkeerde bon ") + orderId, owner);
+                   // Any paired register takes a parked order off the hub: that is how it resumes an order
+                   // parked elsewhere, and "existed" false tells a second one that it was taken already.
+                   auto removing = hub->withStore([orderId, caller = request.caller](HubStateStore& store) {
+                       return store.removeParkedOrder(orderId, caller);
+                   });
+                   const bool existed = co_await removing;
                    co_return LanHttpResponse::json(200, Json{{"removed", true}, {"existed", existed}});
                });
 

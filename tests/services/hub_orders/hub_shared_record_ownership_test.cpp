@@ -1,6 +1,7 @@
 // The shared records of a register on a real hub over loopback, with two registers paired through the
-// real pairing route: another register can neither overwrite nor remove a parked order, a table order or
-// a sale receipt that is not its own; a sale receipt is written once.
+// real pairing route: another register can neither overwrite a parked order nor overwrite or remove a table
+// order or a sale receipt that is not its own; it takes a parked order off the hub to resume it, once; a
+// sale receipt is written once.
 
 #include "support/hub_test_server.h"
 
@@ -28,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(HubSharedRecordOwnership, AnotherRegistersParkedOrderIsUntouchable) {
+TEST_F(HubSharedRecordOwnership, AnotherRegistersParkedOrderIsNotOverwrittenButTakenOnceToResume) {
     const Json parked{{"orderId", "P1"}, {"customerName", "Tafel 4"}, {"totalCents", 1250}};
     ASSERT_EQ(hub.post("/hub/v1/parked-orders", parked, &a).json(), (Json{{"accepted", true}}));
     // Parked without an owner: it is the caller's.
@@ -48,8 +49,7 @@ TEST_F(HubSharedRecordOwnership, AnotherRegistersParkedOrderIsUntouchable) {
     const Json mismatch{{"error", "device_mismatch"}};
     for (const Case& c :
          {Case{"overwrite", hub.post("/hub/v1/parked-orders", overwrite, &b), kNotOwner},
-          Case{"park under another owner", hub.post("/hub/v1/parked-orders", ownedByA, &b), mismatch},
-          Case{"remove", remove("/hub/v1/parked-orders/P1", b), kNotOwner}}) {
+          Case{"park under another owner", hub.post("/hub/v1/parked-orders", ownedByA, &b), mismatch}}) {
         EXPECT_EQ(c.reply.status, 403) << c.what;
         EXPECT_EQ(c.reply.json(), c.refusal) << c.what;
     }
@@ -62,6 +62,12 @@ TEST_F(HubSharedRecordOwnership, AnotherRegistersParkedOrderIsUntouchable) {
     EXPECT_EQ(hub.post("/hub/v1/parked-orders", changed, &a).json(), (Json{{"accepted", true}}));
     EXPECT_EQ(remove("/hub/v1/parked-orders/P1", a).json(), (Json{{"removed", true}, {"existed", true}}));
     EXPECT_EQ(remove("/hub/v1/parked-orders/P1", b).json(), (Json{{"removed", true}, {"existed", false}}));
+
+    // Another register resumes a parked order by taking it off the hub; a second one finds it gone.
+    ASSERT_EQ(hub.post("/hub/v1/parked-orders", parked, &a).json(), (Json{{"accepted", true}}));
+    EXPECT_EQ(remove("/hub/v1/parked-orders/P1", b).json(), (Json{{"removed", true}, {"existed", true}}));
+    EXPECT_EQ(remove("/hub/v1/parked-orders/P1", a).json(), (Json{{"removed", true}, {"existed", false}}));
+    EXPECT_EQ(hub.get("/hub/v1/parked-orders/P1", &a).status, 404);
 }
 
 TEST_F(HubSharedRecordOwnership, ATableOrderIsTouchedOnlyByItsOwnerOrTheRegisterThatAdoptedIt) {

@@ -133,9 +133,10 @@ QCoro::Task<void> kickDrawerQuietly(CashDrawerKickService* service, QString loca
         vlog(QStringLiteral("[PosShellController] lade openen mislukt: ") + kicked.errorMessage());
 }
 
-// Fire-and-forget: tells the main register over its client that a possibly parked order is finalized.
+// Fire-and-forget: tells the main register over its client that a possibly parked order is finalized and,
+// with `releaseClaim`, hands back the claim a resume took on it.
 QCoro::Task<void> notifyParkedFinalizedViaClient(std::shared_ptr<VenquilHubHttpClient> clientArgument,
-                                                 QString orderIdArgument) {
+                                                 QString orderIdArgument, bool releaseClaim) {
     const std::shared_ptr<VenquilHubHttpClient> client = clientArgument;
     const QString orderId = orderIdArgument;
     auto notifying = asOutcome(client->notifyParkedOrderFinalized(orderId));
@@ -143,6 +144,13 @@ QCoro::Task<void> notifyParkedFinalizedViaClient(std::shared_ptr<VenquilHubHttpC
     if (!notified)
         vlog(QStringLiteral("[PosShellController] geparkeerde bon afgemeld bij hoofdkassa mislukt: ") +
              notified.errorMessage());
+    if (!releaseClaim)
+        co_return;
+    auto releasing = asOutcome(client->releaseOrder(orderId));
+    const TaskOutcome<bool> released = co_await releasing;
+    if (!released)
+        vlog(QStringLiteral("[PosShellController] bon vrijgeven bij hoofdkassa mislukt: ") +
+             released.errorMessage());
 }
 
 // Fire-and-forget: marks a possibly parked order finalized in the main register's own hub state.
@@ -154,8 +162,11 @@ QCoro::Task<void> markParkedFinalizedInStore(HubStoreAccess accessArgument, QStr
     if (!access.database || !access.store)
         co_return;
     std::shared_ptr<HubStateStore> store = access.store;
-    auto marking = asOutcome(access.database->run(
-        [store, orderId, deviceId](HubDatabase&) { store->markParkedOrderFinalized(orderId, deviceId); }));
+    // The claim a resume took on the order is handed back with it (none held: nothing changes).
+    auto marking = asOutcome(access.database->run([store, orderId, deviceId](HubDatabase&) {
+        store->markParkedOrderFinalized(orderId, deviceId);
+        store->releaseResource(orderId, QStringLiteral("order"), deviceId, false);
+    }));
     const TaskOutcome<void> marked = co_await marking;
     if (!marked)
         vlog(QStringLiteral("[PosShellController] geparkeerde bon afmelden in hub mislukt: ") +
@@ -451,7 +462,10 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
         const std::optional<HubStoreAccess> store =
             _readers.hubStateStore ? _readers.hubStateStore() : std::nullopt;
         if (client) {
-            [[maybe_unused]] auto notifying = notifyParkedFinalizedViaClient(client, orderId);
+            const bool claimed =
+                _readers.tableOperationContext &&
+                _readers.tableOperationContext().mode == SharedOrderCoordinationMode::hubValidated;
+            [[maybe_unused]] auto notifying = notifyParkedFinalizedViaClient(client, orderId, claimed);
         } else if (store) {
             [[maybe_unused]] auto marking = markParkedFinalizedInStore(*store, orderId, _deps.deviceId);
         }
