@@ -197,13 +197,19 @@ struct DayRegister {
     // Until the sales page's start-up and the controller's work have ended (as the operator waits for the
     // screen to be ready).
     void waitIdle() {
-        ASSERT_TRUE(screen.waitFor(
-            [&] {
-                const PosShellState& s = controller().state();
-                return !s.isLoading() && !s.isBusy();
-            },
-            15000));
-        settle();
+        const auto idle = [&] {
+            const PosShellState& s = controller().state();
+            return !s.isLoading() && !s.isBusy();
+        };
+        // Idle also once the queued work has settled (a sign-in or a message from the main register may
+        // start the session's reload a moment later).
+        for (int round = 0; round < 20; ++round) {
+            ASSERT_TRUE(screen.waitFor(idle, 15000));
+            settle();
+            if (idle())
+                return;
+        }
+        ADD_FAILURE() << "the register did not come to rest";
     }
 
     // Lets queued work of the register's worker and event loop settle.
@@ -458,6 +464,7 @@ protected:
         reg.waitIdle();
         QCoro::waitFor(reg.controller().addProduct(productNamed(reg, name)));
         ASSERT_EQ(reg.state().errorMessage(), std::nullopt) << name.toStdString();
+        ASSERT_TRUE(reg.state().activeOrderId()) << name.toStdString();
     }
 
     void payCash(DayRegister& reg, qint64 tenderedCents) {
