@@ -1,6 +1,5 @@
 // One command through the bus (transaction, idempotency check and record, 10 rows and an audit event)
-// against the same rows written with raw sqlite3 calls in one transaction, both on a WAL file with the
-// register's schema.
+// against the same statements run with raw sqlite3 calls, both on a WAL file with the register's schema.
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
@@ -146,26 +145,34 @@ void BM_EmptyJobRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyJobRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The raw twin writes what the command leaves in the file: the 10 rows, the audit event and the execution
-// record, with statements prepared once, in one transaction on a file made by the register (same schema,
-// same pragmas). Every sqlite3 return code is checked; a failure ends the benchmark with an error.
+// The raw twin does what the bus and the command do on the file, statement for statement: the savepoint,
+// the check for an earlier success of the command id, the 10 rows, the audit event and the execution
+// record as the bus's insert-or-update, and the release, with statements prepared once, on a file made by
+// the register (same schema, same pragmas, the same 32 MiB page cache). Every sqlite3 return code is
+// checked; a failure ends the benchmark with an error.
 class RawBusTwin {
 public:
     explicit RawBusTwin(const QString& path) {
-        _ok =
-            sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-            exec("PRAGMA journal_mode=WAL;") && exec("PRAGMA synchronous=NORMAL;") &&
-            prepare(&_insertRow,
-                    "INSERT INTO runtime_writes (id, aggregate_type, aggregate_id, payload_json, created_at) "
-                    "VALUES (?, ?, ?, ?, ?)") &&
-            prepare(&_insertAudit, "INSERT INTO audit_events (id, type, occurred_at, actor_id, payload_json) "
-                                   "VALUES (?, ?, ?, ?, ?)") &&
-            prepare(
-                &_insertExecution,
-                "INSERT INTO command_executions (command_id, source_device_id, command_created_at, status, "
-                "error_code) VALUES (?, ?, ?, ?, ?)");
+        _ok = sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              exec("PRAGMA journal_mode=WAL;") && exec("PRAGMA synchronous=NORMAL;") &&
+              exec("PRAGMA cache_size=-32768;") &&
+              prepare(&_alreadyDone,
+                      "SELECT 1 FROM command_executions WHERE command_id = ? AND status = 'success'") &&
+              prepare(&_insertRow,
+                      "INSERT INTO \"runtime_writes\" (\"id\", \"aggregate_type\", \"aggregate_id\", "
+                      "\"payload_json\", \"created_at\") VALUES (?, ?, ?, ?, ?)") &&
+              prepare(&_insertAudit, "INSERT INTO \"audit_events\" (\"id\", \"type\", \"occurred_at\", "
+                                     "\"actor_id\", \"payload_json\") VALUES (?, ?, ?, ?, ?)") &&
+              prepare(&_insertExecution,
+                      "INSERT INTO \"command_executions\" (\"command_id\", \"source_device_id\", "
+                      "\"command_created_at\", \"status\", \"error_code\") VALUES (?, ?, ?, ?, ?) ON "
+                      "CONFLICT(\"command_id\") DO UPDATE SET \"source_device_id\" = "
+                      "excluded.\"source_device_id\", "
+                      "\"command_created_at\" = excluded.\"command_created_at\", \"status\" = "
+                      "excluded.\"status\", \"error_code\" = excluded.\"error_code\"");
     }
     ~RawBusTwin() {
+        sqlite3_finalize(_alreadyDone);
         sqlite3_finalize(_insertRow);
         sqlite3_finalize(_insertAudit);
         sqlite3_finalize(_insertExecution);
@@ -179,9 +186,10 @@ public:
     std::string error() const { return _db ? sqlite3_errmsg(_db) : "cannot open"; }
 
     bool writeCommand(const std::string& id, qint64 now) {
-        if (!exec("BEGIN"))
+        if (!exec("SAVEPOINT sp_1"))
             return false;
-        bool ok = true;
+        bool ok = bindText(_alreadyDone, 1, id) && sqlite3_step(_alreadyDone) == SQLITE_DONE &&
+                  sqlite3_reset(_alreadyDone) == SQLITE_OK;
         for (int i = 0; ok && i < kRows; ++i) {
             const std::string rowId = id + "." + std::to_string(i);
             ok = bindText(_insertRow, 1, rowId) && bindText(_insertRow, 2, "order") &&
@@ -197,10 +205,10 @@ public:
              bindText(_insertExecution, 4, "success") &&
              sqlite3_bind_null(_insertExecution, 5) == SQLITE_OK && stepDone(_insertExecution);
         if (!ok) {
-            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(_db, "ROLLBACK TO sp_1; RELEASE sp_1", nullptr, nullptr, nullptr);
             return false;
         }
-        return exec("COMMIT");
+        return exec("RELEASE sp_1");
     }
 
 private:
@@ -218,6 +226,7 @@ private:
     }
 
     sqlite3* _db = nullptr;
+    sqlite3_stmt* _alreadyDone = nullptr;
     sqlite3_stmt* _insertRow = nullptr;
     sqlite3_stmt* _insertAudit = nullptr;
     sqlite3_stmt* _insertExecution = nullptr;
@@ -269,6 +278,7 @@ public:
             {"sale stores/raw", "BM_SaleThroughStores", "BM_SaleRawSqlite"},
             {"finalize sale/raw", "BM_FinalizeSaleThroughBus", "BM_FinalizeSaleRawSqlite"},
             {"feed page keyset/offset scan", "BM_FeedPageByKeyset", "BM_FeedPageByScan"},
+            {"day's load/floor", "BM_HistoryDayDashboard", "BM_HistoryDayRawFloor"},
         };
         // Each argument of the measured path against the same argument of its twin.
         for (const auto& [label, ours, raw] : pairs) {

@@ -26,8 +26,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "raw_insert.h"
+
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace venquil::bench {
@@ -174,6 +178,288 @@ QString buildEarlierSalesFile(const QString& target, int finalizations) {
     return target;
 }
 
+// ---- the file of one open day after a long history ----
+
+constexpr int kHistoryBuilderRevision = 2;
+constexpr int kDaySpacingSeconds = 15;
+constexpr qint64 kDaySaleIds = 1000000; // the open day's sales are "sale-1000001" and on
+
+QDateTime historyDayOf(int day) {
+    // Day 0 is the open day; earlier day d starts d calendar days before it.
+    return openDayStart().addDays(-day);
+}
+
+// The rows one real finalization inserted, written again for earlier sale n with its own keys, times,
+// receipt number and chain position.
+class SaleCopier {
+public:
+    SaleCopier(sqlite3* db, const std::map<std::string, std::int64_t>& before, qint64 templateTime,
+               const std::string& templateSession)
+        : _db(db), _templateTime(templateTime), _templateSession(templateSession) {
+        for (const auto& [table, maxRowId] : before)
+            readTable(table, maxRowId);
+    }
+    ~SaleCopier() {
+        for (auto& table : _tables)
+            for (auto& row : table.rows)
+                for (sqlite3_value* value : row)
+                    sqlite3_value_free(value);
+    }
+    SaleCopier(const SaleCopier&) = delete;
+    SaleCopier& operator=(const SaleCopier&) = delete;
+
+    std::string describeRows() const {
+        std::string text;
+        for (const auto& table : _tables)
+            text += (text.empty() ? "" : ", ") + table.name + " " + std::to_string(table.rows.size());
+        return text;
+    }
+
+    // Earlier sale n (from 1) at `time` with receipt number `receipt`, in the drawer session `session`;
+    // `delivered`: its outbox rows were shipped.
+    void write(qint64 n, qint64 time, qint64 receipt, const std::string& session, bool delivered) {
+        const std::string suffix = "-h" + std::to_string(n);
+        const std::int64_t shift = time - _templateTime;
+        for (auto& table : _tables) {
+            for (std::size_t r = 0; r < table.rows.size(); ++r) {
+                const auto& row = table.rows[r];
+                RawStatement& insert = *table.insert;
+                for (std::size_t c = 0; c < row.size(); ++c) {
+                    const int index = static_cast<int>(c) + 1;
+                    const Column& column = table.columns[c];
+                    sqlite3_value* value = row[c];
+                    const int type = sqlite3_value_type(value);
+                    if (type == SQLITE_TEXT) {
+                        const std::string text(reinterpret_cast<const char*>(sqlite3_value_text(value)));
+                        if (column.name == "sync_status" && delivered)
+                            insert.bind(index, std::string("synced"));
+                        else if (table.name == "print_journal" && column.name == "status")
+                            insert.bind(index, std::string("printed"));
+                        else if (text == _templateSession)
+                            insert.bind(index, session);
+                        else if (_keys.count(text))
+                            insert.bind(index, text + suffix);
+                        else
+                            insert.bindValue(index, value);
+                    } else if (type == SQLITE_INTEGER) {
+                        const std::int64_t number = sqlite3_value_int64(value);
+                        if (column.isRowIdKey)
+                            check(_db, sqlite3_bind_null(insert.handle(), index), "bind a new row id");
+                        else if (column.isTime && std::llabs(number - _templateTime) < 400LL * 86400)
+                            insert.bind(index, number + shift);
+                        else if (column.name == "receipt_number")
+                            insert.bind(index, receipt);
+                        else if (column.inUniqueIndex)
+                            insert.bind(index, number + n * static_cast<std::int64_t>(table.rows.size()));
+                        else
+                            insert.bindValue(index, value);
+                    } else if (type == SQLITE_NULL && delivered && table.name == "sync_event_outbox" &&
+                               column.name == "last_attempt_at") {
+                        insert.bind(index, time + 5);
+                    } else {
+                        insert.bindValue(index, value);
+                    }
+                }
+                insert.runChanging(1);
+            }
+        }
+    }
+
+private:
+    struct Column {
+        std::string name;
+        bool isTime = false;
+        bool inUniqueIndex = false;
+        bool isRowIdKey = false; // an integer primary key: the copy takes the next row id
+    };
+    struct Table {
+        std::string name;
+        std::vector<Column> columns;
+        std::vector<std::vector<sqlite3_value*>> rows;
+        std::unique_ptr<RawStatement> insert;
+    };
+
+    std::set<std::string> namesOf(const std::string& sql, const std::string& table) {
+        std::set<std::string> names;
+        RawStatement list(_db, sql);
+        list.bind(1, table);
+        for (;;) {
+            const int rc = sqlite3_step(list.handle());
+            if (rc == SQLITE_DONE)
+                break;
+            check(_db, rc, "columns of " + table);
+            names.emplace(reinterpret_cast<const char*>(sqlite3_column_text(list.handle(), 0)));
+        }
+        return names;
+    }
+
+    void readTable(const std::string& name, std::int64_t maxRowId) {
+        // Key texts (primary key, one-column unique indexes) are made unique per sale, and so is every
+        // other column holding one of them (the references); numbers in a unique index move up.
+        const std::set<std::string> keys =
+            namesOf("SELECT name FROM pragma_table_info(?) WHERE pk > 0", name);
+        const std::set<std::string> singleUnique =
+            namesOf("SELECT i.name FROM pragma_index_list(?) AS l, pragma_index_info(l.name) AS i WHERE "
+                    "l.\"unique\" = 1 AND i.name IS NOT NULL AND (SELECT count(*) FROM "
+                    "pragma_index_info(l.name)) = 1",
+                    name);
+        const std::set<std::string> unique =
+            namesOf("SELECT i.name FROM pragma_index_list(?) AS l, pragma_index_info(l.name) AS i WHERE "
+                    "l.\"unique\" = 1 AND i.name IS NOT NULL",
+                    name);
+        Table table;
+        table.name = name;
+        RawStatement rows(_db, "SELECT * FROM \"" + name + "\" WHERE rowid > ? ORDER BY rowid");
+        rows.bind(1, maxRowId);
+        for (;;) {
+            const int rc = sqlite3_step(rows.handle());
+            if (rc == SQLITE_DONE)
+                break;
+            check(_db, rc, "read rows of " + name);
+            const int count = sqlite3_column_count(rows.handle());
+            if (table.columns.empty()) {
+                for (int c = 0; c < count; ++c) {
+                    Column column;
+                    column.name = sqlite3_column_name(rows.handle(), c);
+                    column.isTime =
+                        column.name.size() > 3 && column.name.substr(column.name.size() - 3) == "_at";
+                    column.inUniqueIndex = unique.count(column.name) > 0;
+                    column.isRowIdKey = keys.size() == 1 && keys.count(column.name) > 0 &&
+                                        sqlite3_column_type(rows.handle(), c) == SQLITE_INTEGER;
+                    table.columns.push_back(column);
+                }
+            }
+            std::vector<sqlite3_value*> row;
+            for (int c = 0; c < count; ++c) {
+                sqlite3_value* value = sqlite3_value_dup(sqlite3_column_value(rows.handle(), c));
+                if (!value)
+                    throw RawSqliteError("out of memory copying a row of " + name);
+                row.push_back(value);
+                const std::string& column = table.columns[static_cast<std::size_t>(c)].name;
+                if (sqlite3_value_type(value) == SQLITE_TEXT &&
+                    (keys.count(column) || singleUnique.count(column)))
+                    _keys.emplace(reinterpret_cast<const char*>(sqlite3_value_text(value)));
+            }
+            table.rows.push_back(std::move(row));
+        }
+        if (table.rows.empty())
+            return;
+        std::string list;
+        std::string marks;
+        for (const auto& column : table.columns) {
+            list += (list.empty() ? "\"" : ", \"") + column.name + "\"";
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        table.insert = std::make_unique<RawStatement>(_db, "INSERT INTO \"" + name + "\" (" + list +
+                                                               ") VALUES (" + marks + ")");
+        _tables.push_back(std::move(table));
+    }
+
+    sqlite3* _db;
+    std::int64_t _templateTime;
+    std::string _templateSession;
+    std::set<std::string> _keys;
+    std::vector<Table> _tables;
+};
+
+std::string textOf(sqlite3* db, const std::string& sql) {
+    RawStatement read(db, sql);
+    if (sqlite3_step(read.handle()) != SQLITE_ROW)
+        throw RawSqliteError("no row for " + sql);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read.handle(), 0));
+    return text ? text : "";
+}
+
+void buildHistory(AppDatabase& d, int earlierSales) {
+    sqlite3* db = d.connection().handle();
+    const int days = (earlierSales + kSalesPerDay - 1) / kSalesPerDay;
+    // Two real sales on a day before every earlier one; the second one's rows are copied.
+    const QDateTime first = historyDayOf(days + 1).addSecs(8 * 3600);
+    seedOpenOrder(d, QStringLiteral("template-order-1"), first);
+    if (!finalizeOrder(d, QStringLiteral("template-order-1"), -1, first))
+        throw std::runtime_error("the first template finalization failed");
+    const QDateTime second = first.addSecs(60);
+    const auto before = maxRowIds(db);
+    seedOpenOrder(d, QStringLiteral("template-order-2"), second);
+    if (!finalizeOrder(d, QStringLiteral("template-order-2"), -2, second))
+        throw std::runtime_error("the second template finalization failed");
+    const std::string session =
+        textOf(db, "SELECT id FROM cash_drawer_sessions WHERE status = 'open' ORDER BY opened_at LIMIT 1");
+    SaleCopier copier(db, before, second.toSecsSinceEpoch(), session);
+    std::fprintf(stderr, "  rows of one earlier sale: %s\n", copier.describeRows().c_str());
+    CashDrawerLedgerRepository(d).applyZReportCashClose(QStringLiteral("z-template"), kBenchTenant,
+                                                        kBenchLocation, kBenchDevice, second.addSecs(30), 0,
+                                                        0, 0);
+    const std::string nextSession =
+        textOf(db, "SELECT id FROM cash_drawer_sessions WHERE status = 'open' ORDER BY opened_at LIMIT 1");
+    if (earlierSales > 0) {
+        d.connection().transaction([&] {
+            RawStatement day(db,
+                             "INSERT INTO cash_drawer_sessions (id, tenant_id, location_id, device_id, "
+                             "opened_at, closed_at, opening_balance_cents, closing_counted_balance_cents, "
+                             "expected_closing_balance_cents, carry_over_out_cents, status, created_at) "
+                             "SELECT ?, tenant_id, location_id, device_id, ?, ?, opening_balance_cents, "
+                             "closing_counted_balance_cents, expected_closing_balance_cents, "
+                             "carry_over_out_cents, status, ? FROM cash_drawer_sessions WHERE id = ?");
+            for (int n = 0; n < earlierSales; ++n) {
+                const int dayIndex = days - n / kSalesPerDay; // oldest first
+                const qint64 dayStart = historyDayOf(dayIndex).addSecs(8 * 3600).toSecsSinceEpoch();
+                const std::string daySession = session + "-d" + std::to_string(dayIndex);
+                if (n % kSalesPerDay == 0) {
+                    day.bind(1, daySession)
+                        .bind(2, dayStart)
+                        .bind(3, dayStart + 12 * 3600)
+                        .bind(4, dayStart)
+                        .bind(5, session)
+                        .runChanging(1);
+                }
+                // Each day's Z restarts the receipt numbers.
+                copier.write(n + 1, dayStart + 60 * (n % kSalesPerDay), n % kSalesPerDay + 1, daySession,
+                             dayIndex % 2 == 1);
+            }
+        });
+    }
+    // The open day: the drawer session the Z close opened starts with it, the receipt numbers start again.
+    d.connection().execute("UPDATE cash_drawer_sessions SET opened_at = ?, created_at = ? WHERE id = ?",
+                           openDayStart(), openDayStart(), QString::fromStdString(nextSession));
+    d.connection().execute("UPDATE device_receipt_sequences SET last_sequence = 0");
+    for (int n = 1; n <= kDaySales; ++n) {
+        const QDateTime at = kBenchTime.addSecs(-60 - kDaySpacingSeconds * (kDaySales - n));
+        const qint64 id = kDaySaleIds + n;
+        const QString orderId = QStringLiteral("order-%1").arg(id);
+        seedOpenOrder(d, orderId, at.addSecs(-5));
+        if (!finalizeOrder(d, orderId, id, at))
+            throw std::runtime_error("a finalization of the open day failed");
+    }
+}
+
+QString buildHistoryFile(const QString& target, int earlierSales) {
+    const QString folder = target + QStringLiteral(".building");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QElapsedTimer timer;
+    timer.start();
+    std::fprintf(stderr, "building the history file (%d earlier sales, %d of the open day) ...\n",
+                 earlierSales, kDaySales);
+    {
+        AppDatabase database([&] { return folder; });
+        database
+            .run([earlierSales](AppDatabase& d) {
+                seedRegisterSetup(d);
+                buildHistory(d, earlierSales);
+            })
+            .waitForFinished();
+        database.close().waitForFinished();
+    }
+    const QString built = QDir(folder).filePath(QString::fromLatin1(AppDatabase::kFileName));
+    QFile::remove(target);
+    if (!QFile::rename(built, target))
+        throw std::runtime_error("could not store the benchmark file at " + target.toStdString());
+    QDir(folder).removeRecursively();
+    std::fprintf(stderr, "built %s in %.1f s\n", qPrintable(target), timer.elapsed() / 1000.0);
+    return target;
+}
+
 } // namespace
 
 void seedOpenOrder(AppDatabase& d, const QString& orderId, const QDateTime& at) {
@@ -280,6 +566,48 @@ QString copyOfEarlierSalesFile(QTemporaryDir& into, int finalizations) {
     if (!QFile::copy(earlierSalesFile(finalizations), target))
         throw std::runtime_error("could not copy the benchmark file into " + into.path().toStdString());
     return target;
+}
+
+QDateTime openDayStart() {
+    return kBenchTime.addSecs(-60 - kDaySpacingSeconds * kDaySales - 600);
+}
+
+QString historyFile(int earlierSales) {
+    static std::map<int, QString> built;
+    if (const auto known = built.find(earlierSales); known != built.end())
+        return known->second;
+    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("venquil-bench-cache"));
+    QDir().mkpath(folder);
+    // Keyed by the way it is built, not by the layout: a file of an older layout is upgraded when the
+    // working copy opens, as a register's own file is.
+    const QString target = QDir(folder).filePath(
+        QStringLiteral("history-r%1-%2.sqlite").arg(kHistoryBuilderRevision).arg(earlierSales));
+    if (QFile::exists(target))
+        std::fprintf(stderr, "using the cached history file %s\n", qPrintable(target));
+    else
+        buildHistoryFile(target, earlierSales);
+    return built[earlierSales] = target;
+}
+
+AppDatabase& historyRegister(int earlierSales) {
+    struct Working {
+        QTemporaryDir folder;
+        std::unique_ptr<AppDatabase> database;
+    };
+    static std::map<int, std::unique_ptr<Working>> open;
+    auto& slot = open[earlierSales];
+    if (!slot) {
+        auto working = std::make_unique<Working>();
+        const QString target =
+            QDir(working->folder.path()).filePath(QString::fromLatin1(AppDatabase::kFileName));
+        if (!QFile::copy(historyFile(earlierSales), target))
+            throw std::runtime_error("could not copy the history file into " + target.toStdString());
+        const QString path = working->folder.path();
+        working->database = std::make_unique<AppDatabase>([path] { return path; });
+        working->database->run([](AppDatabase&) {}).waitForFinished();
+        slot = std::move(working);
+    }
+    return *slot->database;
 }
 
 } // namespace venquil::bench

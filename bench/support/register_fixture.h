@@ -41,4 +41,19 @@ QString earlierSalesFile(int finalizations = earlierFinalizations());
 // Copies that file into `into` as the register's database file; returns its path.
 QString copyOfEarlierSalesFile(QTemporaryDir& into, int finalizations = earlierFinalizations());
 
+// A register in the middle of a business day: kDaySales sales of the open day (real finalizations, one
+// every 15 s, the last a minute before kBenchTime) after `earlierSales` sales in closed periods (days of
+// 300 sales, each day's drawer session closed). The earlier sales are the rows of one real finalization
+// written again with raw SQL in one transaction: fresh keys, their own times, fiscal chain positions and
+// receipt numbers (from 1 each day, as every Z restarts them); the print journal printed, every other
+// day's outbox rows delivered. Built once per size and kept in the cache folder.
+inline constexpr int kDaySales = 2000;
+// The start of the open day (its period runs from here to kBenchTime).
+QDateTime openDayStart();
+QString historyFile(int earlierSales);
+
+// One working copy of that file per size and process, open on its own database worker; the benchmarks
+// that write to it remove what they wrote or add only a few sales.
+AppDatabase& historyRegister(int earlierSales);
+
 } // namespace venquil::bench

@@ -226,7 +226,19 @@ public:
           std::vector<std::string> tableConstraints = {})
         : TableDef(std::move(accessorName), std::move(sqlName), std::move(rowName), std::move(primaryKey),
                    std::move(tableConstraints)),
-          _columns(std::move(columns)) {}
+          _columns(std::move(columns)) {
+        // The texts every write and read of the table uses, built once: a write then only binds.
+        std::string placeholders;
+        for (const auto& c : _columns) {
+            _selectList += (_selectList.empty() ? "" : ", ") + c.quotedName();
+            placeholders += placeholders.empty() ? "?" : ", ?";
+        }
+        const std::string values =
+            " INTO " + quotedName() + " (" + _selectList + ") VALUES (" + placeholders + ")";
+        _insertSql = "INSERT" + values;
+        _insertOrReplaceSql = "INSERT OR REPLACE" + values;
+        _changeName = QString::fromStdString(TableDef::sqlName());
+    }
 
     const std::vector<Column<Row>>& columns() const { return _columns; }
 
@@ -238,15 +250,7 @@ public:
     }
 
     // "\"a\", \"b\", …" in declared order; a row read starts at the first of them.
-    std::string selectList() const {
-        std::string list;
-        for (const auto& c : _columns) {
-            if (!list.empty())
-                list += ", ";
-            list += c.quotedName();
-        }
-        return list;
-    }
+    const std::string& selectList() const { return _selectList; }
 
     // Reads a result row whose columns from `offset` on are this table's, in declared order.
     Row readRow(const sql::Statement& statement, int offset = 0) const {
@@ -276,15 +280,15 @@ public:
         return std::move(rows.front());
     }
 
-    void insert(sql::Connection& db, const Row& row) const { writeRow(db, "INSERT", row, {}); }
+    void insert(sql::Connection& db, const Row& row) const { writeRow(db, _insertSql, row); }
     void insertOrReplace(sql::Connection& db, const Row& row) const {
-        writeRow(db, "INSERT OR REPLACE", row, {});
+        writeRow(db, _insertOrReplaceSql, row);
     }
 
     // Insert; on a primary-key conflict update the given columns (all non-key columns when empty).
     void upsert(sql::Connection& db, const Row& row,
                 const std::vector<std::string>& updateColumns = {}) const {
-        writeRow(db, "INSERT", row, conflictClause(updateColumns));
+        writeRow(db, _insertSql + conflictClause(updateColumns), row);
     }
 
     // Inserts the present columns; absent columns take their SQL default.
@@ -319,7 +323,7 @@ public:
             st->bind(i++, value);
         (st->bind(i++, args), ...);
         st->execute();
-        db.noteWrite(QString::fromStdString(sqlName()));
+        db.noteWrite(_changeName);
         return db.changes();
     }
 
@@ -327,7 +331,7 @@ public:
     int deleteWhere(sql::Connection& db, const std::string& where, const Args&... args) const {
         const int changed =
             db.execute("DELETE FROM " + quotedName() + (where.empty() ? "" : " WHERE " + where), args...);
-        db.noteWrite(QString::fromStdString(sqlName()));
+        db.noteWrite(_changeName);
         return changed;
     }
 
@@ -384,17 +388,12 @@ private:
         return " ON CONFLICT(" + key + ") DO UPDATE SET " + sets;
     }
 
-    void writeRow(sql::Connection& db, const std::string& verb, const Row& row,
-                  const std::string& tail) const {
-        std::string placeholders;
-        for (std::size_t i = 0; i < _columns.size(); ++i)
-            placeholders += i == 0 ? "?" : ", ?";
-        auto st = db.prepareCached(verb + " INTO " + quotedName() + " (" + selectList() + ") VALUES (" +
-                                   placeholders + ")" + tail);
+    void writeRow(sql::Connection& db, const std::string& sql, const Row& row) const {
+        auto st = db.prepareCached(sql);
         for (std::size_t i = 0; i < _columns.size(); ++i)
             st->bind(static_cast<int>(i) + 1, _columns[i].value(row));
         st->execute();
-        db.noteWrite(QString::fromStdString(sqlName()));
+        db.noteWrite(_changeName);
     }
 
     void insertCompanion(sql::Connection& db, const std::string& verb, const Companion<Row>& companion,
@@ -414,10 +413,14 @@ private:
         for (const auto& [index, value] : entries)
             st->bind(i++, value);
         st->execute();
-        db.noteWrite(QString::fromStdString(sqlName()));
+        db.noteWrite(_changeName);
     }
 
     std::vector<Column<Row>> _columns;
+    std::string _selectList;
+    std::string _insertSql;
+    std::string _insertOrReplaceSql;
+    QString _changeName; // the table's name as change tracking notes it
 };
 
 } // namespace venquil::db

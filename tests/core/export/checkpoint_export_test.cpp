@@ -134,7 +134,7 @@ TEST_F(CheckpointTest, ArchiveSidecarSnapshotsAndDatabaseCopy) {
     EXPECT_EQ(innerJson.at("zipSha256"), "");
     EXPECT_EQ(innerJson.at("exportedAtUtc"), "2026-05-18T09:05:07.250Z");
     EXPECT_EQ(innerJson.at("exportType"), "runtime_checkpoint_v1");
-    EXPECT_EQ(innerJson.at("databaseSchemaVersion"), 140);
+    EXPECT_EQ(innerJson.at("databaseSchemaVersion"), AppDatabase::kSchemaVersion);
     EXPECT_EQ(innerJson.at("deviceCode"), "ABC123");
     std::vector<std::string> keys;
     for (const auto& item : innerJson.items())

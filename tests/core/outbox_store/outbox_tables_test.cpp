@@ -117,8 +117,11 @@ TEST(OutboxStoreTablesTest, OutboxStoreCreatesItsIndexes) {
             found[st.readText(0).toStdString()] = st.readInt64(1) != 0;
         return found;
     });
+    // With the two of the diagnostics' reads (the last delivery, the last error).
     const std::map<std::string, bool> expected = {{"idx_sync_event_outbox_idempotency", true},
-                                                  {"idx_sync_event_outbox_status", false}};
+                                                  {"idx_sync_event_outbox_status", false},
+                                                  {"idx_sync_event_outbox_attempt", false},
+                                                  {"idx_sync_event_outbox_last_error", false}};
     EXPECT_EQ(indexes, expected);
     const auto statusColumns = db.run([](AppDatabase& d) {
         auto st = d.connection().prepare("SELECT name FROM pragma_index_info('idx_sync_event_outbox_status') "

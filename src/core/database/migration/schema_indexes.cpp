@@ -52,6 +52,7 @@ const std::vector<IndexGroup>& indexGroups() {
         {{"pos_product_grid_slots", "pos_product_grid_layouts"}, schema::ensurePosProductGridIndexes},
         {{"sales"}, schema::ensureSalesIndexes},
         {{"kitchen_events", "kitchen_lines", "kitchen_orders"}, runKitchenIndexes},
+        {{"print_documents", "cash_drawer_transactions", "sync_event_outbox", "sales"}, createHistoryIndexes},
     };
     return groups;
 }
@@ -108,6 +109,20 @@ void createIndexes(sql::Connection& connection, const std::vector<const db::Tabl
     }
     if (registered(registry, "gift_cards"))
         createGiftCardCodeIndex(connection);
+}
+
+void createHistoryIndexes(sql::Connection& connection) {
+    connection.exec(
+        "create index if not exists idx_print_documents_created on print_documents(created_at, type)");
+    connection.exec(
+        "create index if not exists idx_cash_drawer_tx_occurred on cash_drawer_transactions(occurred_at)");
+    connection.exec("create index if not exists idx_sync_event_outbox_attempt on "
+                    "sync_event_outbox(sync_status, last_attempt_at, occurred_at, id)");
+    connection.exec("create index if not exists idx_sync_event_outbox_last_error on "
+                    "sync_event_outbox(last_attempt_at, occurred_at, id) where last_error is not null");
+    // A receipt number comes back after every Z: the newest sales of a number in the index's order.
+    connection.exec("create index if not exists idx_sales_receipt_created on sales(tenant_id, location_id, "
+                    "receipt_number, created_at) where receipt_number is not null");
 }
 
 void createGiftCardCodeIndex(sql::Connection& connection) {

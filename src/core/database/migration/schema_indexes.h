@@ -32,6 +32,14 @@ struct HotPathIndex {
 };
 const std::vector<HotPathIndex>& hotPathIndexes();
 
+// The indexes of the reads that would otherwise walk the whole history on every run: the newest print
+// documents and a period's receipt prints (print_documents by creation time, with the type), a period's
+// drawer movements (cash_drawer_transactions by time), and the outbox's last delivery and last error
+// (sync_event_outbox by status and last attempt; the rows with an error on their own), and the newest
+// sales of a receipt number (which comes back after every Z). Made with a new file, after every upgrade
+// and by upgrade step 141 for older files.
+void createHistoryIndexes(sql::Connection& connection);
+
 // The unique gift-card code index; when old rows share a code within one tenant the index is left
 // out and the reason is logged.
 void createGiftCardCodeIndex(sql::Connection& connection);

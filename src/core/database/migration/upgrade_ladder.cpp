@@ -1,5 +1,6 @@
 #include "core/database/migration/upgrade_ladder.h"
 
+#include "core/database/migration/schema_indexes.h"
 #include "core/database/migration/schema_zelfherstel.h"
 #include "core/database/schema/gift_card_tables.h"
 #include "core/database/sql/connection.h"
@@ -193,6 +194,14 @@ void modifiersBecomeProducts(sql::Connection& connection, const TableRegistry& r
         if (oldModifiers)
             connection.exec("DROP TABLE temp.venquil_old_modifiers");
     });
+}
+
+// The indexes of the reads that walked the whole history (print documents by time, drawer movements by
+// time, the outbox's last delivery and last error, a receipt number's newest sales).
+void historyIndexesStep(sql::Connection& connection, const TableRegistry& registry, int) {
+    for (const char* table : {"print_documents", "cash_drawer_transactions", "sync_event_outbox", "sales"})
+        registeredTable(registry, table);
+    createHistoryIndexes(connection);
 }
 
 void giftCardCodeIndexStrict(sql::Connection& connection, const TableRegistry& registry, int) {
@@ -416,6 +425,7 @@ std::vector<LadderStep> buildLadder() {
         step(139, {C("products", "is_weight_based"), C("order_lines", "is_weight_line"),
                    C("sale_lines", "is_weight_line")}),
         step(140, {C("products", "shelf_label, content_amount, content_unit")}),
+        step(141, {custom(historyIndexesStep)}),
     };
 }
 

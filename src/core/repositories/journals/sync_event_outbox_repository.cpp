@@ -41,11 +41,21 @@ const std::string& kWaitOverSql() {
     return value;
 }
 
-// Latest attempt first, rows never attempted last.
-const std::string& kLatestAttemptFirst() {
-    static const std::string value =
-        "ORDER BY last_attempt_at IS NULL, last_attempt_at DESC, occurred_at DESC, id DESC";
-    return value;
+// The first row in the order "latest attempt first, rows never attempted last" (last_attempt_at IS NULL,
+// last_attempt_at DESC, occurred_at DESC, id DESC) among the rows `where` picks, read as two steps that
+// an index walks from its end (idx_sync_event_outbox_attempt, idx_sync_event_outbox_last_error): the
+// latest attempted row, else the newest row never attempted.
+template <typename T>
+std::optional<T> firstByLatestAttempt(sql::Connection& c, const std::string& column, const std::string& where,
+                                      const QString& status) {
+    const std::string select = "SELECT " + column + " FROM sync_event_outbox WHERE " + where;
+    if (auto attempted =
+            c.queryScalar<T>(select + " AND last_attempt_at IS NOT NULL ORDER BY last_attempt_at "
+                                      "DESC, occurred_at DESC, id DESC LIMIT 1",
+                             status))
+        return attempted;
+    return c.queryScalar<T>(
+        select + " AND last_attempt_at IS NULL ORDER BY occurred_at DESC, id DESC LIMIT 1", status);
 }
 
 void requireValidTimes(const QDateTime& occurredAt, const std::optional<QDateTime>& lastAttemptAt) {
@@ -192,14 +202,12 @@ SyncOutboxDiagnosticsSnapshot SyncEventOutboxRepository::readDiagnostics() {
     snapshot.pendingCount =
         c.queryScalar<qint64>("select count(*) as c from sync_event_outbox where sync_status = ?", kPending())
             .value_or(0);
-    snapshot.lastErrorSummary = c.queryScalar<QString>("SELECT last_error FROM sync_event_outbox "
-                                                       "WHERE sync_status = ? AND last_error IS NOT NULL " +
-                                                           kLatestAttemptFirst() + " LIMIT 1",
-                                                       kPending());
-    if (const auto seconds = c.queryScalar<qint64>(
-            "SELECT coalesce(last_attempt_at, occurred_at) FROM sync_event_outbox WHERE sync_status = ? " +
-                kLatestAttemptFirst() + " LIMIT 1",
-            kSynced()))
+    // "+sync_status": the rows with an error are found through their own index, not among every row of
+    // the status.
+    snapshot.lastErrorSummary = firstByLatestAttempt<QString>(
+        c, "last_error", "+sync_status = ? AND last_error IS NOT NULL", kPending());
+    if (const auto seconds = firstByLatestAttempt<qint64>(c, "coalesce(last_attempt_at, occurred_at)",
+                                                          "sync_status = ?", kSynced()))
         snapshot.lastSuccessAt = sql::fromUnixSeconds(*seconds);
     return snapshot;
 }

@@ -68,9 +68,11 @@ ParkedOrdersReportSummary ParkedOrdersReportSummaryQuery::load(const QString& lo
     };
     std::vector<LocalOrder> orders;
     {
+        // "+updated_at": the few open and parked orders are found through their status and sorted, instead
+        // of walking every order of the location newest first.
         auto st = db.prepare("SELECT id, order_type, status, created_at FROM orders WHERE tenant_id = ? AND "
                              "location_id = ? AND status IN ('parked', 'open') AND deleted_at IS NULL "
-                             "ORDER BY updated_at DESC");
+                             "ORDER BY +updated_at DESC");
         st.bindAll(tenantId, locationId);
         while (st.step())
             orders.push_back(

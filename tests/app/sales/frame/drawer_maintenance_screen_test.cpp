@@ -558,14 +558,14 @@ TEST_F(DrawerMaintenanceScreenTest, RestoreRefusesANewerSchemaAndCompleteResetKe
     QmlScreenHarness screen(kTall);
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
     unlock(screen);
-    // A checkpoint whose manifest says schema 141.
+    // A checkpoint whose manifest names a schema newer than this build's.
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("top"));
     QDir().mkpath(folder);
     ExportCheckpointManifest m;
     m.exportType = QStringLiteral("runtime_checkpoint_v1");
     m.exportedAtUtc = QDateTime::currentDateTimeUtc();
-    m.databaseSchemaVersion = 141;
+    m.databaseSchemaVersion = AppDatabase::kSchemaVersion + 1;
     m.tenantId = reg->deps->tenantId;
     m.locationId = reg->deps->locationId;
     {

@@ -9,6 +9,7 @@
 #include "core/repositories/catalogue/product_repository.h"
 #include "core/repositories/journals/fiscal_journal_repository.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
+#include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/repositories/money/sales_repository.h"
@@ -16,6 +17,9 @@
 #include "core/repositories/printing/print_document_repository.h"
 #include "core/repositories/printing/print_journal_repository.h"
 #include "core/use_cases/cash_drawer/cash_drawer_management_query.h"
+#include "core/use_cases/reporting/parked_orders_report_summary.h"
+#include "core/use_cases/reporting/sales_dashboard_query.h"
+#include "core/use_cases/sales/orders/order_totals_calculator.h"
 #include "support/temp_database.h"
 
 #include <QDateTime>
@@ -135,7 +139,7 @@ TEST(HotPathIndexes, AFailingIndexIsLoggedAndTheFileStillOpens) {
     temp.reopen();
     PilotDiag::clearForTests();
     temp.run([](AppDatabase& d) {
-        EXPECT_EQ(d.connection().queryScalar<qint64>("PRAGMA user_version;"), 140);
+        EXPECT_EQ(d.connection().queryScalar<qint64>("PRAGMA user_version;"), 141);
         EXPECT_EQ(d.connection().queryScalar<qint64>(
                       "SELECT count(*) FROM sqlite_master WHERE name = 'idx_sales_created_at'"),
                   1);
@@ -206,8 +210,41 @@ TEST(HotPathIndexes, TheQueriesOfThePathsThatRunOftenUseTheirIndex) {
          }},
         {"latest sales", "sales", "\"location_id\" = ? ORDER BY", "idx_sales_created_at",
          [&](AppDatabase& d) { SalesRepository(d).listRecentSales(t, l, 20); }},
-        {"receipt-number search", "sales", "receipt_number\" = ?", "idx_sales_receipt_number",
-         [&](AppDatabase& d) { SalesRepository(d).listByReceiptNumber(t, l, 42); }},
+        // A number comes back after every Z: the newest sales of it are read in the index's order.
+        {"receipt-number search", "sales", "receipt_number\" = ?", "idx_sales_receipt_created",
+         [&](AppDatabase& d) { SalesRepository(d).listByReceiptNumber(t, l, 42); }, true},
+        {"newest documents of print management", "print_documents", "ORDER BY created_at DESC",
+         "idx_print_documents_created", [](AppDatabase& d) { PrintDocumentRepository(d).listLatest(600); }},
+        {"a period's receipt prints", "print_documents", "type IN", "idx_print_documents_created",
+         [&](AppDatabase& d) {
+             SalesDashboardLoadInput input;
+             input.bounds = {kIndexTestTime.addDays(-1), kIndexTestTime};
+             input.tenantId = t;
+             input.locationId = l;
+             input.cashDrawerManagementEnabled = true;
+             SalesDashboardQuery(d).load(input);
+         }},
+        {"a period's drawer movements", "cash_drawer_transactions", "occurred_at >= ?",
+         "idx_cash_drawer_tx_occurred",
+         [&](AppDatabase& d) {
+             SalesDashboardLoadInput input;
+             input.bounds = {kIndexTestTime.addDays(-1), kIndexTestTime};
+             input.tenantId = t;
+             input.locationId = l;
+             input.cashDrawerManagementEnabled = true;
+             SalesDashboardQuery(d).load(input);
+         }},
+        {"the outbox's last error", "sync_event_outbox", "last_error IS NOT NULL",
+         "idx_sync_event_outbox_last_error",
+         [](AppDatabase& d) { SyncEventOutboxRepository(d).readDiagnostics(); }, true},
+        {"the outbox's last delivery", "sync_event_outbox", "coalesce(last_attempt_at",
+         "idx_sync_event_outbox_attempt",
+         [](AppDatabase& d) { SyncEventOutboxRepository(d).readDiagnostics(); }, true},
+        {"open and parked orders of a report", "orders", "status IN ('parked', 'open')",
+         "idx_orders_status_updated",
+         [&](AppDatabase& d) {
+             ParkedOrdersReportSummaryQuery(d, OrderTotalsCalculator::instance()).load(l, t);
+         }},
         {"latest document of a sale", "print_documents", "reference_id = ?", "idx_print_documents_reference",
          [](AppDatabase& d) {
              PrintDocumentRepository(d).findLatestByReferenceIdAndType(QStringLiteral("receipt"),

@@ -111,7 +111,7 @@ inline void openLikeTheRegister(sql::Connection& c, const TableRegistry& registr
         migration.onUpgrade(stored, AppDatabase::kSchemaVersion);
     migration.beforeOpen();
     if (stored != AppDatabase::kSchemaVersion)
-        c.exec("PRAGMA user_version = 140;");
+        c.exec("PRAGMA user_version = " + std::to_string(AppDatabase::kSchemaVersion) + ";");
 }
 
 struct LiveColumn {
