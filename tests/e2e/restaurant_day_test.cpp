@@ -22,6 +22,7 @@
 #include "app/backoffice/products/tables_management.h"
 #include "app/backoffice/reporting/closeout_page_model.h"
 #include "app/boot/device_registration.h"
+#include "app/boot/loopback_boot.h"
 #include "app/boot/onboarding_view_model.h"
 #include "app/boot/venquil_bootstrap.h"
 #include "app/controls/input/pos_form_text_controller.h"
@@ -134,27 +135,8 @@ struct DayRegister {
 
     // `joinPort`: the first-start form's search finds the main register at 127.0.0.1 on this port.
     void boot(quint16 joinPort = 0) {
-        VenquilBootstrapOptions options;
-        options.customerApiBaseUrl = std::nullopt;
-        platform::SecureKeyStore* secrets = &keys;
-        const QString hubFolder = hubDir.path();
-        BootShellHolderFactory real = compositionRootShellHolderFactory(std::nullopt);
-        options.holderFactory = [real, secrets, hubFolder](AppDatabase& d, const QString& deviceId,
-                                                           const std::optional<QString>& label,
-                                                           const QString& locationId, const QString& tenantId,
-                                                           PrintEventPublisher& events) {
-            std::unique_ptr<BootShellHolder> holder = real(d, deviceId, label, locationId, tenantId, events);
-            venquil::testing::lanUseLoopback(holder->dependencies()->hubNetworkRuntime->options(), *secrets,
-                                             hubFolder);
-            return holder;
-        };
-        options.firstStartJoin.probeAddresses = [joinPort] {
-            return joinPort ? QStringList{QStringLiteral("127.0.0.1")} : QStringList{};
-        };
-        options.firstStartJoin.discoveryPort = joinPort;
-        options.firstStartJoin.perHostTimeout = std::chrono::milliseconds(500);
-        options.firstStartJoin.hubCallTimeout = std::chrono::milliseconds(2000);
-        options.firstStartJoin.secureKeyStore = &keys;
+        VenquilBootstrapOptions options =
+            venquil::testing::loopbackBootOptions(keys, hubDir.path(), joinPort);
         bootstrap = std::make_unique<VenquilBootstrap>(database.database(), printEvents, registrations,
                                                        std::move(options));
         QCoro::waitFor(bootstrap->bootstrap());
@@ -165,27 +147,8 @@ struct DayRegister {
     }
 
     void stop() {
-        if (!bootstrap)
-            return;
-        QCoro::waitFor(bootstrap->waitForBackgroundWork());
-        if (PosShellSession* s = sessionOrNull()) {
-            screen.waitFor(
-                [&] {
-                    const PosShellState& state = s->controller().state();
-                    return !state.isLoading() && !state.isBusy();
-                },
-                10000);
-            screen.waitFor(
-                [&] {
-                    const auto providers =
-                        screen.view().rootObject()->findChildren<OnlineNewOrdersProvider*>();
-                    return std::none_of(providers.begin(), providers.end(),
-                                        [](const OnlineNewOrdersProvider* p) { return p->isBusy(); });
-                },
-                10000);
-            if (HubNetworkRuntimeNotifier* lan = bootstrap->holder()->dependencies()->hubNetworkRuntime.get())
-                QCoro::waitFor(lan->stop());
-        }
+        if (bootstrap)
+            venquil::testing::stopLoopbackBoot(*bootstrap, screen);
     }
 
     PosShellSession* sessionOrNull() { return qobject_cast<PosShellSession*>(bootstrap->salesSession()); }

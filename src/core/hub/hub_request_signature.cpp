@@ -1,5 +1,7 @@
 #include "core/hub/hub_request_signature.h"
 
+#include "core/settings/pin_hash.h"
+
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -59,12 +61,7 @@ QByteArray hubSignature(const QByteArray& key, const QByteArray& input) {
 }
 
 bool hubSignaturesEqual(const QByteArray& left, const QByteArray& right) {
-    if (left.size() != right.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < left.size(); ++i)
-        difference |= static_cast<unsigned char>(left[i] ^ right[i]);
-    return difference == 0;
+    return equalBytesConstantTime(left, right);
 }
 
 QByteArray newHubNonce() {

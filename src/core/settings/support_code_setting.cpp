@@ -1,5 +1,7 @@
 #include "core/settings/support_code_setting.h"
 
+#include "core/settings/pin_hash.h"
+
 #include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 
@@ -96,12 +98,7 @@ QByteArray SupportCodeSetting::pbkdf2Sha256(const QByteArray& password, const QB
 }
 
 bool SupportCodeSetting::constantTimeEquals(const QByteArray& left, const QByteArray& right) {
-    if (left.size() != right.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < left.size(); ++i)
-        difference |= static_cast<unsigned char>(left[i] ^ right[i]);
-    return difference == 0;
+    return equalBytesConstantTime(left, right);
 }
 
 bool isSupportCode(AppDatabase& database, const QString& pin) {

@@ -5,6 +5,7 @@
 // register's users, and only theirs. A register with sales of its own is not offered the choice.
 
 #include "app/boot/device_registration.h"
+#include "app/boot/loopback_boot.h"
 #include "app/boot/onboarding_view_model.h"
 #include "app/boot/venquil_bootstrap.h"
 #include "app/network/hub_network_runtime_notifier.h"
@@ -57,24 +58,7 @@ protected:
     }
 
     void startBoot() {
-        VenquilBootstrapOptions options;
-        options.customerApiBaseUrl = std::nullopt;
-        platform::SecureKeyStore* secrets = &keys;
-        const QString hubFolder = hubDir.path();
-        BootShellHolderFactory real = compositionRootShellHolderFactory(std::nullopt);
-        options.holderFactory = [real, secrets, hubFolder](AppDatabase& d, const QString& deviceId,
-                                                           const std::optional<QString>& label,
-                                                           const QString& locationId, const QString& tenantId,
-                                                           PrintEventPublisher& events) {
-            std::unique_ptr<BootShellHolder> holder = real(d, deviceId, label, locationId, tenantId, events);
-            lanUseLoopback(holder->dependencies()->hubNetworkRuntime->options(), *secrets, hubFolder);
-            return holder;
-        };
-        options.firstStartJoin.probeAddresses = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
-        options.firstStartJoin.discoveryPort = port;
-        options.firstStartJoin.perHostTimeout = std::chrono::milliseconds(500);
-        options.firstStartJoin.hubCallTimeout = std::chrono::milliseconds(2000);
-        options.firstStartJoin.secureKeyStore = &keys;
+        VenquilBootstrapOptions options = loopbackBootOptions(keys, hubDir.path(), port);
         bootstrap = std::make_unique<VenquilBootstrap>(database.database(), printEvents, registrations,
                                                        std::move(options));
         QCoro::waitFor(bootstrap->bootstrap());
@@ -85,30 +69,8 @@ protected:
     }
 
     void TearDown() override {
-        if (!bootstrap)
-            return;
-        QCoro::waitFor(bootstrap->waitForBackgroundWork());
-        if (auto* session = qobject_cast<PosShellSession*>(bootstrap->salesSession())) {
-            // The page's start-up ends before the register goes with the test.
-            screen.waitFor(
-                [&] {
-                    const PosShellState& state = session->controller().state();
-                    return !state.isLoading() && !state.isBusy();
-                },
-                10000);
-            // A pass for online orders still asking the main register would never end once the register
-            // is gone.
-            screen.waitFor(
-                [&] {
-                    const auto providers =
-                        screen.view().rootObject()->findChildren<OnlineNewOrdersProvider*>();
-                    return std::none_of(providers.begin(), providers.end(),
-                                        [](const OnlineNewOrdersProvider* p) { return p->isBusy(); });
-                },
-                10000);
-            if (HubNetworkRuntimeNotifier* lan = bootstrap->holder()->dependencies()->hubNetworkRuntime.get())
-                QCoro::waitFor(lan->stop());
-        }
+        if (bootstrap)
+            stopLoopbackBoot(*bootstrap, screen);
     }
 
     // With VENQUIL_SCREENSHOTS set: the screen as it is, wide and narrow.
