@@ -427,7 +427,8 @@ protected:
         reg.waitIdle();
         QCoro::waitFor(reg.controller().addProduct(productNamed(reg, name)));
         ASSERT_EQ(reg.state().errorMessage(), std::nullopt) << name.toStdString();
-        ASSERT_TRUE(reg.state().activeOrderId()) << name.toStdString();
+        ASSERT_TRUE(reg.state().activeOrderId())
+            << name.toStdString() << ": " << reg.state().feedbackMessage().value_or(QString()).toStdString();
     }
 
     void payCash(DayRegister& reg, qint64 tenderedCents) {
@@ -903,8 +904,14 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     second->shoot(QStringLiteral("12-extra-kassa"));
 
     // ---- parked on the main register, resumed and paid on the extra register ----
-    // The sign-ins above have settled on the main register before its sale starts.
+    // The sign-ins above have settled on the main register before its sale starts. A session revoke from
+    // the manager's earlier move to the extra register can still arrive after the manager signed in here
+    // again (it names the user and this register, not the session) and sign the manager out: then the
+    // manager signs in again, as at the register.
     first->settle(20);
+    second->settle(20);
+    if (first->session().settings().userContext().userId != managerId)
+        signIn(*first, managerId, QStringLiteral("1357"));
     const qint64 lastOwnNumber = first->database.run([](AppDatabase& d) {
         return d.connection().queryScalar<qint64>("SELECT max(receipt_number) FROM sales").value_or(0);
     });

@@ -19,6 +19,7 @@
 #include "pos_shell_controller_finalize_fixture.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/printing/cash_drawer_kick_service.h"
+#include "support/cash_drawer_fixture.h"
 #include "support/fake_customer_api.h"
 #include "support/hub_test_server.h"
 
@@ -298,26 +299,7 @@ TEST_F(PosShellFinalizeTest, TipLeavesNoChangeAndATableOrderWithoutTableIsRefuse
 
 TEST_F(PosShellFinalizeTest, DrawerIsKickedAfterACashSale) {
     venquil::testing::FakeEscPosPrinter drawer;
-    db.run([&drawer](AppDatabase& d) {
-        PaymentMethodRepository methods(d);
-        PaymentMethodEntry cash = *methods.findById(QStringLiteral("cash"));
-        cash.opensCashDrawer = true;
-        methods.update(cash);
-        NetworkPrinterSlotV1 slot;
-        slot.id = QStringLiteral("lade");
-        slot.label = QStringLiteral("Lade");
-        slot.host = drawer.host();
-        slot.port = drawer.port();
-        NetworkPrinterRoutingConfigV2 routing;
-        routing.printers = {slot};
-        LocalPosPresentationPrefsRepository(d).upsertCashDrawerPrinterSlotId(kLocation,
-                                                                             QStringLiteral("lade"));
-        PrintRoutingSettingEntry settings;
-        settings.id = PrintRoutingSettingsRepository::kDefaultId();
-        settings.updatedAt = QDateTime::currentDateTimeUtc();
-        settings.extendedRoutingJson = routing.encode();
-        PrintRoutingSettingsRepository(d).upsert(settings);
-    });
+    db.run([&drawer](AppDatabase& d) { venquil::testing::kickDrawerOnCashAt(d, kLocation, drawer); });
     PosShellController& c = startedWith();
     tap("prod-water");
     payCompleted(activeOrder(), state().totalCents());
