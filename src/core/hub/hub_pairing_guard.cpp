@@ -1,5 +1,7 @@
 #include "core/hub/hub_pairing_guard.h"
 
+#include "core/settings/pin_hash.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
@@ -155,12 +157,7 @@ QString hashHubDeviceSecret(const QString& secret) {
 bool hubSecretHashesEqual(const QString& left, const QString& right) {
     const QByteArray a = left.toLatin1();
     const QByteArray b = right.toLatin1();
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
+    return equalBytesConstantTime(a, b);
 }
 
 } // namespace venquil

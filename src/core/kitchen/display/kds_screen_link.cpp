@@ -1,5 +1,7 @@
 #include "core/kitchen/display/kds_screen_link.h"
 
+#include "core/settings/pin_hash.h"
+
 #include "core/domain/kitchen/kitchen_json.h"
 #include "core/domain/kitchen/kitchen_snapshot_codec.h"
 #include "core/json/peer_json.h"
@@ -192,12 +194,7 @@ bool kdsScreenLinkKeyMatches(const QString& expected, const std::optional<QStrin
         return false;
     const QByteArray a = expected.toUtf8();
     const QByteArray b = normaliseKdsScreenLinkKey(*given).toUtf8();
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
+    return equalBytesConstantTime(a, b);
 }
 
 } // namespace venquil
