@@ -162,6 +162,17 @@ bool QmlScreenHarness::click(const QString& objectName) {
     return true;
 }
 
+bool QmlScreenHarness::clickRepeatedly(const QString& objectName, int times) {
+    settle();
+    QQuickItem* item = find(objectName);
+    if (!item || !item->isVisible() || !item->isEnabled())
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    for (int i = 0; i < times; ++i)
+        QTest::mouseClick(_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
 bool QmlScreenHarness::swipeIntoView(const QString& objectName) {
     namespace d = qml_screen_harness_detail;
     settle();

@@ -53,6 +53,9 @@ public:
 
     // A left click in the item's centre; false when it is missing, hidden or disabled.
     bool click(const QString& objectName);
+    // Clicks the item `times` times with no events handled in between, and returns before any are: a double
+    // press as fast as a hand makes it. True when the first click reached the item.
+    bool clickRepeatedly(const QString& objectName, int times);
     // Swipes the Flickables around the item (a sideways tab bar, a list) with the mouse, as an operator
     // does, until the item is inside their view; false when it is missing or its centre stays outside the
     // window.

@@ -252,12 +252,13 @@ TEST_F(PosLoginGateTest, AListThatCameTooEarlyIsReadAgainWhenUsersMayHaveChanged
     ASSERT_TRUE(settled());
     EXPECT_EQ(gate->lijstWeergave(), QStringLiteral("users"));
 
-    // A change while the first list is being read: read again once it ends.
+    // A change while the first list is being read: read again once it ends. The change is stored before it
+    // is announced, as the session does; the first read may or may not have ended by then.
     PosLoginGateModel early(PosSignInPort::of(*auth), session);
     db.run([](AppDatabase& d) { d.connection().execute("UPDATE local_users SET is_active = 0"); });
     early.start();
-    early.usersMayHaveChanged();
     db.run([](AppDatabase& d) { d.connection().execute("UPDATE local_users SET is_active = 1"); });
+    early.usersMayHaveChanged();
     ASSERT_TRUE(QTest::qWaitFor([&] { return early.lijstWeergave() == QStringLiteral("users"); }, 5000));
 
     // A list with users is left as it is.

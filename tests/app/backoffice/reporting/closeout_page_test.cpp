@@ -471,8 +471,8 @@ TEST_F(CloseoutPageScreenTest, CancellingARequiredCountMakesNoZAndADoublePressMa
     // Without cash management: two presses in a row store one Z.
     patch.kasbeheerModus = VenquilKasbeheerModus::uit;
     reg.session->settings().setLocalSystemSettings(patch);
-    ASSERT_TRUE(p.screen.click(QStringLiteral("closeout-z-button")));
-    p.screen.click(QStringLiteral("closeout-z-button"));
+    // The presses and the call come before the event loop runs again, so the first Z cannot end between them.
+    ASSERT_TRUE(p.screen.clickRepeatedly(QStringLiteral("closeout-z-button"), 2));
     p.model()->runReport(true);
     ASSERT_TRUE(p.waitForSnack());
     ASSERT_TRUE(p.screen.waitFor([&] { return !p.model()->busy(); }));

@@ -139,12 +139,14 @@ TEST(PosKioskPage, ATouchOnTheThankYouScreenKeepsTheScreensaverAway) {
 
 TEST(PosKioskPage, TheScreensaverCancelsAnAbandonedOrderButNotAPaidOne) {
     for (const bool partlyPaid : {false, true}) {
-        KioskPage kiosk(QStringLiteral(R"({"inactivitySeconds":1})"));
+        // A long period while the order is made, so a slow machine cannot hit it first; then a short one.
+        KioskPage kiosk(QStringLiteral(R"({"inactivitySeconds":60})"));
         ASSERT_TRUE(kiosk.waitForUser(kKioskUser));
         kiosk.addFirstProduct();
         const PosShellState before = kiosk.reg.controller().state();
         ASSERT_TRUE(before.activeOrderId());
         ASSERT_FALSE(before.receiptLines().isEmpty());
+        kiosk.page->_updateKioskScreensaverConfig(QStringLiteral(R"({"inactivitySeconds":1})"));
         if (partlyPaid) {
             kiosk.reg.db.run([&](AppDatabase& d) {
                 PaymentAttemptEntry attempt;
