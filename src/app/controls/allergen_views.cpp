@@ -35,7 +35,8 @@ QString allergenIconFaceName(AllergenIconFace face) {
 QStringList allergenAssetRoots() {
     if (!allergen_views_detail::assetRootsOverride().isEmpty())
         return allergen_views_detail::assetRootsOverride();
-    return {QCoreApplication::applicationDirPath()};
+    // The program folder first, then the icons built into the program.
+    return {QCoreApplication::applicationDirPath(), QStringLiteral(":/")};
 }
 
 void setAllergenAssetRoots(const QStringList& roots) {
@@ -48,8 +49,11 @@ QUrl allergenIconSource(const QString& code) {
         return {};
     for (const QString& root : allergenAssetRoots()) {
         const QFileInfo file(QDir(root).filePath(def->assetPath()));
-        if (file.isFile())
-            return QUrl::fromLocalFile(file.absoluteFilePath());
+        if (!file.isFile())
+            continue;
+        if (root.startsWith(QLatin1Char(':')))
+            return QUrl(QStringLiteral("qrc") + file.filePath());
+        return QUrl::fromLocalFile(file.absoluteFilePath());
     }
     return {};
 }

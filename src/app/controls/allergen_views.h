@@ -24,12 +24,12 @@ enum class AllergenIconFace {
 QString allergenIconFaceName(AllergenIconFace face); // "empty", "image", "warning", "egg"
 
 // The folders the icon images are looked up in (each holding "assets/allergens/..."); by default the
-// application's own folder. Tests set their own.
+// application's own folder, then the images built into the program (":/"). Tests set their own.
 QStringList allergenAssetRoots();
 void setAllergenAssetRoots(const QStringList& roots);
 
-// The image file of a code as a file URL; empty for a code outside the catalogue, without an image, or
-// when no root holds the file.
+// The image file of a code as a file URL (a "qrc:" URL for a built-in image); empty for a code outside the
+// catalogue, without an image, or when no root holds the file.
 QUrl allergenIconSource(const QString& code);
 AllergenIconFace allergenIconFace(const QString& code, bool imageFailed);
 

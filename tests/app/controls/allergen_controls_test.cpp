@@ -76,6 +76,22 @@ TEST(AllergenViews, IconFacesFollowTheCatalogueAndTheImages) {
     EXPECT_TRUE(allergenIconSource("ei").isEmpty());
 }
 
+TEST(AllergenViews, TheProgramCarriesAnImageForEveryAllergenThatHasOne) {
+    // No folder of the test's own: the default roots, of which the program's built-in icons are the last.
+    setAllergenAssetRoots({});
+    for (const AllergenDef& def : AllergenCatalog::all()) {
+        const QUrl source = allergenIconSource(def.code);
+        if (!def.hasImage) {
+            EXPECT_TRUE(source.isEmpty()) << def.code.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(source.isEmpty()) << def.code.toStdString();
+        EXPECT_EQ(allergenIconFace(def.code, false), AllergenIconFace::image) << def.code.toStdString();
+        const QImage image(QStringLiteral(":") + source.path());
+        EXPECT_FALSE(image.isNull()) << source.toString().toStdString();
+    }
+}
+
 TEST(AllergenViews, RowsKeepCatalogueCodesInOrderAndThePickerReportsTheNewSet) {
     EXPECT_EQ(allergenRowCodes({"melk", "onbekend", "gluten", "melk"}), QStringList({"gluten", "melk"}));
     EXPECT_TRUE(allergenRowCodes({"onbekend"}).isEmpty());
@@ -280,7 +296,7 @@ TEST_F(AllergenScreenTest, TheBillPanelShowsTheOrdersAndTheCustomersAllergens) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";
     ProvidedDependencies provided(*deps);
-    AllergenAssets assets({"gluten", "melk", "pinda"});
+    setAllergenAssetRoots({}); // the program's own icons
     ASSERT_GE(state().products().size(), 2);
     const QString first = state().products()[0].id;
     const QString second = state().products()[1].id;
@@ -311,6 +327,10 @@ TEST_F(AllergenScreenTest, TheBillPanelShowsTheOrdersAndTheCustomersAllergens) {
     EXPECT_TRUE(harness.isShown("pos-allergen-indicator"));
     harness.settle();
     EXPECT_LT(harness.find("allergen-icon-gluten")->x(), harness.find("allergen-icon-melk")->x());
+    ASSERT_TRUE(harness.waitFor([&] {
+        return harness.property("allergen-icon-melk", "face").toString() == QStringLiteral("image") &&
+               harness.isShown("allergen-icon-image");
+    }));
     EXPECT_FALSE(harness.isShown("pos-allergen-indicator-customer"));
     harness.saveScreenshot(QStringLiteral("allergen_indicator_products"));
 
