@@ -8,9 +8,14 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <array>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace venquil {
 
@@ -82,50 +87,170 @@ ZipFileDigest digestOfFile(const QString& path) {
     return ZipFileDigest{file.size(), QString::fromLatin1(hash.result().toHex())};
 }
 
-ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath) {
+namespace checkpoint_zip_detail {
+
+// One entry of the folder to pack, in the order the folder is listed.
+struct PackEntry {
+    QByteArray name; // below the top folder; a folder's name without its trailing slash
+    QFileInfo info;
+};
+
+std::vector<PackEntry> listPackEntries(const QString& folder) {
+    const QDir root(folder);
+    const QString top = root.dirName();
+    std::vector<PackEntry> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    while (it.hasNext()) {
+        QFileInfo info(it.next());
+        entries.push_back({(top + QLatin1Char('/') + root.relativeFilePath(info.filePath())).toUtf8(), info});
+    }
+    return entries;
+}
+
+ZipArchive createZip(const QString& zipPath) {
     QFile::remove(zipPath);
     int error = 0;
     zip_t* raw = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!raw)
         zipFail(QStringLiteral("Kan het ZIP-bestand niet aanmaken (code %1).").arg(error));
-    ZipArchive archive(raw);
-    const QDir root(folder);
-    const QString top = root.dirName();
-    if (zip_dir_add(raw, (top.toUtf8() + "/").constData(), ZIP_FL_ENC_UTF_8) < 0)
-        zipFail(QStringLiteral("Inpakken mislukt: %1").arg(zipErrorText(raw)));
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const QByteArray name = (top + QLatin1Char('/') + root.relativeFilePath(info.filePath())).toUtf8();
-        zip_int64_t index = -1;
-        if (info.isDir()) {
-            index = zip_dir_add(raw, (name + "/").constData(), ZIP_FL_ENC_UTF_8);
-        } else {
-            zip_source_t* source =
-                zip_source_file(raw, QFile::encodeName(info.filePath()).constData(), 0, -1);
-            if (!source)
-                zipFail(QStringLiteral("Inpakken mislukt: %1").arg(zipErrorText(raw)));
-            index = zip_file_add(raw, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-            if (index < 0) {
-                zip_source_free(source);
-                zipFail(QStringLiteral("Inpakken mislukt: %1").arg(zipErrorText(raw)));
-            }
-            zip_set_file_compression(raw, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
-        }
-        if (index < 0)
-            zipFail(QStringLiteral("Inpakken mislukt: %1").arg(zipErrorText(raw)));
-        const auto at = static_cast<zip_uint64_t>(index);
-        zip_file_set_mtime(raw, at, static_cast<time_t>(info.lastModified().toSecsSinceEpoch()), 0);
-        const zip_uint32_t mode = info.isDir() ? 040755u : 0100644u;
-        zip_file_set_external_attributes(raw, at, 0, ZIP_OPSYS_UNIX, mode << 16);
-    }
+    return ZipArchive(raw);
+}
+
+void closeZip(ZipArchive archive) {
     zip_t* closing = archive.release();
     if (zip_close(closing) < 0) {
         const QString text = zipErrorText(closing);
         zip_discard(closing);
         zipFail(QStringLiteral("Inpakken mislukt: %1").arg(text));
     }
+}
+
+// Adds a file entry from `source` (taken over, also when adding fails); its index.
+zip_uint64_t addZipFile(zip_t* raw, const QByteArray& name, zip_source_t* source) {
+    if (!source)
+        zipFail(QStringLiteral("Inpakken mislukt: %1").arg(zipErrorText(raw)));
+    const zip_int64_t index =
+        zip_file_add(raw, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        zipFail(QStringLiteral("Inpakken mislukt: %1").arg(zipErrorText(raw)));
+    }
+    return static_cast<zip_uint64_t>(index);
+}
+
+zip_uint64_t addZipFolder(zip_t* raw, const QByteArray& name) {
+    const zip_int64_t index = zip_dir_add(raw, (name + "/").constData(), ZIP_FL_ENC_UTF_8);
+    if (index < 0)
+        zipFail(QStringLiteral("Inpakken mislukt: %1").arg(zipErrorText(raw)));
+    return static_cast<zip_uint64_t>(index);
+}
+
+// The file's deflated entry, from the file itself.
+zip_uint64_t addDeflatedFile(zip_t* raw, const PackEntry& entry) {
+    const zip_uint64_t index = addZipFile(
+        raw, entry.name, zip_source_file(raw, QFile::encodeName(entry.info.filePath()).constData(), 0, -1));
+    zip_set_file_compression(raw, index, ZIP_CM_DEFLATE, 6);
+    return index;
+}
+
+void setEntryTimeAndMode(zip_t* raw, zip_uint64_t index, const QFileInfo& info) {
+    zip_file_set_mtime(raw, index, static_cast<time_t>(info.lastModified().toSecsSinceEpoch()), 0);
+    const zip_uint32_t mode = info.isDir() ? 040755u : 0100644u;
+    zip_file_set_external_attributes(raw, index, 0, ZIP_OPSYS_UNIX, mode << 16);
+}
+
+// Removes the part archives of a split pack on every way out.
+struct PartFiles {
+    std::array<QString, 2> paths;
+    ~PartFiles() {
+        for (const QString& path : paths)
+            QFile::remove(path);
+    }
+};
+
+// Below this many bytes of files one archive is written directly: splitting would not pay.
+constexpr qint64 kSplitPackBytes = 8 * 1024 * 1024;
+
+} // namespace checkpoint_zip_detail
+
+ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath) {
+    const std::vector<PackEntry> entries = listPackEntries(folder);
+    const QByteArray top = QDir(folder).dirName().toUtf8();
+
+    // Deflating is the slow part: the files go into two part archives, deflated at once on two threads
+    // (largest files first, each to the lighter part), and the archive then takes each entry's deflated
+    // bytes from its part unchanged. A small folder is written directly.
+    std::vector<size_t> files;
+    qint64 totalBytes = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].info.isDir()) {
+            files.push_back(i);
+            totalBytes += entries[i].info.size();
+        }
+    const bool split = files.size() >= 2 && totalBytes >= kSplitPackBytes;
+
+    PartFiles parts{{zipPath + QStringLiteral(".part1"), zipPath + QStringLiteral(".part2")}};
+    std::vector<int> partOf(entries.size(), -1);
+    std::vector<zip_uint64_t> indexInPart(entries.size(), 0);
+    std::array<ZipArchive, 2> written;
+    if (split) {
+        std::vector<size_t> bySize = files;
+        std::stable_sort(bySize.begin(), bySize.end(),
+                         [&](size_t a, size_t b) { return entries[a].info.size() > entries[b].info.size(); });
+        std::array<qint64, 2> load{0, 0};
+        for (const size_t i : bySize) {
+            const int part = load[0] <= load[1] ? 0 : 1;
+            partOf[i] = part;
+            load[static_cast<size_t>(part)] += entries[i].info.size();
+        }
+        const auto writePart = [&](int part) {
+            ZipArchive archive = createZip(parts.paths[static_cast<size_t>(part)]);
+            for (const size_t i : files)
+                if (partOf[i] == part)
+                    indexInPart[i] = addDeflatedFile(archive.get(), entries[i]);
+            closeZip(std::move(archive));
+        };
+        std::exception_ptr otherFailed;
+        std::thread other([&] {
+            try {
+                writePart(1);
+            } catch (...) {
+                otherFailed = std::current_exception();
+            }
+        });
+        std::exception_ptr thisFailed;
+        try {
+            writePart(0);
+        } catch (...) {
+            thisFailed = std::current_exception();
+        }
+        other.join();
+        if (thisFailed)
+            std::rethrow_exception(thisFailed);
+        if (otherFailed)
+            std::rethrow_exception(otherFailed);
+        for (size_t part = 0; part < 2; ++part)
+            written[part] = openZipForReading(parts.paths[part]);
+    }
+
+    ZipArchive archive = createZip(zipPath);
+    zip_t* raw = archive.get();
+    addZipFolder(raw, top);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const PackEntry& entry = entries[i];
+        zip_uint64_t index = 0;
+        if (entry.info.isDir())
+            index = addZipFolder(raw, entry.name);
+        else if (partOf[i] < 0)
+            index = addDeflatedFile(raw, entry);
+        else
+            index = addZipFile(raw, entry.name,
+                               zip_source_zip(raw, written[static_cast<size_t>(partOf[i])].get(),
+                                              indexInPart[i], ZIP_FL_COMPRESSED, 0, -1));
+        setEntryTimeAndMode(raw, index, entry.info);
+    }
+    closeZip(std::move(archive));
     return digestOfFile(zipPath);
 }
 

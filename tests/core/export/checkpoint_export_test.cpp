@@ -22,11 +22,15 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <cstdlib>
+#include <map>
 
 namespace checkpoint_export_test {
 
@@ -279,6 +283,66 @@ TEST_F(CheckpointTest, SnapshotFilesHoldEveryRowAcrossChunksAndTheCopyStaysSound
     EXPECT_EQ(snapshot.at("rows").size(), static_cast<size_t>(rows));
     EXPECT_EQ(snapshot.at("rows").front().at("id"), "a0");
     EXPECT_EQ(snapshot.begin().key(), "table");
+}
+
+TEST(CheckpointZipTest, ALargeFolderIsPackedOnTwoThreadsIntoOneSoundArchive) {
+    // Over the size from which the files are deflated in two parts and joined: every entry comes back
+    // whole, deflated, in the folder's order, with its time, and no part file is left.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("venquil_checkpoint_x"));
+    QDir().mkpath(folder + QStringLiteral("/database"));
+    QDir().mkpath(folder + QStringLiteral("/snapshots"));
+    std::map<QString, QByteArray> contents;
+    const auto write = [&](const QString& name, qsizetype size, int seed) {
+        QByteArray bytes;
+        bytes.reserve(size);
+        for (qsizetype i = 0; bytes.size() < size; ++i)
+            bytes.append(QByteArray::number((i * 7919 + seed) % 100003)).append(i % 13 == 0 ? '\n' : ',');
+        bytes.truncate(size);
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        contents[QStringLiteral("venquil_checkpoint_x/") + name] = bytes;
+    };
+    write(QStringLiteral("database/venquil_runtime.sqlite"), 6 * 1024 * 1024, 1);
+    write(QStringLiteral("snapshots/orders.json"), 2 * 1024 * 1024, 2);
+    write(QStringLiteral("snapshots/sales.json"), 1536 * 1024, 3);
+    write(QStringLiteral("manifest.json"), 300, 4);
+    const QString zipPath = dir.filePath(QStringLiteral("pack.zip"));
+    const ZipFileDigest digest = packFolderAndHash(folder, zipPath);
+    EXPECT_EQ(digest.bytes, QFileInfo(zipPath).size());
+    EXPECT_FALSE(QFileInfo::exists(zipPath + QStringLiteral(".part1")));
+    EXPECT_FALSE(QFileInfo::exists(zipPath + QStringLiteral(".part2")));
+
+    int error = 0;
+    zip_t* archive = zip_open(zipPath.toUtf8().constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_NE(archive, nullptr) << error;
+    std::map<QString, QByteArray> read;
+    QStringList order;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        ASSERT_EQ(zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat), 0);
+        const QString name = QString::fromUtf8(stat.name);
+        order.append(name);
+        if (name.endsWith(QLatin1Char('/')))
+            continue;
+        EXPECT_EQ(stat.comp_method, ZIP_CM_DEFLATE) << name.toStdString();
+        // The archive keeps times to two seconds.
+        EXPECT_LE(std::abs(static_cast<qint64>(stat.mtime) -
+                           QFileInfo(dir.filePath(name)).lastModified().toSecsSinceEpoch()),
+                  2)
+            << name.toStdString();
+        QByteArray bytes(static_cast<qsizetype>(stat.size), '\0');
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(zip_fread(file, bytes.data(), stat.size), static_cast<zip_int64_t>(stat.size));
+        zip_fclose(file);
+        read[name] = bytes;
+    }
+    zip_discard(archive);
+    EXPECT_EQ(read, contents);
+    EXPECT_EQ(order.front(), QStringLiteral("venquil_checkpoint_x/"));
+    EXPECT_EQ(order.size(), 7); // the top folder, two folders, four files
 }
 
 TEST(CheckpointManifestTest, ReadRules) {
