@@ -182,11 +182,15 @@ QCoro::Task<void> snapshotTable(SnapshotTableJob* job) {
     job->part = std::make_shared<QFile>(job->partPath);
     if (!job->part->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("Kan de tabelgegevens niet schrijven.");
+    // The next chunk is read on the database worker while the current one is encoded.
+    QFuture<std::shared_ptr<const SnapshotRowChunk>> reading =
+        readSnapshotChunk(*job->database, job->table, job->after);
     bool more = true;
     while (more) {
-        QFuture<std::shared_ptr<const SnapshotRowChunk>> reading =
-            readSnapshotChunk(*job->database, job->table, job->after);
         const std::shared_ptr<const SnapshotRowChunk> chunk = co_await reading;
+        more = chunk->rows.size() == static_cast<size_t>(ExportCheckpointService::kRowsPerChunk);
+        if (more)
+            reading = readSnapshotChunk(*job->database, job->table, chunk->lastRowid);
         if (!chunk->rows.empty()) {
             const bool first = job->count == 0;
             QFuture<void> appending = QtConcurrent::run(
@@ -195,7 +199,6 @@ QCoro::Task<void> snapshotTable(SnapshotTableJob* job) {
             job->count += static_cast<qint64>(chunk->rows.size());
             job->after = chunk->lastRowid;
         }
-        more = chunk->rows.size() == static_cast<size_t>(ExportCheckpointService::kRowsPerChunk);
     }
     job->part->close();
     job->part.reset();
