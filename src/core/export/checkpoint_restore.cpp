@@ -76,6 +76,8 @@ void CheckpointRestore::extractAndVerify(const QString& zipPath, const ExportChe
         QString verdict;
         try {
             SqliteFileConnection connection(targetPath, false);
+            // Read through a memory map: the check reads every page, most of them more than once.
+            connection.queryText("PRAGMA mmap_size=2147418112;");
             verdict = connection.queryText("PRAGMA integrity_check;");
         } catch (const std::exception&) {
             verdict.clear();
