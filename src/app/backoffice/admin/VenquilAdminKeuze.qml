@@ -28,6 +28,8 @@ Item {
         objectName: "admin-keuze-segments"
         visible: root.segmentsShown
         width: root.width
+        // The height of the tallest label: every segment is as high as the one that needs most lines.
+        property real tallestLabel: 0
         Repeater {
             model: root.segmentsShown ? root.options : []
             delegate: Button {
@@ -37,7 +39,8 @@ Item {
                 readonly property bool isSelected: modelData.value === root.selected
                 objectName: root.keyPrefix !== "" ? root.keyPrefix + modelData.value : "admin-keuze-optie-" + index
                 width: segments.width / Math.max(1, root.options.length)
-                height: 40
+                // Long labels take a second and third line rather than being cut.
+                height: Math.max(40, segments.tallestLabel + 12)
                 enabled: root._enabled(modelData)
                 focusPolicy: Qt.NoFocus
                 text: (modelData.icon ? modelData.icon + "  " : "") + modelData.label
@@ -57,7 +60,8 @@ Item {
                 contentItem: Label {
                     text: segment.text
                     font: segment.font
-                    elide: Text.ElideRight
+                    wrapMode: Text.WordWrap
+                    onImplicitHeightChanged: segments.tallestLabel = Math.max(segments.tallestLabel, implicitHeight)
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     opacity: segment.enabled ? 1 : 0.45

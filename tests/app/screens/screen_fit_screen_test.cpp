@@ -1,0 +1,307 @@
+// Every page, sheet and dialog of the register fits the window, at the register's 1280 × 720 and at the
+// narrow width just under 700 where the pages turn to their narrow layouts: no label is cut off that may not
+// end in an ellipsis, and nothing lies outside the window (the screen-fit check). The sales page with a long
+// business name and long product names, its drawer and menu tooltip, every back-office page and tab, the
+// return sheet, the closeout with its cash count and the kitchen display's settings sheet.
+
+#include "app/kds/kds_page_rig.h"
+#include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/location_info.h"
+#include "app/sales/page/pos_shell_page_state.h"
+#include "app/sales/sales_page_fixture.h"
+#include "core/database/sql/connection.h"
+#include "core/domain/sales/bonnummer.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
+#include "services/settings/venquil_settings_providers.h"
+#include "support/qml_screen_harness.h"
+#include "support/screen_fit_check.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace screen_fit_screen_test {
+
+using namespace venquil;
+using venquil::sales_page_fixture::SalesRegister;
+using venquil::testing::QmlScreenHarness;
+
+// The register's window, and the widest window in which the pages use their narrow layouts.
+const QList<QSize> kSizes{QSize(1280, 720), QSize(699, 720)};
+
+const QByteArray kPageSource = "import QtQuick\nimport Venquil.Sales\nItem {\n"
+                               "    required property PosShellPageState thePage\n"
+                               "    PosShellPage { page: thePage; anchors.fill: parent }\n}\n";
+
+QString sizeName(QSize size) {
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// Runs the check over the whole window and saves a screenshot of what it checked.
+void expectFits(QmlScreenHarness& screen, const QString& what) {
+    screen.settle();
+    const QString name = what + QLatin1Char('_') + sizeName(screen.view().size());
+    screen.saveScreenshot(QStringLiteral("fit_") + name);
+    const QList<venquil::testing::ScreenFitFinding> findings =
+        venquil::testing::screenFitFindings(screen.view());
+    EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << ":\n"
+                                    << venquil::testing::describeScreenFitFindings(findings).toStdString();
+}
+
+// The objectNames with this prefix of the visible items, in scene order.
+void namesWithPrefix(const QQuickItem* item, const QString& prefix, QStringList& names) {
+    if (!item->isVisible())
+        return;
+    if (item->objectName().startsWith(prefix) && !names.contains(item->objectName()))
+        names << item->objectName();
+    const QList<QQuickItem*> children = item->childItems();
+    for (const QQuickItem* child : children)
+        namesWithPrefix(child, prefix, names);
+}
+
+QStringList namesWithPrefix(QmlScreenHarness& screen, const QString& prefix) {
+    QStringList names;
+    namesWithPrefix(screen.view().contentItem(), prefix, names);
+    return names;
+}
+
+// The example shop with a long business name and long product names, signed in, and its page state.
+struct Shop {
+    Shop() {
+        reg.db.run([](AppDatabase& d) {
+            DeviceReceiptSequenceRepository(d).configureDeviceNumber(1, venquil::testing::kSalesLocation);
+            // The first products get the long names that operators give them.
+            d.connection().execute(
+                "UPDATE products SET name = 'Tosti ham kaas extra belegd met tomaat' WHERE id IN "
+                "(SELECT id FROM products ORDER BY id LIMIT 1)");
+            d.connection().execute(
+                "UPDATE products SET name = 'Huisgemaakte appeltaart met slagroom' WHERE id IN "
+                "(SELECT id FROM products ORDER BY id LIMIT 1 OFFSET 1)");
+        });
+        locationInfoProvider().setValue(
+            {QStringLiteral("Eetcafé De Gouden Leeuw aan het Spaarne"), QStringLiteral("Haarlem centrum")});
+        reg.signIn();
+        reg.initialize();
+        page = std::make_unique<PosShellPageState>(*reg.session, false);
+    }
+    ~Shop() { locationInfoProvider().setValue({}); }
+
+    bool load(QmlScreenHarness& screen) {
+        return screen.loadInline(kPageSource, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}});
+    }
+    // The page loads the session again after its first frame: waits until it has stayed loaded a moment.
+    bool waitUntilShown(QmlScreenHarness& screen, const char* objectName) {
+        QDeadlineTimer quiet(400);
+        return screen.waitFor(
+            [&] {
+                if (reg.controller().state().isLoading() || reg.controller().state().isBusy())
+                    quiet.setRemainingTime(400);
+                return quiet.hasExpired() && screen.isShown(QString::fromLatin1(objectName));
+            },
+            10000);
+    }
+    const PosShellState& state() { return reg.controller().state(); }
+
+    SalesRegister reg;
+    std::unique_ptr<PosShellPageState> page;
+};
+
+class ScreenFit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QmlScreenHarness::guiAvailable())
+            GTEST_SKIP() << "no GUI application";
+    }
+};
+
+TEST_F(ScreenFit, TheSalesPageItsBillAndItsDrawer) {
+    for (const QSize size : kSizes) {
+        Shop shop;
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        // A bill with the long-named products.
+        for (int i = 0; i < 2; ++i)
+            QCoro::waitFor(shop.reg.controller().addProduct(shop.state().products()[i]));
+        ASSERT_TRUE(shop.reg.waitUntil([&] { return !shop.state().isBusy(); }));
+        expectFits(screen, QStringLiteral("sales"));
+
+        // The menu button's tooltip, with the pointer resting on it.
+        QQuickItem* menu = screen.find(QStringLiteral("topbar-menu-button"));
+        ASSERT_TRUE(menu);
+        QTest::mouseMove(&screen.view(), QPoint(size.width() / 2, size.height() / 2));
+        QTest::mouseMove(&screen.view(),
+                         menu->mapToScene(QPointF(menu->width() / 2, menu->height() / 2)).toPoint());
+        const QQuickItem* bar = screen.find(QStringLiteral("pos-top-bar"));
+        if (screen.waitFor([&] { return screen.isShown(QStringLiteral("topbar-menu-button-tooltip")); },
+                           3000)) {
+            // The tip hangs under the bar and leaves the bar readable.
+            const QQuickItem* tip = screen.find(QStringLiteral("topbar-menu-button-tooltip"));
+            EXPECT_GE(tip->mapToScene(QPointF(0, 0)).y(), bar->mapToScene(QPointF(0, bar->height())).y());
+        }
+        expectFits(screen, QStringLiteral("sales_menu_tooltip"));
+
+        ASSERT_TRUE(screen.click(QStringLiteral("topbar-menu-button")));
+        ASSERT_TRUE(screen.waitFor([&] { return shop.page->drawerOpen(); }));
+        screen.waitFor([&] { return false; }, 400);
+        expectFits(screen, QStringLiteral("drawer"));
+    }
+}
+
+TEST_F(ScreenFit, EveryBackOfficePageAndTab) {
+    const QStringList targets{QStringLiteral("rapportage"),
+                              QStringLiteral("kassaAfsluiting"),
+                              QStringLiteral("kasBeheer"),
+                              QStringLiteral("gebruikers"),
+                              QStringLiteral("klanten"),
+                              QStringLiteral("facturen"),
+                              QStringLiteral("artikelen"),
+                              QStringLiteral("opties"),
+                              QStringLiteral("instellingen"),
+                              QStringLiteral("ondersteuning"),
+                              QStringLiteral("printersEnApparaten")};
+    for (const QSize size : kSizes) {
+        Shop shop;
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        for (const QString& target : targets) {
+            shop.page->_handleDrawerNavigation(target);
+            ASSERT_TRUE(screen.waitFor([&] { return shop.page->navigationTargetName() == target; }))
+                << target.toStdString();
+            screen.waitFor([&] { return false; }, 300);
+            expectFits(screen, target);
+            const QStringList tabs = namesWithPrefix(screen, QStringLiteral("admin-tab-"));
+            for (const QString& tab : tabs) {
+                if (!screen.find(tab))
+                    continue;
+                screen.swipeIntoView(tab);
+                if (!screen.click(tab))
+                    continue;
+                screen.waitFor([&] { return false; }, 300);
+                expectFits(screen, target + QLatin1Char('_') + tab.mid(10));
+            }
+        }
+    }
+}
+
+TEST_F(ScreenFit, TheReturnSheetItsSearchAndItsLines) {
+    for (const QSize size : kSizes) {
+        Shop shop;
+        PosShellController& c = shop.reg.controller();
+        // A receipt of five lines: longer than the sheet shows at 720 high.
+        for (int i = 0; i < 5; ++i)
+            QCoro::waitFor(c.addProduct(shop.state().products()[i]));
+        const QString orderId = shop.state().activeOrderId().value_or(QString());
+        QCoro::waitFor(c.openCheckout());
+        c.applyQuickCashAmount();
+        QCoro::waitFor(c.selectCheckoutMethodAndProcess(QStringLiteral("cash"), QStringLiteral("cash"),
+                                                        QStringLiteral("manual")));
+        QCoro::waitFor(c.finishCheckoutResult());
+        ASSERT_TRUE(shop.reg.waitUntil([&] { return !shop.state().isBusy(); }));
+        const SaleEntry sale =
+            shop.reg.db.run([orderId](AppDatabase& d) { return SalesRepository(d).findByOrderId(orderId); })
+                .value_or(SaleEntry{});
+        const QString number = BonnummerVanVerkoop::bonnummer(sale).value_or(QString());
+        ASSERT_FALSE(number.isEmpty());
+
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        shop.page->_openLinkedRetourModal();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("retour-bonnummer")); }));
+        expectFits(screen, QStringLiteral("return_search"));
+        for (const QChar key : number)
+            ASSERT_TRUE(screen.click(QStringLiteral("onscreen-key-") + key));
+        ASSERT_TRUE(screen.click(QStringLiteral("retour-zoeken")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("retour-bevestigen")); }));
+        expectFits(screen, QStringLiteral("return_lines"));
+        // The confirmation is in view without scrolling, however long the receipt.
+        EXPECT_TRUE(venquil::testing::isFullyInView(screen.find(QStringLiteral("retour-bevestigen")),
+                                                    QRectF(QPointF(0, 0), QSizeF(size))));
+    }
+}
+
+TEST_F(ScreenFit, TheCloseoutAndItsCashCountStayStillWhileOneTypes) {
+    for (const QSize size : kSizes) {
+        Shop shop;
+        shop.reg.db.run([](AppDatabase& d) {
+            CashDrawerLedgerRepository(d).startCashDrawerSession(
+                QStringLiteral("open-1"), venquil::testing::kSalesTenant, venquil::testing::kSalesLocation,
+                QStringLiteral("device-1"), QDateTime::currentDateTime().addSecs(-60), 10000);
+        });
+        SystemLocationSettingsPatch patch = shop.reg.session->settings().localSystemSettings();
+        patch.kasbeheerModus = VenquilKasbeheerModus::verplicht;
+        shop.reg.session->settings().setLocalSystemSettings(patch);
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        shop.page->_handleDrawerNavigation(QStringLiteral("kassaAfsluiting"));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("closeout-figures")); }, 10000));
+        expectFits(screen, QStringLiteral("closeout"));
+
+        ASSERT_TRUE(screen.click(QStringLiteral("closeout-z-button")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("closeout-z-expected")); }));
+        expectFits(screen, QStringLiteral("cash_count"));
+
+        // "10,00" typed key by key on the amount keypad (it has no comma: the last two digits are the cents):
+        // every key lands where it was when the dialog opened.
+        ASSERT_TRUE(screen.click(QStringLiteral("closeout-z-counted")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("price-input-dialog")); }));
+        expectFits(screen, QStringLiteral("cash_count_keypad"));
+        const QQuickItem* keypad = screen.find(QStringLiteral("price-input-dialog"));
+        ASSERT_TRUE(keypad);
+        const QPointF keypadAt = keypad->mapToScene(QPointF(0, 0));
+        for (const QChar key : QStringLiteral("1000")) {
+            ASSERT_TRUE(screen.click(QStringLiteral("price-input-") + key)) << QString(key).toStdString();
+            EXPECT_EQ(keypad->mapToScene(QPointF(0, 0)), keypadAt) << "after " << QString(key).toStdString();
+        }
+        expectFits(screen, QStringLiteral("cash_count_keypad_typed"));
+        ASSERT_TRUE(screen.click(QStringLiteral("price-input-confirm")));
+        ASSERT_TRUE(screen.waitFor(
+            [&] { return screen.findObject(QStringLiteral("price-input-dialog")) == nullptr; }));
+        EXPECT_EQ(screen.property(QStringLiteral("closeout-z-counted-value"), "text").toString(),
+                  QStringLiteral("€ 10,00"));
+        expectFits(screen, QStringLiteral("cash_count_typed"));
+    }
+}
+
+TEST_F(ScreenFit, TheKitchenDisplayAndItsSettingsSheet) {
+    using namespace venquil::kds_page_rig;
+    for (const QSize size : kSizes) {
+        KdsDevice device;
+        VenquilSettingsProviders& settings = device.session->settings();
+        settings.setLocalDeviceSettings(settings.localDeviceSettings().copyWith(QStringLiteral("kds")));
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(screen.loadInline(
+            kdsPageSource(),
+            {{QStringLiteral("theSession"), QVariant::fromValue<QObject*>(device.session.get())}}))
+            << screen.errors().toStdString();
+        const auto page = [&] {
+            return qobject_cast<KdsShellPageState*>(
+                screen.findObject(QStringLiteral("kds-shell-page-state")));
+        };
+        ASSERT_TRUE(
+            screen.waitFor([&] { return page() && (page()->isReady() || page()->startError()); }, 10000));
+        expectFits(screen, QStringLiteral("kds"));
+        ASSERT_TRUE(screen.click(QStringLiteral("kds-settings-button")));
+        ASSERT_TRUE(screen.waitFor(
+            [&] { return screen.isShown(QStringLiteral("kds-settings-sheet")) && !page()->sheetBusy(); }));
+        expectFits(screen, QStringLiteral("kds_settings"));
+        // The rest of the sheet, scrolled into view.
+        if (QQuickItem* flick = screen.find(QStringLiteral("kds-settings-scroll"))) {
+            const double most = std::max(0.0, flick->property("contentHeight").toDouble() - flick->height());
+            for (double y = flick->height() / 2; y < most + flick->height() / 2; y += flick->height() / 2) {
+                flick->setProperty("contentY", std::min(y, most));
+                expectFits(screen, QStringLiteral("kds_settings_at_%1").arg(int(std::min(y, most))));
+            }
+        }
+        QTest::qWait(300);
+    }
+}
+
+} // namespace screen_fit_screen_test
