@@ -5,6 +5,7 @@
 // return sheet, the closeout with its cash count and the kitchen display's settings sheet.
 
 #include "app/kds/kds_page_rig.h"
+#include "app/kds/settings/kds_settings_sheet_model.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/session/location_info.h"
 #include "app/sales/page/pos_shell_page_state.h"
@@ -70,7 +71,7 @@ QStringList namesWithPrefix(QmlScreenHarness& screen, const QString& prefix) {
 
 // The example shop with a long business name and long product names, signed in, and its page state.
 struct Shop {
-    Shop() {
+    explicit Shop(bool signedIn = true) {
         reg.db.run([](AppDatabase& d) {
             DeviceReceiptSequenceRepository(d).configureDeviceNumber(1, venquil::testing::kSalesLocation);
             // The first products get the long names that operators give them.
@@ -83,7 +84,8 @@ struct Shop {
         });
         locationInfoProvider().setValue(
             {QStringLiteral("Eetcafé De Gouden Leeuw aan het Spaarne"), QStringLiteral("Haarlem centrum")});
-        reg.signIn();
+        if (signedIn)
+            reg.signIn();
         reg.initialize();
         page = std::make_unique<PosShellPageState>(*reg.session, false);
     }
@@ -148,6 +150,17 @@ TEST_F(ScreenFit, TheSalesPageItsBillAndItsDrawer) {
         ASSERT_TRUE(screen.waitFor([&] { return shop.page->drawerOpen(); }));
         screen.waitFor([&] { return false; }, 400);
         expectFits(screen, QStringLiteral("drawer"));
+    }
+}
+
+TEST_F(ScreenFit, TheSalesPageWithNobodySignedIn) {
+    for (const QSize size : kSizes) {
+        Shop shop(false);
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-top-bar"));
+        screen.waitFor([&] { return false; }, 300);
+        expectFits(screen, QStringLiteral("signed_out"));
     }
 }
 
@@ -247,6 +260,7 @@ TEST_F(ScreenFit, TheCloseoutAndItsCashCountStayStillWhileOneTypes) {
         ASSERT_TRUE(screen.click(QStringLiteral("closeout-z-button")));
         ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("closeout-z-expected")); }));
         expectFits(screen, QStringLiteral("cash_count"));
+        const QVariant dialogAt = screen.property(QStringLiteral("closeout-cash-count-dialog"), "y");
 
         // "10,00" typed key by key on the amount keypad (it has no comma: the last two digits are the cents):
         // every key lands where it was when the dialog opened.
@@ -266,6 +280,9 @@ TEST_F(ScreenFit, TheCloseoutAndItsCashCountStayStillWhileOneTypes) {
             [&] { return screen.findObject(QStringLiteral("price-input-dialog")) == nullptr; }));
         EXPECT_EQ(screen.property(QStringLiteral("closeout-z-counted-value"), "text").toString(),
                   QStringLiteral("€ 10,00"));
+        // The difference line appeared under the fields; the dialog stayed where it opened.
+        EXPECT_TRUE(screen.isShown(QStringLiteral("closeout-z-variance")));
+        EXPECT_EQ(screen.property(QStringLiteral("closeout-cash-count-dialog"), "y"), dialogAt);
         expectFits(screen, QStringLiteral("cash_count_typed"));
     }
 }
@@ -291,15 +308,24 @@ TEST_F(ScreenFit, TheKitchenDisplayAndItsSettingsSheet) {
         ASSERT_TRUE(screen.click(QStringLiteral("kds-settings-button")));
         ASSERT_TRUE(screen.waitFor(
             [&] { return screen.isShown(QStringLiteral("kds-settings-sheet")) && !page()->sheetBusy(); }));
-        expectFits(screen, QStringLiteral("kds_settings"));
-        // The rest of the sheet, scrolled into view.
-        if (QQuickItem* flick = screen.find(QStringLiteral("kds-settings-scroll"))) {
+        // The sheet from top to bottom: a main screen, one fed by a TouchPoint till and an extra screen
+        // (the rows of address and port fields).
+        const auto scrollThrough = [&](const QString& what) {
+            QQuickItem* flick = screen.find(QStringLiteral("kds-settings-scroll"));
+            ASSERT_TRUE(flick);
+            flick->setProperty("contentY", 0);
+            expectFits(screen, what);
             const double most = std::max(0.0, flick->property("contentHeight").toDouble() - flick->height());
             for (double y = flick->height() / 2; y < most + flick->height() / 2; y += flick->height() / 2) {
                 flick->setProperty("contentY", std::min(y, most));
-                expectFits(screen, QStringLiteral("kds_settings_at_%1").arg(int(std::min(y, most))));
+                expectFits(screen, what + QStringLiteral("_at_%1").arg(int(std::min(y, most))));
             }
-        }
+        };
+        scrollThrough(QStringLiteral("kds_settings"));
+        page()->settingsSheet().setPosSystem(QStringLiteral("icrtouch"));
+        scrollThrough(QStringLiteral("kds_settings_touchpoint"));
+        page()->settingsSheet().setRole(QStringLiteral("client"));
+        scrollThrough(QStringLiteral("kds_settings_extra_screen"));
         QTest::qWait(300);
     }
 }

@@ -17,7 +17,7 @@ Item {
 
     readonly property bool segmentsShown: VenquilAdmin.keuzeUsesSegments(width, options.length, wideOptions)
 
-    implicitHeight: segmentsShown ? 40 : rows.implicitHeight
+    implicitHeight: segmentsShown ? Math.max(40, segments.tallestLabel + 12) : rows.implicitHeight
 
     function _enabled(option) {
         return option.enabled === undefined || option.enabled === true
@@ -29,8 +29,17 @@ Item {
         visible: root.segmentsShown
         width: root.width
         // The height of the tallest label: every segment is as high as the one that needs most lines.
-        property real tallestLabel: 0
+        readonly property real tallestLabel: {
+            let tallest = 0
+            for (let i = 0; i < segmentRepeater.count; ++i) {
+                const segment = segmentRepeater.itemAt(i)
+                if (segment)
+                    tallest = Math.max(tallest, segment.contentItem.implicitHeight)
+            }
+            return tallest
+        }
         Repeater {
+            id: segmentRepeater
             model: root.segmentsShown ? root.options : []
             delegate: Button {
                 id: segment
@@ -61,7 +70,6 @@ Item {
                     text: segment.text
                     font: segment.font
                     wrapMode: Text.WordWrap
-                    onImplicitHeightChanged: segments.tallestLabel = Math.max(segments.tallestLabel, implicitHeight)
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     opacity: segment.enabled ? 1 : 0.45

@@ -58,8 +58,9 @@ Rectangle {
                     verticalAlignment: Text.AlignVCenter
                     rightPadding: 4
                     text: modelData
-                    // A heading is never cut: it takes more lines and, when it must, a smaller size.
-                    wrapMode: Text.Wrap
+                    // A heading is never cut: it takes more lines and, when a word is wider than its column,
+                    // a smaller size.
+                    wrapMode: Text.WordWrap
                     maximumLineCount: 3
                     fontSizeMode: Text.Fit
                     minimumPixelSize: 9
