@@ -94,16 +94,8 @@ struct Shop {
     bool load(QmlScreenHarness& screen) {
         return screen.loadInline(kPageSource, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}});
     }
-    // The page loads the session again after its first frame: waits until it has stayed loaded a moment.
     bool waitUntilShown(QmlScreenHarness& screen, const char* objectName) {
-        QDeadlineTimer quiet(400);
-        return screen.waitFor(
-            [&] {
-                if (reg.controller().state().isLoading() || reg.controller().state().isBusy())
-                    quiet.setRemainingTime(400);
-                return quiet.hasExpired() && screen.isShown(QString::fromLatin1(objectName));
-            },
-            10000);
+        return reg.waitUntilPageShows(screen, objectName);
     }
     const PosShellState& state() { return reg.controller().state(); }
 
@@ -131,20 +123,18 @@ TEST_F(ScreenFit, TheSalesPageItsBillAndItsDrawer) {
         ASSERT_TRUE(shop.reg.waitUntil([&] { return !shop.state().isBusy(); }));
         expectFits(screen, QStringLiteral("sales"));
 
-        // The menu button's tooltip, with the pointer resting on it.
-        QQuickItem* menu = screen.find(QStringLiteral("topbar-menu-button"));
-        ASSERT_TRUE(menu);
-        QTest::mouseMove(&screen.view(), QPoint(size.width() / 2, size.height() / 2));
-        QTest::mouseMove(&screen.view(),
-                         menu->mapToScene(QPointF(menu->width() / 2, menu->height() / 2)).toPoint());
+        // The menu button's tooltip (shown as when the pointer rests on the button) hangs under the bar and
+        // leaves the bar readable.
+        QObject* tip = screen.findObject(QStringLiteral("topbar-menu-button-tooltip"));
+        ASSERT_TRUE(tip);
+        tip->setProperty("visible", true);
+        ASSERT_TRUE(screen.waitFor([&] { return tip->property("opened").toBool(); }));
         const QQuickItem* bar = screen.find(QStringLiteral("pos-top-bar"));
-        if (screen.waitFor([&] { return screen.isShown(QStringLiteral("topbar-menu-button-tooltip")); },
-                           3000)) {
-            // The tip hangs under the bar and leaves the bar readable.
-            const QQuickItem* tip = screen.find(QStringLiteral("topbar-menu-button-tooltip"));
-            EXPECT_GE(tip->mapToScene(QPointF(0, 0)).y(), bar->mapToScene(QPointF(0, bar->height())).y());
-        }
+        const auto* tipItem = tip->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(bar && tipItem);
+        EXPECT_GE(tipItem->mapToScene(QPointF(0, 0)).y(), bar->mapToScene(QPointF(0, bar->height())).y());
         expectFits(screen, QStringLiteral("sales_menu_tooltip"));
+        tip->setProperty("visible", false);
 
         ASSERT_TRUE(screen.click(QStringLiteral("topbar-menu-button")));
         ASSERT_TRUE(screen.waitFor([&] { return shop.page->drawerOpen(); }));
