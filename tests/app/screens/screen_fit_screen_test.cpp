@@ -111,6 +111,36 @@ protected:
     }
 };
 
+TEST_F(ScreenFit, TheCheckFindsCutOffLabelsAndItemsOutsideTheWindowOnly) {
+    QmlScreenHarness screen(QSize(400, 300));
+    ASSERT_TRUE(screen.loadInline(R"(import QtQuick
+Item {
+    Text { objectName: "cut"; width: 40; text: "Een veel te lange naam"; elide: Text.ElideRight }
+    Text { width: 40; text: "Met opzet afgekort"; elide: Text.ElideRight; property bool mayElide: true }
+    Text { y: 20; width: 200; text: "Past"; elide: Text.ElideRight }
+    Text { y: 40; width: 40; text: "Loopt door zonder afkorting" }
+    Rectangle { objectName: "below"; y: 280; width: 50; height: 40 }
+    Rectangle { objectName: "hidden"; y: 500; width: 50; height: 40; visible: false }
+    Flickable {
+        y: 100; width: 200; height: 100; contentHeight: 600
+        Rectangle { y: 500; width: 50; height: 40 }
+    }
+    Item {
+        y: 200; width: 100; height: 50; clip: true
+        Rectangle { x: 380; width: 50; height: 40 }
+    }
+})")) << screen.errors().toStdString();
+    const QList<venquil::testing::ScreenFitFinding> findings =
+        venquil::testing::screenFitFindings(screen.view());
+    QStringList found;
+    for (const venquil::testing::ScreenFitFinding& finding : findings)
+        found << finding.where.section(QLatin1Char(' '), -1);
+    EXPECT_EQ(found, (QStringList{"cut", "below"}))
+        << venquil::testing::describeScreenFitFindings(findings).toStdString();
+    EXPECT_EQ(findings.value(0).kind, venquil::testing::ScreenFitFinding::Kind::cutOffText);
+    EXPECT_EQ(findings.value(1).kind, venquil::testing::ScreenFitFinding::Kind::outsideWindow);
+}
+
 TEST_F(ScreenFit, TheSalesPageItsBillAndItsDrawer) {
     for (const QSize size : kSizes) {
         Shop shop;
