@@ -112,7 +112,11 @@ Rectangle {
             color: Theme.onSurface
             elide: Text.ElideRight
             maximumLineCount: 1
+            // On a narrow screen the name gives way, so that the buttons stay on the screen.
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
             Layout.maximumWidth: 360
+            property bool mayElide: true
         }
         Chip {
             objectName: "kds-open-chip"

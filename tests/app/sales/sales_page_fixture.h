@@ -129,6 +129,19 @@ struct SalesRegister {
     }
     void signOut() { session->auth().logout(); }
 
+    // A page runs its start-up work after its first frame, which loads the session again: waits until the
+    // session has stayed loaded for a moment and the item shows on the screen (a QmlScreenHarness).
+    template <typename Screen> bool waitUntilPageShows(Screen& screen, const char* objectName) {
+        QDeadlineTimer quiet(400);
+        return screen.waitFor(
+            [&] {
+                if (controller().state().isLoading())
+                    quiet.setRemainingTime(400);
+                return quiet.hasExpired() && screen.isShown(QString::fromLatin1(objectName));
+            },
+            10000);
+    }
+
     // Lets the event loop run until `condition` holds (at most `timeoutMs`).
     template <typename F> bool waitUntil(F condition, int timeoutMs = 5000) {
         QDeadlineTimer deadline(timeoutMs);

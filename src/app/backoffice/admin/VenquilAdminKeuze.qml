@@ -17,7 +17,7 @@ Item {
 
     readonly property bool segmentsShown: VenquilAdmin.keuzeUsesSegments(width, options.length, wideOptions)
 
-    implicitHeight: segmentsShown ? 40 : rows.implicitHeight
+    implicitHeight: segmentsShown ? Math.max(40, segments.tallestLabel + 12) : rows.implicitHeight
 
     function _enabled(option) {
         return option.enabled === undefined || option.enabled === true
@@ -28,7 +28,18 @@ Item {
         objectName: "admin-keuze-segments"
         visible: root.segmentsShown
         width: root.width
+        // The height of the tallest label: every segment is as high as the one that needs most lines.
+        readonly property real tallestLabel: {
+            let tallest = 0
+            for (let i = 0; i < segmentRepeater.count; ++i) {
+                const segment = segmentRepeater.itemAt(i)
+                if (segment)
+                    tallest = Math.max(tallest, segment.contentItem.implicitHeight)
+            }
+            return tallest
+        }
         Repeater {
+            id: segmentRepeater
             model: root.segmentsShown ? root.options : []
             delegate: Button {
                 id: segment
@@ -37,7 +48,8 @@ Item {
                 readonly property bool isSelected: modelData.value === root.selected
                 objectName: root.keyPrefix !== "" ? root.keyPrefix + modelData.value : "admin-keuze-optie-" + index
                 width: segments.width / Math.max(1, root.options.length)
-                height: 40
+                // Long labels take a second and third line rather than being cut.
+                height: Math.max(40, segments.tallestLabel + 12)
                 enabled: root._enabled(modelData)
                 focusPolicy: Qt.NoFocus
                 text: (modelData.icon ? modelData.icon + "  " : "") + modelData.label
@@ -57,7 +69,7 @@ Item {
                 contentItem: Label {
                     text: segment.text
                     font: segment.font
-                    elide: Text.ElideRight
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     opacity: segment.enabled ? 1 : 0.45

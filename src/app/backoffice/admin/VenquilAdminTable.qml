@@ -56,8 +56,14 @@ Rectangle {
                     width: parent.width * layout.columnShares[index]
                     height: parent.height
                     verticalAlignment: Text.AlignVCenter
+                    rightPadding: 4
                     text: modelData
-                    elide: Text.ElideRight
+                    // A heading is never cut: it takes more lines and, when a word is wider than its column,
+                    // a smaller size.
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 3
+                    fontSizeMode: Text.Fit
+                    minimumPixelSize: 9
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeBody
                     font.weight: Font.DemiBold
@@ -112,6 +118,8 @@ Rectangle {
                         rightPadding: 8
                         text: modelData
                         elide: Text.ElideRight
+                        // A cell too long for its column ends in an ellipsis.
+                        property bool mayElide: true
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSizeBody
                         color: entry.inactive ? Theme.mutedText : Theme.onSurface

@@ -16,7 +16,10 @@ Dialog {
     signal skipped()
 
     parent: T.Overlay.overlay
-    anchors.centerIn: parent
+    // Centred as it opens, then kept in place: the lines that appear while one types grow the dialog
+    // downwards instead of moving the fields and buttons under the operator's finger.
+    x: parent ? (parent.width - width) / 2 : 0
+    onAboutToShow: y = Math.max(topMargin, (parent.height - implicitHeight) / 2)
     modal: true
     closePolicy: Popup.NoAutoClose
     padding: 24

@@ -8,7 +8,8 @@ import Venquil.Controls
 import Venquil.Sales
 
 // The top bar of the sales page: the wide bar from 700 wide, else the compact bar. Measures, texts and
-// colours come from PosTopBarModel.
+// colours come from PosTopBarModel. The user chip, the price pill and the business names are one line each
+// and end in an ellipsis when too long (`mayElide`).
 Rectangle {
     id: root
     objectName: "pos-top-bar"
@@ -59,9 +60,14 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
-        ToolTip.visible: hovered && tip.length > 0
-        ToolTip.text: tip
-        ToolTip.delay: 600
+        // Under the bar, not over it: the bar stays readable while the tip shows.
+        ToolTip {
+            objectName: iconButton.objectName + "-tooltip"
+            visible: iconButton.hovered && iconButton.tip.length > 0
+            text: iconButton.tip
+            delay: 600
+            y: visible ? root.height - iconButton.mapToItem(root, 0, 0).y + 4 : 0
+        }
     }
 
     component SearchField: TextField {
@@ -216,6 +222,7 @@ Rectangle {
                                     font.pixelSize: 13
                                     font.weight: Font.DemiBold
                                     elide: Text.ElideRight
+                                    property bool mayElide: true
                                     maximumLineCount: 1
                                 }
                                 Label {
@@ -225,6 +232,7 @@ Rectangle {
                                     color: Theme.mutedText
                                     font.pixelSize: 11
                                     elide: Text.ElideRight
+                                    property bool mayElide: true
                                     maximumLineCount: 1
                                 }
                             }
@@ -262,6 +270,7 @@ Rectangle {
                             font.pixelSize: 12
                             font.weight: bar.pricePillDefault ? Font.Medium : Font.Bold
                             elide: Text.ElideRight
+                            property bool mayElide: true
                             maximumLineCount: 1
                             verticalAlignment: Text.AlignVCenter
                         }
@@ -385,6 +394,7 @@ Rectangle {
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
+                        property bool mayElide: true
                         maximumLineCount: 1
                     }
                     Label {
@@ -396,6 +406,7 @@ Rectangle {
                         color: Theme.mutedText
                         font.pixelSize: 11
                         elide: Text.ElideRight
+                        property bool mayElide: true
                         maximumLineCount: 1
                     }
                 }

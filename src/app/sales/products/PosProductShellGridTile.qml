@@ -84,6 +84,7 @@ Item {
                 wrapMode: name.wrapMode
                 maximumLineCount: name.maximumLineCount
                 elide: name.elide
+                property bool mayElide: true
             }
             Text {
                 id: name
@@ -96,6 +97,8 @@ Item {
                 wrapMode: Text.WordWrap
                 maximumLineCount: root.tile.nameLines
                 elide: Text.ElideRight
+                // A name longer than the tile's lines ends in an ellipsis.
+                property bool mayElide: true
             }
         }
         Text {

@@ -38,17 +38,8 @@ struct PageScreen {
         return screen.loadInline(kPageSource, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}});
     }
 
-    // The page runs its start-up work after the first frame, which loads the session again: waits until
-    // the session has stayed loaded for a moment and the item shows.
     bool waitUntilShown(QmlScreenHarness& screen, const char* objectName) {
-        QDeadlineTimer quiet(400);
-        return screen.waitFor(
-            [&] {
-                if (reg.controller().state().isLoading())
-                    quiet.setRemainingTime(400);
-                return quiet.hasExpired() && screen.isShown(QString::fromLatin1(objectName));
-            },
-            10000);
+        return reg.waitUntilPageShows(screen, objectName);
     }
 
     QString text(QmlScreenHarness& screen, const char* objectName) {

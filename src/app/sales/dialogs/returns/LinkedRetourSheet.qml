@@ -75,12 +75,80 @@ Item {
             }
         }
 
+        // The confirmation of the select step stays at the foot of the sheet, in view however long the
+        // receipt is; the rest of the step scrolls above it.
+        Column {
+            id: footer
+            objectName: "retour-voet"
+            visible: root.ready && root.sheet.step === "select"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            leftPadding: Theme.spacingLarge
+            rightPadding: Theme.spacingLarge
+            topPadding: Theme.spacing
+            bottomPadding: Theme.spacingLarge
+            spacing: Theme.spacing
+
+            Label {
+                objectName: "retour-bevestig-fout"
+                visible: text !== ""
+                width: footer.width - footer.leftPadding - footer.rightPadding
+                text: root.ready ? root.sheet.confirmError : ""
+                wrapMode: Text.WordWrap
+                color: Theme.error
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSizeBody
+            }
+
+            Button {
+                id: bevestigKnop
+                objectName: "retour-bevestigen"
+                width: footer.width - footer.leftPadding - footer.rightPadding
+                implicitHeight: Theme.controlHeight
+                enabled: root.ready && root.sheet.confirmEnabled
+                onClicked: root.sheet.confirm()
+                contentItem: Row {
+                    spacing: 8
+                    leftPadding: (bevestigKnop.availableWidth - implicitWidth) / 2
+                    BusyIndicator {
+                        visible: root.ready && root.sheet.processing
+                        running: visible
+                        width: 18
+                        height: 18
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Label {
+                        visible: root.ready && !root.sheet.processing
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "\u21B6"
+                        color: Theme.onError
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 18
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.ready ? root.sheet.confirmButtonText : ""
+                        color: Theme.onError
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontSizeBody
+                        font.weight: Font.DemiBold
+                    }
+                }
+                background: Rectangle {
+                    radius: Theme.radius
+                    color: Theme.error
+                    opacity: bevestigKnop.enabled ? (bevestigKnop.down ? 0.85 : 1.0) : 0.45
+                }
+            }
+        }
+
         Flickable {
             id: scroller
             anchors.top: handle.bottom
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.bottom: parent.bottom
+            anchors.bottom: footer.visible ? footer.top : parent.bottom
             contentWidth: width
             contentHeight: content.implicitHeight + 2 * Theme.spacingLarge
             boundsBehavior: Flickable.StopAtBounds
@@ -533,58 +601,6 @@ Item {
                         label: "Reden (optioneel)"
                         controller: root.ready ? root.sheet.reasonInput : null
                         enabled: root.ready && !root.sheet.processing
-                    }
-
-                    Label {
-                        objectName: "retour-bevestig-fout"
-                        visible: text !== ""
-                        width: parent.width
-                        text: root.ready ? root.sheet.confirmError : ""
-                        wrapMode: Text.WordWrap
-                        color: Theme.error
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontSizeBody
-                    }
-
-                    Button {
-                        id: bevestigKnop
-                        objectName: "retour-bevestigen"
-                        width: parent.width
-                        implicitHeight: Theme.controlHeight
-                        enabled: root.ready && root.sheet.confirmEnabled
-                        onClicked: root.sheet.confirm()
-                        contentItem: Row {
-                            spacing: 8
-                            leftPadding: (bevestigKnop.availableWidth - implicitWidth) / 2
-                            BusyIndicator {
-                                visible: root.ready && root.sheet.processing
-                                running: visible
-                                width: 18
-                                height: 18
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                            Label {
-                                visible: root.ready && !root.sheet.processing
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "\u21B6"
-                                color: Theme.onError
-                                font.family: Theme.fontFamily
-                                font.pixelSize: 18
-                            }
-                            Label {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: root.ready ? root.sheet.confirmButtonText : ""
-                                color: Theme.onError
-                                font.family: Theme.fontFamily
-                                font.pixelSize: Theme.fontSizeBody
-                                font.weight: Font.DemiBold
-                            }
-                        }
-                        background: Rectangle {
-                            radius: Theme.radius
-                            color: Theme.error
-                            opacity: bevestigKnop.enabled ? (bevestigKnop.down ? 0.85 : 1.0) : 0.45
-                        }
                     }
                 }
             }

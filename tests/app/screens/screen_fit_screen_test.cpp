@@ -1,0 +1,353 @@
+// Every page, sheet and dialog of the register fits the window, at the register's 1280 × 720 and at the
+// narrow width just under 700 where the pages turn to their narrow layouts: no label is cut off that may not
+// end in an ellipsis, and nothing lies outside the window (the screen-fit check). The sales page with a long
+// business name and long product names, its drawer and menu tooltip, every back-office page and tab, the
+// return sheet, the closeout with its cash count and the kitchen display's settings sheet.
+
+#include "app/kds/kds_page_rig.h"
+#include "app/kds/settings/kds_settings_sheet_model.h"
+#include "app/pos_shell/pos_shell_state.h"
+#include "app/pos_shell/session/location_info.h"
+#include "app/sales/page/pos_shell_page_state.h"
+#include "app/sales/sales_page_fixture.h"
+#include "core/database/sql/connection.h"
+#include "core/domain/sales/bonnummer.h"
+#include "core/repositories/money/cash_drawer_ledger_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/repositories/orders/device_receipt_sequence_repository.h"
+#include "services/settings/venquil_settings_providers.h"
+#include "support/qml_screen_harness.h"
+#include "support/screen_fit_check.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace screen_fit_screen_test {
+
+using namespace venquil;
+using venquil::sales_page_fixture::SalesRegister;
+using venquil::testing::QmlScreenHarness;
+
+// The register's window, and the widest window in which the pages use their narrow layouts.
+const QList<QSize> kSizes{QSize(1280, 720), QSize(699, 720)};
+
+const QByteArray kPageSource = "import QtQuick\nimport Venquil.Sales\nItem {\n"
+                               "    required property PosShellPageState thePage\n"
+                               "    PosShellPage { page: thePage; anchors.fill: parent }\n}\n";
+
+QString sizeName(QSize size) {
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// Runs the check over the whole window and saves a screenshot of what it checked.
+void expectFits(QmlScreenHarness& screen, const QString& what) {
+    screen.settle();
+    const QString name = what + QLatin1Char('_') + sizeName(screen.view().size());
+    screen.saveScreenshot(QStringLiteral("fit_") + name);
+    const QList<venquil::testing::ScreenFitFinding> findings =
+        venquil::testing::screenFitFindings(screen.view());
+    EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << ":\n"
+                                    << venquil::testing::describeScreenFitFindings(findings).toStdString();
+}
+
+// The objectNames with this prefix of the visible items, in scene order.
+void namesWithPrefix(const QQuickItem* item, const QString& prefix, QStringList& names) {
+    if (!item->isVisible())
+        return;
+    if (item->objectName().startsWith(prefix) && !names.contains(item->objectName()))
+        names << item->objectName();
+    const QList<QQuickItem*> children = item->childItems();
+    for (const QQuickItem* child : children)
+        namesWithPrefix(child, prefix, names);
+}
+
+QStringList namesWithPrefix(QmlScreenHarness& screen, const QString& prefix) {
+    QStringList names;
+    namesWithPrefix(screen.view().contentItem(), prefix, names);
+    return names;
+}
+
+// The example shop with a long business name and long product names, signed in, and its page state.
+struct Shop {
+    explicit Shop(bool signedIn = true) {
+        reg.db.run([](AppDatabase& d) {
+            DeviceReceiptSequenceRepository(d).configureDeviceNumber(1, venquil::testing::kSalesLocation);
+            // The first products get the long names that operators give them.
+            d.connection().execute(
+                "UPDATE products SET name = 'Tosti ham kaas extra belegd met tomaat' WHERE id IN "
+                "(SELECT id FROM products ORDER BY id LIMIT 1)");
+            d.connection().execute(
+                "UPDATE products SET name = 'Huisgemaakte appeltaart met slagroom' WHERE id IN "
+                "(SELECT id FROM products ORDER BY id LIMIT 1 OFFSET 1)");
+        });
+        locationInfoProvider().setValue(
+            {QStringLiteral("Eetcafé De Gouden Leeuw aan het Spaarne"), QStringLiteral("Haarlem centrum")});
+        if (signedIn)
+            reg.signIn();
+        reg.initialize();
+        page = std::make_unique<PosShellPageState>(*reg.session, false);
+    }
+    ~Shop() { locationInfoProvider().setValue({}); }
+
+    bool load(QmlScreenHarness& screen) {
+        return screen.loadInline(kPageSource, {{QStringLiteral("thePage"), QVariant::fromValue(page.get())}});
+    }
+    bool waitUntilShown(QmlScreenHarness& screen, const char* objectName) {
+        return reg.waitUntilPageShows(screen, objectName);
+    }
+    const PosShellState& state() { return reg.controller().state(); }
+
+    SalesRegister reg;
+    std::unique_ptr<PosShellPageState> page;
+};
+
+class ScreenFit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QmlScreenHarness::guiAvailable())
+            GTEST_SKIP() << "no GUI application";
+    }
+};
+
+TEST_F(ScreenFit, TheCheckFindsCutOffLabelsAndItemsOutsideTheWindowOnly) {
+    QmlScreenHarness screen(QSize(400, 300));
+    ASSERT_TRUE(screen.loadInline(R"(import QtQuick
+Item {
+    Text { objectName: "cut"; width: 40; text: "Een veel te lange naam"; elide: Text.ElideRight }
+    Text { width: 40; text: "Met opzet afgekort"; elide: Text.ElideRight; property bool mayElide: true }
+    Text { y: 20; width: 200; text: "Past"; elide: Text.ElideRight }
+    Text { y: 40; width: 40; text: "Loopt door zonder afkorting" }
+    Rectangle { objectName: "below"; y: 280; width: 50; height: 40 }
+    Rectangle { objectName: "hidden"; y: 500; width: 50; height: 40; visible: false }
+    Flickable {
+        y: 100; width: 200; height: 100; contentHeight: 600
+        Rectangle { y: 500; width: 50; height: 40 }
+    }
+    Item {
+        y: 200; width: 100; height: 50; clip: true
+        Rectangle { x: 380; width: 50; height: 40 }
+    }
+})")) << screen.errors().toStdString();
+    const QList<venquil::testing::ScreenFitFinding> findings =
+        venquil::testing::screenFitFindings(screen.view());
+    QStringList found;
+    for (const venquil::testing::ScreenFitFinding& finding : findings)
+        found << finding.where.section(QLatin1Char(' '), -1);
+    EXPECT_EQ(found, (QStringList{"cut", "below"}))
+        << venquil::testing::describeScreenFitFindings(findings).toStdString();
+    EXPECT_EQ(findings.value(0).kind, venquil::testing::ScreenFitFinding::Kind::cutOffText);
+    EXPECT_EQ(findings.value(1).kind, venquil::testing::ScreenFitFinding::Kind::outsideWindow);
+}
+
+TEST_F(ScreenFit, TheSalesPageItsBillAndItsDrawer) {
+    for (const QSize size : kSizes) {
+        Shop shop;
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        // A bill with the long-named products.
+        for (int i = 0; i < 2; ++i)
+            QCoro::waitFor(shop.reg.controller().addProduct(shop.state().products()[i]));
+        ASSERT_TRUE(shop.reg.waitUntil([&] { return !shop.state().isBusy(); }));
+        expectFits(screen, QStringLiteral("sales"));
+
+        // The menu button's tooltip (shown as when the pointer rests on the button) hangs under the bar and
+        // leaves the bar readable.
+        QObject* tip = screen.findObject(QStringLiteral("topbar-menu-button-tooltip"));
+        ASSERT_TRUE(tip);
+        tip->setProperty("visible", true);
+        ASSERT_TRUE(screen.waitFor([&] { return tip->property("opened").toBool(); }));
+        const QQuickItem* bar = screen.find(QStringLiteral("pos-top-bar"));
+        const auto* tipItem = tip->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(bar && tipItem);
+        EXPECT_GE(tipItem->mapToScene(QPointF(0, 0)).y(), bar->mapToScene(QPointF(0, bar->height())).y());
+        expectFits(screen, QStringLiteral("sales_menu_tooltip"));
+        tip->setProperty("visible", false);
+
+        ASSERT_TRUE(screen.click(QStringLiteral("topbar-menu-button")));
+        ASSERT_TRUE(screen.waitFor([&] { return shop.page->drawerOpen(); }));
+        screen.waitFor([&] { return false; }, 400);
+        expectFits(screen, QStringLiteral("drawer"));
+    }
+}
+
+TEST_F(ScreenFit, TheSalesPageWithNobodySignedIn) {
+    for (const QSize size : kSizes) {
+        Shop shop(false);
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-top-bar"));
+        screen.waitFor([&] { return false; }, 300);
+        expectFits(screen, QStringLiteral("signed_out"));
+    }
+}
+
+TEST_F(ScreenFit, EveryBackOfficePageAndTab) {
+    const QStringList targets{QStringLiteral("rapportage"),
+                              QStringLiteral("kassaAfsluiting"),
+                              QStringLiteral("kasBeheer"),
+                              QStringLiteral("gebruikers"),
+                              QStringLiteral("klanten"),
+                              QStringLiteral("facturen"),
+                              QStringLiteral("artikelen"),
+                              QStringLiteral("opties"),
+                              QStringLiteral("instellingen"),
+                              QStringLiteral("ondersteuning"),
+                              QStringLiteral("printersEnApparaten")};
+    for (const QSize size : kSizes) {
+        Shop shop;
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        for (const QString& target : targets) {
+            shop.page->_handleDrawerNavigation(target);
+            ASSERT_TRUE(screen.waitFor([&] { return shop.page->navigationTargetName() == target; }))
+                << target.toStdString();
+            screen.waitFor([&] { return false; }, 300);
+            expectFits(screen, target);
+            const QStringList tabs = namesWithPrefix(screen, QStringLiteral("admin-tab-"));
+            for (const QString& tab : tabs) {
+                if (!screen.find(tab))
+                    continue;
+                screen.swipeIntoView(tab);
+                if (!screen.click(tab))
+                    continue;
+                screen.waitFor([&] { return false; }, 300);
+                expectFits(screen, target + QLatin1Char('_') + tab.mid(10));
+            }
+        }
+    }
+}
+
+TEST_F(ScreenFit, TheReturnSheetItsSearchAndItsLines) {
+    for (const QSize size : kSizes) {
+        Shop shop;
+        PosShellController& c = shop.reg.controller();
+        // A receipt of five lines: longer than the sheet shows at 720 high.
+        for (int i = 0; i < 5; ++i)
+            QCoro::waitFor(c.addProduct(shop.state().products()[i]));
+        const QString orderId = shop.state().activeOrderId().value_or(QString());
+        QCoro::waitFor(c.openCheckout());
+        c.applyQuickCashAmount();
+        QCoro::waitFor(c.selectCheckoutMethodAndProcess(QStringLiteral("cash"), QStringLiteral("cash"),
+                                                        QStringLiteral("manual")));
+        QCoro::waitFor(c.finishCheckoutResult());
+        ASSERT_TRUE(shop.reg.waitUntil([&] { return !shop.state().isBusy(); }));
+        const SaleEntry sale =
+            shop.reg.db.run([orderId](AppDatabase& d) { return SalesRepository(d).findByOrderId(orderId); })
+                .value_or(SaleEntry{});
+        const QString number = BonnummerVanVerkoop::bonnummer(sale).value_or(QString());
+        ASSERT_FALSE(number.isEmpty());
+
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        shop.page->_openLinkedRetourModal();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("retour-bonnummer")); }));
+        expectFits(screen, QStringLiteral("return_search"));
+        for (const QChar key : number)
+            ASSERT_TRUE(screen.click(QStringLiteral("onscreen-key-") + key));
+        ASSERT_TRUE(screen.click(QStringLiteral("retour-zoeken")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("retour-bevestigen")); }));
+        expectFits(screen, QStringLiteral("return_lines"));
+        // The confirmation is in view without scrolling, however long the receipt.
+        EXPECT_TRUE(venquil::testing::isFullyInView(screen.find(QStringLiteral("retour-bevestigen")),
+                                                    QRectF(QPointF(0, 0), QSizeF(size))));
+    }
+}
+
+TEST_F(ScreenFit, TheCloseoutAndItsCashCountStayStillWhileOneTypes) {
+    for (const QSize size : kSizes) {
+        Shop shop;
+        shop.reg.db.run([](AppDatabase& d) {
+            CashDrawerLedgerRepository(d).startCashDrawerSession(
+                QStringLiteral("open-1"), venquil::testing::kSalesTenant, venquil::testing::kSalesLocation,
+                QStringLiteral("device-1"), QDateTime::currentDateTime().addSecs(-60), 10000);
+        });
+        SystemLocationSettingsPatch patch = shop.reg.session->settings().localSystemSettings();
+        patch.kasbeheerModus = VenquilKasbeheerModus::verplicht;
+        shop.reg.session->settings().setLocalSystemSettings(patch);
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        shop.page->_handleDrawerNavigation(QStringLiteral("kassaAfsluiting"));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("closeout-figures")); }, 10000));
+        expectFits(screen, QStringLiteral("closeout"));
+
+        ASSERT_TRUE(screen.click(QStringLiteral("closeout-z-button")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("closeout-z-expected")); }));
+        expectFits(screen, QStringLiteral("cash_count"));
+        const QVariant dialogAt = screen.property(QStringLiteral("closeout-cash-count-dialog"), "y");
+
+        // "10,00" typed key by key on the amount keypad (it has no comma: the last two digits are the cents):
+        // every key lands where it was when the dialog opened.
+        ASSERT_TRUE(screen.click(QStringLiteral("closeout-z-counted")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("price-input-dialog")); }));
+        expectFits(screen, QStringLiteral("cash_count_keypad"));
+        const QQuickItem* keypad = screen.find(QStringLiteral("price-input-dialog"));
+        ASSERT_TRUE(keypad);
+        const QPointF keypadAt = keypad->mapToScene(QPointF(0, 0));
+        for (const QChar key : QStringLiteral("1000")) {
+            ASSERT_TRUE(screen.click(QStringLiteral("price-input-") + key)) << QString(key).toStdString();
+            EXPECT_EQ(keypad->mapToScene(QPointF(0, 0)), keypadAt) << "after " << QString(key).toStdString();
+        }
+        expectFits(screen, QStringLiteral("cash_count_keypad_typed"));
+        ASSERT_TRUE(screen.click(QStringLiteral("price-input-confirm")));
+        ASSERT_TRUE(screen.waitFor(
+            [&] { return screen.findObject(QStringLiteral("price-input-dialog")) == nullptr; }));
+        EXPECT_EQ(screen.property(QStringLiteral("closeout-z-counted-value"), "text").toString(),
+                  QStringLiteral("€ 10,00"));
+        // The difference line appeared under the fields; the dialog stayed where it opened.
+        EXPECT_TRUE(screen.isShown(QStringLiteral("closeout-z-variance")));
+        EXPECT_EQ(screen.property(QStringLiteral("closeout-cash-count-dialog"), "y"), dialogAt);
+        expectFits(screen, QStringLiteral("cash_count_typed"));
+    }
+}
+
+TEST_F(ScreenFit, TheKitchenDisplayAndItsSettingsSheet) {
+    using namespace venquil::kds_page_rig;
+    for (const QSize size : kSizes) {
+        KdsDevice device;
+        VenquilSettingsProviders& settings = device.session->settings();
+        settings.setLocalDeviceSettings(settings.localDeviceSettings().copyWith(QStringLiteral("kds")));
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(screen.loadInline(
+            kdsPageSource(),
+            {{QStringLiteral("theSession"), QVariant::fromValue<QObject*>(device.session.get())}}))
+            << screen.errors().toStdString();
+        const auto page = [&] {
+            return qobject_cast<KdsShellPageState*>(
+                screen.findObject(QStringLiteral("kds-shell-page-state")));
+        };
+        ASSERT_TRUE(
+            screen.waitFor([&] { return page() && (page()->isReady() || page()->startError()); }, 10000));
+        expectFits(screen, QStringLiteral("kds"));
+        ASSERT_TRUE(screen.click(QStringLiteral("kds-settings-button")));
+        ASSERT_TRUE(screen.waitFor(
+            [&] { return screen.isShown(QStringLiteral("kds-settings-sheet")) && !page()->sheetBusy(); }));
+        // The sheet from top to bottom: a main screen, one fed by a TouchPoint till and an extra screen
+        // (the rows of address and port fields).
+        const auto scrollThrough = [&](const QString& what) {
+            QQuickItem* flick = screen.find(QStringLiteral("kds-settings-scroll"));
+            ASSERT_TRUE(flick);
+            flick->setProperty("contentY", 0);
+            expectFits(screen, what);
+            const double most = std::max(0.0, flick->property("contentHeight").toDouble() - flick->height());
+            for (double y = flick->height() / 2; y < most + flick->height() / 2; y += flick->height() / 2) {
+                flick->setProperty("contentY", std::min(y, most));
+                expectFits(screen, what + QStringLiteral("_at_%1").arg(int(std::min(y, most))));
+            }
+        };
+        scrollThrough(QStringLiteral("kds_settings"));
+        page()->settingsSheet().setPosSystem(QStringLiteral("icrtouch"));
+        scrollThrough(QStringLiteral("kds_settings_touchpoint"));
+        page()->settingsSheet().setRole(QStringLiteral("client"));
+        scrollThrough(QStringLiteral("kds_settings_extra_screen"));
+        QTest::qWait(300);
+    }
+}
+
+} // namespace screen_fit_screen_test
