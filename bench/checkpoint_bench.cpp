@@ -11,6 +11,7 @@
 #include "core/export/export_checkpoint_service.h"
 #include "core/export/runtime_database_paths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace venquil;
 using namespace venquil::bench;
@@ -207,5 +209,72 @@ void BM_CheckpointRestoreRawFloor(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_CheckpointRestoreRawFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same work as the restore through the service, in raw calls: the SHA-256 of the ZIP, the database
+// entry inflated into a file, its integrity check, and one sqlite3_backup into a target with the register's
+// pragmas (write-ahead log, synchronous NORMAL, 32 MiB cache) that holds a register's data already.
+void BM_CheckpointRestoreRawTwin(benchmark::State& state) {
+    runOrSkip(state, [&] {
+        MadeCheckpoint made;
+        makeCheckpoint(made);
+        QTemporaryDir target;
+        const std::string targetPath =
+            target.filePath(QStringLiteral("venquil_runtime.sqlite")).toStdString();
+        const std::string extracted = target.filePath(QStringLiteral("extracted.sqlite")).toStdString();
+        sqlite3* to = openChecked(targetPath);
+        execChecked(to, "PRAGMA journal_mode=WAL;");
+        execChecked(to, "PRAGMA synchronous=NORMAL;");
+        execChecked(to, "PRAGMA cache_size=-32768;");
+        {
+            sqlite3* from = openChecked(made.extractedPath.toStdString());
+            rawBackup(to, from); // a register with data, as the service's target after its first run
+            sqlite3_close(from);
+        }
+        for (auto _ : state) {
+            QFile zipFile(made.zipPath);
+            if (!zipFile.open(QIODevice::ReadOnly))
+                throw RawSqliteError("cannot read the checkpoint");
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            hash.addData(&zipFile);
+            benchmark::DoNotOptimize(hash.result());
+
+            int error = 0;
+            zip_t* zip = zip_open(made.zipPath.toUtf8().constData(), ZIP_RDONLY, &error);
+            if (!zip)
+                throw RawSqliteError("zip_open failed");
+            zip_int64_t index = -1;
+            for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
+                if (QString::fromUtf8(zip_get_name(zip, static_cast<zip_uint64_t>(i), 0))
+                        .endsWith(QLatin1String("/database/venquil_runtime.sqlite")))
+                    index = i;
+            zip_file_t* entry =
+                index < 0 ? nullptr : zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+            std::FILE* out = std::fopen(extracted.c_str(), "wb");
+            if (!entry || !out)
+                throw RawSqliteError("cannot extract the database");
+            std::vector<char> buffer(1 << 16);
+            zip_int64_t read = 0;
+            while ((read = zip_fread(entry, buffer.data(), buffer.size())) > 0)
+                std::fwrite(buffer.data(), 1, static_cast<size_t>(read), out);
+            std::fclose(out);
+            zip_fclose(entry);
+            zip_discard(zip);
+
+            sqlite3* from = openChecked(extracted);
+            execChecked(from, "PRAGMA mmap_size=2147418112;");
+            sqlite3_stmt* check = nullptr;
+            sqlite3_prepare_v2(from, "PRAGMA integrity_check;", -1, &check, nullptr);
+            if (!check || sqlite3_step(check) != SQLITE_ROW ||
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) != "ok")
+                throw RawSqliteError("integrity check failed");
+            sqlite3_finalize(check);
+            rawBackup(to, from);
+            sqlite3_close(from);
+            std::remove(extracted.c_str());
+        }
+        sqlite3_close(to);
+    });
+}
+BENCHMARK(BM_CheckpointRestoreRawTwin)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
