@@ -1,5 +1,8 @@
 #include "onscreen_keyboard.h"
 
+#include "pos_hardware_keys.h"
+#include "pos_input_dialogs.h"
+
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QVariantMap>
@@ -275,6 +278,13 @@ void OnscreenKeyboardModel::setMode(const QString& mode) {
     Q_EMIT layoutChanged();
 }
 
+void OnscreenKeyboardModel::setMultiLine(bool multiLine) {
+    if (_multiLine == multiLine)
+        return;
+    _multiLine = multiLine;
+    Q_EMIT multiLineChanged();
+}
+
 void OnscreenKeyboardModel::setExtraKey(const QString& extraKey) {
     if (_extraKey == extraKey)
         return;
@@ -329,7 +339,10 @@ void OnscreenKeyboardModel::press(const QString& value) {
     if (value == QLatin1String("{back}")) {
         backspace();
     } else if (value == QLatin1String("{enter}")) {
-        Q_EMIT enterPressed();
+        if (_multiLine)
+            insert(QStringLiteral("\n"));
+        else
+            Q_EMIT enterPressed();
     } else if (value == QLatin1String("{close}")) {
         Q_EMIT closePressed();
     } else if (value == QLatin1String("{space}")) {
@@ -355,6 +368,32 @@ void OnscreenKeyboardModel::press(const QString& value) {
             Q_EMIT layoutChanged();
         }
     }
+}
+
+bool OnscreenKeyboardModel::hardwareKey(int key, const QString& text, int modifiers) {
+    const PosKey typed = posKeyOf(QEvent::KeyPress, key, text, Qt::KeyboardModifiers(modifiers));
+    switch (typed.action) {
+    case PosKeyAction::character:
+        // The physical keyboard has its own shift: the on-screen one stays as it is.
+        insert(typed.text);
+        return true;
+    case PosKeyAction::backspace:
+        press(QStringLiteral("{back}"));
+        return true;
+    case PosKeyAction::enter:
+        press(QStringLiteral("{enter}"));
+        return true;
+    case PosKeyAction::escape:
+        press(QStringLiteral("{close}"));
+        return true;
+    case PosKeyAction::none:
+        break;
+    }
+    return false;
+}
+
+double OnscreenKeyboardModel::standardHeight(double screenWidth, double screenHeight) {
+    return posTextDialogLayout(QSizeF(screenWidth, screenHeight)).padHeight;
 }
 
 void OnscreenKeyboardModel::reset() {

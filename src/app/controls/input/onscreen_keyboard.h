@@ -106,6 +106,8 @@ class OnscreenKeyboardModel : public QObject {
     Q_PROPERTY(double height READ height WRITE setHeight NOTIFY layoutChanged)
     Q_PROPERTY(bool shift READ shift NOTIFY layoutChanged)
     Q_PROPERTY(bool symbols READ symbols NOTIFY layoutChanged)
+    // A multi-line box: Enter starts a new line instead of reporting Enter.
+    Q_PROPERTY(bool multiLine READ multiLine WRITE setMultiLine NOTIFY multiLineChanged)
     // One map per key: objectName, label, value, icon, x, y, width, height, fontSize, fillRole, borderRole,
     // contentRole.
     Q_PROPERTY(QVariantList keys READ keys NOTIFY layoutChanged)
@@ -129,6 +131,8 @@ public:
     void setHeight(double height);
     bool shift() const { return _shift; }
     bool symbols() const { return _symbols; }
+    bool multiLine() const { return _multiLine; }
+    void setMultiLine(bool multiLine);
     QVariantList keys() const;
 
     int radius() const { return 8; }
@@ -138,8 +142,15 @@ public:
 
     // A tap on the key with this value.
     Q_INVOKABLE void press(const QString& value);
+    // A key of a physical keyboard that reached the target field (Qt key code, its text and modifiers): typed
+    // text goes in at the caret, Backspace, Enter and Escape act as the keys {back}, {enter} and {close}.
+    // Answers whether it was used; other keys (caret moves, Tab, shortcuts) stay with the field and the
+    // screen.
+    Q_INVOKABLE bool hardwareKey(int key, const QString& text, int modifiers);
     // Shift and symbols off, as each time the keyboard is shown.
     Q_INVOKABLE void reset();
+    // The height of a text keyboard on a screen of this size: 300, or 360 on a compact screen.
+    Q_INVOKABLE static double standardHeight(double screenWidth, double screenHeight);
 
     // The target's text and selection as the edits see them.
     OnscreenTextState readTarget() const;
@@ -147,6 +158,7 @@ public:
 Q_SIGNALS:
     void targetChanged();
     void layoutChanged();
+    void multiLineChanged();
     void enterPressed();
     void closePressed();
     void edited(const QString& text);
@@ -164,6 +176,7 @@ private:
     double _height = 0.0;
     bool _shift = false;
     bool _symbols = false;
+    bool _multiLine = false;
 };
 
 } // namespace venquil
