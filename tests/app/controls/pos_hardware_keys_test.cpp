@@ -241,10 +241,19 @@ TEST(PosHardwareKeysScreen, ADigitEntryGetsItsKeysWhereverTheFocusIsUntilADialog
     QTest::keyClick(&harness.view(), Qt::Key_Return);
     QMetaObject::invokeMethod(dialog, "close");
     ASSERT_TRUE(harness.waitFor([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_TRUE(posEntryTakesKeys(&harness.view()));
     harness.find("entry")->setVisible(false);
     harness.typeKeys("67");
     EXPECT_EQ(root->property("typed").toString(), "123<9");
     EXPECT_EQ(root->property("submitted").toInt(), 1);
+
+    // Screen-wide listeners (the barcode wedge) keep off while an entry or a focused text field takes keys.
+    harness.find("other")->forceActiveFocus();
+    EXPECT_TRUE(posEntryTakesKeys(&harness.view()));
+    harness.root()->forceActiveFocus();
+    EXPECT_FALSE(posEntryTakesKeys(&harness.view()));
+    harness.find("entry")->setVisible(true);
+    EXPECT_TRUE(posEntryTakesKeys(&harness.view()));
 }
 
 } // namespace pos_hardware_keys_test

@@ -1,12 +1,24 @@
 #include "pos_hardware_keys.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <vector>
 
 namespace venquil {
+
+namespace pos_hardware_keys_detail {
+
+// Every listener alive, on the UI thread.
+std::vector<const PosWindowKeyListener*>& liveListeners() {
+    static std::vector<const PosWindowKeyListener*> listeners;
+    return listeners;
+}
+
+} // namespace pos_hardware_keys_detail
 
 PosKey posKeyOf(QEvent::Type type, int key, const QString& text, Qt::KeyboardModifiers modifiers) {
     if (type != QEvent::KeyPress)
@@ -62,10 +74,25 @@ QQuickItem* posTopMostPopupItem(QQuickWindow* window) {
     return top;
 }
 
+bool posEntryTakesKeys(QObject* window) {
+    for (const PosWindowKeyListener* listener : pos_hardware_keys_detail::liveListeners()) {
+        if (listener->item() && listener->item()->window() == window && listener->active())
+            return true;
+    }
+    const QObject* focus = QGuiApplication::focusObject();
+    const auto* focusItem = qobject_cast<const QQuickItem*>(focus);
+    return focusItem && focusItem->window() == window &&
+           (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"));
+}
+
 PosWindowKeyListener::PosWindowKeyListener(Handler handler, QObject* parent)
-    : QObject(parent), _handler(std::move(handler)) {}
+    : QObject(parent), _handler(std::move(handler)) {
+    pos_hardware_keys_detail::liveListeners().push_back(this);
+}
 
 PosWindowKeyListener::~PosWindowKeyListener() {
+    auto& listeners = pos_hardware_keys_detail::liveListeners();
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), this), listeners.end());
     if (_window)
         _window->removeEventFilter(this);
 }

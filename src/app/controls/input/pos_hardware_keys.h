@@ -46,6 +46,11 @@ std::optional<QString> posKeypadValueOf(const PosKey& key);
 // The popup (dialog, sheet, menu) drawn on top of all others in the window, or null when none is shown.
 QQuickItem* posTopMostPopupItem(QQuickWindow* window);
 
+// Whether an entry of this window takes the physical keys now: a digit entry or code field listening there is
+// shown and not covered, or the focus is in a text field. Listeners of the whole screen (the barcode wedge of
+// the sales screen) leave the keys alone then, so a PIN never lands anywhere else.
+bool posEntryTakesKeys(QObject* window);
+
 // Takes the keys of the window that shows `item`, wherever the focus is, while the item is shown and no popup
 // lies over it. The handler gets each key that means something and answers whether it used it; a used key
 // goes no further, the others reach the focused item as usual. Key events are never logged.
