@@ -237,6 +237,13 @@ TEST(PosFormFieldScreen, ThePhysicalKeyboardTypesIntoEveryFieldsDialog) {
         EXPECT_EQ(harness.root()->property("changeCount").toInt(), 1);
         EXPECT_EQ(harness.property("name-field-value", "text").toString(), "Jansen de Vries");
 
+        // The red close key of the on-screen keyboard closes the dialog without a value, as Escape does.
+        ASSERT_TRUE(harness.click("name-field"));
+        harness.typeKeys("xyz");
+        ASSERT_TRUE(harness.click("onscreen-key-close"));
+        ASSERT_TRUE(closed("text-input-dialog"));
+        EXPECT_EQ(harness.root()->property("changeCount").toInt(), 1);
+
         // Price: digits typed as cents; letters change nothing; Enter confirms.
         ASSERT_TRUE(harness.click("amount-field"));
         harness.typeKeys("1a2,50");
