@@ -64,6 +64,14 @@ TEST(PosHardwareKeys, WhatAKeyMeansToAnEntry) {
          {PosKeyAction::enter, {}},
          std::nullopt},
         {"Escape", kDown, Qt::Key_Escape, "\x1b", Qt::NoModifier, {PosKeyAction::escape, {}}, std::nullopt},
+        {"Delete",
+         kDown,
+         Qt::Key_Delete,
+         "\x7f",
+         Qt::NoModifier,
+         {PosKeyAction::deleteForward, {}},
+         std::nullopt},
+        {"paste", kDown, Qt::Key_V, "\x16", Qt::ControlModifier, {PosKeyAction::paste, {}}, std::nullopt},
         {"a shortcut is not typed", kDown, Qt::Key_C, "\x03", Qt::ControlModifier, none, std::nullopt},
         {"Ctrl with a digit is a shortcut", kDown, Qt::Key_1, "1", Qt::ControlModifier, none, std::nullopt},
         {"Tab moves the focus", kDown, Qt::Key_Tab, "\t", Qt::NoModifier, none, std::nullopt},
@@ -153,8 +161,9 @@ TEST(PosHardwareKeys, ATextFieldTakesTypedTextAtTheCaretAndTheKeyboardsSpecialKe
         {"Enter starts a new line in a box", true, Qt::Key_Enter, "\r", Qt::KeypadModifier, true, "ab\ncd",
          ""},
         {"Escape is the close key", false, Qt::Key_Escape, "\x1b", Qt::NoModifier, true, "abcd", "close"},
+        {"Delete removes after the caret", false, Qt::Key_Delete, "\x7f", Qt::NoModifier, true, "abd", ""},
         {"caret keys stay with the field", false, Qt::Key_Left, "", Qt::NoModifier, false, "abcd", ""},
-        {"shortcuts stay with the field", true, Qt::Key_V, "\x16", Qt::ControlModifier, false, "abcd", ""},
+        {"shortcuts stay with the field", true, Qt::Key_C, "\x03", Qt::ControlModifier, false, "abcd", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +178,21 @@ TEST(PosHardwareKeys, ATextFieldTakesTypedTextAtTheCaretAndTheKeyboardsSpecialKe
         EXPECT_EQ(field.text(), c.after);
         EXPECT_EQ(signal, c.signal);
     }
+
+    // Delete at the end, or Backspace at the start, changes nothing; a selection goes as a whole.
+    struct Removal {
+        QString text;
+        int start, end;
+        std::optional<OnscreenTextState> afterDelete;
+    };
+    for (const Removal& r : QList<Removal>{{"ab", 2, 2, std::nullopt},
+                                           {"abcd", 1, 3, OnscreenTextState{"ad", 1, 1, 1}},
+                                           {"ab", -1, -1, std::nullopt}})
+        EXPECT_EQ(onscreenDeleteForward(OnscreenTextState{r.text, r.start, r.end, r.start}), r.afterDelete);
+
+    // Pasted text: one line in a field, line breaks kept in a box, control characters left out.
+    EXPECT_EQ(onscreenPastedText("Kade 1\r\nZeestad\t\x07!", false), "Kade 1 Zeestad !");
+    EXPECT_EQ(onscreenPastedText("Kade 1\r\nZeestad\t\x07!", true), "Kade 1\nZeestad !");
 
     // The physical keyboard has its own shift: the on-screen one stays on for the next tap.
     FakeField field("", 0);

@@ -45,6 +45,8 @@ KadobonToetsUitkomst kadobonFysiekeToets(const PosKey& key, const QString& huidi
             uitkomst.nieuweTekst = huidigeTekst + key.text.toUpper();
         }
         break;
+    case PosKeyAction::deleteForward:
+    case PosKeyAction::paste:
     case PosKeyAction::escape:
     case PosKeyAction::none:
         break;

@@ -68,6 +68,12 @@ struct OnscreenTextState {
 OnscreenTextState onscreenInsert(const OnscreenTextState& state, const QString& inserted);
 // Removes the selection, or the character before a collapsed caret; none when there is nothing to remove.
 std::optional<OnscreenTextState> onscreenBackspace(const OnscreenTextState& state);
+// Removes the selection, or the character after a collapsed caret (the Delete key); none when there is
+// nothing.
+std::optional<OnscreenTextState> onscreenDeleteForward(const OnscreenTextState& state);
+// Pasted text as a field takes it: a one-line field gets its line breaks and tabs as spaces, a multi-line box
+// keeps its line breaks; other control characters are left out.
+QString onscreenPastedText(const QString& clipboard, bool multiLine);
 // Collapses the caret at the selection's base (text end without one) moved by `delta`, kept inside the text.
 OnscreenTextState onscreenMoveCursor(const OnscreenTextState& state, int delta);
 
@@ -143,7 +149,8 @@ public:
     // A tap on the key with this value.
     Q_INVOKABLE void press(const QString& value);
     // A key of a physical keyboard that reached the target field (Qt key code, its text and modifiers): typed
-    // text goes in at the caret, Backspace, Enter and Escape act as the keys {back}, {enter} and {close}.
+    // and pasted text goes in at the caret, Delete removes after it, Backspace, Enter and Escape act as the
+    // keys {back}, {enter} and {close}.
     // Answers whether it was used; other keys (caret moves, Tab, shortcuts) stay with the field and the
     // screen.
     Q_INVOKABLE bool hardwareKey(int key, const QString& text, int modifiers);
@@ -166,6 +173,9 @@ Q_SIGNALS:
 private:
     void insert(const QString& text);
     void backspace();
+    void deleteForward();
+    // Stores a removal's result and reports the text; nothing when there was nothing to remove.
+    void applyRemoval(const std::optional<OnscreenTextState>& next);
     void moveCursor(int delta);
     void writeTarget(const OnscreenTextState& state);
 

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -31,9 +32,14 @@ PosKey posKeyOf(QEvent::Type type, int key, const QString& text, Qt::KeyboardMod
         return {PosKeyAction::backspace, {}};
     case Qt::Key_Escape:
         return {PosKeyAction::escape, {}};
+    case Qt::Key_Delete:
+        return {PosKeyAction::deleteForward, {}};
     default:
         break;
     }
+    const QKeySequence pressed(QKeyCombination(modifiers & ~Qt::KeypadModifier, Qt::Key(key)));
+    if (QKeySequence::keyBindings(QKeySequence::Paste).contains(pressed))
+        return {PosKeyAction::paste, {}};
     const bool altGr = modifiers.testFlag(Qt::ControlModifier) && modifiers.testFlag(Qt::AltModifier);
     const bool shortcut =
         !altGr && (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier));

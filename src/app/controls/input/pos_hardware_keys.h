@@ -23,7 +23,9 @@ enum class PosKeyAction {
     none,      // a key without meaning for an entry: passed on to the screen
     character, // typed text
     backspace,
-    enter, // Enter and the numeric keypad's Enter
+    deleteForward, // the Delete key
+    paste,         // the platform's paste shortcut (Ctrl+V, Shift+Insert)
+    enter,         // Enter and the numeric keypad's Enter
     escape
 };
 

@@ -18,6 +18,8 @@
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -427,6 +429,11 @@ TEST_F(DevicesOptionsScreenTest, TheReceiptTextsTakeThePhysicalAndTheOnscreenKey
     ASSERT_TRUE(tapKey(footerKeyboard, QStringLiteral("onscreen-key-space")));
     ASSERT_TRUE(tapKey(footerKeyboard, QStringLiteral("onscreen-numpad-2")));
     EXPECT_EQ(branding->footerText(), "Tot ziens 2");
+    // A pasted address on a line of its own.
+    QGuiApplication::clipboard()->setText(QStringLiteral("www.dehaven.nl"));
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(branding->footerText(), "Tot ziens 2\nwww.dehaven.nl");
     EXPECT_EQ(branding->headerText(), "Welkom\nKade 1\nBar!");
     ASSERT_TRUE(tapKey(footerKeyboard, QStringLiteral("onscreen-key-close")));
 
