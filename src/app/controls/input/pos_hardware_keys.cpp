@@ -87,7 +87,7 @@ bool posEntryTakesKeys(QObject* window) {
     }
     const QObject* focus = QGuiApplication::focusObject();
     const auto* focusItem = qobject_cast<const QQuickItem*>(focus);
-    return focusItem && focusItem->window() == window &&
+    return focusItem && focusItem->window() == window && focusItem->isVisible() &&
            (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"));
 }
 

@@ -49,8 +49,8 @@ std::optional<QString> posKeypadValueOf(const PosKey& key);
 QQuickItem* posTopMostPopupItem(QQuickWindow* window);
 
 // Whether an entry of this window takes the physical keys now: a digit entry or code field listening there is
-// shown and not covered, or the focus is in a text field. Listeners of the whole screen (the barcode wedge of
-// the sales screen) leave the keys alone then, so a PIN never lands anywhere else.
+// shown and not covered, or the focus is in a shown text field. Listeners of the whole screen (the barcode
+// wedge of the sales screen) leave the keys alone then, so a PIN never lands anywhere else.
 bool posEntryTakesKeys(QObject* window);
 
 // Takes the keys of the window that shows `item`, wherever the focus is, while the item is shown and no popup
