@@ -68,6 +68,20 @@ protected:
         return screen.property(QStringLiteral("order-total"), "text").toString();
     }
 
+    // At the gate: the manager's tile, up to its PIN dialog.
+    bool openManagerPin(QmlScreenHarness& screen) {
+        const std::vector<VenquilSelectableUser> users =
+            QCoro::waitFor(reg.session->auth().listSelectableUsers());
+        const auto manager = std::find_if(users.begin(), users.end(), [](const VenquilSelectableUser& user) {
+            return user.displayName == QLatin1String("Manager");
+        });
+        const QString tile =
+            manager == users.end() ? QString() : QStringLiteral("pos-login-user-") + manager->id;
+        return !tile.isEmpty() && screen.waitFor([&] { return screen.isShown(tile); }) &&
+               screen.click(tile) &&
+               screen.waitFor([&] { return screen.isShown(QStringLiteral("pin-login-1")); });
+    }
+
     bool linesAre(int count) {
         return reg.waitUntil([&] { return state().receiptLines().size() == count && !state().isBusy(); });
     }
@@ -83,16 +97,7 @@ TEST_F(PosShellPageSaleFlow, SignInTapTabsAndTilesSearchScanChangeAndRemove) {
     ASSERT_TRUE(settled(screen, QStringLiteral("pos-login-gate")));
 
     // Sign-in: the manager's tile, then the PIN on the keypad.
-    const std::vector<VenquilSelectableUser> users =
-        QCoro::waitFor(reg.session->auth().listSelectableUsers());
-    const auto manager = std::find_if(users.begin(), users.end(), [](const VenquilSelectableUser& user) {
-        return user.displayName == QLatin1String("Manager");
-    });
-    ASSERT_NE(manager, users.end());
-    ASSERT_TRUE(
-        screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-user-") + manager->id); }));
-    ASSERT_TRUE(screen.click(QStringLiteral("pos-login-user-") + manager->id));
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pin-login-1")); }));
+    ASSERT_TRUE(openManagerPin(screen));
     for (int digit = 0; digit < 4; ++digit)
         ASSERT_TRUE(screen.click(QStringLiteral("pin-login-1")));
     ASSERT_TRUE(screen.click(QStringLiteral("pos-login-pin-submit")));
@@ -167,16 +172,7 @@ TEST_F(PosShellPageSaleFlow, APinTypedOnThePhysicalKeyboardSignsInAndNeverReache
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
     ASSERT_TRUE(settled(screen, QStringLiteral("pos-login-gate")));
     QWindow* window = &screen.view();
-    const std::vector<VenquilSelectableUser> users =
-        QCoro::waitFor(reg.session->auth().listSelectableUsers());
-    const auto manager = std::find_if(users.begin(), users.end(), [](const VenquilSelectableUser& user) {
-        return user.displayName == QLatin1String("Manager");
-    });
-    ASSERT_NE(manager, users.end());
-    ASSERT_TRUE(
-        screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-user-") + manager->id); }));
-    ASSERT_TRUE(screen.click(QStringLiteral("pos-login-user-") + manager->id));
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pin-login-1")); }));
+    ASSERT_TRUE(openManagerPin(screen));
     screen.typeKeys(QStringLiteral("1111"));
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(screen.waitFor([&] { return page->operatorPresent(); }));
