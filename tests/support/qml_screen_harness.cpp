@@ -217,6 +217,11 @@ bool QmlScreenHarness::typeText(const QString& objectName, const QString& text) 
     QQuickItem* item = find(objectName);
     if (!item || !item->hasActiveFocus())
         return false;
+    typeKeys(text);
+    return true;
+}
+
+void QmlScreenHarness::typeKeys(const QString& text) {
     for (const QChar c : text) {
         if (c.unicode() < 0x80)
             QTest::keyClick(_view.get(), static_cast<char>(c.unicode()));
@@ -224,7 +229,6 @@ bool QmlScreenHarness::typeText(const QString& objectName, const QString& text) 
             QTest::sendKeyEvent(QTest::Click, _view.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     settle();
-    return true;
 }
 
 bool QmlScreenHarness::waitFor(const std::function<bool()>& condition, int timeoutMs) {

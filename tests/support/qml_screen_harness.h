@@ -62,6 +62,8 @@ public:
     bool swipeIntoView(const QString& objectName);
     // Clicks the item to focus it, then types the text key by key.
     bool typeText(const QString& objectName, const QString& text);
+    // Types the text key by key on the window's physical keyboard, wherever the focus is.
+    void typeKeys(const QString& text);
 
     // Runs the event loop until the condition holds (at most `timeoutMs`).
     bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);

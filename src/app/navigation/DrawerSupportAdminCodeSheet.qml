@@ -84,12 +84,23 @@ Item {
                 color: Theme.error
             }
             PosNumericKeypad {
+                id: adminKeypad
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(implicitHeight, root.sheet.keypadMaxHeight)
                 size: "regular"
                 clearLabel: root.sheet.clearLabel
                 keyPrefix: "drawer-admin-key"
                 onKeyPressed: value => root.sheet.onKey(value)
+
+                // Digits and Backspace of a physical keyboard, Enter for the submit button, Escape to cancel;
+                // the digits are shown as dots only.
+                PosKeypadKeys {
+                    item: adminKeypad
+                    enterEnabled: root.sheet.canSubmit
+                    onKeypadKey: value => root.sheet.onKey(value)
+                    onEnter: root.sheet.submit()
+                    onEscape: root.sheet.cancel()
+                }
             }
             RowLayout {
                 Layout.fillWidth: true

@@ -104,6 +104,7 @@ Item {
                 color: Theme.onSurface
             }
             PosNumericKeypad {
+                id: updatePinKeypad
                 objectName: "update-pin-keypad"
                 width: parent.width
                 height: 220
@@ -111,6 +112,16 @@ Item {
                 size: "compact"
                 keyPrefix: "update-pin"
                 onKeyPressed: value => pinModel.press(value)
+
+                // Digits and Backspace of a physical keyboard, Enter for the confirm button, Escape to cancel;
+                // the digits are shown as dots only.
+                PosKeypadKeys {
+                    item: updatePinKeypad
+                    enterEnabled: pinModel.canConfirm
+                    onKeypadKey: value => pinModel.press(value)
+                    onEnter: promptModel.confirmPin(pinModel.pin)
+                    onEscape: promptModel.cancelPin()
+                }
             }
             Row {
                 anchors.right: parent.right

@@ -3,6 +3,8 @@
 
 #include "app/controls/login/eerste_pincode_dialog.h"
 
+#include "app/controls/input/pos_hardware_keys.h"
+
 #include <QCoroTask>
 #include <QTest>
 
@@ -56,30 +58,40 @@ TEST_F(EerstePincodeDialoogTest, TextsOfBothSteps) {
 
 TEST_F(EerstePincodeDialoogTest, FourToEightDigitsFromKeypadOrKeyboard) {
     auto shown = open();
+    // The physical keys as the dialog's QML wires them: keypad keys to key(), Enter to verder() while the
+    // step button is enabled; Escape is not the dialog's.
+    PosKeypadKeys keys;
+    keys.setEscapeCancels(false);
+    QObject::connect(&keys, &PosKeypadKeys::keypadKey, &dialoog, &EerstePincodeDialoogModel::key);
+    QObject::connect(&keys, &PosKeypadKeys::enter, &dialoog, &EerstePincodeDialoogModel::verder);
+    const auto press = [&](int key, const QString& text) {
+        keys.setEnterEnabled(dialoog.verderMag());
+        return keys.take(posKeyOf(QEvent::KeyPress, key, text, Qt::NoModifier));
+    };
     type("123");
     EXPECT_FALSE(dialoog.verderMag());
-    EXPECT_TRUE(dialoog.hardwareKey(Qt::Key_Return, QStringLiteral("\r"))); // handled, does nothing
+    EXPECT_TRUE(press(Qt::Key_Return, QStringLiteral("\r"))); // handled, does nothing
     EXPECT_FALSE(dialoog.tweedeStap());
-    EXPECT_TRUE(dialoog.hardwareKey(Qt::Key_4, QStringLiteral("4")));
+    EXPECT_TRUE(press(Qt::Key_4, QStringLiteral("4")));
     EXPECT_TRUE(dialoog.verderMag());
     type("5678");
-    EXPECT_TRUE(dialoog.hardwareKey(Qt::Key_9, QStringLiteral("9"))); // a ninth digit is ignored
+    EXPECT_TRUE(press(Qt::Key_9, QStringLiteral("9"))); // a ninth digit is ignored
     dialoog.key(QStringLiteral("9"));
     EXPECT_EQ(dialoog.stippen().size(), 8);
     // Letters and other keys are not the dialog's; they reach the screen around it.
-    EXPECT_FALSE(dialoog.hardwareKey(Qt::Key_A, QStringLiteral("a")));
-    EXPECT_FALSE(dialoog.hardwareKey(Qt::Key_Escape, QString()));
-    EXPECT_FALSE(dialoog.hardwareKey(Qt::Key_Minus, QStringLiteral("-")));
-    EXPECT_TRUE(dialoog.hardwareKey(Qt::Key_Backspace, QString()));
+    EXPECT_FALSE(press(Qt::Key_A, QStringLiteral("a")));
+    EXPECT_FALSE(press(Qt::Key_Escape, QString()));
+    EXPECT_FALSE(press(Qt::Key_Minus, QStringLiteral("-")));
+    EXPECT_TRUE(press(Qt::Key_Backspace, QString()));
     EXPECT_EQ(dialoog.stippen().size(), 7);
     dialoog.key(QStringLiteral("CLEAR"));
     dialoog.key(QStringLiteral("BACKSPACE")); // nothing to remove
     EXPECT_TRUE(dialoog.leeg());
     type("2468");
-    EXPECT_TRUE(dialoog.hardwareKey(Qt::Key_Enter, QStringLiteral("\r")));
+    EXPECT_TRUE(press(Qt::Key_Enter, QStringLiteral("\r")));
     EXPECT_TRUE(dialoog.tweedeStap());
     type("2468");
-    dialoog.hardwareKey(Qt::Key_Return, QStringLiteral("\r"));
+    press(Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_TRUE(QCoro::waitFor(std::move(shown)));
     EXPECT_EQ(saved, QStringList({QStringLiteral("2468")}));
 }

@@ -77,7 +77,12 @@ TEST(KadobonCodeVeld, PhysicalKeysAppendCodeCharactersInUpperCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const KadobonToetsUitkomst uitkomst = kadobonFysiekeToets(c.type, c.key, c.text, c.before, c.actief);
+        // What reaches the field: a key that means something while the field is active (the window listener
+        // passes nothing else on).
+        const PosKey key = posKeyOf(c.type, c.key, c.text, Qt::NoModifier);
+        const KadobonToetsUitkomst uitkomst = c.actief && key.action != PosKeyAction::none
+                                                  ? kadobonFysiekeToets(key, c.before)
+                                                  : KadobonToetsUitkomst{};
         EXPECT_EQ(uitkomst.verwerkt, c.verwerkt);
         EXPECT_EQ(uitkomst.bevestig, c.bevestig);
         EXPECT_EQ(uitkomst.nieuweTekst, c.after);

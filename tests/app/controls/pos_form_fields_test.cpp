@@ -4,7 +4,9 @@
 #include "support/qml_screen_harness.h"
 
 #include <QQuickItem>
+#include <QQuickView>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,80 @@ TEST(PosFormFieldScreen, TapsOpenTheDialogsAndWriteBack) {
     EXPECT_EQ(harness.root()->property("lastChange").toString(), "");
     EXPECT_FALSE(harness.isShown("name-field-clear"));
     harness.saveScreenshot("form-fields-after");
+}
+
+// Every field's dialog takes the physical keyboard too: typed text at the caret, digits, Backspace, Enter
+// to confirm and Escape to cancel.
+TEST(PosFormFieldScreen, ThePhysicalKeyboardTypesIntoEveryFieldsDialog) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(1280, 720), QSize(480, 900)}) {
+        SCOPED_TRACE(size.width());
+        QmlScreenHarness harness(size);
+        ASSERT_TRUE(harness.loadInline(kFormPage)) << harness.errors().toStdString();
+        QQuickView* window = &harness.view();
+        const auto closed = [&](const char* dialog) {
+            return harness.waitFor([&] { return harness.find(QString::fromLatin1(dialog)) == nullptr; });
+        };
+
+        // Text: typed after the old value (the caret stands at its end), Backspace, Enter confirms.
+        ASSERT_TRUE(harness.click("name-field"));
+        ASSERT_TRUE(harness.isShown("text-input-dialog"));
+        harness.typeKeys(" de Vriez");
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QTest::keyClick(window, 's');
+        EXPECT_EQ(harness.property("text-input-field", "text").toString(), "Jansen de Vries");
+        harness.saveScreenshot(QStringLiteral("form-fields-text-keyboard-%1").arg(size.width()));
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(closed("text-input-dialog"));
+        EXPECT_EQ(harness.root()->property("lastChange").toString(), "Jansen de Vries");
+
+        // Escape cancels: the value stays.
+        ASSERT_TRUE(harness.click("name-field"));
+        harness.typeKeys("xyz");
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(closed("text-input-dialog"));
+        EXPECT_EQ(harness.root()->property("changeCount").toInt(), 1);
+        EXPECT_EQ(harness.property("name-field-value", "text").toString(), "Jansen de Vries");
+
+        // The red close key of the on-screen keyboard closes the dialog without a value, as Escape does.
+        ASSERT_TRUE(harness.click("name-field"));
+        harness.typeKeys("xyz");
+        ASSERT_TRUE(harness.click("onscreen-key-close"));
+        ASSERT_TRUE(closed("text-input-dialog"));
+        EXPECT_EQ(harness.root()->property("changeCount").toInt(), 1);
+
+        // Price: digits typed as cents; letters change nothing; Enter confirms.
+        ASSERT_TRUE(harness.click("amount-field"));
+        harness.typeKeys("1a2,50");
+        EXPECT_EQ(harness.property("price-input-display", "text").toString(), "€ 12,50");
+        QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(closed("price-input-dialog"));
+        EXPECT_EQ(harness.property("amount-field-value", "text").toString(), "€ 12,50");
+
+        // A number field holding a PIN: digits and Backspace, the field shows dots; Escape cancels.
+        ASSERT_TRUE(harness.click("pin-field"));
+        QTest::keyClick(window, Qt::Key_Backspace);
+        harness.typeKeys("56");
+        EXPECT_EQ(harness.property("num-input-display", "text").toString(), "12356");
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(closed("num-input-dialog"));
+        EXPECT_EQ(harness.root()->property("lastChange").toString(), "12356");
+        EXPECT_EQ(harness.property("pin-field-value", "text").toString(), QString(5, QChar(0x2022)));
+        ASSERT_TRUE(harness.click("pin-field"));
+        harness.typeKeys("7");
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(closed("num-input-dialog"));
+        EXPECT_EQ(harness.root()->property("lastChange").toString(), "12356");
+
+        // Enter on an empty price does nothing: the confirm button is not enabled.
+        ASSERT_TRUE(harness.click("amount-field-clear"));
+        ASSERT_TRUE(harness.click("amount-field"));
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_TRUE(harness.isShown("price-input-dialog"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(closed("price-input-dialog"));
+    }
 }
 
 } // namespace pos_form_fields_test

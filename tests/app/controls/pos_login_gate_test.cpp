@@ -9,6 +9,7 @@
 #include "support/qstring_print.h"
 
 #include <QQuickItem>
+#include <QQuickView>
 #include <QTest>
 
 #include <stdexcept>
@@ -408,6 +409,89 @@ TEST_F(PosLoginGateScreenTest, TheFirstPinIsChosenOnTheKeypadAndSignsIn) {
     }
     ASSERT_TRUE(harness.waitFor([&] { return signedInUser() == QStringLiteral("user-manager"); }));
     EXPECT_TRUE(harness.waitFor([&] { return !harness.isShown(QStringLiteral("eerste-pincode-dialoog")); }));
+}
+
+// Everything the program logs while a test types; a PIN typed on the keyboard must never be in it.
+QStringList gLogged;
+void keepLogLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+    gLogged << message;
+}
+
+// The physical keyboard in both PIN dialogs of the gate: digits and Backspace, letters never reach the PIN,
+// Enter signs in or takes the next step, Escape cancels the sign-in dialog; the typed digits appear as dots
+// only and are never logged.
+TEST_F(PosLoginGateScreenTest, PinsTypedOnThePhysicalKeyboardSignInAndAreNeverShownOrLogged) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    QmlScreenHarness harness;
+    ASSERT_TRUE(show(harness)) << harness.errors().toStdString();
+    QQuickView* window = &harness.view();
+    ASSERT_TRUE(
+        harness.waitFor([&] { return harness.isShown(QStringLiteral("pos-login-user-user-manager")); }));
+    gLogged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+
+    // Escape leaves the dialog without a sign-in attempt.
+    ASSERT_TRUE(harness.click(QStringLiteral("pos-login-user-user-manager")));
+    ASSERT_TRUE(harness.waitFor([&] { return harness.isShown(QStringLiteral("pin-login-1")); }));
+    harness.typeKeys("11");
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(harness.waitFor([&] { return !harness.isShown(QStringLiteral("pin-login-1")); }));
+    EXPECT_EQ(gate->error(), QString());
+    EXPECT_FALSE(gate->busy());
+
+    // Enter on an empty entry does nothing; letters change nothing; 1111 with a correction signs in.
+    ASSERT_TRUE(harness.click(QStringLiteral("pos-login-user-user-manager")));
+    ASSERT_TRUE(harness.waitFor([&] { return harness.isShown(QStringLiteral("pin-login-1")); }));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(harness.isShown(QStringLiteral("pin-login-1")));
+    harness.typeKeys("1a1b19");
+    QTest::keyClick(window, Qt::Key_Backspace);
+    QTest::keyClick(window, '1', Qt::KeypadModifier);
+    EXPECT_EQ(harness.property(QStringLiteral("pos-login-pin-display"), "text").toString(),
+              QStringLiteral("\u25CF\u25CF\u25CF\u25CF"));
+    harness.saveScreenshot(QStringLiteral("login-gate-pin-toetsenbord"));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(harness.waitFor([&] { return signedInUser() == QStringLiteral("user-manager"); }));
+
+    // The first PIN: Enter below four digits does nothing; the step button by touch keeps the keyboard.
+    auth->logout();
+    setPin(QStringLiteral("user-manager"), QString());
+    ASSERT_TRUE(
+        harness.waitFor([&] { return harness.isShown(QStringLiteral("pos-login-user-user-manager")); }));
+    ASSERT_TRUE(harness.click(QStringLiteral("pos-login-user-user-manager")));
+    ASSERT_TRUE(harness.waitFor([&] { return harness.isShown(QStringLiteral("eerste-pincode-5")); }));
+    harness.typeKeys("246");
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(harness.property(QStringLiteral("eerste-pincode-titel"), "text").toString(),
+              QStringLiteral("Kies een pincode voor Manager"));
+    harness.typeKeys("x8");
+    EXPECT_EQ(harness.property(QStringLiteral("eerste-pincode-display"), "text").toString(),
+              QStringLiteral("\u25CF\u25CF\u25CF\u25CF"));
+    harness.saveScreenshot(QStringLiteral("eerste-pincode-toetsenbord"));
+    ASSERT_TRUE(harness.click(QStringLiteral("eerste-pincode-verder")));
+    EXPECT_EQ(harness.property(QStringLiteral("eerste-pincode-titel"), "text").toString(),
+              QStringLiteral("Herhaal de pincode"));
+    // Escape is not the dialog's; a held key repeats; a key-up alone types nothing.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(harness.isShown(QStringLiteral("eerste-pincode-5")));
+    harness.typeKeys("24");
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_6, Qt::NoModifier, QStringLiteral("6"), true);
+    QCoreApplication::sendEvent(window, &repeat);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+    QCoreApplication::sendEvent(window, &up);
+    QTest::keyClick(window, '8');
+    QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(harness.waitFor([&] { return signedInUser() == QStringLiteral("user-manager"); }));
+    EXPECT_TRUE(harness.waitFor([&] { return !harness.isShown(QStringLiteral("eerste-pincode-5")); }));
+    auth->logout();
+    EXPECT_EQ(pin("2468"), VenquilLoginResult(VenquilLoginOk{}));
+
+    qInstallMessageHandler(previous);
+    for (const QString& line : std::as_const(gLogged)) {
+        EXPECT_FALSE(line.contains(QStringLiteral("1111"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("2468"))) << line.toStdString();
+    }
 }
 
 TEST_F(PosLoginGateScreenTest, CodeOnlyAndKioskLooks) {

@@ -12,7 +12,9 @@
 #include "support/qstring_print.h"
 
 #include <QQuickItem>
+#include <QQuickView>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace update_screen_test {
 
@@ -182,11 +184,13 @@ TEST_F(UpdateScreenTest, StartupPromptOncePerReleaseWithManagerPin) {
         ASSERT_TRUE(screen.click(QStringLiteral("startup-update-install")));
         ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("update-pin-dialog")); }));
         EXPECT_FALSE(screen.property(QStringLiteral("update-pin-confirm"), "enabled").toBool());
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(screen.click(QStringLiteral("update-pin-9")));
+        // The last digit and the confirmation on the physical keyboard.
+        screen.typeKeys(QStringLiteral("9"));
         EXPECT_EQ(text(screen, QStringLiteral("update-pin-display")), QString(4, QChar(0x25CF)));
         screen.saveScreenshot(QStringLiteral("startup-update-pin"));
-        ASSERT_TRUE(screen.click(QStringLiteral("update-pin-confirm")));
+        QTest::keyClick(&screen.view(), Qt::Key_Return);
         ASSERT_TRUE(screen.waitFor([&] {
             return page->noticeText() ==
                    QStringLiteral("Onjuiste PIN, of deze gebruiker mag geen apparaten beheren.");

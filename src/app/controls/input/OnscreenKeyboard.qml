@@ -13,8 +13,12 @@ Rectangle {
     property string mode: "text"
     // The key beside 0 in numeric mode.
     property string extraKey: ","
+    // A multi-line target: Enter starts a new line.
+    property bool multiLine: false
     readonly property alias shift: keyboardModel.shift
     readonly property alias symbols: keyboardModel.symbols
+    // The height an owner without a measure of its own gives a text keyboard on this window.
+    readonly property real standardHeight: keyboardModel.standardHeight(Window.width, Window.height)
 
     signal enter()
     signal closeRequested()
@@ -28,6 +32,7 @@ Rectangle {
         target: keyboard.target
         mode: keyboard.mode
         extraKey: keyboard.extraKey
+        multiLine: keyboard.multiLine
         width: keyboard.width
         height: keyboard.height
         onEnterPressed: keyboard.enter()
@@ -36,6 +41,11 @@ Rectangle {
     }
 
     onVisibleChanged: if (visible) keyboardModel.reset()
+
+    // The target forwards the physical keys it gets (Keys.onPressed); answers whether the keyboard used one.
+    function hardwareKey(event) {
+        return keyboardModel.hardwareKey(event.key, event.text, event.modifiers)
+    }
 
     Rectangle {
         anchors.left: parent.left

@@ -19,6 +19,15 @@ Popup {
 
     onClosed: entryModel.cancel()
 
+    // Digits, Backspace, Enter (confirm) and Escape (cancel) of a physical keyboard.
+    PosKeypadKeys {
+        item: body
+        onKeypadKey: value => entryModel.press(value)
+        enterEnabled: entryModel.confirmEnabled
+        onEnter: entryModel.confirm()
+        onEscape: entryModel.cancel()
+    }
+
     PosKeypadInputModel {
         id: entryModel
         screenWidth: body.Window.width

@@ -65,6 +65,8 @@ Popup {
                 passwordCharacter: "\u2022"
                 passwordMaskDelay: 0
                 cursorVisible: activeFocus
+                // The physical keyboard types through the same edits as the keys below.
+                Keys.onPressed: event => event.accepted = keyboard.hardwareKey(event)
                 leftPadding: 12
                 rightPadding: 12
                 topPadding: 14

@@ -2,39 +2,11 @@
 
 #include "pos_input_dialogs.h"
 
-#include <QKeyEvent>
 #include <QQuickItem>
-#include <QQuickWindow>
 
 #include <algorithm>
 
 namespace venquil {
-
-namespace gift_card_code_field_detail {
-
-// The popup (dialog, sheet, menu) drawn on top of all others in the window, or null when none is shown.
-QQuickItem* topMostPopupItem(QQuickWindow* window) {
-    QQuickItem* content = window->contentItem();
-    if (!content)
-        return nullptr;
-    QQuickItem* top = nullptr;
-    const QList<QQuickItem*> layers = content->childItems();
-    for (QQuickItem* layer : layers) {
-        if (!layer->inherits("QQuickOverlay"))
-            continue;
-        QList<QQuickItem*> popups = layer->childItems();
-        // Later children with the same z are drawn over earlier ones.
-        std::stable_sort(popups.begin(), popups.end(),
-                         [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
-        for (QQuickItem* popup : popups) {
-            if (popup->inherits("QQuickPopupItem") && popup->isVisible())
-                top = popup;
-        }
-    }
-    return top;
-}
-
-} // namespace gift_card_code_field_detail
 
 double kadobonVensterBreedte(QSizeF screen) {
     if (posInputIsCompactScreen(screen))
@@ -55,50 +27,48 @@ bool kadobonCodeTeken(const QString& text) {
            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-');
 }
 
-KadobonToetsUitkomst kadobonFysiekeToets(QEvent::Type type, int key, const QString& eventText,
-                                         const QString& huidigeTekst, bool actief) {
+KadobonToetsUitkomst kadobonFysiekeToets(const PosKey& key, const QString& huidigeTekst) {
     KadobonToetsUitkomst uitkomst;
-    if (type != QEvent::KeyPress || !actief)
-        return uitkomst;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    switch (key.action) {
+    case PosKeyAction::enter:
         uitkomst.verwerkt = true;
         uitkomst.bevestig = true;
-        return uitkomst;
-    }
-    if (key == Qt::Key_Backspace) {
+        break;
+    case PosKeyAction::backspace:
         uitkomst.verwerkt = true;
         if (!huidigeTekst.isEmpty())
             uitkomst.nieuweTekst = huidigeTekst.left(huidigeTekst.size() - 1);
-        return uitkomst;
-    }
-    if (kadobonCodeTeken(eventText)) {
-        uitkomst.verwerkt = true;
-        uitkomst.nieuweTekst = huidigeTekst + eventText.toUpper();
+        break;
+    case PosKeyAction::character:
+        if (kadobonCodeTeken(key.text)) {
+            uitkomst.verwerkt = true;
+            uitkomst.nieuweTekst = huidigeTekst + key.text.toUpper();
+        }
+        break;
+    case PosKeyAction::deleteForward:
+    case PosKeyAction::paste:
+    case PosKeyAction::escape:
+    case PosKeyAction::none:
+        break;
     }
     return uitkomst;
 }
 
-KadobonCodeVeldModel::KadobonCodeVeldModel(QObject* parent) : QObject(parent) {}
+KadobonCodeVeldModel::KadobonCodeVeldModel(QObject* parent)
+    : QObject(parent),
+      _toetsen(new PosWindowKeyListener([this](const PosKey& key) { return fysiekeToets(key); }, this)) {}
 
-KadobonCodeVeldModel::~KadobonCodeVeldModel() {
-    if (_venster)
-        _venster->removeEventFilter(this);
-}
+KadobonCodeVeldModel::~KadobonCodeVeldModel() = default;
 
 QObject* KadobonCodeVeldModel::veld() const {
-    return _veld.data();
+    return _toetsen->item();
 }
 
 void KadobonCodeVeldModel::setVeld(QObject* veld) {
     QQuickItem* item = qobject_cast<QQuickItem*>(veld);
-    if (_veld == item)
+    if (_toetsen->item() == item)
         return;
-    if (_veld)
-        disconnect(_veld, nullptr, this, nullptr);
-    _veld = item;
-    if (_veld)
-        connect(_veld, &QQuickItem::windowChanged, this, &KadobonCodeVeldModel::volgVenster);
-    volgVenster();
+    _toetsen->setItem(item);
     Q_EMIT veldChanged();
 }
 
@@ -124,42 +94,22 @@ double KadobonCodeVeldModel::vensterBreedte(double schermBreedte, double schermH
     return kadobonVensterBreedte(QSizeF(schermBreedte, schermHoogte));
 }
 
-// Key events reach the window before its focus item: listening there takes them wherever the focus is.
-void KadobonCodeVeldModel::volgVenster() {
-    QObject* venster = _veld ? _veld->window() : nullptr;
-    if (_venster == venster)
-        return;
-    if (_venster)
-        _venster->removeEventFilter(this);
-    _venster = venster;
-    if (_venster)
-        _venster->installEventFilter(this);
-}
-
 bool KadobonCodeVeldModel::actief() const {
-    if (!_veld || !_veld->isVisible() || !_veld->window())
-        return false;
-    QQuickItem* top = gift_card_code_field_detail::topMostPopupItem(_veld->window());
-    return !top || top->isAncestorOf(_veld);
+    return _toetsen->active();
 }
 
-bool KadobonCodeVeldModel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != _venster || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
-        return QObject::eventFilter(watched, event);
-    const auto* keyEvent = static_cast<QKeyEvent*>(event);
-    const QString huidig = _veld ? _veld->property("text").toString() : QString();
+bool KadobonCodeVeldModel::fysiekeToets(const PosKey& key) {
+    QQuickItem* veld = _toetsen->item();
     const KadobonToetsUitkomst uitkomst =
-        kadobonFysiekeToets(event->type(), keyEvent->key(), keyEvent->text(), huidig, actief());
-    if (!uitkomst.verwerkt)
-        return QObject::eventFilter(watched, event);
-    if (uitkomst.nieuweTekst && _veld) {
+        kadobonFysiekeToets(key, veld ? veld->property("text").toString() : QString());
+    if (uitkomst.nieuweTekst && veld) {
         // Typed keys always go to the end, wherever the caret stands; the caret follows.
-        _veld->setProperty("text", *uitkomst.nieuweTekst);
-        _veld->setProperty("cursorPosition", int(uitkomst.nieuweTekst->size()));
+        veld->setProperty("text", *uitkomst.nieuweTekst);
+        veld->setProperty("cursorPosition", int(uitkomst.nieuweTekst->size()));
     }
     if (uitkomst.bevestig)
         Q_EMIT bevestig();
-    return true;
+    return uitkomst.verwerkt;
 }
 
 } // namespace venquil

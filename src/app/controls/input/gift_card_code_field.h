@@ -5,7 +5,8 @@
 // taken wherever the focus is while the field is shown and no dialog lies over it. The field does not check
 // the code; its owner looks it up when the entry ends.
 
-#include <QEvent>
+#include "pos_hardware_keys.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
@@ -32,10 +33,9 @@ struct KadobonToetsUitkomst {
     bool bevestig = false;
     std::optional<QString> nieuweTekst;
 };
-// The key handling of the field for one key event (`type` KeyPress or KeyRelease; auto-repeats are key
-// presses). `actief`: the field is shown and its page is the top-most one.
-KadobonToetsUitkomst kadobonFysiekeToets(QEvent::Type type, int key, const QString& eventText,
-                                         const QString& huidigeTekst, bool actief);
+// The key handling of the field for one physical key (as posKeyOf reads it) while the field is shown and its
+// page is the top-most one.
+KadobonToetsUitkomst kadobonFysiekeToets(const PosKey& key, const QString& huidigeTekst);
 
 class KadobonCodeVeldModel : public QObject {
     Q_OBJECT
@@ -79,14 +79,10 @@ Q_SIGNALS:
     // Enter on a physical keyboard.
     void bevestig();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void volgVenster();
+    bool fysiekeToets(const PosKey& key);
 
-    QPointer<QQuickItem> _veld;
-    QPointer<QObject> _venster;
+    PosWindowKeyListener* _toetsen;
     QSizeF _scherm;
 };
 

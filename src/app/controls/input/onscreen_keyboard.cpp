@@ -1,5 +1,9 @@
 #include "onscreen_keyboard.h"
 
+#include "pos_hardware_keys.h"
+#include "pos_input_dialogs.h"
+
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QVariantMap>
@@ -196,6 +200,33 @@ std::optional<OnscreenTextState> onscreenBackspace(const OnscreenTextState& stat
     return result;
 }
 
+std::optional<OnscreenTextState> onscreenDeleteForward(const OnscreenTextState& state) {
+    const int length = int(state.text.size());
+    if (state.start >= 0 && state.end >= 0 && state.start != state.end)
+        return onscreenBackspace(state);
+    // A collapsed caret (the end of the text without one): the character after it goes.
+    const int caret = state.start < 0 || state.end < 0 ? length : std::clamp(state.start, 0, length);
+    if (caret == length)
+        return std::nullopt;
+    const int next = onscreen_keyboard_detail::stepOverCharacter(state.text, caret, 1);
+    return onscreenBackspace(OnscreenTextState{state.text, next, next, next});
+}
+
+QString onscreenPastedText(const QString& clipboard, bool multiLine) {
+    QString text = clipboard;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : std::as_const(text)) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+            result +=
+                multiLine && c != QLatin1Char('\t') ? QChar(QLatin1Char('\n')) : QChar(QLatin1Char(' '));
+        else if (c.isPrint())
+            result += c;
+    }
+    return result;
+}
+
 OnscreenTextState onscreenMoveCursor(const OnscreenTextState& state, int delta) {
     const int length = int(state.text.size());
     const int base = (state.start < 0 || state.end < 0 || state.base < 0) ? length : state.base;
@@ -275,6 +306,13 @@ void OnscreenKeyboardModel::setMode(const QString& mode) {
     Q_EMIT layoutChanged();
 }
 
+void OnscreenKeyboardModel::setMultiLine(bool multiLine) {
+    if (_multiLine == multiLine)
+        return;
+    _multiLine = multiLine;
+    Q_EMIT multiLineChanged();
+}
+
 void OnscreenKeyboardModel::setExtraKey(const QString& extraKey) {
     if (_extraKey == extraKey)
         return;
@@ -329,7 +367,10 @@ void OnscreenKeyboardModel::press(const QString& value) {
     if (value == QLatin1String("{back}")) {
         backspace();
     } else if (value == QLatin1String("{enter}")) {
-        Q_EMIT enterPressed();
+        if (_multiLine)
+            insert(QStringLiteral("\n"));
+        else
+            Q_EMIT enterPressed();
     } else if (value == QLatin1String("{close}")) {
         Q_EMIT closePressed();
     } else if (value == QLatin1String("{space}")) {
@@ -355,6 +396,42 @@ void OnscreenKeyboardModel::press(const QString& value) {
             Q_EMIT layoutChanged();
         }
     }
+}
+
+bool OnscreenKeyboardModel::hardwareKey(int key, const QString& text, int modifiers) {
+    const PosKey typed = posKeyOf(QEvent::KeyPress, key, text, Qt::KeyboardModifiers(modifiers));
+    switch (typed.action) {
+    case PosKeyAction::character:
+        // The physical keyboard has its own shift: the on-screen one stays as it is.
+        insert(typed.text);
+        return true;
+    case PosKeyAction::backspace:
+        press(QStringLiteral("{back}"));
+        return true;
+    case PosKeyAction::deleteForward:
+        deleteForward();
+        return true;
+    case PosKeyAction::paste:
+        if (const QClipboard* clipboard = QGuiApplication::clipboard()) {
+            const QString pasted = onscreenPastedText(clipboard->text(), _multiLine);
+            if (!pasted.isEmpty())
+                insert(pasted);
+        }
+        return true;
+    case PosKeyAction::enter:
+        press(QStringLiteral("{enter}"));
+        return true;
+    case PosKeyAction::escape:
+        press(QStringLiteral("{close}"));
+        return true;
+    case PosKeyAction::none:
+        break;
+    }
+    return false;
+}
+
+double OnscreenKeyboardModel::standardHeight(double screenWidth, double screenHeight) {
+    return posTextDialogLayout(QSizeF(screenWidth, screenHeight)).padHeight;
 }
 
 void OnscreenKeyboardModel::reset() {
@@ -414,9 +491,16 @@ void OnscreenKeyboardModel::insert(const QString& text) {
 }
 
 void OnscreenKeyboardModel::backspace() {
-    if (!_target)
-        return;
-    const std::optional<OnscreenTextState> next = onscreenBackspace(readTarget());
+    if (_target)
+        applyRemoval(onscreenBackspace(readTarget()));
+}
+
+void OnscreenKeyboardModel::deleteForward() {
+    if (_target)
+        applyRemoval(onscreenDeleteForward(readTarget()));
+}
+
+void OnscreenKeyboardModel::applyRemoval(const std::optional<OnscreenTextState>& next) {
     if (!next)
         return;
     writeTarget(*next);

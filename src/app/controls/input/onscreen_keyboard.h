@@ -68,6 +68,12 @@ struct OnscreenTextState {
 OnscreenTextState onscreenInsert(const OnscreenTextState& state, const QString& inserted);
 // Removes the selection, or the character before a collapsed caret; none when there is nothing to remove.
 std::optional<OnscreenTextState> onscreenBackspace(const OnscreenTextState& state);
+// Removes the selection, or the character after a collapsed caret (the Delete key); none when there is
+// nothing.
+std::optional<OnscreenTextState> onscreenDeleteForward(const OnscreenTextState& state);
+// Pasted text as a field takes it: a one-line field gets its line breaks and tabs as spaces, a multi-line box
+// keeps its line breaks; other control characters are left out.
+QString onscreenPastedText(const QString& clipboard, bool multiLine);
 // Collapses the caret at the selection's base (text end without one) moved by `delta`, kept inside the text.
 OnscreenTextState onscreenMoveCursor(const OnscreenTextState& state, int delta);
 
@@ -106,6 +112,8 @@ class OnscreenKeyboardModel : public QObject {
     Q_PROPERTY(double height READ height WRITE setHeight NOTIFY layoutChanged)
     Q_PROPERTY(bool shift READ shift NOTIFY layoutChanged)
     Q_PROPERTY(bool symbols READ symbols NOTIFY layoutChanged)
+    // A multi-line box: Enter starts a new line instead of reporting Enter.
+    Q_PROPERTY(bool multiLine READ multiLine WRITE setMultiLine NOTIFY multiLineChanged)
     // One map per key: objectName, label, value, icon, x, y, width, height, fontSize, fillRole, borderRole,
     // contentRole.
     Q_PROPERTY(QVariantList keys READ keys NOTIFY layoutChanged)
@@ -129,6 +137,8 @@ public:
     void setHeight(double height);
     bool shift() const { return _shift; }
     bool symbols() const { return _symbols; }
+    bool multiLine() const { return _multiLine; }
+    void setMultiLine(bool multiLine);
     QVariantList keys() const;
 
     int radius() const { return 8; }
@@ -138,8 +148,16 @@ public:
 
     // A tap on the key with this value.
     Q_INVOKABLE void press(const QString& value);
+    // A key of a physical keyboard that reached the target field (Qt key code, its text and modifiers): typed
+    // and pasted text goes in at the caret, Delete removes after it, Backspace, Enter and Escape act as the
+    // keys {back}, {enter} and {close}.
+    // Answers whether it was used; other keys (caret moves, Tab, shortcuts) stay with the field and the
+    // screen.
+    Q_INVOKABLE bool hardwareKey(int key, const QString& text, int modifiers);
     // Shift and symbols off, as each time the keyboard is shown.
     Q_INVOKABLE void reset();
+    // The height of a text keyboard on a screen of this size: 300, or 360 on a compact screen.
+    Q_INVOKABLE static double standardHeight(double screenWidth, double screenHeight);
 
     // The target's text and selection as the edits see them.
     OnscreenTextState readTarget() const;
@@ -147,6 +165,7 @@ public:
 Q_SIGNALS:
     void targetChanged();
     void layoutChanged();
+    void multiLineChanged();
     void enterPressed();
     void closePressed();
     void edited(const QString& text);
@@ -154,6 +173,9 @@ Q_SIGNALS:
 private:
     void insert(const QString& text);
     void backspace();
+    void deleteForward();
+    // Stores a removal's result and reports the text; nothing when there was nothing to remove.
+    void applyRemoval(const std::optional<OnscreenTextState>& next);
     void moveCursor(int delta);
     void writeTarget(const OnscreenTextState& state);
 
@@ -164,6 +186,7 @@ private:
     double _height = 0.0;
     bool _shift = false;
     bool _symbols = false;
+    bool _multiLine = false;
 };
 
 } // namespace venquil

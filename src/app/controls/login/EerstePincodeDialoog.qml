@@ -50,7 +50,16 @@ Dialog {
         implicitWidth: dialog.viewModel.inhoudBreedte
         implicitHeight: column.implicitHeight
         focus: true
-        Keys.onPressed: event => event.accepted = dialog.viewModel.hardwareKey(event.key, event.text)
+
+        // Digits and Backspace of a physical keyboard, Enter for the step button (nothing below four digits);
+        // other keys, Escape included, go on to the screen. The digits are shown as dots only.
+        PosKeypadKeys {
+            item: column
+            escapeCancels: false
+            onKeypadKey: value => dialog.viewModel.key(value)
+            enterEnabled: dialog.viewModel.verderMag
+            onEnter: dialog.viewModel.verder()
+        }
 
         Column {
             id: column

@@ -43,7 +43,18 @@ Dialog {
     }
 
     contentItem: Column {
+        id: content
         spacing: Theme.spacing
+
+        // Digits and Backspace of a physical keyboard, Enter for "Aanmelden", Escape for "Annuleren"; the
+        // typed digits are shown as dots only.
+        PosKeypadKeys {
+            item: content
+            onKeypadKey: value => dialog.viewModel.pinKey(value)
+            enterEnabled: dialog.viewModel.aanmeldenMag
+            onEnter: dialog.viewModel.submitPin()
+            onEscape: dialog.viewModel.cancelPin()
+        }
 
         Rectangle {
             width: parent.width

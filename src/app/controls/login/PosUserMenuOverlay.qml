@@ -222,6 +222,7 @@ Rectangle {
 
         // pin
         PosNumericKeypad {
+            id: userMenuKeypad
             objectName: "user-menu-keypad"
             visible: panel.viewModel.panel === "pin"
             Layout.fillWidth: true
@@ -231,6 +232,16 @@ Rectangle {
             keyPrefix: "user-menu-key"
             clearWithIcon: true
             onKeyPressed: value => panel.viewModel.keypad(value)
+
+            // Digits and Backspace of a physical keyboard while the PIN page shows, Enter for "Aanmelden",
+            // Escape for "Annuleren"; the digits are shown as dots only.
+            PosKeypadKeys {
+                item: userMenuKeypad
+                onKeypadKey: value => panel.viewModel.keypad(value)
+                enterEnabled: !panel.viewModel.busy
+                onEnter: panel.viewModel.submitPin()
+                onEscape: panel.viewModel.leavePin()
+            }
         }
         RowLayout {
             visible: panel.viewModel.panel === "pin"

@@ -79,23 +79,6 @@ void EerstePincodeDialoogModel::key(const QString& value) {
     Q_EMIT changed();
 }
 
-bool EerstePincodeDialoogModel::hardwareKey(int keyCode, const QString& text) {
-    if (text.size() == 1 && text.front().isDigit() && text.front().unicode() < 128) {
-        key(text);
-        return true;
-    }
-    if (keyCode == Qt::Key_Backspace) {
-        key(QStringLiteral("BACKSPACE"));
-        return true;
-    }
-    if (keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) {
-        if (genoeg())
-            verder();
-        return true;
-    }
-    return false;
-}
-
 void EerstePincodeDialoogModel::verder() {
     if (!genoeg() || _saving || !_open)
         return;

@@ -77,9 +77,6 @@ public:
 
     // A keypad key ("0".."9", "CLEAR", "BACKSPACE"; others are ignored).
     Q_INVOKABLE void key(const QString& value);
-    // A physical key: Qt key code and its text; answers whether the dialog used it (others reach the
-    // screen around it). Only presses and auto-repeats are passed here.
-    Q_INVOKABLE bool hardwareKey(int key, const QString& text);
     // "Volgende" / "Opslaan".
     Q_INVOKABLE void verder();
     // "Later", and closing the dialog any other way.

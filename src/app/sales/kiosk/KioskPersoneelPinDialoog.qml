@@ -56,6 +56,7 @@ Dialog {
             }
         }
         PosNumericKeypad {
+            id: kioskKeypad
             objectName: "kiosk-pin-keypad"
             width: parent.width
             height: dialog.model.pinKeypadHoogte
@@ -63,6 +64,15 @@ Dialog {
             size: "compact"
             keyPrefix: "kiosk-pin"
             onKeyPressed: value => dialog.page._kioskPinToets(value)
+
+            // Digits and Backspace of a physical keyboard, Enter for "Openen", Escape for "Annuleren"; the
+            // digits are shown as dots only.
+            PosKeypadKeys {
+                item: kioskKeypad
+                onKeypadKey: value => dialog.page._kioskPinToets(value)
+                onEnter: dialog.page._kioskPinOpenen()
+                onEscape: dialog.page._kioskPinAnnuleren()
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 
 #include "core/navigation/venquil_navigation_guard.h"
 
+#include "app/controls/input/pos_hardware_keys.h"
 #include "app/customer_display/klantendisplay_zender.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/masterdata_wiring.h"
@@ -58,7 +59,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!_page || event->type() != QEvent::KeyPress || !watched || !watched->isWindowType())
             return false;
-        return _page->_handleHardwareKeyForScanning(static_cast<const QKeyEvent&>(*event));
+        return _page->_handleHardwareKeyForScanning(static_cast<const QKeyEvent&>(*event),
+                                                    posEntryTakesKeys(watched));
     }
 
 private:
@@ -518,11 +520,11 @@ void PosShellPageState::applyPriceList(const QString& priceListId) {
         });
 }
 
-bool PosShellPageState::_handleHardwareKeyForScanning(const QKeyEvent& event) {
+bool PosShellPageState::_handleHardwareKeyForScanning(const QKeyEvent& event, bool entryTakesKeys) {
     if (event.type() != QEvent::KeyPress || event.isAutoRepeat())
         return false;
     if (_navigationTarget != VenquilNavigationTarget::kassa || !isAlive() || _modalDepth > 0 ||
-        _searchHasFocus) {
+        _searchHasFocus || entryTakesKeys) {
         _scanBuffer.clear();
         return false;
     }

@@ -190,8 +190,9 @@ public:
     QCoro::Task<void> _bootstrapPriceContextAndShell();
     QCoro::Task<void> _applyPriceList(QString priceListId);
     Q_INVOKABLE void applyPriceList(const QString& priceListId);
-    // True when the key was consumed.
-    bool _handleHardwareKeyForScanning(const QKeyEvent& event);
+    // True when the key was consumed. `entryTakesKeys`: a PIN entry, code field or text field of the window
+    // takes the keys now; the wedge then leaves them alone.
+    bool _handleHardwareKeyForScanning(const QKeyEvent& event, bool entryTakesKeys);
     void didChangeAppLifecycleState(Qt::ApplicationState state);
     // Runs once; the destructor calls it.
     void dispose();

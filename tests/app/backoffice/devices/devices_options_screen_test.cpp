@@ -8,6 +8,7 @@
 #include "app/backoffice/options/email_settings_panel_model.h"
 #include "app/backoffice/options/options_page_model.h"
 #include "app/backoffice/options/payment_methods_panel_model.h"
+#include "app/network/venquil_network_providers.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
@@ -17,8 +18,13 @@
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace devices_options_screen_test {
 
@@ -348,6 +354,115 @@ TEST_F(DevicesOptionsScreenTest, WithoutTheDevicesRightThePrinterFormInOptionsIs
     screen.saveScreenshot(QStringLiteral("options-printers-without-devices-right"));
     const auto stored = reg->db.run([](AppDatabase& d) { return PrintRoutingSettingsRepository(d).load(); });
     EXPECT_FALSE(stored.has_value());
+}
+
+// The receipt texts take both keyboards: the physical one where the focus is, and the on-screen keyboard
+// that opens below the tapped box (Enter a new line; its close key folds it away, the text stays).
+TEST_F(DevicesOptionsScreenTest, TheReceiptTextsTakeThePhysicalAndTheOnscreenKeyboard) {
+    // The main register keeps the master data, so the texts can be saved here.
+    VenquilNetworkSettings network;
+    network.deviceId = reg->deps->deviceId;
+    network.role = VenquilDeviceRole::hub;
+    reg->deps->networkProviders->setSettings(network);
+    QmlScreenHarness screen;
+    load(screen);
+    QQuickView* window = &screen.view();
+    page->_handleDrawerNavigation(QStringLiteral("opties"));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("receipt-branding-panel")); }));
+    auto* branding = modelOf<ReceiptBrandingPanelModel>(screen, QStringLiteral("receipt-branding-panel"));
+    ASSERT_NE(branding, nullptr);
+    ASSERT_TRUE(screen.waitFor([&] { return !branding->loading(); }));
+    branding->setHeaderText(QString());
+    branding->setFooterText(QString());
+    settle(screen);
+    const auto tapKey = [&](const QString& keyboard, const QString& key) {
+        QQuickItem* board = screen.find(keyboard);
+        // The keys are the keyboard's own child items.
+        QQuickItem* item = nullptr;
+        for (QQuickItem* child : board ? board->childItems() : QList<QQuickItem*>())
+            if (child->objectName() == key)
+                item = child;
+        if (!item || !item->isVisible())
+            return false;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        screen.settle();
+        return true;
+    };
+    const QString headerKeyboard = QStringLiteral("receipt-header-text-keyboard");
+    const QString footerKeyboard = QStringLiteral("receipt-footer-text-keyboard");
+    EXPECT_FALSE(screen.isShown(headerKeyboard));
+
+    // A tap on the box opens its keyboard; the physical keyboard types where the focus is.
+    ASSERT_TRUE(screen.click(QStringLiteral("receipt-header-text-input")));
+    EXPECT_TRUE(screen.isShown(headerKeyboard));
+    EXPECT_DOUBLE_EQ(screen.find(headerKeyboard)->height(), 300);
+    screen.typeKeys("Welkom");
+    QTest::keyClick(window, Qt::Key_Return);
+    screen.typeKeys("Kade 12");
+    QTest::keyClick(window, Qt::Key_Backspace);
+    EXPECT_EQ(branding->headerText(), "Welkom\nKade 1");
+    // The on-screen keys write at the same caret; its Enter starts a new line.
+    for (const char* key :
+         {"onscreen-key-enter", "onscreen-key-shift", "onscreen-key-B", "onscreen-key-a", "onscreen-key-r"})
+        ASSERT_TRUE(tapKey(headerKeyboard, QString::fromLatin1(key))) << key;
+    EXPECT_EQ(branding->headerText(), "Welkom\nKade 1\nBar");
+    reveal(screen, QStringLiteral("receipt-branding-scroll"), QStringLiteral("receipt-header-text"));
+    screen.saveScreenshot(QStringLiteral("options-branding-keyboard-wide"));
+
+    // The close key folds the keyboard away and keeps the text; the physical keyboard still types; the
+    // next tap on the box brings the keyboard back.
+    ASSERT_TRUE(tapKey(headerKeyboard, QStringLiteral("onscreen-key-close")));
+    EXPECT_FALSE(screen.isShown(headerKeyboard));
+    EXPECT_EQ(branding->headerText(), "Welkom\nKade 1\nBar");
+    QTest::keyClick(window, '!');
+    EXPECT_EQ(branding->headerText(), "Welkom\nKade 1\nBar!");
+    ASSERT_TRUE(screen.click(QStringLiteral("receipt-header-text-input")));
+    EXPECT_TRUE(screen.isShown(headerKeyboard));
+
+    // The footer box takes over both keyboards.
+    reveal(screen, QStringLiteral("receipt-branding-scroll"), QStringLiteral("receipt-footer-text"));
+    ASSERT_TRUE(screen.click(QStringLiteral("receipt-footer-text-input")));
+    EXPECT_FALSE(screen.isShown(headerKeyboard));
+    EXPECT_TRUE(screen.isShown(footerKeyboard));
+    screen.typeKeys("Tot ziens");
+    ASSERT_TRUE(tapKey(footerKeyboard, QStringLiteral("onscreen-key-space")));
+    ASSERT_TRUE(tapKey(footerKeyboard, QStringLiteral("onscreen-numpad-2")));
+    EXPECT_EQ(branding->footerText(), "Tot ziens 2");
+    // A pasted address on a line of its own.
+    QGuiApplication::clipboard()->setText(QStringLiteral("www.dehaven.nl"));
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(branding->footerText(), "Tot ziens 2\nwww.dehaven.nl");
+    EXPECT_EQ(branding->headerText(), "Welkom\nKade 1\nBar!");
+    ASSERT_TRUE(tapKey(footerKeyboard, QStringLiteral("onscreen-key-close")));
+
+    reveal(screen, QStringLiteral("receipt-branding-scroll"), QStringLiteral("options-receipt-save"));
+    QSignalSpy snacks(branding, &OptionsPanelModel::snackShown);
+    ASSERT_TRUE(screen.click(QStringLiteral("options-receipt-save")));
+    ASSERT_TRUE(screen.waitFor([&] { return !branding->saving(); }));
+    settle(screen);
+    ASSERT_FALSE(snacks.isEmpty());
+    EXPECT_EQ(snacks.last().at(0).toString(), "Bon-instellingen opgeslagen.");
+    EXPECT_EQ(ReceiptBrandingPanelModel::linesOf(branding->headerText()),
+              QStringList({"Welkom", "Kade 1", "Bar!"}));
+
+    // Narrow, the keyboard below the box is the taller one of a compact screen and stays inside the window.
+    screen.view().resize(480, 900);
+    settle(screen);
+    // The narrow page lays the panel out anew and reads the saved text back.
+    ASSERT_TRUE(screen.waitFor([&] {
+        return screen.property(QStringLiteral("receipt-header-text-input"), "text").toString() ==
+               "Welkom\nKade 1\nBar!";
+    }));
+    reveal(screen, QStringLiteral("receipt-branding-scroll"), QStringLiteral("receipt-header-text"));
+    ASSERT_TRUE(screen.click(QStringLiteral("receipt-header-text-input")));
+    ASSERT_TRUE(screen.isShown(headerKeyboard));
+    QQuickItem* board = screen.find(headerKeyboard);
+    EXPECT_DOUBLE_EQ(board->height(), 360);
+    EXPECT_LE(board->mapToScene(QPointF(board->width(), 0)).x(), 480.0);
+    reveal(screen, QStringLiteral("receipt-branding-scroll"), QStringLiteral("receipt-header-text"));
+    screen.saveScreenshot(QStringLiteral("options-branding-keyboard-480"));
 }
 
 } // namespace devices_options_screen_test

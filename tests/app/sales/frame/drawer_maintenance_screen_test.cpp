@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 namespace drawer_maintenance_screen_test {
 
@@ -211,8 +212,9 @@ TEST_F(DrawerMaintenanceScreenTest, EntriesSupportDetailsAndTheCodeSheet) {
     // The next key clears the error.
     ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-key-clear")));
     EXPECT_FALSE(screen.isShown(QStringLiteral("drawer-admin-code-error")));
-    typeCode(screen, QString::fromLatin1(kCode));
-    ASSERT_TRUE(screen.click(QStringLiteral("drawer-admin-code-submit")));
+    // The right code on the physical keyboard, ended with Enter.
+    screen.typeKeys(QString::fromLatin1(kCode));
+    QTest::keyClick(&screen.view(), Qt::Key_Return);
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.isShown(QStringLiteral("drawer-admin-unlocked-notice")); }));
     EXPECT_FALSE(screen.isShown(QStringLiteral("drawer-admin-code-sheet")));

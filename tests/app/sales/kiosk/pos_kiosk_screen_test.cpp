@@ -7,6 +7,8 @@
 #include "support/qml_screen_harness.h"
 
 #include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
 
 namespace pos_kiosk_screen_test {
 
@@ -137,6 +139,33 @@ TEST(PosKioskScreen, TheStaffPinOpensTheDrawer) {
     ASSERT_TRUE(kiosk.screen.click(QStringLiteral("kiosk-pin-open")));
     EXPECT_TRUE(kiosk.screen.waitFor([&] { return kiosk.page->drawerOpen(); }));
     EXPECT_FALSE(kiosk.screen.isShown(QStringLiteral("kiosk-pin-1")));
+    EXPECT_FALSE(kiosk.signedIn());
+    EXPECT_TRUE(kiosk.screen.errors().isEmpty()) << kiosk.screen.errors().toStdString();
+}
+
+// The staff PIN on a physical keyboard: Escape leaves the dialog, Enter opens with the typed digits.
+TEST(PosKioskScreen, TheStaffPinTypedOnThePhysicalKeyboardOpensTheDrawer) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    KioskScreen kiosk(QStringLiteral(R"({"inactivitySeconds":120})"));
+    ASSERT_TRUE(kiosk.start()) << kiosk.screen.errors().toStdString();
+    QWindow* window = &kiosk.screen.view();
+
+    kiosk.page->_showKioskAdminPinDialog();
+    ASSERT_TRUE(kiosk.screen.waitFor([&] { return kiosk.screen.isShown(QStringLiteral("kiosk-pin-1")); }));
+    kiosk.screen.typeKeys(QStringLiteral("1x1"));
+    EXPECT_EQ(kiosk.text("kiosk-pin-display"), QStringLiteral("\u25CF\u25CF"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(kiosk.screen.waitFor([&] { return !kiosk.screen.isShown(QStringLiteral("kiosk-pin-1")); }));
+    EXPECT_FALSE(kiosk.page->drawerOpen());
+
+    kiosk.page->_showKioskAdminPinDialog();
+    ASSERT_TRUE(kiosk.screen.waitFor([&] { return kiosk.screen.isShown(QStringLiteral("kiosk-pin-1")); }));
+    EXPECT_EQ(kiosk.text("kiosk-pin-display"), QStringLiteral("Voer PIN in"));
+    kiosk.screen.typeKeys(QStringLiteral("11112"));
+    QTest::keyClick(window, Qt::Key_Backspace);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(kiosk.screen.waitFor([&] { return kiosk.page->drawerOpen(); }));
     EXPECT_FALSE(kiosk.signedIn());
     EXPECT_TRUE(kiosk.screen.errors().isEmpty()) << kiosk.screen.errors().toStdString();
 }

@@ -68,6 +68,20 @@ protected:
         return screen.property(QStringLiteral("order-total"), "text").toString();
     }
 
+    // At the gate: the manager's tile, up to its PIN dialog.
+    bool openManagerPin(QmlScreenHarness& screen) {
+        const std::vector<VenquilSelectableUser> users =
+            QCoro::waitFor(reg.session->auth().listSelectableUsers());
+        const auto manager = std::find_if(users.begin(), users.end(), [](const VenquilSelectableUser& user) {
+            return user.displayName == QLatin1String("Manager");
+        });
+        const QString tile =
+            manager == users.end() ? QString() : QStringLiteral("pos-login-user-") + manager->id;
+        return !tile.isEmpty() && screen.waitFor([&] { return screen.isShown(tile); }) &&
+               screen.click(tile) &&
+               screen.waitFor([&] { return screen.isShown(QStringLiteral("pin-login-1")); });
+    }
+
     bool linesAre(int count) {
         return reg.waitUntil([&] { return state().receiptLines().size() == count && !state().isBusy(); });
     }
@@ -83,16 +97,7 @@ TEST_F(PosShellPageSaleFlow, SignInTapTabsAndTilesSearchScanChangeAndRemove) {
     ASSERT_TRUE(settled(screen, QStringLiteral("pos-login-gate")));
 
     // Sign-in: the manager's tile, then the PIN on the keypad.
-    const std::vector<VenquilSelectableUser> users =
-        QCoro::waitFor(reg.session->auth().listSelectableUsers());
-    const auto manager = std::find_if(users.begin(), users.end(), [](const VenquilSelectableUser& user) {
-        return user.displayName == QLatin1String("Manager");
-    });
-    ASSERT_NE(manager, users.end());
-    ASSERT_TRUE(
-        screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-login-user-") + manager->id); }));
-    ASSERT_TRUE(screen.click(QStringLiteral("pos-login-user-") + manager->id));
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pin-login-1")); }));
+    ASSERT_TRUE(openManagerPin(screen));
     for (int digit = 0; digit < 4; ++digit)
         ASSERT_TRUE(screen.click(QStringLiteral("pin-login-1")));
     ASSERT_TRUE(screen.click(QStringLiteral("pos-login-pin-submit")));
@@ -158,6 +163,44 @@ TEST_F(PosShellPageSaleFlow, SignInTapTabsAndTilesSearchScanChangeAndRemove) {
     ASSERT_TRUE(screen.waitFor([&] { return totalShown(screen) == formatEuroNl(state().totalCents()); }));
     EXPECT_EQ(state().totalCents(), searched.priceCents + scanned.priceCents);
     EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
+}
+
+// A PIN typed quickly on the physical keyboard and ended with Enter looks like a scan to the keyboard wedge:
+// at the gate and in the user menu it signs in, and never reaches the product search.
+TEST_F(PosShellPageSaleFlow, APinTypedOnThePhysicalKeyboardSignsInAndNeverReachesTheSearch) {
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    ASSERT_TRUE(settled(screen, QStringLiteral("pos-login-gate")));
+    QWindow* window = &screen.view();
+    ASSERT_TRUE(openManagerPin(screen));
+    screen.typeKeys(QStringLiteral("1111"));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(screen.waitFor([&] { return page->operatorPresent(); }));
+    ASSERT_TRUE(settled(screen, QStringLiteral("pos-sales-layout")));
+    EXPECT_EQ(state().searchQuery(), QString());
+
+    // The user menu's code entry.
+    page->_openUserMenu();
+    ASSERT_TRUE(screen.click(QStringLiteral("user-menu-pin-entry")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("user-menu-keypad")); }));
+    screen.typeKeys(QStringLiteral("1111"));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(screen.waitFor([&] { return !page->userMenuOpen(); }));
+    EXPECT_TRUE(page->operatorPresent());
+    settled(screen, QStringLiteral("pos-sales-layout"));
+    EXPECT_EQ(state().searchQuery(), QString());
+    EXPECT_EQ(screen.property(QStringLiteral("product-search-field"), "text").toString(), QString());
+    EXPECT_EQ(page->scanBuffer(), QString());
+
+    // With no entry shown, the wedge takes a scan again.
+    for (const QChar c : kBarcode)
+        QTest::keyClick(window, c.toLatin1());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(reg.waitUntil([&] {
+        const auto& lines = state().receiptLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const PosReceiptLineView& line) { return line.name == scanned.name; });
+    })) << page->scanBuffer().toStdString();
 }
 
 TEST_F(PosShellPageSaleFlow, TheCompactLayoutShowsTheBillStripAndTheBottomBar) {

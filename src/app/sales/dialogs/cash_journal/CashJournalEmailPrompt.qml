@@ -62,6 +62,8 @@ Popup {
                 placeholderText: prompt.journal.texts.emailHint
                 readOnly: true
                 cursorVisible: activeFocus
+                // The physical keyboard types through the same edits as the keys below.
+                Keys.onPressed: event => event.accepted = emailKeyboard.hardwareKey(event)
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 leftPadding: 12
                 rightPadding: 12
@@ -96,6 +98,7 @@ Popup {
             height: 12
         }
         OnscreenKeyboard {
+            id: emailKeyboard
             objectName: "cash-journal-email-keyboard"
             x: 20
             width: body.width - 40

@@ -18,14 +18,14 @@ std::optional<QString> linkedRetourBonnummerWeigering(const QString& typed) {
     return QStringLiteral("Vul het bonnummer in zoals op de bon, bijvoorbeeld 37 of 5-2.");
 }
 
-LinkedRetourToetsUitkomst linkedRetourToets(const QString& current, int key, const QString& keyText) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+LinkedRetourToetsUitkomst linkedRetourToets(const QString& current, const PosKey& key) {
+    if (key.action == PosKeyAction::enter)
         return {true, true, current};
-    if (key == Qt::Key_Backspace)
+    if (key.action == PosKeyAction::backspace)
         return {true, false, current.isEmpty() ? current : current.left(current.size() - 1)};
     static const QRegularExpression oneDigitOrHyphen(QStringLiteral("^[0-9-]$"));
-    if (oneDigitOrHyphen.match(keyText).hasMatch())
-        return {true, false, current + keyText};
+    if (key.action == PosKeyAction::character && oneDigitOrHyphen.match(key.text).hasMatch())
+        return {true, false, current + key.text};
     return {false, false, current};
 }
 

@@ -5,6 +5,7 @@
 // of the receipt card, the candidate cards and the rows. Pure functions; PosLinkedRetourSheetModel applies
 // them.
 
+#include "app/controls/input/pos_hardware_keys.h"
 #include "app/pos_shell/pos_shell_views.h"
 #include "core/domain/sales/sale_entries.h"
 #include "core/use_cases/sales/returns/linked_retour_command.h"
@@ -35,8 +36,8 @@ struct LinkedRetourSelection {
 // can be looked up.
 std::optional<QString> linkedRetourBonnummerWeigering(const QString& typed);
 
-// A physical key on the search step: appends a digit or hyphen, removes the last character, or starts the
-// search. `handled` false leaves the key to others.
+// A physical key on the search step (as posKeyOf reads it): appends a digit or hyphen, removes the last
+// character, or starts the search. `handled` false leaves the key to others.
 struct LinkedRetourToetsUitkomst {
     bool handled = false;
     bool search = false;
@@ -44,7 +45,7 @@ struct LinkedRetourToetsUitkomst {
 
     bool operator==(const LinkedRetourToetsUitkomst&) const = default;
 };
-LinkedRetourToetsUitkomst linkedRetourToets(const QString& current, int key, const QString& keyText);
+LinkedRetourToetsUitkomst linkedRetourToets(const QString& current, const PosKey& key);
 
 // "card" and "pin" are card payments.
 bool linkedRetourIsKaartbetaling(const QString& paymentMethodId);

@@ -337,7 +337,8 @@ bool PosLinkedRetourSheetModel::fysiekeToets(const QKeyEvent& event) {
         return false;
     if (_keyGate && !_keyGate())
         return false;
-    const LinkedRetourToetsUitkomst outcome = linkedRetourToets(_bonnummer, event.key(), event.text());
+    const LinkedRetourToetsUitkomst outcome =
+        linkedRetourToets(_bonnummer, posKeyOf(event.type(), event.key(), event.text(), event.modifiers()));
     if (!outcome.handled)
         return false;
     if (outcome.search) {

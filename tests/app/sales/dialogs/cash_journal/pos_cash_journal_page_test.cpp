@@ -17,6 +17,8 @@
 #include "support/qstring_print.h"
 
 #include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
 
 namespace pos_cash_journal_page_test {
 
@@ -301,8 +303,10 @@ TEST_F(PosCashJournalScreen, TheJournalItsTabsTheDetailAndTheEmailPrompt) {
     // The detail's e-mail button opens the prompt; "Annuleren" closes it.
     ASSERT_TRUE(screen.click("journal-detail-email-" + saleId));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown("cash-journal-email-field"); }));
-    screen.find("cash-journal-email-field")->setProperty("text", "klant@voorbeeld");
-    ASSERT_TRUE(screen.click("cash-journal-email-send"));
+    // Typed on the physical keyboard, sent with Enter.
+    screen.typeKeys("klant@voorbeeld");
+    EXPECT_EQ(screen.property("cash-journal-email-field", "text").toString(), "klant@voorbeeld");
+    QTest::keyClick(&screen.view(), Qt::Key_Return);
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown("cash-journal-email-error"); }));
     screen.saveScreenshot("cash-journal-email-refused");
     ASSERT_TRUE(screen.click("cash-journal-email-cancel"));
