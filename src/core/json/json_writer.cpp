@@ -160,13 +160,6 @@ JsonWriter& JsonWriter::utf8(QByteArrayView text) {
     return *this;
 }
 
-JsonWriter& JsonWriter::cleanUtf8(QByteArrayView text) {
-    separate();
-    escaped(text);
-    _afterValue = true;
-    return *this;
-}
-
 JsonWriter& JsonWriter::value(qint64 number) {
     separate();
     char digits[24];

@@ -33,8 +33,6 @@ public:
     JsonWriter& value(const QString& text);
     // A text given as the bytes SQLite or another store holds (meant as UTF-8).
     JsonWriter& utf8(QByteArrayView text);
-    // A text given as the UTF-8 that QString::toUtf8 made of it: written as it is, escaped.
-    JsonWriter& cleanUtf8(QByteArrayView text);
     JsonWriter& value(qint64 number);
     JsonWriter& value(int number) { return value(static_cast<qint64>(number)); }
     JsonWriter& value(bool flag);
@@ -51,6 +49,7 @@ public:
         return value(fieldValue);
     }
 
+    void reserve(qsizetype bytes) { _out.reserve(bytes); }
     const QByteArray& text() const { return _out; }
     QByteArray take() { return std::move(_out); }
 

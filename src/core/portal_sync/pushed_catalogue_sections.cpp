@@ -65,31 +65,53 @@ bool isPortalPriceListId(QByteArrayView stored) {
 
 // The newest row of one price list of a product: its priceCents as sent.
 struct PriceListPrice {
-    std::string priceListId;
+    int list = 0; // index into ArticleFacts::priceListIds
     qint64 updatedAt = 0;
     std::optional<qint64> priceCents; // none when the row is deleted or inactive
 };
 
-struct ProductPriceFacts {
+// What an article item sends besides its own row: its default price, the newest row of each portal price
+// list (in the order the lists first appear) and its routing row's print category and role keys as JSON.
+struct ProductFacts {
     std::optional<qint64> basePriceCents;
-    std::vector<PriceListPrice> newest; // in the order the lists first appear
+    std::vector<PriceListPrice> newest;
+    std::optional<QByteArray> printCategoryId;
+    std::optional<QByteArray> printerRoleKeys;
 
-    void take(std::string_view priceListId, qint64 updatedAt, std::optional<qint64> priceCents) {
+    void take(int list, qint64 updatedAt, std::optional<qint64> priceCents) {
         for (PriceListPrice& kept : newest) {
-            if (kept.priceListId == priceListId) {
+            if (kept.list == list) {
                 if (updatedAt > kept.updatedAt)
                     kept.updatedAt = updatedAt, kept.priceCents = priceCents;
                 return;
             }
         }
-        newest.push_back(PriceListPrice{std::string(priceListId), updatedAt, priceCents});
+        newest.push_back(PriceListPrice{list, updatedAt, priceCents});
     }
 };
 
-// A routing row as sent: its print category id and role keys as JSON text.
-struct SentRouting {
-    QByteArray printCategoryId;
-    QByteArray printerRoleKeys;
+struct ArticleFacts {
+    TextMap<ProductFacts> byProduct;
+    std::vector<QByteArray> priceListIds; // as JSON text
+    TextMap<int> priceListIndex;
+
+    ProductFacts& of(QByteArrayView storedProductId) {
+        const StoredText productId(storedProductId);
+        auto found = byProduct.find(productId.view());
+        if (found == byProduct.end())
+            found = byProduct.emplace(std::string(productId.view()), ProductFacts{}).first;
+        return found->second;
+    }
+    int priceList(QByteArrayView storedId) {
+        const StoredText id(storedId);
+        auto found = priceListIndex.find(id.view());
+        if (found == priceListIndex.end()) {
+            found =
+                priceListIndex.emplace(std::string(id.view()), static_cast<int>(priceListIds.size())).first;
+            priceListIds.push_back(JsonWriter().utf8(storedId).take());
+        }
+        return found->second;
+    }
 };
 
 JsonWriter& optionalText(JsonWriter& writer, const sql::Statement& row, int column) {
@@ -104,64 +126,63 @@ JsonWriter& flag(JsonWriter& writer, const sql::Statement& row, int column) {
     return writer.value(row.readInt64(column) != 0);
 }
 
-TextMap<ProductPriceFacts> readPriceFacts(sql::Connection& connection) {
+void readPriceFacts(sql::Connection& connection, ArticleFacts& facts) {
     // Every price row once, deleted ones included: the deleted newest row of a price list tells the
     // portal that its price was removed.
     auto prices = connection.prepareCached("SELECT product_id, price_list_id, price_cents, is_default, "
                                            "is_active, updated_at, deleted_at FROM product_prices "
                                            "ORDER BY rowid");
-    TextMap<ProductPriceFacts> facts;
     while (prices->step()) {
-        const StoredText productId(prices->readUtf8(0));
-        auto found = facts.find(productId.view());
-        if (found == facts.end())
-            found = facts.emplace(std::string(productId.view()), ProductPriceFacts{}).first;
-        ProductPriceFacts& product = found->second;
+        ProductFacts& product = facts.of(prices->readUtf8(0));
         const qint64 priceCents = prices->readInt64(2);
         const bool isDefault = prices->readInt64(3) != 0;
         const bool deleted = !prices->isNull(6);
         if (!deleted && (!product.basePriceCents || isDefault))
             product.basePriceCents = priceCents;
-        if (prices->isNull(1) || isDefault)
+        if (prices->isNull(1) || isDefault || !isPortalPriceListId(prices->readUtf8(1)))
             continue;
-        if (!isPortalPriceListId(prices->readUtf8(1)))
-            continue;
-        const StoredText priceListId(prices->readUtf8(1));
         const bool active = prices->readInt64(4) != 0;
-        product.take(priceListId.view(), prices->readInt64(5),
+        product.take(facts.priceList(prices->readUtf8(1)), prices->readInt64(5),
                      !deleted && active ? std::optional<qint64>(priceCents) : std::nullopt);
     }
-    return facts;
 }
 
-TextMap<SentRouting> readRouting(sql::Connection& connection) {
+void readRouting(sql::Connection& connection, ArticleFacts& facts) {
     auto routing = connection.prepareCached(
         "SELECT product_id, print_category_id, printer_role_keys_json FROM product_print_routing");
-    TextMap<SentRouting> routes;
-    TextMap<QByteArray> keysByStoredText; // the stored key lists repeat: each is decoded once
+    // The stored texts repeat from product to product: each is written (or decoded) once.
+    TextMap<QByteArray> categoryByStoredText;
+    TextMap<QByteArray> keysByStoredText;
+    const auto storedKey = [](QByteArrayView stored) {
+        return std::string_view(stored.data(), static_cast<std::size_t>(stored.size()));
+    };
     while (routing->step()) {
-        SentRouting sent;
-        sent.printCategoryId = JsonWriter().utf8(routing->readUtf8(1)).take();
-        if (routing->isNull(1))
-            sent.printCategoryId = QByteArrayLiteral("null");
+        ProductFacts& product = facts.of(routing->readUtf8(0));
+        if (routing->isNull(1)) {
+            product.printCategoryId = QByteArrayLiteral("null");
+        } else {
+            const QByteArrayView stored = routing->readUtf8(1);
+            auto category = categoryByStoredText.find(storedKey(stored));
+            if (category == categoryByStoredText.end())
+                category = categoryByStoredText
+                               .emplace(std::string(storedKey(stored)), JsonWriter().utf8(stored).take())
+                               .first;
+            product.printCategoryId = category->second;
+        }
         if (routing->isNull(2)) {
-            sent.printerRoleKeys = QByteArrayLiteral("[]");
+            product.printerRoleKeys = QByteArrayLiteral("[]");
         } else {
             const QByteArrayView stored = routing->readUtf8(2);
-            const std::string_view storedKey(stored.data(), static_cast<std::size_t>(stored.size()));
-            auto keys = keysByStoredText.find(storedKey);
+            auto keys = keysByStoredText.find(storedKey(stored));
             if (keys == keysByStoredText.end()) {
                 JsonWriter list;
                 writePushedTextList(list,
                                     coercePrinterRoleKeys(std::optional<QString>(QString::fromUtf8(stored))));
-                keys = keysByStoredText.emplace(std::string(storedKey), list.take()).first;
+                keys = keysByStoredText.emplace(std::string(storedKey(stored)), list.take()).first;
             }
-            sent.printerRoleKeys = keys->second;
+            product.printerRoleKeys = keys->second;
         }
-        const StoredText productId(routing->readUtf8(0));
-        routes.insert_or_assign(std::string(productId.view()), std::move(sent));
     }
-    return routes;
 }
 
 } // namespace pushed_catalogue_detail
@@ -196,25 +217,27 @@ QByteArray pushedArticlesBody(AppDatabase& database) {
                 groupNameById.insert_or_assign(std::string(StoredText(groups->readUtf8(0)).view()),
                                                JsonWriter().utf8(groups->readUtf8(1)).take());
         }
-        const TextMap<ProductPriceFacts> pricesByProduct = readPriceFacts(connection);
-        const TextMap<SentRouting> routingByProduct = readRouting(connection);
+        ArticleFacts facts;
+        readPriceFacts(connection, facts);
+        readRouting(connection, facts);
+        // About the size of an item with two list prices, for every product that has facts.
+        writer.reserve(static_cast<qsizetype>(facts.byProduct.size()) * 640);
         do {
             const sql::Statement& product = *products;
             const StoredText id(product.readUtf8(0));
             const StoredText taxRateId(product.readUtf8(3));
             const StoredText revenueGroupId(product.readUtf8(4));
-            const ProductPriceFacts* facts = lookUp(pricesByProduct, id.view());
+            const ProductFacts* extras = lookUp(facts.byProduct, id.view());
             const qint64* rateBps =
                 taxRateId.view().empty() ? nullptr : lookUp(rateBpsById, taxRateId.view());
             const QByteArray* groupName =
                 revenueGroupId.view().empty() ? nullptr : lookUp(groupNameById, revenueGroupId.view());
-            const SentRouting* routing = lookUp(routingByProduct, id.view());
-
+            const bool routed = extras && extras->printCategoryId;
             writer.beginObject();
             writer.key("id").utf8(product.readUtf8(0));
             writer.key("name").utf8(product.readUtf8(1));
             optionalText(writer.key("sku"), product, 2);
-            writer.field("basePriceCents", facts && facts->basePriceCents ? *facts->basePriceCents : 0);
+            writer.field("basePriceCents", extras && extras->basePriceCents ? *extras->basePriceCents : 0);
             rateBps ? writer.field("taxRateBps", *rateBps) : writer.key("taxRateBps").null();
             groupName ? writer.key("revenueGroupName").raw(*groupName)
                       : writer.key("revenueGroupName").null();
@@ -229,18 +252,18 @@ QByteArray pushedArticlesBody(AppDatabase& database) {
             optionalNumber(writer.key("contentAmount"), product, 12);
             optionalText(writer.key("contentUnit"), product, 13);
             optionalText(writer.key("descriptionShort"), product, 14);
-            writer.key("printCategoryId").raw(routing ? routing->printCategoryId : QByteArrayLiteral("null"));
-            writer.key("printerRoleKeys").raw(routing ? routing->printerRoleKeys : QByteArrayLiteral("[]"));
+            writer.key("printCategoryId")
+                .raw(routed ? QByteArrayView(*extras->printCategoryId) : QByteArrayView("null"));
+            writer.key("printerRoleKeys")
+                .raw(routed ? QByteArrayView(*extras->printerRoleKeys) : QByteArrayView("[]"));
             writer.field("sortOrder", product.readInt64(15));
             optionalNumber(writer.key("onlinePriceCents"), product, 16);
             optionalNumber(writer.key("kioskPriceCents"), product, 17);
             writer.key("extraPrices").beginArray();
-            if (facts) {
-                for (const PriceListPrice& price : facts->newest) {
+            if (extras) {
+                for (const PriceListPrice& price : extras->newest) {
                     writer.beginObject();
-                    writer.key("priceListId")
-                        .cleanUtf8(QByteArrayView(price.priceListId.data(),
-                                                  static_cast<qsizetype>(price.priceListId.size())));
+                    writer.key("priceListId").raw(facts.priceListIds[static_cast<std::size_t>(price.list)]);
                     writer.field("priceCents", price.priceCents);
                     writer.endObject();
                 }

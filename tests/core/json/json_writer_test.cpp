@@ -97,7 +97,6 @@ TEST(JsonWriterTest, TextsAreEscapedAndEncodedAsDumpDoes) {
     for (const QString& text : texts) {
         EXPECT_EQ(written(JsonWriter().value(text).take()), dumpOf(text)) << text.toStdString();
         EXPECT_EQ(written(JsonWriter::quoted(text)), dumpOf(text));
-        EXPECT_EQ(written(JsonWriter().cleanUtf8(text.toUtf8()).take()), dumpOf(text));
     }
 }
 
