@@ -1,10 +1,12 @@
-// The articles body the register pushes to the portal (pushedArticlesBody, one database job) on a
-// register file with 20 000 products, each with three price rows (the default and two level prices of
-// portal price lists) and a print routing row, against a raw SQLite twin that only reads the same rows
-// with prepared statements: the floor. The body's size is reported as the counter "body_bytes".
+// The articles body the register pushes to the portal (pushedArticlesBody, one database job, up to the
+// JSON text sent) on a register file with 20 000 products, each with three price rows (the default and two
+// level prices of portal price lists) and a print routing row, against a raw SQLite twin that runs the
+// same five reads of the same columns with prepared statements and builds nothing: the floor. The body's
+// size is reported as the counter "body_bytes".
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
+#include "core/json/qt_json.h"
 #include "core/portal_sync/pushed_catalogue_sections.h"
 
 #include <QTemporaryDir>
@@ -54,18 +56,21 @@ void BM_PushedArticlesBody(benchmark::State& state) {
     QTemporaryDir dir;
     AppDatabase database([&] { return dir.path(); });
     seedPushCatalogue(database);
+    // Checked once outside the measurement: the body holds every product.
+    const QByteArray first = database.run([](AppDatabase& d) { return pushedArticlesBody(d); }).result();
+    if (Json::parse(first.toStdString())["items"].size() != static_cast<std::size_t>(kCatalogueProducts)) {
+        state.SkipWithError("the body lacks products");
+        return;
+    }
     for (auto _ : state) {
-        const std::size_t items =
-            database.run([](AppDatabase& d) { return pushedArticlesBody(d)["items"].size(); }).result();
-        if (items != static_cast<std::size_t>(kCatalogueProducts)) {
-            state.SkipWithError("the body lacks products");
+        const qsizetype bytes =
+            database.run([](AppDatabase& d) { return pushedArticlesBody(d).size(); }).result();
+        if (bytes != first.size()) {
+            state.SkipWithError("the body changed");
             break;
         }
     }
-    // The size of the body as sent, outside the measurement.
-    const std::size_t bodyBytes =
-        database.run([](AppDatabase& d) { return pushedArticlesBody(d).dump().size(); }).result();
-    state.counters["body_bytes"] = static_cast<double>(bodyBytes);
+    state.counters["body_bytes"] = static_cast<double>(first.size());
     state.SetItemsProcessed(state.iterations() * kCatalogueProducts);
 }
 BENCHMARK(BM_PushedArticlesBody)->Unit(benchmark::kMillisecond)->UseRealTime();

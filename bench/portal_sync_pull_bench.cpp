@@ -1,8 +1,9 @@
 // The portal cycle's two whole-list pulls, every 30 seconds: a decoded answer of 10 000 gift cards, and
 // one of 5 000 customers, all unchanged from what the register file holds, handed to the same code the
 // pulls use (one database job per pull: the version check of every row), against a raw SQLite twin that
-// reads the same ids with one prepared statement in one transaction. Reported: rows per second (wall time:
-// the pull runs on the database worker).
+// makes the same read (the id, version and source of every stored row, in one statement and one
+// transaction) and looks every listed id up in it. Reported: rows per second (wall time: the pull runs on
+// the database worker).
 
 #include "core/database/app_database.h"
 #include "core/database/schema/gift_card_tables.h"
@@ -20,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace venquil;
@@ -31,6 +33,15 @@ constexpr int kPullBenchGiftCards = 10000;
 constexpr int kPullBenchCustomers = 5000;
 const QString kPullBenchTenant = QStringLiteral("3f2b8c1e-5a4d-4e7f-9b6a-1c2d3e4f5a6b");
 const QDateTime kPullBenchTime = QDateTime(QDate(2026, 3, 2), QTime(11, 0), Qt::UTC);
+
+// The statement of GiftCardRepository::pullStamps: only rows the store can read.
+const char* const kGiftCardStampsSql =
+    "SELECT id, version, source FROM \"gift_cards\" WHERE \"id\" IS NOT NULL AND \"tenant_id\" IS NOT NULL "
+    "AND \"code\" IS NOT NULL AND typeof(\"initial_value_cents\") = 'integer' AND "
+    "typeof(\"remaining_value_cents\") = 'integer' AND \"currency_code\" IS NOT NULL AND \"status\" IS NOT "
+    "NULL AND (\"expires_at\" IS NULL OR typeof(\"expires_at\") = 'integer') AND typeof(\"version\") = "
+    "'integer' AND \"source\" IS NOT NULL AND typeof(\"created_at\") = 'integer' AND "
+    "typeof(\"updated_at\") = 'integer'";
 
 QString pullBenchCardId(int i) {
     return QStringLiteral("gc-%1").arg(i, 6, 10, QLatin1Char('0'));
@@ -148,7 +159,7 @@ void BM_PortalPullUnchangedCustomers(benchmark::State& state) {
 }
 BENCHMARK(BM_PortalPullUnchangedCustomers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The twin: the stored version of every listed id, one prepared statement, one transaction.
+// The twin: the stored version of every row in one statement, into a map, and every listed id looked up.
 void pullBenchRawTwin(benchmark::State& state, const char* sql, int rows, QString (*idOf)(int)) {
     runOrSkip(state, [&] {
         PullBenchRegister reg;
@@ -159,14 +170,25 @@ void pullBenchRawTwin(benchmark::State& state, const char* sql, int rows, QStrin
         std::vector<std::string> ids;
         for (int i = 0; i < rows; ++i)
             ids.push_back(idOf(i).toStdString());
-        RawStatement lookup(db, sql);
+        RawStatement stored(db, sql);
         for (auto _ : state) {
             execChecked(db, "BEGIN");
-            int found = 0;
-            for (const std::string& id : ids)
-                found += lookup.bind(1, id).run();
+            std::unordered_map<std::string, std::int64_t> versions;
+            sqlite3_stmt* st = stored.handle();
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                versions.emplace(std::string(id, static_cast<std::size_t>(sqlite3_column_bytes(st, 0))),
+                                 sqlite3_column_int64(st, 1));
+                benchmark::DoNotOptimize(sqlite3_column_text(st, 2));
+            }
+            sqlite3_reset(st);
             execChecked(db, "COMMIT");
-            if (found != rows)
+            int unchanged = 0;
+            for (const std::string& id : ids) {
+                const auto found = versions.find(id);
+                unchanged += found != versions.end() && found->second >= 2;
+            }
+            if (unchanged != rows)
                 throw RawSqliteError("twin did not find every row");
         }
         state.SetItemsProcessed(state.iterations() * rows);
@@ -174,13 +196,13 @@ void pullBenchRawTwin(benchmark::State& state, const char* sql, int rows, QStrin
 }
 
 void BM_PortalPullUnchangedGiftCardsRawTwin(benchmark::State& state) {
-    pullBenchRawTwin(state, "SELECT version, source FROM gift_cards WHERE id = ?", kPullBenchGiftCards,
-                     pullBenchCardId);
+    // The program's statement, with its condition that the row can be read.
+    pullBenchRawTwin(state, kGiftCardStampsSql, kPullBenchGiftCards, pullBenchCardId);
 }
 BENCHMARK(BM_PortalPullUnchangedGiftCardsRawTwin)->Unit(benchmark::kMillisecond);
 
 void BM_PortalPullUnchangedCustomersRawTwin(benchmark::State& state) {
-    pullBenchRawTwin(state, "SELECT version FROM customers WHERE id = ?", kPullBenchCustomers,
+    pullBenchRawTwin(state, "SELECT \"id\", \"version\", \"source\" FROM \"customers\"", kPullBenchCustomers,
                      pullBenchCustomerId);
 }
 BENCHMARK(BM_PortalPullUnchangedCustomersRawTwin)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,9 @@
 #include "core/database/schema/menu_screen_tables.h"
 #include "core/database/schema/users_tables.h"
 
+#include <string>
+#include <vector>
+
 namespace venquil::testing {
 
 namespace portal_push_seed_detail {
@@ -346,6 +349,63 @@ inline void seedPortalPushRows(AppDatabase& database) {
         receipt.headerLinesJson = QStringLiteral(R"(["Café De Poort","Dorpsstraat 1"])");
         receipt.updatedAt = at(0), receipt.source = "local", receipt.syncStatus = "pending";
         localReceiptConfigTable().insert(c, receipt);
+    });
+}
+
+// Awkward stored values over seedPortalPushRows: quotes, backslashes, control characters, non-ASCII,
+// stored texts that are no valid UTF-8 or open with a byte-order mark, an embedded NUL, the extremes of a
+// 64-bit number and negative cents. Runs inside a job.
+inline void seedAwkwardPortalPushValues(AppDatabase& database) {
+    const std::string odd = "(' \"q\" \\ / é ü ß 😀 中 '' ' || char(10, 9, 1, 31, 127))";
+    const std::string notUtf8 = "CAST(X'C328' AS TEXT)";
+    const std::string bom = "CAST(X'EFBBBF' AS TEXT)";
+    const std::string surrogate = "CAST(X'EDA080' AS TEXT)";
+    const std::vector<std::string> updates = {
+        "UPDATE tax_rates SET name = name || " + odd,
+        "UPDATE tax_rates SET rate_bps = 9223372036854775807 WHERE id = 't21'",
+        "UPDATE tax_rates SET rate_bps = -900 WHERE id = 't9'",
+        "UPDATE revenue_groups SET name = name || " + odd,
+        "UPDATE revenue_groups SET tab_color_argb = 9223372036854775807 WHERE id = 'rg3'",
+        "UPDATE print_categories SET name = " + bom + " || name",
+        "UPDATE print_categories SET printer_role_keys_json = '[\"p\\\"1\",\" é \",\"😀\",7]' WHERE id = "
+        "'pc-bar'",
+        "UPDATE payment_methods SET name = name || " + odd,
+        "UPDATE payment_methods SET drawer_label = " + notUtf8 + " || 'Kas' WHERE id = 'pm-cash'",
+        "UPDATE tables SET name = '\"7\"', label = " + odd + " WHERE id = 'tbl-1'",
+        "UPDATE tables SET capacity = -2 WHERE id = 'tbl-2'",
+        "UPDATE table_sections SET name = name || " + odd,
+        "UPDATE products SET name = name || " + odd,
+        "UPDATE products SET sku = 'SKU\"\\', description_short = " + surrogate +
+            ", content_unit = 'm' || char(0) || 'l', sort_order = 9223372036854775807, "
+            "online_price_cents = -9223372036854775808, kiosk_price_cents = -1 WHERE id = 'prod-koffie'",
+        "UPDATE products SET description_short = " + bom + " || " + bom + " || 'x' WHERE id = 'prod-tosti'",
+        "UPDATE product_prices SET price_cents = -1250 WHERE id = 'price-02'",
+        "UPDATE product_prices SET price_cents = -5 WHERE id = 'price-05'",
+        "UPDATE product_print_routing SET print_category_id = 'pc-\"bar\"' WHERE product_id = 'prod-koffie'",
+        "UPDATE product_modifier_links SET price_mode = price_mode || " + odd +
+            ", override_price_cents = -50, max_quantity = 9223372036854775807 WHERE id = 'ml-1'",
+        "UPDATE local_users SET display_name = display_name || " + odd,
+        "UPDATE local_users SET login_code = ' ', pin_code = '0000', permissions_json = '[\"x\"]' "
+        "WHERE id = 'user-anna'",
+        "UPDATE local_pos_roles SET description = " + odd +
+            ", permissions_json = '[\"sales.void\",7,true,{\"a\":\"é\"},null,1.5,\"\\u00e9\"]' WHERE id = "
+            "'manager'",
+        "UPDATE screen_categories SET name = name || " + odd,
+        "UPDATE screen_categories SET tab_color_argb = -16777216 WHERE id = 'sc-warm'",
+        "UPDATE product_screen_category_links SET sort_order = -3",
+        "UPDATE pos_product_grid_layouts SET viewport_profile = viewport_profile || " + odd,
+        "UPDATE pos_product_grid_slots SET tile_color_argb = 4294967295 WHERE id = 'slot-3'",
+        "UPDATE product_prompt_groups SET name = name || " + odd,
+        "UPDATE product_prompt_options SET name = name || " + odd + ", override_price_cents = -50",
+        "UPDATE product_prompt_links SET channels = 'pos,,kiosk, onbekend' WHERE id = 'pl-tosti'",
+        "UPDATE kiosk_screen_categories SET name = name || " + odd,
+        "UPDATE local_receipt_config SET header_lines_json = '[\"Café \\\"De\\\" Poort\",\"\\\\n\",\"😀\"]', "
+        "footer_lines_json = '[\"Tot \\\\ ziens\"]'",
+    };
+    auto& connection = database.connection();
+    connection.transaction([&] {
+        for (const std::string& update : updates)
+            connection.exec(update);
     });
 }
 

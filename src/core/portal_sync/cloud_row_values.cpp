@@ -1,5 +1,6 @@
 #include "core/portal_sync/cloud_row_values.h"
 
+#include "core/json/json_writer.h"
 #include "core/json/peer_json.h"
 
 #include <cmath>
@@ -78,6 +79,13 @@ std::optional<QDateTime> utcTimeOrNone(const Json& row, const char* key) {
     if (!time.isValid())
         return std::nullopt;
     return time.toUTC();
+}
+
+QByteArray boundUtf8(const std::string& text) {
+    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
+    if (utf8KeepsItsBytes(bytes))
+        return QByteArray::fromRawData(text.data(), bytes.size());
+    return QString::fromUtf8(bytes).toUtf8();
 }
 
 } // namespace venquil::cloud_row

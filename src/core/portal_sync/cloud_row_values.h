@@ -7,11 +7,13 @@
 
 #include "core/json/qt_json.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace venquil {
 
@@ -35,6 +37,11 @@ std::optional<qint64> wholeNumberOrNumericText(const Json& row, const char* key)
 // An ISO 8601 text converted to UTC (a time without zone is local time); none when absent, null, empty,
 // not a text or unreadable.
 std::optional<QDateTime> utcTimeOrNone(const Json& row, const char* key);
+
+// The UTF-8 bytes a text value is bound to SQL with once read as QString (a leading byte-order mark
+// dropped), for comparing it with ids as stored: the text's own bytes nearly always, then without a copy
+// (the result then refers to `text`, which must outlive it).
+QByteArray boundUtf8(const std::string& text);
 
 } // namespace cloud_row
 

@@ -82,6 +82,9 @@ PulledCustomersOutcome storePulledCustomers(AppDatabase& database, const Json& c
         return outcome;
     CustomerRepository repository(database);
     database.connection().transaction([&] {
+        // Unchanged rows are passed over on one read of the whole table; only the others look their
+        // customer up. The versions read first stay right to skip by: a pulled row only raises them.
+        const QHash<QByteArray, qint64> storedVersions = repository.readableVersions();
         for (const Json& row : customers) {
             if (!row.is_object())
                 continue;
@@ -90,6 +93,10 @@ PulledCustomersOutcome storePulledCustomers(AppDatabase& database, const Json& c
                 continue;
             try {
                 const qint64 version = cloud_row::wholeNumberOrNone(row, "version").value_or(1);
+                const auto storedVersion = storedVersions.constFind(
+                    cloud_row::boundUtf8(cloud_row::present(row, "id")->get_ref<const std::string&>()));
+                if (storedVersion != storedVersions.cend() && *storedVersion >= version)
+                    continue;
                 const std::optional<CustomerEntry> stored = repository.findById(*id);
                 if (stored && stored->version >= version)
                     continue;

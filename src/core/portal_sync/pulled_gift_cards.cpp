@@ -88,17 +88,26 @@ PulledGiftCardsOutcome storePulledGiftCards(AppDatabase& database, const Json& g
         return outcome;
     GiftCardRepository cards(database);
     database.connection().transaction([&] {
+        // Most of the list is unchanged: those rows are passed over on one read of the whole table, and
+        // only the others look their card up. The stamps read first stay right to skip by: a pulled row
+        // only ever raises a stored version, and never touches a "local" card.
+        const QHash<QByteArray, GiftCardRepository::PullStamp> stamps = cards.pullStamps();
         for (const Json& row : giftCards) {
             if (!row.is_object())
                 continue;
             const Json* idValue = cloud_row::present(row, "id");
             if (idValue == nullptr || !idValue->is_string())
                 continue;
-            const QString id = idValue->get<QString>();
+            const std::string& idText = idValue->get_ref<const std::string&>();
+            const QString id = QString::fromStdString(idText);
             try {
                 const qint64 version = cloud_row::wholeNumberOrNone(row, "version").value_or(1);
-                const std::optional<GiftCardEntry> stored = cards.findById(id);
+                const QByteArray idBytes = cloud_row::boundUtf8(idText);
+                const auto stamp = stamps.constFind(idBytes);
                 // A change made here waits for its own push; the portal's copy must not undo it.
+                if (stamp != stamps.cend() && (stamp->local || stamp->version >= version))
+                    continue;
+                const std::optional<GiftCardEntry> stored = cards.findById(id);
                 if (stored && (stored->source == QLatin1String("local") || stored->version >= version))
                     continue;
                 const std::optional<GiftCardEntry> card = giftCardFromCloudRow(row, tenantId, version, now);

@@ -1,10 +1,11 @@
 #pragma once
 
 // The bodies the register pushes to the portal for its catalogue sections: articles, modifier links,
-// screen categories with their grids, and prompts. Each is a pure read of the register database, to be
-// called inside one job, reading every table it needs once; keys stand in the order the portal expects.
+// screen categories with their grids, and prompts, as the JSON text sent. Each is a pure read of the
+// register database, to be called inside one job, reading every table it needs once and writing the text
+// in one pass; keys stand in the order the portal expects.
 
-#include "core/json/qt_json.h"
+#include <QByteArray>
 
 namespace venquil {
 
@@ -12,13 +13,13 @@ class AppDatabase;
 
 // {"items": [...]}: one item per product that is not deleted, with its default price, tax rate, revenue
 // group name, print routing and price-list prices.
-Json pushedArticlesBody(AppDatabase& database);
+QByteArray pushedArticlesBody(AppDatabase& database);
 // {"items": [...]} of every modifier link.
-Json pushedModifierLinksBody(AppDatabase& database);
+QByteArray pushedModifierLinksBody(AppDatabase& database);
 // {"categories", "links", "gridLayouts"}: every screen category and product link, and the active grids
 // with their slots.
-Json pushedScreenCategoriesBody(AppDatabase& database);
+QByteArray pushedScreenCategoriesBody(AppDatabase& database);
 // {"promptGroups", "promptOptions", "promptLinks", "deletedPromptLinkIds"}.
-Json pushedPromptsBody(AppDatabase& database);
+QByteArray pushedPromptsBody(AppDatabase& database);
 
 } // namespace venquil

@@ -5,7 +5,9 @@
 #include "core/database/schema/menu_reference_tables.h"
 #include "core/database/schema/menu_screen_tables.h"
 #include "core/database/schema/users_tables.h"
+#include "core/json/json_writer.h"
 #include "core/json/peer_json.h"
+#include "core/json/qt_json.h"
 #include "core/printing/printer_role_keys.h"
 #include "core/repositories/device/local_receipt_config_repository.h"
 
@@ -15,55 +17,70 @@ namespace venquil {
 
 namespace pushed_sections_detail {
 
-Json textOrNullWhenEmpty(const QString& text) {
-    return text.isEmpty() ? Json(nullptr) : Json(text);
+JsonWriter& textOrNullWhenEmpty(JsonWriter& writer, const QString& text) {
+    return text.isEmpty() ? writer.null() : writer.value(text);
+}
+
+// {"<key>": [one object per row]}, each object's fields written by `item`.
+template <typename Row, typename Item>
+void writeItems(JsonWriter& writer, const char* key, const std::vector<Row>& rows, Item item) {
+    writer.key(key).beginArray();
+    for (const Row& row : rows) {
+        writer.beginObject();
+        item(writer, row);
+        writer.endObject();
+    }
+    writer.endArray();
 }
 
 template <typename Row, typename Item>
-Json itemsOf(const std::vector<Row>& rows, Item item, const char* key = "items") {
-    Json items = Json::array();
-    for (const Row& row : rows)
-        items.push_back(item(row));
-    Json body = Json::object();
-    body[key] = std::move(items);
-    return body;
+QByteArray itemsBody(const std::vector<Row>& rows, Item item, const char* key = "items") {
+    JsonWriter writer;
+    writer.beginObject();
+    writeItems(writer, key, rows, item);
+    writer.endObject();
+    return writer.take();
 }
 
-// The stored permissions of a role as texts: [] for an empty text or JSON null; raises for anything that
-// is no list.
-Json rolePermissions(const QString& stored) {
-    Json list = Json::array();
-    if (stored.trimmed().isEmpty())
-        return list;
-    PeerJsonError error{};
-    const Json decoded = parsePeerJson(stored, &error);
-    if (error != PeerJsonError{})
-        throw PushedSectionError("roles: permissions are no JSON (" + peerJsonErrorText(error).toStdString() +
-                                 ")");
-    if (decoded.is_null())
-        return list;
-    if (!decoded.is_array())
-        throw PushedSectionError("roles: permissions are no list");
-    for (const Json& element : decoded)
-        list.push_back(element.is_string() ? element : Json(element.dump()));
-    return list;
+// The stored permissions of a role as a list of texts: [] for an empty text or JSON null; raises for
+// anything that is no list. A text element stands as it is, any other as its JSON text.
+void writeRolePermissions(JsonWriter& writer, const QString& stored) {
+    writer.beginArray();
+    if (!stored.trimmed().isEmpty()) {
+        PeerJsonError error{};
+        const Json decoded = parsePeerJson(stored, &error);
+        if (error != PeerJsonError{})
+            throw PushedSectionError("roles: permissions are no JSON (" +
+                                     peerJsonErrorText(error).toStdString() + ")");
+        if (!decoded.is_null() && !decoded.is_array())
+            throw PushedSectionError("roles: permissions are no list");
+        for (const Json& element : decoded)
+            writer.raw(QByteArray::fromStdString(element.is_string() ? element.dump()
+                                                                     : Json(element.dump()).dump()));
+    }
+    writer.endArray();
 }
 
-std::optional<QString> pushedLinesJson(const QStringList& lines) {
-    if (lines.isEmpty())
-        return std::nullopt;
-    return jsonText(pushedTextList(lines));
+// The lines as the JSON text of a list, written as one text; null when there are none.
+void writeLinesJson(JsonWriter& writer, const QStringList& lines) {
+    if (lines.isEmpty()) {
+        writer.null();
+        return;
+    }
+    JsonWriter list;
+    writePushedTextList(list, lines);
+    writer.utf8(list.text());
 }
 
 } // namespace pushed_sections_detail
 
 using namespace pushed_sections_detail;
 
-Json pushedTextList(const QStringList& texts) {
-    Json list = Json::array();
+void writePushedTextList(JsonWriter& writer, const QStringList& texts) {
+    writer.beginArray();
     for (const QString& text : texts)
-        list.push_back(text);
-    return list;
+        writer.value(text);
+    writer.endArray();
 }
 
 std::optional<QString> argbToHex(std::optional<qint64> argb) {
@@ -73,161 +90,141 @@ std::optional<QString> argbToHex(std::optional<qint64> argb) {
     return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0'));
 }
 
-Json pushedTaxRatesBody(AppDatabase& database) {
-    return itemsOf(schema::taxRatesTable().select(database.connection(), kPushedNotDeleted),
-                   [](const schema::TaxRate& rate) {
-                       Json item = Json::object();
-                       item["id"] = rate.id;
-                       item["name"] = rate.name;
-                       item["rateBps"] = rate.rateBps;
-                       item["priceIncludesTax"] = rate.priceIncludesTax;
-                       item["isActive"] = rate.isActive;
-                       return item;
-                   });
+QByteArray pushedTaxRatesBody(AppDatabase& database) {
+    return itemsBody(schema::taxRatesTable().select(database.connection(), kPushedNotDeleted),
+                     [](JsonWriter& item, const schema::TaxRate& rate) {
+                         item.field("id", rate.id)
+                             .field("name", rate.name)
+                             .field("rateBps", rate.rateBps)
+                             .field("priceIncludesTax", rate.priceIncludesTax)
+                             .field("isActive", rate.isActive);
+                     });
 }
 
-Json pushedRevenueGroupsBody(AppDatabase& database) {
-    return itemsOf(schema::revenueGroupsTable().select(database.connection(), kPushedNotDeleted),
-                   [](const schema::RevenueGroup& group) {
-                       Json item = Json::object();
-                       item["id"] = group.id;
-                       item["name"] = group.name;
-                       item["tabColorHex"] = jsonOrNull(argbToHex(group.tabColorArgb));
-                       item["sortOrder"] = group.sortOrder;
-                       item["isActive"] = group.isActive;
-                       return item;
-                   });
+QByteArray pushedRevenueGroupsBody(AppDatabase& database) {
+    return itemsBody(schema::revenueGroupsTable().select(database.connection(), kPushedNotDeleted),
+                     [](JsonWriter& item, const schema::RevenueGroup& group) {
+                         item.field("id", group.id)
+                             .field("name", group.name)
+                             .field("tabColorHex", argbToHex(group.tabColorArgb))
+                             .field("sortOrder", group.sortOrder)
+                             .field("isActive", group.isActive);
+                     });
 }
 
-Json pushedPrintCategoriesBody(AppDatabase& database) {
-    return itemsOf(schema::printCategoriesTable().select(database.connection(), kPushedNotDeleted),
-                   [](const schema::PrintCategory& category) {
-                       Json item = Json::object();
-                       item["id"] = category.id;
-                       item["name"] = category.name;
-                       item["sortOrder"] = category.sortOrder;
-                       item["printEnabled"] = category.printEnabled;
-                       item["withinCategorySort"] = category.withinCategorySort;
-                       item["printerRoleKeys"] =
-                           pushedTextList(coercePrinterRoleKeys(category.printerRoleKeysJson));
-                       item["kdsScreenKeys"] =
-                           pushedTextList(coercePrinterRoleKeys(category.kdsScreenKeysJson));
-                       return item;
-                   });
+QByteArray pushedPrintCategoriesBody(AppDatabase& database) {
+    return itemsBody(schema::printCategoriesTable().select(database.connection(), kPushedNotDeleted),
+                     [](JsonWriter& item, const schema::PrintCategory& category) {
+                         item.field("id", category.id)
+                             .field("name", category.name)
+                             .field("sortOrder", category.sortOrder)
+                             .field("printEnabled", category.printEnabled)
+                             .field("withinCategorySort", category.withinCategorySort);
+                         item.key("printerRoleKeys");
+                         writePushedTextList(item, coercePrinterRoleKeys(category.printerRoleKeysJson));
+                         item.key("kdsScreenKeys");
+                         writePushedTextList(item, coercePrinterRoleKeys(category.kdsScreenKeysJson));
+                     });
 }
 
-Json pushedPaymentMethodsBody(AppDatabase& database) {
-    return itemsOf(schema::paymentMethodsTable().select(database.connection(), kPushedNotDeleted),
-                   [](const schema::PaymentMethod& method) {
-                       Json item = Json::object();
-                       item["id"] = method.id;
-                       item["name"] = method.name;
-                       item["behavior"] = method.behavior;
-                       item["isActive"] = method.isActive;
-                       item["isBuiltIn"] = method.isBuiltIn;
-                       item["allowNegative"] = method.allowNegative;
-                       item["drawerLabel"] = jsonOrNull(method.drawerLabel);
-                       item["changeDrawerPaymentMethodId"] = jsonOrNull(method.changeDrawerPaymentMethodId);
-                       item["receiptDrawerPaymentMethodId"] = jsonOrNull(method.receiptDrawerPaymentMethodId);
-                       item["isQuickCheckout"] = method.isQuickCheckout;
-                       item["opensCashDrawer"] = method.opensCashDrawer;
-                       item["roundsToFiveCents"] = method.roundsToFiveCents;
-                       return item;
-                   });
+QByteArray pushedPaymentMethodsBody(AppDatabase& database) {
+    return itemsBody(schema::paymentMethodsTable().select(database.connection(), kPushedNotDeleted),
+                     [](JsonWriter& item, const schema::PaymentMethod& method) {
+                         item.field("id", method.id)
+                             .field("name", method.name)
+                             .field("behavior", method.behavior)
+                             .field("isActive", method.isActive)
+                             .field("isBuiltIn", method.isBuiltIn)
+                             .field("allowNegative", method.allowNegative)
+                             .field("drawerLabel", method.drawerLabel)
+                             .field("changeDrawerPaymentMethodId", method.changeDrawerPaymentMethodId)
+                             .field("receiptDrawerPaymentMethodId", method.receiptDrawerPaymentMethodId)
+                             .field("isQuickCheckout", method.isQuickCheckout)
+                             .field("opensCashDrawer", method.opensCashDrawer)
+                             .field("roundsToFiveCents", method.roundsToFiveCents);
+                     });
 }
 
-Json pushedTablesBody(AppDatabase& database) {
-    return itemsOf(schema::floorTablesTable().select(database.connection(), kPushedNotDeleted),
-                   [](const schema::FloorTable& table) {
-                       Json item = Json::object();
-                       item["id"] = table.id;
-                       item["number"] = table.name;
-                       item["name"] = jsonOrNull(table.label);
-                       item["seats"] = jsonOrNull(table.capacity);
-                       item["sortOrder"] = table.sortOrder;
-                       item["isActive"] = table.isActive;
-                       item["locationId"] = table.locationId;
-                       return item;
-                   });
+QByteArray pushedTablesBody(AppDatabase& database) {
+    return itemsBody(schema::floorTablesTable().select(database.connection(), kPushedNotDeleted),
+                     [](JsonWriter& item, const schema::FloorTable& table) {
+                         item.field("id", table.id)
+                             .field("number", table.name)
+                             .field("name", table.label)
+                             .field("seats", table.capacity)
+                             .field("sortOrder", table.sortOrder)
+                             .field("isActive", table.isActive)
+                             .field("locationId", table.locationId);
+                     });
 }
 
-Json pushedTableSectionsBody(AppDatabase& database) {
-    return itemsOf(schema::floorTableSectionsTable().select(database.connection(), kPushedNotDeleted),
-                   [](const schema::FloorTableSection& section) {
-                       Json item = Json::object();
-                       item["id"] = section.id;
-                       item["name"] = section.name;
-                       item["isDefault"] = section.isDefault;
-                       item["sortOrder"] = section.sortOrder;
-                       item["isActive"] = section.isActive;
-                       return item;
-                   });
+QByteArray pushedTableSectionsBody(AppDatabase& database) {
+    return itemsBody(schema::floorTableSectionsTable().select(database.connection(), kPushedNotDeleted),
+                     [](JsonWriter& item, const schema::FloorTableSection& section) {
+                         item.field("id", section.id)
+                             .field("name", section.name)
+                             .field("isDefault", section.isDefault)
+                             .field("sortOrder", section.sortOrder)
+                             .field("isActive", section.isActive);
+                     });
 }
 
-Json pushedUsersBody(AppDatabase& database) {
-    return itemsOf(schema::localUsersTable().select(database.connection(), kPushedAll),
-                   [](const schema::LocalUser& user) {
-                       Json item = Json::object();
-                       item["id"] = user.id;
-                       item["displayName"] = user.displayName;
-                       item["loginCode"] = textOrNullWhenEmpty(user.loginCode);
-                       item["pinCode"] = textOrNullWhenEmpty(user.pinCode);
-                       item["role"] = user.role.isEmpty() ? QStringLiteral("cashier") : user.role;
-                       item["permissionsJson"] = textOrNullWhenEmpty(user.permissionsJson);
-                       item["locationId"] = jsonOrNull(user.locationId);
-                       item["isActive"] = user.isActive;
-                       return item;
-                   });
+QByteArray pushedUsersBody(AppDatabase& database) {
+    return itemsBody(schema::localUsersTable().select(database.connection(), kPushedAll),
+                     [](JsonWriter& item, const schema::LocalUser& user) {
+                         item.field("id", user.id).field("displayName", user.displayName);
+                         textOrNullWhenEmpty(item.key("loginCode"), user.loginCode);
+                         textOrNullWhenEmpty(item.key("pinCode"), user.pinCode);
+                         item.field("role", user.role.isEmpty() ? QStringLiteral("cashier") : user.role);
+                         textOrNullWhenEmpty(item.key("permissionsJson"), user.permissionsJson);
+                         item.field("locationId", user.locationId).field("isActive", user.isActive);
+                     });
 }
 
-Json pushedRolesBody(AppDatabase& database) {
-    return itemsOf(
+QByteArray pushedRolesBody(AppDatabase& database) {
+    return itemsBody(
         schema::localPosRolesTable().select(database.connection(), kPushedAll),
-        [](const schema::LocalPosRole& role) {
-            Json item = Json::object();
-            item["id"] = role.id;
-            item["name"] = role.name;
-            item["description"] = jsonOrNull(role.description);
-            item["permissionsJson"] = rolePermissions(role.permissionsJson);
-            item["isActive"] = role.isActive;
-            item["isBuiltin"] = role.isBuiltin;
-            item["sortOrder"] = role.sortOrder;
-            return item;
+        [](JsonWriter& item, const schema::LocalPosRole& role) {
+            item.field("id", role.id).field("name", role.name).field("description", role.description);
+            writeRolePermissions(item.key("permissionsJson"), role.permissionsJson);
+            item.field("isActive", role.isActive)
+                .field("isBuiltin", role.isBuiltin)
+                .field("sortOrder", role.sortOrder);
         },
         "roles");
 }
 
-Json pushedKioskCategoriesBody(AppDatabase& database) {
+QByteArray pushedKioskCategoriesBody(AppDatabase& database) {
     auto& connection = database.connection();
-    Json body = itemsOf(
-        schema::kioskScreenCategoriesTable().select(connection, kPushedAll),
-        [](const schema::KioskScreenCategory& category) {
-            Json item = Json::object();
-            item["id"] = category.id;
-            item["name"] = category.name;
-            item["sortOrder"] = category.sortOrder;
-            item["isActive"] = category.isActive;
-            item["locationId"] = jsonOrNull(category.locationId);
-            return item;
-        },
-        "categories");
-    body["links"] = itemsOf(schema::kioskScreenProductsTable().select(connection, kPushedAll),
-                            [](const schema::KioskScreenProduct& link) {
-                                Json item = Json::object();
-                                item["categoryId"] = link.kioskCategoryId;
-                                item["productId"] = link.productId;
-                                item["sortOrder"] = link.sortOrder;
-                                return item;
-                            })["items"];
-    return body;
+    JsonWriter writer;
+    writer.beginObject();
+    writeItems(writer, "categories", schema::kioskScreenCategoriesTable().select(connection, kPushedAll),
+               [](JsonWriter& item, const schema::KioskScreenCategory& category) {
+                   item.field("id", category.id)
+                       .field("name", category.name)
+                       .field("sortOrder", category.sortOrder)
+                       .field("isActive", category.isActive)
+                       .field("locationId", category.locationId);
+               });
+    writeItems(writer, "links", schema::kioskScreenProductsTable().select(connection, kPushedAll),
+               [](JsonWriter& item, const schema::KioskScreenProduct& link) {
+                   item.field("categoryId", link.kioskCategoryId)
+                       .field("productId", link.productId)
+                       .field("sortOrder", link.sortOrder);
+               });
+    writer.endObject();
+    return writer.take();
 }
 
-Json pushedReceiptConfigBody(AppDatabase& database, const QString& locationId, const QString& tenantId) {
+QByteArray pushedReceiptConfigBody(AppDatabase& database, const QString& locationId,
+                                   const QString& tenantId) {
     const ReceiptConfig config = ReceiptConfigRepository(database, QString()).load(locationId, tenantId);
-    Json body = Json::object();
-    body["headerLinesJson"] = jsonOrNull(pushedLinesJson(config.headerLines));
-    body["footerLinesJson"] = jsonOrNull(pushedLinesJson(config.footerLines));
-    return body;
+    JsonWriter writer;
+    writer.beginObject();
+    writeLinesJson(writer.key("headerLinesJson"), config.headerLines);
+    writeLinesJson(writer.key("footerLinesJson"), config.footerLines);
+    writer.endObject();
+    return writer.take();
 }
 
 } // namespace venquil

@@ -51,6 +51,28 @@ CustomerApiClient::send(QByteArray verbArgument, QString pathArgument, std::opti
     const QString path = pathArgument;
     const std::optional<Json> body = bodyArgument;
     const CustomerApiHeaders extraHeaders = headersArgument;
+    QByteArray payload;
+    bool writable = true;
+    if (body) {
+        try {
+            payload = QByteArray::fromStdString(body->dump());
+        } catch (const std::exception&) {
+            writable = false; // a text that is no UTF-8: no request, as without an answer
+        }
+    }
+    if (!writable)
+        co_return std::nullopt;
+    auto sending = sendPayload(verb, path, payload, extraHeaders);
+    co_return co_await sending;
+}
+
+QCoro::Task<std::optional<CustomerApiJsonAnswer>>
+CustomerApiClient::sendPayload(QByteArray verbArgument, QString pathArgument, QByteArray payloadArgument,
+                               CustomerApiHeaders headersArgument) {
+    const QByteArray verb = verbArgument;
+    const QString path = pathArgument;
+    const QByteArray payload = payloadArgument;
+    const CustomerApiHeaders extraHeaders = headersArgument;
     if (!heeftCloudTenant())
         co_return std::nullopt;
     auto sending = asOutcome<std::exception>([&] {
@@ -63,7 +85,6 @@ CustomerApiClient::send(QByteArray verbArgument, QString pathArgument, std::opti
         for (auto it = extraHeaders.cbegin(); it != extraHeaders.cend(); ++it)
             request.setRawHeader(it.key(), it.value());
         request.setTransferTimeout(kTimeoutMs);
-        const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
         return customerApiSend(*_network, verb, request, payload,
                                CustomerApiExchangeLimits{kTimeoutMs, kMaxAnswerBytes});
     });
@@ -89,6 +110,13 @@ CustomerApiClient::getJson(QString path, CustomerApiHeaders extraHeaders) {
 
 QCoro::Task<bool> CustomerApiClient::post(QString path, Json body, CustomerApiHeaders extraHeaders) {
     auto sending = send("POST", path, body, extraHeaders);
+    const auto answer = co_await sending;
+    co_return answer && answer->statusCode >= 200 && answer->statusCode <= 299;
+}
+
+QCoro::Task<bool> CustomerApiClient::postJsonText(QString path, QByteArray body,
+                                                  CustomerApiHeaders extraHeaders) {
+    auto sending = sendPayload("POST", path, body, extraHeaders);
     const auto answer = co_await sending;
     co_return answer && answer->statusCode >= 200 && answer->statusCode <= 299;
 }

@@ -56,6 +56,8 @@ public:
                                                               CustomerApiHeaders extraHeaders = {});
     // True exactly for a 2xx answer.
     QCoro::Task<bool> post(QString path, Json body, CustomerApiHeaders extraHeaders = {});
+    // The same with a body that is JSON text already, sent as it is.
+    QCoro::Task<bool> postJsonText(QString path, QByteArray body, CustomerApiHeaders extraHeaders = {});
     QCoro::Task<std::optional<CustomerApiJsonAnswer>> postJson(QString path, Json body,
                                                                CustomerApiHeaders extraHeaders = {});
     QCoro::Task<bool> put(QString path, Json body, CustomerApiHeaders extraHeaders = {});
@@ -66,6 +68,9 @@ public:
 private:
     QCoro::Task<std::optional<CustomerApiJsonAnswer>>
     send(QByteArray verb, QString path, std::optional<Json> body, CustomerApiHeaders extraHeaders);
+    // `payload` is the body as sent; empty for none.
+    QCoro::Task<std::optional<CustomerApiJsonAnswer>>
+    sendPayload(QByteArray verb, QString path, QByteArray payload, CustomerApiHeaders extraHeaders);
 
     QString _baseUrl;
     QString _deviceId;

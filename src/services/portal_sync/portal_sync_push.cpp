@@ -11,8 +11,6 @@
 
 #include <QPointer>
 
-#include <nlohmann/json.hpp>
-
 #include <exception>
 
 namespace venquil {
@@ -59,18 +57,19 @@ void PortalSyncService::_registerSectionPushes() {
 }
 
 QCoro::Task<bool> PortalSyncService::_postSection(QString sectionArgument,
-                                                  std::function<Json(AppDatabase&)> readBody,
+                                                  std::function<QByteArray(AppDatabase&)> readBody,
                                                   CustomerApiHeaders headersArgument) {
     const QString section = sectionArgument;
     const CustomerApiHeaders headers = headersArgument;
     const QPointer<PortalSyncService> self(this);
-    // A database or decoding error raises from here: the routine fails without a request.
+    // A database or decoding error raises from here: the routine fails without a request. The body is
+    // written as the JSON text sent, on the database worker.
     auto reading = _database.run([readBody](AppDatabase& database) { return readBody(database); });
-    Json body = co_await reading;
+    const QByteArray body = co_await reading;
     if (!self)
         co_return false;
     auto posting =
-        _client->post(QString::fromLatin1(kImportPath) + exportPathName(section), std::move(body), headers);
+        _client->postJsonText(QString::fromLatin1(kImportPath) + exportPathName(section), body, headers);
     co_return co_await posting;
 }
 

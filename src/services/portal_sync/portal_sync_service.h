@@ -346,7 +346,7 @@ private:
     // database job and POST it; each gives whether the portal answered 2xx and raises on a database or
     // decoding error.
     void _registerSectionPushes();
-    QCoro::Task<bool> _postSection(QString section, std::function<Json(AppDatabase&)> readBody,
+    QCoro::Task<bool> _postSection(QString section, std::function<QByteArray(AppDatabase&)> readBody,
                                    CustomerApiHeaders headers = {});
     // Runs the section's routine; a 2xx removes the section from the pending set unless a newer local
     // change of it arrived meanwhile.

@@ -53,23 +53,9 @@ const Json* itemWithId(const Json& items, const char* id) {
     return nullptr;
 }
 
-class PushedSectionsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        db.run([](AppDatabase& d) { venquil::testing::seedPortalPushRows(d); });
-    }
-
-    Json body(std::function<Json(AppDatabase&)> read) {
-        return db.run([read](AppDatabase& d) { return read(d); });
-    }
-
-    TempAppDatabase db;
-};
-
-} // namespace
-
-TEST_F(PushedSectionsTest, EveryBodyMatchesItsGoldenFile) {
-    const std::vector<std::pair<QString, std::function<Json(AppDatabase&)>>> bodies = {
+// Every pushed body by section, in the push order with the kiosk categories last.
+std::vector<std::pair<QString, std::function<QByteArray(AppDatabase&)>>> everyBody() {
+    return {
         {"tax_rates", &pushedTaxRatesBody},
         {"revenue_groups", &pushedRevenueGroupsBody},
         {"print_categories", &pushedPrintCategoriesBody},
@@ -88,7 +74,27 @@ TEST_F(PushedSectionsTest, EveryBodyMatchesItsGoldenFile) {
         {"payment_methods", &pushedPaymentMethodsBody},
         {"kiosk_categories", &pushedKioskCategoriesBody},
     };
-    for (const auto& [name, read] : bodies)
+}
+
+class PushedSectionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.run([](AppDatabase& d) { venquil::testing::seedPortalPushRows(d); });
+    }
+
+    // The JSON text as sent.
+    QByteArray bytes(std::function<QByteArray(AppDatabase&)> read) {
+        return db.run([read](AppDatabase& d) { return read(d); });
+    }
+    Json body(std::function<QByteArray(AppDatabase&)> read) { return Json::parse(bytes(read).toStdString()); }
+
+    TempAppDatabase db;
+};
+
+} // namespace
+
+TEST_F(PushedSectionsTest, EveryBodyMatchesItsGoldenFile) {
+    for (const auto& [name, read] : everyBody())
         expectGolden(body(read), name);
 }
 
@@ -163,6 +169,28 @@ TEST_F(PushedSectionsTest, UndecodablePermissionsFailTheRolesBody) {
 TEST_F(PushedSectionsTest, AnEmptyProductTableSendsAnEmptyList) {
     db.run([](AppDatabase& d) { schema::productsTable().deleteWhere(d.connection(), std::string()); });
     EXPECT_EQ(body(&pushedArticlesBody), Json::parse(R"({"items":[]})"));
+}
+
+// The exact bytes sent for stored values a writer easily gets wrong, against what the builders that made
+// a JSON tree per row and dumped it sent for them: one line per section, "<section> <body>".
+TEST_F(PushedSectionsTest, AwkwardStoredValuesGiveTheSameBytes) {
+    db.run([](AppDatabase& d) { venquil::testing::seedAwkwardPortalPushValues(d); });
+    QByteArray lines;
+    for (const auto& [name, read] : everyBody())
+        lines += name.toUtf8() + ' ' + bytes(read) + '\n';
+    const QString path = QStringLiteral(VENQUIL_TEST_GOLDEN_DIR "/portal_push/awkward_bytes.txt");
+    if (qEnvironmentVariableIsSet("VENQUIL_WRITE_GOLDEN")) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> expected = file.readAll().split('\n');
+    const QList<QByteArray> actual = lines.split('\n');
+    ASSERT_EQ(actual.size(), expected.size());
+    for (qsizetype i = 0; i < actual.size(); ++i)
+        EXPECT_EQ(actual[i].toStdString(), expected[i].toStdString());
 }
 
 } // namespace pushed_sections_test

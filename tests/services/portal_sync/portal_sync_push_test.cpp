@@ -134,7 +134,7 @@ TEST_F(PortalSyncPushTest, WithoutAnyAddressTheLanHeaderIsLeftOut) {
 }
 
 TEST_F(PortalSyncPushTest, AskedSectionsArePostedInPushOrderExactlyAsStored) {
-    const std::map<QString, std::function<Json(AppDatabase&)>> bodies = {
+    const std::map<QString, std::function<QByteArray(AppDatabase&)>> bodies = {
         {"tax-rates", &pushedTaxRatesBody},
         {"revenue-groups", &pushedRevenueGroupsBody},
         {"print-categories", &pushedPrintCategoriesBody},
@@ -152,7 +152,7 @@ TEST_F(PortalSyncPushTest, AskedSectionsArePostedInPushOrderExactlyAsStored) {
     // What the register file holds before the cycle, whose pull step changes it afterwards.
     std::map<QString, std::string> stored;
     for (const auto& [pathName, read] : bodies)
-        stored[pathName] = db.run([read = read](AppDatabase& d) { return read(d); }).dump();
+        stored[pathName] = db.run([read = read](AppDatabase& d) { return read(d); }).toStdString();
 
     portal.setImportStatus(200);
     QStringList asked = {"kiosk_categories", "onbekend"};

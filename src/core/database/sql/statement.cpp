@@ -123,6 +123,12 @@ QString Statement::readText(int column) const {
     return text ? QString::fromUtf8(text, size) : QString();
 }
 
+QByteArrayView Statement::readUtf8(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
+    const int size = sqlite3_column_bytes(_stmt, column);
+    return text ? QByteArrayView(text, size) : QByteArrayView();
+}
+
 QByteArray Statement::readBlob(int column) const {
     const void* data = sqlite3_column_blob(_stmt, column);
     const int size = sqlite3_column_bytes(_stmt, column);

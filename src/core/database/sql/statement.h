@@ -3,6 +3,7 @@
 #include "core/database/sql/sql_value.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -68,6 +69,9 @@ public:
     qint64 readInt64(int column) const;
     double readDouble(int column) const;
     QString readText(int column) const;
+    // The column's text as SQLite holds it (UTF-8), without a copy: valid until the next step, reset or
+    // read of the same column in another form. Empty for NULL.
+    QByteArrayView readUtf8(int column) const;
     QByteArray readBlob(int column) const;
     SqlValue readValue(int column) const;
 

@@ -102,6 +102,17 @@ std::optional<CustomerEntry> CustomerRepository::findById(const QString& id) {
     return mapRow(*row);
 }
 
+QHash<QByteArray, qint64> CustomerRepository::readableVersions() {
+    auto st =
+        _database.connection().prepareCached("SELECT \"id\", \"version\", \"source\" FROM \"customers\"");
+    QHash<QByteArray, qint64> versions;
+    while (st->step()) {
+        if (parseMasterdataSource(st->readText(2)))
+            versions.insert(st->readUtf8(0).toByteArray(), st->readInt64(1));
+    }
+    return versions;
+}
+
 namespace {
 
 // The rows as entries; a row that cannot be read is logged and left out.

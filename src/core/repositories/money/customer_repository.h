@@ -3,6 +3,9 @@
 #include "core/domain/sales/customer_entry.h"
 #include "core/json/qt_json.h"
 
+#include <QByteArray>
+#include <QHash>
+
 #include <optional>
 #include <vector>
 
@@ -19,6 +22,9 @@ public:
     // Not scoped by tenant; deleted and inactive customers are found too. A row whose source names
     // no MasterdataSource value fails.
     std::optional<CustomerEntry> findById(const QString& id);
+    // The stored version of every customer findById gives without failing, by the id's UTF-8 bytes as
+    // stored. One read of the whole table.
+    QHash<QByteArray, qint64> readableVersions();
     // Active, undeleted customers of the tenant by name (plain text order), at most `limit`; when
     // `locationId` is given only those without a location or of that location. A row that cannot be
     // read is logged and left out.

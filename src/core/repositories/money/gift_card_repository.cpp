@@ -90,6 +90,25 @@ bool rowIsReadable(const db::Table<GiftCard>& table, const sql::Statement& st, Q
     return true;
 }
 
+// rowIsReadable as a condition on the row, for reads that take only a few of its columns.
+std::string readableRowCondition(const db::Table<GiftCard>& table) {
+    std::string condition;
+    for (const auto& column : table.columns()) {
+        const bool wantsInteger =
+            column.type == db::ColumnType::Integer || column.type == db::ColumnType::DateTime;
+        std::string part;
+        if (wantsInteger)
+            part = column.nullable ? "(" + column.quotedName() + " IS NULL OR typeof(" + column.quotedName() +
+                                         ") = 'integer')"
+                                   : "typeof(" + column.quotedName() + ") = 'integer'";
+        else if (!column.nullable)
+            part = column.quotedName() + " IS NOT NULL";
+        if (!part.empty())
+            condition += (condition.empty() ? "" : " AND ") + part;
+    }
+    return condition;
+}
+
 // The rows of `tail` (after FROM) that can be read; the others are logged and left out.
 template <typename... Args>
 std::vector<GiftCard> readableCards(sql::Connection& db, const std::string& tail, const Args&... args) {
@@ -170,6 +189,18 @@ std::optional<GiftCardEntry> GiftCardRepository::findByCode(const QString& code,
     if (!match)
         return std::nullopt;
     return giftCardFromRow(*match);
+}
+
+QHash<QByteArray, GiftCardRepository::PullStamp> GiftCardRepository::pullStamps() {
+    const auto& table = schema::giftCardsTable();
+    static const std::string sql =
+        "SELECT id, version, source FROM " + table.quotedName() + " WHERE " + readableRowCondition(table);
+    auto st = _database.connection().prepareCached(sql);
+    QHash<QByteArray, PullStamp> stamps;
+    while (st->step())
+        stamps.insert(st->readUtf8(0).toByteArray(),
+                      PullStamp{st->readInt64(1), st->readText(2) == kLocal()});
+    return stamps;
 }
 
 void GiftCardRepository::update(const GiftCardEntry& card) {

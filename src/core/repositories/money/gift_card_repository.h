@@ -6,6 +6,8 @@
 
 #include "core/domain/sales/gift_card_entry.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -50,6 +52,14 @@ public:
     // Marks the card "synced" only while it is still "local" with `version` (the state that was sent), so
     // a change made while its push was under way stays "local". True when it was marked.
     bool markSyncedIfUnchanged(const QString& id, qint64 version);
+
+    // What a pull compares, for every card findById would give: its version and whether its source is
+    // "local", by the id's UTF-8 bytes as stored. One read of the whole table.
+    struct PullStamp {
+        qint64 version = 0;
+        bool local = false;
+    };
+    QHash<QByteArray, PullStamp> pullStamps();
 
     // Upper-cased with the full case mapping, everything outside A–Z and 0–9 removed.
     static QString normalizeCode(const QString& code);
