@@ -7,6 +7,7 @@
 #include "core/export/checkpoint_zip.h"
 #include "core/export/runtime_database_paths.h"
 #include "core/export/sqlite_online_backup.h"
+#include "core/json/json_writer.h"
 #include "core/runtime/task_outcome.h"
 
 #include <QCoreApplication>
@@ -75,26 +76,16 @@ void writeCheckpointFile(const QString& path, const QByteArray& bytes) {
     file.close();
 }
 
-// One chunk of a table: its column names and rows in rowid order.
+// One chunk of a table: its rows as JSON objects, comma separated, in rowid order.
 struct SnapshotRowChunk {
-    std::vector<QString> columns;
-    std::vector<std::vector<sql::SqlValue>> rows;
+    QByteArray json;
+    qint64 rows = 0;
     qint64 lastRowid = 0;
 };
 
-Json snapshotValueJson(const sql::SqlValue& value) {
-    if (const auto* integer = std::get_if<qint64>(&value))
-        return *integer;
-    if (const auto* real = std::get_if<double>(&value))
-        return *real;
-    if (const auto* text = std::get_if<QString>(&value))
-        return *text;
-    if (const auto* blob = std::get_if<QByteArray>(&value))
-        return QString::fromLatin1(blob->toBase64());
-    return nullptr;
-}
-
-// The next rows of `table` after the rowid `after`, in rowid order (one job).
+// The next rows of `table` after the rowid `after`, in rowid order, written as JSON on the database worker
+// straight from the values SQLite holds (one job): every column under its name in the row's order; numbers,
+// texts and null as they are, a blob as base64 text. The same bytes as the row's JSON object dumped.
 QFuture<std::shared_ptr<const SnapshotRowChunk>> readSnapshotChunk(AppDatabase& database,
                                                                    const QString& table, qint64 after) {
     std::string sql = "SELECT rowid AS \"__venquil_rowid\", * FROM \"" + table.toStdString() +
@@ -105,32 +96,45 @@ QFuture<std::shared_ptr<const SnapshotRowChunk>> readSnapshotChunk(AppDatabase& 
         sql::Statement statement = d.connection().prepare(sql);
         statement.bindAll(after);
         const int columns = statement.columnCount();
+        std::vector<std::string> names;
         for (int c = 1; c < columns; ++c)
-            read->columns.push_back(statement.columnName(c));
+            names.push_back(statement.columnName(c).toStdString());
+        JsonWriter out;
         while (statement.step()) {
             read->lastRowid = statement.readInt64(0);
-            std::vector<sql::SqlValue> row;
-            row.reserve(static_cast<size_t>(columns - 1));
-            for (int c = 1; c < columns; ++c)
-                row.push_back(statement.readValue(c));
-            read->rows.push_back(std::move(row));
+            ++read->rows;
+            out.beginObject();
+            for (int c = 1; c < columns; ++c) {
+                out.key(names[static_cast<size_t>(c - 1)]);
+                switch (statement.storageOf(c)) {
+                case sql::Statement::Storage::integer:
+                    out.value(statement.readInt64(c));
+                    break;
+                case sql::Statement::Storage::real:
+                    out.raw(QByteArray::fromStdString(Json(statement.readDouble(c)).dump()));
+                    break;
+                case sql::Statement::Storage::text:
+                    out.utf8(statement.readUtf8(c));
+                    break;
+                case sql::Statement::Storage::blob:
+                    out.value(QString::fromLatin1(statement.readBlob(c).toBase64()));
+                    break;
+                case sql::Statement::Storage::null:
+                    out.null();
+                    break;
+                }
+            }
+            out.endObject();
         }
+        read->json = out.take();
         return std::shared_ptr<const SnapshotRowChunk>(std::move(read));
     });
 }
 
-// Appends the chunk's rows as JSON objects, comma separated, to the open part file.
+// Appends the chunk's rows to the open part file, after a comma unless they are the table's first.
 void appendSnapshotChunk(QFile& part, const SnapshotRowChunk& chunk, bool first) {
-    std::string text;
-    for (const auto& row : chunk.rows) {
-        Json object = Json::object();
-        for (size_t c = 0; c < chunk.columns.size(); ++c)
-            object[chunk.columns[c].toStdString()] = snapshotValueJson(row[c]);
-        if (!first || !text.empty())
-            text += ',';
-        text += object.dump();
-    }
-    if (part.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+    const bool ok = (first || part.write(",", 1) == 1) && part.write(chunk.json) == chunk.json.size();
+    if (!ok)
         throw std::runtime_error(
             QStringLiteral("Kan de tabelgegevens niet schrijven: %1").arg(part.errorString()).toStdString());
 }
@@ -188,15 +192,15 @@ QCoro::Task<void> snapshotTable(SnapshotTableJob* job) {
     bool more = true;
     while (more) {
         const std::shared_ptr<const SnapshotRowChunk> chunk = co_await reading;
-        more = chunk->rows.size() == static_cast<size_t>(ExportCheckpointService::kRowsPerChunk);
+        more = chunk->rows == ExportCheckpointService::kRowsPerChunk;
         if (more)
             reading = readSnapshotChunk(*job->database, job->table, chunk->lastRowid);
-        if (!chunk->rows.empty()) {
+        if (chunk->rows > 0) {
             const bool first = job->count == 0;
             QFuture<void> appending = QtConcurrent::run(
                 [part = job->part, chunk, first] { appendSnapshotChunk(*part, *chunk, first); });
             co_await appending;
-            job->count += static_cast<qint64>(chunk->rows.size());
+            job->count += chunk->rows;
             job->after = chunk->lastRowid;
         }
     }

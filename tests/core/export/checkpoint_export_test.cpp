@@ -6,6 +6,8 @@
 #include "core/commands/command_idempotency_repository.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/commands/runtime_transaction_repository.h"
+#include "core/database/sql/connection.h"
+#include "core/database/sql/statement.h"
 #include "core/export/checkpoint_guard.h"
 #include "core/export/checkpoint_restore.h"
 #include "core/export/checkpoint_zip.h"
@@ -31,6 +33,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <variant>
 
 namespace checkpoint_export_test {
 
@@ -61,6 +64,28 @@ QStringList zipEntries(const QString& path) {
         names.append(QString::fromUtf8(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0)));
     zip_discard(archive);
     return names;
+}
+
+// The bytes of the first entry whose name ends in `suffix`; empty when there is none.
+QByteArray zipEntryBytes(const QString& path, const QString& suffix) {
+    int error = 0;
+    zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &error);
+    QByteArray bytes;
+    if (!archive)
+        return bytes;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
+            !QString::fromUtf8(stat.name).endsWith(suffix))
+            continue;
+        bytes.resize(static_cast<qsizetype>(stat.size));
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+        break;
+    }
+    zip_discard(archive);
+    return bytes;
 }
 
 Json readJsonFile(const QString& path) {
@@ -261,28 +286,58 @@ TEST_F(CheckpointTest, SnapshotFilesHoldEveryRowAcrossChunksAndTheCopyStaysSound
     EXPECT_GE(opened.queryText("SELECT COUNT(*) FROM audit_events;").toInt(), rows);
 
     // The audit snapshot, read back from the archive, has every row once.
-    int error = 0;
-    zip_t* archive = zip_open(zipPath.toUtf8().constData(), ZIP_RDONLY, &error);
-    ASSERT_NE(archive, nullptr);
-    zip_int64_t index = -1;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
-        if (QString::fromUtf8(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0))
-                .endsWith(QLatin1String("/snapshots/audit_events.json")))
-            index = i;
-    ASSERT_GE(index, 0);
-    zip_stat_t stat;
-    zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat);
-    QByteArray bytes(static_cast<qsizetype>(stat.size), '\0');
-    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
-    zip_fread(file, bytes.data(), stat.size);
-    zip_fclose(file);
-    zip_discard(archive);
+    const QByteArray bytes = zipEntryBytes(zipPath, QStringLiteral("/snapshots/audit_events.json"));
+    ASSERT_FALSE(bytes.isEmpty());
     const Json snapshot = Json::parse(bytes.constBegin(), bytes.constEnd());
     EXPECT_EQ(snapshot.at("table"), "audit_events");
     EXPECT_EQ(snapshot.at("rowCount"), rows);
     EXPECT_EQ(snapshot.at("rows").size(), static_cast<size_t>(rows));
     EXPECT_EQ(snapshot.at("rows").front().at("id"), "a0");
     EXPECT_EQ(snapshot.begin().key(), "table");
+}
+
+TEST_F(CheckpointTest, ASnapshotHoldsEachValueAsTheRowsJsonObjectWouldWriteIt) {
+    // Every kind of value SQLite may hold, also where the column is meant for another: texts with quotes,
+    // control characters, non-ASCII and bytes that are no UTF-8, a leading byte-order mark, reals, blobs,
+    // nulls and 64-bit extremes. The file holds exactly what a JSON object of each row dumps.
+    db.run([](AppDatabase& d) {
+        d.connection().exec(
+            "INSERT INTO audit_events (id, type, occurred_at, actor_id, payload_json) VALUES "
+            "('q\"uote\\s', 'tab\t' || char(1) || 'nl\n', 9223372036854775807, NULL, 'Eetcaf\u00e9 \u20ac "
+            "\U0001F600'),"
+            "(CAST(X'C328FF' AS TEXT), CAST(X'EFBBBF6869' AS TEXT), -9223372036854775808, 0.1, 1e300),"
+            "('b', X'00FF10', 2.5, -0.0, '{\"a\":[1,2]}')");
+    });
+    const ExportCheckpointResult result = exportAt(kAt.addSecs(90));
+    const QString zipPath = QDir(checkpoints()).filePath(result.manifest.exportFileName);
+    const QByteArray bytes = zipEntryBytes(zipPath, QStringLiteral("/snapshots/audit_events.json"));
+
+    const std::string expected = db.run([](AppDatabase& d) {
+        sql::Statement rows = d.connection().prepare("SELECT * FROM audit_events ORDER BY rowid");
+        Json list = Json::array();
+        while (rows.step()) {
+            Json row = Json::object();
+            for (int c = 0; c < rows.columnCount(); ++c) {
+                const sql::SqlValue value = rows.readValue(c);
+                Json& field = row[rows.columnName(c).toStdString()];
+                if (const auto* integer = std::get_if<qint64>(&value))
+                    field = *integer;
+                else if (const auto* real = std::get_if<double>(&value))
+                    field = *real;
+                else if (const auto* text = std::get_if<QString>(&value))
+                    field = text->toStdString();
+                else if (const auto* blob = std::get_if<QByteArray>(&value))
+                    field = blob->toBase64().toStdString();
+            }
+            list.push_back(row);
+        }
+        Json file = Json::object();
+        file["table"] = "audit_events";
+        file["rowCount"] = 3;
+        file["rows"] = list;
+        return file.dump();
+    });
+    EXPECT_EQ(bytes.toStdString(), expected);
 }
 
 TEST(CheckpointZipTest, ALargeFolderIsPackedOnTwoThreadsIntoOneSoundArchive) {

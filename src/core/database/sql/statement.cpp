@@ -135,6 +135,21 @@ QByteArray Statement::readBlob(int column) const {
     return data ? QByteArray(static_cast<const char*>(data), size) : QByteArray();
 }
 
+Statement::Storage Statement::storageOf(int column) const {
+    switch (sqlite3_column_type(_stmt, column)) {
+    case SQLITE_INTEGER:
+        return Storage::integer;
+    case SQLITE_FLOAT:
+        return Storage::real;
+    case SQLITE_TEXT:
+        return Storage::text;
+    case SQLITE_BLOB:
+        return Storage::blob;
+    default:
+        return Storage::null;
+    }
+}
+
 SqlValue Statement::readValue(int column) const {
     switch (sqlite3_column_type(_stmt, column)) {
     case SQLITE_INTEGER:

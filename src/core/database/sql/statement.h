@@ -65,6 +65,9 @@ public:
     // Index of the result column with this name, -1 when absent.
     int columnIndex(const QString& name) const;
     bool isNull(int column) const;
+    // How SQLite holds the column's value in the current row.
+    enum class Storage { integer, real, text, blob, null };
+    Storage storageOf(int column) const;
 
     qint64 readInt64(int column) const;
     double readDouble(int column) const;
