@@ -96,12 +96,14 @@ private:
         std::function<std::vector<MasterdataRecordContext>(AppDatabase&, const MasterdataChangeRecording&)>;
     QCoro::Task<std::optional<CommandError>> runJob(Job job, int eventIds);
 
+    // The argument is copied into a local first, as in runJob.
     template <typename R> QCoro::Task<CommandResult<R>> runRecorded(RunJob<R> jobArgument, int eventIds) {
+        RunJob<R> inner = std::move(jobArgument);
         auto run = std::make_shared<MasterdataRun<R>>();
-        Job job = [run, inner = std::move(jobArgument)](AppDatabase& database,
-                                                        const MasterdataChangeRecording& recording) {
+        Job job = [run, inner = std::move(inner)](AppDatabase& database,
+                                                  const MasterdataChangeRecording& recording) {
             *run = inner(database, recording);
-            return run->committed;
+            return std::move(run->committed); // only the result is read back from `run`
         };
         auto running = runJob(std::move(job), eventIds);
         const std::optional<CommandError> refused = co_await running;

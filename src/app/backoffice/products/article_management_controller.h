@@ -91,7 +91,7 @@ public:
     QCoro::Task<void> moveKioskProductOrder(QString linkId, bool towardsStart);
 
     // The records one import command saves in one transaction.
-    static constexpr std::size_t kImportBatchRows = 250;
+    static constexpr std::size_t kImportBatchRows = 500;
     // Told after each batch how many of the records have been handled.
     using ImportProgress = std::function<void(int done, int total)>;
 

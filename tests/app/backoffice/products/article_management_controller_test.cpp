@@ -214,13 +214,14 @@ TEST_F(ArticleManagementControllerTest, AnImportOfSeveralBatchesSavesEachRowAsAS
     };
     const qint64 perSave = changesOf(QStringLiteral("Alleen"));
     ASSERT_GT(perSave, 0);
-    // Row 300 (in the middle of the second batch) fails while it writes.
-    db.run([](AppDatabase& d) {
-        d.connection().exec(
-            "CREATE TRIGGER refuse_one BEFORE INSERT ON products WHEN NEW.name = 'Artikel 300' "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    });
-    const int rows = static_cast<int>(2 * ArticleManagementController::kImportBatchRows) + 10;
+    const int batch = static_cast<int>(ArticleManagementController::kImportBatchRows);
+    const int rows = 2 * batch + 10;
+    // A row in the middle of the second batch fails while it writes.
+    const int failing = batch + batch / 2;
+    const std::string trigger =
+        "CREATE TRIGGER refuse_one BEFORE INSERT ON products WHEN NEW.name = 'Artikel " +
+        std::to_string(failing) + "' BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    db.run([trigger](AppDatabase& d) { d.connection().exec(trigger); });
     std::vector<ProductEditInput> inputs;
     for (int i = 0; i < rows; ++i) {
         ProductEditInput input = product(QStringLiteral("Artikel %1").arg(i));
@@ -241,19 +242,20 @@ TEST_F(ArticleManagementControllerTest, AnImportOfSeveralBatchesSavesEachRowAsAS
 
     EXPECT_EQ(result.createdCount, rows - 1);
     EXPECT_EQ(result.updatedCount, 1);
-    EXPECT_EQ(result.failures, QStringList{QStringLiteral(
-                                   "Rij 302: Artikel 300: Unhandled exception while executing command.")});
+    EXPECT_EQ(result.failures,
+              QStringList{QStringLiteral("Rij %1: Artikel %2: Unhandled exception while executing command.")
+                              .arg(failing + 2)
+                              .arg(failing)});
     const int total = rows + 1;
-    const int batch = static_cast<int>(ArticleManagementController::kImportBatchRows);
     EXPECT_EQ(progress,
               (std::vector<std::pair<int, int>>{{batch, total}, {2 * batch, total}, {total, total}}));
     EXPECT_EQ(loads - before, 1);
     EXPECT_FALSE(controller->state().isSaving);
     // Every row that landed has the change records and audit rows of a save alone; one command per batch.
-    for (const int i : {0, batch - 1, batch, 299, 301, 2 * batch, rows - 1})
+    for (const int i : {0, batch - 1, batch, failing - 1, failing + 1, 2 * batch, rows - 1})
         EXPECT_EQ(changesOf(QStringLiteral("Artikel %1").arg(i)), perSave) << i;
     EXPECT_EQ(changesOf(QStringLiteral("Alleen bijgewerkt")), 2 * perSave);
-    EXPECT_EQ(changesOf(QStringLiteral("Artikel 300")), 0);
+    EXPECT_EQ(changesOf(QStringLiteral("Artikel %1").arg(failing)), 0);
     EXPECT_EQ(db.run([](AppDatabase& d) {
         return d.connection()
             .queryScalar<qint64>("SELECT COUNT(*) FROM command_executions WHERE command_id LIKE "

@@ -21,6 +21,7 @@
 
 #include <QPromise>
 #include <QQuickItem>
+#include <QScopeGuard>
 
 namespace import_products_tab_screen_test {
 
@@ -321,48 +322,60 @@ TEST_F(ImportProductsTabScreenTest, ALargeFileImportsInBatchesWhileTheTabShowsHo
                    .arg(group)
                    .arg(i % 100, 2, 10, QLatin1Char('0'))
                    .toUtf8();
-    QmlScreenHarness screen;
-    ImportProductsTabModel* tab = openImport(screen, ChosenCsvFile{QStringLiteral("partij.csv"), csv});
-    ASSERT_NE(tab, nullptr);
-    ASSERT_TRUE(screen.click(QStringLiteral("import-choose-file")));
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-2")); }));
-    ASSERT_TRUE(screen.click(QStringLiteral("import-next-check")));
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-3")); }, 10000));
-    EXPECT_FALSE(screen.isShown(QStringLiteral("import-progress")));
+    for (const auto& [size, name] :
+         {std::pair{QSize(1280, 720), "wide"}, std::pair{QSize(480, 1200), "narrow"}}) {
+        SCOPED_TRACE(name);
+        QmlScreenHarness screen(size);
+        ImportProductsTabModel* tab = openImport(screen, ChosenCsvFile{QStringLiteral("partij.csv"), csv});
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(screen.click(QStringLiteral("import-choose-file")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-2")); }));
+        ASSERT_TRUE(screen.click(QStringLiteral("import-next-check")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-3")); }, 10000));
+        EXPECT_FALSE(screen.isShown(QStringLiteral("import-progress")));
 
-    // After the first batch the database worker is held, so the tab shows the import half-way while its
-    // event loop runs on.
-    QPromise<void> gate;
-    gate.start();
-    QStringList seen;
-    bool held = false;
-    QObject::connect(tab, &ImportProductsTabModel::changed, tab, [&] {
-        if (!tab->busy())
-            return;
-        if (seen.isEmpty() || seen.back() != tab->progressText())
-            seen << tab->progressText();
-        if (!held && tab->progressValue() > 0) {
-            held = true;
-            [[maybe_unused]] auto holding = reg->db.database().run(
-                [wait = gate.future()](AppDatabase&) mutable { wait.waitForFinished(); });
-        }
-    });
-    ASSERT_TRUE(screen.click(QStringLiteral("import-run")));
-    const QString halfway = QStringLiteral("Importeren\u2026 %1 van %2")
-                                .arg(ArticleManagementController::kImportBatchRows)
-                                .arg(rows);
-    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("import-progress-text"), "text", halfway, 30000));
-    EXPECT_TRUE(screen.isShown(QStringLiteral("import-progress")));
-    EXPECT_FALSE(screen.property(QStringLiteral("import-run"), "enabled").toBool());
-    EXPECT_NEAR(screen.property(QStringLiteral("import-progress-bar"), "value").toDouble(),
-                static_cast<double>(ArticleManagementController::kImportBatchRows) / rows, 1e-9);
-    screen.saveScreenshot(QStringLiteral("import-progress-wide"));
-    gate.finish();
-    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-4")); }, 30000));
-    EXPECT_EQ(screen.property(QStringLiteral("import-result"), "text").toString(),
-              QStringLiteral("%1 nieuw aangemaakt, 0 bijgewerkt.").arg(rows));
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("Importeren\u2026 0 van %1").arg(rows), halfway,
-                                 QStringLiteral("Importeren\u2026 %1 van %1").arg(rows)}));
+        // After the first batch the database worker is held, so the tab shows the import half-way while its
+        // event loop runs on.
+        QPromise<void> gate;
+        gate.start();
+        // Also on a failing check: a held worker would never let the test end.
+        const auto release = qScopeGuard([&] {
+            if (!gate.future().isFinished())
+                gate.finish();
+        });
+        QStringList seen;
+        bool held = false;
+        QObject watcher; // ends the connection before the locals it uses
+        QObject::connect(tab, &ImportProductsTabModel::changed, &watcher, [&] {
+            if (!tab->busy())
+                return;
+            if (seen.isEmpty() || seen.back() != tab->progressText())
+                seen << tab->progressText();
+            if (!held && tab->progressValue() > 0) {
+                held = true;
+                [[maybe_unused]] auto holding = reg->db.database().run(
+                    [wait = gate.future()](AppDatabase&) mutable { wait.waitForFinished(); });
+            }
+        });
+        ASSERT_TRUE(screen.click(QStringLiteral("import-run")));
+        const QString halfway = QStringLiteral("Importeren\u2026 %1 van %2")
+                                    .arg(ArticleManagementController::kImportBatchRows)
+                                    .arg(rows);
+        ASSERT_TRUE(screen.waitForProperty(QStringLiteral("import-progress-text"), "text", halfway, 30000))
+            << screen.property(QStringLiteral("import-progress-text"), "text").toString().toStdString()
+            << " / " << seen.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(screen.isShown(QStringLiteral("import-progress")));
+        EXPECT_FALSE(screen.property(QStringLiteral("import-run"), "enabled").toBool());
+        EXPECT_NEAR(screen.property(QStringLiteral("import-progress-bar"), "value").toDouble(),
+                    static_cast<double>(ArticleManagementController::kImportBatchRows) / rows, 1e-9);
+        screen.saveScreenshot(QStringLiteral("import-progress-") + QString::fromLatin1(name));
+        gate.finish();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-4")); }, 30000));
+        EXPECT_EQ(screen.property(QStringLiteral("import-result"), "text").toString(),
+                  QStringLiteral("%1 nieuw aangemaakt, 0 bijgewerkt.").arg(rows));
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("Importeren\u2026 0 van %1").arg(rows), halfway,
+                                     QStringLiteral("Importeren\u2026 %1 van %1").arg(rows)}));
+    }
 }
 
 TEST_F(ImportProductsTabScreenTest, FilesWithoutContentOrDataStayAtTheChoice) {
