@@ -2,11 +2,16 @@
 // prices and a barcode each, catalogue_fixture.h) on a main register, with a file of 20 000 rows: 10 000
 // new articles and 10 000 that match an existing article by barcode (overwritten).
 //  - BM_ProductImportEndToEnd: from the file's bytes to the stored rows: reading, the check against the
-//    database, and ArticleManagementController::importProducts (each record in its own transaction with
-//    its change records, the change hook after each commit, one quiet reload at the end);
+//    database, and ArticleManagementController::importProducts (batches of rows, each one command and one
+//    transaction with every row's change records and audit rows, one quiet reload at the end);
+//  - BM_ProductImportEndToEndPerRow: the same with every record saved on its own (saveProduct: one
+//    command and one transaction per record), the way the import ran before it was batched;
 //  - BM_ProductImportReadAndCheck: reading the file and checking its rows alone;
-//  - BM_ProductImportRaw: the floor, bare sqlite3 calls inserting and updating the same product, price
-//    and barcode rows in one transaction (prepared once, every return code checked).
+//  - BM_ProductImportRaw: the floor, bare sqlite3 calls in one transaction doing the writes of the import
+//    on a fresh copy of the same register: the updates of the existing products and of their default
+//    price and barcode rows, and the insert of every row the program inserts (new products, prices, barcodes,
+//    change records, audit rows, command records), copied from a real import; the growth is checked against
+//    it.
 
 #include "app/backoffice/products/article_management_controller.h"
 #include "core/use_cases/article_management/product_import.h"
@@ -18,6 +23,9 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -77,7 +85,9 @@ void BM_ProductImportReadAndCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_ProductImportReadAndCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ProductImportEndToEnd(benchmark::State& state) {
+// Imports the checked rows through `importAll(register, controller, inputs)`, on a fresh register each
+// iteration, and checks the counts.
+template <typename ImportAll> void runEndToEnd(benchmark::State& state, ImportAll importAll) {
     runOrSkip(state, [&] {
         const QByteArray bytes = importFile();
         std::map<std::string, std::int64_t> growth;
@@ -93,7 +103,7 @@ void BM_ProductImportEndToEnd(benchmark::State& state) {
 
             const std::vector<ProductImportRow> rows = readAndCheck(*articles, bytes);
             const ImportProductsResult result =
-                awaitBenchTask(controller.importProducts(productImportInputs(rows, true)));
+                importAll(*articles, controller, productImportInputs(rows, true));
 
             state.PauseTiming();
             if (result.createdCount != kImportRows - kImportUpdates ||
@@ -112,102 +122,120 @@ void BM_ProductImportEndToEnd(benchmark::State& state) {
             state.counters["+" + table] = static_cast<double>(rows);
     });
 }
+
+ImportProductsResult importInBatches(ArticleRegister&, ArticleManagementController& controller,
+                                     std::vector<ProductEditInput> inputs) {
+    return awaitBenchTask(controller.importProducts(std::move(inputs)));
+}
+
+void BM_ProductImportEndToEnd(benchmark::State& state) {
+    runEndToEnd(state, importInBatches);
+}
 BENCHMARK(BM_ProductImportEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The import as it ran before: one saveProduct (one command, one transaction) per record, then the
+// quiet reload.
+ImportProductsResult importPerRow(ArticleRegister& articles, ArticleManagementController& controller,
+                                  std::vector<ProductEditInput> inputs) {
+    ImportProductsResult result;
+    for (const ProductEditInput& input : inputs) {
+        awaitBenchTask(articles.service().saveProduct(input));
+        ++(input.id ? result.updatedCount : result.createdCount);
+    }
+    awaitBenchTask(controller.load(false));
+    return result;
+}
+
+void BM_ProductImportEndToEndPerRow(benchmark::State& state) {
+    runEndToEnd(state, importPerRow);
+}
+BENCHMARK(BM_ProductImportEndToEndPerRow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// One real import on a register of its own: the rows it inserts (to be inserted again by the raw run) and
+// the growth of every table.
+std::shared_ptr<RowTemplates> insertedByOneImport(std::map<std::string, std::int64_t>* growth) {
+    ArticleRegister articles;
+    ArticleManagementController controller(articles.service());
+    awaitBenchTask(controller.load(false));
+    const auto ids =
+        articles.database().run([](AppDatabase& d) { return maxRowIds(d.connection().handle()); }).result();
+    const auto before =
+        articles.database().run([](AppDatabase& d) { return rowCounts(d.connection().handle()); }).result();
+    importInBatches(articles, controller, productImportInputs(readAndCheck(articles, importFile()), true));
+    return articles.database()
+        .run([ids, before, growth](AppDatabase& d) {
+            sqlite3* db = d.connection().handle();
+            *growth = rowGrowth(before, rowCounts(db));
+            return std::make_shared<RowTemplates>(db, ids);
+        })
+        .result();
+}
 
 void BM_ProductImportRaw(benchmark::State& state) {
     runOrSkip(state, [&] {
-        std::string path;
-        {
-            ArticleRegister articles;
-            path = articles.file().toStdString();
-            articles.database().close().waitForFinished();
-            // Keep the folder: the register is left, its file stays for the raw run.
-            sqlite3* db = openChecked(path);
+        std::map<std::string, std::int64_t> perImport;
+        const std::shared_ptr<RowTemplates> inserted = insertedByOneImport(&perImport);
+        if (inserted->growth() != perImport)
+            throw RawSqliteError("the copied rows (" + describe(inserted->growth()) +
+                                 ") are not the import's (" + describe(perImport) + ")");
+        // The register as every import starts from, closed so that its file can be copied.
+        ArticleRegister pristine;
+        const QString source = pristine.file();
+        pristine.database().close().waitForFinished();
+        std::map<std::string, std::int64_t> growth;
+        int run = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            ++run;
+            QTemporaryDir folder;
+            const QString path = folder.filePath(QStringLiteral("raw.sqlite"));
+            if (!folder.isValid() || !QFile::copy(source, path))
+                throw RawSqliteError("the register file was not copied");
+            sqlite3* db = openChecked(path.toStdString());
             std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
             execChecked(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-            RawStatement insertProduct(
-                db,
-                "INSERT INTO products (id, tenant_id, location_id, name, sku, tax_rate_id, revenue_group_id, "
-                "product_type, is_available_online, product_role, show_on_main_grid, allow_open_price, "
-                "no_discount, is_weight_based, sort_order, is_active, record_nr, version, source, "
-                "created_at, "
-                "updated_at) VALUES (?, 'tenant', 'loc-1', ?, ?, 'tax-21', ?, 'normal', 0, 'normal', 1, 0, "
-                "0, "
-                "0, 0, 1, 0, 1, 'local', ?, ?)");
-            RawStatement insertPrice(
-                db,
-                "INSERT INTO product_prices (id, tenant_id, location_id, product_id, price_type, "
-                "price_cents, "
-                "currency_code, is_default, is_active, version, source, created_at, updated_at) VALUES (?, "
-                "'tenant', 'loc-1', ?, 'default', ?, 'EUR', 1, 1, 1, 'local', ?, ?)");
-            RawStatement insertBarcode(
-                db,
-                "INSERT INTO product_barcodes (id, tenant_id, location_id, product_id, barcode, "
-                "barcode_type, "
-                "is_primary, created_at, updated_at) VALUES (?, 'tenant', 'loc-1', ?, ?, 'ean13', 1, ?, ?)");
+            const auto before = rowCounts(db);
+            inserted->prepare(db);
             RawStatement updateProduct(
-                db, "UPDATE products SET name = ?, sku = ?, tax_rate_id = 'tax-21', revenue_group_id = ?, "
-                    "is_active = 1, deleted_at = NULL, version = version + 1, updated_at = ? WHERE id = ?");
-            RawStatement updatePrice(db, "UPDATE product_prices SET price_cents = ?, version = version + 1, "
-                                         "updated_at = ? WHERE product_id = ? AND is_default = 1");
-            RawStatement updateBarcode(db, "UPDATE product_barcodes SET barcode = ?, updated_at = ? WHERE "
-                                           "product_id = ? AND is_primary = 1 AND deleted_at IS NULL");
-            const auto stepDone = [&](RawStatement& statement, const char* what) {
-                const int rc = sqlite3_step(statement.handle());
-                if (rc != SQLITE_DONE)
-                    check(db, rc == SQLITE_ROW ? SQLITE_ERROR : rc, what);
-                sqlite3_reset(statement.handle());
-                if (sqlite3_changes(db) != 1)
-                    throw RawSqliteError(std::string(what) + " changed " +
-                                         std::to_string(sqlite3_changes(db)));
-            };
-            int run = 0;
-            for (auto _ : state) {
-                ++run;
-                execChecked(db, "BEGIN IMMEDIATE");
-                for (int i = 0; i < kImportRows; ++i) {
-                    const std::int64_t now = 1767225600 + run;
-                    const std::string name = "Import artikel " + std::to_string(i);
-                    const std::string group = "rg-" + std::to_string(i % kRevenueGroups);
-                    const std::int64_t cents = 100 + i % 900;
-                    if (i % 2 == 0) {
-                        char code[32];
-                        std::snprintf(code, sizeof code, "87%011d", i / 2);
-                        const std::string id = catalogueProductId(i / 2).toStdString();
-                        updateProduct.bind(1, name).bind(2, code).bind(3, group).bind(4, now).bind(5, id);
-                        stepDone(updateProduct, "update product");
-                        updatePrice.bind(1, cents).bind(2, now).bind(3, id);
-                        stepDone(updatePrice, "update price");
-                        updateBarcode.bind(1, code).bind(2, now).bind(3, id);
-                        stepDone(updateBarcode, "update barcode");
-                    } else {
-                        const std::string id = "raw-" + std::to_string(run) + "-" + std::to_string(i);
-                        const std::string code = "99-" + std::to_string(run) + "-" + std::to_string(i);
-                        insertProduct.bind(1, id)
-                            .bind(2, name)
-                            .bind(3, code)
-                            .bind(4, group)
-                            .bind(5, now)
-                            .bind(6, now);
-                        stepDone(insertProduct, "insert product");
-                        insertPrice.bind(1, id + "-price")
-                            .bind(2, id)
-                            .bind(3, cents)
-                            .bind(4, now)
-                            .bind(5, now);
-                        stepDone(insertPrice, "insert price");
-                        insertBarcode.bind(1, id + "-ean")
-                            .bind(2, id)
-                            .bind(3, code)
-                            .bind(4, now)
-                            .bind(5, now);
-                        stepDone(insertBarcode, "insert barcode");
-                    }
-                }
-                execChecked(db, "COMMIT");
+                db,
+                "UPDATE products SET name = ?, sku = ?, tax_rate_id = ?, revenue_group_id = ?, "
+                "is_active = 1, deleted_at = NULL, record_nr = 0, version = version + 1, source = 'local', "
+                "updated_at = ? WHERE id = ?");
+            RawStatement updatePrice(db, "UPDATE product_prices SET price_cents = ?, is_active = 1, "
+                                         "version = version + 1, source = 'local', updated_at = ? "
+                                         "WHERE product_id = ? AND is_default = 1");
+            RawStatement updateBarcode(db, "UPDATE product_barcodes SET barcode = ?, is_primary = 1, "
+                                           "updated_at = ? WHERE product_id = ? AND "
+                                           "is_primary = 1 AND deleted_at IS NULL");
+            state.ResumeTiming();
+
+            execChecked(db, "BEGIN IMMEDIATE");
+            const std::int64_t now = 1767225600 + run;
+            for (int i = 0; i < kImportRows; i += 2) {
+                char code[32];
+                std::snprintf(code, sizeof code, "87%011d", i / 2);
+                const std::string id = catalogueProductId(i / 2).toStdString();
+                updateProduct.bind(1, "Import artikel " + std::to_string(i))
+                    .bind(2, code)
+                    .bind(3, "tax-hoog")
+                    .bind(4, "rg-" + std::to_string(i % kRevenueGroups))
+                    .bind(5, now)
+                    .bind(6, id);
+                updateProduct.runChanging(1);
+                updatePrice.bind(1, 100 + i % 900).bind(2, now).bind(3, id);
+                updatePrice.runChanging(1);
+                updateBarcode.bind(1, code).bind(2, now).bind(3, id);
+                updateBarcode.runChanging(1);
             }
-            state.counters["rows"] = kImportRows;
+            inserted->insertAll(run);
+            execChecked(db, "COMMIT");
+
+            state.PauseTiming();
+            growth = rowGrowth(before, rowCounts(db));
+            state.ResumeTiming();
         }
+        expectSameGrowth(perImport, growth, "the raw import");
+        state.counters["rows"] = kImportRows;
     });
 }
 BENCHMARK(BM_ProductImportRaw)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,6 +18,7 @@
 #include "core/repositories/catalogue/screen_category_repository.h"
 #include "core/repositories/catalogue/tax_rate_repository.h"
 #include "core/use_cases/article_management/modifier_prompt_commands.h"
+#include "core/use_cases/article_management/save_product_batch_command.h"
 #include "core/use_cases/article_management/save_product_command.h"
 #include "services/backoffice/masterdata_change_ports.h"
 #include "services/masterdata/masterdata_command_runner.h"
@@ -42,14 +43,13 @@ template <typename T> QCoro::Task<T> settled(QFuture<T> futureArgument) {
     co_return std::move(outcome).value();
 }
 
-QString messageOr(const CommandResult<QString>& result, const char* fallback) {
-    const QString message = result.error().message;
-    return message.isEmpty() ? QString::fromUtf8(fallback) : message;
+QString messageOr(const CommandError& error, const char* fallback) {
+    return error.message.isEmpty() ? QString::fromUtf8(fallback) : error.message;
 }
 
-void throwOnFailure(const CommandResult<QString>& result, const char* fallback) {
+template <typename R> void throwOnFailure(const CommandResult<R>& result, const char* fallback) {
     if (result.isFailure())
-        throw ArticleEditError(messageOr(result, fallback));
+        throw ArticleEditError(messageOr(result.error(), fallback));
 }
 
 // Runs one master-data command through the runner and hands back the id it gives; a failure throws its
@@ -228,6 +228,39 @@ QCoro::Task<QString> ArticleManagementService::saveProduct(ProductEditInput inpu
                                              "Product opslaan mislukt.",
                                              SaveProductCommandExecutor::changeCount(command));
     co_return co_await running;
+}
+
+QCoro::Task<std::vector<ProductSaveOutcome>>
+ArticleManagementService::saveProducts(std::vector<ProductEditInput> inputsArgument) {
+    std::vector<ProductEditInput> inputs = std::move(inputsArgument);
+    weigerOpSatelliet();
+    const QDateTime at = now();
+    SaveProductBatchCommand command;
+    command.metadata = ams::metadataFor(newId("cmd-prod-import-"), _parts.deviceId, at);
+    command.context.tenantId = _parts.tenantId;
+    command.context.locationId = _parts.locationId;
+    command.context.deviceId = _parts.deviceId;
+    command.context.now = at;
+    command.inputs = std::move(inputs);
+    const int eventIds = SaveProductBatchCommandExecutor::changeCount(command);
+    IdSource* ids = _parts.ids;
+    MasterdataCommandRunner runner(*_parts.database, _parts.guard, _parts.distribution);
+    auto running = runner.runRecording<ProductBatchResult>(
+        std::move(command),
+        [ids](AppDatabase& database, const MasterdataChangeRecording& recording) {
+            return SaveProductBatchCommandExecutor(database, *ids, recording);
+        },
+        eventIds);
+    const CommandResult<ProductBatchResult> result = co_await running;
+    ams::throwOnFailure(result, "Product opslaan mislukt.");
+    std::vector<ProductSaveOutcome> outcomes;
+    for (const ProductBatchRowResult& row : result.value())
+        outcomes.push_back(
+            row.productId
+                ? ProductSaveOutcome{row.productId, std::nullopt}
+                : ProductSaveOutcome{std::nullopt, ams::messageOr(row.error.value_or(CommandError{}),
+                                                                  "Product opslaan mislukt.")});
+    co_return outcomes;
 }
 
 QCoro::Task<std::vector<ProductImportRow>>

@@ -43,6 +43,14 @@ struct ArticleManagementServiceParts {
     IdSource* ids = nullptr;      // none: UUID version 4 texts
 };
 
+// One row of saveProducts: the saved product's id, or the text saveProduct would have thrown for it.
+struct ProductSaveOutcome {
+    std::optional<QString> productId;
+    std::optional<QString> failure;
+
+    bool operator==(const ProductSaveOutcome&) const = default;
+};
+
 class ArticleManagementService {
 public:
     static constexpr const char* kAuthorityMessage =
@@ -62,6 +70,10 @@ public:
     // Products.
     QCoro::Task<QString> saveProduct(ProductEditInput input);
     QCoro::Task<void> softDeleteProduct(QString productId);
+    // Saves the products as saveProduct does, all in one command and one transaction: each row with its
+    // change records and audit rows, undone alone when it fails. One outcome per input, in order. Throws
+    // (nothing saved) on a register that is not the authority or when the transaction as a whole fails.
+    QCoro::Task<std::vector<ProductSaveOutcome>> saveProducts(std::vector<ProductEditInput> inputs);
     // Checks the data rows of an import file on the database worker against the location's live revenue
     // groups and VAT rates and all its products.
     QCoro::Task<std::vector<ProductImportRow>> checkProductImport(ProductImportFile file,

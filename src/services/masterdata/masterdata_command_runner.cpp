@@ -16,28 +16,23 @@ namespace venquil {
 
 // The arguments are copied into locals first: GCC 12 may destroy class-type coroutine parameters that a
 // lambda captures directly twice.
-QCoro::Task<CommandResult<QString>> MasterdataCommandRunner::runJob(QString entityTypeArgument,
-                                                                    Job jobArgument, int eventIds) {
-    const QString entityType = entityTypeArgument;
+QCoro::Task<std::optional<CommandError>> MasterdataCommandRunner::runJob(Job jobArgument, int eventIds) {
     Job job = std::move(jobArgument);
     if (!_guard || !_guard->canWrite())
-        co_return CommandResult<QString>::failure(CommandError{
+        co_return CommandError{
             QString::fromLatin1(kReadOnlyCode),
             QStringLiteral(
                 "Wijzigingen kunnen alleen worden uitgevoerd op de hoofdkassa of in online beheer."),
-            Json::object()});
+            Json::object()};
     if (!_distribution)
-        co_return CommandResult<QString>::failure(CommandError{
-            QString::fromLatin1(kDistributionMissingCode),
-            QStringLiteral("Masterdata distribution service is required for runMutation."), Json::object()});
+        co_return CommandError{QString::fromLatin1(kDistributionMissingCode),
+                               QStringLiteral("Masterdata distribution service is required for runMutation."),
+                               Json::object()};
 
     RuntimeMasterdataDistributionService* distribution = _distribution;
     // Before the register job: the hub worker may wait on the register worker, never the other way round.
-    QStringList reserved;
-    for (int i = 0; i < std::max(1, eventIds); ++i) {
-        auto reserving = distribution->reserveEventId();
-        reserved.append(co_await reserving);
-    }
+    auto reserving = distribution->reserveEventIds(std::max(1, eventIds));
+    const QStringList reserved = co_await reserving;
     auto running = asOutcome(_database.run([job, distribution, reserved](AppDatabase& database) {
         qsizetype next = 0;
         const MasterdataChangeRecording recording = [distribution, &database, &reserved,
@@ -48,12 +43,11 @@ QCoro::Task<CommandResult<QString>> MasterdataCommandRunner::runJob(QString enti
         };
         return job(database, recording);
     }));
-    TaskOutcome<MasterdataMutationRun> outcome = co_await running;
+    TaskOutcome<std::vector<MasterdataRecordContext>> outcome = co_await running;
     outcome.rethrow();
-    const MasterdataMutationRun run = std::move(outcome).value();
-    for (const MasterdataRecordContext& committed : run.committed)
+    for (const MasterdataRecordContext& committed : outcome.value())
         distribution->broadcastChange(committed);
-    co_return run.result;
+    co_return std::nullopt;
 }
 
 } // namespace venquil

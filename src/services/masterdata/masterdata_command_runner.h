@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -23,10 +24,11 @@ class MasterdataAuthorityGuard;
 class RuntimeMasterdataDistributionService;
 
 // What one command job hands back: the bus's result and, after a commit, what was recorded.
-struct MasterdataMutationRun {
-    CommandResult<QString> result = CommandResult<QString>::success(QString());
+template <typename R> struct MasterdataRun {
+    CommandResult<R> result = CommandResult<R>::success();
     std::vector<MasterdataRecordContext> committed;
 };
+using MasterdataMutationRun = MasterdataRun<QString>;
 
 class MasterdataCommandRunner {
 public:
@@ -47,8 +49,9 @@ public:
     template <RuntimeCommand C, typename MakeExecutor>
     QCoro::Task<CommandResult<QString>> runMutation(C command, QString entityType, MakeExecutor makeExecutor,
                                                     int eventIds = 1) {
-        Job job = [command = std::move(command), entityType, makeExecutor = std::move(makeExecutor)](
-                      AppDatabase& database, const MasterdataChangeRecording& recording) mutable {
+        RunJob<QString> job = [command = std::move(command), entityType = std::move(entityType),
+                               makeExecutor = std::move(makeExecutor)](
+                                  AppDatabase& database, const MasterdataChangeRecording& recording) mutable {
             RuntimeTransactionRepository transactions(database);
             CommandIdempotencyRepository idempotency(database);
             RuntimeCommandHandler bus(transactions, idempotency);
@@ -60,12 +63,54 @@ public:
             run.committed = executor.committedContexts();
             return run;
         };
-        return runJob(std::move(entityType), std::move(job), eventIds);
+        return runRecorded<QString>(std::move(job), eventIds);
+    }
+
+    // Runs `command` through the command bus in one transaction with the executor that
+    // `makeExecutor(AppDatabase&, const MasterdataChangeRecording&)` builds on the database worker: a
+    // RuntimeCommandExecutor<C, R> that records its changes through the recording it gets and hands them
+    // out with `committedContexts()`. Refused, reserved and broadcast as runMutation.
+    template <typename R, RuntimeCommand C, typename MakeExecutor>
+    QCoro::Task<CommandResult<R>> runRecording(C command, MakeExecutor makeExecutor, int eventIds) {
+        RunJob<R> job = [command = std::move(command), makeExecutor = std::move(makeExecutor)](
+                            AppDatabase& database, const MasterdataChangeRecording& recording) mutable {
+            RuntimeTransactionRepository transactions(database);
+            CommandIdempotencyRepository idempotency(database);
+            RuntimeCommandHandler bus(transactions, idempotency);
+            auto executor = makeExecutor(database, recording);
+            MasterdataRun<R> run;
+            run.result =
+                bus.run(command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
+            run.committed = executor.committedContexts();
+            return run;
+        };
+        return runRecorded<R>(std::move(job), eventIds);
     }
 
 private:
-    using Job = std::function<MasterdataMutationRun(AppDatabase&, const MasterdataChangeRecording&)>;
-    QCoro::Task<CommandResult<QString>> runJob(QString entityType, Job job, int eventIds);
+    template <typename R>
+    using RunJob = std::function<MasterdataRun<R>(AppDatabase&, const MasterdataChangeRecording&)>;
+    // Runs the job on the database worker and hands back what it committed; a refusal before the job is
+    // returned as its error.
+    using Job =
+        std::function<std::vector<MasterdataRecordContext>(AppDatabase&, const MasterdataChangeRecording&)>;
+    QCoro::Task<std::optional<CommandError>> runJob(Job job, int eventIds);
+
+    // The argument is copied into a local first, as in runJob.
+    template <typename R> QCoro::Task<CommandResult<R>> runRecorded(RunJob<R> jobArgument, int eventIds) {
+        RunJob<R> inner = std::move(jobArgument);
+        auto run = std::make_shared<MasterdataRun<R>>();
+        Job job = [run, inner = std::move(inner)](AppDatabase& database,
+                                                  const MasterdataChangeRecording& recording) {
+            *run = inner(database, recording);
+            return std::move(run->committed); // only the result is read back from `run`
+        };
+        auto running = runJob(std::move(job), eventIds);
+        const std::optional<CommandError> refused = co_await running;
+        if (refused)
+            co_return CommandResult<R>::failure(*refused);
+        co_return run->result;
+    }
 
     AppDatabase& _database;
     const MasterdataAuthorityGuard* _guard;

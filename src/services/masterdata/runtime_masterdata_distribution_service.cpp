@@ -44,6 +44,27 @@ RuntimeMasterdataDistributionService::RuntimeMasterdataDistributionService(Maste
         _parts.ids = &UuidIdSource::instance();
 }
 
+QCoro::Task<QStringList> RuntimeMasterdataDistributionService::reserveEventIds(int count) {
+    const std::optional<MasterdataHubAccess> access =
+        _parts.hubStore ? _parts.hubStore() : std::optional<MasterdataHubAccess>();
+    if (!access || !access->database || !access->store) {
+        QStringList ids;
+        for (int i = 0; i < count; ++i)
+            ids.append(_parts.ids->newId());
+        co_return ids;
+    }
+    HubStateStore* store = access->store;
+    auto taking = asOutcome(access->database->run([store, count](HubDatabase&) {
+        QStringList ids;
+        for (int i = 0; i < count; ++i)
+            ids.append(store->nextEventId());
+        return ids;
+    }));
+    TaskOutcome<QStringList> taken = co_await taking;
+    taken.rethrow();
+    co_return std::move(taken).value();
+}
+
 bool RuntimeMasterdataDistributionService::heeftHub() const {
     if (!_parts.hubStore)
         return false;
@@ -56,15 +77,9 @@ void RuntimeMasterdataDistributionService::setAppliedNotifier(std::function<void
 }
 
 QCoro::Task<QString> RuntimeMasterdataDistributionService::reserveEventId() {
-    const std::optional<MasterdataHubAccess> access =
-        _parts.hubStore ? _parts.hubStore() : std::optional<MasterdataHubAccess>();
-    if (!access || !access->database || !access->store)
-        co_return _parts.ids->newId();
-    HubStateStore* store = access->store;
-    auto taking = asOutcome(access->database->run([store](HubDatabase&) { return store->nextEventId(); }));
-    TaskOutcome<QString> taken = co_await taking;
-    taken.rethrow();
-    co_return std::move(taken).value();
+    auto reserving = reserveEventIds(1);
+    const QStringList ids = co_await reserving;
+    co_return ids.front();
 }
 
 MasterdataRecordContext RuntimeMasterdataDistributionService::recordChangeInTransaction(

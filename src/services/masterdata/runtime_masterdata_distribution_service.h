@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -62,6 +63,8 @@ public:
     // Event loop. The event id for the next recording: the hub's next event id with a running hub, else
     // a new id of the id source.
     QCoro::Task<QString> reserveEventId();
+    // Event loop. `count` event ids in order, taken in one step (one hub job with a running hub).
+    QCoro::Task<QStringList> reserveEventIds(int count);
 
     // Inside a database job, in the caller's transaction. Refuses on a replica (MasterdataReadOnlyError,
     // nothing written) and for a version below the stored one (MasterdataStaleVersionError); the same

@@ -1,6 +1,7 @@
 // The article management service on a real database file: a product save writes the product, its prices
 // and its barcode with their changelog entries in one transaction; a failing write leaves nothing; kept
-// fields stay; a replica writes nothing; the screen-category rules refuse with their texts.
+// fields stay; a batch of saves writes per row what a save alone writes and undoes a failing row alone; a
+// replica writes nothing; the screen-category rules refuse with their texts.
 
 #include "services/backoffice/article_management_service.h"
 
@@ -163,12 +164,78 @@ TEST_F(ArticleManagementServiceTest, KeptFieldsStayAndASharedProductStaysShared)
               1);
 }
 
+TEST_F(ArticleManagementServiceTest, ABatchSavesEachRowAsASaveAloneWouldAndUndoesAFailingRowAlone) {
+    const QString alone = ok(articles->saveProduct(bier()));
+    db.run([](AppDatabase& d) {
+        d.connection().exec("CREATE TRIGGER refuse_barcode BEFORE INSERT ON product_barcodes "
+                            "WHEN NEW.barcode = 'FOUT' BEGIN SELECT RAISE(ABORT, 'barcode refused'); END");
+    });
+    {
+        std::lock_guard lock(hookMutex);
+        hooked.clear();
+    }
+    ProductEditInput wijn = bier();
+    wijn.name = QStringLiteral("Wijn");
+    wijn.barcode = std::optional<QString>(QStringLiteral("8710002"));
+    ProductEditInput failing = bier();
+    failing.name = QStringLiteral("Kapot");
+    failing.barcode = std::optional<QString>(QStringLiteral("FOUT"));
+    ProductEditInput update = bier();
+    update.id = alone;
+    update.name = QStringLiteral("Bier 0.0");
+    ProductEditInput refused = bier();
+    refused.name = QStringLiteral("Raar");
+    refused.productRole = QStringLiteral("bogus");
+
+    const std::vector<ProductSaveOutcome> outcomes =
+        ok(articles->saveProducts({wijn, failing, update, refused}));
+    ASSERT_EQ(outcomes.size(), 4u);
+    ASSERT_TRUE(outcomes[0].productId);
+    EXPECT_TRUE(outcomes[0].productId->startsWith("prod-"));
+    EXPECT_EQ(outcomes[1].failure, "Unhandled exception while executing command.");
+    EXPECT_EQ(outcomes[2], (ProductSaveOutcome{alone, std::nullopt}));
+    EXPECT_EQ(outcomes[3], (ProductSaveOutcome{std::nullopt, QStringLiteral("Onbekende productrol: bogus")}));
+
+    // Nothing of the failing rows stays; the others landed.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE name IN ('Kapot', 'Raar')"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_prices WHERE product_id NOT IN (SELECT id FROM products)"),
+              0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE name IN ('Wijn', 'Bier 0.0')"), 2);
+    // Per row the change records of a save alone, each with its audit row; one command record.
+    const auto kinds = [&](const QString& productId) {
+        return db.run([productId](AppDatabase& d) {
+            QStringList types;
+            auto rows = d.connection().prepare(
+                "SELECT entity_type FROM masterdata_changelog WHERE entity_id = ?1 OR snapshot_json LIKE "
+                "'%\"' || ?1 || '\"%' ORDER BY rowid");
+            rows.bind(1, productId);
+            while (rows.step())
+                types << rows.readText(0);
+            return types;
+        });
+    };
+    const QStringList oneSave{"product", "product_price", "product_price", "product_barcode"};
+    EXPECT_EQ(kinds(*outcomes[0].productId), oneSave);
+    EXPECT_EQ(kinds(alone), oneSave + oneSave);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM masterdata_changelog"), 12);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM masterdata_changelog c JOIN audit_events a ON "
+                    "json_extract(a.payload_json, '$.eventId') = c.event_id AND "
+                    "json_extract(a.payload_json, '$.entityId') = c.entity_id"),
+              12);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM command_executions WHERE command_id LIKE 'cmd-prod-import-%' "
+                    "AND status = 'success'"),
+              1);
+    std::lock_guard lock(hookMutex);
+    EXPECT_EQ(hooked, (std::vector<QString>{"product", "product_price", "product_barcode"}));
+}
+
 TEST_F(ArticleManagementServiceTest, OnAReplicaEveryWriteFailsWithTheAuthorityTextAndWritesNothing) {
     const QString id = ok(articles->saveProduct(bier()));
     const qint64 changes = static_cast<qint64>(changelog().size());
     role = RuntimeMasterdataAuthority::replica;
     const QString text = QString::fromUtf8(ArticleManagementService::kAuthorityMessage);
     EXPECT_EQ(refusal(articles->saveProduct(bier())), text);
+    EXPECT_EQ(refusal(articles->saveProducts({bier()})), text);
     EXPECT_EQ(refusal(articles->softDeleteProduct(id)), text);
     EXPECT_EQ(refusal(articles->saveGroup(GroupEditInput{std::nullopt, "Dranken", true, std::nullopt})),
               text);

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace venquil {
 
 namespace article_management_controller_detail {
@@ -554,25 +556,43 @@ QCoro::Task<void> ArticleManagementController::moveKioskProductOrder(QString lin
 }
 
 QCoro::Task<ImportProductsResult>
-ArticleManagementController::importProducts(std::vector<ProductEditInput> inputsArgument) {
-    const std::vector<ProductEditInput> inputs = inputsArgument;
+ArticleManagementController::importProducts(std::vector<ProductEditInput> inputsArgument,
+                                            ImportProgress progressArgument) {
+    const std::vector<ProductEditInput> inputs = std::move(inputsArgument);
+    const ImportProgress progress = std::move(progressArgument);
     const QPointer<ArticleManagementController> self(this);
     beginBusy();
     ImportProductsResult result;
-    for (const ProductEditInput& input : inputs) {
-        auto saving = asOutcome(_service.saveProduct(input));
-        const TaskOutcome<QString> saved = co_await saving;
-        if (saved) {
-            ++(input.id ? result.updatedCount : result.createdCount);
-            continue;
-        }
-        const QString text = failureText(saved.error(), QStringLiteral("Onbekende fout."), true);
+    const auto fail = [&result](const ProductEditInput& input, const QString& text) {
         result.failures.append(
             input.sourceLine ? QStringLiteral("Rij %1: %2: %3").arg(*input.sourceLine).arg(input.name, text)
                              : input.name + QStringLiteral(": ") + text);
+    };
+    const int total = static_cast<int>(inputs.size());
+    for (std::size_t start = 0; start < inputs.size(); start += kImportBatchRows) {
+        const auto first = inputs.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto last =
+            inputs.begin() + static_cast<std::ptrdiff_t>(std::min(inputs.size(), start + kImportBatchRows));
+        std::vector<ProductEditInput> batch(first, last);
+        auto saving = asOutcome(_service.saveProducts(batch));
+        const TaskOutcome<std::vector<ProductSaveOutcome>> saved = co_await saving;
+        if (!self)
+            co_return result;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const ProductEditInput& input = batch[i];
+            if (!saved) {
+                fail(input, failureText(saved.error(), QStringLiteral("Onbekende fout."), true));
+                continue;
+            }
+            const ProductSaveOutcome& outcome = saved.value().at(i);
+            if (outcome.productId)
+                ++(input.id ? result.updatedCount : result.createdCount);
+            else
+                fail(input, amc::stripException(outcome.failure.value_or(QStringLiteral("Onbekende fout."))));
+        }
+        if (progress)
+            progress(static_cast<int>(start + batch.size()), total);
     }
-    if (!self)
-        co_return result;
     auto reloading = load(false);
     co_await reloading;
     if (self)

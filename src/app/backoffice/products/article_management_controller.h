@@ -90,9 +90,17 @@ public:
     QCoro::Task<void> moveKioskCategoryOrder(QString kioskCategoryId, bool towardsStart);
     QCoro::Task<void> moveKioskProductOrder(QString linkId, bool towardsStart);
 
-    // Saves each record in its own transaction, counts and collects failures ("Rij <n>: <name>: <text>" for
-    // a record with a source line, else "<name>: <text>"), reloads quietly once at the end.
-    QCoro::Task<ImportProductsResult> importProducts(std::vector<ProductEditInput> inputs);
+    // The records one import command saves in one transaction.
+    static constexpr std::size_t kImportBatchRows = 500;
+    // Told after each batch how many of the records have been handled.
+    using ImportProgress = std::function<void(int done, int total)>;
+
+    // Saves the records in batches of kImportBatchRows (each batch one command and one transaction, each
+    // record undone alone when it fails), counts and collects failures ("Rij <n>: <name>: <text>" for a
+    // record with a source line, else "<name>: <text>"), reports progress after each batch, reloads
+    // quietly once at the end. A batch that fails as a whole lists each of its records with its text.
+    QCoro::Task<ImportProductsResult> importProducts(std::vector<ProductEditInput> inputs,
+                                                     ImportProgress progress = {});
 
     // A portal pull applied these sections: "articles", "tax_rates", "revenue_groups", "users" or
     // "prompts" reload quietly.

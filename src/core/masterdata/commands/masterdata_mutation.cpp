@@ -28,6 +28,27 @@ MasterdataRecordRequest recordRequest(const QString& entityType, const Masterdat
     return request;
 }
 
+CommandError executorFailure(CommandError error) {
+    if (!error.code.isEmpty())
+        return error;
+    return CommandError{QString::fromLatin1(kExecutorFailureCode),
+                        QStringLiteral("Masterdata mutation executor failed."), Json::object()};
+}
+
+void recordMutationOutput(const QString& entityType, const MutationOutput& output,
+                          const CommandMetadata& metadata, const MasterdataChangeRecording& recording,
+                          std::vector<MasterdataRecordContext>& contexts,
+                          std::vector<QString>& furtherTypes) {
+    if (output.recordChange)
+        contexts.push_back(recording(recordRequest(entityType, output.change, metadata)));
+    for (const MasterdataFurtherChange& further : output.furtherChanges) {
+        contexts.push_back(recording(recordRequest(further.entityType, further.change, metadata)));
+        if (further.entityType != entityType &&
+            std::find(furtherTypes.begin(), furtherTypes.end(), further.entityType) == furtherTypes.end())
+            furtherTypes.push_back(further.entityType);
+    }
+}
+
 qint64 nextVersion(AppDatabase& database, const QString& entityType, const QString& entityId,
                    qint64 requested) {
     const auto latest = MasterdataChangelogRepository(database).latestFor(entityId, entityType);

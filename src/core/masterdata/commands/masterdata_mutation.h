@@ -60,6 +60,16 @@ qint64 nextVersion(AppDatabase& database, const QString& entityType, const QStri
 CommandError staleVersion(const QString& entityType, const QString& entityId, qint64 version,
                           qint64 storedVersion);
 
+// An executor's failure as the runner reports it: one without a code becomes "masterdata.executor_failure".
+CommandError executorFailure(CommandError error);
+
+// Records what one mutation changed, inside the running transaction: its own change (unless it asks not
+// to) and its further changes, each with the command's moment, actor and device. Appends what was
+// recorded to `contexts` and each further entity type other than `entityType` once to `furtherTypes`.
+void recordMutationOutput(const QString& entityType, const MutationOutput& output,
+                          const CommandMetadata& metadata, const MasterdataChangeRecording& recording,
+                          std::vector<MasterdataRecordContext>& contexts, std::vector<QString>& furtherTypes);
+
 } // namespace masterdata_mutation
 
 // The command bus's executor for a master-data mutation: runs the inner executor, records its change and
@@ -79,25 +89,11 @@ public:
         _furtherTypes.clear();
         _committed = false;
         CommandResult<MutationOutput> output = _inner.executeMutation(command);
-        if (output.isFailure()) {
-            CommandError error = output.error();
-            if (error.code.isEmpty())
-                error = CommandError{QString::fromLatin1(masterdata_mutation::kExecutorFailureCode),
-                                     QStringLiteral("Masterdata mutation executor failed."), Json::object()};
-            return CommandResult<QString>::failure(std::move(error));
-        }
-        const MasterdataChangeRecord& change = output.value().change;
-        if (output.value().recordChange)
-            _contexts.push_back(
-                _recording(masterdata_mutation::recordRequest(_entityType, change, command.metadata)));
-        for (const MasterdataFurtherChange& further : output.value().furtherChanges) {
-            _contexts.push_back(_recording(
-                masterdata_mutation::recordRequest(further.entityType, further.change, command.metadata)));
-            if (further.entityType != _entityType && std::find(_furtherTypes.begin(), _furtherTypes.end(),
-                                                               further.entityType) == _furtherTypes.end())
-                _furtherTypes.push_back(further.entityType);
-        }
-        return CommandResult<QString>::success(change.entityId);
+        if (output.isFailure())
+            return CommandResult<QString>::failure(masterdata_mutation::executorFailure(output.error()));
+        masterdata_mutation::recordMutationOutput(_entityType, output.value(), command.metadata, _recording,
+                                                  _contexts, _furtherTypes);
+        return CommandResult<QString>::success(output.value().change.entityId);
     }
 
     void onCommitted(const C&, const CommandResult<QString>&) override {

@@ -1,5 +1,6 @@
 // The article management controller over the real service and a real database file: loads, failure
-// texts, the load generation, the product import and the quiet reload after portal pulls.
+// texts, the load generation, the product import (in batches, with progress) and the quiet reload after
+// portal pulls.
 
 #include "app/backoffice/products/article_management_controller.h"
 
@@ -193,6 +194,79 @@ TEST_F(ArticleManagementControllerTest, ImportCountsCreatedUpdatedAndFailuresAnd
     }());
     EXPECT_EQ(result, ImportProductsResult{});
     EXPECT_EQ(loads - before, 2);
+}
+
+TEST_F(ArticleManagementControllerTest, AnImportOfSeveralBatchesSavesEachRowAsASaveAloneAndReportsProgress) {
+    run(controller->load());
+    const QString alone = save(product(QStringLiteral("Alleen"))).value_or(QString());
+    const auto changesOf = [this](const QString& name) {
+        return db.run([name](AppDatabase& d) {
+            return d.connection()
+                .queryScalar<qint64>(
+                    "SELECT COUNT(*) FROM masterdata_changelog c JOIN audit_events a ON "
+                    "json_extract(a.payload_json, '$.eventId') = c.event_id WHERE c.entity_id = (SELECT id "
+                    "FROM products WHERE name = ?1) OR json_extract(c.snapshot_json, '$.productId') = "
+                    "(SELECT "
+                    "id FROM products WHERE name = ?1)",
+                    name)
+                .value_or(-1);
+        });
+    };
+    const qint64 perSave = changesOf(QStringLiteral("Alleen"));
+    ASSERT_GT(perSave, 0);
+    const int batch = static_cast<int>(ArticleManagementController::kImportBatchRows);
+    const int rows = 2 * batch + 10;
+    // A row in the middle of the second batch fails while it writes.
+    const int failing = batch + batch / 2;
+    const std::string trigger =
+        "CREATE TRIGGER refuse_one BEFORE INSERT ON products WHEN NEW.name = 'Artikel " +
+        std::to_string(failing) + "' BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    db.run([trigger](AppDatabase& d) { d.connection().exec(trigger); });
+    std::vector<ProductEditInput> inputs;
+    for (int i = 0; i < rows; ++i) {
+        ProductEditInput input = product(QStringLiteral("Artikel %1").arg(i));
+        input.sourceLine = i + 2;
+        inputs.push_back(input);
+    }
+    ProductEditInput update = product(QStringLiteral("Alleen bijgewerkt"));
+    update.id = alone;
+    inputs.push_back(update);
+    std::vector<std::pair<int, int>> progress;
+    const int before = loads;
+    ImportProductsResult result;
+    run([&]() -> QCoro::Task<void> {
+        auto importing = controller->importProducts(
+            inputs, [&](int done, int total) { progress.emplace_back(done, total); });
+        result = co_await importing;
+    }());
+
+    EXPECT_EQ(result.createdCount, rows - 1);
+    EXPECT_EQ(result.updatedCount, 1);
+    EXPECT_EQ(result.failures,
+              QStringList{QStringLiteral("Rij %1: Artikel %2: Unhandled exception while executing command.")
+                              .arg(failing + 2)
+                              .arg(failing)});
+    const int total = rows + 1;
+    EXPECT_EQ(progress,
+              (std::vector<std::pair<int, int>>{{batch, total}, {2 * batch, total}, {total, total}}));
+    EXPECT_EQ(loads - before, 1);
+    EXPECT_FALSE(controller->state().isSaving);
+    // Every row that landed has the change records and audit rows of a save alone; one command per batch.
+    for (const int i : {0, batch - 1, batch, failing - 1, failing + 1, 2 * batch, rows - 1})
+        EXPECT_EQ(changesOf(QStringLiteral("Artikel %1").arg(i)), perSave) << i;
+    EXPECT_EQ(changesOf(QStringLiteral("Alleen bijgewerkt")), 2 * perSave);
+    EXPECT_EQ(changesOf(QStringLiteral("Artikel %1").arg(failing)), 0);
+    EXPECT_EQ(db.run([](AppDatabase& d) {
+        return d.connection()
+            .queryScalar<qint64>("SELECT COUNT(*) FROM command_executions WHERE command_id LIKE "
+                                 "'cmd-prod-import-%' AND status = 'success'")
+            .value_or(-1);
+    }),
+              3);
+    EXPECT_EQ(db.run([](AppDatabase& d) {
+        return d.connection().queryScalar<qint64>("SELECT COUNT(*) FROM products").value_or(-1);
+    }),
+              rows);
 }
 
 TEST_F(ArticleManagementControllerTest, PortalPullsOfItsSectionsReloadQuietly) {

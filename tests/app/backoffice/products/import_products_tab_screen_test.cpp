@@ -1,7 +1,8 @@
 // The "Import" tab inside the real sales page of the example shop (real register database, real controller
 // and service): a file with a blank line and a quoted field over two lines is read, its columns guessed,
 // its rows checked against the database (an existing article far beyond the page's first 400 is found by
-// barcode) and imported with overwrite; a Latin-1 file reads right, a file without content is refused.
+// barcode) and imported with overwrite; a Latin-1 file reads right; a file of more than one batch shows
+// its progress; a file without content is refused.
 
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/backoffice/products/screens/csv_file_chooser.h"
@@ -18,7 +19,9 @@
 #include "support/qstring_print.h"
 #include "support/task_run.h"
 
+#include <QPromise>
 #include <QQuickItem>
+#include <QScopeGuard>
 
 namespace import_products_tab_screen_test {
 
@@ -301,6 +304,78 @@ TEST_F(ImportProductsTabScreenTest, ALatin1FileReadsRightOnANarrowWindow) {
     EXPECT_TRUE(std::any_of(state().products.begin(), state().products.end(), [](const AdminProductRow& r) {
         return r.name == QStringLiteral("Crème brûlée");
     }));
+}
+
+TEST(ImportProgressTextTest, CountsWithDutchThousandsSeparators) {
+    EXPECT_EQ(importProgressText(0, 12), QStringLiteral("Importeren\u2026 0 van 12"));
+    EXPECT_EQ(importProgressText(400, 20000), QStringLiteral("Importeren\u2026 400 van 20.000"));
+}
+
+TEST_F(ImportProductsTabScreenTest, ALargeFileImportsInBatchesWhileTheTabShowsHowFarItIs) {
+    ASSERT_TRUE(venquil::testing::runToEnd(controller().load(false)));
+    const QString group = state().groups.front().name;
+    const int rows = static_cast<int>(ArticleManagementController::kImportBatchRows) + 50;
+    QByteArray csv = "naam,omzetgroep,prijs,btw\n";
+    for (int i = 0; i < rows; ++i)
+        csv += QStringLiteral("Partij %1,%2,1.%3,21\n")
+                   .arg(i)
+                   .arg(group)
+                   .arg(i % 100, 2, 10, QLatin1Char('0'))
+                   .toUtf8();
+    for (const auto& [size, name] :
+         {std::pair{QSize(1280, 720), "wide"}, std::pair{QSize(480, 1200), "narrow"}}) {
+        SCOPED_TRACE(name);
+        QmlScreenHarness screen(size);
+        ImportProductsTabModel* tab = openImport(screen, ChosenCsvFile{QStringLiteral("partij.csv"), csv});
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(screen.click(QStringLiteral("import-choose-file")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-2")); }));
+        ASSERT_TRUE(screen.click(QStringLiteral("import-next-check")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-3")); }, 10000));
+        EXPECT_FALSE(screen.isShown(QStringLiteral("import-progress")));
+
+        // After the first batch the database worker is held, so the tab shows the import half-way while its
+        // event loop runs on.
+        QPromise<void> gate;
+        gate.start();
+        // Also on a failing check: a held worker would never let the test end.
+        const auto release = qScopeGuard([&] {
+            if (!gate.future().isFinished())
+                gate.finish();
+        });
+        QStringList seen;
+        bool held = false;
+        QObject watcher; // ends the connection before the locals it uses
+        QObject::connect(tab, &ImportProductsTabModel::changed, &watcher, [&] {
+            if (!tab->busy())
+                return;
+            if (seen.isEmpty() || seen.back() != tab->progressText())
+                seen << tab->progressText();
+            if (!held && tab->progressValue() > 0) {
+                held = true;
+                [[maybe_unused]] auto holding = reg->db.database().run(
+                    [wait = gate.future()](AppDatabase&) mutable { wait.waitForFinished(); });
+            }
+        });
+        ASSERT_TRUE(screen.click(QStringLiteral("import-run")));
+        const QString halfway = QStringLiteral("Importeren\u2026 %1 van %2")
+                                    .arg(ArticleManagementController::kImportBatchRows)
+                                    .arg(rows);
+        ASSERT_TRUE(screen.waitForProperty(QStringLiteral("import-progress-text"), "text", halfway, 30000))
+            << screen.property(QStringLiteral("import-progress-text"), "text").toString().toStdString()
+            << " / " << seen.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(screen.isShown(QStringLiteral("import-progress")));
+        EXPECT_FALSE(screen.property(QStringLiteral("import-run"), "enabled").toBool());
+        EXPECT_NEAR(screen.property(QStringLiteral("import-progress-bar"), "value").toDouble(),
+                    static_cast<double>(ArticleManagementController::kImportBatchRows) / rows, 1e-9);
+        screen.saveScreenshot(QStringLiteral("import-progress-") + QString::fromLatin1(name));
+        gate.finish();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-4")); }, 30000));
+        EXPECT_EQ(screen.property(QStringLiteral("import-result"), "text").toString(),
+                  QStringLiteral("%1 nieuw aangemaakt, 0 bijgewerkt.").arg(rows));
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("Importeren\u2026 0 van %1").arg(rows), halfway,
+                                     QStringLiteral("Importeren\u2026 %1 van %1").arg(rows)}));
+    }
 }
 
 TEST_F(ImportProductsTabScreenTest, FilesWithoutContentOrDataStayAtTheChoice) {

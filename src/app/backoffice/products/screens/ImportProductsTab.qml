@@ -334,6 +334,29 @@ Item {
                         }
                         onClicked: tab.importRows()
                     }
+                    // How far a running import is; it advances after each batch of rows.
+                    Column {
+                        objectName: "import-progress"
+                        visible: tab.busy
+                        width: 320
+                        spacing: 6
+                        Label {
+                            objectName: "import-progress-text"
+                            width: parent.width
+                            text: tab.progressText
+                            wrapMode: Text.Wrap
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSizeBody
+                            color: Theme.onSurface
+                        }
+                        ProgressBar {
+                            objectName: "import-progress-bar"
+                            width: parent.width
+                            from: 0
+                            to: 1
+                            value: tab.progressValue
+                        }
+                    }
                 }
             }
 

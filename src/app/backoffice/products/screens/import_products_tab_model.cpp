@@ -8,6 +8,7 @@
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
+#include <QLocale>
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -51,6 +52,11 @@ QString importResultLine(const ImportProductsResult& result) {
     return QStringLiteral("%1 nieuw aangemaakt, %2 bijgewerkt.")
         .arg(result.createdCount)
         .arg(result.updatedCount);
+}
+
+QString importProgressText(int done, int total) {
+    const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
+    return QStringLiteral("Importeren\u2026 %1 van %2").arg(dutch.toString(done), dutch.toString(total));
 }
 
 // --- the table of step 3 ---
@@ -222,6 +228,14 @@ bool ImportProductsTabModel::importEnabled() const {
     return _gecontroleerd && !_bezig && !productImportSelection(*_gecontroleerd, _overschrijven).empty();
 }
 
+QString ImportProductsTabModel::progressText() const {
+    return _bezig ? importProgressText(_importedRows, _importRows) : QString();
+}
+
+double ImportProductsTabModel::progressValue() const {
+    return _bezig && _importRows > 0 ? static_cast<double>(_importedRows) / _importRows : 0.0;
+}
+
 bool ImportProductsTabModel::resultEmpty() const {
     return _resultaat && _resultaat->createdCount == 0 && _resultaat->updatedCount == 0 &&
            _resultaat->failures.isEmpty();
@@ -330,8 +344,17 @@ QCoro::Task<void> ImportProductsTabModel::importeer() {
     const QPointer<ImportProductsTabModel> self(this);
     std::vector<ProductEditInput> inputs = productImportInputs(*_gecontroleerd, _overschrijven);
     _bezig = true;
+    _importedRows = 0;
+    _importRows = static_cast<int>(inputs.size());
     Q_EMIT changed();
-    auto importing = session->articleManagementController().importProducts(std::move(inputs));
+    auto importing =
+        session->articleManagementController().importProducts(std::move(inputs), [self](int done, int total) {
+            if (!self)
+                return;
+            self->_importedRows = done;
+            self->_importRows = total;
+            Q_EMIT self->changed();
+        });
     const ImportProductsResult result = co_await importing;
     if (!self)
         co_return;

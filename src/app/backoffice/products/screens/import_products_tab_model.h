@@ -35,6 +35,8 @@ QString importRowStatusTone(const ProductImportRow& row);
 QString importPriceText(qint64 cents);
 // "2 nieuw aangemaakt, 1 bijgewerkt."
 QString importResultLine(const ImportProductsResult& result);
+// "Importeren… 400 van 20.000" (counts with Dutch thousands separators).
+QString importProgressText(int done, int total);
 
 // The checked rows as the table of step 3 shows them.
 class ImportCheckRowsModel : public QAbstractListModel {
@@ -95,6 +97,9 @@ class ImportProductsTabModel : public QObject {
     Q_PROPERTY(QString importLabel READ importLabel NOTIFY changed)
     Q_PROPERTY(bool importEnabled READ importEnabled NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // While an import runs: how far it is, as a text and as a fraction from 0 to 1.
+    Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
+    Q_PROPERTY(double progressValue READ progressValue NOTIFY changed)
     // Step 4.
     Q_PROPERTY(bool resultEmpty READ resultEmpty NOTIFY changed)
     Q_PROPERTY(QString resultLine READ resultLine NOTIFY changed)
@@ -128,6 +133,8 @@ public:
     QString importLabel() const;
     bool importEnabled() const;
     bool busy() const { return _bezig; }
+    QString progressText() const;
+    double progressValue() const;
     bool resultEmpty() const;
     QString resultLine() const;
     QString failureHeader() const;
@@ -164,6 +171,8 @@ private:
     std::optional<std::vector<ProductImportRow>> _gecontroleerd;
     bool _overschrijven = false;
     bool _bezig = false;
+    int _importedRows = 0; // of the running import
+    int _importRows = 0;
     bool _working = false;
     std::optional<QString> _fout;
     std::optional<ImportProductsResult> _resultaat;
