@@ -247,16 +247,24 @@ QCoro::Task<void> PosShellController::_applyShellInvalidation(ShellInvalidationE
     std::optional<QList<PosParkedOrderView>> parkedOrders;
     std::optional<QList<PosTableView>> tableViews;
     std::optional<QList<PosTableSectionView>> sections;
+    // A controller that goes (a session ended) while a read runs is never touched again.
+    const QPointer<PosShellController> self(this);
     if (parked) {
         auto loading = _loadParkedOrders();
         parkedOrders = co_await loading;
+        if (!self)
+            co_return;
     }
     if (tables) {
         auto loading = _loadTables();
         tableViews = co_await loading;
+        if (!self)
+            co_return;
         if (_deps.loadTableSections) {
             auto future = _deps.loadTableSections(_deps.tenantId, _deps.locationId);
             const std::vector<PosTableSectionView> loaded = co_await future;
+            if (!self)
+                co_return;
             sections = QList<PosTableSectionView>(loaded.begin(), loaded.end());
         } else {
             sections = _state.tableSections();
@@ -267,6 +275,8 @@ QCoro::Task<void> PosShellController::_applyShellInvalidation(ShellInvalidationE
     if (tables) {
         auto syncing = _syncActiveOrderContext(tableViews);
         co_await syncing;
+        if (!self)
+            co_return;
     }
     if (_deps.invalidationHub)
         _deps.invalidationHub->publish(event);
@@ -284,8 +294,11 @@ QCoro::Task<QList<PosParkedOrderView>> PosShellController::_loadParkedOrders() {
     const PosShellParkedHubPorts hub = PosShellParkedHubPorts::from(_readers, deviceId);
     std::shared_ptr<PosShellListedParkedOrders> fromMain;
     if (hub.http) {
+        const QPointer<PosShellController> self(this);
         auto listing = asOutcome(hub.http->listParkedOrders());
         TaskOutcome<std::vector<Json>> listed = co_await listing;
+        if (!self)
+            co_return QList<PosParkedOrderView>();
         fromMain = std::make_shared<PosShellListedParkedOrders>(listed ? std::move(listed).value()
                                                                        : std::vector<Json>{});
     }
