@@ -94,8 +94,8 @@ void neemVoorraadStandOver(ProductAvailabilityRepository& store, const Json& ite
         const bool known = current != local.constEnd();
         const ProductAvailabilityStatus currentStatus =
             known ? current->status : ProductAvailabilityStatus::inStock;
-        const std::optional<qint64> currentCount = known ? current->remainingCount : std::nullopt;
-        if (currentStatus == status && currentCount == count)
+        const bool sameCount = known ? current->remainingCount == count : !count.has_value();
+        if (currentStatus == status && sameCount)
             continue;
 
         AvailabilityChange change;
