@@ -152,12 +152,8 @@ bool QmlScreenHarness::isShown(const QString& objectName) const {
 }
 
 bool QmlScreenHarness::click(const QString& objectName) {
-    settle();
-    QQuickItem* item = find(objectName);
-    if (!item || !item->isVisible() || !item->isEnabled())
+    if (!clickRepeatedly(objectName, 1))
         return false;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     settle();
     return true;
 }

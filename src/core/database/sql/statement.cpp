@@ -151,18 +151,19 @@ Statement::Storage Statement::storageOf(int column) const {
 }
 
 SqlValue Statement::readValue(int column) const {
-    switch (sqlite3_column_type(_stmt, column)) {
-    case SQLITE_INTEGER:
+    switch (storageOf(column)) {
+    case Storage::integer:
         return readInt64(column);
-    case SQLITE_FLOAT:
+    case Storage::real:
         return readDouble(column);
-    case SQLITE_TEXT:
+    case Storage::text:
         return readText(column);
-    case SQLITE_BLOB:
+    case Storage::blob:
         return readBlob(column);
-    default:
-        return std::monostate{};
+    case Storage::null:
+        break;
     }
+    return std::monostate{};
 }
 
 } // namespace venquil::sql
