@@ -10,8 +10,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -174,17 +179,163 @@ constexpr qint64 kSplitPackBytes = 8 * 1024 * 1024;
 
 } // namespace checkpoint_zip_detail
 
-ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath) {
+namespace checkpoint_zip_detail {
+
+QString packKey(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Where a prepacked file's deflated bytes are: its part archive and its index there.
+struct PackedEntry {
+    QString partPath;
+    zip_uint64_t index = 0;
+};
+
+} // namespace checkpoint_zip_detail
+
+struct ZipPrepacker::State {
+    struct Job {
+        QString partPath;
+        QStringList files;
+        ZipPrepacker::Prepare prepare;
+    };
+    struct Lane {
+        std::thread thread;
+        std::deque<Job> jobs;
+    };
+
+    QString zipPath;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::array<Lane, kLanes> lanes;
+    bool closed = false;
+    std::atomic<bool> cancelled{false};
+    std::exception_ptr failed;
+    std::vector<QString> partPaths;
+    std::map<QString, PackedEntry> packed; // by packKey
+    bool finished = false;
+
+    static int cancelCallback(zip_t*, void* flag) {
+        return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+    }
+
+    void writePart(const Job& job) {
+        if (job.prepare)
+            job.prepare(cancelled);
+        if (cancelled)
+            return;
+        ZipArchive archive = createZip(job.partPath);
+        zip_register_cancel_callback_with_state(archive.get(), cancelCallback, nullptr, &cancelled);
+        std::vector<std::pair<QString, zip_uint64_t>> entries;
+        for (const QString& file : job.files)
+            entries.emplace_back(packKey(file),
+                                 addDeflatedFile(archive.get(), PackEntry{{}, QFileInfo(file)}));
+        closeZip(std::move(archive));
+        const std::lock_guard lock(mutex);
+        for (const auto& [key, index] : entries)
+            packed[key] = PackedEntry{job.partPath, index};
+    }
+
+    void runLane(Lane& lane) {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return closed || !lane.jobs.empty(); });
+                if (lane.jobs.empty())
+                    return;
+                job = std::move(lane.jobs.front());
+                lane.jobs.pop_front();
+                if (failed || cancelled)
+                    continue;
+            }
+            try {
+                writePart(job);
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                if (!failed)
+                    failed = std::current_exception();
+            }
+        }
+    }
+
+    void stop() {
+        {
+            const std::lock_guard lock(mutex);
+            closed = true;
+        }
+        changed.notify_all();
+        for (Lane& lane : lanes)
+            if (lane.thread.joinable())
+                lane.thread.join();
+    }
+};
+
+ZipPrepacker::ZipPrepacker(const QString& zipPath) : _state(std::make_unique<State>()) {
+    _state->zipPath = zipPath;
+}
+
+ZipPrepacker::~ZipPrepacker() {
+    _state->cancelled = true;
+    _state->stop();
+    for (const QString& path : _state->partPaths)
+        QFile::remove(path);
+}
+
+void ZipPrepacker::deflate(int lane, const QStringList& files, Prepare prepare) {
+    State& state = *_state;
+    State::Lane& into = state.lanes.at(static_cast<size_t>(lane));
+    {
+        const std::lock_guard lock(state.mutex);
+        if (state.closed)
+            throw std::logic_error("the prepacker was finished");
+        const QString partPath =
+            state.zipPath + QStringLiteral(".pre") + QString::number(state.partPaths.size() + 1);
+        state.partPaths.push_back(partPath);
+        into.jobs.push_back({partPath, files, std::move(prepare)});
+    }
+    state.changed.notify_all();
+    if (!into.thread.joinable())
+        into.thread = std::thread([&state, &into] { state.runLane(into); });
+}
+
+void ZipPrepacker::finish() {
+    _state->stop();
+    _state->finished = true;
+    if (_state->failed)
+        std::rethrow_exception(_state->failed);
+}
+
+ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath, ZipPrepacker* prepacked) {
     const std::vector<PackEntry> entries = listPackEntries(folder);
     const QByteArray top = QDir(folder).dirName().toUtf8();
 
-    // Deflating is the slow part: the files go into two part archives, deflated at once on two threads
-    // (largest files first, each to the lighter part), and the archive then takes each entry's deflated
-    // bytes from its part unchanged. A small folder is written directly.
+    // Files deflated beforehand come from their part archives.
+    std::map<QString, ZipArchive> prepackedParts;
+    std::vector<const PackedEntry*> prepackedOf(entries.size(), nullptr);
+    if (prepacked) {
+        ZipPrepacker::State& state = prepacked->state();
+        if (!state.finished)
+            throw std::logic_error("the prepacker must be finished before packing");
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].info.isDir())
+                continue;
+            const auto found = state.packed.find(packKey(entries[i].info.filePath()));
+            if (found == state.packed.end())
+                continue;
+            prepackedOf[i] = &found->second;
+            if (!prepackedParts.count(found->second.partPath))
+                prepackedParts.emplace(found->second.partPath, openZipForReading(found->second.partPath));
+        }
+    }
+
+    // Deflating is the slow part: the other files go into two part archives, deflated at once on two
+    // threads (largest files first, each to the lighter part), and the archive then takes each entry's
+    // deflated bytes from its part unchanged. A small set of files is written directly.
     std::vector<size_t> files;
     qint64 totalBytes = 0;
     for (size_t i = 0; i < entries.size(); ++i)
-        if (!entries[i].info.isDir()) {
+        if (!entries[i].info.isDir() && !prepackedOf[i]) {
             files.push_back(i);
             totalBytes += entries[i].info.size();
         }
@@ -242,6 +393,10 @@ ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath) {
         zip_uint64_t index = 0;
         if (entry.info.isDir())
             index = addZipFolder(raw, entry.name);
+        else if (prepackedOf[i])
+            index = addZipFile(raw, entry.name,
+                               zip_source_zip(raw, prepackedParts.at(prepackedOf[i]->partPath).get(),
+                                              prepackedOf[i]->index, ZIP_FL_COMPRESSED, 0, -1));
         else if (partOf[i] < 0)
             index = addDeflatedFile(raw, entry);
         else

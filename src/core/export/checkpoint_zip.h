@@ -7,6 +7,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 namespace venquil {
 
@@ -15,9 +20,40 @@ struct ZipFileDigest {
     QString sha256; // 64 lowercase hexadecimal digits
 };
 
+// Deflates finished files of a folder on background threads while the rest of the folder is still being
+// written; `packFolderAndHash` then takes their deflated bytes unchanged. Each call of `deflate` writes one
+// part archive beside the ZIP ("<zip>.pre<n>"); the parts of one lane are written one after the other, the
+// two lanes at once. Going away cancels what still runs, waits for it and removes the parts.
+class ZipPrepacker {
+public:
+    static constexpr int kLanes = 2;
+
+    explicit ZipPrepacker(const QString& zipPath);
+    ~ZipPrepacker();
+    ZipPrepacker(const ZipPrepacker&) = delete;
+    ZipPrepacker& operator=(const ZipPrepacker&) = delete;
+
+    // Makes the files first (given the flag that asks it to stop early), on the lane's thread.
+    using Prepare = std::function<void(const std::atomic<bool>& cancelled)>;
+
+    // Queues `files` (paths of finished files that no longer change, or that `prepare` writes) on `lane`
+    // (0 or 1).
+    void deflate(int lane, const QStringList& files, Prepare prepare = {});
+    // Waits for every queued part; rethrows the first failure.
+    void finish();
+
+    struct State;
+    State& state() { return *_state; }
+
+private:
+    std::unique_ptr<State> _state;
+};
+
 // Writes `zipPath` (replacing a file of that name) with every file and folder below `folder`, under the
-// folder's own name; then reads the finished file back for its length and SHA-256.
-ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath);
+// folder's own name; then reads the finished file back for its length and SHA-256. Files that `prepacked`
+// (finished first) deflated keep those bytes; the others are deflated here.
+ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath,
+                                ZipPrepacker* prepacked = nullptr);
 
 ZipFileDigest digestOfFile(const QString& path);
 

@@ -86,15 +86,15 @@ struct SnapshotRowChunk {
 // The next rows of `table` after the rowid `after`, in rowid order, written as JSON on the database worker
 // straight from the values SQLite holds (one job): every column under its name in the row's order; numbers,
 // texts and null as they are, a blob as base64 text. The same bytes as the row's JSON object dumped.
-QFuture<std::shared_ptr<const SnapshotRowChunk>> readSnapshotChunk(AppDatabase& database,
-                                                                   const QString& table, qint64 after) {
+QFuture<std::shared_ptr<const SnapshotRowChunk>>
+readSnapshotChunk(AppDatabase& database, const QString& table, qint64 after, qint64 upTo) {
     std::string sql = "SELECT rowid AS \"__venquil_rowid\", * FROM \"" + table.toStdString() +
-                      "\" WHERE rowid > ? ORDER BY rowid LIMIT " +
+                      "\" WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT " +
                       std::to_string(ExportCheckpointService::kRowsPerChunk);
-    return database.run([sql = std::move(sql), after](AppDatabase& d) {
+    return database.run([sql = std::move(sql), after, upTo](AppDatabase& d) {
         auto read = std::make_shared<SnapshotRowChunk>();
         sql::Statement statement = d.connection().prepare(sql);
-        statement.bindAll(after);
+        statement.bindAll(after, upTo);
         const int columns = statement.columnCount();
         std::vector<std::string> names;
         for (int c = 1; c < columns; ++c)
@@ -131,41 +131,87 @@ QFuture<std::shared_ptr<const SnapshotRowChunk>> readSnapshotChunk(AppDatabase& 
     });
 }
 
-// Appends the chunk's rows to the open part file, after a comma unless they are the table's first.
-void appendSnapshotChunk(QFile& part, const SnapshotRowChunk& chunk, bool first) {
-    const bool ok = (first || part.write(",", 1) == 1) && part.write(chunk.json) == chunk.json.size();
-    if (!ok)
-        throw std::runtime_error(
-            QStringLiteral("Kan de tabelgegevens niet schrijven: %1").arg(part.errorString()).toStdString());
+// The table's rows when its snapshot starts: their number and the highest rowid. Rows written later are
+// not part of the snapshot.
+struct SnapshotExtent {
+    qint64 rows = 0;
+    qint64 lastRowid = 0;
+};
+
+QFuture<SnapshotExtent> readSnapshotExtent(AppDatabase& database, const QString& table) {
+    std::string sql = "SELECT count(*), coalesce(max(rowid), 0) FROM \"" + table.toStdString() + "\"";
+    return database.run([sql = std::move(sql)](AppDatabase& d) {
+        sql::Statement statement = d.connection().prepare(sql);
+        statement.step();
+        return SnapshotExtent{statement.readInt64(0), statement.readInt64(1)};
+    });
 }
 
-// The table file: {"table":…,"rowCount":…,"rows":[ + the part file + ]}.
-void assembleTableFile(const QString& path, const QString& partPath, const QString& table, qint64 rowCount) {
-    QFile out(path);
-    QFile part(partPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !part.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Kan %1 niet schrijven.").arg(QFileInfo(path).fileName()).toStdString());
+[[noreturn]] void failTableFile(const QString& path, const QFile& file) {
+    throw std::runtime_error(QStringLiteral("Kan %1 niet schrijven: %2")
+                                 .arg(QFileInfo(path).fileName(), file.errorString())
+                                 .toStdString());
+}
+
+// {"table":…,"rowCount":…,"rows":[
+QByteArray tableFileHead(const QString& table, qint64 rowCount) {
     Json head = Json::object();
     head["table"] = table;
     head["rowCount"] = rowCount;
     std::string prefix = head.dump();
     prefix.pop_back(); // the closing brace
     prefix += ",\"rows\":[";
-    bool ok =
-        out.write(prefix.data(), static_cast<qint64>(prefix.size())) == static_cast<qint64>(prefix.size());
-    while (ok && !part.atEnd()) {
-        const QByteArray block = part.read(1 << 16);
+    return QByteArray::fromStdString(prefix);
+}
+
+// Appends the chunk's rows to the open table file, after a comma unless they are the table's first.
+void appendSnapshotChunk(QFile& file, const SnapshotRowChunk& chunk, bool first) {
+    const bool ok = (first || file.write(",", 1) == 1) && file.write(chunk.json) == chunk.json.size();
+    if (!ok)
+        throw std::runtime_error(
+            QStringLiteral("Kan de tabelgegevens niet schrijven: %1").arg(file.errorString()).toStdString());
+}
+
+// Rewrites the table file under the head of `rowCount` rows: for a table whose rows changed while they
+// were read, so that the head counted others.
+void rewriteTableHead(const QString& path, qint64 writtenHeadBytes, const QString& table, qint64 rowCount) {
+    const QString rewritten = path + QStringLiteral(".rewrite");
+    QFile in(path);
+    QFile out(rewritten);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(writtenHeadBytes))
+        failTableFile(path, in);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        failTableFile(path, out);
+    const QByteArray head = tableFileHead(table, rowCount);
+    bool ok = out.write(head) == head.size();
+    while (ok && !in.atEnd()) {
+        const QByteArray block = in.read(1 << 16);
         ok = out.write(block) == block.size();
     }
-    ok = ok && out.write("]}", 2) == 2 && out.flush();
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("Kan %1 niet schrijven: %2")
-                                     .arg(QFileInfo(path).fileName(), out.errorString())
-                                     .toStdString());
+    if (!ok || !out.flush())
+        failTableFile(path, out);
     out.close();
-    part.close();
-    QFile::remove(partPath);
+    in.close();
+    if (!QFile::remove(path) || !QFile::rename(rewritten, path))
+        throw std::runtime_error(
+            QStringLiteral("Kan %1 niet schrijven.").arg(QFileInfo(path).fileName()).toStdString());
+}
+
+// Copies the register database into `copyPath` through a connection of its own, inside one read
+// transaction: the copy shows one moment, and the register's writes meanwhile neither wait for it nor make it
+// start again. Stops early when asked to.
+void copyDatabaseAtOneMoment(const QString& sourcePath, const QString& copyPath,
+                             const std::atomic<bool>& cancelled) {
+    SqliteFileConnection source(sourcePath, false);
+    source.queryText("BEGIN");
+    source.queryText("SELECT count(*) FROM sqlite_master");
+    SqliteFileConnection target(copyPath, true);
+    SqliteOnlineBackup backup(target.handle(), source.handle());
+    constexpr int kPagesPerStep = 4096;
+    while (!cancelled && backup.step(kPagesPerStep)) {
+    }
+    if (!cancelled)
+        backup.finish();
 }
 
 // One table's snapshot, held by the caller for the whole table: the coroutine below keeps only a pointer
@@ -173,42 +219,56 @@ void assembleTableFile(const QString& path, const QString& partPath, const QStri
 struct SnapshotTableJob {
     AppDatabase* database = nullptr;
     QString table;
-    QString partPath;
     QString tablePath;
-    std::shared_ptr<QFile> part;
+    std::shared_ptr<QFile> file;
+    qint64 headBytes = 0;
+    qint64 expected = 0;
+    qint64 upTo = 0;
     qint64 count = 0;
     qint64 after = std::numeric_limits<qint64>::min();
 };
 
-// Streams the rows of one table in chunks to its part file, then writes the table file. Every awaited
-// future is named first: GCC 12 may free temporaries of an awaited expression twice or early.
+// Writes the table file: the head with the number of rows the table holds at the start, then the rows up to
+// the highest rowid of that moment in chunks, straight into the file. When rows below it came or went
+// meanwhile, the head is written again with the number really written. Every awaited future is named first:
+// GCC 12 may free temporaries of an awaited expression twice or early.
 QCoro::Task<void> snapshotTable(SnapshotTableJob* job) {
-    job->part = std::make_shared<QFile>(job->partPath);
-    if (!job->part->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("Kan de tabelgegevens niet schrijven.");
-    // The next chunk is read on the database worker while the current one is encoded.
+    QFuture<SnapshotExtent> measuring = readSnapshotExtent(*job->database, job->table);
+    const SnapshotExtent extent = co_await measuring;
+    job->expected = extent.rows;
+    job->upTo = extent.lastRowid;
+    job->file = std::make_shared<QFile>(job->tablePath);
+    const QByteArray head = tableFileHead(job->table, job->expected);
+    job->headBytes = head.size();
+    if (!job->file->open(QIODevice::WriteOnly | QIODevice::Truncate) || job->file->write(head) != head.size())
+        failTableFile(job->tablePath, *job->file);
+    // The next chunk is read on the database worker while the current one is written.
     QFuture<std::shared_ptr<const SnapshotRowChunk>> reading =
-        readSnapshotChunk(*job->database, job->table, job->after);
+        readSnapshotChunk(*job->database, job->table, job->after, job->upTo);
     bool more = true;
     while (more) {
         const std::shared_ptr<const SnapshotRowChunk> chunk = co_await reading;
         more = chunk->rows == ExportCheckpointService::kRowsPerChunk;
         if (more)
-            reading = readSnapshotChunk(*job->database, job->table, chunk->lastRowid);
+            reading = readSnapshotChunk(*job->database, job->table, chunk->lastRowid, job->upTo);
         if (chunk->rows > 0) {
             const bool first = job->count == 0;
             QFuture<void> appending = QtConcurrent::run(
-                [part = job->part, chunk, first] { appendSnapshotChunk(*part, *chunk, first); });
+                [file = job->file, chunk, first] { appendSnapshotChunk(*file, *chunk, first); });
             co_await appending;
             job->count += chunk->rows;
             job->after = chunk->lastRowid;
         }
     }
-    job->part->close();
-    job->part.reset();
-    QFuture<void> assembling = QtConcurrent::run(
-        [job] { assembleTableFile(job->tablePath, job->partPath, job->table, job->count); });
-    co_await assembling;
+    QFuture<void> ending = QtConcurrent::run([job] {
+        if (job->file->write("]}", 2) != 2 || !job->file->flush())
+            failTableFile(job->tablePath, *job->file);
+        job->file->close();
+        if (job->count != job->expected)
+            rewriteTableHead(job->tablePath, job->headBytes, job->table, job->count);
+    });
+    co_await ending;
+    job->file.reset();
 }
 
 } // namespace checkpoint_service_detail
@@ -266,63 +326,41 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
         throw std::runtime_error("Kan de map snapshots niet aanmaken.");
     const QDir snapshots(workDir.filePath(QStringLiteral("snapshots")));
 
-    ExportCheckpointManifest manifest;
-    const auto job = std::make_unique<SnapshotTableJob>();
-    for (size_t i = 0; i < kSnapshotTables.size(); ++i) {
-        *job = SnapshotTableJob{};
-        job->database = &_database;
-        job->table = QString::fromLatin1(kSnapshotTables[i]);
-        job->partPath = snapshots.filePath(job->table + QStringLiteral(".rows.part"));
-        job->tablePath = snapshots.filePath(job->table + QStringLiteral(".json"));
-        if (onProgress)
-            onProgress(QStringLiteral("Gegevens verzamelen (") + job->table + QLatin1Char(')'),
-                       static_cast<double>(i) / 16.0);
-        QCoro::Task<void> snapshotting = snapshotTable(job.get());
-        co_await snapshotting;
-        manifest.snapshotTables.append(job->table);
-        manifest.snapshotRowCounts.emplace_back(job->table, job->count);
-    }
+    // The database copy is taken first and deflated while the snapshots are written, each snapshot file as
+    // soon as it is complete: deflating is the slow part of a checkpoint. Declared after the work folder, so
+    // it stops before the folder goes.
+    ZipPrepacker prepacker(zipPath);
+    if (onProgress)
+        onProgress(QStringLiteral("Gegevens verzamelen (") + QString::fromLatin1(kSnapshotTables[0]) +
+                       QLatin1Char(')'),
+                   0.0);
 
     if (files.hasOnDiskDatabase()) {
         if (!workDir.mkpath(QString::fromLatin1(kDatabaseFolder)))
             throw std::runtime_error("Kan de map database niet aanmaken.");
         const QString copyPath = QDir(workDir.filePath(QString::fromLatin1(kDatabaseFolder)))
                                      .filePath(QString::fromLatin1(AppDatabase::kFileName));
-        // The copy's connection and backup live across the steps; each step is one job.
-        struct Copy {
-            std::unique_ptr<SqliteFileConnection> target;
-            std::unique_ptr<SqliteOnlineBackup> backup;
-        };
-        auto copy = std::make_shared<Copy>();
-        bool more = true;
-        std::exception_ptr failed;
-        while (more && !failed) {
-            auto stepping = asOutcome(_database.run([copy, copyPath](AppDatabase& d) {
-                if (!copy->backup) {
-                    copy->target = std::make_unique<SqliteFileConnection>(copyPath, true);
-                    copy->backup =
-                        std::make_unique<SqliteOnlineBackup>(copy->target->handle(), d.connection().handle());
-                }
-                if (copy->backup->step(kPagesPerBackupStep))
-                    return true;
-                copy->backup->finish();
-                copy->backup.reset();
-                copy->target.reset();
-                return false;
-            }));
-            const TaskOutcome<bool> stepped = co_await stepping;
-            failed = stepped.error();
-            more = stepped && stepped.value();
-        }
-        if (failed) {
-            // The backup refers to the register's connection: end it on the database thread.
-            QFuture<void> ending = _database.run([copy](AppDatabase&) {
-                copy->backup.reset();
-                copy->target.reset();
-            });
-            co_await ending;
-            std::rethrow_exception(failed);
-        }
+        const QString sourcePath = files.databaseFile;
+        prepacker.deflate(0, {copyPath}, [sourcePath, copyPath](const std::atomic<bool>& cancelled) {
+            copyDatabaseAtOneMoment(sourcePath, copyPath, cancelled);
+        });
+    }
+
+    ExportCheckpointManifest manifest;
+    const auto job = std::make_unique<SnapshotTableJob>();
+    for (size_t i = 0; i < kSnapshotTables.size(); ++i) {
+        *job = SnapshotTableJob{};
+        job->database = &_database;
+        job->table = QString::fromLatin1(kSnapshotTables[i]);
+        job->tablePath = snapshots.filePath(job->table + QStringLiteral(".json"));
+        if (onProgress && i > 0)
+            onProgress(QStringLiteral("Gegevens verzamelen (") + job->table + QLatin1Char(')'),
+                       static_cast<double>(i) / 16.0);
+        QCoro::Task<void> snapshotting = snapshotTable(job.get());
+        co_await snapshotting;
+        prepacker.deflate(1, {job->tablePath});
+        manifest.snapshotTables.append(job->table);
+        manifest.snapshotRowCounts.emplace_back(job->table, job->count);
     }
 
     const QString version = QCoreApplication::applicationVersion().trimmed();
@@ -350,8 +388,11 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
         onProgress(QStringLiteral("Backup inpakken"), 0.875);
     const QString workPath = work.path();
     reserved.packing = true; // from here a failed ZIP stays, without a sidecar
-    QFuture<ZipFileDigest> packing =
-        QtConcurrent::run([workPath, zipPath] { return packFolderAndHash(workPath, zipPath); });
+    ZipPrepacker* const prepacked = &prepacker;
+    QFuture<ZipFileDigest> packing = QtConcurrent::run([workPath, zipPath, prepacked] {
+        prepacked->finish();
+        return packFolderAndHash(workPath, zipPath, prepacked);
+    });
     const ZipFileDigest digest = co_await packing;
     if (onProgress)
         onProgress(QStringLiteral("Backup controleren"), std::nullopt);

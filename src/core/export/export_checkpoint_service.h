@@ -77,4 +77,15 @@ private:
     AppDatabase& _database;
 };
 
+namespace checkpoint_service_detail {
+
+// {"table":…,"rowCount":…,"rows":[ : how a snapshot table file begins.
+QByteArray tableFileHead(const QString& table, qint64 rowCount);
+
+// Writes the table file at `path` again with the head of `rowCount` rows in place of its first
+// `writtenHeadBytes` bytes: for a table whose rows changed while they were read.
+void rewriteTableHead(const QString& path, qint64 writtenHeadBytes, const QString& table, qint64 rowCount);
+
+} // namespace checkpoint_service_detail
+
 } // namespace venquil

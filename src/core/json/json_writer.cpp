@@ -1,6 +1,8 @@
 #include "core/json/json_writer.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 
 namespace venquil {
@@ -88,6 +90,51 @@ const char* escapeOf(unsigned char c, char (&buffer)[7]) {
     return buffer;
 }
 
+// The bytes each character below 0x100 takes inside a JSON string: 1 as it is, 2 for a short escape, 6
+// for "\u00xx".
+constexpr std::array<unsigned char, 256> kEscapedLength = [] {
+    std::array<unsigned char, 256> lengths{};
+    for (size_t c = 0; c < lengths.size(); ++c)
+        lengths[c] = c < 0x20 ? 6 : 1;
+    for (const unsigned char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'})
+        lengths[c] = 2;
+    return lengths;
+}();
+
+// Appends `text` (bytes, or UTF-16 code units all below 0x80) quoted and escaped: the length is counted
+// first, so the output grows once and is written in place.
+template <typename Unit> void appendEscaped(QByteArray& out, const Unit* text, qsizetype size) {
+    qsizetype length = 2;
+    for (qsizetype i = 0; i < size; ++i)
+        length += kEscapedLength[static_cast<unsigned char>(text[i])];
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    char* o = out.data() + start;
+    *o++ = '"';
+    bool copied = false;
+    if constexpr (sizeof(Unit) == 1) {
+        if (length == size + 2) {
+            std::memcpy(o, text, static_cast<size_t>(size));
+            o += size;
+            copied = true;
+        }
+    }
+    if (!copied) {
+        char buffer[7];
+        for (qsizetype i = 0; i < size; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (kEscapedLength[c] == 1) {
+                *o++ = static_cast<char>(c);
+                continue;
+            }
+            const size_t n = kEscapedLength[c];
+            std::memcpy(o, escapeOf(c, buffer), n);
+            o += n;
+        }
+    }
+    *o = '"';
+}
+
 } // namespace json_writer_detail
 
 using namespace json_writer_detail;
@@ -133,16 +180,7 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 JsonWriter& JsonWriter::value(const QString& text) {
     separate();
     if (isAscii(text)) {
-        _out.append('"');
-        char buffer[7];
-        for (const QChar c : text) {
-            const auto ascii = static_cast<unsigned char>(c.unicode());
-            if (const char* escape = escapeOf(ascii, buffer))
-                _out.append(escape);
-            else
-                _out.append(static_cast<char>(ascii));
-        }
-        _out.append('"');
+        appendEscaped(_out, text.utf16(), text.size());
     } else {
         escaped(text.toUtf8());
     }
@@ -197,20 +235,7 @@ QByteArray JsonWriter::quoted(const QString& text) {
 }
 
 void JsonWriter::escaped(QByteArrayView utf8) {
-    _out.append('"');
-    const char* run = utf8.data();
-    const char* const end = run + utf8.size();
-    char buffer[7];
-    for (const char* p = run; p < end; ++p) {
-        const char* escape = escapeOf(static_cast<unsigned char>(*p), buffer);
-        if (escape == nullptr)
-            continue;
-        _out.append(run, static_cast<qsizetype>(p - run));
-        _out.append(escape);
-        run = p + 1;
-    }
-    _out.append(run, static_cast<qsizetype>(end - run));
-    _out.append('"');
+    appendEscaped(_out, utf8.data(), utf8.size());
 }
 
 } // namespace venquil

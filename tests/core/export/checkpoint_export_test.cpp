@@ -33,6 +33,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <variant>
 
 namespace checkpoint_export_test {
@@ -256,19 +257,25 @@ TEST_F(CheckpointTest, CheckpointsWithinOneSecondKeepEachOther) {
 
 TEST_F(CheckpointTest, SnapshotFilesHoldEveryRowAcrossChunksAndTheCopyStaysSoundWhileSalesGoOn) {
     const int rows = ExportCheckpointService::kRowsPerChunk * 2 + 7;
+    const int documents = ExportCheckpointService::kRowsPerChunk * 3;
     db.run([&](AppDatabase& d) {
         d.connection().transaction([&] {
             for (int i = 0; i < rows; ++i)
                 insertGenericRow(d, QStringLiteral("audit_events"), QStringLiteral("a%1").arg(i));
+            for (int i = 0; i < documents; ++i)
+                insertGenericRow(d, QStringLiteral("print_documents"), QStringLiteral("d%1").arg(i));
         });
     });
-    // A writer adds sales while the export runs.
+    // A writer adds sales and removes the oldest print documents while the export runs.
     int written = 0;
     QTimer writer;
     QObject::connect(&writer, &QTimer::timeout, [&] {
         const int n = written++;
         db.database().run([n](AppDatabase& d) {
             insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("w%1").arg(n));
+            d.connection().exec(QStringLiteral("DELETE FROM print_documents WHERE rowid IN "
+                                               "(SELECT rowid FROM print_documents ORDER BY rowid LIMIT 3)")
+                                    .toStdString());
         });
     });
     writer.start(2);
@@ -294,6 +301,39 @@ TEST_F(CheckpointTest, SnapshotFilesHoldEveryRowAcrossChunksAndTheCopyStaysSound
     EXPECT_EQ(snapshot.at("rows").size(), static_cast<size_t>(rows));
     EXPECT_EQ(snapshot.at("rows").front().at("id"), "a0");
     EXPECT_EQ(snapshot.begin().key(), "table");
+
+    // The tables that changed meanwhile count the rows they hold, each once, and the manifest agrees.
+    for (const char* table : {"sales", "print_documents"}) {
+        const QByteArray changed =
+            zipEntryBytes(zipPath, QStringLiteral("/snapshots/%1.json").arg(QLatin1String(table)));
+        const Json file = Json::parse(changed.constBegin(), changed.constEnd());
+        std::set<std::string> ids;
+        for (const Json& row : file.at("rows"))
+            ids.insert(row.at("id").get<std::string>());
+        EXPECT_EQ(file.at("rowCount"), file.at("rows").size()) << table;
+        EXPECT_EQ(ids.size(), file.at("rows").size()) << table;
+        EXPECT_EQ(result.manifest.toJson().at("snapshotRowCounts").at(table), file.at("rowCount")) << table;
+    }
+}
+
+TEST(CheckpointSnapshotFileTest, AHeadThatCountedOtherRowsIsWrittenAgainOverTheSameRows) {
+    using namespace checkpoint_service_detail;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orders.json"));
+    const QByteArray rows = R"({"id":"a","n":1},{"id":"b","n":null})";
+    const QByteArray written = tableFileHead(QStringLiteral("orders"), 12345) + rows + "]}";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(written);
+    }
+    rewriteTableHead(path, tableFileHead(QStringLiteral("orders"), 12345).size(), QStringLiteral("orders"),
+                     2);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(),
+              R"({"table":"orders","rowCount":2,"rows":[)" + rows.toStdString() + "]}");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("orders.json")});
 }
 
 TEST_F(CheckpointTest, ASnapshotHoldsEachValueAsTheRowsJsonObjectWouldWriteIt) {
@@ -340,64 +380,105 @@ TEST_F(CheckpointTest, ASnapshotHoldsEachValueAsTheRowsJsonObjectWouldWriteIt) {
     EXPECT_EQ(bytes.toStdString(), expected);
 }
 
-TEST(CheckpointZipTest, ALargeFolderIsPackedOnTwoThreadsIntoOneSoundArchive) {
-    // Over the size from which the files are deflated in two parts and joined: every entry comes back
-    // whole, deflated, in the folder's order, with its time, and no part file is left.
+// A folder over the size from which its files are deflated in parts and joined: a database file, two
+// snapshot files and a manifest.
+struct PackFolder {
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("venquil_checkpoint_x"));
-    QDir().mkpath(folder + QStringLiteral("/database"));
-    QDir().mkpath(folder + QStringLiteral("/snapshots"));
+    QString folder = dir.filePath(QStringLiteral("venquil_checkpoint_x"));
+    QString zipPath = dir.filePath(QStringLiteral("pack.zip"));
     std::map<QString, QByteArray> contents;
-    const auto write = [&](const QString& name, qsizetype size, int seed) {
+
+    PackFolder() {
+        QDir().mkpath(folder + QStringLiteral("/database"));
+        QDir().mkpath(folder + QStringLiteral("/snapshots"));
+        write(QStringLiteral("database/venquil_runtime.sqlite"), 6 * 1024 * 1024, 1);
+        write(QStringLiteral("snapshots/orders.json"), 2 * 1024 * 1024, 2);
+        write(QStringLiteral("snapshots/sales.json"), 1536 * 1024, 3);
+        write(QStringLiteral("manifest.json"), 300, 4);
+    }
+    QString path(const QString& name) const { return QDir(folder).filePath(name); }
+    void write(const QString& name, qsizetype size, int seed) {
         QByteArray bytes;
         bytes.reserve(size);
         for (qsizetype i = 0; bytes.size() < size; ++i)
             bytes.append(QByteArray::number((i * 7919 + seed) % 100003)).append(i % 13 == 0 ? '\n' : ',');
         bytes.truncate(size);
-        QFile file(QDir(folder).filePath(name));
+        QFile file(path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         contents[QStringLiteral("venquil_checkpoint_x/") + name] = bytes;
-    };
-    write(QStringLiteral("database/venquil_runtime.sqlite"), 6 * 1024 * 1024, 1);
-    write(QStringLiteral("snapshots/orders.json"), 2 * 1024 * 1024, 2);
-    write(QStringLiteral("snapshots/sales.json"), 1536 * 1024, 3);
-    write(QStringLiteral("manifest.json"), 300, 4);
-    const QString zipPath = dir.filePath(QStringLiteral("pack.zip"));
-    const ZipFileDigest digest = packFolderAndHash(folder, zipPath);
-    EXPECT_EQ(digest.bytes, QFileInfo(zipPath).size());
-    EXPECT_FALSE(QFileInfo::exists(zipPath + QStringLiteral(".part1")));
-    EXPECT_FALSE(QFileInfo::exists(zipPath + QStringLiteral(".part2")));
-
-    int error = 0;
-    zip_t* archive = zip_open(zipPath.toUtf8().constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    ASSERT_NE(archive, nullptr) << error;
-    std::map<QString, QByteArray> read;
-    QStringList order;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        ASSERT_EQ(zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat), 0);
-        const QString name = QString::fromUtf8(stat.name);
-        order.append(name);
-        if (name.endsWith(QLatin1Char('/')))
-            continue;
-        EXPECT_EQ(stat.comp_method, ZIP_CM_DEFLATE) << name.toStdString();
-        // The archive keeps times to two seconds.
-        EXPECT_LE(std::abs(static_cast<qint64>(stat.mtime) -
-                           QFileInfo(dir.filePath(name)).lastModified().toSecsSinceEpoch()),
-                  2)
-            << name.toStdString();
-        QByteArray bytes(static_cast<qsizetype>(stat.size), '\0');
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        ASSERT_NE(file, nullptr);
-        EXPECT_EQ(zip_fread(file, bytes.data(), stat.size), static_cast<zip_int64_t>(stat.size));
-        zip_fclose(file);
-        read[name] = bytes;
     }
-    zip_discard(archive);
-    EXPECT_EQ(read, contents);
-    EXPECT_EQ(order.front(), QStringLiteral("venquil_checkpoint_x/"));
-    EXPECT_EQ(order.size(), 7); // the top folder, two folders, four files
+    // Every entry comes back whole, deflated, in the folder's order, with its time; no part file is left.
+    void expectSoundArchive(const ZipFileDigest& digest) const {
+        EXPECT_EQ(digest.bytes, QFileInfo(zipPath).size());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("pack.zip")});
+        int error = 0;
+        zip_t* archive = zip_open(zipPath.toUtf8().constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        ASSERT_NE(archive, nullptr) << error;
+        std::map<QString, QByteArray> read;
+        QStringList order;
+        for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+            zip_stat_t stat;
+            ASSERT_EQ(zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat), 0);
+            const QString name = QString::fromUtf8(stat.name);
+            order.append(name);
+            if (name.endsWith(QLatin1Char('/')))
+                continue;
+            EXPECT_EQ(stat.comp_method, ZIP_CM_DEFLATE) << name.toStdString();
+            // The archive keeps times to two seconds.
+            EXPECT_LE(std::abs(static_cast<qint64>(stat.mtime) -
+                               QFileInfo(dir.filePath(name)).lastModified().toSecsSinceEpoch()),
+                      2)
+                << name.toStdString();
+            QByteArray bytes(static_cast<qsizetype>(stat.size), '\0');
+            zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(zip_fread(file, bytes.data(), stat.size), static_cast<zip_int64_t>(stat.size));
+            zip_fclose(file);
+            read[name] = bytes;
+        }
+        zip_discard(archive);
+        EXPECT_EQ(read, contents);
+        EXPECT_EQ(order.front(), QStringLiteral("venquil_checkpoint_x/"));
+        EXPECT_EQ(order.size(), 7); // the top folder, two folders, four files
+    }
+};
+
+TEST(CheckpointZipTest, ALargeFolderIsPackedOnTwoThreadsIntoOneSoundArchive) {
+    PackFolder pack;
+    pack.expectSoundArchive(packFolderAndHash(pack.folder, pack.zipPath));
+}
+
+TEST(CheckpointZipTest, FilesDeflatedBeforehandJoinTheArchiveAsTheyWereDeflated) {
+    // The database on one lane, the snapshots one by one on the other, the manifest at packing time.
+    PackFolder pack;
+    {
+        ZipPrepacker prepacker(pack.zipPath);
+        prepacker.deflate(0, {pack.path(QStringLiteral("database/venquil_runtime.sqlite"))});
+        prepacker.deflate(1, {pack.path(QStringLiteral("snapshots/orders.json"))});
+        prepacker.deflate(1, {pack.path(QStringLiteral("snapshots/sales.json"))});
+        prepacker.finish();
+        packFolderAndHash(pack.folder, pack.zipPath, &prepacker);
+        EXPECT_TRUE(QFileInfo::exists(pack.zipPath + QStringLiteral(".pre3"))); // until the prepacker goes
+    }
+    pack.expectSoundArchive(digestOfFile(pack.zipPath));
+}
+
+TEST(CheckpointZipTest, APrepackerThatFailsOrGoesLeavesNoPartBehind) {
+    PackFolder pack;
+    {
+        // A file that went before its turn: the failure comes out of finish.
+        ZipPrepacker prepacker(pack.zipPath);
+        prepacker.deflate(1, {pack.path(QStringLiteral("snapshots/gone.json"))});
+        prepacker.deflate(1, {pack.path(QStringLiteral("snapshots/orders.json"))});
+        EXPECT_THROW(prepacker.finish(), std::runtime_error);
+    }
+    {
+        // Going away while the database is still being deflated cancels it.
+        ZipPrepacker prepacker(pack.zipPath);
+        prepacker.deflate(0, {pack.path(QStringLiteral("database/venquil_runtime.sqlite"))});
+    }
+    EXPECT_TRUE(QDir(pack.dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST(CheckpointManifestTest, ReadRules) {
