@@ -207,8 +207,7 @@ void copyDatabaseAtOneMoment(const QString& sourcePath, const QString& copyPath,
     source.queryText("SELECT count(*) FROM sqlite_master");
     SqliteFileConnection target(copyPath, true);
     SqliteOnlineBackup backup(target.handle(), source.handle());
-    constexpr int kPagesPerStep = 4096;
-    while (!cancelled && backup.step(kPagesPerStep)) {
+    while (!cancelled && backup.step(ExportCheckpointService::kPagesPerBackupStep)) {
     }
     if (!cancelled)
         backup.finish();

@@ -61,7 +61,7 @@ public:
                                                                  "payment_attempts"};
     static constexpr const char* kDatabaseFolder = "database";
     static constexpr int kRowsPerChunk = 2000;
-    static constexpr int kPagesPerBackupStep = 256;
+    static constexpr int kPagesPerBackupStep = 4096;
 
     explicit ExportCheckpointService(AppDatabase& database) : _database(database) {}
 
