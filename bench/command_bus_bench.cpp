@@ -148,12 +148,14 @@ BENCHMARK(BM_EmptyJobRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // The raw twin does what the bus and the command do on the file, statement for statement: the savepoint,
 // the check for an earlier success of the command id, the 10 rows, the audit event and the execution
 // record as the bus's insert-or-update, and the release, with statements prepared once, on a file made by
-// the register (same schema, same pragmas, the same 32 MiB page cache). Every sqlite3 return code is
-// checked; a failure ends the benchmark with an error.
+// the register (same schema, same pragmas, the same 32 MiB page cache, the same open flags). Every sqlite3
+// return code is checked; a failure ends the benchmark with an error.
 class RawBusTwin {
 public:
     explicit RawBusTwin(const QString& path) {
-        _ok = sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        // Without SQLite's own locking, as the register's connection opens (it belongs to one thread).
+        _ok = sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                              nullptr) == SQLITE_OK &&
               exec("PRAGMA journal_mode=WAL;") && exec("PRAGMA synchronous=NORMAL;") &&
               exec("PRAGMA cache_size=-32768;") &&
               prepare(&_alreadyDone,
