@@ -179,6 +179,35 @@ TEST(FiscalJournalStoreTest, ChainLookupsFollowSequenceAcrossChainIdsAndStayWith
     }
 }
 
+TEST(FiscalJournalStoreTest, ListForDeviceAfterRowReadsOnlyLaterRowsInSequenceOrder) {
+    TempAppDatabase db;
+    auto otherTenant = entry(QStringLiteral("x1"), 9);
+    otherTenant.tenantId = QStringLiteral("tenant-2");
+    auto otherLocation = entry(QStringLiteral("x2"), 1);
+    otherLocation.locationId = QStringLiteral("loc-2");
+    // Row ids 1 to 7; the last row is a second one under chain position 2.
+    appendAll(db, {entry(QStringLiteral("e3"), 3), entry(QStringLiteral("e1"), 1),
+                   entry(QStringLiteral("e2"), 2), entry(QStringLiteral("o1"), 5, QStringLiteral("dev-2")),
+                   otherTenant, otherLocation, entry(QStringLiteral("e2-copy"), 2)});
+    const QStringList bothLocations{kL, QStringLiteral("loc-2")};
+    struct Case {
+        qint64 afterRowId;
+        QStringList locations;
+        std::vector<QString> expected;
+    };
+    const std::vector<Case> cases{
+        {0, {kL}, {"e1", "e2", "e2-copy", "e3"}},
+        {1, bothLocations, {"e1", "x2", "e2", "e2-copy"}},
+        {3, {kL}, {"e2-copy"}},
+        {7, bothLocations, {}},
+    };
+    for (const auto& c : cases) {
+        const auto list = withRepo(
+            db, [&](auto& r) { return r.listForDeviceAfterRow(kD, c.locations, {kT}, c.afterRowId); });
+        EXPECT_EQ(ids(list), c.expected) << "after row " << c.afterRowId;
+    }
+}
+
 TEST(FiscalJournalStoreTest, AppendOntvangenStoresAPeersEntryUnchangedOnce) {
     TempAppDatabase db;
     auto received =
