@@ -608,7 +608,7 @@ public:
             _keyKnown.bind(1, e.key);
             if (_keyKnown.run() > 0)
                 continue;
-            const std::string id = "raw-" + std::to_string(++_ids);
+            const std::string id = "raw-" + e.id;
             _insert.bind(1, id).bind(2, id + "-event").bind(3, e.key).bind(4, e.tenant).bind(5, e.location);
             _insert.bind(6, e.device).bind(7, e.payload).bind(8, e.createdAt);
             _insert.runChanging(1);
@@ -651,7 +651,7 @@ private:
 
     sqlite3* _db;
     RawStatement _lastEntry, _entryAt, _eventAt, _entriesAfter, _keyKnown, _insert, _lastEvent;
-    std::int64_t _entryRow = 0, _eventRow = 0, _ids = 0;
+    std::int64_t _entryRow = 0, _eventRow = 0;
     std::string _entryId, _eventId;
 };
 

@@ -151,23 +151,24 @@ std::vector<FiscalJournalEntry> FiscalJournalRepository::selectForDevice(const Q
     // After a row id the rows are read along the row ids: the unary plus keeps SQLite from walking the
     // device's whole chain in the chain-position index instead.
     const std::string column = afterRowId ? "+" : "";
-    // The id lists are a handful of equivalents, far below SQLite's variable limit.
-    auto st = _database.connection().prepare(
+    // The id lists are a handful of equivalents, far below SQLite's variable limit; the shipper's pass
+    // every 25 s reuses its statement.
+    auto st = _database.connection().prepareCached(
         "SELECT " + table.selectList() + " FROM " + table.quotedName() + " WHERE " +
         (afterRowId ? "rowid > ? AND " : "") + column + "tenant_id IN (" + placeholderList(tenantIds.size()) +
         ") AND " + column + "location_id IN (" + placeholderList(locationIds.size()) + ") AND " + column +
         "device_id = ? " + tail);
     int index = 1;
     if (afterRowId)
-        st.bind(index++, *afterRowId);
+        st->bind(index++, *afterRowId);
     for (const QString& id : tenantIds)
-        st.bind(index++, id);
+        st->bind(index++, id);
     for (const QString& id : locationIds)
-        st.bind(index++, id);
-    st.bind(index, deviceId);
+        st->bind(index++, id);
+    st->bind(index, deviceId);
     std::vector<FiscalJournalEntry> entries;
-    while (st.step())
-        entries.push_back(fromRow(table.readRow(st)));
+    while (st->step())
+        entries.push_back(fromRow(table.readRow(*st)));
     return entries;
 }
 

@@ -11,6 +11,9 @@
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_chain.h"
 
+#include <optional>
+#include <set>
+
 namespace venquil {
 
 FiscalJournalCloudShipper::FiscalJournalCloudShipper(AppDatabase& database)
@@ -44,13 +47,18 @@ int FiscalJournalCloudShipper::shipPendingEntries(const QString& deviceId, const
         continues ? journal.listForDeviceAfterRow(deviceId, locationIds, tenantIds, _handled->journal.rowId)
                   : journal.listForDevice(deviceId, locationIds, tenantIds);
     SyncEventOutboxRepository outbox(_database);
+    // Over the whole chain the keys are read at once (one pass over the outbox beats a lookup per entry);
+    // a few new entries are looked up one by one in the outbox's key index.
+    std::optional<std::set<QString>> known;
+    if (!continues)
+        known = outbox.listIdempotencyKeysForType(QString::fromLatin1(kEventType));
     int queued = 0;
     for (const FiscalJournalEntry& entry : entries) {
         const QString key =
             idempotencyKey(entry.tenantId, entry.locationId, entry.deviceId, entry.chainId, entry.sequenceNo);
         // Also skips a second stored entry with the same chain and sequence number (the table does not
         // forbid one): the first one shipped is the one the receiver gets.
-        if (outbox.existsForIdempotencyKey(key))
+        if (known ? !known->insert(key).second : outbox.existsForIdempotencyKey(key))
             continue;
         // A stored text that is no JSON (only possible for a damaged row) travels as null beside its raw
         // text, which the receiver checks against the hash.
