@@ -50,7 +50,7 @@ int FiscalJournalCloudShipper::shipPendingEntries(const QString& deviceId, const
     // Over the whole chain the keys are read at once (one pass over the outbox beats a lookup per entry);
     // a few new entries are looked up one by one in the outbox's key index.
     std::optional<std::set<QString>> known;
-    if (!continues)
+    if (!continues && !entries.empty())
         known = outbox.listIdempotencyKeysForType(QString::fromLatin1(kEventType));
     int queued = 0;
     for (const FiscalJournalEntry& entry : entries) {
