@@ -45,6 +45,13 @@ FiscalJournalEntry entry(const QString& id, qint64 sequenceNo, QString device = 
     return e;
 }
 
+// The entry booked under other ids.
+FiscalJournalEntry underIds(FiscalJournalEntry e, const QString& tenant, const QString& location) {
+    e.tenantId = tenant;
+    e.locationId = location;
+    return e;
+}
+
 template <typename F> auto withRepo(TempAppDatabase& db, F action) {
     return db.run([&](AppDatabase& d) {
         FiscalJournalRepository repo(d);
@@ -145,10 +152,8 @@ TEST(FiscalJournalStoreTest, AppendInsideARolledBackTransactionLeavesNothing) {
 
 TEST(FiscalJournalStoreTest, ChainLookupsFollowSequenceAcrossChainIdsAndStayWithinTheirIds) {
     TempAppDatabase db;
-    auto otherTenant = entry(QStringLiteral("x1"), 9);
-    otherTenant.tenantId = QStringLiteral("tenant-2");
-    auto otherLocation = entry(QStringLiteral("x2"), 8);
-    otherLocation.locationId = QStringLiteral("loc-2");
+    const auto otherTenant = underIds(entry(QStringLiteral("x1"), 9), QStringLiteral("tenant-2"), kL);
+    const auto otherLocation = underIds(entry(QStringLiteral("x2"), 8), kT, QStringLiteral("loc-2"));
     // Stored out of order and under two chain ids.
     appendAll(db, {entry(QStringLiteral("e3"), 3, kD, at(), QStringLiteral("chain-b")),
                    entry(QStringLiteral("e1"), 1), entry(QStringLiteral("e2"), 2),
@@ -181,10 +186,8 @@ TEST(FiscalJournalStoreTest, ChainLookupsFollowSequenceAcrossChainIdsAndStayWith
 
 TEST(FiscalJournalStoreTest, ListForDeviceAfterRowReadsOnlyLaterRowsInSequenceOrder) {
     TempAppDatabase db;
-    auto otherTenant = entry(QStringLiteral("x1"), 9);
-    otherTenant.tenantId = QStringLiteral("tenant-2");
-    auto otherLocation = entry(QStringLiteral("x2"), 1);
-    otherLocation.locationId = QStringLiteral("loc-2");
+    const auto otherTenant = underIds(entry(QStringLiteral("x1"), 9), QStringLiteral("tenant-2"), kL);
+    const auto otherLocation = underIds(entry(QStringLiteral("x2"), 1), kT, QStringLiteral("loc-2"));
     // Row ids 1 to 7; the last row is a second one under chain position 2.
     appendAll(db, {entry(QStringLiteral("e3"), 3), entry(QStringLiteral("e1"), 1),
                    entry(QStringLiteral("e2"), 2), entry(QStringLiteral("o1"), 5, QStringLiteral("dev-2")),
