@@ -8,7 +8,11 @@
 //    after each run, untimed);
 //  - BM_HistoryFinalize: one finalization through the bus (the open order seeded untimed);
 //  - BM_HistoryRead: the reads a register runs all day (cash journal, latest orders, receipt-number search,
-//    fiscal day, drawer screen).
+//    fiscal day, drawer screen);
+//  - BM_HistoryShipperPass: the fiscal journal shipper's pass, every 25 s on the register's worker, by a
+//    shipper that made passes before: nothing new, or one entry stored since (untimed); beside
+//    BM_HistoryShipperRawTwin, the same SQLite work written raw, and BM_HistoryShipperFirstPass, the first
+//    pass after a start (a fresh shipper, nothing left to queue).
 
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/create_pos_shell_dependencies.h"
@@ -18,6 +22,7 @@
 #include "core/commands/runtime_transaction_repository.h"
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
+#include "core/json/peer_json.h"
 #include "core/printing/print_request_publisher.h"
 #include "core/repositories/journals/fiscal_journal_repository.h"
 #include "core/repositories/journals/report_journal_repository.h"
@@ -26,6 +31,7 @@
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/order_repository.h"
 #include "core/use_cases/cash_drawer/cash_drawer_management_query.h"
+#include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/report_commands/report_commands.h"
 #include "core/use_cases/reporting/sales_dashboard_query.h"
@@ -451,5 +457,236 @@ VENQUIL_HISTORY_READ(latestOrders);
 VENQUIL_HISTORY_READ(receiptSearch);
 VENQUIL_HISTORY_READ(fiscalDay);
 VENQUIL_HISTORY_READ(drawerScreen);
+
+// ---- the fiscal journal shipper ----
+
+qint64 countOf(AppDatabase& d, const std::string& sql) {
+    return d.connection().queryScalar<qint64>(sql).value_or(0);
+}
+
+// The shipper on a copy of its own of the register file (copy 1): the file holds the fiscal entries and the
+// sales' outbox rows but none of the "fiscal.journal.appended" events a running register holds for each
+// entry, so one full pass makes them first (untimed).
+struct ShipperRegister {
+    AppDatabase& database;
+    FiscalJournalCloudShipper shipper;
+    Json salePayload; // the latest sale entry's payload, for the entries added
+    qint64 entries = 0;
+    qint64 eventsInFile = 0;
+    qint64 added = 0;
+
+    explicit ShipperRegister(int earlierSales)
+        : database(historyRegister(earlierSales, 1)), shipper(database) {
+        database
+            .run([this](AppDatabase& d) {
+                entries = countOf(d, "SELECT count(*) FROM fiscal_journal_entries");
+                eventsInFile = countOf(
+                    d, "SELECT count(*) FROM sync_event_outbox WHERE event_type = 'fiscal.journal.appended'");
+                const auto latest =
+                    FiscalJournalRepository(d).findLatest(kBenchDevice, kBenchLocation, kBenchTenant);
+                if (!latest)
+                    throw RawSqliteError("the register file holds no fiscal entries");
+                salePayload = parsePeerJson(latest->payloadRaw);
+                shipper.shipPendingEntries(kBenchDevice, kBenchLocation, kBenchTenant);
+            })
+            .waitForFinished();
+    }
+
+    // One sale entry more, after the file's last one.
+    void addEntry() {
+        const qint64 n = ++added;
+        database
+            .run([this, n](AppDatabase& d) {
+                FiscalJournalService(d).appendSaleFinalizedEntry(
+                    kBenchTime.addSecs(n), kBenchDevice, kBenchLocation, salePayload,
+                    QStringLiteral("shipper-sale-%1").arg(n), kBenchTenant);
+            })
+            .waitForFinished();
+    }
+
+    int pass() {
+        return database
+            .run([this](AppDatabase&) {
+                return shipper.shipPendingEntries(kBenchDevice, kBenchLocation, kBenchTenant);
+            })
+            .result();
+    }
+};
+
+ShipperRegister& shipperRegister(int earlierSales) {
+    static std::map<int, std::unique_ptr<ShipperRegister>> registers;
+    auto& slot = registers[earlierSales];
+    if (!slot)
+        slot = std::make_unique<ShipperRegister>(earlierSales);
+    return *slot;
+}
+
+// Times `pass` once per iteration, each after `fresh` entries stored untimed; each pass must queue them.
+template <typename Pass> void timePasses(benchmark::State& state, ShipperRegister& r, int fresh, Pass pass) {
+    for (auto _ : state) {
+        if (fresh > 0) {
+            state.PauseTiming();
+            for (int i = 0; i < fresh; ++i)
+                r.addEntry();
+            state.ResumeTiming();
+        }
+        const int queued = pass();
+        if (queued != fresh)
+            throw RawSqliteError("the pass queued " + std::to_string(queued) + " events");
+    }
+    state.counters["entries"] = static_cast<double>(r.entries);
+    state.counters["fiscal_events_in_file"] = static_cast<double>(r.eventsInFile);
+}
+
+// `fresh`: the entries stored before each pass.
+void BM_HistoryShipperPass(benchmark::State& state, int fresh) {
+    runOrSkip(state, [&] {
+        ShipperRegister& r = shipperRegister(static_cast<int>(state.range(0)));
+        r.pass(); // whatever an earlier benchmark stored
+        traceSlow(r.database, true, "a shipper pass");
+        r.pass();
+        traceSlow(r.database, false, "a shipper pass");
+        timePasses(state, r, fresh, [&r] { return r.pass(); });
+    });
+}
+BENCHMARK_CAPTURE(BM_HistoryShipperPass, nothing_new, 0)->Apply(historySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HistoryShipperPass, one_new, 1)->Apply(historySizes)->Unit(benchmark::kMicrosecond);
+
+// The floor of a later pass: the journal's last row, the two remembered rows still in place, the device's
+// entries past the remembered one along the row ids, for each its key looked up and its event stored, and
+// the outbox's last row.
+class RawShipperPass {
+public:
+    explicit RawShipperPass(sqlite3* db)
+        : _db(db), _lastEntry(db, "SELECT rowid, id FROM fiscal_journal_entries ORDER BY rowid DESC LIMIT 1"),
+          _entryAt(db, "SELECT id FROM fiscal_journal_entries WHERE rowid = ?"),
+          _eventAt(db, "SELECT id FROM sync_event_outbox WHERE rowid = ?"),
+          _entriesAfter(
+              db, "SELECT id, tenant_id, location_id, device_id, chain_id, sequence_no, sale_id, "
+                  "entry_type, payload_json, previous_hash, payload_hash, entry_hash, created_at FROM "
+                  "fiscal_journal_entries WHERE rowid > ? AND +tenant_id IN (?) AND +location_id IN (?) "
+                  "AND +device_id = ? ORDER BY sequence_no ASC, rowid ASC"),
+          _keyKnown(db, "SELECT id FROM sync_event_outbox WHERE idempotency_key = ? LIMIT 1"),
+          _insert(
+              db,
+              "INSERT INTO sync_event_outbox (id, event_id, idempotency_key, tenant_id, location_id, "
+              "device_id, event_type, event_version, payload_json, occurred_at, sync_status, retry_count) "
+              "VALUES (?, ?, ?, ?, ?, ?, 'fiscal.journal.appended', 2, ?, ?, 'pending', 0) ON CONFLICT DO "
+              "NOTHING"),
+          _lastEvent(db, "SELECT rowid, id FROM sync_event_outbox ORDER BY rowid DESC LIMIT 1") {
+        last(_lastEntry, _entryRow, _entryId);
+        last(_lastEvent, _eventRow, _eventId);
+    }
+
+    int pass() {
+        std::int64_t entryRow = 0;
+        std::string entryId;
+        last(_lastEntry, entryRow, entryId);
+        if (!holds(_entryAt, _entryRow, _entryId) || !holds(_eventAt, _eventRow, _eventId))
+            throw RawSqliteError("the remembered rows moved");
+        struct Entry {
+            std::string id, tenant, location, device, key, payload;
+            std::int64_t createdAt = 0;
+        };
+        std::vector<Entry> entries;
+        _entriesAfter.bind(1, _entryRow)
+            .bind(2, kBenchTenant.toStdString())
+            .bind(3, kBenchLocation.toStdString());
+        _entriesAfter.bind(4, kBenchDevice.toStdString());
+        for (sqlite3_stmt* st = _entriesAfter.handle(); step(st);) {
+            Entry e{text(st, 0), text(st, 1), text(st, 2), text(st, 3), {}, {}, sqlite3_column_int64(st, 12)};
+            e.key = "fiscal-journal:" + e.tenant + ":" + e.location + ":" + e.device + ":" + text(st, 4) +
+                    ":" + std::to_string(sqlite3_column_int64(st, 5));
+            // The envelope's size: the payload twice (decoded and raw) beside the hashes and ids.
+            e.payload = "{\"entryId\":\"" + e.id + "\",\"payload\":" + text(st, 8) + ",\"payloadRaw\":\"" +
+                        text(st, 8) + "\",\"hashes\":\"" + text(st, 9) + text(st, 10) + text(st, 11) + "\"}";
+            entries.push_back(std::move(e));
+        }
+        check(_db, sqlite3_reset(_entriesAfter.handle()), "reset the entries");
+        int queued = 0;
+        for (const Entry& e : entries) {
+            _keyKnown.bind(1, e.key);
+            if (_keyKnown.run() > 0)
+                continue;
+            const std::string id = "raw-" + e.id;
+            _insert.bind(1, id).bind(2, id + "-event").bind(3, e.key).bind(4, e.tenant).bind(5, e.location);
+            _insert.bind(6, e.device).bind(7, e.payload).bind(8, e.createdAt);
+            _insert.runChanging(1);
+            ++queued;
+        }
+        _entryRow = entryRow;
+        _entryId = entryId;
+        last(_lastEvent, _eventRow, _eventId);
+        return queued;
+    }
+
+private:
+    bool step(sqlite3_stmt* st) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            return true;
+        check(_db, rc, "step");
+        return false;
+    }
+    static std::string text(sqlite3_stmt* st, int column) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        return value ? std::string(value, static_cast<std::size_t>(sqlite3_column_bytes(st, column)))
+                     : std::string();
+    }
+    void last(RawStatement& statement, std::int64_t& row, std::string& id) {
+        row = 0;
+        id.clear();
+        if (step(statement.handle())) {
+            row = sqlite3_column_int64(statement.handle(), 0);
+            id = text(statement.handle(), 1);
+        }
+        check(_db, sqlite3_reset(statement.handle()), "reset");
+    }
+    bool holds(RawStatement& statement, std::int64_t row, const std::string& id) {
+        statement.bind(1, row);
+        const bool same = step(statement.handle()) && text(statement.handle(), 0) == id;
+        check(_db, sqlite3_reset(statement.handle()), "reset");
+        return row == 0 || same;
+    }
+
+    sqlite3* _db;
+    RawStatement _lastEntry, _entryAt, _eventAt, _entriesAfter, _keyKnown, _insert, _lastEvent;
+    std::int64_t _entryRow = 0, _eventRow = 0;
+    std::string _entryId, _eventId;
+};
+
+void BM_HistoryShipperRawTwin(benchmark::State& state, int fresh) {
+    runOrSkip(state, [&] {
+        ShipperRegister& r = shipperRegister(static_cast<int>(state.range(0)));
+        r.pass();
+        auto twin =
+            r.database
+                .run([](AppDatabase& d) { return std::make_shared<RawShipperPass>(d.connection().handle()); })
+                .result();
+        timePasses(state, r, fresh, [&r, twin] {
+            return r.database.run([twin](AppDatabase&) { return twin->pass(); }).result();
+        });
+    });
+}
+BENCHMARK_CAPTURE(BM_HistoryShipperRawTwin, nothing_new, 0)
+    ->Apply(historySizes)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HistoryShipperRawTwin, one_new, 1)->Apply(historySizes)->Unit(benchmark::kMicrosecond);
+
+void BM_HistoryShipperFirstPass(benchmark::State& state) {
+    runOrSkip(state, [&] {
+        ShipperRegister& r = shipperRegister(static_cast<int>(state.range(0)));
+        r.pass();
+        timePasses(state, r, 0, [&r] {
+            return r.database
+                .run([](AppDatabase& d) {
+                    return FiscalJournalCloudShipper(d).shipPendingEntries(kBenchDevice, kBenchLocation,
+                                                                           kBenchTenant);
+                })
+                .result();
+        });
+    });
+}
+BENCHMARK(BM_HistoryShipperFirstPass)->Apply(historySizes)->Unit(benchmark::kMillisecond);
 
 } // namespace history_bench

@@ -589,13 +589,13 @@ QString historyFile(int earlierSales) {
     return built[earlierSales] = target;
 }
 
-AppDatabase& historyRegister(int earlierSales) {
+AppDatabase& historyRegister(int earlierSales, int copy) {
     struct Working {
         QTemporaryDir folder;
         std::unique_ptr<AppDatabase> database;
     };
-    static std::map<int, std::unique_ptr<Working>> open;
-    auto& slot = open[earlierSales];
+    static std::map<std::pair<int, int>, std::unique_ptr<Working>> open;
+    auto& slot = open[{earlierSales, copy}];
     if (!slot) {
         auto working = std::make_unique<Working>();
         const QString target =

@@ -52,8 +52,9 @@ inline constexpr int kDaySales = 2000;
 QDateTime openDayStart();
 QString historyFile(int earlierSales);
 
-// One working copy of that file per size and process, open on its own database worker; the benchmarks
-// that write to it remove what they wrote or add only a few sales.
-AppDatabase& historyRegister(int earlierSales);
+// One working copy of that file per size, copy number and process, open on its own database worker; the
+// benchmarks that write to copy 0 remove what they wrote or add only a few sales, those that add more work
+// on a copy of their own.
+AppDatabase& historyRegister(int earlierSales, int copy = 0);
 
 } // namespace venquil::bench

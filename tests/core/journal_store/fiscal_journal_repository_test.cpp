@@ -45,6 +45,13 @@ FiscalJournalEntry entry(const QString& id, qint64 sequenceNo, QString device = 
     return e;
 }
 
+// The entry booked under other ids.
+FiscalJournalEntry underIds(FiscalJournalEntry e, const QString& tenant, const QString& location) {
+    e.tenantId = tenant;
+    e.locationId = location;
+    return e;
+}
+
 template <typename F> auto withRepo(TempAppDatabase& db, F action) {
     return db.run([&](AppDatabase& d) {
         FiscalJournalRepository repo(d);
@@ -145,10 +152,8 @@ TEST(FiscalJournalStoreTest, AppendInsideARolledBackTransactionLeavesNothing) {
 
 TEST(FiscalJournalStoreTest, ChainLookupsFollowSequenceAcrossChainIdsAndStayWithinTheirIds) {
     TempAppDatabase db;
-    auto otherTenant = entry(QStringLiteral("x1"), 9);
-    otherTenant.tenantId = QStringLiteral("tenant-2");
-    auto otherLocation = entry(QStringLiteral("x2"), 8);
-    otherLocation.locationId = QStringLiteral("loc-2");
+    const auto otherTenant = underIds(entry(QStringLiteral("x1"), 9), QStringLiteral("tenant-2"), kL);
+    const auto otherLocation = underIds(entry(QStringLiteral("x2"), 8), kT, QStringLiteral("loc-2"));
     // Stored out of order and under two chain ids.
     appendAll(db, {entry(QStringLiteral("e3"), 3, kD, at(), QStringLiteral("chain-b")),
                    entry(QStringLiteral("e1"), 1), entry(QStringLiteral("e2"), 2),
@@ -176,6 +181,33 @@ TEST(FiscalJournalStoreTest, ChainLookupsFollowSequenceAcrossChainIdsAndStayWith
         EXPECT_EQ(sequences(list), c.expected) << c.tenant.toStdString() << " " << c.location.toStdString();
         const auto one = withRepo(db, [&](auto& r) { return r.findLatest(kD, c.location, c.tenant); });
         EXPECT_EQ(one.has_value(), !c.expected.empty());
+    }
+}
+
+TEST(FiscalJournalStoreTest, ListForDeviceAfterRowReadsOnlyLaterRowsInSequenceOrder) {
+    TempAppDatabase db;
+    const auto otherTenant = underIds(entry(QStringLiteral("x1"), 9), QStringLiteral("tenant-2"), kL);
+    const auto otherLocation = underIds(entry(QStringLiteral("x2"), 1), kT, QStringLiteral("loc-2"));
+    // Row ids 1 to 7; the last row is a second one under chain position 2.
+    appendAll(db, {entry(QStringLiteral("e3"), 3), entry(QStringLiteral("e1"), 1),
+                   entry(QStringLiteral("e2"), 2), entry(QStringLiteral("o1"), 5, QStringLiteral("dev-2")),
+                   otherTenant, otherLocation, entry(QStringLiteral("e2-copy"), 2)});
+    const QStringList bothLocations{kL, QStringLiteral("loc-2")};
+    struct Case {
+        qint64 afterRowId;
+        QStringList locations;
+        std::vector<QString> expected;
+    };
+    const std::vector<Case> cases{
+        {0, {kL}, {"e1", "e2", "e2-copy", "e3"}},
+        {1, bothLocations, {"e1", "x2", "e2", "e2-copy"}},
+        {3, {kL}, {"e2-copy"}},
+        {7, bothLocations, {}},
+    };
+    for (const auto& c : cases) {
+        const auto list = withRepo(
+            db, [&](auto& r) { return r.listForDeviceAfterRow(kD, c.locations, {kT}, c.afterRowId); });
+        EXPECT_EQ(ids(list), c.expected) << "after row " << c.afterRowId;
     }
 }
 

@@ -142,25 +142,33 @@ std::vector<FiscalJournalEntry> FiscalJournalRepository::listForDevice(const QSt
 std::vector<FiscalJournalEntry> FiscalJournalRepository::selectForDevice(const QString& deviceId,
                                                                          const QStringList& locationIds,
                                                                          const QStringList& tenantIds,
-                                                                         const std::string& tail) {
+                                                                         const std::string& tail,
+                                                                         std::optional<qint64> afterRowId) {
     if (locationIds.isEmpty() || tenantIds.isEmpty())
         return {};
     ensureIndexes();
     const auto& table = schema::fiscalJournalEntriesTable();
-    // The id lists are a handful of equivalents, far below SQLite's variable limit.
-    auto st = _database.connection().prepare("SELECT " + table.selectList() + " FROM " + table.quotedName() +
-                                             " WHERE tenant_id IN (" + placeholderList(tenantIds.size()) +
-                                             ") AND location_id IN (" + placeholderList(locationIds.size()) +
-                                             ") AND device_id = ? " + tail);
+    // After a row id the rows are read along the row ids: the unary plus keeps SQLite from walking the
+    // device's whole chain in the chain-position index instead.
+    const std::string column = afterRowId ? "+" : "";
+    // The id lists are a handful of equivalents, far below SQLite's variable limit; the shipper's pass
+    // every 25 s reuses its statement.
+    auto st = _database.connection().prepareCached(
+        "SELECT " + table.selectList() + " FROM " + table.quotedName() + " WHERE " +
+        (afterRowId ? "rowid > ? AND " : "") + column + "tenant_id IN (" + placeholderList(tenantIds.size()) +
+        ") AND " + column + "location_id IN (" + placeholderList(locationIds.size()) + ") AND " + column +
+        "device_id = ? " + tail);
     int index = 1;
+    if (afterRowId)
+        st->bind(index++, *afterRowId);
     for (const QString& id : tenantIds)
-        st.bind(index++, id);
+        st->bind(index++, id);
     for (const QString& id : locationIds)
-        st.bind(index++, id);
-    st.bind(index, deviceId);
+        st->bind(index++, id);
+    st->bind(index, deviceId);
     std::vector<FiscalJournalEntry> entries;
-    while (st.step())
-        entries.push_back(fromRow(table.readRow(st)));
+    while (st->step())
+        entries.push_back(fromRow(table.readRow(*st)));
     return entries;
 }
 
@@ -177,6 +185,14 @@ std::vector<FiscalJournalEntry> FiscalJournalRepository::listForDevice(const QSt
                                                                        const QStringList& locationIds,
                                                                        const QStringList& tenantIds) {
     return selectForDevice(deviceId, locationIds, tenantIds, "ORDER BY sequence_no ASC");
+}
+
+std::vector<FiscalJournalEntry> FiscalJournalRepository::listForDeviceAfterRow(const QString& deviceId,
+                                                                               const QStringList& locationIds,
+                                                                               const QStringList& tenantIds,
+                                                                               qint64 afterRowId) {
+    return selectForDevice(deviceId, locationIds, tenantIds, "ORDER BY sequence_no ASC, rowid ASC",
+                           afterRowId);
 }
 
 std::vector<FiscalJournalEntry> FiscalJournalRepository::listVoorLocatie(const QString& locationId,

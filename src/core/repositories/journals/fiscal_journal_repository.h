@@ -54,6 +54,12 @@ public:
                                                  const QStringList& tenantIds);
     std::vector<FiscalJournalEntry> listForDevice(const QString& deviceId, const QStringList& locationIds,
                                                   const QStringList& tenantIds);
+    // The same entries, only those stored after the row with SQLite row id `afterRowId` (rows only get
+    // added, so these are the ones a reader that stopped there has not seen), ascending sequence number and
+    // then storage order. Read along the row ids, so the older history costs nothing.
+    std::vector<FiscalJournalEntry> listForDeviceAfterRow(const QString& deviceId,
+                                                          const QStringList& locationIds,
+                                                          const QStringList& tenantIds, qint64 afterRowId);
     // Entries of every device of the location with vanaf < created_at <= tot (whole seconds), ordered by
     // device id and sequence number.
     std::vector<FiscalJournalEntry> listVoorLocatie(const QString& locationId, const QString& tenantId,
@@ -69,7 +75,8 @@ public:
 private:
     void ensureIndexes();
     std::vector<FiscalJournalEntry> selectForDevice(const QString& deviceId, const QStringList& locationIds,
-                                                    const QStringList& tenantIds, const std::string& tail);
+                                                    const QStringList& tenantIds, const std::string& tail,
+                                                    std::optional<qint64> afterRowId = std::nullopt);
 
     AppDatabase& _database;
 };

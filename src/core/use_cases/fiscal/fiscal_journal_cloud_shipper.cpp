@@ -1,5 +1,8 @@
 #include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
 
+#include "core/database/app_database.h"
+#include "core/database/schema/journal_tables.h"
+#include "core/database/schema/outbox_tables.h"
 #include "core/domain/journal_entries.h"
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
@@ -8,6 +11,7 @@
 #include "core/runtime/id_source.h"
 #include "core/use_cases/fiscal/fiscal_chain.h"
 
+#include <optional>
 #include <set>
 
 namespace venquil {
@@ -29,19 +33,32 @@ int FiscalJournalCloudShipper::shipPendingEntries(const QString& deviceId, const
 
 int FiscalJournalCloudShipper::shipPendingEntries(const QString& deviceId, const QStringList& locationIds,
                                                   const QStringList& tenantIds) {
+    auto& connection = _database.connection();
+    const auto& journalTable = schema::fiscalJournalEntriesTable();
+    const auto& outboxTable = schema::syncEventOutboxTable();
+    // Taken before the entries are read: a row stored meanwhile lies past it and is read again next time.
+    const db::RowMark journalEnd = db::lastRowMark(connection, journalTable);
+    const bool sameIds = _handled && _handled->deviceId == deviceId && _handled->locationIds == locationIds &&
+                         _handled->tenantIds == tenantIds;
+    const bool continues = sameIds && db::rowMarkHolds(connection, journalTable, _handled->journal) &&
+                           db::rowMarkHolds(connection, outboxTable, _handled->outbox);
     FiscalJournalRepository journal(_database);
-    const std::vector<FiscalJournalEntry> chain = journal.listForDevice(deviceId, locationIds, tenantIds);
-    if (chain.empty())
-        return 0;
+    const std::vector<FiscalJournalEntry> entries =
+        continues ? journal.listForDeviceAfterRow(deviceId, locationIds, tenantIds, _handled->journal.rowId)
+                  : journal.listForDevice(deviceId, locationIds, tenantIds);
     SyncEventOutboxRepository outbox(_database);
-    std::set<QString> known = outbox.listIdempotencyKeysForType(QString::fromLatin1(kEventType));
+    // Over the whole chain the keys are read at once (one pass over the outbox beats a lookup per entry);
+    // a few new entries are looked up one by one in the outbox's key index.
+    std::optional<std::set<QString>> known;
+    if (!continues && !entries.empty())
+        known = outbox.listIdempotencyKeysForType(QString::fromLatin1(kEventType));
     int queued = 0;
-    for (const FiscalJournalEntry& entry : chain) {
+    for (const FiscalJournalEntry& entry : entries) {
         const QString key =
             idempotencyKey(entry.tenantId, entry.locationId, entry.deviceId, entry.chainId, entry.sequenceNo);
         // Also skips a second stored entry with the same chain and sequence number (the table does not
         // forbid one): the first one shipped is the one the receiver gets.
-        if (!known.insert(key).second)
+        if (known ? !known->insert(key).second : outbox.existsForIdempotencyKey(key))
             continue;
         // A stored text that is no JSON (only possible for a damaged row) travels as null beside its raw
         // text, which the receiver checks against the hash.
@@ -76,6 +93,8 @@ int FiscalJournalCloudShipper::shipPendingEntries(const QString& deviceId, const
         if (outbox.insertPending(insert))
             ++queued;
     }
+    _handled =
+        HandledUpTo{deviceId, locationIds, tenantIds, journalEnd, db::lastRowMark(connection, outboxTable)};
     return queued;
 }
 
