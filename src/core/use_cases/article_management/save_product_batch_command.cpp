@@ -48,7 +48,9 @@ SaveProductBatchCommandExecutor::execute(const SaveProductBatchCommand& command)
         std::vector<QString> furtherTypes;
         ProductBatchRowResult row;
         try {
-            row.productId = connection.transaction([&] {
+            // A failing row is always undone as a whole (RowFailed or any error), so the save and
+            // the recordings inside it need no savepoints of their own.
+            row.productId = connection.coveringTransaction([&] {
                 std::optional<ProductEntry> stored;
                 if (input.id)
                     stored = ProductRepository(_database).findById(*input.id);
