@@ -43,6 +43,10 @@ void AppDatabase::onOpen(sql::Connection& connection) {
     // 32 MiB of page cache (SQLite's default is 2 MiB): the sales screen's reads of a large catalogue touch
     // more pages than that, and every page evicted in between is read again through a system call.
     connection.exec("PRAGMA cache_size=-32768;");
+    // Savepoint and statement journals (and the few temporary tables of an upgrade) in memory: a batch
+    // of nested savepoints otherwise writes every page it touches again to a temporary file. The
+    // register's temporary data is small; its sorts run over bounded lists.
+    connection.exec("PRAGMA temp_store=MEMORY;");
 
     const qint64 stored = connection.queryScalar<qint64>("PRAGMA user_version;").value_or(0);
     AppSchemaMigration migration(connection, allSchemaEntities(), kSchemaVersion);

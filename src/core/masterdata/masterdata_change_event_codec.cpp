@@ -120,7 +120,10 @@ MasterdataChangeSource MasterdataChangeSourceWire::fromWire(const std::optional<
     return parseMasterdataChangeSource(text.value_or(QString()));
 }
 
-Json MasterdataChangeEventCodec::toJson(const MasterdataChangeEvent& event) {
+namespace masterdata_change_event_codec_detail {
+
+// toJson of a change that is copied from (an lvalue) or taken apart (an rvalue).
+template <typename Event> Json eventJson(Event&& event) {
     Json json = Json::object();
     json["entityType"] = event.entityType;
     json["entityId"] = event.entityId;
@@ -130,14 +133,27 @@ Json MasterdataChangeEventCodec::toJson(const MasterdataChangeEvent& event) {
         json["changedBy"] = *event.changedBy;
     json["source"] = MasterdataChangeSourceWire::name(event.source);
     json["sourceDeviceId"] = event.sourceDeviceId;
-    json["snapshot"] = event.snapshot.is_null() ? Json::object() : event.snapshot;
-    if (event.previous)
-        json["previous"] = event.previous->is_null() ? Json::object() : *event.previous;
+    if (event.snapshot.is_null())
+        json["snapshot"] = Json::object();
+    else
+        json["snapshot"] = std::forward<Event>(event).snapshot;
+    if (event.previous) {
+        if (event.previous->is_null())
+            json["previous"] = Json::object();
+        else
+            json["previous"] = *std::forward<Event>(event).previous;
+    }
     if (event.tenantId)
         json["tenantId"] = *event.tenantId;
     if (event.locationId)
         json["locationId"] = *event.locationId;
     return json;
+}
+
+} // namespace masterdata_change_event_codec_detail
+
+Json MasterdataChangeEventCodec::toJson(const MasterdataChangeEvent& event) {
+    return mcec::eventJson(event);
 }
 
 MasterdataChangeEvent MasterdataChangeEventCodec::fromJson(const Json& map) {
@@ -171,8 +187,8 @@ MasterdataChangeEventCodec::tryFromEnvelope(const HubEventEnvelope& envelope) {
     return fromJson(payload);
 }
 
-HubEventEnvelope MasterdataChangeEventCodec::toEnvelope(const MasterdataChangeEvent& event,
-                                                        const QString& eventId, const QString& eventType) {
+HubEventEnvelope MasterdataChangeEventCodec::toEnvelope(MasterdataChangeEvent event, const QString& eventId,
+                                                        const QString& eventType) {
     HubEventEnvelope envelope;
     envelope.eventId = eventId;
     envelope.protocolVersion = QString::fromLatin1(kProtocolVersion);
@@ -182,7 +198,7 @@ HubEventEnvelope MasterdataChangeEventCodec::toEnvelope(const MasterdataChangeEv
     envelope.locationId = event.locationId;
     envelope.eventType = eventType;
     envelope.occurredAt = event.changedAt.toUTC();
-    envelope.payload = toJson(event);
+    envelope.payload = mcec::eventJson(std::move(event));
     return envelope;
 }
 

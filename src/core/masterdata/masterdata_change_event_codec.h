@@ -65,8 +65,9 @@ public:
     static std::optional<MasterdataChangeEvent> tryFromEnvelope(const HubEventEnvelope& envelope);
 
     // The LAN event carrying the change: protocol "1.0.0", source device, actor, tenant, location and
-    // moment from the change, the payload toJson.
-    static HubEventEnvelope toEnvelope(const MasterdataChangeEvent& event, const QString& eventId,
+    // moment from the change, the payload toJson. A change handed over as an rvalue gives its snapshot
+    // and previous state to the payload instead of copying them.
+    static HubEventEnvelope toEnvelope(MasterdataChangeEvent event, const QString& eventId,
                                        const QString& eventType);
 
     // A copy with another snapshot.

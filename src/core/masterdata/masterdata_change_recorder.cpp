@@ -8,6 +8,8 @@
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 
+#include <QScopeGuard>
+
 namespace venquil {
 
 MasterdataStaleVersionError::MasterdataStaleVersionError(const QString& entityType, const QString& entityId,
@@ -38,14 +40,13 @@ MasterdataRecordContext MasterdataChangeRecorder::record(const MasterdataRecordR
     const QString eventId = eventIdArgument.isEmpty() ? _ids.newId() : eventIdArgument;
     const QString eventType = request.eventType.value_or(MasterdataEventTypes::updated(request.entityType));
 
-    return _database.connection().transaction([&] {
+    const bool recorded = _database.connection().transaction([&] {
         MasterdataChangelogRepository changelog(_database, _clock, _ids);
-        if (const auto stored = changelog.latestFor(event.entityId, event.entityType);
-            stored && stored->version > event.version)
-            throw MasterdataStaleVersionError(event.entityType, event.entityId, event.version,
-                                              stored->version);
+        if (const auto stored = changelog.latestVersionFor(event.entityId, event.entityType);
+            stored && *stored > event.version)
+            throw MasterdataStaleVersionError(event.entityType, event.entityId, event.version, *stored);
         if (!changelog.appendApplied(event, eventId, _ids.newId()))
-            return MasterdataRecordContext{false, eventId, std::nullopt};
+            return false;
 
         AuditEvent audit;
         audit.id = _ids.newId();
@@ -61,15 +62,19 @@ MasterdataRecordContext MasterdataChangeRecorder::record(const MasterdataRecordR
         audit.payload["sourceDeviceId"] = event.sourceDeviceId;
         if (event.previous)
             audit.payload["previous"] = *event.previous;
-        audit.payload["snapshot"] = event.snapshot;
+        // The snapshot is lent to the payload and taken back for the envelope, so its tree is not copied.
+        audit.payload["snapshot"] = std::move(event.snapshot);
         audit.payload["tenantId"] = request.tenantId;
         if (event.locationId)
             audit.payload["locationId"] = *event.locationId;
+        const auto giveBack = qScopeGuard([&] { event.snapshot = std::move(audit.payload["snapshot"]); });
         AuditRepository(_database).append(audit);
-
-        return MasterdataRecordContext{true, eventId,
-                                       MasterdataChangeEventCodec::toEnvelope(event, eventId, eventType)};
+        return true;
     });
+    if (!recorded)
+        return MasterdataRecordContext{false, eventId, std::nullopt};
+    return MasterdataRecordContext{
+        true, eventId, MasterdataChangeEventCodec::toEnvelope(std::move(event), eventId, eventType)};
 }
 
 } // namespace venquil

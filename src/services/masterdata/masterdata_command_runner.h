@@ -60,7 +60,7 @@ public:
             MasterdataMutationRun run;
             run.result =
                 bus.run(command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
-            run.committed = executor.committedContexts();
+            run.committed = std::move(executor).committedContexts();
             return run;
         };
         return runRecorded<QString>(std::move(job), eventIds);
@@ -81,7 +81,7 @@ public:
             MasterdataRun<R> run;
             run.result =
                 bus.run(command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
-            run.committed = executor.committedContexts();
+            run.committed = std::move(executor).committedContexts();
             return run;
         };
         return runRecorded<R>(std::move(job), eventIds);

@@ -97,6 +97,26 @@ TEST_F(SqlConnectionTest, OuterRollbackUndoesReleasedInnerWork) {
     EXPECT_EQ(db.queryScalar<qint64>("SELECT count(*) FROM t"), 0);
 }
 
+// Inside a covering savepoint nested calls open none: a failure undoes the whole covering savepoint,
+// its released nested work included, and nothing before it; afterwards nesting works as before.
+TEST_F(SqlConnectionTest, CoveringSavepointTakesInTheNestedCalls) {
+    db.transaction([&] {
+        db.execute("INSERT INTO t (id) VALUES (1)");
+        EXPECT_THROW(db.coveringTransaction([&] {
+            db.transaction([&] {
+                db.execute("INSERT INTO t (id) VALUES (2)");
+                EXPECT_EQ(db.transactionDepth(), 2);
+            });
+            throw std::runtime_error("row failed");
+        }),
+                     std::runtime_error);
+        db.coveringTransaction([&] { db.transaction([&] { db.execute("INSERT INTO t (id) VALUES (3)"); }); });
+        db.transaction([&] { EXPECT_EQ(db.transactionDepth(), 2); });
+    });
+    EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_EQ(db.queryScalar<QString>("SELECT group_concat(id) FROM t"), QStringLiteral("1,3"));
+}
+
 TEST_F(SqlConnectionTest, WriteNotesFollowCommitAndRollback) {
     db.noteWrite(QStringLiteral("a"));
     db.transaction([&] {

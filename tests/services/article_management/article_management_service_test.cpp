@@ -186,18 +186,28 @@ TEST_F(ArticleManagementServiceTest, ABatchSavesEachRowAsASaveAloneWouldAndUndoe
     ProductEditInput refused = bier();
     refused.name = QStringLiteral("Raar");
     refused.productRole = QStringLiteral("bogus");
+    // Refused by its last step, after its product, prices and barcode were written.
+    ProductEditInput unlinked = bier();
+    unlinked.name = QStringLiteral("Los");
+    unlinked.barcode = std::optional<QString>(QStringLiteral("8710003"));
+    unlinked.pendingModifierLinks = {
+        PendingModifierLink{QStringLiteral("prod-missing"), QStringLiteral("free")}};
 
     const std::vector<ProductSaveOutcome> outcomes =
-        ok(articles->saveProducts({wijn, failing, update, refused}));
-    ASSERT_EQ(outcomes.size(), 4u);
+        ok(articles->saveProducts({wijn, failing, update, refused, unlinked}));
+    ASSERT_EQ(outcomes.size(), 5u);
     ASSERT_TRUE(outcomes[0].productId);
     EXPECT_TRUE(outcomes[0].productId->startsWith("prod-"));
     EXPECT_EQ(outcomes[1].failure, "Unhandled exception while executing command.");
     EXPECT_EQ(outcomes[2], (ProductSaveOutcome{alone, std::nullopt}));
     EXPECT_EQ(outcomes[3], (ProductSaveOutcome{std::nullopt, QStringLiteral("Onbekende productrol: bogus")}));
+    EXPECT_EQ(outcomes[4],
+              (ProductSaveOutcome{std::nullopt, QStringLiteral("Condimentproduct niet gevonden.")}));
 
     // Nothing of the failing rows stays; the others landed.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE name IN ('Kapot', 'Raar')"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE name IN ('Kapot', 'Raar', 'Los')"), 0);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM product_barcodes WHERE product_id NOT IN (SELECT id FROM products)"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM product_prices WHERE product_id NOT IN (SELECT id FROM products)"),
               0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE name IN ('Wijn', 'Bier 0.0')"), 2);

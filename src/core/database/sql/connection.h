@@ -69,6 +69,8 @@ public:
     // Runs `action` inside a savepoint: released when it returns, rolled back when it throws.
     // Nested calls nest savepoints, so an inner failure undoes only the inner work.
     template <typename F> auto transaction(F&& action) -> decltype(action()) {
+        if (_covered > 0)
+            return action();
         const std::string name = beginSavepoint();
         try {
             if constexpr (std::is_void_v<decltype(action())>) {
@@ -83,6 +85,21 @@ public:
             rollbackSavepoint(name);
             throw;
         }
+    }
+
+    // Runs `action` inside one savepoint, as transaction() does, in which nested transaction() calls open
+    // no savepoint of their own: for a caller that undoes the whole savepoint whenever anything inside it
+    // fails (one record of a batch), so that inner savepoints would only journal the same pages again.
+    // Nothing inside may catch a failure of a nested call and carry on with its writes.
+    template <typename F> auto coveringTransaction(F&& action) -> decltype(action()) {
+        return transaction([&]() -> decltype(action()) {
+            ++_covered;
+            struct Uncover {
+                int& covered;
+                ~Uncover() { --covered; }
+            } uncover{_covered};
+            return action();
+        });
     }
 
     // Runs `setup` once on this connection under `key` (a store's one-time set-up, such as its indexes).
@@ -121,6 +138,7 @@ private:
     std::map<std::string, CacheEntry> _cache; // destroyed before the handle closes
     sqlite3* _db = nullptr;
     int _depth = 0;
+    int _covered = 0; // open coveringTransaction calls
     std::vector<std::set<QString>> _writes{1};
     std::vector<std::set<std::string>> _onceKeys{1};
 };

@@ -51,10 +51,10 @@ void recordMutationOutput(const QString& entityType, const MutationOutput& outpu
 
 qint64 nextVersion(AppDatabase& database, const QString& entityType, const QString& entityId,
                    qint64 requested) {
-    const auto latest = MasterdataChangelogRepository(database).latestFor(entityId, entityType);
+    const auto latest = MasterdataChangelogRepository(database).latestVersionFor(entityId, entityType);
     if (!latest)
         return requested;
-    return std::max(requested, latest->version + 1);
+    return std::max(requested, *latest + 1);
 }
 
 CommandError staleVersion(const QString& entityType, const QString& entityId, qint64 version,

@@ -109,9 +109,13 @@ public:
             return std::nullopt;
         return _contexts.front();
     }
-    // Everything the last run recorded, in order, once it has committed; empty otherwise.
-    std::vector<MasterdataRecordContext> committedContexts() const {
+    // Everything the last run recorded, in order, once it has committed; empty otherwise. The rvalue
+    // form hands them over instead of copying.
+    std::vector<MasterdataRecordContext> committedContexts() const& {
         return _committed ? _contexts : std::vector<MasterdataRecordContext>{};
+    }
+    std::vector<MasterdataRecordContext> committedContexts() && {
+        return _committed ? std::move(_contexts) : std::vector<MasterdataRecordContext>{};
     }
 
 private:

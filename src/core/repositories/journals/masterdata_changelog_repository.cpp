@@ -97,6 +97,15 @@ std::optional<MasterdataChangelogData> MasterdataChangelogRepository::latestFor(
         entityType, entityId);
 }
 
+std::optional<qint64> MasterdataChangelogRepository::latestVersionFor(const QString& entityId,
+                                                                      const QString& entityType) {
+    ensureIndexes();
+    return _database.connection().queryScalar<qint64>(
+        "SELECT version FROM masterdata_changelog WHERE entity_type = ? AND entity_id = ? "
+        "ORDER BY version DESC LIMIT 1",
+        entityType, entityId);
+}
+
 bool MasterdataChangelogRepository::hasEventId(const QString& eventId) {
     ensureIndexes();
     return _database.connection()

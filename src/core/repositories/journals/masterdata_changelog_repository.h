@@ -43,6 +43,8 @@ public:
 
     std::optional<schema::MasterdataChangelogData> latestFor(const QString& entityId,
                                                              const QString& entityType);
+    // The version of latestFor alone, read from the record's index without its row.
+    std::optional<qint64> latestVersionFor(const QString& entityId, const QString& entityType);
     bool hasEventId(const QString& eventId);
 
     // The most recently changed row of the whole table, or nothing.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace venquil {
 
@@ -47,7 +48,9 @@ SaveProductBatchCommandExecutor::execute(const SaveProductBatchCommand& command)
         std::vector<QString> furtherTypes;
         ProductBatchRowResult row;
         try {
-            row.productId = connection.transaction([&] {
+            // A failing row is always undone as a whole (RowFailed or any error), so the save and
+            // the recordings inside it need no savepoints of their own.
+            row.productId = connection.coveringTransaction([&] {
                 std::optional<ProductEntry> stored;
                 if (input.id)
                     stored = ProductRepository(_database).findById(*input.id);
@@ -78,7 +81,8 @@ SaveProductBatchCommandExecutor::execute(const SaveProductBatchCommand& command)
                 std::current_exception(), QStringLiteral("SaveProductCommand"), command.metadata);
         }
         if (row.productId) {
-            _contexts.insert(_contexts.end(), recorded.begin(), recorded.end());
+            _contexts.insert(_contexts.end(), std::make_move_iterator(recorded.begin()),
+                             std::make_move_iterator(recorded.end()));
             for (const QString& type : furtherTypes)
                 if (std::find(_furtherTypes.begin(), _furtherTypes.end(), type) == _furtherTypes.end())
                     _furtherTypes.push_back(type);
@@ -101,8 +105,12 @@ void SaveProductBatchCommandExecutor::onCommitted(const SaveProductBatchCommand&
         notifyMasterdataChanged(type);
 }
 
-std::vector<MasterdataRecordContext> SaveProductBatchCommandExecutor::committedContexts() const {
+std::vector<MasterdataRecordContext> SaveProductBatchCommandExecutor::committedContexts() const& {
     return _committed ? _contexts : std::vector<MasterdataRecordContext>{};
+}
+
+std::vector<MasterdataRecordContext> SaveProductBatchCommandExecutor::committedContexts() && {
+    return _committed ? std::move(_contexts) : std::vector<MasterdataRecordContext>{};
 }
 
 int SaveProductBatchCommandExecutor::changeCount(const SaveProductBatchCommand& command) {

@@ -51,8 +51,10 @@ public:
     void onCommitted(const SaveProductBatchCommand& command,
                      const CommandResult<ProductBatchResult>&) override;
 
-    // Everything the rows recorded, in order, once the batch has committed; empty otherwise.
-    std::vector<MasterdataRecordContext> committedContexts() const;
+    // Everything the rows recorded, in order, once the batch has committed; empty otherwise. The rvalue
+    // form hands them over instead of copying.
+    std::vector<MasterdataRecordContext> committedContexts() const&;
+    std::vector<MasterdataRecordContext> committedContexts() &&;
 
     // The event ids the batch may use: the sum of each row's changes.
     static int changeCount(const SaveProductBatchCommand& command);
