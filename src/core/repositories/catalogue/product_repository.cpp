@@ -87,16 +87,17 @@ bool hasKey(const Json& map, const char* key) {
     return map.is_object() && map.contains(key);
 }
 
-// A shelf-label flag, or a clear (null); nothing when the key is missing or holds another kind.
-std::optional<std::optional<bool>> shelfLabelFromSnapshot(const Json& map) {
+// Sets the shelf-label flag of `values` from the snapshot: a flag, or a clear (null); nothing when the key is
+// missing or holds another kind. (Written without a nested optional, which GCC at -O3 took for
+// uninitialised.)
+void setShelfLabelFromSnapshot(schema::ProductsCompanion& values, const Json& map) {
     if (!hasKey(map, "shelfLabel"))
-        return std::nullopt;
+        return;
     const Json& v = map.at("shelfLabel");
     if (v.is_null())
-        return std::optional<bool>{};
-    if (v.is_boolean())
-        return std::optional<bool>{v.get<bool>()};
-    return std::nullopt;
+        values.set(&Product::shelfLabel, std::optional<bool>());
+    else if (v.is_boolean())
+        values.set(&Product::shelfLabel, std::optional<bool>(v.get<bool>()));
 }
 
 bool isValidContent(const std::optional<qint64>& amount, const std::optional<QString>& unit) {
@@ -233,8 +234,7 @@ void ProductRepository::update(const ProductEntry& entry) {
 void ProductRepository::upsertFromSnapshot(const Json& s) {
     using C = MasterdataSnapshotCodec;
     schema::ProductsCompanion v;
-    if (const auto shelfLabel = shelfLabelFromSnapshot(s))
-        v.set(&Product::shelfLabel, *shelfLabel);
+    setShelfLabelFromSnapshot(v, s);
     if (const auto content = contentFromSnapshot(s)) {
         v.set(&Product::contentAmount, content->amount);
         v.set(&Product::contentUnit, content->unit);

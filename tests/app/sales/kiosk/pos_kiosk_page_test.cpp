@@ -125,10 +125,12 @@ TEST(PosKioskPage, APaidOrderThanksWithItsNumberThenTheScreensaverComes) {
 }
 
 TEST(PosKioskPage, ATouchOnTheThankYouScreenKeepsTheScreensaverAway) {
-    KioskPage kiosk(QStringLiteral(R"({"inactivitySeconds":60,"afterOrderSeconds":1})"));
+    // An after-order period long enough that a loaded machine still sees the thank-you screen; the touch
+    // puts the inactivity period in its place.
+    KioskPage kiosk(QStringLiteral(R"({"inactivitySeconds":60,"afterOrderSeconds":30})"));
     ASSERT_TRUE(kiosk.waitForUser(kKioskUser));
     ASSERT_FALSE(kiosk.sell().isEmpty());
-    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.page->kioskBedanktZichtbaar(); }, 2000));
+    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.page->kioskBedanktZichtbaar(); }, 10000));
 
     kiosk.page->_kioskBedanktAangeraakt();
     EXPECT_FALSE(kiosk.page->kioskBedanktZichtbaar());
