@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <future>
+
 namespace users_tab_models_test {
 
 using namespace venquil;
@@ -271,9 +273,15 @@ TEST(UsersTabModelsTest, BuiltInRolesKeepTheirActiveFlagAndAnAnswerForAClosedPan
     tab.setDetailActive(false);
     EXPECT_TRUE(tab.detailActive());
 
-    // The panel is closed while its save runs: no snack, the list stays as it is.
+    // The panel is closed while its save runs: no snack, the list stays as it is. The worker is held
+    // until the panel is closed, else a fast save may end before it.
+    std::promise<void> release;
+    auto held =
+        rig.reg.db.database().run([opened = release.get_future().share()](AppDatabase&) { opened.wait(); });
     auto saving = tab.saveTask();
     tab.back();
+    release.set_value();
+    held.waitForFinished();
     QCoro::waitFor(std::move(saving));
     EXPECT_TRUE(snacks.isEmpty());
     EXPECT_FALSE(tab.hasSelection());
