@@ -16,9 +16,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -258,6 +261,88 @@ void BM_RawSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The raw twin as the bus is used: each command's raw writes handed to a thread of their own that owns the
+// connection, the caller blocked until they are done. The hand-off is a bare mutex and condition variable
+// (no queue, no future), so what the bus adds over it is the bus's own.
+class RawTwinThread {
+public:
+    explicit RawTwinThread(RawBusTwin& raw) : _raw(raw), _thread([this] { serve(); }) {}
+    ~RawTwinThread() {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _changed.notify_all();
+        _thread.join();
+    }
+    RawTwinThread(const RawTwinThread&) = delete;
+    RawTwinThread& operator=(const RawTwinThread&) = delete;
+
+    bool writeCommand(std::string id, qint64 now) {
+        std::unique_lock lock(_mutex);
+        _id = std::move(id);
+        _now = now;
+        _pending = true;
+        _changed.notify_all();
+        _changed.wait(lock, [this] { return !_pending; });
+        return _ok;
+    }
+
+private:
+    void serve() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _changed.wait(lock, [this] { return _pending || _stopping; });
+            if (_stopping)
+                return;
+            const std::string id = _id;
+            const qint64 now = _now;
+            lock.unlock();
+            const bool ok = _raw.writeCommand(id, now);
+            lock.lock();
+            _ok = ok;
+            _pending = false;
+            _changed.notify_all();
+        }
+    }
+
+    RawBusTwin& _raw;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::string _id;
+    qint64 _now = 0;
+    bool _pending = false;
+    bool _ok = false;
+    bool _stopping = false;
+    std::thread _thread;
+};
+
+void BM_RawSqliteOnThread(benchmark::State& state) {
+    QTemporaryDir dir;
+    {
+        AppDatabase schemaMaker([&] { return dir.path(); });
+        schemaMaker.run([](AppDatabase&) {}).waitForFinished();
+    }
+    RawBusTwin raw(dir.filePath(QString::fromLatin1(AppDatabase::kFileName)));
+    if (!raw.ok()) {
+        state.SkipWithError(raw.error().c_str());
+        return;
+    }
+    qint64 n = 0;
+    {
+        RawTwinThread thread(raw);
+        for (auto _ : state) {
+            if (!thread.writeCommand("cmd-" + std::to_string(++n), 1765790527)) {
+                state.SkipWithError(raw.error().c_str());
+                return;
+            }
+        }
+    }
+    if (!holdsRowsOf(raw.handle(), n))
+        state.SkipWithError("the raw writes did not leave their rows");
+}
+BENCHMARK(BM_RawSqliteOnThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // Prints the usual table, then the ratio of each measured path to its raw sqlite3 twin.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -277,6 +362,7 @@ public:
         const std::vector<std::tuple<const char*, const char*, const char*>> pairs = {
             {"bus/raw", "BM_CommandThroughBus", "BM_RawSqlite"},
             {"bus on worker/raw", "BM_CommandOnWorker", "BM_RawSqlite"},
+            {"bus/raw handed to a thread", "BM_CommandThroughBus", "BM_RawSqliteOnThread"},
             {"sale stores/raw", "BM_SaleThroughStores", "BM_SaleRawSqlite"},
             {"finalize sale/raw", "BM_FinalizeSaleThroughBus", "BM_FinalizeSaleRawSqlite"},
             {"feed page keyset/offset scan", "BM_FeedPageByKeyset", "BM_FeedPageByScan"},
