@@ -31,7 +31,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <set>
 #include <variant>
@@ -460,6 +462,44 @@ TEST(CheckpointZipTest, FilesDeflatedBeforehandJoinTheArchiveAsTheyWereDeflated)
         prepacker.finish();
         packFolderAndHash(pack.folder, pack.zipPath, &prepacker);
         EXPECT_TRUE(QFileInfo::exists(pack.zipPath + QStringLiteral(".pre3"))); // until the prepacker goes
+    }
+    pack.expectSoundArchive(digestOfFile(pack.zipPath));
+}
+
+TEST(CheckpointZipTest, PackingWaitsForALaneThatIsStillWritingIntoTheFolder) {
+    // The database copy is written on its lane, with a journal beside it for a while, and is held there
+    // until the other files are complete: the folder may only be listed once the lane is done.
+    PackFolder pack;
+    const QString database = pack.path(QStringLiteral("database/venquil_runtime.sqlite"));
+    const QByteArray copy =
+        pack.contents.at(QStringLiteral("venquil_checkpoint_x/database/venquil_runtime.sqlite"));
+    ASSERT_TRUE(QFile::remove(database));
+    std::promise<void> started;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    {
+        ZipPrepacker prepacker(pack.zipPath);
+        prepacker.deflate(0, {database}, [&](const std::atomic<bool>& cancelled) {
+            QFile journal(database + QStringLiteral("-journal"));
+            if (journal.open(QIODevice::WriteOnly))
+                journal.write("journal");
+            journal.close();
+            started.set_value();
+            while (!cancelled &&
+                   released.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            }
+            QFile file(database);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(copy);
+            file.close();
+            QFile::remove(journal.fileName());
+        });
+        prepacker.deflate(1, {pack.path(QStringLiteral("snapshots/orders.json"))});
+        ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_THROW(packFolderAndHash(pack.folder, pack.zipPath, &prepacker), std::logic_error);
+        release.set_value();
+        prepacker.finish();
+        packFolderAndHash(pack.folder, pack.zipPath, &prepacker);
     }
     pack.expectSoundArchive(digestOfFile(pack.zipPath));
 }

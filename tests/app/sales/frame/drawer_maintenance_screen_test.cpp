@@ -129,6 +129,23 @@ Item {
             [table](AppDatabase& d) { return venquil::testing::rowCount(d, QString::fromLatin1(table)); });
     }
     QString checkpoints() { return RuntimeDatabasePaths::checkpointsDirectory(reg->db.database()); }
+    // Waits for the drawer's checkpoint export to end, saved or failed, and tells which: a failed export
+    // shows at once with its notice instead of as a wait that runs out.
+    bool checkpointSaved() {
+        const auto ended = [&] {
+            const QString text = page->noticeText();
+            return text.startsWith(QStringLiteral("Checkpoint opgeslagen: venquil-checkpoint-")) ||
+                   text.startsWith(QStringLiteral("Checkpoint-export mislukt"));
+        };
+        if (!reg->waitUntil(ended, 20000)) {
+            ADD_FAILURE() << "the checkpoint export did not end; notice: "
+                          << page->noticeText().toStdString();
+            return false;
+        }
+        const bool saved = page->noticeText().startsWith(QStringLiteral("Checkpoint opgeslagen"));
+        EXPECT_TRUE(saved) << page->noticeText().toStdString();
+        return saved;
+    }
     // A checkpoint of the register with sale "s1" through the drawer; then "s2" is sold. `zip`: its file.
     void checkpointOfOneSaleThenASecond(QmlScreenHarness& screen, QString& zip) {
         reg->db.run([](AppDatabase& d) {
@@ -136,8 +153,7 @@ Item {
         });
         unlock(screen);
         ASSERT_TRUE(screen.click(QStringLiteral("drawer-export-checkpoint-button")));
-        ASSERT_TRUE(reg->waitUntil(
-            [&] { return page->noticeText().startsWith(QStringLiteral("Checkpoint opgeslagen")); }, 20000));
+        ASSERT_TRUE(checkpointSaved());
         const auto manifest = CheckpointGuard::findValidCheckpoint(checkpoints(), QStringLiteral("device-1"));
         ASSERT_TRUE(manifest);
         zip = QDir(checkpoints()).filePath(manifest->exportFileName);
@@ -380,13 +396,7 @@ TEST_F(DrawerMaintenanceScreenTest, CheckpointThenInstallationResetThroughTheShe
     // Without a recent checkpoint: the dialog, whose button makes one.
     ASSERT_TRUE(screen.click(QStringLiteral("drawer-installation-reset-button")));
     ASSERT_TRUE(answer(QStringLiteral("drawer-no-checkpoint-dialog"), true));
-    ASSERT_TRUE(reg->waitUntil(
-        [&] {
-            return page->noticeText().startsWith(
-                QStringLiteral("Checkpoint opgeslagen: venquil-checkpoint-"));
-        },
-        20000))
-        << page->noticeText().toStdString();
+    ASSERT_TRUE(checkpointSaved());
     EXPECT_TRUE(CheckpointGuard::findValidCheckpoint(checkpoints(), QStringLiteral("device-1")));
 
     ASSERT_TRUE(screen.click(QStringLiteral("drawer-installation-reset-button")));
