@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include <future>
 #include <memory>
 #include <type_traits>
 
@@ -37,6 +38,33 @@ private:
     std::unique_ptr<QTemporaryDir> _dir;
     QString _folder;
     std::unique_ptr<AppDatabase> _database;
+};
+
+// Keeps a database worker busy until released (at the latest when it goes): a job submitted meanwhile
+// stays queued, so a caller that awaits it really waits, as on a busy register. Without it a fast job can
+// end before its caller awaits it, and the caller goes on at once.
+class WorkerHold {
+public:
+    explicit WorkerHold(AppDatabase& database)
+        : _held(database.run([released = _release.get_future().share()](AppDatabase&) { released.wait(); })) {
+    }
+    ~WorkerHold() { release(); }
+    WorkerHold(const WorkerHold&) = delete;
+    WorkerHold& operator=(const WorkerHold&) = delete;
+
+    // Lets the worker go on and waits until it has left the hold.
+    void release() {
+        if (_released)
+            return;
+        _released = true;
+        _release.set_value();
+        _held.waitForFinished();
+    }
+
+private:
+    std::promise<void> _release;
+    QFuture<void> _held;
+    bool _released = false;
 };
 
 } // namespace venquil::testing

@@ -291,9 +291,12 @@ TEST(KdsVolgordeModel, AStoresLateAnswerIsNotShownUnderAnotherScope) {
     auto model = kds.open(kIcr, kCourse);
 
     // The move is stored while the dialog switches to the groups.
+    venquil::testing::WorkerHold hold(kds.device.db.database());
     auto storing = model->verplaats(0, 2);
     EXPECT_TRUE(model->busy());
-    runToEnd(model->kiesScope(kCategory));
+    auto switching = model->kiesScope(kCategory);
+    hold.release();
+    runToEnd(std::move(switching));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->busy(); }));
     runToEnd(std::move(storing));
     EXPECT_EQ(model->scope(), kCategory);
@@ -332,8 +335,10 @@ TEST(KdsVolgordeModel, AnswersAfterClosingAreDropped) {
     Device kds(venquilKitchen);
     ASSERT_TRUE(kds.started);
     auto model = std::make_unique<KdsVolgordeKleurenModel>(*kds.service, KdsStrings(), kVenquil, kCategory);
+    venquil::testing::WorkerHold hold(kds.device.db.database());
     auto loading = model->laad();
     model->close();
+    hold.release();
     runToEnd(std::move(loading));
     EXPECT_TRUE(model->loading());
     EXPECT_TRUE(model->rijen().empty());

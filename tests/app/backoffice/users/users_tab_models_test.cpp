@@ -7,8 +7,6 @@
 
 #include <QSignalSpy>
 
-#include <future>
-
 namespace users_tab_models_test {
 
 using namespace venquil;
@@ -273,15 +271,11 @@ TEST(UsersTabModelsTest, BuiltInRolesKeepTheirActiveFlagAndAnAnswerForAClosedPan
     tab.setDetailActive(false);
     EXPECT_TRUE(tab.detailActive());
 
-    // The panel is closed while its save runs: no snack, the list stays as it is. The worker is held
-    // until the panel is closed, else a fast save may end before it.
-    std::promise<void> release;
-    auto held =
-        rig.reg.db.database().run([opened = release.get_future().share()](AppDatabase&) { opened.wait(); });
+    // The panel is closed while its save runs: no snack, the list stays as it is.
+    venquil::testing::WorkerHold hold(rig.reg.db.database());
     auto saving = tab.saveTask();
     tab.back();
-    release.set_value();
-    held.waitForFinished();
+    hold.release();
     QCoro::waitFor(std::move(saving));
     EXPECT_TRUE(snacks.isEmpty());
     EXPECT_FALSE(tab.hasSelection());
