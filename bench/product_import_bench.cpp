@@ -7,13 +7,21 @@
 //  - BM_ProductImportEndToEndPerRow: the same with every record saved on its own (saveProduct: one
 //    command and one transaction per record), the way the import ran before it was batched;
 //  - BM_ProductImportReadAndCheck: reading the file and checking its rows alone;
-//  - BM_ProductImportRaw: the floor, bare sqlite3 calls in one transaction doing the writes of the import
-//    on a fresh copy of the same register: the updates of the existing products and of their default
-//    price and barcode rows, and the insert of every row the program inserts (new products, prices, barcodes,
-//    change records, audit rows, command records), copied from a real import; the growth is checked against
-//    it.
+//  - BM_ProductImportRaw: the floor, bare sqlite3 calls doing the SQLite work of the import on a fresh
+//    copy of the same register, in the program's shape: one transaction per batch of rows
+//    (ArticleManagementController::kImportBatchRows) and one savepoint per record inside it. Each record
+//    makes the reads the program needs to decide, as prepared statements: the product of its barcode
+//    (the check against the database, which tells new from existing), for an update the stored
+//    product by id, its live prices and live barcodes (which rows to rewrite); for each of the record's
+//    three changes (product, default price, barcode) the latest recorded version and whether its event
+//    id is already known. Then its writes: the updates of the existing product and of its default price
+//    and barcode rows, and its share of every row the program inserts (new products, prices, barcodes,
+//    change records, audit rows, command records), copied from a real import; the growth is checked
+//    against it. The reading and checking of the file is not in it (BM_ProductImportReadAndCheck).
 
 #include "app/backoffice/products/article_management_controller.h"
+#include "core/database/schema/catalogue_tables.h"
+#include "core/database/schema/masterdata_sync_tables.h"
 #include "core/use_cases/article_management/product_import.h"
 
 #include "raw_insert.h"
@@ -27,6 +35,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -181,6 +190,13 @@ void BM_ProductImportRaw(benchmark::State& state) {
         // The register as every import starts from, closed so that its file can be copied.
         ArticleRegister pristine;
         const QString source = pristine.file();
+        // The indexes the program's connection makes on first use, so that the raw lookups use them too.
+        pristine.database()
+            .run([](AppDatabase& d) {
+                schema::ensureCatalogueIndexes(d.connection());
+                schema::ensureMasterdataSyncIndexes(d.connection());
+            })
+            .waitForFinished();
         pristine.database().close().waitForFinished();
         std::map<std::string, std::int64_t> growth;
         int run = 0;
@@ -203,32 +219,89 @@ void BM_ProductImportRaw(benchmark::State& state) {
                 "updated_at = ? WHERE id = ?");
             RawStatement updatePrice(db, "UPDATE product_prices SET price_cents = ?, is_active = 1, "
                                          "version = version + 1, source = 'local', updated_at = ? "
-                                         "WHERE product_id = ? AND is_default = 1");
+                                         "WHERE id = ?");
             RawStatement updateBarcode(db, "UPDATE product_barcodes SET barcode = ?, is_primary = 1, "
-                                           "updated_at = ? WHERE product_id = ? AND "
-                                           "is_primary = 1 AND deleted_at IS NULL");
+                                           "updated_at = ? WHERE id = ?");
+            // The reads the program makes to decide: the stored product of an update, its live prices
+            // and barcodes (which row to rewrite), and for every change the latest recorded version (the
+            // stale-version check and the next version) and whether its event id is known.
+            RawStatement byBarcode(db, "SELECT product_id FROM product_barcodes WHERE tenant_id = 'tenant' "
+                                       "AND ifnull(location_id, '') = '' AND barcode = ? AND "
+                                       "deleted_at IS NULL LIMIT 1");
+            RawStatement findProduct(db, "SELECT * FROM products WHERE id = ?");
+            RawStatement livePrices(db, "SELECT * FROM product_prices WHERE product_id = ? AND "
+                                        "is_active = 1 AND deleted_at IS NULL ORDER BY is_default DESC, "
+                                        "price_type ASC LIMIT 10");
+            RawStatement liveBarcodes(db, "SELECT * FROM product_barcodes WHERE product_id = ? AND "
+                                          "deleted_at IS NULL ORDER BY is_primary DESC, barcode ASC "
+                                          "LIMIT 10");
+            RawStatement latestVersion(db, "SELECT version FROM masterdata_changelog WHERE entity_type = ? "
+                                           "AND entity_id = ? ORDER BY version DESC LIMIT 1");
+            RawStatement knownEvent(db, "SELECT 1 FROM masterdata_changelog WHERE event_id = ? LIMIT 1");
             state.ResumeTiming();
 
-            execChecked(db, "BEGIN IMMEDIATE");
             const std::int64_t now = 1767225600 + run;
-            for (int i = 0; i < kImportRows; i += 2) {
-                char code[32];
-                std::snprintf(code, sizeof code, "87%011d", i / 2);
-                const std::string id = catalogueProductId(i / 2).toStdString();
-                updateProduct.bind(1, "Import artikel " + std::to_string(i))
-                    .bind(2, code)
-                    .bind(3, "tax-hoog")
-                    .bind(4, "rg-" + std::to_string(i % kRevenueGroups))
-                    .bind(5, now)
-                    .bind(6, id);
-                updateProduct.runChanging(1);
-                updatePrice.bind(1, 100 + i % 900).bind(2, now).bind(3, id);
-                updatePrice.runChanging(1);
-                updateBarcode.bind(1, code).bind(2, now).bind(3, id);
-                updateBarcode.runChanging(1);
+            std::int64_t events = 0;
+            const auto checkChange = [&](const char* type, const std::string& id) {
+                latestVersion.bind(1, type).bind(2, id);
+                latestVersion.run();
+                knownEvent.bind(1, "raw-event-" + std::to_string(run) + "-" + std::to_string(++events));
+                knownEvent.run();
+            };
+            // The first text column of the first row a lookup finds.
+            const auto firstId = [](RawStatement& lookup) {
+                std::string id;
+                if (sqlite3_step(lookup.handle()) == SQLITE_ROW)
+                    id = reinterpret_cast<const char*>(sqlite3_column_text(lookup.handle(), 0));
+                lookup.run();
+                return id;
+            };
+            constexpr int kBatch = static_cast<int>(ArticleManagementController::kImportBatchRows);
+            for (int start = 0; start < kImportRows; start += kBatch) {
+                execChecked(db, "BEGIN IMMEDIATE");
+                for (int i = start; i < std::min(kImportRows, start + kBatch); ++i) {
+                    execChecked(db, "SAVEPOINT record");
+                    char code[32];
+                    if (i % 2 == 0)
+                        std::snprintf(code, sizeof code, "87%011d", i / 2);
+                    else
+                        std::snprintf(code, sizeof code, "99%011d", i);
+                    byBarcode.bind(1, code);
+                    const std::string id = firstId(byBarcode);
+                    if (i % 2 == 0) {
+                        if (id.empty())
+                            throw RawSqliteError(std::string("no product has barcode ") + code);
+                        findProduct.bind(1, id);
+                        findProduct.run();
+                        livePrices.bind(1, id);
+                        const std::string priceId = firstId(livePrices);
+                        liveBarcodes.bind(1, id);
+                        const std::string barcodeId = firstId(liveBarcodes);
+                        updateProduct.bind(1, "Import artikel " + std::to_string(i))
+                            .bind(2, code)
+                            .bind(3, "tax-hoog")
+                            .bind(4, "rg-" + std::to_string(i % kRevenueGroups))
+                            .bind(5, now)
+                            .bind(6, id);
+                        updateProduct.runChanging(1);
+                        checkChange("product", id);
+                        updatePrice.bind(1, 100 + i % 900).bind(2, now).bind(3, priceId);
+                        updatePrice.runChanging(1);
+                        checkChange("product_price", priceId);
+                        updateBarcode.bind(1, code).bind(2, now).bind(3, barcodeId);
+                        updateBarcode.runChanging(1);
+                        checkChange("product_barcode", barcodeId);
+                    } else {
+                        const std::string fresh = "raw-new-" + std::to_string(i);
+                        checkChange("product", fresh);
+                        checkChange("product_price", fresh);
+                        checkChange("product_barcode", fresh);
+                    }
+                    inserted->insertShare(run, i, kImportRows);
+                    execChecked(db, "RELEASE record");
+                }
+                execChecked(db, "COMMIT");
             }
-            inserted->insertAll(run);
-            execChecked(db, "COMMIT");
 
             state.PauseTiming();
             growth = rowGrowth(before, rowCounts(db));

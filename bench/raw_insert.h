@@ -276,10 +276,19 @@ public:
 
     // Inserts every template row once for run `run` (from 1): key texts get "-raw<run>" appended and key
     // numbers are moved up by run * 10^9, so they stay unique.
-    void insertAll(std::int64_t run) {
+    void insertAll(std::int64_t run) { insertShare(run, 0, 1); }
+
+    // Inserts share `part` of `parts` of every table's template rows for run `run`, as insertAll does:
+    // rows [n * part / parts, n * (part + 1) / parts) of a table of n rows. Calling it for every part
+    // from 0 to parts - 1 inserts every row once, spread evenly over the parts.
+    void insertShare(std::int64_t run, std::int64_t part, std::int64_t parts) {
         const std::string suffix = "-raw" + std::to_string(run);
         for (auto& [table, rows] : _tables) {
-            for (const Row& row : rows.rows) {
+            const auto count = static_cast<std::int64_t>(rows.rows.size());
+            const auto first = static_cast<std::size_t>(count * part / parts);
+            const auto end = static_cast<std::size_t>(count * (part + 1) / parts);
+            for (std::size_t r = first; r < end; ++r) {
+                const Row& row = rows.rows[r];
                 for (std::size_t c = 0; c < row.values.size(); ++c) {
                     const int index = static_cast<int>(c) + 1;
                     switch (row.fill[c]) {

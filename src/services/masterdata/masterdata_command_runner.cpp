@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -33,7 +34,10 @@ QCoro::Task<std::optional<CommandError>> MasterdataCommandRunner::runJob(Job job
     // Before the register job: the hub worker may wait on the register worker, never the other way round.
     auto reserving = distribution->reserveEventIds(std::max(1, eventIds));
     const QStringList reserved = co_await reserving;
-    auto running = asOutcome(_database.run([job, distribution, reserved](AppDatabase& database) {
+    // The recorded changes come back through a holder, not as the job's result: awaiting a future copies
+    // its result, and an import hands back tens of thousands of them.
+    auto committed = std::make_shared<std::vector<MasterdataRecordContext>>();
+    auto running = asOutcome(_database.run([job, distribution, reserved, committed](AppDatabase& database) {
         qsizetype next = 0;
         const MasterdataChangeRecording recording = [distribution, &database, &reserved,
                                                      &next](const MasterdataRecordRequest& request) {
@@ -41,12 +45,12 @@ QCoro::Task<std::optional<CommandError>> MasterdataCommandRunner::runJob(Job job
             ++next;
             return distribution->recordChangeInTransaction(database, request, eventId);
         };
-        return job(database, recording);
+        *committed = job(database, recording);
     }));
-    TaskOutcome<std::vector<MasterdataRecordContext>> outcome = co_await running;
+    const TaskOutcome<void> outcome = co_await running;
     outcome.rethrow();
-    for (const MasterdataRecordContext& committed : outcome.value())
-        distribution->broadcastChange(committed);
+    for (const MasterdataRecordContext& change : *committed)
+        distribution->broadcastChange(change);
     co_return std::nullopt;
 }
 

@@ -109,7 +109,7 @@ private:
         const std::optional<CommandError> refused = co_await running;
         if (refused)
             co_return CommandResult<R>::failure(*refused);
-        co_return run->result;
+        co_return std::move(run->result);
     }
 
     AppDatabase& _database;

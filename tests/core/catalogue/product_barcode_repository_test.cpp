@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 using namespace venquil;
 
 namespace product_barcode_repository_test {
@@ -110,6 +112,29 @@ TEST_F(ProductBarcodeRepositoryTest, UpdateKeepsCreationTimeAndDropsVersion) {
         ProductBarcodeRepository(d).update(barcode(QStringLiteral("x"), QStringLiteral("9")));
     });
     EXPECT_EQ(rows().size(), 1u);
+}
+
+// The row storedRow promises is the one a read gives back: moments with a fraction of a second or in
+// another time zone, with and without a location, deleted or not.
+TEST_F(ProductBarcodeRepositoryTest, StoredRowIsTheRowReadBack) {
+    const QDateTime fraction(QDate(2024, 5, 3), QTime(9, 15, 30, 789), Qt::UTC);
+    const QDateTime zoned(QDate(2024, 5, 4), QTime(23, 59, 59, 1), QTimeZone(7200));
+    ProductBarcodeEntry plain = barcode(QStringLiteral("b1"), QStringLiteral("8710000000001"), true);
+    plain.createdAt = fraction;
+    plain.updatedAt = zoned;
+    ProductBarcodeEntry located =
+        barcode(QStringLiteral("b2"), QStringLiteral("8710000000002"), false, QStringLiteral("l1"));
+    located.updatedAt = fraction;
+    located.deletedAt = zoned;
+    for (const ProductBarcodeEntry& entry : {plain, located}) {
+        SCOPED_TRACE(entry.id.toStdString());
+        create(entry);
+        const auto stored = db.run([id = entry.id](AppDatabase& d) {
+            return schema::productBarcodesTable().selectOne(d.connection(), "WHERE \"id\" = ?", id);
+        });
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(ProductBarcodeRepository::storedRow(entry), *stored);
+    }
 }
 
 TEST_F(ProductBarcodeRepositoryTest, LiveCodeIsUniquePerTenantAndLocation) {

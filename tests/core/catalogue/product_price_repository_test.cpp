@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 using namespace venquil;
 
 namespace product_price_repository_test {
@@ -142,6 +144,46 @@ TEST_F(ProductPriceRepositoryTest, UpdateAndSoftDelete) {
         ProductPriceRepository(d).softDelete(price(QStringLiteral("ghost")));
     });
     EXPECT_EQ(find(QStringLiteral("ghost")), std::nullopt);
+}
+
+// The row storedRow promises is the one a read gives back after a create and after an update: moments
+// with a fraction of a second or in another time zone, optional columns set and absent.
+TEST_F(ProductPriceRepositoryTest, StoredRowIsTheRowReadBack) {
+    const QDateTime fraction(QDate(2024, 5, 3), QTime(9, 15, 30, 789), Qt::UTC);
+    const QDateTime zoned(QDate(2024, 5, 4), QTime(23, 59, 59, 1), QTimeZone(7200));
+    ProductPriceEntry created = price(QStringLiteral("p1"));
+    created.locationId = std::nullopt;
+    created.createdAt = fraction;
+    created.updatedAt = zoned;
+    ProductPriceEntry updated = price(QStringLiteral("p1"), QStringLiteral("custom"), false);
+    updated.priceListId = QStringLiteral("list-1");
+    updated.validFrom = fraction;
+    updated.validTo = zoned;
+    updated.deletedAt = fraction;
+    updated.version = 2;
+    updated.source = MasterdataSource::cloud;
+    updated.createdAt = fraction;
+    updated.updatedAt = fraction.addMSecs(1500);
+    struct Case {
+        const char* name;
+        ProductPriceEntry entry;
+        bool update;
+    };
+    for (const Case& c : {Case{"create", created, false}, Case{"update", updated, true}}) {
+        SCOPED_TRACE(c.name);
+        db.run([c](AppDatabase& d) {
+            ProductPriceRepository repository(d);
+            if (c.update)
+                repository.update(c.entry);
+            else
+                repository.create(c.entry);
+        });
+        const auto stored = db.run([id = c.entry.id](AppDatabase& d) {
+            return schema::productPricesTable().selectOne(d.connection(), "WHERE \"id\" = ?", id);
+        });
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(ProductPriceRepository::storedRow(c.entry), *stored);
+    }
 }
 
 TEST_F(ProductPriceRepositoryTest, UnknownStoredSourceIsSkippedInListsAndFailsLookup) {

@@ -24,4 +24,12 @@ inline QDateTime fromUnixSeconds(qint64 seconds) {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
 }
 
+// A date-time as a read gives it back once it is stored.
+inline QDateTime asStored(const QDateTime& value) {
+    return fromUnixSeconds(toUnixSeconds(value));
+}
+inline std::optional<QDateTime> asStored(const std::optional<QDateTime>& value) {
+    return value ? std::optional<QDateTime>(asStored(*value)) : std::nullopt;
+}
+
 } // namespace venquil::sql

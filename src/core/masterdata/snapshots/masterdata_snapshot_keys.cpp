@@ -3,6 +3,8 @@
 #include "core/json/qt_json.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 
+#include <array>
+
 namespace venquil {
 
 namespace masterdata_snapshot_keys_detail {
@@ -61,7 +63,24 @@ const QStringList& masterdataSnapshotEntityTypes() {
 }
 
 QString snapshotMoment(const QDateTime& moment) {
-    return jsonUtcTime(moment);
+    // A batch writes the same few instants into every snapshot (its moment, the stored creation
+    // times): the last instants formatted on this thread are kept, the text depends on the instant alone.
+    struct Formatted {
+        bool valid = false;
+        qint64 msecs = 0;
+        QString text;
+    };
+    thread_local std::array<Formatted, 2> recent;
+    thread_local std::size_t next = 0;
+    const bool valid = moment.isValid();
+    const qint64 msecs = valid ? moment.toMSecsSinceEpoch() : 0;
+    for (const Formatted& formatted : recent)
+        if (!formatted.text.isNull() && formatted.valid == valid && formatted.msecs == msecs)
+            return formatted.text;
+    Formatted& slot = recent[next];
+    next = (next + 1) % recent.size();
+    slot = Formatted{valid, msecs, jsonUtcTime(moment)};
+    return slot.text;
 }
 
 Json snapshotMomentOrNull(const std::optional<QDateTime>& moment) {

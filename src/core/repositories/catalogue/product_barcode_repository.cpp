@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
+#include "core/database/sql/sql_value.h"
 #include "core/database/store_indexes.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/repositories/catalogue/catalogue_row_readers.h"
@@ -71,6 +72,14 @@ ProductBarcodeRepository::listActiveForProducts(const std::vector<QString>& prod
     for (const auto& row : rows)
         out[row.productId].push_back(productBarcodeToEntry(row));
     return out;
+}
+
+schema::ProductBarcode ProductBarcodeRepository::storedRow(const ProductBarcodeEntry& entry) {
+    ProductBarcode row = productBarcodeToRow(entry);
+    row.createdAt = sql::asStored(row.createdAt);
+    row.updatedAt = sql::asStored(row.updatedAt);
+    row.deletedAt = sql::asStored(row.deletedAt);
+    return row;
 }
 
 void ProductBarcodeRepository::create(const ProductBarcodeEntry& entry) {

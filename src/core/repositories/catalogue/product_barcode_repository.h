@@ -9,6 +9,9 @@
 namespace venquil {
 
 class AppDatabase;
+namespace schema {
+struct ProductBarcode;
+}
 
 // The barcodes of `product_barcodes`. Synchronous; call inside a database job. The table has no version
 // column: entries read back with version 1 and a written version is not kept.
@@ -26,6 +29,9 @@ public:
     // Inserts all ten columns. An existing id, or a live code the tenant already has for the location,
     // fails with the constraint error.
     void create(const ProductBarcodeEntry& entry);
+    // The row `create(entry)` stores, as a read gives it back: for a snapshot of what was just written
+    // without reading it again.
+    static schema::ProductBarcode storedRow(const ProductBarcodeEntry& entry);
     // Rewrites every column but id and created_at; the caller passes updatedAt. An unknown id changes
     // nothing.
     void update(const ProductBarcodeEntry& entry);

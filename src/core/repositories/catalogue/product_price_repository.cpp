@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/catalogue_tables.h"
 #include "core/database/sql/json_id_list.h"
+#include "core/database/sql/sql_value.h"
 #include "core/database/store_indexes.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/repositories/catalogue/catalogue_row_readers.h"
@@ -99,6 +100,16 @@ std::optional<ProductPriceEntry> ProductPriceRepository::findById(const QString&
     if (!row)
         return std::nullopt;
     return productPriceToEntry(*row);
+}
+
+schema::ProductPrice ProductPriceRepository::storedRow(const ProductPriceEntry& entry) {
+    ProductPrice row = productPriceToRow(entry);
+    row.validFrom = sql::asStored(row.validFrom);
+    row.validTo = sql::asStored(row.validTo);
+    row.createdAt = sql::asStored(row.createdAt);
+    row.updatedAt = sql::asStored(row.updatedAt);
+    row.deletedAt = sql::asStored(row.deletedAt);
+    return row;
 }
 
 void ProductPriceRepository::create(const ProductPriceEntry& entry) {

@@ -12,6 +12,9 @@
 namespace venquil {
 
 class AppDatabase;
+namespace schema {
+struct ProductPrice;
+}
 
 // The prices of `product_prices`. Synchronous; call inside a database job. Which price applies to a sale is
 // decided by the callers from the list that listActive returns.
@@ -33,6 +36,9 @@ public:
     std::optional<ProductPriceEntry> findById(const QString& id);
     // Inserts all seventeen columns; an existing id fails with the constraint error.
     void create(const ProductPriceEntry& entry);
+    // The row `create(entry)` or `update(entry)` stores, as a read gives it back: for a snapshot of what
+    // was just written without reading it again.
+    static schema::ProductPrice storedRow(const ProductPriceEntry& entry);
     // Rewrites every column but id; no version or time is stamped. An unknown id changes nothing.
     void update(const ProductPriceEntry& entry);
     // Sets is_active 0 and version, source, updated_at and deleted_at from the entry; the rest stays.

@@ -81,17 +81,26 @@ private:
         return change;
     }
 
+    // The change of a price row as it is stored now, read back.
     void recordPrice(const QString& id) {
         const auto row =
             schema::productPricesTable().selectOne(_database.connection(), "WHERE \"id\" = ?", id);
-        if (!row)
-            return;
+        if (row)
+            recordPriceRow(*row);
+    }
+
+    // The change of a price just written whole (create or update): taken from what was written.
+    void recordWrittenPrice(const ProductPriceEntry& price) {
+        recordPriceRow(ProductPriceRepository::storedRow(price));
+    }
+
+    void recordPriceRow(const schema::ProductPrice& row) {
         MasterdataChangeRecord change;
-        change.entityId = id;
-        change.version = masterdata_mutation::nextVersion(_database, kProductPrice, id, row->version);
-        change.payload = productPriceSnapshot(*row);
-        change.tenantId = row->tenantId;
-        change.locationId = row->locationId.value_or(QString());
+        change.entityId = row.id;
+        change.version = masterdata_mutation::nextVersion(_database, kProductPrice, row.id, row.version);
+        change.payload = productPriceSnapshot(row);
+        change.tenantId = row.tenantId;
+        change.locationId = row.locationId.value_or(QString());
         _further.push_back(MasterdataFurtherChange{kProductPrice, std::move(change)});
     }
 
@@ -130,7 +139,7 @@ private:
         const ProductPriceEntry price =
             newPrice(QStringLiteral("price-") + _ids.newId(), type, cents, isDefault, std::nullopt);
         ProductPriceRepository(_database).create(price);
-        recordPrice(price.id);
+        recordWrittenPrice(price);
     }
 
     // A stored price with its new amount, live again and one version up.
@@ -141,7 +150,7 @@ private:
         price.source = MasterdataSource::local;
         price.updatedAt = _now;
         ProductPriceRepository(_database).update(price);
-        recordPrice(price.id);
+        recordWrittenPrice(price);
     }
 
     void writeDefaultPrice(qint64 cents) {
@@ -205,7 +214,7 @@ private:
             } else {
                 prices.create(price);
             }
-            recordPrice(id);
+            recordWrittenPrice(price);
         }
     }
 
@@ -238,17 +247,15 @@ private:
             barcode.updatedAt = _now;
             barcodes.update(barcode);
         }
-        const auto row =
-            schema::productBarcodesTable().selectOne(_database.connection(), "WHERE \"id\" = ?", barcode.id);
-        if (!row)
-            return;
+        // The row as stored now: the update keeps only id and created_at, which came from the stored row.
+        const schema::ProductBarcode row = ProductBarcodeRepository::storedRow(barcode);
         MasterdataChangeRecord change;
         change.entityId = barcode.id;
         // The table keeps no version: the change takes the next one the changelog allows.
         change.version = masterdata_mutation::nextVersion(_database, kProductBarcode, barcode.id, 1);
-        change.payload = productBarcodeSnapshot(*row);
-        change.tenantId = row->tenantId;
-        change.locationId = row->locationId.value_or(QString());
+        change.payload = productBarcodeSnapshot(row);
+        change.tenantId = row.tenantId;
+        change.locationId = row.locationId.value_or(QString());
         _further.push_back(MasterdataFurtherChange{kProductBarcode, std::move(change)});
     }
 
