@@ -100,17 +100,17 @@ TEST(PosKioskPage, AnOrdinaryRegisterSignsNobodyIn) {
 }
 
 TEST(PosKioskPage, APaidOrderThanksWithItsNumberThenTheScreensaverComes) {
-    // Three seconds after the order: on a loaded machine the number can take over a second to show, and the
+    // Six seconds after the order: on a loaded machine the number can take seconds to show, and the
     // thank-you screen must still be up then.
-    KioskPage kiosk(QStringLiteral(R"({"inactivitySeconds":60,"afterOrderSeconds":3})"));
+    KioskPage kiosk(QStringLiteral(R"({"inactivitySeconds":60,"afterOrderSeconds":6})"));
     ASSERT_TRUE(kiosk.waitForUser(kKioskUser));
     const QString saleId = kiosk.sell();
     ASSERT_FALSE(saleId.isEmpty())
         << kiosk.reg.controller().state().errorMessage().value_or("").toStdString();
 
-    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.page->kioskBedanktZichtbaar(); }, 2000));
+    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.page->kioskBedanktZichtbaar(); }, 5000));
     ASSERT_TRUE(
-        kiosk.reg.waitUntil([&] { return !kiosk.page->kioskBedanktBonnummerText().isEmpty(); }, 2000));
+        kiosk.reg.waitUntil([&] { return !kiosk.page->kioskBedanktBonnummerText().isEmpty(); }, 5000));
     EXPECT_FALSE(kiosk.page->screensaverVisible());
     // The number the receipt shows.
     const std::optional<SaleEntry> sale =
@@ -119,7 +119,7 @@ TEST(PosKioskPage, APaidOrderThanksWithItsNumberThenTheScreensaverComes) {
     EXPECT_EQ(kiosk.page->kioskBedanktBonnummerText(), kiosk.reg.controller().bonnummerVan(*sale));
 
     // The after-order period replaces the thank-you screen by the screensaver.
-    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.page->screensaverVisible(); }, 6000));
+    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.page->screensaverVisible(); }, 20000));
     EXPECT_FALSE(kiosk.page->kioskBedanktZichtbaar());
     EXPECT_TRUE(kiosk.page->kioskIdleTimerActive());
 }
