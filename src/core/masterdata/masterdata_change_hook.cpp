@@ -9,8 +9,10 @@ namespace venquil {
 
 namespace masterdata_change_hook_detail {
 
-std::mutex& hookMutex() {
-    static std::mutex mutex;
+// Held while the hook runs, so that replacing or clearing it waits for a call in progress: the hook points
+// into objects that go right after it is cleared. Recursive, for a hook that notifies again.
+std::recursive_mutex& hookMutex() {
+    static std::recursive_mutex mutex;
     return mutex;
 }
 
@@ -32,11 +34,9 @@ bool hasMasterdataChangeHook() {
 }
 
 void notifyMasterdataChanged(const QString& entityType) {
-    MasterdataChangeHook hook;
-    {
-        std::lock_guard lock(masterdata_change_hook_detail::hookMutex());
-        hook = masterdata_change_hook_detail::hookSlot();
-    }
+    std::lock_guard lock(masterdata_change_hook_detail::hookMutex());
+    // A copy: a hook that replaces itself keeps running to its end.
+    const MasterdataChangeHook hook = masterdata_change_hook_detail::hookSlot();
     if (!hook)
         return;
     try {

@@ -13,7 +13,8 @@ namespace venquil {
 
 using MasterdataChangeHook = std::function<void(const QString& entityType)>;
 
-// Safe from any thread; an empty function clears the hook.
+// Safe from any thread; an empty function clears the hook. Returns after a call of the old hook in progress
+// has ended.
 void setMasterdataChangeHook(MasterdataChangeHook hook);
 bool hasMasterdataChangeHook();
 

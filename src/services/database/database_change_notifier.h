@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
 namespace venquil {
 
 class Database;
@@ -19,8 +21,13 @@ Q_SIGNALS:
     void tablesChanged(const QStringList& tables);
 
 private:
+    struct Relay;
+
     Database& _database;
     int _token = 0;
+    // Shared with the listener on the worker: a notice being posted holds its lock, and the destructor
+    // closes it, so nothing is posted to this object once it is going.
+    std::shared_ptr<Relay> _relay;
 };
 
 } // namespace venquil
