@@ -149,6 +149,18 @@ QFuture<void> Database::close() {
     return future;
 }
 
+QFuture<void> Database::drain() {
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    auto task = [promise] { promise->finish(); };
+    if (isWorkerThread())
+        task();
+    else
+        post(task);
+    return future;
+}
+
 int Database::subscribeChanges(ChangeListener listener) {
     std::lock_guard lock(_listenerMutex);
     const int token = _nextToken++;

@@ -43,6 +43,8 @@ public:
 
     // Closes the connection after the jobs submitted so far; the next job opens the file again.
     QFuture<void> close();
+    // Ends once the jobs submitted so far have ended; opens nothing.
+    QFuture<void> drain();
 
     bool isWorkerThread() const { return std::this_thread::get_id() == _thread.get_id(); }
 

@@ -15,6 +15,8 @@
 #include "support/task_run.h"
 #include "support/temp_database.h"
 
+#include <QTimer>
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -104,6 +106,21 @@ TEST_F(SatelliteStockTakeoverTest, JoinAnswerTakesOverListAndSetting) {
     const TaskOutcome<void> again = runToEnd(neemJoinVoorraadOver(*deps, HubStockRecord{}));
     ASSERT_TRUE(again.ok()) << again.errorMessage().toStdString();
     EXPECT_EQ(localList().size(), 1u);
+    EXPECT_EQ(sellSoldOut(), true);
+}
+
+TEST_F(SatelliteStockTakeoverTest, ATakeOverStillQueuedWhenTheRegisterStopsEndsBeforeItsStoreGoes) {
+    HubStockRecord record;
+    record.items = Json::array();
+    record.tochVerkopen = true;
+    {
+        // The take-over waits behind a held worker while the dependency holder goes; the worker goes on a
+        // moment later, and the holder's end waits for it.
+        venquil::testing::WorkerHold hold(db.database());
+        auto taking = neemJoinVoorraadOver(*deps, record);
+        QTimer::singleShot(100, [&hold] { hold.release(); });
+        deps.reset();
+    }
     EXPECT_EQ(sellSoldOut(), true);
 }
 

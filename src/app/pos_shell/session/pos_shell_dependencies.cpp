@@ -169,6 +169,10 @@ PosShellDependencies::~PosShellDependencies() {
             return std::exchange(settled, true);
         },
         15'000);
+    // Jobs still queued on the database worker may point into the objects below (the stock a join takes
+    // over holds the stock store): they end before those go.
+    const QFuture<void> drained = database.drain();
+    pos_shell_dependencies_detail::serveEventsUntil([&drained] { return drained.isFinished(); }, 15'000);
     // The process-wide slots must not outlive what they point into.
     if (customerArCloudPush && processCustomerArCloudPush() == customerArCloudPush)
         setProcessCustomerArCloudPush(nullptr);
