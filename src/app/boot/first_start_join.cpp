@@ -1,4 +1,5 @@
 #include "app/boot/first_start_join.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/boot/device_registration.h"
 #include "app/boot/onboarding_view_model.h"
@@ -106,7 +107,7 @@ QCoro::Task<std::optional<QString>> FirstStartJoin::take(SatellitePairResult pai
 
     auto replacing = asOutcome<std::exception>(
         _database.run([settings](AppDatabase& d) { return fsj::replaceSettings(d, settings); }));
-    const TaskOutcome<fsj::SettingsReplaced> replaced = co_await replacing;
+    const TaskOutcome<fsj::SettingsReplaced> replaced = co_await guard(_lifetime, replacing);
     if (!replaced || replaced->failure) {
         vlog(QStringLiteral("[boot] netwerkinstellingen bij koppelen niet opgeslagen: ") +
              (replaced ? *replaced->failure : replaced.errorMessage()));
@@ -143,7 +144,7 @@ QCoro::Task<std::optional<QString>> FirstStartJoin::take(SatellitePairResult pai
     if (previous) {
         auto restoring = asOutcome<std::exception>(
             _database.run([previous](AppDatabase& d) { NetworkSettingsRepository(d).save(*previous); }));
-        const TaskOutcome<void> restored = co_await restoring;
+        const TaskOutcome<void> restored = co_await guard(_lifetime, restoring);
         if (!restored)
             vlog(QStringLiteral("[boot] netwerkinstellingen terugzetten mislukt: ") +
                  restored.errorMessage());

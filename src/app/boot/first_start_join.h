@@ -7,6 +7,7 @@
 // Until then nothing is stored: the secret the main register hands out is kept in memory.
 
 #include "core/network/lan_addresses.h"
+#include "core/runtime/owner_guard.h"
 #include "services/hub/lan_hub_discovery.h"
 #include "services/network/setup/network_setup_service.h"
 
@@ -64,6 +65,10 @@ private:
     QString _installCode;
     // The secret of the last granted pairing; sent again on a new attempt, so the main register rotates it.
     std::shared_ptr<std::optional<QString>> _secret = std::make_shared<std::optional<QString>>();
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

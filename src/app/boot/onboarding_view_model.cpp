@@ -1,4 +1,5 @@
 #include "app/boot/onboarding_view_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/options/network_setup_wizard_model.h"
 #include "app/boot/device_registration.h"
@@ -67,7 +68,7 @@ QCoro::Task<void> OnboardingViewModel::refreshJoinAvailable() {
     QPointer<OnboardingViewModel> self(this);
     auto checking =
         asOutcome<std::exception>(_database.run([](AppDatabase& d) { return registerHasOwnTrade(d); }));
-    const TaskOutcome<bool> ownTrade = co_await checking;
+    const TaskOutcome<bool> ownTrade = co_await guard(this, checking);
     if (!self)
         co_return;
     if (!ownTrade)
@@ -209,7 +210,7 @@ QCoro::Task<bool> OnboardingViewModel::submitJoin() {
     setErrorText({});
     // The join itself stores the registration; a cancel leaves everything as it was.
     auto showing = _wizard->show(true);
-    const bool joined = co_await showing;
+    const bool joined = co_await guard(this, showing);
     if (!self || !joined)
         co_return false;
     vlog(QStringLiteral("[boot] eerste start voltooid door koppelen aan een hoofdkassa"));
@@ -249,7 +250,7 @@ QCoro::Task<bool> OnboardingViewModel::submitRegistration() {
         return provisionFirstManager(_database, *registration.tenantId, *registration.locationId,
                                      *registration.deviceId);
     });
-    const TaskOutcome<void> provisioned = co_await provisioning;
+    const TaskOutcome<void> provisioned = co_await guard(this, provisioning);
     if (!self)
         co_return false;
     if (!provisioned) {
@@ -280,7 +281,7 @@ QCoro::Task<bool> OnboardingViewModel::submitDemonstration() {
         return _provisioner(_database, *registration.tenantId, *registration.locationId,
                             *registration.deviceId);
     });
-    const TaskOutcome<void> provisioned = co_await provisioning;
+    const TaskOutcome<void> provisioned = co_await guard(this, provisioning);
     if (!self)
         co_return false;
     if (!provisioned) {
@@ -319,7 +320,7 @@ QCoro::Task<bool> OnboardingViewModel::finishStart() {
     QPointer<OnboardingViewModel> self(this);
     if (_completion) {
         auto completing = asOutcome<std::exception>(_completion);
-        const TaskOutcome<void> finished = co_await completing;
+        const TaskOutcome<void> finished = co_await guard(this, completing);
         if (!finished) {
             if (!self)
                 co_return false;

@@ -1,4 +1,5 @@
 #include "app/boot/shell_placeholder_view_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
@@ -70,7 +71,7 @@ QCoro::Task<void> ShellPlaceholderViewModel::load() {
         _database.run([tenantId = _tenantId, locationId = _locationId](AppDatabase& d) {
             return readShellPlaceholderCounts(d, tenantId, locationId);
         }));
-    const TaskOutcome<ShellPlaceholderCounts> counts = co_await reading;
+    const TaskOutcome<ShellPlaceholderCounts> counts = co_await guard(this, reading);
     if (!self)
         co_return;
     if (counts) {

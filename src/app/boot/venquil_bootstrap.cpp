@@ -1,4 +1,5 @@
 #include "app/boot/venquil_bootstrap.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/boot/device_registration.h"
 #include "app/boot/onboarding_view_model.h"
@@ -274,7 +275,7 @@ QCoro::Task<void> VenquilBootstrap::bootstrap() {
     QPointer<VenquilBootstrap> self(this);
     _running = true;
     auto running = asOutcome(runBoot());
-    const TaskOutcome<void> ran = co_await running;
+    const TaskOutcome<void> ran = co_await guard(this, running);
     QString failure;
     if (!ran) {
         failure = ran.errorMessage();
@@ -304,7 +305,7 @@ QCoro::Task<void> VenquilBootstrap::waitForBackgroundWork() {
         std::vector<QCoro::Task<void>> work = std::move(_backgroundWork);
         _backgroundWork.clear();
         for (auto& task : work)
-            co_await task;
+            co_await guard(this, task);
     }
 }
 
@@ -330,7 +331,7 @@ QCoro::Task<void> VenquilBootstrap::runBoot() {
 
     if (!registration.onboardingCompleted) {
         auto checking = _onboarding->refreshJoinAvailable();
-        co_await checking;
+        co_await guard(this, checking);
         if (!self)
             co_return;
         setPhase(QStringLiteral("onboarding"));
@@ -339,7 +340,7 @@ QCoro::Task<void> VenquilBootstrap::runBoot() {
 
     std::unique_ptr<BootShellHolder> holder = buildShellDependencies(registration);
     auto transition = transitionToShell(std::move(holder), registration);
-    co_await transition;
+    co_await guard(this, transition);
     if (!self)
         co_return;
 }
@@ -382,7 +383,7 @@ QCoro::Task<void> VenquilBootstrap::transitionToShell(std::unique_ptr<BootShellH
                        locationName = trimmedOrNone(r.locationName)](AppDatabase& d) {
             return readForTransition(d, locationId, kassanummer, companyName, locationName);
         });
-    const TransitionReads reads = co_await reading;
+    const TransitionReads reads = co_await guard(this, reading);
     if (!self)
         co_return; // the holder goes with this frame
 
@@ -452,7 +453,7 @@ QCoro::Task<void> VenquilBootstrap::herstelPrintroutes() {
         PrintRoutingSettingsRepository settings(d);
         return ApparaatPrintroutes::herstelIndienNodig(targets, settings);
     }));
-    const TaskOutcome<bool> repaired = co_await repairing;
+    const TaskOutcome<bool> repaired = co_await guard(this, repairing);
     if (!repaired)
         vlog(QStringLiteral("[print] printroutes herstellen mislukt: ") + repaired.errorMessage());
     else if (repaired.value())
@@ -465,13 +466,13 @@ QCoro::Task<void> VenquilBootstrap::restorePrinterConfigBackupIfAny() {
     if (!_holder)
         co_return;
     auto fetching = asOutcome([&] { return _holder->fetchPrinterConfigBackup(); });
-    const TaskOutcome<std::optional<QString>> backup = co_await fetching;
+    const TaskOutcome<std::optional<QString>> backup = co_await guard(this, fetching);
     if (!backup || !self || !backup.value() || backup.value()->trimmed().isEmpty())
         co_return;
     auto storing = asOutcome(_database.run([backup = *backup.value()](AppDatabase& d) {
         return bootstrap_detail::storePrinterBackup(d, backup);
     }));
-    const TaskOutcome<bool> stored = co_await storing;
+    const TaskOutcome<bool> stored = co_await guard(this, storing);
     if (!stored || !self || !stored.value())
         co_return;
     auto repairing = asOutcome(herstelPrintroutes());
@@ -498,7 +499,7 @@ QCoro::Task<void> VenquilBootstrap::syncCloudSettingsInBackground() {
             request.setRawHeader("x-device-id", deviceId.toUtf8());
         return customerApiSend(*_network, "GET", request);
     });
-    const TaskOutcome<CustomerApiAnswer> answer = co_await sending;
+    const TaskOutcome<CustomerApiAnswer> answer = co_await guard(this, sending);
     if (!answer || !self || answer->status != 200)
         co_return;
     const auto parsed = outcomeOf([&answer] { return parsePeerJsonOrThrow(answer->body); });
@@ -507,7 +508,7 @@ QCoro::Task<void> VenquilBootstrap::syncCloudSettingsInBackground() {
     auto applying = asOutcome(_database.run([locationId, body = parsed.value()](AppDatabase& d) {
         return applyLocationSettings(d, locationId, body);
     }));
-    const TaskOutcome<ReceivedNames> names = co_await applying;
+    const TaskOutcome<ReceivedNames> names = co_await guard(this, applying);
     if (!names || !self || _phase != QLatin1String("shell"))
         co_return;
     outcomeOf([&] {

@@ -1,4 +1,5 @@
 #include "app/kds/kds_bel.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/runtime/task_outcome.h"
 
@@ -211,7 +212,7 @@ QCoro::Task<void> KdsBel::speel(int volume) {
     if (prepared) {
         const QByteArray wav = _blok;
         auto playing = asOutcome([&speler, &wav, level] { return speler->speel(wav, level); });
-        const TaskOutcome<void> played = co_await playing;
+        const TaskOutcome<void> played = co_await guard(_lifetime, playing);
         failed = !played;
         failure = played.errorMessage();
     }

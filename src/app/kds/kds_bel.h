@@ -4,6 +4,7 @@
 // player, at most once per two seconds for new tickets. A ring that cannot be played is logged and
 // replaced by the system's alert; it never reaches the caller.
 
+#include "core/runtime/owner_guard.h"
 #include <QByteArray>
 
 #include <QCoroTask>
@@ -55,6 +56,10 @@ private:
     std::shared_ptr<KdsBelSpeler> _speler;
     QByteArray _blok;
     std::optional<int> _blokVolume;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 // The one bell of the process.

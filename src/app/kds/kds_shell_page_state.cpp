@@ -1,4 +1,5 @@
 #include "app/kds/kds_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/venquil_dialog_host.h"
 #include "app/kds/kds_archive_model.h"
@@ -206,7 +207,7 @@ QCoro::Task<void> KdsShellPageState::bootstrap() {
     const QString deviceId = deps.deviceId;
 
     auto starting = asOutcome(service->start(deviceId));
-    const TaskOutcome<void> started = co_await starting;
+    const TaskOutcome<void> started = co_await guard(this, starting);
     if (!self)
         co_return;
     if (!started) {
@@ -219,7 +220,7 @@ QCoro::Task<void> KdsShellPageState::bootstrap() {
     }
 
     auto loading = asOutcome(service->loadSettings());
-    const TaskOutcome<KdsSettingsView> loaded = co_await loading;
+    const TaskOutcome<KdsSettingsView> loaded = co_await guard(this, loading);
     if (!self)
         co_return;
     if (!loaded || !_service) {
@@ -229,7 +230,7 @@ QCoro::Task<void> KdsShellPageState::bootstrap() {
     _settingsView = loaded.value();
 
     auto asking = asOutcome(service->runtimeInfo());
-    const TaskOutcome<KdsRuntimeInfo> info = co_await asking;
+    const TaskOutcome<KdsRuntimeInfo> info = co_await guard(this, asking);
     if (!self)
         co_return;
     if (!info || !_service) {
@@ -246,7 +247,7 @@ QCoro::Task<void> KdsShellPageState::bootstrap() {
     subscribe(screen);
 
     auto linking = verbindMetHoofdkassa();
-    co_await linking;
+    co_await guard(this, linking);
     if (!self)
         co_return;
 
@@ -267,7 +268,7 @@ QCoro::Task<void> KdsShellPageState::verbindMetHoofdkassa() {
             self->onHubEvent(envelope);
     };
     auto starting = asOutcome(notifier->startFromCurrentSettings(std::move(callbacks)));
-    const TaskOutcome<void> started = co_await starting;
+    const TaskOutcome<void> started = co_await guard(this, starting);
     if (!started)
         vlog(QStringLiteral("kds_shell_page: hoofdkassa-verbinding mislukt: ") + started.errorMessage());
 }
@@ -536,7 +537,7 @@ QCoro::Task<void> KdsShellPageState::switchLanguage() {
     KdsSettingsUpdate update;
     update.uiLanguage = strings().isEnglish() ? QStringLiteral("nl") : QStringLiteral("en");
     auto storing = asOutcome(storeSettings(update));
-    const TaskOutcome<void> stored = co_await storing;
+    const TaskOutcome<void> stored = co_await guard(this, storing);
     if (!self)
         co_return;
     _switching = false;
@@ -622,7 +623,7 @@ QCoro::Task<void> KdsShellPageState::showSettingsSheet() {
         if (!service)
             co_return;
         auto loading = asOutcome(service->loadSettings());
-        const TaskOutcome<KdsSettingsView> loaded = co_await loading;
+        const TaskOutcome<KdsSettingsView> loaded = co_await guard(this, loading);
         if (!self)
             co_return;
         if (!loaded) {
@@ -649,7 +650,7 @@ QCoro::Task<void> KdsShellPageState::reloadSettingsView() {
     if (!service)
         co_return;
     auto loading = asOutcome(service->loadSettings());
-    const TaskOutcome<KdsSettingsView> loaded = co_await loading;
+    const TaskOutcome<KdsSettingsView> loaded = co_await guard(this, loading);
     if (!self)
         co_return;
     if (loaded)
@@ -685,7 +686,7 @@ QCoro::Task<void> KdsShellPageState::saveSheet() {
             repository.saveStationFilter(stationFilter);
         });
     }));
-    const TaskOutcome<void> stored = co_await storing;
+    const TaskOutcome<void> stored = co_await guard(this, storing);
     if (!self)
         co_return;
     if (!stored) {
@@ -703,7 +704,7 @@ QCoro::Task<void> KdsShellPageState::saveSheet() {
 
     if (plan.restart) {
         auto restarting = restartService();
-        const std::optional<QString> failed = co_await restarting;
+        const std::optional<QString> failed = co_await guard(this, restarting);
         if (!self)
             co_return;
         if (failed) {
@@ -716,7 +717,7 @@ QCoro::Task<void> KdsShellPageState::saveSheet() {
         service->applySourceToggles(plan.sourceVenquilEnabled, plan.sourcePrinterEnabled);
         if (plan.changePort) {
             auto changing = asOutcome(service->changePort(static_cast<int>(*plan.changePort)));
-            const TaskOutcome<void> changed = co_await changing;
+            const TaskOutcome<void> changed = co_await guard(this, changing);
             if (!self)
                 co_return;
             if (!changed) {
@@ -729,12 +730,12 @@ QCoro::Task<void> KdsShellPageState::saveSheet() {
     }
 
     auto reloading = reloadSettingsView();
-    co_await reloading;
+    co_await guard(this, reloading);
     if (!self)
         co_return;
     if (KdsService* current = _service.data()) {
         auto asking = asOutcome(current->runtimeInfo());
-        const TaskOutcome<KdsRuntimeInfo> info = co_await asking;
+        const TaskOutcome<KdsRuntimeInfo> info = co_await guard(this, asking);
         if (!self)
             co_return;
         if (info)
@@ -756,13 +757,13 @@ QCoro::Task<std::optional<QString>> KdsShellPageState::restartService() {
     _streamOrders.reset();
 
     auto stopping = asOutcome(service->stop());
-    const TaskOutcome<void> stopped = co_await stopping;
+    const TaskOutcome<void> stopped = co_await guard(this, stopping);
     if (!self)
         co_return notStarted;
     if (!stopped)
         vlog(QStringLiteral("kds_shell_page: stoppen mislukt: ") + stopped.errorMessage());
     auto starting = asOutcome(service->start(deviceId));
-    const TaskOutcome<void> started = co_await starting;
+    const TaskOutcome<void> started = co_await guard(this, starting);
     if (!self)
         co_return notStarted;
     if (!started)
@@ -799,7 +800,7 @@ QCoro::Task<void> KdsShellPageState::fetchIcr() {
     update.icrSocketPort = port;
     update.icrSocketCode = code;
     auto storing = asOutcome(storeSettings(update));
-    const TaskOutcome<void> stored = co_await storing;
+    const TaskOutcome<void> stored = co_await guard(this, storing);
     if (!self)
         co_return;
     if (!stored) {
@@ -816,7 +817,7 @@ QCoro::Task<void> KdsShellPageState::fetchIcr() {
     }
 
     auto fetching = asOutcome(service->haalIcrOp(host, port, code));
-    const TaskOutcome<TouchPointGegevens> fetched = co_await fetching;
+    const TaskOutcome<TouchPointGegevens> fetched = co_await guard(this, fetching);
     if (!self)
         co_return;
     QString status;
@@ -826,7 +827,7 @@ QCoro::Task<void> KdsShellPageState::fetchIcr() {
                                clock().nowUtc().toLocalTime(), strings());
         isError = false;
         auto reloading = reloadSettingsView();
-        co_await reloading;
+        co_await guard(this, reloading);
         if (!self)
             co_return;
     } else if (const std::optional<TouchPointFout> fout = touchPointFoutOf(fetched.error())) {
@@ -845,7 +846,7 @@ QCoro::Task<void> KdsShellPageState::pickIdlePhoto() {
     if (!_photoPicker)
         co_return;
     auto picking = asOutcome(_photoPicker(_dialogHost, strings()));
-    const TaskOutcome<std::optional<QString>> picked = co_await picking;
+    const TaskOutcome<std::optional<QString>> picked = co_await guard(this, picking);
     if (!self)
         co_return;
     if (!picked) {
@@ -873,7 +874,7 @@ QCoro::Task<void> KdsShellPageState::storeIdlePhoto(std::optional<QString> pathA
     else
         update.clearIdleBackground = true;
     auto storing = asOutcome(storeSettings(update));
-    const TaskOutcome<void> stored = co_await storing;
+    const TaskOutcome<void> stored = co_await guard(this, storing);
     if (!self)
         co_return;
     if (!stored) {
@@ -884,7 +885,7 @@ QCoro::Task<void> KdsShellPageState::storeIdlePhoto(std::optional<QString> pathA
         co_return;
     }
     auto reloading = reloadSettingsView();
-    co_await reloading;
+    co_await guard(this, reloading);
     if (!self)
         co_return;
     if (_sheet->isOpening(opening))
@@ -899,7 +900,7 @@ QCoro::Task<void> KdsShellPageState::openOrderColours() {
     const KdsSettingsWorkingCopy& copy = _sheet->copy();
     auto showing = showKdsVolgordeKleurenDialog(_dialogHost, *service, strings(), copy.posSystem,
                                                 kdsOrderColoursScope(copy.lineGrouping));
-    co_await showing;
+    co_await guard(this, showing);
     if (self)
         redraw();
 }
@@ -911,7 +912,7 @@ QCoro::Task<void> KdsShellPageState::openStations() {
         co_return;
     _sheet->close();
     auto showing = showKdsWerkplekkenDialog(_dialogHost, *service, strings());
-    co_await showing;
+    co_await guard(this, showing);
     if (!self)
         co_return;
     auto reloading = reloadSettingsView();
@@ -930,7 +931,7 @@ QCoro::Task<void> KdsShellPageState::confirmExitKds() {
     if (!dialog)
         co_return;
     auto closing = venquilDialogClosed(dialog);
-    const QVariant answer = co_await closing;
+    const QVariant answer = co_await guard(this, closing);
     if (!self || !answer.toBool())
         co_return;
     auto leaving = leaveKitchenMode();
@@ -948,7 +949,7 @@ QCoro::Task<void> KdsShellPageState::leaveKitchenMode() {
     _streamOrders.reset();
     if (service) {
         auto stopping = asOutcome(service->stop());
-        const TaskOutcome<void> stopped = co_await stopping;
+        const TaskOutcome<void> stopped = co_await guard(this, stopping);
         if (!stopped)
             vlog(QStringLiteral("kds_shell_page: stoppen mislukt: ") + stopped.errorMessage());
     }
@@ -964,13 +965,13 @@ QCoro::Task<void> KdsShellPageState::leaveKitchenMode() {
             throw std::runtime_error("geen opslag voor de apparaatinstellingen");
         prefs->upsertDeviceType(locationId, QStringLiteral("pos"));
     }));
-    const TaskOutcome<void> stored = co_await storing;
+    const TaskOutcome<void> stored = co_await guard(this, storing);
     if (!self || !session)
         co_return;
     if (!stored) {
         vlog(QStringLiteral("kds_shell_page: apparaattype opslaan mislukt: ") + stored.errorMessage());
         auto restarting = restartService();
-        co_await restarting;
+        co_await guard(this, restarting);
         if (!self)
             co_return;
         showNotice(

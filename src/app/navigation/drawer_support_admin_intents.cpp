@@ -1,4 +1,5 @@
 #include "app/navigation/drawer_support_admin_intents.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/input/pos_ask_input_dialog.h"
 #include "app/pos_shell/pos_shell_controller.h"
@@ -158,7 +159,7 @@ QCoro::Task<bool> DrawerSupportAdminIntents::ask(const QString& key, const QStri
 QCoro::Task<void> DrawerSupportAdminIntents::delay(int ms) {
     if (ms > 0) {
         auto waiting = QCoro::sleepFor(std::chrono::milliseconds(ms));
-        co_await waiting;
+        co_await guard(this, waiting);
     }
 }
 
@@ -279,7 +280,7 @@ DrawerSupportAdminIntents::makeCheckpoint(int reason, bool withProgress,
         CommandError{QString::fromLatin1(ExportRuntimeCheckpointCommandExecutor::kFailedCode),
                      QString::fromUtf8(ExportRuntimeCheckpointCommandExecutor::kFailedMessage)});
     auto pending = asOutcome<std::exception>([&] { return executor.execute(command); });
-    TaskOutcome<CommandResult<ExportCheckpointResult>> ran = co_await pending;
+    TaskOutcome<CommandResult<ExportCheckpointResult>> ran = co_await guard(this, pending);
     if (ran)
         result = std::move(ran).value();
     if (result.isFailure()) {
@@ -297,7 +298,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchDrawerExportCheckpoint() {
     std::optional<CommandError> failure;
     auto checkpointing =
         makeCheckpoint(static_cast<int>(ExportCheckpointReason::manualSupport), false, &failure);
-    const auto result = co_await checkpointing;
+    const auto result = co_await guard(this, checkpointing);
     if (!shown())
         co_return;
     if (!result) {
@@ -321,10 +322,10 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupMaken() {
             "Dit maakt een volledige backup van alle kassagegevens: producten, categorieën, instellingen, "
             "omzet en transacties.\n\nDe backup wordt opgeslagen in de Venquil-backupmap op dit apparaat."),
         QStringLiteral("Annuleren"), QStringLiteral("Backup maken"), false);
-    const bool yes = co_await asking;
+    const bool yes = co_await guard(this, asking);
     if (yes && shown()) {
         auto dispatching = dispatchDrawerExportCheckpoint();
-        co_await dispatching;
+        co_await guard(this, dispatching);
     }
 }
 
@@ -374,7 +375,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
     if (!_picker)
         _picker = std::make_shared<QmlBackupFilePicker>(*this);
     auto pending = _picker->pickBackupFile();
-    const std::optional<QString> chosen = co_await pending;
+    const std::optional<QString> chosen = co_await guard(this, pending);
     if (!chosen || chosen->trimmed().isEmpty() || !shown())
         co_return;
     const QString zipPath = *chosen;
@@ -397,7 +398,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
         CheckpointRestore::checkBelongsHere(read, tenantId, locationId);
         return read;
     }));
-    const TaskOutcome<ExportCheckpointManifest> checked = co_await working;
+    const TaskOutcome<ExportCheckpointManifest> checked = co_await guard(this, working);
     if (!shown())
         co_return;
     if (!checked) {
@@ -420,7 +421,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
     auto working2 = asOutcome(QtConcurrent::run([zipPath, manifest, verifiedPath] {
         CheckpointRestore::extractAndVerify(zipPath, manifest, verifiedPath);
     }));
-    const TaskOutcome<void> verified = co_await working2;
+    const TaskOutcome<void> verified = co_await guard(this, working2);
     if (!shown()) {
         QFile::remove(verifiedPath);
         co_return;
@@ -447,7 +448,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
         "veiligheidsbackup gemaakt. De app herstart na het terugzetten.");
     auto asking4 = ask(QStringLiteral("drawer-restore-confirm-dialog"), QStringLiteral("Backup terugzetten"),
                        text, QStringLiteral("Annuleren"), QStringLiteral("Terugzetten en herstarten"), true);
-    const bool confirmed = co_await asking4;
+    const bool confirmed = co_await guard(this, asking4);
     if (!confirmed || !shown()) {
         QFile::remove(verifiedPath);
         co_return;
@@ -457,7 +458,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
     std::optional<CommandError> failure;
     auto checkpointing =
         makeCheckpoint(static_cast<int>(ExportCheckpointReason::preApplicationReset), false, &failure);
-    const auto safety = co_await checkpointing;
+    const auto safety = co_await guard(this, checkpointing);
     if (!shown()) {
         QFile::remove(verifiedPath);
         co_return;
@@ -470,7 +471,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
                            QStringLiteral("Kon geen veiligheidsbackup maken: ") + message +
                                QStringLiteral(".\n\nWil je toch doorgaan met terugzetten zonder backup?"),
                            QStringLiteral("Annuleren"), QStringLiteral("Toch doorgaan"), true);
-        const bool goOn = co_await asking5;
+        const bool goOn = co_await guard(this, asking5);
         if (!goOn || !shown()) {
             QFile::remove(verifiedPath);
             co_return;
@@ -479,7 +480,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
     notice(QStringLiteral("Database wordt vervangen \u2014 app herstart zo dadelijk\u2026"), 5000);
     _page->_maybeCloseDrawer();
     auto waiting = delay(_settleDelayMs);
-    co_await waiting;
+    co_await guard(this, waiting);
 
     // One job: nothing else uses the database between the replacement and the close.
     std::function<void()> afterClose = _afterClose;
@@ -488,11 +489,11 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
             afterClose();
         CheckpointRestore::replaceDatabaseContent(d, verifiedPath);
     }));
-    const TaskOutcome<void> replaced = co_await job;
+    const TaskOutcome<void> replaced = co_await guard(this, job);
     std::exception_ptr failed = replaced.error();
     if (!failed) {
         auto closing = asOutcome([&database] { return database.close(); });
-        const auto closed = co_await closing;
+        const auto closed = co_await guard(this, closing);
         failed = closed.error();
     }
     QFile::remove(verifiedPath);
@@ -547,7 +548,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
             "app keert terug naar de fabrieksinstellingen. Een volledige backup wordt verplicht gemaakt "
             "vóór de reset. Kan niet ongedaan worden gemaakt zonder de backup terug te zetten."),
         QStringLiteral("Annuleren"), QStringLiteral("Doorgaan →"), true);
-    const bool first = co_await asking;
+    const bool first = co_await guard(this, asking);
     if (!first || !shown())
         co_return;
     Answer<bool> typed;
@@ -558,14 +559,14 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
     _completeTypingOpen = true;
     Q_EMIT completeResetChanged();
     auto answering = typed.future();
-    if (!(co_await answering) || !shown())
+    if (!(co_await guard(this, answering)) || !shown())
         co_return;
     _page->_maybeCloseDrawer();
     progressShow(QStringLiteral("Volledige backup vóór reset"));
     std::optional<CommandError> failure;
     auto checkpointing =
         makeCheckpoint(static_cast<int>(ExportCheckpointReason::preApplicationReset), true, &failure);
-    const auto backup = co_await checkpointing;
+    const auto backup = co_await guard(this, checkpointing);
     progressClose();
     if (!backup) {
         const QString message =
@@ -577,7 +578,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
     }
     notice(QStringLiteral("Volledige reset wordt uitgevoerd — app herstart…"), 5000);
     auto waiting = delay(_settleDelayMs);
-    co_await waiting;
+    co_await guard(this, waiting);
     AppDatabase& database = _page->dependencies().database;
     const RuntimeDatabaseFiles files = RuntimeDatabasePaths::resolveRuntimeDatabaseFiles(database);
     std::function<void()> afterClose = _afterClose;
@@ -591,7 +592,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
                                           QStringLiteral(" niet verwijderen"))
                                              .toStdString());
     }));
-    const TaskOutcome<void> removed = co_await job;
+    const TaskOutcome<void> removed = co_await guard(this, job);
     std::exception_ptr failed = removed.error();
     QString restartError;
     if (!failed && _restart && _restart(&restartError))
@@ -693,10 +694,10 @@ QCoro::Task<void> DrawerSupportAdminIntents::showNoCheckpointDialog() {
                 "Installatie reset vereist een checkpoint-export van maximaal 24 uur oud. Maak eerst een "
                 "checkpoint aan via \"Checkpoint exporteren\"."),
             QStringLiteral("Sluiten"), QStringLiteral("Checkpoint exporteren"), false);
-    const bool make = co_await asking;
+    const bool make = co_await guard(this, asking);
     if (make && shown()) {
         auto dispatching = dispatchDrawerExportCheckpoint();
-        co_await dispatching;
+        co_await guard(this, dispatching);
     }
 }
 
@@ -712,7 +713,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchInstallationReset() {
     const QString deviceId = deps.deviceId;
     auto working = QtConcurrent::run(
         [checkpoints, deviceId] { return CheckpointGuard::findValidCheckpoint(checkpoints, deviceId); });
-    const std::optional<ExportCheckpointManifest> found = co_await working;
+    const std::optional<ExportCheckpointManifest> found = co_await guard(this, working);
     if (!shown())
         co_return;
     if (!found) {
@@ -721,7 +722,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchInstallationReset() {
         co_return;
     }
     auto pending = askInstallationResetSheet(*found);
-    const std::optional<QString> note = co_await pending;
+    const std::optional<QString> note = co_await guard(this, pending);
     if (!note || !shown())
         co_return;
     _page->_maybeCloseDrawer();
@@ -729,7 +730,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchInstallationReset() {
     std::optional<CommandError> failure;
     auto checkpointing =
         makeCheckpoint(static_cast<int>(ExportCheckpointReason::preInstallationReset), true, &failure);
-    const auto fresh = co_await checkpointing;
+    const auto fresh = co_await guard(this, checkpointing);
     progressClose();
     if (!shown())
         co_return;
@@ -760,7 +761,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchInstallationReset() {
         GoLiveResetCommandExecutor executor(d, *ids);
         return handler.run(command, executor, {.runInTransaction = false});
     }));
-    TaskOutcome<CommandResult<GoLiveResetResult>> reset = co_await job;
+    TaskOutcome<CommandResult<GoLiveResetResult>> reset = co_await guard(this, job);
     if (reset)
         result = std::move(reset).value();
     if (!shown())
@@ -851,7 +852,7 @@ DrawerSupportAdminIntents::askText(QString titleArgument, QString hintArgument, 
                                                   {QStringLiteral("hint"), hint},
                                                   {QStringLiteral("confirmLabel"), confirm}},
                                       _dialogHost);
-    const QVariant value = co_await pending2;
+    const QVariant value = co_await guard(this, pending2);
     const QString text = value.isValid() ? value.toString().trimmed() : QString();
     co_return text.isEmpty() ? std::nullopt : std::optional(text);
 }
@@ -861,7 +862,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchLegeTafelVrijgeven() {
         co_return;
     auto pending =
         asOutcome<std::exception>([this] { return _page->controller().bezetteTafelsVoorSupport(); });
-    const TaskOutcome<QList<PosBezetteTafelSupport>> listed = co_await pending;
+    const TaskOutcome<QList<PosBezetteTafelSupport>> listed = co_await guard(this, pending);
     if (!listed) {
         if (shown())
             notice(listed.errorMessage(), 4000, true);
@@ -878,7 +879,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchLegeTafelVrijgeven() {
     _tafelListOpen = true;
     Q_EMIT tafelListChanged();
     auto answering = choice.future();
-    const std::optional<QString> tableId = co_await answering;
+    const std::optional<QString> tableId = co_await guard(this, answering);
     if (!tableId || !shown())
         co_return;
     std::optional<PosBezetteTafelSupport> chosen;
@@ -890,7 +891,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchLegeTafelVrijgeven() {
     auto pending2 = askText(QStringLiteral("Waarom geef je ") + chosen->naam + QStringLiteral(" vrij?"),
                             QStringLiteral("Bijv. tafel zat vast na weghalen van alle artikelen"),
                             QStringLiteral("Verder"));
-    const std::optional<QString> reason = co_await pending2;
+    const std::optional<QString> reason = co_await guard(this, pending2);
     if (!reason || reason->trimmed().isEmpty() || !shown())
         co_return;
     QString text = QStringLiteral("De lege bonnen van deze tafel vervallen. ");
@@ -907,12 +908,12 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchLegeTafelVrijgeven() {
     question.confirmLabel = QStringLiteral("Vrijgeven");
     question.confirmKey = QStringLiteral("support-lege-tafel-bevestig");
     auto pending3 = _page->pageDialogs().ask(question);
-    const bool yes = co_await pending3;
+    const bool yes = co_await guard(this, pending3);
     if (!yes || !shown())
         co_return;
     auto pending4 = asOutcome<std::exception>(
         [&] { return _page->controller().geefLegeTafelVrij(chosen->tableId, reason->trimmed()); });
-    const TaskOutcome<PosLegeTafelVrijgave> released = co_await pending4;
+    const TaskOutcome<PosLegeTafelVrijgave> released = co_await guard(this, pending4);
     const PosLegeTafelVrijgave outcome =
         released ? released.value() : PosLegeTafelVrijgave{false, released.errorMessage()};
     if (!shown())

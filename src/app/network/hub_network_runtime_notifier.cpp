@@ -1,4 +1,5 @@
 #include "app/network/hub_network_runtime_notifier.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/network/lan_hub_adapters.h"
 #include "app/network/masterdata_parity_health_notifier.h"
@@ -212,7 +213,7 @@ QCoro::Task<void> HubNetworkRuntimeNotifier::startFromCurrentSettings(HubNetwork
     QFuture<void> mine = futureFromTask(chainedStart(previous, std::move(callbacks)));
     _startChain = mine;
     auto waiting = asOutcome(mine);
-    const TaskOutcome<void> outcome = co_await waiting;
+    const TaskOutcome<void> outcome = co_await guard(this, waiting);
     outcome.rethrow();
 }
 
@@ -223,7 +224,7 @@ QCoro::Task<void> HubNetworkRuntimeNotifier::chainedStart(QFuture<void> previous
     QPointer<HubNetworkRuntimeNotifier> self(this);
     if (previous.isValid() && !previous.isFinished()) {
         auto waiting = asOutcome(previous);
-        co_await waiting; // that start's failure belongs to its caller
+        co_await guard(this, waiting); // that start's failure belongs to its caller
     }
     if (!self || _disposed)
         co_return;
@@ -248,7 +249,7 @@ QCoro::Task<void> HubNetworkRuntimeNotifier::startIntern(HubNetworkRuntimeCallba
 
     QPointer<HubNetworkRuntimeNotifier> self(this);
     auto stopping = stop();
-    co_await stopping;
+    co_await guard(this, stopping);
     if (!self || _disposed)
         co_return;
     joinRun().noteRuntimeStart();
@@ -261,7 +262,7 @@ QCoro::Task<void> HubNetworkRuntimeNotifier::startIntern(HubNetworkRuntimeCallba
     _runtime = runtime;
     Q_EMIT runtimeChanged();
     auto starting = asOutcome(runtime->start());
-    const TaskOutcome<void> started = co_await starting;
+    const TaskOutcome<void> started = co_await guard(this, starting);
     if (!self || _disposed)
         co_return;
     started.rethrow();
@@ -442,7 +443,7 @@ QCoro::Task<bool> HubNetworkRuntimeNotifier::applyAssignedSlot(Json payloadArgum
         sequences.configureDeviceNumber(slotNumber, locationId);
         return true;
     });
-    const bool written = co_await writing;
+    const bool written = co_await guard(this, writing);
     // The next start takes the number from the registration; it must be this one.
     if (updateRegistration) {
         RegistrationChange change;
@@ -510,7 +511,7 @@ QCoro::Task<void> HubNetworkRuntimeNotifier::applySettings(VenquilNetworkSetting
                 return result.error();
             return std::nullopt;
         });
-    const std::optional<CommandError> failure = co_await replacing;
+    const std::optional<CommandError> failure = co_await guard(this, replacing);
     if (!self)
         co_return;
     if (failure)
@@ -522,14 +523,14 @@ QCoro::Task<void> HubNetworkRuntimeNotifier::applySettings(VenquilNetworkSetting
     _providers.setSettings(settings);
     _wipeBeforeNextJoin = satellite;
     auto restarting = startFromCurrentSettings({});
-    co_await restarting;
+    co_await guard(this, restarting);
     if (!self)
         co_return;
     if (satellite) {
         const QFuture<void> join = _joinInFlight;
         if (join.isValid() && !join.isFinished()) {
             auto waiting = asOutcome(join);
-            co_await waiting;
+            co_await guard(this, waiting);
         }
     } else {
         _providers.joinNotifier().transitionTo(SatelliteJoinState::runtimeReady);
@@ -546,7 +547,7 @@ QCoro::Task<void> HubNetworkRuntimeNotifier::saveSettingsDirect(VenquilNetworkSe
     QFuture<void> saving = deps->database.run([settings, clockPointer](AppDatabase& d) {
         NetworkSettingsRepository(d, *clockPointer).save(settings);
     });
-    co_await saving;
+    co_await guard(this, saving);
     if (self)
         _providers.setSettings(settings);
 }
@@ -563,14 +564,14 @@ QCoro::Task<void> HubNetworkRuntimeNotifier::stop() {
         co_return;
     QPointer<HubNetworkRuntimeNotifier> self(this);
     auto stopping = asOutcome(runtime->stop());
-    const TaskOutcome<void> stopped = co_await stopping;
+    const TaskOutcome<void> stopped = co_await guard(this, stopping);
     if (!self)
         co_return;
     // The next start opens the hub database file again: let the work still queued on this runtime's hub
     // database (a last save, cleared hooks) end first, so the two connections never write at once.
     if (const std::shared_ptr<HubDatabase> hubDatabase = runtime->hubDatabase()) {
         auto draining = asOutcome(hubDatabase->run([](HubDatabase&) {}));
-        co_await draining;
+        co_await guard(this, draining);
         if (!self)
             co_return;
     }
@@ -588,7 +589,7 @@ QCoro::Task<void> HubNetworkRuntimeNotifier::reconnect() {
         co_return;
     QPointer<HubNetworkRuntimeNotifier> self(this);
     auto reconnecting = runtime->reconnect();
-    co_await reconnecting;
+    co_await guard(this, reconnecting);
     if (!self || !_runtime)
         co_return;
     if (PosShellDependencies* deps = _dependencies ? _dependencies() : nullptr; deps && _runtime == runtime)
@@ -607,7 +608,7 @@ QCoro::Task<void> HubNetworkRuntimeNotifier::recoverAfterAppLifecycle() {
     }
     QPointer<HubNetworkRuntimeNotifier> self(this);
     auto recovering = runtime->recoverAfterAppLifecycle(QStringLiteral("app_resumed"));
-    co_await recovering;
+    co_await guard(this, recovering);
     if (!self || !_runtime)
         co_return;
     if (PosShellDependencies* deps = _dependencies ? _dependencies() : nullptr; deps && _runtime == runtime)

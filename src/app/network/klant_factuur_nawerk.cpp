@@ -1,4 +1,5 @@
 #include "app/network/klant_factuur_nawerk.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
@@ -176,7 +177,7 @@ QCoro::Task<bool> KlantFactuurOpHoofdkassa::mail(QString invoiceIdArgument, bool
     const std::function<QCoro::Task<bool>(QString, bool)> action = _nawerk.mail;
     auto checking = asOutcome(_database.run(
         [invoiceId](AppDatabase& d) { return InvoiceRepository(d).findById(invoiceId).has_value(); }));
-    const TaskOutcome<bool> known = co_await checking;
+    const TaskOutcome<bool> known = co_await guard(_lifetime, checking);
     if (!known) {
         logNawerk(QStringLiteral("factuur %1 niet te lezen: %2").arg(invoiceId, known.errorMessage()));
         co_return false;
@@ -184,7 +185,7 @@ QCoro::Task<bool> KlantFactuurOpHoofdkassa::mail(QString invoiceIdArgument, bool
     if (!known.value() || !action)
         co_return false;
     auto mailing = asOutcome([&] { return action(invoiceId, herinnering); });
-    const TaskOutcome<bool> mailed = co_await mailing;
+    const TaskOutcome<bool> mailed = co_await guard(_lifetime, mailing);
     co_return mailed&& mailed.value();
 }
 

@@ -1,4 +1,5 @@
 #include "app/network/lan_hub_adapters.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/masterdata/masterdata_changelog_backfill_service.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"

@@ -5,6 +5,7 @@
 // pushes to it.
 
 #include "app/pos_shell/session/pos_shell_session_ports.h"
+#include "core/runtime/owner_guard.h"
 
 #include <memory>
 
@@ -27,6 +28,10 @@ public:
 
 private:
     RuntimeMasterdataDistributionService& _service;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 // The changelog backfill the session start builds after a portal pull. Handed the adapter above, the
@@ -43,6 +48,10 @@ public:
 
 private:
     std::shared_ptr<VenquilHubHttpClient> _client;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "app/network/main_register_hub_wiring.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/reporting/location_closeout_z_coordinator.h"
 
@@ -561,7 +562,7 @@ QCoro::Task<void> MainRegisterHubWiring::klantNaarKassas(CustomerEntry customer)
                                              customerSnapshot(customer), deviceId, customer.tenantId,
                                              customer.version, MasterdataChangeSource::hub);
     });
-    const TaskOutcome<void> recorded = co_await recording;
+    const TaskOutcome<void> recorded = co_await guard(_lifetime, recording);
     if (!recorded)
         vlog(QStringLiteral("[hub] klant %1 niet naar de kassa's: %2")
                  .arg(customer.id, recorded.errorMessage()));

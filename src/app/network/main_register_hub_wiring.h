@@ -16,6 +16,7 @@
 // catch-up timer. The runtime's hub server and store are rebuilt by every start of the runtime, so the
 // owner calls `wire` again after each of them.
 
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/reports/locatie_overzicht.h"
 #include "services/hub/hub_sync_receiver.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
@@ -120,6 +121,10 @@ public:
 private:
     MainRegisterHubWiringOptions _options;
     std::shared_ptr<State> _state;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "app/network/masterdata_parity_health_notifier.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/network/venquil_network_providers.h"
 #include "services/runtime/task_outcome.h"
@@ -37,7 +38,7 @@ QCoro::Task<void> MasterdataParityHealthNotifier::recompute() {
     QPointer<MasterdataParityHealthNotifier> self(this);
     const Compute compute = _compute;
     auto computing = asOutcome([&compute] { return compute(); });
-    TaskOutcome<MasterdataParitySnapshot> snapshot = co_await computing;
+    TaskOutcome<MasterdataParitySnapshot> snapshot = co_await guard(this, computing);
     if (!self || !snapshot)
         co_return; // the last snapshot stays
     _providers.setLastMasterdataParitySnapshot(std::move(snapshot).value());

@@ -1,4 +1,5 @@
 #include "app/network/masterdata_wiring.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/network/lan_hub_adapters.h"
 #include "app/network/masterdata_parity_health_notifier.h"

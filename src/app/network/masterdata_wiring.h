@@ -5,6 +5,7 @@
 // applies incoming changes on an extra register), the resync service, the parity diagnostics and the parity
 // health. The authority follows the LAN settings: replica in the satellite role, else authority.
 
+#include "core/runtime/owner_guard.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
 
 #include <QCoroTask>
@@ -79,6 +80,10 @@ private:
     std::unique_ptr<MasterdataReconnectResyncService> _resync;
     std::unique_ptr<MasterdataParityDiagnostics> _parityDiagnostics;
     std::unique_ptr<MasterdataParityHealthNotifier> _parityHealth;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "app/network/satellite_join_run.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/network/satellite_stock_takeover.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
@@ -156,7 +157,7 @@ QCoro::Task<void> SatelliteJoinRun::runJoinIntern(bool wipeBeforeSync) {
     join.transitionTo(d::S::paired, QStringLiteral("Verbonden met hoofdkassa"));
 
     auto stepping = asOutcome(joinSteps(wipeBeforeSync, client));
-    const TaskOutcome<void> stepped = co_await stepping;
+    const TaskOutcome<void> stepped = co_await guard(_lifetime, stepping);
     if (!alive)
         co_return;
     if (!stepped) {
@@ -202,7 +203,7 @@ QCoro::Task<void> SatelliteJoinRun::joinSteps(bool wipeBeforeSync,
     const QPointer<QObject> alive(_context.get());
 
     auto first = runOrchestrator(wipeBeforeSync, client);
-    SatelliteBootstrapResult result = co_await first;
+    SatelliteBootstrapResult result = co_await guard(_lifetime, first);
     if (!alive)
         co_return;
 
@@ -210,13 +211,13 @@ QCoro::Task<void> SatelliteJoinRun::joinSteps(bool wipeBeforeSync,
     std::shared_ptr<VenquilHubHttpClient> found;
     if (result.failureCode == d::kContextUnreachable) {
         auto looking = tryLanDiscoveryFallback();
-        found = co_await looking;
+        found = co_await guard(_lifetime, looking);
         if (!alive)
             co_return;
         if (found) {
             d::joinRunLog(QStringLiteral("discovery-fallback: herstart bootstrap met gevonden endpoint"));
             auto again = runOrchestrator(wipeBeforeSync, found);
-            result = co_await again;
+            result = co_await guard(_lifetime, again);
             if (!alive)
                 co_return;
         }
@@ -229,7 +230,7 @@ QCoro::Task<void> SatelliteJoinRun::joinSteps(bool wipeBeforeSync,
                           .arg(hubEndpointForLog(used->baseUrl()),
                                result.parity ? result.parity->formatCriticalGap() : QStringLiteral("?")));
         auto wiping = runOrchestrator(true, used);
-        result = co_await wiping;
+        result = co_await guard(_lifetime, wiping);
         if (!alive)
             co_return;
     }
@@ -257,7 +258,7 @@ QCoro::Task<void> SatelliteJoinRun::recomputeParityAfterJoin() {
     const QPointer<QObject> alive(_context.get());
     if (_ports.recomputeParity) {
         auto recomputing = asOutcome(_ports.recomputeParity());
-        const TaskOutcome<void> recomputed = co_await recomputing;
+        const TaskOutcome<void> recomputed = co_await guard(_lifetime, recomputing);
         if (!alive)
             co_return;
         if (!recomputed) {
@@ -306,7 +307,7 @@ QCoro::Task<std::shared_ptr<VenquilHubHttpClient>> SatelliteJoinRun::tryLanDisco
     const SatelliteJoinRunIntervals intervals = _ports.intervals;
 
     auto scanning = asOutcome(discovery->discoverHubs(intervals.discoveryFast));
-    TaskOutcome<std::vector<HubDiscoverResult>> scanned = co_await scanning;
+    TaskOutcome<std::vector<HubDiscoverResult>> scanned = co_await guard(_lifetime, scanning);
     if (!alive)
         co_return std::shared_ptr<VenquilHubHttpClient>();
     std::vector<HubDiscoverResult> hubs;
@@ -317,7 +318,7 @@ QCoro::Task<std::shared_ptr<VenquilHubHttpClient>> SatelliteJoinRun::tryLanDisco
                           .arg(intervals.discoveryFast.count())
                           .arg(intervals.discoverySlow.count()));
         auto slow = asOutcome(discovery->discoverHubs(intervals.discoverySlow));
-        scanned = co_await slow;
+        scanned = co_await guard(_lifetime, slow);
         if (!alive)
             co_return std::shared_ptr<VenquilHubHttpClient>();
         if (scanned)
@@ -349,7 +350,7 @@ QCoro::Task<std::shared_ptr<VenquilHubHttpClient>> SatelliteJoinRun::tryLanDisco
         if (!probe)
             continue;
         auto proving = hubProvesIdentity(candidate, probe);
-        const bool proven = co_await proving;
+        const bool proven = co_await guard(_lifetime, proving);
         if (!alive)
             co_return std::shared_ptr<VenquilHubHttpClient>();
         if (proven) {
@@ -372,7 +373,7 @@ QCoro::Task<std::shared_ptr<VenquilHubHttpClient>> SatelliteJoinRun::tryLanDisco
     const VenquilNetworkSettings moved = settings->copyWith(chosen.baseUrl);
     if (_ports.saveSettings) {
         auto saving = asOutcome(_ports.saveSettings(moved));
-        const TaskOutcome<void> saved = co_await saving;
+        const TaskOutcome<void> saved = co_await guard(_lifetime, saving);
         if (!alive)
             co_return std::shared_ptr<VenquilHubHttpClient>();
         if (!saved) {
@@ -392,7 +393,7 @@ QCoro::Task<bool> SatelliteJoinRun::hubProvesIdentity(HubDiscoverResult foundArg
     const QPointer<QObject> alive(_context.get());
 
     auto asking = asOutcome(probe->health());
-    const TaskOutcome<HubHealthRecord> health = co_await asking;
+    const TaskOutcome<HubHealthRecord> health = co_await guard(_lifetime, asking);
     if (!alive || !health || !health->ok)
         co_return false;
     PosShellDependencies* deps = _ports.dependencies ? _ports.dependencies() : nullptr;
@@ -422,7 +423,7 @@ QCoro::Task<bool> SatelliteJoinRun::hubProvesIdentity(HubDiscoverResult foundArg
 
     // Only the hub this register paired with knows its device secret and answers a device route.
     auto fetching = asOutcome(probe->fetchLocationContext());
-    const TaskOutcome<std::optional<HubLocationContext>> fetched = co_await fetching;
+    const TaskOutcome<std::optional<HubLocationContext>> fetched = co_await guard(_lifetime, fetching);
     if (!alive || !fetched || !fetched.value())
         co_return false;
     const HubLocationContext& context = *fetched.value();
@@ -451,7 +452,7 @@ QCoro::Task<void> SatelliteJoinRun::takeOverStockFromHub() {
 
     const std::uint64_t mark = voorraadMerkVoorVragen(*deps);
     auto fetching = asOutcome(client->fetchVoorraadStandEnInstelling());
-    const TaskOutcome<std::optional<HubStockRecord>> fetched = co_await fetching;
+    const TaskOutcome<std::optional<HubStockRecord>> fetched = co_await guard(_lifetime, fetching);
     if (!alive)
         co_return;
     std::optional<HubStockRecord> answer;
@@ -471,7 +472,7 @@ QCoro::Task<void> SatelliteJoinRun::takeOverStockFromHub() {
     if (listed && !answer->items.is_array())
         d::joinRunLog(QStringLiteral("voorraad van hoofdkassa ingehaald door een rondgestuurde lijst"));
     auto taking = asOutcome(_ports.takeOverStock(*answer));
-    const TaskOutcome<void> taken = co_await taking;
+    const TaskOutcome<void> taken = co_await guard(_lifetime, taking);
     if (!alive)
         co_return;
     if (!taken)
@@ -498,7 +499,7 @@ QCoro::Task<void> SatelliteJoinRun::maybeResyncAfterReconnect() {
     }
     _emergencyFromHealth = false;
     auto resyncing = asOutcome(lightResync(state != d::S::runtimeReady, client));
-    co_await resyncing; // a failed resync leaves the join state as it was
+    co_await guard(_lifetime, resyncing); // a failed resync leaves the join state as it was
     if (!alive)
         co_return;
 }
@@ -518,7 +519,7 @@ QCoro::Task<void> SatelliteJoinRun::lightResync(bool recovering,
         tenantId = context->tenantId;
 
     auto resyncing = resync->resync(*client, tenantId);
-    const qint64 applied = co_await resyncing;
+    const qint64 applied = co_await guard(_lifetime, resyncing);
     if (!alive)
         co_return;
     SatelliteJoinNotifier& join = *_ports.joinNotifier;
@@ -528,7 +529,7 @@ QCoro::Task<void> SatelliteJoinRun::lightResync(bool recovering,
     if (_ports.hydrator) {
         auto hydrating =
             asOutcome(database.run([hydrator = _ports.hydrator](AppDatabase& db) { return hydrator(db); }));
-        const TaskOutcome<qint64> hydrated = co_await hydrating;
+        const TaskOutcome<qint64> hydrated = co_await guard(_lifetime, hydrating);
         if (!alive)
             co_return;
         if (!hydrated)
@@ -540,7 +541,7 @@ QCoro::Task<void> SatelliteJoinRun::lightResync(bool recovering,
     if (diagnostics) {
         auto computing =
             asOutcome(database.run([diagnostics](AppDatabase&) { return diagnostics->compute(); }));
-        const TaskOutcome<MasterdataParitySnapshot> computed = co_await computing;
+        const TaskOutcome<MasterdataParitySnapshot> computed = co_await guard(_lifetime, computing);
         if (!alive)
             co_return;
         computed.rethrow();

@@ -14,6 +14,7 @@
 #include "core/hub/hub_location_context.h"
 #include "core/masterdata/parity/masterdata_parity_snapshot.h"
 #include "core/network/ui/network_ui_status.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/network/venquil_network_settings.h"
 #include "services/hub/lan_hub_discovery.h"
 #include "services/network/join/satellite_bootstrap_orchestrator.h"
@@ -158,6 +159,10 @@ private:
     bool _hubSeenConnected = false;
     bool _emergencyFromHealth = false;
     bool _disposed = false;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

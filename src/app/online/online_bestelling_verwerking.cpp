@@ -1,4 +1,5 @@
 #include "app/online/online_bestelling_verwerking.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_controller_commands.h"
@@ -273,12 +274,13 @@ CommandMetadata OnlineBestellingVerwerking::metadata(const QDateTime& tijd) cons
     return metadata;
 }
 
-void OnlineBestellingVerwerking::audit(AppDatabase& database, const QString& onlineOrderId,
-                                       const QString& type, const QString& detail) const {
+void OnlineBestellingVerwerking::audit(AppDatabase& database, IdSource& ids, const Clock& clock,
+                                       const QString& onlineOrderId, const QString& type,
+                                       const QString& detail) {
     AuditEvent event;
-    event.id = _ids.newId();
+    event.id = ids.newId();
     event.type = type;
-    event.occurredAt = now();
+    event.occurredAt = clock.nowUtc();
     event.actorId = QString::fromLatin1(kActor);
     event.payload = Json{{"entityType", "online_order"}, {"entityId", onlineOrderId}, {"detail", detail}};
     const TaskOutcome<void> written = outcomeOf([&] { AuditRepository(database).append(event); });
@@ -292,9 +294,11 @@ QCoro::Task<void> OnlineBestellingVerwerking::auditOnline(QString onlineOrderIdA
     const QString onlineOrderId = onlineOrderIdArgument;
     const QString type = typeArgument;
     const QString detail = detailArgument;
-    auto writing = asOutcome(_deps.database.run(
-        [this, onlineOrderId, type, detail](AppDatabase& d) { audit(d, onlineOrderId, type, detail); }));
-    const TaskOutcome<void> written = co_await writing;
+    auto writing = asOutcome(
+        _deps.database.run([&ids = _ids, &clock = _clock, onlineOrderId, type, detail](AppDatabase& d) {
+            audit(d, ids, clock, onlineOrderId, type, detail);
+        }));
+    const TaskOutcome<void> written = co_await guard(_lifetime, writing);
     if (!written)
         vlog(QStringLiteral("online_order.audit_failed ") + type + QStringLiteral(" ") +
              written.errorMessage());
@@ -314,7 +318,7 @@ OnlineBestellingVerwerking::verwerkOnlineBestellingEenmalig(OnlineOrderDetail de
         return std::pair<bool, bool>(kv.getString(sleutel(kVerwerktKey, id)).has_value(),
                                      kv.getString(sleutel(kBestelbonKey, id)).has_value());
     });
-    const std::pair<bool, bool> marks = co_await lezen;
+    const std::pair<bool, bool> marks = co_await guard(_lifetime, lezen);
     if (marks.first)
         co_return std::nullopt;
 
@@ -322,21 +326,22 @@ OnlineBestellingVerwerking::verwerkOnlineBestellingEenmalig(OnlineOrderDetail de
         const QString tenant = tenantId();
         const QString location = locationId();
         const QDateTime nu = now();
-        auto opslaan = asOutcome(_deps.database.run([this, detail, tenant, location, nu](AppDatabase& d) {
-            return slaBestelbonOp(d, *_deps.receiptConfig, _ids, detail, tenant, location, nu, true);
-        }));
-        const TaskOutcome<std::optional<QString>> opgeslagen = co_await opslaan;
+        auto opslaan = asOutcome(
+            _deps.database.run([&deps = _deps, &ids = _ids, detail, tenant, location, nu](AppDatabase& d) {
+                return slaBestelbonOp(d, *deps.receiptConfig, ids, detail, tenant, location, nu, true);
+            }));
+        const TaskOutcome<std::optional<QString>> opgeslagen = co_await guard(_lifetime, opslaan);
         if (!opgeslagen) {
             auto auditing =
                 auditOnline(id, QStringLiteral("online_order.counter_bon_failed"), opgeslagen.errorMessage());
-            co_await auditing;
+            co_await guard(_lifetime, auditing);
         } else if (opgeslagen.value()) {
             _deps.printEvents.emitPrintRequested(*opgeslagen.value());
         }
     }
 
     auto verwerken = verwerkGeaccepteerdeOnlineBestelling(detail);
-    const std::optional<QString> tekst = co_await verwerken;
+    const std::optional<QString> tekst = co_await guard(_lifetime, verwerken);
     const QDateTime klaar = now();
     auto markeren = _deps.database.run([id, klaar](AppDatabase& d) {
         PosLocalKvRepository(d).setString(sleutel(kVerwerktKey, id), jsonUtcTime(klaar));
@@ -351,10 +356,11 @@ QCoro::Task<void> OnlineBestellingVerwerking::printOnlineOrderBonOnAccept(Online
     const QString tenant = tenantId();
     const QString location = locationId();
     const QDateTime nu = now();
-    auto opslaan = _deps.database.run([this, detail, tenant, location, nu](AppDatabase& d) {
-        return slaBestelbonOp(d, *_deps.receiptConfig, _ids, detail, tenant, location, nu, false);
-    });
-    const std::optional<QString> documentId = co_await opslaan;
+    auto opslaan =
+        _deps.database.run([&deps = _deps, &ids = _ids, detail, tenant, location, nu](AppDatabase& d) {
+            return slaBestelbonOp(d, *deps.receiptConfig, ids, detail, tenant, location, nu, false);
+        });
+    const std::optional<QString> documentId = co_await guard(_lifetime, opslaan);
     if (documentId)
         _deps.printEvents.emitPrintRequested(*documentId);
 }
@@ -374,12 +380,12 @@ OnlineBestellingVerwerking::verwerkGeaccepteerdeOnlineBestelling(OnlineOrderDeta
         bool verkoop = false;
         ProductKennis kennis;
     };
-    auto lezen = _deps.database.run([this, detail, id, tenant, location](AppDatabase& d) {
+    auto lezen = _deps.database.run([&ids = _ids, detail, id, tenant, location](AppDatabase& d) {
         Stand stand;
         PosLocalKvRepository kv(d);
         stand.lokaalOrderId = kv.getString(sleutel(kOrderKey, id)).value_or(QString());
         if (stand.lokaalOrderId.isEmpty()) {
-            stand.lokaalOrderId = _ids.newId();
+            stand.lokaalOrderId = ids.newId();
             kv.setString(sleutel(kOrderKey, id), stand.lokaalOrderId);
         }
         stand.werkbon = kv.getString(sleutel(kWerkbonKey, id)).has_value();
@@ -387,18 +393,18 @@ OnlineBestellingVerwerking::verwerkGeaccepteerdeOnlineBestelling(OnlineOrderDeta
         stand.kennis = leesProductKennis(d, detail, tenant, location);
         return stand;
     });
-    const Stand stand = co_await lezen;
+    const Stand stand = co_await guard(_lifetime, lezen);
     auto resolving = orderTicketPolicy();
-    const OrderTicketPrintPolicy policy = co_await resolving;
+    const OrderTicketPrintPolicy policy = co_await guard(_lifetime, resolving);
     const Context context{stand.kennis, policy};
 
     if (!stand.werkbon) {
         auto maken = asOutcome(maakWerkbon(detail, stand.lokaalOrderId, tijd, context));
-        const TaskOutcome<void> gemaakt = co_await maken;
+        const TaskOutcome<void> gemaakt = co_await guard(_lifetime, maken);
         if (!gemaakt) {
             auto auditing =
                 auditOnline(id, QStringLiteral("online_order.kitchen_failed"), gemaakt.errorMessage());
-            co_await auditing;
+            co_await guard(_lifetime, auditing);
         }
     }
 
@@ -437,14 +443,14 @@ QCoro::Task<void> OnlineBestellingVerwerking::maakWerkbon(OnlineOrderDetail deta
     request.onlineKop = onlineWerkbonKop(detail);
 
     const QString id = detail.summary.id;
-    auto maken = _deps.database.run([this, request, id, tijd](AppDatabase& d) {
+    auto maken = _deps.database.run([&deps = _deps, request, id, tijd](AppDatabase& d) {
         return d.connection().transaction([&] {
-            const QStringList documenten = _deps.orderTicketService->createOrderTickets(request);
+            const QStringList documenten = deps.orderTicketService->createOrderTickets(request);
             PosLocalKvRepository(d).setString(sleutel(kWerkbonKey, id), jsonUtcTime(tijd));
             return documenten;
         });
     });
-    const QStringList documenten = co_await maken;
+    const QStringList documenten = co_await guard(_lifetime, maken);
     for (const QString& documentId : documenten)
         _deps.printEvents.emitPrintRequested(documentId);
 }
@@ -465,14 +471,14 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekVerkoop(Onli
     const OnlineBoekPlan plan = planOnlineBoeking(context.kennis.bekend, bezorgArtikel, detail);
     if (plan.reden) {
         auto auditing = auditOnline(id, QStringLiteral("online_order.not_booked"), *plan.reden);
-        co_await auditing;
+        co_await guard(_lifetime, auditing);
         co_return nietGeboekt(onlineBoekRedenTekst(*plan.reden));
     }
 
     // An earlier attempt: a finalized order only needs its mark; a cancelled one (a booking that stopped
     // halfway and was undone) is booked afresh under a new local order id; an order left open is not touched.
     enum class Eerder { geen, afgerond, opnieuw, halfOpgebouwd };
-    auto kijken = _deps.database.run([this, id, lokaalOrderId](AppDatabase& d) {
+    auto kijken = _deps.database.run([&ids = _ids, id, lokaalOrderId](AppDatabase& d) {
         const std::optional<OrderFoundationEntry> order =
             OrderFoundationRepository(d).findById(lokaalOrderId);
         if (!order)
@@ -482,25 +488,25 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekVerkoop(Onli
             return std::pair<Eerder, QString>(Eerder::afgerond, lokaalOrderId);
         }
         if (order->status == QLatin1String("cancelled")) {
-            const QString nieuw = _ids.newId();
+            const QString nieuw = ids.newId();
             PosLocalKvRepository(d).setString(sleutel(kOrderKey, id), nieuw);
             return std::pair<Eerder, QString>(Eerder::opnieuw, nieuw);
         }
         return std::pair<Eerder, QString>(Eerder::halfOpgebouwd, lokaalOrderId);
     });
-    const std::pair<Eerder, QString> eerder = co_await kijken;
+    const std::pair<Eerder, QString> eerder = co_await guard(_lifetime, kijken);
     if (eerder.first == Eerder::afgerond)
         co_return std::nullopt;
     if (eerder.first == Eerder::halfOpgebouwd) {
         auto auditing =
             auditOnline(id, QStringLiteral("online_order.not_booked"), QStringLiteral("half_opgebouwd"));
-        co_await auditing;
+        co_await guard(_lifetime, auditing);
         co_return nietGeboekt(QStringLiteral("een eerdere poging is halverwege gestopt"));
     }
     lokaalOrderId = eerder.second;
 
     auto boeken = asOutcome(boekStappen(detail, lokaalOrderId, tijd, plan, context));
-    const TaskOutcome<std::optional<QString>> geboekt = co_await boeken;
+    const TaskOutcome<std::optional<QString>> geboekt = co_await guard(_lifetime, boeken);
     if (geboekt && !geboekt.value())
         co_return std::nullopt;
 
@@ -508,7 +514,7 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekVerkoop(Onli
     if (!geboekt) {
         auto auditing =
             auditOnline(id, QStringLiteral("online_order.booking_failed"), geboekt.errorMessage());
-        co_await auditing;
+        co_await guard(_lifetime, auditing);
         tekst = nietGeboekt(posShellFriendlyErrorMessage(geboekt.errorMessage()));
     } else {
         tekst = geboekt.value();
@@ -545,9 +551,10 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekStappen(Onli
     create.externalSource = QStringLiteral("online");
     create.createdByUserId = QString::fromLatin1(kActor);
     create.ownerUserId = QString::fromLatin1(kActor);
-    auto creating = pos_shell_commands::runCommand(
-        _deps, std::move(create), [this](AppDatabase& d) { return CreateOrderCommandExecutor(d, _ids); });
-    co_await creating;
+    auto creating = pos_shell_commands::runCommand(_deps, std::move(create), [&ids = _ids](AppDatabase& d) {
+        return CreateOrderCommandExecutor(d, ids);
+    });
+    co_await guard(_lifetime, creating);
 
     // The customer's name on the order (the order command takes none).
     const QString naam = detail.summary.customerName.trimmed();
@@ -563,7 +570,7 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekStappen(Onli
             order->updatedAt = nu;
             orders.update(*order);
         });
-        co_await herkomst;
+        co_await guard(_lifetime, herkomst);
     }
 
     const auto voegRegelToe = [this, &lokaalOrderId, &tijd](const QString& productId, const QString& name,
@@ -577,8 +584,8 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekStappen(Onli
         command.quantity = static_cast<double>(quantity);
         command.salesChannel = SalesChannel::pos;
         command.overridePriceCents = priceCents;
-        return pos_shell_commands::runCommand(_deps, std::move(command), [this](AppDatabase& d) {
-            return AddProductToOrderCommandExecutor(d, _ids);
+        return pos_shell_commands::runCommand(_deps, std::move(command), [&ids = _ids](AppDatabase& d) {
+            return AddProductToOrderCommandExecutor(d, ids);
         });
     };
 
@@ -587,7 +594,7 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekStappen(Onli
         const std::optional<OnlineRegelSplitsing> split = splitsOnlineRegel(line);
         auto adding = voegRegelToe(line.productId.trimmed(), split ? split->basisNaam : line.name,
                                    line.quantity, split ? split->basisPrijsCents : line.unitPriceCents);
-        const QString regelId = co_await adding;
+        const QString regelId = co_await guard(_lifetime, adding);
         laatsteProductRegel = regelId;
         if (!split)
             continue;
@@ -612,17 +619,17 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekStappen(Onli
                 }
             }
             auto addingOption =
-                pos_shell_commands::runCommand(_deps, std::move(command), [this](AppDatabase& d) {
-                    return AddModifierToOrderCommandExecutor(d, _ids);
+                pos_shell_commands::runCommand(_deps, std::move(command), [&ids = _ids](AppDatabase& d) {
+                    return AddModifierToOrderCommandExecutor(d, ids);
                 });
-            co_await addingOption;
+            co_await guard(_lifetime, addingOption);
         }
     }
 
     if (plan.bezorgArtikelId) {
         auto adding =
             voegRegelToe(*plan.bezorgArtikelId, QStringLiteral("Bezorgkosten"), 1, detail.deliveryFeeCents);
-        co_await adding;
+        co_await guard(_lifetime, adding);
     }
 
     if (plan.kortingCents > 0 && laatsteProductRegel) {
@@ -635,10 +642,11 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekStappen(Onli
         command.name = QStringLiteral("Korting");
         command.quantity = 1;
         command.discountGrossCents = plan.kortingCents;
-        auto discounting = pos_shell_commands::runCommand(_deps, std::move(command), [this](AppDatabase& d) {
-            return AddAttachedOrderLineCommandExecutor(d, _ids);
-        });
-        co_await discounting;
+        auto discounting =
+            pos_shell_commands::runCommand(_deps, std::move(command), [&ids = _ids](AppDatabase& d) {
+                return AddAttachedOrderLineCommandExecutor(d, ids);
+            });
+        co_await guard(_lifetime, discounting);
     }
 
     auto totaliseren = _deps.database.run([lokaalOrderId](AppDatabase& d) {
@@ -646,11 +654,11 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekStappen(Onli
             .calculate(OrderLineRepository(d).listByOrder(lokaalOrderId))
             .totalCents;
     });
-    const qint64 totaal = co_await totaliseren;
+    const qint64 totaal = co_await guard(_lifetime, totaliseren);
     if (totaal != plan.nettoCents) {
         auto auditing = auditOnline(id, QStringLiteral("online_order.amount_mismatch"),
                                     QStringLiteral("bon %1, verwacht %2").arg(totaal).arg(plan.nettoCents));
-        co_await auditing;
+        co_await guard(_lifetime, auditing);
         co_return nietGeboekt(onlineBoekRedenTekst(QStringLiteral("bedrag_klopt_niet")));
     }
 
@@ -675,21 +683,23 @@ QCoro::Task<std::optional<QString>> OnlineBestellingVerwerking::boekStappen(Onli
     const OrderTicketPrintPolicy policy = context.policy;
     const std::shared_ptr<PosShellNumberSources> sources =
         _opties.numberSources ? _opties.numberSources() : nullptr;
-    auto finalizing =
-        pos_shell_commands::runCommand(_deps, std::move(finalize), [this, policy, sources](AppDatabase& d) {
+    auto finalizing = pos_shell_commands::runCommand(
+        _deps, std::move(finalize),
+        [&deps = _deps, &ids = _ids, documentsFolder = _opties.documentsFolder, policy,
+         sources](AppDatabase& d) {
             SatelliteWithHubSource& satellite =
                 sources ? static_cast<SatelliteWithHubSource&>(*sources) : zonderHoofdkassa();
             HubReceiptSequenceSource& hub =
                 sources ? static_cast<HubReceiptSequenceSource&>(*sources) : zonderHoofdkassa();
-            VoorraadBoeking& voorraad = *_deps.voorraadBoeking;
+            VoorraadBoeking& voorraad = *deps.voorraadBoeking;
             return FinalizeSaleCommandExecutor(
-                d, *_deps.fiscalJournal, voorraad, _deps.printEvents,
+                d, *deps.fiscalJournal, voorraad, deps.printEvents,
                 FinalizeSaleNumberSources{satellite, hub, sources.get(), sources.get()},
-                FinalizeSaleOrderTicketSettings{_deps.orderTicketService.get(), policy,
+                FinalizeSaleOrderTicketSettings{deps.orderTicketService.get(), policy,
                                                 QStringLiteral("Online")},
-                _opties.documentsFolder, _ids);
+                documentsFolder, ids);
         });
-    co_await finalizing;
+    co_await guard(_lifetime, finalizing);
 
     auto markeren = _deps.database.run([id, saleId](AppDatabase& d) {
         PosLocalKvRepository(d).setString(sleutel(kVerkoopKey, id), saleId);
@@ -706,15 +716,15 @@ QCoro::Task<void> OnlineBestellingVerwerking::annuleerHalfOpgebouwd(QString loka
         const auto order = OrderFoundationRepository(d).findById(lokaalOrderId);
         return order && order->status == QLatin1String("open");
     });
-    const bool open = co_await lezen;
+    const bool open = co_await guard(_lifetime, lezen);
     if (!open)
         co_return;
     CancelOrderCommand command{metadata(tijd), lokaalOrderId, _deps.deviceId, QString::fromLatin1(kActor)};
-    auto cancelling =
-        asOutcome(pos_shell_commands::runCommand(_deps, std::move(command), [this](AppDatabase& d) {
-            return CancelOrderCommandExecutor(d, *_deps.fiscalJournal, _ids, _clock);
+    auto cancelling = asOutcome(pos_shell_commands::runCommand(
+        _deps, std::move(command), [&deps = _deps, &ids = _ids, &clock = _clock](AppDatabase& d) {
+            return CancelOrderCommandExecutor(d, *deps.fiscalJournal, ids, clock);
         }));
-    const TaskOutcome<QString> cancelled = co_await cancelling;
+    const TaskOutcome<QString> cancelled = co_await guard(_lifetime, cancelling);
     if (!cancelled)
         vlog(QStringLiteral("online_order.cancel_failed order=") + lokaalOrderId + QStringLiteral(" ") +
              cancelled.errorMessage());
@@ -742,9 +752,9 @@ OnlineBestellingVerwerking::verwerkOnlineAnnulering(OnlineOrderDetail detailArgu
     const BezigVrijgave vrijgave(_bezig, id);
 
     auto melden = meldOnlineAnnuleringAanKeuken(detail);
-    const OnlineKeukenAnnulering keuken = co_await melden;
+    const OnlineKeukenAnnulering keuken = co_await guard(_lifetime, melden);
     auto terugboeken = boekOnlineAnnuleringTerug(detail);
-    const std::optional<OnlineTerugboeking> terugboeking = co_await terugboeken;
+    const std::optional<OnlineTerugboeking> terugboeking = co_await guard(_lifetime, terugboeken);
     co_return onlineAnnuleringTekst(keuken, onlineBonLabel(detail.summary), detail.summary.refundStatus,
                                     terugboeking);
 }
@@ -778,12 +788,12 @@ OnlineBestellingVerwerking::meldOnlineAnnuleringAanKeuken(OnlineOrderDetail deta
             return stand;
         });
     });
-    const Stand stand = co_await lezen;
+    const Stand stand = co_await guard(_lifetime, lezen);
     if (!stand.nodig)
         co_return OnlineKeukenAnnulering::nietNodig;
 
     auto resolving = asOutcome(orderTicketPolicy());
-    const TaskOutcome<OrderTicketPrintPolicy> policy = co_await resolving;
+    const TaskOutcome<OrderTicketPrintPolicy> policy = co_await guard(_lifetime, resolving);
     std::optional<QString> fout = policy ? std::nullopt : std::optional<QString>(policy.errorMessage());
     if (policy) {
         auto [order, regels] = onlineWerkbonOrder(detail, location, tijd, stand.kennis.info,
@@ -802,15 +812,15 @@ OnlineBestellingVerwerking::meldOnlineAnnuleringAanKeuken(OnlineOrderDetail deta
         const OrderFoundationEntry ticketOrder = order;
         const Json kop = onlineWerkbonKop(detail);
         auto maken = asOutcome(_deps.database.run(
-            [this, meta, ticketOrder, orderNumber, gekozen, annulering, kop](AppDatabase& d) {
+            [&deps = _deps, meta, ticketOrder, orderNumber, gekozen, annulering, kop](AppDatabase& d) {
                 // All tickets or none, so a retry does not send a kitchen its cancellation twice.
                 return d.connection().transaction([&] {
-                    return _deps.orderTicketService->createAnnuleringTickets(
-                        _deps.deviceLabel, meta, QStringLiteral("Online"), ticketOrder, orderNumber, gekozen,
+                    return deps.orderTicketService->createAnnuleringTickets(
+                        deps.deviceLabel, meta, QStringLiteral("Online"), ticketOrder, orderNumber, gekozen,
                         annulering, kop);
                 });
             }));
-        const TaskOutcome<QStringList> documenten = co_await maken;
+        const TaskOutcome<QStringList> documenten = co_await guard(_lifetime, maken);
         if (documenten) {
             for (const QString& documentId : documenten.value())
                 _deps.printEvents.emitPrintRequested(documentId);
@@ -823,12 +833,12 @@ OnlineBestellingVerwerking::meldOnlineAnnuleringAanKeuken(OnlineOrderDetail deta
 
     auto auditing =
         auditOnline(id, QStringLiteral("online_order.cancel_kitchen_failed"), fout.value_or(QString()));
-    co_await auditing;
+    co_await guard(_lifetime, auditing);
     // Not sent: the next handling tries again.
     auto vrijgeven = asOutcome(_deps.database.run([id](AppDatabase& d) {
         PosLocalKvRepository(d).setString(sleutel(kAnnuleringKey, id), std::nullopt);
     }));
-    const TaskOutcome<void> vrijgegeven = co_await vrijgeven;
+    const TaskOutcome<void> vrijgegeven = co_await guard(_lifetime, vrijgeven);
     if (!vrijgegeven)
         vlog(QStringLiteral("online_order.cancel_mark_kept ") + id + QStringLiteral(" ") +
              vrijgegeven.errorMessage());
@@ -866,13 +876,13 @@ OnlineBestellingVerwerking::boekOnlineAnnuleringTerug(OnlineOrderDetail detailAr
         stand.bovenVerkocht = retourBovenVerkochtMelding(stand.bron->sale.id, stand.regels, sales);
         return stand;
     });
-    const Stand stand = co_await lezen;
+    const Stand stand = co_await guard(_lifetime, lezen);
     if (!stand.nodig)
         co_return std::nullopt;
     if (!stand.bron) {
         auto auditing = auditOnline(id, QStringLiteral("online_order.refund_booking_failed"),
                                     QStringLiteral("verkoop_niet_gevonden"));
-        co_await auditing;
+        co_await guard(_lifetime, auditing);
         OnlineTerugboeking mislukt;
         mislukt.soort = OnlineTerugboekingSoort::mislukt;
         mislukt.reden = QStringLiteral("de verkoop is niet gevonden");
@@ -888,7 +898,7 @@ OnlineBestellingVerwerking::boekOnlineAnnuleringTerug(OnlineOrderDetail detailAr
     if (!alTerug && _opties.retour.claimen) {
         const QList<LinkedRetourLineInput> claimRegels(stand.regels.begin(), stand.regels.end());
         auto claiming = _opties.retour.claimen(sale.id, claimRegels, retourSaleId);
-        const std::optional<RetourClaimUitkomst> claim = co_await claiming;
+        const std::optional<RetourClaimUitkomst> claim = co_await guard(_lifetime, claiming);
         if (claim && !claim->ok())
             alTerug = claim->melding;
     }
@@ -896,9 +906,9 @@ OnlineBestellingVerwerking::boekOnlineAnnuleringTerug(OnlineOrderDetail detailAr
         auto markeren = _deps.database.run([id](AppDatabase& d) {
             PosLocalKvRepository(d).setString(sleutel(kRetourKey, id), QStringLiteral("al_teruggeboekt"));
         });
-        co_await markeren;
+        co_await guard(_lifetime, markeren);
         auto auditing = auditOnline(id, QStringLiteral("online_order.refund_already_booked"), *alTerug);
-        co_await auditing;
+        co_await guard(_lifetime, auditing);
         OnlineTerugboeking gedaan;
         gedaan.soort = OnlineTerugboekingSoort::alGedaan;
         gedaan.bonnummer = bonnummer;
@@ -932,15 +942,15 @@ OnlineBestellingVerwerking::boekOnlineAnnuleringTerug(OnlineOrderDetail detailAr
         bedrag += linkedRetourBrutoCents(regel);
 
     auto boeken = asOutcome(boekRetour(std::move(command)));
-    const TaskOutcome<QString> geboekt = co_await boeken;
+    const TaskOutcome<QString> geboekt = co_await guard(_lifetime, boeken);
     if (!geboekt) {
         if (_opties.retour.vrijgeven) {
             auto releasing = asOutcome(_opties.retour.vrijgeven(retourSaleId));
-            co_await releasing;
+            co_await guard(_lifetime, releasing);
         }
         auto auditing =
             auditOnline(id, QStringLiteral("online_order.refund_booking_failed"), geboekt.errorMessage());
-        co_await auditing;
+        co_await guard(_lifetime, auditing);
         OnlineTerugboeking mislukt;
         mislukt.soort = OnlineTerugboekingSoort::mislukt;
         mislukt.bonnummer = bonnummer;
@@ -953,7 +963,7 @@ OnlineBestellingVerwerking::boekOnlineAnnuleringTerug(OnlineOrderDetail detailAr
         PosLocalKvRepository(d).setString(sleutel(kRetourKey, id), retourId);
         return SalesRepository(d).findById(retourId);
     });
-    const std::optional<SaleEntry> retour = co_await afronden;
+    const std::optional<SaleEntry> retour = co_await guard(_lifetime, afronden);
     OnlineTerugboeking terug;
     terug.soort = OnlineTerugboekingSoort::geboekt;
     terug.retourBonnummer = retour ? BonnummerVanVerkoop::bonnummer(*retour) : std::nullopt;
@@ -972,18 +982,18 @@ QCoro::Task<QString> OnlineBestellingVerwerking::boekRetour(ExecuteLinkedRetourC
     const std::shared_ptr<PosShellNumberSources> sources =
         _opties.numberSources ? _opties.numberSources() : nullptr;
     const bool cash = _opties.cashManagementEnabled && _opties.cashManagementEnabled();
-    auto booking =
-        pos_shell_commands::runCommand(_deps, std::move(command), [this, sources, cash](AppDatabase& d) {
+    auto booking = pos_shell_commands::runCommand(
+        _deps, std::move(command), [&deps = _deps, &ids = _ids, sources, cash](AppDatabase& d) {
             SatelliteWithHubSource& satellite =
                 sources ? static_cast<SatelliteWithHubSource&>(*sources) : zonderHoofdkassa();
             HubReceiptSequenceSource& hub =
                 sources ? static_cast<HubReceiptSequenceSource&>(*sources) : zonderHoofdkassa();
-            VoorraadBoeking& voorraad = *_deps.voorraadBoeking;
+            VoorraadBoeking& voorraad = *deps.voorraadBoeking;
             return ExecuteLinkedRetourCommandExecutor(
                 d,
-                LinkedRetourCollaborators{*_deps.fiscalJournal, hub, satellite, voorraad, &_deps.printEvents,
-                                          _deps.cashDrawerLedger.get(), cash},
-                _ids);
+                LinkedRetourCollaborators{*deps.fiscalJournal, hub, satellite, voorraad, &deps.printEvents,
+                                          deps.cashDrawerLedger.get(), cash},
+                ids);
         });
     const QString retourSaleId = co_await booking;
     co_return retourSaleId;

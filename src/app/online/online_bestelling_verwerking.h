@@ -8,6 +8,7 @@
 
 #include "core/online/online_order_records.h"
 #include "core/printing/order_ticket_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -160,8 +161,8 @@ private:
     // Actor "online", this device, the given time.
     CommandMetadata metadata(const QDateTime& tijd) const;
     // Synchronous; call inside a database job. A failure to write is logged and ignored.
-    void audit(AppDatabase& database, const QString& onlineOrderId, const QString& type,
-               const QString& detail) const;
+    static void audit(AppDatabase& database, IdSource& ids, const Clock& clock, const QString& onlineOrderId,
+                      const QString& type, const QString& detail);
     QCoro::Task<void> auditOnline(QString onlineOrderId, QString type, QString detail);
     QCoro::Task<OrderTicketPrintPolicy> orderTicketPolicy();
     QCoro::Task<QString> boekRetour(ExecuteLinkedRetourCommand command);
@@ -175,6 +176,10 @@ private:
     const Clock& _clock;
     IdSource& _ids;
     QSet<QString> _bezig;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

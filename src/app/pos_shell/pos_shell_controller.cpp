@@ -1,4 +1,5 @@
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/catalogue/pos_price_context_notifier.h"
 #include "app/pos_shell/catalogue/pos_price_levels_config_notifier.h"
@@ -135,7 +136,7 @@ QCoro::Task<void> PosShellController::_withBusy(std::function<QCoro::Task<void>(
             .clearError = true,
             .clearFeedback = true});
     auto running = asOutcome([&operation] { return operation(); });
-    const TaskOutcome<void> outcome = co_await running;
+    const TaskOutcome<void> outcome = co_await guard(this, running);
     if (!outcome) {
         const QString text = posShellFriendlyErrorMessage(outcome.errorMessage());
         update({.errorMessage = text});
@@ -147,21 +148,18 @@ QCoro::Task<void> PosShellController::_withBusy(std::function<QCoro::Task<void>(
 }
 
 QCoro::Task<void> PosShellController::_sleep(std::chrono::milliseconds duration) {
-    const QPointer<PosShellController> self(this);
+    // A controller that ended during the wait ends the waiting operation (the guard's OwnerGone) and frees
+    // it.
     if (_sleepOverride) {
         auto waiting = _sleepOverride(duration);
-        co_await waiting;
+        co_await guard(this, waiting);
     } else {
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(duration);
         auto pausing = qCoro(timer).waitForTimeout();
-        co_await pausing;
+        co_await guard(this, pausing);
     }
-    // A controller that ended during the wait leaves the waiting operation suspended for good: nothing after
-    // a wait may touch a controller that is gone.
-    if (!self)
-        co_await std::suspend_always{};
 }
 
 CommandMetadata PosShellController::_metadata() const {
@@ -251,18 +249,18 @@ QCoro::Task<void> PosShellController::_applyShellInvalidation(ShellInvalidationE
     const QPointer<PosShellController> self(this);
     if (parked) {
         auto loading = _loadParkedOrders();
-        parkedOrders = co_await loading;
+        parkedOrders = co_await guard(this, loading);
         if (!self)
             co_return;
     }
     if (tables) {
         auto loading = _loadTables();
-        tableViews = co_await loading;
+        tableViews = co_await guard(this, loading);
         if (!self)
             co_return;
         if (_deps.loadTableSections) {
             auto future = _deps.loadTableSections(_deps.tenantId, _deps.locationId);
-            const std::vector<PosTableSectionView> loaded = co_await future;
+            const std::vector<PosTableSectionView> loaded = co_await guard(this, future);
             if (!self)
                 co_return;
             sections = QList<PosTableSectionView>(loaded.begin(), loaded.end());
@@ -274,7 +272,7 @@ QCoro::Task<void> PosShellController::_applyShellInvalidation(ShellInvalidationE
         update({.parkedOrders = parkedOrders, .tables = tableViews, .tableSections = sections});
     if (tables) {
         auto syncing = _syncActiveOrderContext(tableViews);
-        co_await syncing;
+        co_await guard(this, syncing);
         if (!self)
             co_return;
     }
@@ -296,7 +294,7 @@ QCoro::Task<QList<PosParkedOrderView>> PosShellController::_loadParkedOrders() {
     if (hub.http) {
         const QPointer<PosShellController> self(this);
         auto listing = asOutcome(hub.http->listParkedOrders());
-        TaskOutcome<std::vector<Json>> listed = co_await listing;
+        TaskOutcome<std::vector<Json>> listed = co_await guard(this, listing);
         if (!self)
             co_return QList<PosParkedOrderView>();
         fromMain = std::make_shared<PosShellListedParkedOrders>(listed ? std::move(listed).value()
@@ -325,7 +323,7 @@ QCoro::Task<void> PosShellController::refreshSyncOutboxDiagnostics() {
     const QPointer<PosShellController> self(this);
     auto job =
         _deps.database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
-    const SyncOutboxDiagnosticsSnapshot snapshot = co_await job;
+    const SyncOutboxDiagnosticsSnapshot snapshot = co_await guard(this, job);
     if (!self)
         co_return;
     applySyncOutboxDiagnostics(
@@ -344,7 +342,7 @@ QCoro::Task<void> PosShellController::initialize(bool force) {
             .clearError = true});
     const QPointer<PosShellController> self(this);
     auto running = asOutcome([this] { return _initializeSteps(); });
-    const TaskOutcome<void> outcome = co_await running;
+    const TaskOutcome<void> outcome = co_await guard(this, running);
     if (self && !outcome)
         update({.isLoading = false, .errorMessage = posShellFriendlyErrorMessage(outcome.errorMessage())});
 }
@@ -368,7 +366,7 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
                      QString::fromUtf8(error.what()));
             }
         });
-        co_await job;
+        co_await guard(this, job);
         if (!self)
             co_return;
     }
@@ -376,7 +374,7 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
         auto running = pos_shell_commands::runCommand(
             _deps, EnsurePosOperatorsCommand{_metadata(), tenant, location},
             [](AppDatabase& d) { return EnsurePosOperatorsCommandExecutor(d); });
-        co_await running;
+        co_await guard(this, running);
         if (!self)
             co_return;
     }
@@ -384,7 +382,7 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
         auto running = pos_shell_commands::runCommand(
             _deps, EnsureDefaultPaymentMethodsCommand{_metadata(), tenant, location},
             [](AppDatabase& d) { return EnsureDefaultPaymentMethodsCommandExecutor(d); });
-        const int created = co_await running;
+        const int created = co_await guard(this, running);
         if (!self)
             co_return;
         if (created > 0 && hasMasterdataChangeHook())
@@ -402,17 +400,17 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
                      QString::fromUtf8(error.what()));
             }
         });
-        co_await job;
+        co_await guard(this, job);
         if (!self)
             co_return;
     }
 
     auto loadingProducts = _loadProducts();
-    const QList<PosProductView> products = co_await loadingProducts;
+    const QList<PosProductView> products = co_await guard(this, loadingProducts);
     if (!self)
         co_return;
     auto loadingTabs = _loadProductCategories();
-    const QList<PosProductCategoryView> tabs = co_await loadingTabs;
+    const QList<PosProductCategoryView> tabs = co_await guard(this, loadingTabs);
     if (!self)
         co_return;
     std::optional<QString> preferred;
@@ -460,28 +458,28 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
         }
         return resumed;
     });
-    const ResumedSale resumed = co_await resuming;
+    const ResumedSale resumed = co_await guard(this, resuming);
     if (!self)
         co_return;
 
     auto loadingParked = _loadParkedOrders();
-    const QList<PosParkedOrderView> parked = co_await loadingParked;
+    const QList<PosParkedOrderView> parked = co_await guard(this, loadingParked);
     if (!self)
         co_return;
     auto loadingTables = _loadTables();
-    const QList<PosTableView> tables = co_await loadingTables;
+    const QList<PosTableView> tables = co_await guard(this, loadingTables);
     if (!self)
         co_return;
     auto loadingPrint = _loadPrintState();
-    const PosShellPrintState print = co_await loadingPrint;
+    const PosShellPrintState print = co_await guard(this, loadingPrint);
     if (!self)
         co_return;
     auto loadingAttempts = _loadPaymentAttempts(resumed.orderId);
-    const QList<PosPaymentAttemptView> attempts = co_await loadingAttempts;
+    const QList<PosPaymentAttemptView> attempts = co_await guard(this, loadingAttempts);
     if (!self)
         co_return;
     auto loadingRounding = _laadAfrondingPerBetaalwijze();
-    co_await loadingRounding;
+    co_await guard(this, loadingRounding);
     if (!self)
         co_return;
     const PosCheckoutSummary checkout = computePosCheckoutSummary(
@@ -525,15 +523,15 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
     update(next);
 
     auto surfacing = _applyProductGridSurface(products, tab);
-    co_await surfacing;
+    co_await guard(this, surfacing);
     if (!self)
         co_return;
     auto syncing = _syncActiveOrderContext(tables);
-    co_await syncing;
+    co_await guard(this, syncing);
     if (!self)
         co_return;
     auto diagnostics = refreshSyncOutboxDiagnostics();
-    co_await diagnostics;
+    co_await guard(this, diagnostics);
     if (!self)
         co_return;
     if (_deps.saleFinalizedScheduler)

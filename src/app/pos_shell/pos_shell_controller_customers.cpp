@@ -2,6 +2,7 @@
 // free name typed by the operator.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
@@ -53,7 +54,7 @@ QCoro::Task<void> PosShellController::assignCustomerToActiveOrder(QString custom
             orderId = _state.activeOrderId();
         } else {
             auto ensuring = _ensureActiveDirectSaleOrderForMutation();
-            orderId = co_await ensuring;
+            orderId = co_await guard(this, ensuring);
         }
         if (!orderId) {
             _setFeedback(QString::fromUtf8(PosLineEditTexts::kMeldGebruikerAan), true);
@@ -61,7 +62,7 @@ QCoro::Task<void> PosShellController::assignCustomerToActiveOrder(QString custom
         }
         auto reading = _deps.database.run(
             [customerId](AppDatabase& d) { return CustomerRepository(d).findById(customerId); });
-        const std::optional<CustomerEntry> customer = co_await reading;
+        const std::optional<CustomerEntry> customer = co_await guard(this, reading);
         if (!customer) {
             _setFeedback(QString::fromUtf8(kKlantNietGevonden), true);
             co_return;
@@ -71,9 +72,9 @@ QCoro::Task<void> PosShellController::assignCustomerToActiveOrder(QString custom
         auto assigning = pos_shell_commands::runCommand(_deps, std::move(command), [](AppDatabase& d) {
             return AssignCustomerToOrderCommandExecutor(d);
         });
-        co_await assigning;
+        co_await guard(this, assigning);
         auto syncing = _syncActiveOrderContext();
-        co_await syncing;
+        co_await guard(this, syncing);
         [[maybe_unused]] auto pushing = _maybePushTableSnapshot(*orderId);
         _setFeedback(QString::fromUtf8(kKlantGekoppeld) + displayName, false);
     });
@@ -90,9 +91,9 @@ QCoro::Task<void> PosShellController::clearCustomerFromActiveOrder() {
         auto assigning = pos_shell_commands::runCommand(_deps, std::move(command), [](AppDatabase& d) {
             return AssignCustomerToOrderCommandExecutor(d);
         });
-        co_await assigning;
+        co_await guard(this, assigning);
         auto syncing = _syncActiveOrderContext();
-        co_await syncing;
+        co_await guard(this, syncing);
         [[maybe_unused]] auto pushing = _maybePushTableSnapshot(orderId);
         _setFeedback(QString::fromUtf8(kKlantOntkoppeld), false);
     });
@@ -118,7 +119,7 @@ QCoro::Task<void> PosShellController::setOrderCustomerName(QString nameArgument)
     auto running = _withBusy([this, orderId, trimmed]() -> QCoro::Task<void> {
         auto reading = _deps.database.run(
             [orderId](AppDatabase& d) { return OrderFoundationRepository(d).findById(orderId); });
-        const std::optional<OrderFoundationEntry> order = co_await reading;
+        const std::optional<OrderFoundationEntry> order = co_await guard(this, reading);
         if (!order)
             co_return;
         // Through the customer command: only an open order changes, in one transaction with its audit event;
@@ -129,7 +130,7 @@ QCoro::Task<void> PosShellController::setOrderCustomerName(QString nameArgument)
         auto assigning = pos_shell_commands::runCommand(_deps, std::move(command), [](AppDatabase& d) {
             return AssignCustomerToOrderCommandExecutor(d);
         });
-        co_await assigning;
+        co_await guard(this, assigning);
         if (_state.activeOrderId() != orderId)
             co_return;
         if (trimmed.isEmpty())

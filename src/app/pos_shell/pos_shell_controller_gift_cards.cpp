@@ -3,6 +3,7 @@
 // outbox); an account sale's invoice is reported to the main register there, or pushed to the portal.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/checkout/sale_gift_cards.h"
 #include "app/pos_shell/pos_shell_controller_commands.h"
@@ -145,7 +146,7 @@ QCoro::Task<void> PosShellController::_issueGiftCardsForFinalizedSale(QString sa
     const QString saleId = saleIdArgument;
     auto reading = asOutcome(
         _deps.database.run([saleId](AppDatabase& d) { return SalesRepository(d).listSaleLines(saleId); }));
-    const TaskOutcome<std::vector<SaleLineEntry>> lines = co_await reading;
+    const TaskOutcome<std::vector<SaleLineEntry>> lines = co_await guard(this, reading);
     if (!lines) {
         detail::logGiftCards(
             QStringLiteral("kadobonnen van verkoop %1 niet te lezen: %2").arg(saleId, lines.errorMessage()));
@@ -176,14 +177,14 @@ QCoro::Task<void> PosShellController::_issueGiftCardsForFinalizedSale(QString sa
             asOutcome(_deps.database.run([context, item, issuedAt, clock, ids, codes](AppDatabase& d) {
                 return detail::issueOneGiftCard(d, context, item, issuedAt, *clock, *ids, *codes);
             }));
-        const TaskOutcome<GiftCardEntry> issued = co_await issuing;
+        const TaskOutcome<GiftCardEntry> issued = co_await guard(this, issuing);
         QString step = QStringLiteral("issue");
         QString failure;
         if (!issued) {
             failure = issued.errorMessage();
         } else {
             auto printing = asOutcome(printGiftCard(issued.value()));
-            const TaskOutcome<void> printed = co_await printing;
+            const TaskOutcome<void> printed = co_await guard(this, printing);
             if (!printed) {
                 step = QStringLiteral("print");
                 failure = printed.errorMessage();
@@ -207,7 +208,7 @@ QCoro::Task<void> PosShellController::_issueGiftCardsForFinalizedSale(QString sa
                                actor, payload};
         auto auditing =
             asOutcome(_deps.database.run([event](AppDatabase& d) { AuditRepository(d).append(event); }));
-        const TaskOutcome<void> audited = co_await auditing;
+        const TaskOutcome<void> audited = co_await guard(this, auditing);
         if (!audited)
             detail::logGiftCards(
                 QStringLiteral("audit van kadobon %1 niet geschreven: %2").arg(code, audited.errorMessage()));
@@ -235,7 +236,7 @@ QCoro::Task<void> PosShellController::printGiftCard(GiftCardEntry cardArgument) 
                                     {QStringLiteral("gift_card"), card.id,
                                      giftCardPrintPayload(card, shopName, targets.front().targetId), now});
     });
-    const std::optional<QString> documentId = co_await storing;
+    const std::optional<QString> documentId = co_await guard(this, storing);
     if (documentId)
         _deps.printEvents.emitPrintRequested(*documentId);
 }
@@ -265,7 +266,7 @@ QCoro::Task<GiftCardValidationResult> PosShellController::_zoekKadobonOpBijHoofd
         _readers.hubHttpClient ? _readers.hubHttpClient() : nullptr;
     auto asking = asOutcome(pos_shell_controller_gift_cards_detail::lookUpAtMainRegister(
         std::move(client), code, _effectiveLocationId(), _effectiveTenantId()));
-    const TaskOutcome<GiftCardValidationResult> answer = co_await asking;
+    const TaskOutcome<GiftCardValidationResult> answer = co_await guard(this, asking);
     if (!answer) {
         pos_shell_controller_gift_cards_detail::logGiftCards(
             QStringLiteral("kadobon opzoeken bij de hoofdkassa mislukt: ") + answer.errorMessage());
@@ -282,7 +283,7 @@ QCoro::Task<void> PosShellController::addGiftCardToSale(qint64 valueCents, qint6
     auto running = _withBusy(
         [this, value, quantity, linkedProductId]() -> QCoro::Task<void> {
             auto ensuring = _ensureActiveDirectSaleOrderForMutation();
-            const std::optional<QString> orderId = co_await ensuring;
+            const std::optional<QString> orderId = co_await guard(this, ensuring);
             if (!orderId) {
                 _setFeedback(QString::fromUtf8(PosLineEditTexts::kMeldGebruikerAan), true);
                 co_return;
@@ -298,9 +299,9 @@ QCoro::Task<void> PosShellController::addGiftCardToSale(qint64 valueCents, qint6
             auto adding = pos_shell_commands::runCommand(_deps, std::move(command), [](AppDatabase& d) {
                 return AddGiftCardLineToOrderCommandExecutor(d);
             });
-            co_await adding;
+            co_await guard(this, adding);
             auto refreshing = _refreshLinesAfterLineMutation(*orderId);
-            co_await refreshing;
+            co_await guard(this, refreshing);
             [[maybe_unused]] auto pushing = _maybePushTableSnapshot(*orderId);
             selectLine(lineId);
         },
@@ -315,7 +316,7 @@ QCoro::Task<void> PosShellController::_createInvoiceForFinalizedAccountSale(QStr
     const QString saleId = saleIdArgument;
     auto reading = asOutcome(
         _deps.database.run([saleId](AppDatabase& d) { return SalesRepository(d).findById(saleId); }));
-    const TaskOutcome<std::optional<SaleEntry>> stored = co_await reading;
+    const TaskOutcome<std::optional<SaleEntry>> stored = co_await guard(this, reading);
     if (!stored) {
         detail::logGiftCards(QStringLiteral("verkoop %1 niet te lezen voor de factuur: %2")
                                  .arg(saleId, stored.errorMessage()));
@@ -341,7 +342,7 @@ QCoro::Task<void> PosShellController::_createInvoiceForFinalizedAccountSale(QStr
         draft.locationId = _deps.locationId;
         auto drafting = asOutcome(pos_shell_commands::runCommand(
             _deps, std::move(draft), [](AppDatabase& d) { return CreateInvoiceDraftCommandExecutor(d); }));
-        const TaskOutcome<QString> drafted = co_await drafting;
+        const TaskOutcome<QString> drafted = co_await guard(this, drafting);
         if (!drafted) {
             failedStep = QStringLiteral("draft");
             failure = drafted.errorMessage();
@@ -351,7 +352,7 @@ QCoro::Task<void> PosShellController::_createInvoiceForFinalizedAccountSale(QStr
         auto adding = asOutcome(pos_shell_commands::runCommand(
             _deps, AddSaleToInvoiceCommand{_metadata(), invoiceId, saleId},
             [](AppDatabase& d) { return AddSaleToInvoiceCommandExecutor(d); }));
-        const TaskOutcome<QString> added = co_await adding;
+        const TaskOutcome<QString> added = co_await guard(this, adding);
         if (!added) {
             failedStep = QStringLiteral("add_sale");
             failure = added.errorMessage();
@@ -361,7 +362,7 @@ QCoro::Task<void> PosShellController::_createInvoiceForFinalizedAccountSale(QStr
         auto issuing = asOutcome(
             pos_shell_commands::runCommand(_deps, IssueInvoiceCommand{_metadata(), invoiceId},
                                            [](AppDatabase& d) { return IssueInvoiceCommandExecutor(d); }));
-        const TaskOutcome<QString> issued = co_await issuing;
+        const TaskOutcome<QString> issued = co_await guard(this, issuing);
         if (!issued) {
             failedStep = QStringLiteral("issue");
             failure = issued.errorMessage();
@@ -384,7 +385,7 @@ QCoro::Task<void> PosShellController::_createInvoiceForFinalizedAccountSale(QStr
             KlantFactuurNaarHoofdkassa(d, tenantId, locationId, deviceId, *clock, *ids)
                 .meldFactuur(*invoice, customer);
         }));
-        const TaskOutcome<void> reported = co_await reporting;
+        const TaskOutcome<void> reported = co_await guard(this, reporting);
         if (!reported) {
             failedStep = QStringLiteral("report");
             failure = reported.errorMessage();
@@ -398,7 +399,7 @@ QCoro::Task<void> PosShellController::_createInvoiceForFinalizedAccountSale(QStr
                 found.second = CustomerRepository(d).findById(found.first->customerId);
             return found;
         }));
-        const TaskOutcome<Stored> loaded = co_await loading;
+        const TaskOutcome<Stored> loaded = co_await guard(this, loading);
         if (!loaded) {
             detail::logGiftCards(QStringLiteral("factuur %1 niet te lezen voor de portal: %2")
                                      .arg(invoiceId, loaded.errorMessage()));
@@ -407,11 +408,11 @@ QCoro::Task<void> PosShellController::_createInvoiceForFinalizedAccountSale(QStr
             const std::optional<CustomerEntry> customer = loaded->second;
             if (customer) {
                 auto pushing = asOutcome([&] { return portal->pushCustomer(customerArJson(*customer)); });
-                co_await pushing;
+                co_await guard(this, pushing);
             }
             auto pushingInvoice =
                 asOutcome([&] { return portal->pushInvoice(invoiceArJson(invoice, saleId)); });
-            co_await pushingInvoice;
+            co_await guard(this, pushingInvoice);
             if (customer && (detail::isFilled(customer->invoiceEmail) || detail::isFilled(customer->email))) {
                 [[maybe_unused]] auto mailing = detail::mailInvoiceViaPortal(portal, invoiceId);
             }
@@ -433,7 +434,7 @@ QCoro::Task<void> PosShellController::_createInvoiceForFinalizedAccountSale(QStr
                            _actorUserId(), payload};
     auto auditing =
         asOutcome(_deps.database.run([event](AppDatabase& d) { AuditRepository(d).append(event); }));
-    const TaskOutcome<void> audited = co_await auditing;
+    const TaskOutcome<void> audited = co_await guard(this, auditing);
     if (!audited)
         detail::logGiftCards(QStringLiteral("audit van factuur %1 niet geschreven: %2")
                                  .arg(invoiceId, audited.errorMessage()));
@@ -456,7 +457,7 @@ QCoro::Task<void> PosShellController::openCashDrawer() {
             auto recording = pos_shell_commands::runCommand(_deps, std::move(command), [deps](AppDatabase&) {
                 return RecordCashDrawerOpenedWithoutSaleCommandExecutor(*deps->audit, *deps->fiscalJournal);
             });
-            co_await recording;
+            co_await guard(this, recording);
             // Only once the audit event and the fiscal journal entry are stored; nobody waits for the kick.
             if (_deps.cashDrawerKick) {
                 [[maybe_unused]] auto kicking = pos_shell_controller_gift_cards_detail::kickDrawer(

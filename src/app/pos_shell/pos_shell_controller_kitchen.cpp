@@ -3,6 +3,7 @@
 // lines as sent. Nothing here ever fails its caller: a sale is never held up by the kitchen.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/receipts/pos_shell_number_sources.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
@@ -220,7 +221,7 @@ QCoro::Task<void> PosShellController::_verstuurKeukenwijzigingen(QString orderId
 
     auto reading = asOutcome(_deps.database.run(
         [orderId](AppDatabase& d) { return OrderFoundationRepository(d).findById(orderId); }));
-    const TaskOutcome<std::optional<OrderFoundationEntry>> read = co_await reading;
+    const TaskOutcome<std::optional<OrderFoundationEntry>> read = co_await guard(this, reading);
     if (!read) {
         kitchenLog(QStringLiteral("wijzigingen niet verstuurd"), read.errorMessage());
         co_return;
@@ -230,7 +231,7 @@ QCoro::Task<void> PosShellController::_verstuurKeukenwijzigingen(QString orderId
     const OrderFoundationEntry order = *read.value();
 
     auto resolving = asOutcome(_resolveOrderTicketPrintPolicy());
-    const TaskOutcome<OrderTicketPrintPolicy> policy = co_await resolving;
+    const TaskOutcome<OrderTicketPrintPolicy> policy = co_await guard(this, resolving);
     if (!policy) {
         kitchenLog(QStringLiteral("wijzigingen niet verstuurd"), policy.errorMessage());
         co_return;
@@ -238,7 +239,7 @@ QCoro::Task<void> PosShellController::_verstuurKeukenwijzigingen(QString orderId
     std::optional<QString> tableLabel;
     if (order.tableId && !order.tableId->isEmpty()) {
         auto labelling = _tafelLabelVoorOrder(order);
-        tableLabel = co_await labelling;
+        tableLabel = co_await guard(this, labelling);
     }
 
     const std::optional<QString> deviceLabel = _deps.deviceLabel;
@@ -263,7 +264,7 @@ QCoro::Task<void> PosShellController::_verstuurKeukenwijzigingen(QString orderId
             return documents;
         });
     }));
-    const TaskOutcome<QStringList> made = co_await making;
+    const TaskOutcome<QStringList> made = co_await guard(this, making);
     if (!made) {
         kitchenLog(QStringLiteral("wijzigingen niet verstuurd"), made.errorMessage());
         co_return;
@@ -278,7 +279,7 @@ QCoro::Task<void> PosShellController::stuurNieuweKeukenregels(QString orderIdArg
     const QString orderId = orderIdArgument;
     const std::optional<QString> pagerNumber = pagerNumberArgument;
     auto sendingChanges = _verstuurKeukenwijzigingen(orderId);
-    co_await sendingChanges;
+    co_await guard(this, sendingChanges);
 
     auto reading = asOutcome(_deps.database.run([orderId](AppDatabase& d) {
         KitchenSendRead read;
@@ -288,7 +289,7 @@ QCoro::Task<void> PosShellController::stuurNieuweKeukenregels(QString orderIdArg
             read.lines = OrderLineRepository(d).listAllByOrder(orderId);
         return read;
     }));
-    const TaskOutcome<KitchenSendRead> read = co_await reading;
+    const TaskOutcome<KitchenSendRead> read = co_await guard(this, reading);
     if (!read) {
         kitchenLog(QStringLiteral("nieuwe regels niet verstuurd"), read.errorMessage());
         co_return;
@@ -308,21 +309,21 @@ QCoro::Task<void> PosShellController::stuurNieuweKeukenregels(QString orderIdArg
         const QString locationId = order.locationId;
         auto drawing = asOutcome(_deps.database.run(
             [sources, locationId](AppDatabase&) { return kitchenDrawOrderNumber(*sources, locationId); }));
-        const TaskOutcome<std::optional<qint64>> drawn = co_await drawing;
+        const TaskOutcome<std::optional<qint64>> drawn = co_await guard(this, drawing);
         if (drawn && drawn.value())
             orderNumber = drawn.value();
         else
             orderNumber = order.orderNumber;
     } else {
         auto ensuring = _ensureOrderNumber(order);
-        order = co_await ensuring;
+        order = co_await guard(this, ensuring);
         orderNumber = order.orderNumber;
     }
 
     auto labelling = _tafelLabelVoorOrder(order);
-    const std::optional<QString> tableLabel = co_await labelling;
+    const std::optional<QString> tableLabel = co_await guard(this, labelling);
     auto resolving = asOutcome(_resolveOrderTicketPrintPolicy());
-    const TaskOutcome<OrderTicketPrintPolicy> policy = co_await resolving;
+    const TaskOutcome<OrderTicketPrintPolicy> policy = co_await guard(this, resolving);
     if (!policy) {
         kitchenLog(QStringLiteral("nieuwe regels niet verstuurd"), policy.errorMessage());
         co_return;
@@ -345,7 +346,7 @@ QCoro::Task<void> PosShellController::stuurNieuweKeukenregels(QString orderIdArg
     auto making = asOutcome(_deps.database.run([service, request](AppDatabase& d) {
         return d.connection().transaction([&] { return service->handOffOrderTickets(request); });
     }));
-    const TaskOutcome<OrderTicketHandOff> made = co_await making;
+    const TaskOutcome<OrderTicketHandOff> made = co_await guard(this, making);
     if (!made) {
         kitchenLog(QStringLiteral("nieuwe regels niet verstuurd"), made.errorMessage());
         _setFeedback(kitchenNotSentNotice(lines, newLineIds), true);
@@ -364,11 +365,11 @@ QCoro::Task<void> PosShellController::stuurNieuweKeukenregels(QString orderIdArg
         co_return;
     }
     auto stamping = _stempelKeukenregels(lines, sentLineIds);
-    co_await stamping;
+    co_await guard(this, stamping);
 
     auto aligning = asOutcome(_deps.database.run([stock = _deps.voorraadBoeking.get(), orderId](
                                                      AppDatabase&) { stock->stemAf(QStringList{orderId}); }));
-    const TaskOutcome<void> aligned = co_await aligning;
+    const TaskOutcome<void> aligned = co_await guard(this, aligning);
     if (!aligned)
         kitchenLog(QStringLiteral("voorraad niet afgestemd"), aligned.errorMessage());
 }
@@ -383,7 +384,7 @@ QCoro::Task<void> PosShellController::_stempelKeukenregels(std::vector<OrderLine
     const QDateTime at = _now().toUTC();
     auto stamping =
         asOutcome(_deps.database.run([ids, at](AppDatabase& d) { return kitchenStamp(d, ids, at); }));
-    const TaskOutcome<int> stamped = co_await stamping;
+    const TaskOutcome<int> stamped = co_await guard(this, stamping);
     if (!stamped)
         kitchenLog(QStringLiteral("regels niet als verstuurd gemarkeerd"), stamped.errorMessage());
 }
@@ -392,7 +393,7 @@ QCoro::Task<void> PosShellController::_stempelHeleBonAlsVerstuurd(QString orderI
     const QString orderId = orderIdArgument;
     auto reading = asOutcome(_deps.database.run(
         [orderId](AppDatabase& d) { return OrderLineRepository(d).listAllByOrder(orderId); }));
-    const TaskOutcome<std::vector<OrderLineEntry>> lines = co_await reading;
+    const TaskOutcome<std::vector<OrderLineEntry>> lines = co_await guard(this, reading);
     if (!lines) {
         kitchenLog(QStringLiteral("bon niet als verstuurd gemarkeerd"), lines.errorMessage());
         co_return;
@@ -431,7 +432,7 @@ QCoro::Task<OrderFoundationEntry> PosShellController::_ensureOrderNumber(OrderFo
         orders.update(*stored);
         return *stored;
     }));
-    const TaskOutcome<OrderFoundationEntry> numbered = co_await numbering;
+    const TaskOutcome<OrderFoundationEntry> numbered = co_await guard(this, numbering);
     if (!numbered) {
         kitchenLog(QStringLiteral("geen ordernummer vastgelegd"), numbered.errorMessage());
         co_return order;
@@ -446,7 +447,7 @@ PosShellController::_tafelLabelVoorOrder(OrderFoundationEntry orderArgument) {
         co_return std::nullopt;
     auto reading =
         asOutcome(_deps.database.run([order](AppDatabase& d) { return kitchenTableLabel(d, order); }));
-    const TaskOutcome<std::optional<QString>> label = co_await reading;
+    const TaskOutcome<std::optional<QString>> label = co_await guard(this, reading);
     if (!label) {
         kitchenLog(QStringLiteral("geen tafellabel"), label.errorMessage());
         co_return std::nullopt;
@@ -463,13 +464,13 @@ QCoro::Task<QSet<QString>> PosShellController::printerRollenVanHuidigeBon() {
     if (lines.empty())
         co_return QSet<QString>{};
     auto loading = _loadPrintRoutingSettings();
-    const PosPrintRoutingSettingsView view = co_await loading;
+    const PosPrintRoutingSettingsView view = co_await guard(this, loading);
     const QString mode = view.printerRoutingMode;
     const std::map<QString, QString> groups(view.revenueGroupPrintCategories.toStdMap());
     auto asking = _deps.database.run([mode, lines, groups](AppDatabase& d) {
         return OrderPrinterRolesQuery(d).rollenVoor(mode, lines, groups);
     });
-    const QStringList roles = co_await asking;
+    const QStringList roles = co_await guard(this, asking);
     co_return QSet<QString>(roles.begin(), roles.end());
 }
 

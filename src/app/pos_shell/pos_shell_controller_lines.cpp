@@ -2,6 +2,7 @@
 // reason lines), options from the fixed grid, emptying or voiding the order and the return mode.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/pos_shell_error_text.h"
@@ -57,7 +58,7 @@ QCoro::Task<void> PosShellController::_refuseWhenPaid(QStringList orderIdsArgume
         }
         return false;
     });
-    const bool paid = co_await reading;
+    const bool paid = co_await guard(this, reading);
     if (paid)
         throw PosShellStateError(QStringLiteral("order.payment_completed: ") +
                                  QString::fromUtf8(PosLineEditTexts::kBetalingEerstAfhandelen));
@@ -75,9 +76,9 @@ QCoro::Task<void> PosShellController::updateQuantity(QString lineIdArgument, dou
         auto running = _withBusy(
             [this, order, lineId]() -> QCoro::Task<void> {
                 auto removing = _removeOrderLineWithoutBusy(order, lineId);
-                co_await removing;
+                co_await guard(this, removing);
                 auto after = _afterDirectSaleLineRemoval(order);
-                co_await after;
+                co_await guard(this, after);
             },
             true);
         co_await running;
@@ -86,7 +87,7 @@ QCoro::Task<void> PosShellController::updateQuantity(QString lineIdArgument, dou
     auto running = _withBusy(
         [this, order, lineId, quantity]() -> QCoro::Task<void> {
             auto reading = _readOrderLines(order);
-            const std::vector<OrderLineEntry> before = co_await reading;
+            const std::vector<OrderLineEntry> before = co_await guard(this, reading);
             std::optional<OrderLineEntry> old;
             for (const OrderLineEntry& line : before)
                 if (line.id == lineId)
@@ -96,10 +97,10 @@ QCoro::Task<void> PosShellController::updateQuantity(QString lineIdArgument, dou
                 _deps, std::move(command), [stock = _deps.voorraadBoeking.get()](AppDatabase& d) {
                     return UpdateOrderLineQuantityCommandExecutor(d, *stock);
                 });
-            co_await updating;
+            co_await guard(this, updating);
             _noteerKeukenwijziging(order, before, posKitchenChangeForQuantity(old, quantity));
             auto refreshing = _refreshLinesAfterLineMutation(order);
-            co_await refreshing;
+            co_await guard(this, refreshing);
             // Another register sees the changed bill at once; nobody waits for the push.
             [[maybe_unused]] auto pushing = _maybePushTableSnapshot(order);
         },
@@ -121,9 +122,9 @@ QCoro::Task<void> PosShellController::removeLine(QString lineIdArgument) {
     auto running = _withBusy(
         [this, order, lineId]() -> QCoro::Task<void> {
             auto removing = _removeOrderLineWithoutBusy(order, lineId);
-            co_await removing;
+            co_await guard(this, removing);
             auto after = _afterDirectSaleLineRemoval(order);
-            co_await after;
+            co_await guard(this, after);
         },
         true);
     co_await running;
@@ -136,7 +137,7 @@ QCoro::Task<void> PosShellController::_removeOrderLineWithoutBusy(QString orderI
     std::vector<OrderLineEntry> before;
     if (meldKeuken) {
         auto reading = _readOrderLines(orderId);
-        before = co_await reading;
+        before = co_await guard(this, reading);
     }
     RemoveOrderLineCommand command;
     command.metadata = _metadata();
@@ -146,7 +147,7 @@ QCoro::Task<void> PosShellController::_removeOrderLineWithoutBusy(QString orderI
                                                    [stock = _deps.voorraadBoeking.get()](AppDatabase& d) {
                                                        return RemoveOrderLineCommandExecutor(d, *stock);
                                                    });
-    co_await removing;
+    co_await guard(this, removing);
     if (meldKeuken)
         _noteerKeukenwijziging(orderId, before, posKitchenChangeForRemoval(before, {lineId}));
 }
@@ -154,12 +155,12 @@ QCoro::Task<void> PosShellController::_removeOrderLineWithoutBusy(QString orderI
 QCoro::Task<void> PosShellController::_afterDirectSaleLineRemoval(QString orderIdArgument) {
     const QString orderId = orderIdArgument;
     auto refreshing = _refreshLinesAfterLineMutation(orderId);
-    co_await refreshing;
+    co_await guard(this, refreshing);
     if (_state.activeOrderType() == QStringLiteral("table")) {
         [[maybe_unused]] auto pushing = _maybePushTableSnapshot(orderId);
     } else if (_state.lines().isEmpty()) {
         auto cancelling = _cancelEmptyOpenDirectSaleOrderIfNeeded(orderId);
-        co_await cancelling;
+        co_await guard(this, cancelling);
     }
     _setFeedback(QString::fromUtf8(PosLineEditTexts::kRegelVerwijderd), false);
 }
@@ -172,13 +173,14 @@ QCoro::Task<void> PosShellController::_cancelEmptyOpenDirectSaleOrderIfNeeded(QS
         const auto order = OrderFoundationRepository(d).findById(orderId);
         return order && order->status == QLatin1String("open");
     });
-    const bool open = co_await reading;
+    const bool open = co_await guard(this, reading);
     if (open) {
         CancelOrderCommand command{_metadata(), orderId, _deps.deviceId, _actorUserId().value_or(QString())};
-        auto cancelling = pos_shell_commands::runCommand(_deps, std::move(command), [this](AppDatabase& d) {
-            return CancelOrderCommandExecutor(d, *_deps.fiscalJournal);
-        });
-        co_await cancelling;
+        auto cancelling =
+            pos_shell_commands::runCommand(_deps, std::move(command), [&deps = _deps](AppDatabase& d) {
+                return CancelOrderCommandExecutor(d, *deps.fiscalJournal);
+            });
+        co_await guard(this, cancelling);
     }
     auto resetting = _resetDirectSaleShellToEmpty();
     co_await resetting;
@@ -194,16 +196,16 @@ QCoro::Task<void> PosShellController::removeConsolidatedReceiptLine(PosReceiptLi
         [this, groups, activeOrderId]() -> QCoro::Task<void> {
             for (const auto& [orderId, lineIds] : groups) {
                 auto reading = _readOrderLines(orderId);
-                const std::vector<OrderLineEntry> before = co_await reading;
+                const std::vector<OrderLineEntry> before = co_await guard(this, reading);
                 // Newest first, so a line is gone before the one it may hang under.
                 for (auto it = lineIds.crbegin(); it != lineIds.crend(); ++it) {
                     auto removing = _removeOrderLineWithoutBusy(orderId, *it, false);
-                    co_await removing;
+                    co_await guard(this, removing);
                 }
                 _noteerKeukenwijziging(orderId, before, posKitchenChangeForRemoval(before, lineIds));
             }
             auto after = _afterDirectSaleLineRemoval(activeOrderId);
-            co_await after;
+            co_await guard(this, after);
         },
         true);
     co_await running;
@@ -237,9 +239,9 @@ QCoro::Task<void> PosShellController::_runAttachedLinePlan(PosAttachedLineDecisi
             auto adding = pos_shell_commands::runCommand(_deps, std::move(command), [](AppDatabase& d) {
                 return AddAttachedOrderLineCommandExecutor(d);
             });
-            co_await adding;
+            co_await guard(this, adding);
             auto refreshing = _refreshLinesAfterLineMutation(plan.orderId);
-            co_await refreshing;
+            co_await guard(this, refreshing);
             // Another register sees the changed bill at once; nobody waits for the push.
             [[maybe_unused]] auto pushing = _maybePushTableSnapshot(plan.orderId);
             if (notice)
@@ -310,7 +312,7 @@ QCoro::Task<void> PosShellController::addModifierFromManualProductGrid(std::opti
     auto running = _withBusy(
         [this, priceDeltaCents, priceMode, product, isReturn]() -> QCoro::Task<void> {
             auto ensuring = _ensureActiveDirectSaleOrderForMutation();
-            const std::optional<QString> orderId = co_await ensuring;
+            const std::optional<QString> orderId = co_await guard(this, ensuring);
             if (!orderId) {
                 _setFeedback(text(PosLineEditTexts::kMeldGebruikerAan), true);
                 co_return;
@@ -344,7 +346,7 @@ QCoro::Task<void> PosShellController::addModifierFromManualProductGrid(std::opti
                     looked.product = ProductRepository(d).findById(productId);
                 return looked;
             });
-            const Looked looked = co_await looking;
+            const Looked looked = co_await guard(this, looking);
             if (looked.price.refusal) {
                 _setFeedback(*looked.price.refusal, true);
                 co_return;
@@ -370,9 +372,9 @@ QCoro::Task<void> PosShellController::addModifierFromManualProductGrid(std::opti
             auto adding = pos_shell_commands::runCommand(_deps, std::move(option), [](AppDatabase& d) {
                 return AddModifierToOrderCommandExecutor(d);
             });
-            co_await adding;
+            co_await guard(this, adding);
             auto refreshing = _refreshLinesAfterLineMutation(*orderId);
-            co_await refreshing;
+            co_await guard(this, refreshing);
             // Another register sees the changed bill at once; nobody waits for the push.
             [[maybe_unused]] auto pushing = _maybePushTableSnapshot(*orderId);
             if (isReturn)
@@ -403,7 +405,7 @@ QCoro::Task<void> PosShellController::clearOrder() {
             if (orderIds.isEmpty())
                 orderIds.append(activeOrderId);
             auto checking = _refuseWhenPaid(orderIds);
-            co_await checking;
+            co_await guard(this, checking);
 
             switch (posClearOrderPath(_state, false)) {
             case PosClearOrderPath::nothing:
@@ -412,21 +414,21 @@ QCoro::Task<void> PosShellController::clearOrder() {
             case PosClearOrderPath::clearTableBill: {
                 for (const QString& orderId : orderIds) {
                     auto reading = _readOrderLines(orderId);
-                    const std::vector<OrderLineEntry> before = co_await reading;
+                    const std::vector<OrderLineEntry> before = co_await guard(this, reading);
                     if (before.empty())
                         continue;
                     ClearOrderCommand command;
                     command.metadata = _metadata();
                     command.orderId = orderId;
-                    auto clearing =
-                        pos_shell_commands::runCommand(_deps, std::move(command), [this](AppDatabase& d) {
-                            return ClearOrderCommandExecutor(d, *_deps.fiscalJournal, *_deps.voorraadBoeking);
+                    auto clearing = pos_shell_commands::runCommand(
+                        _deps, std::move(command), [&deps = _deps](AppDatabase& d) {
+                            return ClearOrderCommandExecutor(d, *deps.fiscalJournal, *deps.voorraadBoeking);
                         });
-                    co_await clearing;
+                    co_await guard(this, clearing);
                     _noteerKeukenwijziging(orderId, before, posKitchenChangeForClear(before));
                 }
                 auto refreshing = _refreshLinesAfterLineMutation(activeOrderId);
-                co_await refreshing;
+                co_await guard(this, refreshing);
                 // Another register sees the changed bill at once; nobody waits for the push.
                 [[maybe_unused]] auto pushing = _maybePushTableSnapshot(activeOrderId);
                 _setFeedback(text(PosLineEditTexts::kOrderGeleegd), false);
@@ -434,7 +436,7 @@ QCoro::Task<void> PosShellController::clearOrder() {
             }
             case PosClearOrderPath::dropEmptyDirectSale: {
                 auto cancelling = _cancelEmptyOpenDirectSaleOrderIfNeeded(activeOrderId);
-                co_await cancelling;
+                co_await guard(this, cancelling);
                 _setFeedback(text(PosLineEditTexts::kGeenActieveVerkoop), false);
                 co_return;
             }
@@ -442,13 +444,13 @@ QCoro::Task<void> PosShellController::clearOrder() {
                 VoidDirectSaleCommand command{_metadata(), activeOrderId,
                                               text(PosLineEditTexts::kVoidReasonCode), _deps.deviceId,
                                               _actorUserId().value_or(QString())};
-                auto voiding =
-                    pos_shell_commands::runCommand(_deps, std::move(command), [this](AppDatabase& d) {
-                        return VoidDirectSaleCommandExecutor(d, *_deps.fiscalJournal);
+                auto voiding = pos_shell_commands::runCommand(
+                    _deps, std::move(command), [&deps = _deps](AppDatabase& d) {
+                        return VoidDirectSaleCommandExecutor(d, *deps.fiscalJournal);
                     });
-                co_await voiding;
+                co_await guard(this, voiding);
                 auto resetting = _resetDirectSaleShellToEmpty();
-                co_await resetting;
+                co_await guard(this, resetting);
                 _setFeedback(text(PosLineEditTexts::kBonGeannuleerd), false);
                 co_return;
             }

@@ -4,6 +4,7 @@
 // sources) and its return machinery.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/online/online_bestelling_verwerking.h"
 #include "app/pos_shell/receipts/pos_shell_number_sources.h"
@@ -135,7 +136,7 @@ QCoro::Task<PosOnlineLaadResultaat> PosShellController::loadOnlineOrderIntoActiv
     for (const PosOnlineLaadRegel& line : lines)
         productIds.append(line.productId);
     auto reading = online->bruikbareArtikelen(productIds);
-    const std::vector<std::optional<ProductEntry>> products = co_await reading;
+    const std::vector<std::optional<ProductEntry>> products = co_await guard(this, reading);
 
     PosOnlineLaadResultaat result;
     for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -152,10 +153,10 @@ QCoro::Task<PosOnlineLaadResultaat> PosShellController::loadOnlineOrderIntoActiv
         options.overridePriceCents = split ? split->basisPrijsCents : line.unitPriceCents;
         if (split) {
             auto choosing = online->onlineOptiesAlsKeuzes(split->opties);
-            options.customizations = co_await choosing;
+            options.customizations = co_await guard(this, choosing);
         }
         auto adding = addProduct(onlineProductView(*product, line.unitPriceCents), options);
-        co_await adding;
+        co_await guard(this, adding);
         // A line the register refused (its error is on the screen) is not counted as loaded.
         if (_state.errorMessage() || !_state.activeOrderId())
             ++result.overgeslagen;
@@ -165,18 +166,18 @@ QCoro::Task<PosOnlineLaadResultaat> PosShellController::loadOnlineOrderIntoActiv
 
     if (discountCents > 0 && !_state.receiptLines().isEmpty()) {
         auto discounting = addReceiptLineDiscountGrossCents(discountCents, _state.receiptLines().last());
-        co_await discounting;
+        co_await guard(this, discounting);
     }
     if (const std::optional<QString> naam = nietLeegOnline(customerName)) {
         auto naming = setOrderCustomerName(*naam);
-        co_await naming;
+        co_await guard(this, naming);
     }
     if (result.geladen > 0 && _state.activeOrderId()) {
         const std::optional<QString> externalId = nietLeegOnline(onlineOrderId);
         auto marking = online->werkOrderHerkomstBij(
             *_state.activeOrderId(), QStringLiteral("webshop"), std::nullopt, externalId,
             externalId ? std::optional<QString>(QStringLiteral("online")) : std::nullopt);
-        co_await marking;
+        co_await guard(this, marking);
     }
     co_return result;
 }

@@ -1,6 +1,7 @@
 // Changing the options of a bill line already rung up: only its option lines are swapped.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
@@ -45,15 +46,15 @@ QCoro::Task<bool> PosShellController::changeReceiptLineOptions(
                 _deps, std::move(command), [stock = _deps.voorraadBoeking.get()](AppDatabase& d) {
                     return ReplaceLineOptionsCommandExecutor(d, *stock);
                 });
-            co_await replacing;
+            co_await guard(this, replacing);
             *done = true;
             auto refreshing = _refreshLinesAfterLineMutation(activeOrderId);
-            co_await refreshing;
+            co_await guard(this, refreshing);
             // Another register sees the changed bill at once; nobody waits for the push.
             [[maybe_unused]] auto pushing = _maybePushTableSnapshot(activeOrderId);
         },
         true);
-    co_await running;
+    co_await guard(this, running);
     co_return *done;
 }
 

@@ -1,6 +1,7 @@
 // The active order of the bill and the road of a product tap.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/receipt_line_consolidation.h"
@@ -154,7 +155,7 @@ QCoro::Task<void> PosShellController::addProduct(PosProductView productArgument,
     auto running = _withBusy(
         [this, product, options, quantity, isReturn]() -> QCoro::Task<void> {
             auto ensuring = _ensureActiveDirectSaleOrderForMutation();
-            const std::optional<QString> orderId = co_await ensuring;
+            const std::optional<QString> orderId = co_await guard(this, ensuring);
             if (!orderId) {
                 _setFeedback(QString::fromUtf8(kSignInFirst), true);
                 co_return;
@@ -164,9 +165,9 @@ QCoro::Task<void> PosShellController::addProduct(PosProductView productArgument,
             auto adding =
                 _addProductAndCustomizations(product, options.customizations, options.overridePriceCents,
                                              lineQuantity, isReturn, *orderId);
-            const QString lineId = co_await adding;
+            const QString lineId = co_await guard(this, adding);
             auto refreshing = _refreshLinesAfterLineMutation(*orderId);
-            co_await refreshing;
+            co_await guard(this, refreshing);
             // Another register sees the changed bill at once; nobody waits for the push.
             [[maybe_unused]] auto pushing = _maybePushTableSnapshot(*orderId);
             update({.selectedLineId = lineId});
@@ -201,14 +202,14 @@ QCoro::Task<std::optional<QString>> PosShellController::_ensureActiveDirectSaleO
                    (order->orderType == QLatin1String("direct_sale") ||
                     order->orderType == QLatin1String("table"));
         });
-        const bool reusable = co_await reading;
+        const bool reusable = co_await guard(this, reading);
         if (reusable) {
             // Another operation may have replaced the order while this one waited.
             if (_state.activeOrderId())
                 co_return _state.activeOrderId();
         } else if (_state.activeOrderId() == activeId) {
             auto resetting = _resetDirectSaleShellToEmpty(QString::fromUtf8(kStaleOrderNotice));
-            co_await resetting;
+            co_await guard(this, resetting);
         }
         if (_state.activeOrderId())
             co_return _state.activeOrderId();
@@ -218,7 +219,7 @@ QCoro::Task<std::optional<QString>> PosShellController::_ensureActiveDirectSaleO
         _pendingOrderCreation = futureFromTask(_createAndActivateOrder());
     const QFuture<QString> pending = *_pendingOrderCreation;
     auto waiting = asOutcome(pending);
-    const TaskOutcome<QString> created = co_await waiting;
+    const TaskOutcome<QString> created = co_await guard(this, waiting);
     if (_pendingOrderCreation && _pendingOrderCreation->isFinished())
         _pendingOrderCreation.reset();
     created.rethrow();
@@ -227,7 +228,7 @@ QCoro::Task<std::optional<QString>> PosShellController::_ensureActiveDirectSaleO
 
 QCoro::Task<QString> PosShellController::_createAndActivateOrder() {
     auto creating = _createOrder();
-    const QString orderId = co_await creating;
+    const QString orderId = co_await guard(this, creating);
     update({.activeOrderId = orderId,
             .lines = QList<PosOrderLineView>(),
             .receiptLines = QList<PosReceiptLineView>(),
@@ -253,7 +254,7 @@ QCoro::Task<QString> PosShellController::_createOrder() {
     const QString orderId = command.orderId;
     auto running = pos_shell_commands::runCommand(
         _deps, std::move(command), [](AppDatabase& d) { return CreateOrderCommandExecutor(d); });
-    co_await running;
+    co_await guard(this, running);
     auto claiming = _claimActiveEditLock(orderId, _deps.tenantId, _deps.locationId);
     co_await claiming;
     co_return orderId;
@@ -267,8 +268,10 @@ QCoro::Task<void> PosShellController::_claimActiveEditLock(QString orderIdArgume
     const QString deviceId = _deps.deviceId;
     const auto userId = _actorUserId();
     const QDateTime now = _now();
-    auto job = _deps.database.run([=, this](AppDatabase& d) {
-        OrderLockRepository(d, _ids, _clock)
+    // The id source and clock belong to the session's dependencies, which settle their worker's jobs before
+    // they go; the controller itself may be gone by the time the job runs.
+    auto job = _deps.database.run([=, &ids = _ids, &clock = _clock](AppDatabase& d) {
+        OrderLockRepository(d, ids, clock)
             .acquire(tenantId, locationId, orderId, deviceId, userId, now,
                      QString::fromLatin1(OrderLockRepository::kActiveEdit),
                      now.addSecs(kActiveEditLockSeconds));
@@ -297,7 +300,7 @@ QCoro::Task<QString> PosShellController::_addProductAndCustomizations(
     const QString lineId = command.lineId;
     auto adding = pos_shell_commands::runCommand(
         _deps, std::move(command), [](AppDatabase& d) { return AddProductToOrderCommandExecutor(d); });
-    co_await adding;
+    co_await guard(this, adding);
 
     // Each option in its own command: a failing one leaves the product and the options before it.
     for (const ProductCustomizationSelectionInput& input : customizations) {
@@ -317,7 +320,7 @@ QCoro::Task<QString> PosShellController::_addProductAndCustomizations(
         option.isReturn = isReturn;
         auto addingOption = pos_shell_commands::runCommand(
             _deps, std::move(option), [](AppDatabase& d) { return AddModifierToOrderCommandExecutor(d); });
-        co_await addingOption;
+        co_await guard(this, addingOption);
     }
     co_return lineId;
 }
@@ -328,15 +331,15 @@ QCoro::Task<void> PosShellController::_refreshLinesAfterLineMutation(QString ord
     QStringList billOrders;
     if (_state.activeTableId() && !_state.activeTableId()->isEmpty()) {
         auto reading = _ordersVanActieveRekening();
-        billOrders = co_await reading;
+        billOrders = co_await guard(this, reading);
     }
     PosTafelBonWeergave snapshot;
     if (billOrders.size() > 1) {
         auto loading = _loadTableOrdersShellSnapshot(billOrders);
-        snapshot = co_await loading;
+        snapshot = co_await guard(this, loading);
     } else {
         auto loading = _loadOrderShellSnapshot(orderId);
-        snapshot = co_await loading;
+        snapshot = co_await guard(this, loading);
     }
     PosShellStateUpdate next{.lines = snapshot.lines,
                              .receiptLines = consolidatePosReceiptLines(snapshot.lines),
@@ -349,10 +352,10 @@ QCoro::Task<void> PosShellController::_refreshLinesAfterLineMutation(QString ord
         next.selectedLineId = snapshot.lines.first().id;
     update(next);
     auto syncing = _syncActiveOrderContext(_state.tables());
-    co_await syncing;
+    co_await guard(this, syncing);
     if (_state.isCheckoutOpen()) {
         auto refreshing = _refreshCheckoutSummary(orderId);
-        co_await refreshing;
+        co_await guard(this, refreshing);
     }
 }
 
@@ -364,7 +367,7 @@ PosShellController::_syncActiveOrderContext(std::optional<QList<PosTableView>> t
     const QPointer<PosShellController> self(this);
     auto resolving = _deps.database.run(
         [orderId, tables](AppDatabase& d) { return resolveActiveOrderContext(d, orderId, tables); });
-    const ActiveOrderContext context = co_await resolving;
+    const ActiveOrderContext context = co_await guard(this, resolving);
     // The active order may have changed while the context was read; the later read applies then.
     if (!self || _state.activeOrderId() != orderId)
         co_return;
@@ -391,9 +394,9 @@ PosShellController::_resetDirectSaleShellToEmpty(std::optional<QString> recovery
             .clearError = true,
             .clearSelectedLine = true});
     auto jumping = _springTerugNaarBovensteCategorie();
-    co_await jumping;
+    co_await guard(this, jumping);
     auto syncing = _syncActiveOrderContext(_state.tables());
-    co_await syncing;
+    co_await guard(this, syncing);
     if (recoveryFeedback && !recoveryFeedback->isEmpty())
         _setFeedback(*recoveryFeedback, false);
 }

@@ -2,6 +2,7 @@
 // register: the sign-out preparation, the session transfer to another register and the user switch.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/pos_shell_error_text.h"
@@ -65,7 +66,7 @@ QCoro::Task<void> PosShellController::parkCurrentOrder() {
     const QString orderId = *_state.activeOrderId();
     auto running = _withBusy([this, orderId]() -> QCoro::Task<void> {
         auto checking = _refuseWhenPaid({orderId});
-        co_await checking;
+        co_await guard(this, checking);
         const PosShellParkedHubPorts hub = PosShellParkedHubPorts::from(_readers, _deps.deviceId);
         ParkOrderCommand command{_metadata(),      orderId,
                                  _deps.deviceId,   _actorUserId().value_or(QString()),
@@ -73,12 +74,12 @@ QCoro::Task<void> PosShellController::parkCurrentOrder() {
         auto parking = pos_shell_commands::runCommand(_deps, std::move(command), [hub](AppDatabase& d) {
             return ParkOrderCommandExecutor(d, hub.client.get(), hub.claimGate, hub.store.handOff());
         });
-        co_await parking;
+        co_await guard(this, parking);
         auto resetting = _resetDirectSaleShellToEmpty();
-        co_await resetting;
+        co_await guard(this, resetting);
         auto invalidating =
             ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
-        co_await invalidating;
+        co_await guard(this, invalidating);
         _setFeedback(QString::fromUtf8(kBonGeparkeerd), false);
     });
     co_await running;
@@ -99,7 +100,7 @@ QCoro::Task<void> PosShellController::resumeParkedOrder(QString orderIdArgument)
             return ResumeOrderCommandExecutor(d, hub.claimGate, hub.client.get(), hub.store.lookup(),
                                               hub.store.remove(), hub.store.isClaimedElsewhere());
         });
-        co_await resuming;
+        co_await guard(this, resuming);
         auto loading = _deps.database.run([orderId](AppDatabase& d) {
             const std::vector<OrderLineEntry> entries = OrderLineRepository(d).listByOrder(orderId);
             ResumedOrder resumed;
@@ -108,7 +109,7 @@ QCoro::Task<void> PosShellController::resumeParkedOrder(QString orderIdArgument)
             resumed.grossPayableCents = OrderTotalsCalculator::instance().calculate(entries).totalCents;
             return resumed;
         });
-        const ResumedOrder resumed = co_await loading;
+        const ResumedOrder resumed = co_await guard(this, loading);
         PosShellStateUpdate next{.activeOrderId = orderId,
                                  .lines = resumed.lines,
                                  .receiptLines = consolidatePosReceiptLines(resumed.lines),
@@ -118,7 +119,7 @@ QCoro::Task<void> PosShellController::resumeParkedOrder(QString orderIdArgument)
         update(next);
         auto invalidating =
             ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
-        co_await invalidating;
+        co_await guard(this, invalidating);
         _setFeedback(QString::fromUtf8(kParkedResumed), false);
     });
     co_await running;
@@ -142,7 +143,7 @@ QCoro::Task<void> PosShellController::markParkedOrderTransferred(QString orderId
                 *order, finalized ? QStringLiteral("transferred") : QStringLiteral("open"), now));
         });
     });
-    co_await writing;
+    co_await guard(this, writing);
     auto invalidating = ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders});
     co_await invalidating;
 }
@@ -154,7 +155,7 @@ QCoro::Task<void> PosShellController::parkForSessionTransfer() {
     const QString orderId = *_state.activeOrderId();
     // A paid order is not parked (its payment would lose its sale); it stays open here.
     auto checking = asOutcome(_refuseWhenPaid({orderId}));
-    const TaskOutcome<void> paid = co_await checking;
+    const TaskOutcome<void> paid = co_await guard(this, checking);
     if (!paid) {
         PilotDiag::log(QStringLiteral("net"), QStringLiteral("session-transfer: parkeren van ") + orderId +
                                                   QStringLiteral(" mislukt: ") + paid.errorMessage());
@@ -173,7 +174,7 @@ QCoro::Task<void> PosShellController::parkForSessionTransfer() {
         deps.commandHandler->run(command, executor,
                                  RunOptions{.runInTransaction = true, .requireIdempotency = true});
     }));
-    const TaskOutcome<void> outcome = co_await parking;
+    const TaskOutcome<void> outcome = co_await guard(this, parking);
     if (!outcome)
         PilotDiag::log(QStringLiteral("net"), QStringLiteral("session-transfer: parkeren van ") + orderId +
                                                   QStringLiteral(" mislukt: ") + outcome.errorMessage());
@@ -200,13 +201,13 @@ QCoro::Task<PosLogoutPreparationResult> PosShellController::prepareSessionBefore
     auto running = _withBusy([this, orderId, untouched, &failure]() -> QCoro::Task<void> {
         auto step = asOutcome(untouched ? _cancelEmptyOpenDirectSaleOrderIfNeeded(orderId)
                                         : _parkOpenDirectSaleCommandForLogout(orderId));
-        const TaskOutcome<void> outcome = co_await step;
+        const TaskOutcome<void> outcome = co_await guard(this, step);
         if (!outcome) {
             failure = posShellFriendlyErrorMessage(outcome.errorMessage());
             outcome.rethrow();
         }
     });
-    co_await running;
+    co_await guard(this, running);
     if (failure)
         co_return PosLogoutPreparationResult{Kind::failed, *failure};
     co_return PosLogoutPreparationResult{};
@@ -216,7 +217,7 @@ QCoro::Task<void> PosShellController::_parkOpenDirectSaleCommandForLogout(QStrin
     using namespace pos_shell_controller_parking_detail;
     const QString orderId = orderIdArgument;
     auto checking = _refuseWhenPaid({orderId});
-    co_await checking;
+    co_await guard(this, checking);
     CommandMetadata metadata = _metadata();
     metadata.commandId =
         QStringLiteral("pos.session.logout_park:v2:") + orderId + QLatin1Char(':') + _newId();
@@ -238,17 +239,17 @@ QCoro::Task<void> PosShellController::_parkOpenDirectSaleCommandForLogout(QStrin
         }
         return outcome;
     });
-    const DirectParkOutcome outcome = co_await parking;
+    const DirectParkOutcome outcome = co_await guard(this, parking);
     const bool alreadyParked = !outcome.succeeded &&
                                outcome.errorCode == QLatin1String("runtime.command_already_executed") &&
                                outcome.orderParked;
     if (!outcome.succeeded && !alreadyParked)
         throw PosShellStateError(outcome.errorText);
     auto resetting = _resetDirectSaleShellToEmpty();
-    co_await resetting;
+    co_await guard(this, resetting);
     auto invalidating =
         ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
-    co_await invalidating;
+    co_await guard(this, invalidating);
     _setFeedback(QString::fromUtf8(alreadyParked ? kAlGeparkeerd : kGeparkeerdVoorAfmelden), false);
 }
 
@@ -260,7 +261,7 @@ QCoro::Task<void> PosShellController::parkOutgoingWorkForUserSwitch(QString outg
         co_return;
     auto suspending =
         asOutcome(_suspendTableForOutgoingUser(*tableId, *_state.activeOrderId(), outgoingUserId));
-    const TaskOutcome<void> outcome = co_await suspending;
+    const TaskOutcome<void> outcome = co_await guard(this, suspending);
     if (!outcome)
         vlog(QStringLiteral("[PosShellController] tafel apart zetten voor wisselende gebruiker mislukt: ") +
              outcome.errorMessage());

@@ -2,6 +2,7 @@
 // journal entries and the print buffer, test pages, and the order-ticket policy of the routing settings.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/print_routing_view.h"
@@ -22,7 +23,7 @@ namespace venquil {
 
 QCoro::Task<void> PosShellController::refreshPrintManagement() {
     auto loading = _loadPrintState();
-    const PosShellPrintState print = co_await loading;
+    const PosShellPrintState print = co_await guard(this, loading);
     update({.printTargets = print.targets,
             .printJournalEntries = print.journal,
             .windowsPrinters = print.windowsPrinters,
@@ -37,7 +38,7 @@ QCoro::Task<void> PosShellController::_refreshPrintJournalOnly() {
         PrintManagementQuery query(d);
         return loadPosPrintJournalViews(query);
     }));
-    const TaskOutcome<QList<PosPrintJournalView>> journal = co_await loading;
+    const TaskOutcome<QList<PosPrintJournalView>> journal = co_await guard(this, loading);
     if (!self)
         co_return;
     if (!journal) {
@@ -59,7 +60,7 @@ QCoro::Task<PosPrintRoutingSettingsView> PosShellController::_loadPrintRoutingSe
 
 QCoro::Task<OrderTicketPrintPolicy> PosShellController::_resolveOrderTicketPrintPolicy() {
     auto loading = _loadPrintRoutingSettings();
-    const PosPrintRoutingSettingsView view = co_await loading;
+    const PosPrintRoutingSettingsView view = co_await guard(this, loading);
     co_return orderTicketPrintPolicyFrom(view);
 }
 
@@ -68,19 +69,19 @@ QCoro::Task<ReceiptPrintOutcome> PosShellController::retryOrReprintDocument(QStr
     bool printed = false;
     auto running = _withBusy([this, documentId, &printed]() -> QCoro::Task<void> {
         auto reprinting = reprintStoredDocument(_deps, _metadata(), documentId);
-        const std::optional<QString> status = co_await reprinting;
+        const std::optional<QString> status = co_await guard(this, reprinting);
         printed = status == QStringLiteral("printed");
         auto refreshing = refreshPrintManagement();
-        co_await refreshing;
+        co_await guard(this, refreshing);
         _setFeedback(printed ? QStringLiteral("Bon afgedrukt.")
                              : QStringLiteral("Bon kon niet worden afgedrukt."),
                      !printed);
     });
-    co_await running;
+    co_await guard(this, running);
     ReceiptPrintOutcome outcome{printed, std::nullopt};
     if (!printed) {
         auto labelling = _failedPrinterLabelForDocumentId(documentId);
-        outcome.failedPrinterLabel = co_await labelling;
+        outcome.failedPrinterLabel = co_await guard(this, labelling);
     }
     co_return outcome;
 }
@@ -89,7 +90,7 @@ QCoro::Task<void> PosShellController::deletePrintJournalEntry(QString documentId
     const QString documentId = documentIdArgument;
     auto deleting = _deps.database.run(
         [documentId](AppDatabase& d) { PrintJournalRepository(d).deleteByDocumentId(documentId); });
-    co_await deleting;
+    co_await guard(this, deleting);
     auto refreshing = refreshPrintManagement();
     co_await refreshing;
 }
@@ -97,9 +98,9 @@ QCoro::Task<void> PosShellController::deletePrintJournalEntry(QString documentId
 QCoro::Task<void> PosShellController::clearPrintBuffer() {
     auto clearing =
         _deps.database.run([](AppDatabase& d) { return PrintJournalRepository(d).deleteUnprinted(); });
-    const int removed = co_await clearing;
+    const int removed = co_await guard(this, clearing);
     auto refreshing = refreshPrintManagement();
-    co_await refreshing;
+    co_await guard(this, refreshing);
     _setFeedback(printBufferClearedNotice(removed), false);
 }
 
@@ -110,9 +111,9 @@ QCoro::Task<void> PosShellController::runTestPrint(QString targetIdArgument) {
         auto printing = pos_shell_commands::runCommand(
             deps, TestPrintCommand{_metadata(), targetId, QStringLiteral("Test print OK")},
             [&deps](AppDatabase& d) { return TestPrintCommandExecutor(d, deps.printEvents); });
-        co_await printing;
+        co_await guard(this, printing);
         auto refreshing = refreshPrintManagement();
-        co_await refreshing;
+        co_await guard(this, refreshing);
         _setFeedback(QStringLiteral("Test print aangevraagd."), false);
     });
     co_await running;

@@ -2,6 +2,7 @@
 // location's setting kept in the device's key-value table.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
@@ -38,7 +39,7 @@ QCoro::Task<bool> PosShellController::laadBestelwijze() {
         return std::make_pair(kv.getString(QString::fromLatin1(kServiceModeEnabledKey)),
                               kv.getString(QString::fromLatin1(kServiceModeWijzenKey)));
     });
-    const auto stored = co_await reading;
+    const auto stored = co_await guard(this, reading);
     const BestelwijzeInstellingWaarde loaded =
         BestelwijzeInstelling::laad(_bestelwijze, stored.first, stored.second);
     if (loaded != _bestelwijze) {
@@ -59,7 +60,7 @@ QCoro::Task<void> PosShellController::_applyBestelwijzeWijziging(BestelwijzeWijz
                     kv.setString(row.key, row.value);
             });
         });
-        co_await writing;
+        co_await guard(this, writing);
     }
     // Taken only once stored, so what the register shows is what it keeps.
     if (change.waarde != _bestelwijze) {

@@ -1,4 +1,5 @@
 #include "app/reporting/location_closeout_z_coordinator.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/reporting/z_report_headless.h"
@@ -162,7 +163,7 @@ QCoro::Task<LocationCloseoutZCoordinator::Settings> LocationCloseoutZCoordinator
                         prefs.orderNumberStartValue.value_or(1),
                         static_cast<int>(prefs.dagStartUur.value_or(0))};
     }));
-    const TaskOutcome<Settings> read = co_await reading;
+    const TaskOutcome<Settings> read = co_await guard(this, reading);
     if (!read)
         vlog(QStringLiteral("[locatie-z] instellingen niet te lezen: ") + read.errorMessage());
     co_return read ? read.value() : Settings{};
@@ -206,7 +207,7 @@ QCoro::Task<void> LocationCloseoutZCoordinator::start() {
     QPointer<LocationCloseoutZCoordinator> self(this);
     // A report of the previous run still being built reads its receipts first.
     auto step1 = reportsSettled();
-    co_await step1;
+    co_await guard(this, step1);
     if (!self)
         co_return;
     const QString runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -216,7 +217,7 @@ QCoro::Task<void> LocationCloseoutZCoordinator::start() {
     _countersRestarted = false;
     _confirmTimer.reset();
     auto step2 = registeredDevices(current, now);
-    const std::vector<HubRegisteredDevice> registered = co_await step2;
+    const std::vector<HubRegisteredDevice> registered = co_await guard(this, step2);
     if (!self)
         co_return;
     std::vector<LocationCloseoutZDevice> devices;
@@ -240,7 +241,7 @@ QCoro::Task<void> LocationCloseoutZCoordinator::runOwnThenAskOthers(QString runI
     QPointer<LocationCloseoutZCoordinator> self(this);
     if (ownZ) {
         auto own = _runHubOwnZ(runId, hub);
-        co_await own;
+        co_await guard(this, own);
     }
     if (!self || !_state || _state->sessionId != runId)
         co_return;
@@ -256,7 +257,7 @@ QCoro::Task<void> LocationCloseoutZCoordinator::askOthers(QString runId, Hub hub
     auto sending = hub.database->run([store, runId, source](HubDatabase&) {
         store->broadcastLocationCloseoutZ(std::nullopt, runId, source);
     });
-    co_await sending;
+    co_await guard(this, sending);
     if (self)
         _armConfirmTimeout(runId);
 }
@@ -269,7 +270,7 @@ QCoro::Task<void> LocationCloseoutZCoordinator::retry() {
     QPointer<LocationCloseoutZCoordinator> self(this);
     const QString runId = _state->sessionId;
     auto step4 = registeredDevices(current, nowUtc());
-    const std::vector<HubRegisteredDevice> registered = co_await step4;
+    const std::vector<HubRegisteredDevice> registered = co_await guard(this, step4);
     if (!self || !_state || _state->sessionId != runId)
         co_return;
     std::vector<LocationCloseoutZDevice> devices;
@@ -301,7 +302,7 @@ QCoro::Task<void> LocationCloseoutZCoordinator::retry() {
 QCoro::Task<void> LocationCloseoutZCoordinator::_runHubOwnZ(QString runId, Hub hub) {
     QPointer<LocationCloseoutZCoordinator> self(this);
     auto step6 = this->settings();
-    const Settings settings = co_await step6;
+    const Settings settings = co_await guard(this, step6);
     if (!self)
         co_return;
     const QString own = _deps.deviceId;
@@ -312,7 +313,7 @@ QCoro::Task<void> LocationCloseoutZCoordinator::_runHubOwnZ(QString runId, Hub h
     // The hub's counters restart only once every register closed (below), not with this Z.
     auto running = asOutcome(runZReportHeadless(runId, _deps, settings.orderNumberStartValue,
                                                 ZReportHubCounters{hub.database, hub.store}, {}));
-    const TaskOutcome<ZReportHeadlessResult> ran = co_await running;
+    const TaskOutcome<ZReportHeadlessResult> ran = co_await guard(this, running);
     if (!self || !_state || _state->sessionId != runId)
         co_return;
     if (!ran) {
@@ -458,7 +459,7 @@ QCoro::Task<void> LocationCloseoutZCoordinator::reportsSettled() {
 
 QCoro::Task<void> LocationCloseoutZCoordinator::restartHubCountersOnce(Hub hub) {
     auto step8 = this->settings();
-    const Settings settings = co_await step8;
+    const Settings settings = co_await guard(this, step8);
     std::shared_ptr<HubStateStore> store = hub.store;
     const QString locationId = _deps.locationId;
     const qint64 startValue = settings.orderNumberStartValue;
@@ -471,7 +472,7 @@ QCoro::Task<void> LocationCloseoutZCoordinator::restartHubCountersOnce(Hub hub) 
 
 QCoro::Task<Json> LocationCloseoutZCoordinator::basePayload() {
     auto step9 = this->settings();
-    const Settings settings = co_await step9;
+    const Settings settings = co_await guard(this, step9);
     // No location name is kept with the registration here; the receipts' header names the business.
     co_return Json{{"locationName", nullptr}, {"dagStartUur", settings.dagStartUur}};
 }
@@ -488,7 +489,7 @@ QCoro::Task<QMap<QString, QString>> LocationCloseoutZCoordinator::_omzetgroepNam
             names.insert(statement.readText(0), statement.readText(1));
         return names;
     }));
-    const TaskOutcome<QMap<QString, QString>> read = co_await reading;
+    const TaskOutcome<QMap<QString, QString>> read = co_await guard(this, reading);
     co_return read ? read.value() : QMap<QString, QString>();
 }
 
@@ -512,13 +513,13 @@ LocationCloseoutZCoordinator::_journaalAanvullingInto(Json& payload, QDateTime r
         return Read{start, FiscalJournalRepository(d).listPositiesVoorLocatie(
                                locationId, tenantId, reportTime, start, locatieJournaalPayloadTypes())};
     }));
-    const TaskOutcome<Read> read = co_await reading;
+    const TaskOutcome<Read> read = co_await guard(this, reading);
     if (!read) {
         vlog(QStringLiteral("[locatie-z] journaalaanvulling niet te lezen: ") + read.errorMessage());
         co_return std::nullopt;
     }
     auto listing = asOutcome(registeredDevices(hub, reportTime));
-    const TaskOutcome<std::vector<HubRegisteredDevice>> registered = co_await listing;
+    const TaskOutcome<std::vector<HubRegisteredDevice>> registered = co_await guard(this, listing);
     if (!registered)
         co_return std::nullopt;
     QMap<QString, QString> labels;
@@ -556,7 +557,7 @@ QCoro::Task<void> LocationCloseoutZCoordinator::_bewaarJournaalTot(QDateTime tim
     auto storing = asOutcome(_deps.database.run([text](AppDatabase& d) {
         PosLocalKvRepository(d).setString(QString::fromLatin1(kJournaalTotKey), text);
     }));
-    const TaskOutcome<void> stored = co_await storing;
+    const TaskOutcome<void> stored = co_await guard(this, storing);
     if (!stored)
         vlog(QStringLiteral("[locatie-z] journaalgrens niet bewaard: ") + stored.errorMessage());
 }
@@ -577,33 +578,33 @@ QCoro::Task<void> LocationCloseoutZCoordinator::_finishRound1() {
             closedIds.insert(device.deviceId);
         }
     auto step10 = openReceipts(current);
-    const std::vector<Json> receipts = co_await step10;
+    const std::vector<Json> receipts = co_await guard(this, step10);
     auto step11 = basePayload();
-    const Json base = co_await step11;
+    const Json base = co_await guard(this, step11);
     auto step12 = _omzetgroepNamen();
-    const QMap<QString, QString> names = co_await step12;
+    const QMap<QString, QString> names = co_await guard(this, step12);
     if (!self)
         co_return;
     Json payload = buildLocatieZPayloadUitBonnen(base, reportTime, names, receipts, closedIds);
     auto step13 = _journaalAanvullingInto(payload, reportTime, receipts, current);
-    const std::optional<QDateTime> windowStart = co_await step13;
+    const std::optional<QDateTime> windowStart = co_await guard(this, step13);
     if (!self)
         co_return;
     auto queuing = _deps.database.run([reportTime, payload](AppDatabase& d) {
         return drukLocatieZRapportAf(d, UuidIdSource::instance(), reportTime, payload);
     });
-    const QString documentId = co_await queuing;
+    const QString documentId = co_await guard(this, queuing);
     _deps.printEvents.emitPrintRequested(documentId, false);
     std::shared_ptr<HubStateStore> store = current.store;
     const std::vector<QString> saleIds = _saleIdsUit(receipts);
     auto closing = current.database->run(
         [store, saleIds, reportTime](HubDatabase&) { store->markSaleReceiptsClosed(saleIds, reportTime); });
-    co_await closing;
+    co_await guard(this, closing);
     if (!self)
         co_return;
     if (windowStart) {
         auto step14 = _bewaarJournaalTot(reportTime);
-        co_await step14;
+        co_await guard(this, step14);
     }
     std::vector<QString> offline;
     for (const LocationCloseoutZDevice& device : run.devices)
@@ -613,7 +614,7 @@ QCoro::Task<void> LocationCloseoutZCoordinator::_finishRound1() {
         const QString runId = run.sessionId;
         auto marking = current.database->run(
             [store, runId, offline](HubDatabase&) { store->markPendingCloseoutZ(runId, offline); });
-        co_await marking;
+        co_await guard(this, marking);
     }
 }
 
@@ -625,7 +626,7 @@ QCoro::Task<void> LocationCloseoutZCoordinator::_printStraggler(QString deviceId
     QPointer<LocationCloseoutZCoordinator> self(this);
     const QDateTime reportTime = nowUtc();
     auto step15 = openReceipts(current);
-    const std::vector<Json> all = co_await step15;
+    const std::vector<Json> all = co_await guard(this, step15);
     std::vector<Json> kept;
     for (const Json& receipt : all)
         if (czText(receipt, "sourceDeviceId") == deviceId)
@@ -643,16 +644,16 @@ QCoro::Task<void> LocationCloseoutZCoordinator::_printStraggler(QString deviceId
             label = czText(kept.front(), "deviceLabel");
     }
     auto step16 = basePayload();
-    const Json base = co_await step16;
+    const Json base = co_await guard(this, step16);
     auto step17 = _omzetgroepNamen();
-    const QMap<QString, QString> names = co_await step17;
+    const QMap<QString, QString> names = co_await guard(this, step17);
     if (!self)
         co_return;
     const Json payload = buildLocatieZPayloadUitBonnen(base, reportTime, names, kept, {deviceId});
     auto queuing = _deps.database.run([label, reportTime, payload](AppDatabase& d) {
         return drukLocatieZAanvullingAf(d, UuidIdSource::instance(), label, reportTime, payload);
     });
-    const QString documentId = co_await queuing;
+    const QString documentId = co_await guard(this, queuing);
     _deps.printEvents.emitPrintRequested(documentId, false);
     std::shared_ptr<HubStateStore> store = current.store;
     const std::vector<QString> saleIds = _saleIdsUit(kept);
@@ -663,11 +664,11 @@ QCoro::Task<void> LocationCloseoutZCoordinator::_printStraggler(QString deviceId
 
 QCoro::Task<Json> LocationCloseoutZCoordinator::bouwLocatieXPayload(QDateTime reportTime, Hub hub) {
     auto step18 = openReceipts(hub);
-    const std::vector<Json> receipts = co_await step18;
+    const std::vector<Json> receipts = co_await guard(this, step18);
     auto step19 = basePayload();
-    const Json base = co_await step19;
+    const Json base = co_await guard(this, step19);
     auto step20 = _omzetgroepNamen();
-    const QMap<QString, QString> names = co_await step20;
+    const QMap<QString, QString> names = co_await guard(this, step20);
     Json payload = buildLocatieZPayloadUitBonnen(base, reportTime, names, receipts);
     auto step21 = _journaalAanvullingInto(payload, reportTime, receipts, hub);
     co_await step21;
@@ -679,7 +680,7 @@ LocationCloseoutZCoordinator::printLocationX(Hub hub,
                                              std::shared_ptr<std::optional<std::exception_ptr>> done) {
     const QDateTime reportTime = nowUtc();
     auto building = asOutcome(bouwLocatieXPayload(reportTime, hub));
-    const TaskOutcome<Json> payload = co_await building;
+    const TaskOutcome<Json> payload = co_await guard(this, building);
     if (!payload) {
         *done = payload.error();
         co_return;
@@ -688,7 +689,7 @@ LocationCloseoutZCoordinator::printLocationX(Hub hub,
     auto queuing = asOutcome(_deps.database.run([reportTime, built](AppDatabase& d) {
         return drukLocatieXUitBonnenAf(d, UuidIdSource::instance(), reportTime, built);
     }));
-    const TaskOutcome<QString> queued = co_await queuing;
+    const TaskOutcome<QString> queued = co_await guard(this, queuing);
     if (queued)
         _deps.printEvents.emitPrintRequested(queued.value(), false);
     *done = queued.error();

@@ -1,4 +1,5 @@
 #include "app/reporting/queue_report_email.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/domain/journal_entries.h"
@@ -26,7 +27,7 @@ QueueReportEmailCommandExecutor::execute(QueueReportEmailCommand commandArgument
     ReportJournalRepository* journal = &_reportJournal;
     const QString reportId = command.reportJournalId;
     auto finding = _database.run([journal, reportId](AppDatabase&) { return journal->findById(reportId); });
-    const std::optional<ReportJournalEntry> report = co_await finding;
+    const std::optional<ReportJournalEntry> report = co_await guard(_lifetime, finding);
     if (!report)
         co_return CommandResult<QString>::failure(
             CommandError{QStringLiteral("validation.related_record_not_found"),
@@ -38,7 +39,7 @@ QueueReportEmailCommandExecutor::execute(QueueReportEmailCommand commandArgument
     row.toAddress = QStringLiteral("(server default)");
     auto journalling =
         _database.run([row](AppDatabase& d) { EmailDeliveryJournalRepository(d).upsert(row); });
-    co_await journalling;
+    co_await guard(_lifetime, journalling);
 
     std::optional<CommandError> error;
     EmailDeliveryJournalEntry done;
@@ -59,7 +60,7 @@ QueueReportEmailCommandExecutor::execute(QueueReportEmailCommand commandArgument
         auto submitting = _provider->submitQueuedEmail(
             EmailChannel::report, _tenantId, _locationId, _deviceId, command.metadata.commandId,
             std::move(payload), std::nullopt, std::nullopt, report->id);
-        const EmailSendResult sent = co_await submitting;
+        const EmailSendResult sent = co_await guard(_lifetime, submitting);
         done = EmailDeliveryJournal::attempted(row, sent.ok, sent.externalMessageId,
                                                sent.errorCode.value_or(QString()) + QStringLiteral(": ") +
                                                    sent.message.value_or(QString()));
@@ -69,7 +70,7 @@ QueueReportEmailCommandExecutor::execute(QueueReportEmailCommand commandArgument
     }
     auto recording =
         _database.run([done](AppDatabase& d) { EmailDeliveryJournalRepository(d).upsert(done); });
-    co_await recording;
+    co_await guard(_lifetime, recording);
     if (error)
         co_return CommandResult<QString>::failure(*error);
     co_return CommandResult<QString>::success(row.id);

@@ -9,6 +9,7 @@
 #include "core/commands/command_metadata.h"
 #include "core/commands/command_result.h"
 #include "core/email/api_core_email_config.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -43,6 +44,10 @@ private:
     ReportJournalRepository& _reportJournal;
     ApiCoreEmailConfig _config;
     ApiCoreEmailDeliveryProvider* _provider;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "core/export/export_checkpoint_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
@@ -318,7 +319,7 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
 
     QFuture<void> checkpointing =
         _database.run([](AppDatabase& d) { d.connection().exec("PRAGMA wal_checkpoint(FULL);"); });
-    co_await checkpointing;
+    co_await guard(_lifetime, checkpointing);
 
     const RuntimeDatabaseFiles files = RuntimeDatabasePaths::resolveRuntimeDatabaseFiles(_database);
     if (!workDir.mkpath(QStringLiteral("snapshots")))
@@ -356,7 +357,7 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
             onProgress(QStringLiteral("Gegevens verzamelen (") + job->table + QLatin1Char(')'),
                        static_cast<double>(i) / 16.0);
         QCoro::Task<void> snapshotting = snapshotTable(job.get());
-        co_await snapshotting;
+        co_await guard(_lifetime, snapshotting);
         prepacker.deflate(1, {job->tablePath});
         manifest.snapshotTables.append(job->table);
         manifest.snapshotRowCounts.emplace_back(job->table, job->count);
@@ -392,7 +393,7 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
         prepacked->finish();
         return packFolderAndHash(workPath, zipPath, prepacked);
     });
-    const ZipFileDigest digest = co_await packing;
+    const ZipFileDigest digest = co_await guard(_lifetime, packing);
     if (onProgress)
         onProgress(QStringLiteral("Backup controleren"), std::nullopt);
 

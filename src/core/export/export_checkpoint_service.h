@@ -9,6 +9,7 @@
 // workers; the caller's thread stays free.
 
 #include "core/export/export_checkpoint_manifest.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -75,6 +76,10 @@ public:
 
 private:
     AppDatabase& _database;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 namespace checkpoint_service_detail {

@@ -113,7 +113,8 @@ template <typename Unit> void appendEscaped(QByteArray& out, const Unit* text, q
     *o++ = '"';
     bool copied = false;
     if constexpr (sizeof(Unit) == 1) {
-        if (length == size + 2) {
+        // An empty view may carry no pointer at all, which memcpy must not be given.
+        if (length == size + 2 && size > 0) {
             std::memcpy(o, text, static_cast<size_t>(size));
             o += size;
             copied = true;

@@ -1,4 +1,5 @@
 #include "services/backoffice/article_management_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/database/schema/menu_prompt_tables.h"
@@ -220,7 +221,7 @@ QCoro::Task<QString> ArticleManagementService::saveProduct(ProductEditInput inpu
         const QString id = *input.id;
         auto finding = ams::settled(_parts.database->run(
             [id](AppDatabase& database) { return ProductRepository(database).findById(id); }));
-        stored = co_await finding;
+        stored = co_await guard(_lifetime, finding);
     }
     const SaveProductCommand command = planProductSave(input, stored, context);
     auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("product"),
@@ -251,7 +252,7 @@ ArticleManagementService::saveProducts(std::vector<ProductEditInput> inputsArgum
             return SaveProductBatchCommandExecutor(database, *ids, recording);
         },
         eventIds);
-    const CommandResult<ProductBatchResult> result = co_await running;
+    const CommandResult<ProductBatchResult> result = co_await guard(_lifetime, running);
     ams::throwOnFailure(result, "Product opslaan mislukt.");
     std::vector<ProductSaveOutcome> outcomes;
     for (const ProductBatchRowResult& row : result.value())
@@ -281,7 +282,7 @@ QCoro::Task<void> ArticleManagementService::softDeleteProduct(QString productIdA
     weigerOpSatelliet();
     auto finding = ams::settled(_parts.database->run(
         [productId](AppDatabase& database) { return ProductRepository(database).findById(productId); }));
-    const std::optional<ProductEntry> stored = co_await finding;
+    const std::optional<ProductEntry> stored = co_await guard(_lifetime, finding);
     if (!stored)
         co_return;
     const QDateTime at = now();
@@ -306,7 +307,7 @@ QCoro::Task<void> ArticleManagementService::saveGroup(GroupEditInput inputArgume
         const QString id = *input.id;
         auto finding = ams::settled(_parts.database->run(
             [id](AppDatabase& database) { return RevenueGroupRepository(database).findById(id); }));
-        stored = co_await finding;
+        stored = co_await guard(_lifetime, finding);
     }
     const std::optional<QDateTime> deletedAt = input.isActive ? std::nullopt : std::optional<QDateTime>(at);
     constexpr const char* failure = "Omzetgroep opslaan mislukt.";
@@ -326,7 +327,7 @@ QCoro::Task<void> ArticleManagementService::saveGroup(GroupEditInput inputArgume
         auto running =
             ams::runCatalogueMutation(_parts, command, QStringLiteral("revenue_group"),
                                       ams::executorOver<CreateRevenueGroupCommandExecutor>(), failure);
-        co_await running;
+        co_await guard(_lifetime, running);
     } else {
         UpdateRevenueGroupCommand command;
         command.metadata = metadata;
@@ -341,7 +342,7 @@ QCoro::Task<void> ArticleManagementService::saveGroup(GroupEditInput inputArgume
         auto running =
             ams::runCatalogueMutation(_parts, command, QStringLiteral("revenue_group"),
                                       ams::executorOver<UpdateRevenueGroupCommandExecutor>(), failure);
-        co_await running;
+        co_await guard(_lifetime, running);
     }
 }
 
@@ -349,7 +350,7 @@ QCoro::Task<void> ArticleManagementService::softDeleteGroup(QString groupIdArgum
     const QString id = groupIdArgument;
     auto finding = ams::settled(_parts.database->run(
         [id](AppDatabase& database) { return RevenueGroupRepository(database).findById(id); }));
-    const std::optional<MasterdataEntry> stored = co_await finding;
+    const std::optional<MasterdataEntry> stored = co_await guard(_lifetime, finding);
     if (!stored)
         co_return;
     const QDateTime at = now();
@@ -377,7 +378,7 @@ QCoro::Task<void> ArticleManagementService::saveTax(TaxEditInput inputArgument) 
         const QString id = *input.id;
         auto finding = ams::settled(_parts.database->run(
             [id](AppDatabase& database) { return TaxRateRepository(database).findById(id); }));
-        stored = co_await finding;
+        stored = co_await guard(_lifetime, finding);
     }
     const std::optional<QDateTime> deletedAt = input.isActive ? std::nullopt : std::optional<QDateTime>(at);
     constexpr const char* failure = "BTW opslaan mislukt.";
@@ -397,7 +398,7 @@ QCoro::Task<void> ArticleManagementService::saveTax(TaxEditInput inputArgument) 
         command.source = MasterdataSource::local;
         auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("tax_rate"),
                                                  ams::executorOver<CreateTaxRateCommandExecutor>(), failure);
-        co_await running;
+        co_await guard(_lifetime, running);
     } else {
         UpdateTaxRateCommand command;
         command.metadata = metadata;
@@ -411,7 +412,7 @@ QCoro::Task<void> ArticleManagementService::saveTax(TaxEditInput inputArgument) 
         command.source = MasterdataSource::local;
         auto running = ams::runCatalogueMutation(_parts, command, QStringLiteral("tax_rate"),
                                                  ams::executorOver<UpdateTaxRateCommandExecutor>(), failure);
-        co_await running;
+        co_await guard(_lifetime, running);
     }
 }
 
@@ -419,7 +420,7 @@ QCoro::Task<void> ArticleManagementService::softDeleteTax(QString taxRateIdArgum
     const QString id = taxRateIdArgument;
     auto finding = ams::settled(_parts.database->run(
         [id](AppDatabase& database) { return TaxRateRepository(database).findById(id); }));
-    const std::optional<TaxRateEntry> stored = co_await finding;
+    const std::optional<TaxRateEntry> stored = co_await guard(_lifetime, finding);
     if (!stored)
         co_return;
     const QDateTime at = now();
@@ -477,7 +478,7 @@ QCoro::Task<QString> ArticleManagementService::linkModifierProduct(bool isDefaul
         return ams::nextSortOrder(
             ProductModifierLinkRepository(database).listByParentProduct(parentProductId));
     }));
-    const qint64 sortOrder = co_await reading;
+    const qint64 sortOrder = co_await guard(_lifetime, reading);
     const QDateTime at = now();
     LinkModifierProductCommand command;
     command.metadata = ams::metadataFor(newId("cmd-pml-link-"), _parts.deviceId, at);
@@ -519,7 +520,7 @@ QCoro::Task<QString> ArticleManagementService::savePromptGroup(PromptGroupEditIn
         const QString id = *input.id;
         auto finding = ams::settled(_parts.database->run(
             [id](AppDatabase& database) { return ProductPromptGroupRepository(database).findById(id); }));
-        stored = co_await finding;
+        stored = co_await guard(_lifetime, finding);
     }
     ProductPromptGroupEntry group;
     group.id = stored ? stored->id : newId("ppg-");
@@ -560,7 +561,7 @@ QCoro::Task<void> ArticleManagementService::softDeletePromptGroup(QString groupI
     weigerOpSatelliet();
     auto finding = ams::settled(_parts.database->run(
         [id](AppDatabase& database) { return ProductPromptGroupRepository(database).findById(id); }));
-    const std::optional<ProductPromptGroupEntry> stored = co_await finding;
+    const std::optional<ProductPromptGroupEntry> stored = co_await guard(_lifetime, finding);
     if (!stored)
         co_return;
     const QDateTime at = now();
@@ -587,7 +588,7 @@ QCoro::Task<QString> ArticleManagementService::linkPromptGroupToProduct(QString 
     auto reading = ams::settled(_parts.database->run([productId](AppDatabase& database) {
         return ams::nextSortOrder(ProductPromptLinkRepository(database).listByProduct(productId));
     }));
-    const qint64 sortOrder = co_await reading;
+    const qint64 sortOrder = co_await guard(_lifetime, reading);
     const QDateTime at = now();
     LinkPromptToProductCommand command;
     command.metadata = ams::metadataFor(newId("cmd-ppl-link-"), _parts.deviceId, at);

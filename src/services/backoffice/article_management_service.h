@@ -11,6 +11,7 @@
 
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/article_management/article_edit_inputs.h"
 #include "core/use_cases/article_management/article_management_reads.h"
 #include "core/use_cases/article_management/product_import.h"
@@ -123,6 +124,10 @@ private:
     QDateTime now() const;
 
     ArticleManagementServiceParts _parts;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/backoffice/hub_factuur_client.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/network/hub_client/venquil_hub_http_client.h"
 

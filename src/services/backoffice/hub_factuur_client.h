@@ -3,6 +3,7 @@
 // The main register's invoices through the LAN client of an extra register. The client is asked at each
 // call and held while the call runs, so a runtime restart in between cannot pull it away.
 
+#include "core/runtime/owner_guard.h"
 #include "services/backoffice/hoofdkassa_factuur_route.h"
 
 #include <functional>
@@ -26,6 +27,10 @@ public:
 
 private:
     ClientSource _client;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/backoffice/payment_methods_admin_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/masterdata/commands/masterdata_reference_commands.h"
@@ -66,7 +67,7 @@ QCoro::Task<QString> PaymentMethodsAdminService::save(PaymentMethodEditInput inp
         savedId = command.id;
         auto running = runner.runMutation(std::move(command), QStringLiteral("payment_method"),
                                           executorOver<CreatePaymentMethodCommandExecutor>());
-        result = co_await running;
+        result = co_await guard(_lifetime, running);
     } else {
         UpdatePaymentMethodCommand command;
         command.metadata = metadata();
@@ -89,13 +90,13 @@ QCoro::Task<QString> PaymentMethodsAdminService::save(PaymentMethodEditInput inp
         savedId = command.id;
         auto running = runner.runMutation(std::move(command), QStringLiteral("payment_method"),
                                           executorOver<UpdatePaymentMethodCommandExecutor>());
-        result = co_await running;
+        result = co_await guard(_lifetime, running);
     }
     throwIfFailed(result, kSaveFailed);
 
     if (input.isQuickCheckout) {
         auto listing = load();
-        const std::vector<PaymentMethodEntry> methods = co_await listing;
+        const std::vector<PaymentMethodEntry> methods = co_await guard(_lifetime, listing);
         for (const PaymentMethodEntry& other : methods) {
             if (!other.isQuickCheckout || other.id == savedId || other.deletedAt)
                 continue;
@@ -108,7 +109,7 @@ QCoro::Task<QString> PaymentMethodsAdminService::save(PaymentMethodEditInput inp
             clear.isQuickCheckout = false;
             auto clearing = runner.runMutation(std::move(clear), QStringLiteral("payment_method"),
                                                executorOver<UpdatePaymentMethodCommandExecutor>());
-            const CommandResult<QString> cleared = co_await clearing;
+            const CommandResult<QString> cleared = co_await guard(_lifetime, clearing);
             if (cleared.isFailure()) // that method keeps its button; the save itself stands
                 continue;
         }
@@ -125,7 +126,7 @@ QCoro::Task<void> PaymentMethodsAdminService::softDelete(PaymentMethodEntry entr
     command.version = entry.version + 1;
     auto running = runner.runMutation(std::move(command), QStringLiteral("payment_method"),
                                       executorOver<SoftDeletePaymentMethodCommandExecutor>());
-    const CommandResult<QString> result = co_await running;
+    const CommandResult<QString> result = co_await guard(_lifetime, running);
     throwIfFailed(result, kDeleteFailed);
 }
 

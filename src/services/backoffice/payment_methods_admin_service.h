@@ -9,6 +9,7 @@
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -86,6 +87,10 @@ private:
     CommandMetadata metadata();
 
     PaymentMethodsAdminServiceParts _parts;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

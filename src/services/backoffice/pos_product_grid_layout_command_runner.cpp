@@ -1,4 +1,5 @@
 #include "services/backoffice/pos_product_grid_layout_command_runner.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/masterdata/masterdata_command_runner.h"
 

@@ -5,6 +5,7 @@
 // layout and category-link changes, broadcast after the commit. The grid editor builds one per save.
 
 #include "core/commands/command_result.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/article_management/replace_grid_layout_command.h"
 
 #include <QCoroTask>
@@ -34,6 +35,10 @@ private:
     RuntimeMasterdataDistributionService* _distribution;
     const Clock& _clock;
     IdSource& _ids;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/backoffice/venquil_customer_admin_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
@@ -58,16 +59,16 @@ QCoro::Task<CommandResult<QString>> VenquilCustomerAdminService::createCustomer(
     auto numbering = _database.run([tenantId = _context.tenantId](AppDatabase& d) {
         return CustomerRepository(d).maxRecordNr(tenantId) + 1;
     });
-    const qint64 recordNr = co_await numbering;
+    const qint64 recordNr = co_await guard(_lifetime, numbering);
 
     const CustomerEntry customer =
         newCustomerFrom(fields, _context.ids->newId(), _context.tenantId, recordNr, now);
     auto running = run<CreateCustomerFoundationCommand, CreateCustomerFoundationCommandExecutor>(
         CreateCustomerFoundationCommand{BackofficeAccess::metadataFor(_context, user), customer});
-    const CommandResult<QString> result = co_await running;
+    const CommandResult<QString> result = co_await guard(_lifetime, running);
     if (result.isSuccess()) {
         auto passing = geefDoor(customer);
-        co_await passing;
+        co_await guard(_lifetime, passing);
     }
     co_return result;
 }
@@ -81,10 +82,10 @@ QCoro::Task<CommandResult<QString>> VenquilCustomerAdminService::updateCustomer(
     const CustomerEntry changed = updatedCustomerFrom(customer, fields, _context.clock->nowUtc());
     auto running = run<UpdateCustomerFoundationCommand, UpdateCustomerFoundationCommandExecutor>(
         UpdateCustomerFoundationCommand{BackofficeAccess::metadataFor(_context, user), changed});
-    const CommandResult<QString> result = co_await running;
+    const CommandResult<QString> result = co_await guard(_lifetime, running);
     if (result.isSuccess()) {
         auto passing = geefDoor(changed);
-        co_await passing;
+        co_await guard(_lifetime, passing);
     }
     co_return result;
 }
@@ -97,10 +98,10 @@ QCoro::Task<CommandResult<QString>> VenquilCustomerAdminService::deleteCustomer(
     const CustomerEntry deleted = deletedCustomerFrom(customer, _context.clock->nowUtc());
     auto running = run<SoftDeleteCustomerFoundationCommand, SoftDeleteCustomerFoundationCommandExecutor>(
         SoftDeleteCustomerFoundationCommand{BackofficeAccess::metadataFor(_context, user), deleted});
-    const CommandResult<QString> result = co_await running;
+    const CommandResult<QString> result = co_await guard(_lifetime, running);
     if (result.isSuccess()) {
         auto passing = geefDoor(deleted);
-        co_await passing;
+        co_await guard(_lifetime, passing);
     }
     co_return result;
 }
@@ -115,14 +116,14 @@ QCoro::Task<void> VenquilCustomerAdminService::geefDoor(CustomerEntry customer) 
                                                                   ids = _context.ids](AppDatabase& d) {
             KlantFactuurNaarHoofdkassa(d, tenantId, locationId, deviceId, *clock, *ids).meldKlant(customer);
         }));
-        const TaskOutcome<void> reported = co_await reporting;
+        const TaskOutcome<void> reported = co_await guard(_lifetime, reporting);
         if (!reported)
             vlog(QStringLiteral("[klanten] melden aan hoofdkassa mislukt: %1").arg(reported.errorMessage()));
         co_return;
     }
     if (_context.portal) {
         auto pushing = _context.portal->pushCustomer(customerArJson(customer));
-        co_await pushing;
+        co_await guard(_lifetime, pushing);
     }
     auto emitting = emitLanChange(customer);
     co_await emitting;
@@ -136,7 +137,7 @@ QCoro::Task<void> VenquilCustomerAdminService::emitLanChange(CustomerEntry custo
             customer.id, QStringLiteral("customer"), customer.locationId, customerSnapshot(customer),
             _context.deviceId, customer.tenantId, customer.version, MasterdataChangeSource::hub);
     });
-    const TaskOutcome<void> recorded = co_await recording;
+    const TaskOutcome<void> recorded = co_await guard(_lifetime, recording);
     if (!recorded)
         vlog(QStringLiteral("[klanten] LAN-wijziging niet vastgelegd: %1").arg(recorded.errorMessage()));
 }

@@ -9,6 +9,7 @@
 
 #include "core/commands/command_result.h"
 #include "core/domain/sales/customer_entry.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/customers/customer_admin_records.h"
 #include "services/backoffice/backoffice_access.h"
 
@@ -60,6 +61,10 @@ private:
     BackofficeServiceContext _context;
     const MasterdataAuthorityGuard* _authority;
     MasterdataDistributionService* _distribution;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

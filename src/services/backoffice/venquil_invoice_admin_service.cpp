@@ -1,4 +1,5 @@
 #include "services/backoffice/venquil_invoice_admin_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
@@ -57,7 +58,7 @@ QCoro::Task<std::vector<FactuurRegel>> VenquilInvoiceAdminService::listFacturen(
     if (!mayManage())
         co_return std::vector<FactuurRegel>{};
     auto mirroring = spiegelVanHoofdkassa(alleenOpen);
-    _hoofdkassaWeg = !(co_await mirroring);
+    _hoofdkassaWeg = !(co_await guard(_lifetime, mirroring));
 
     auto listing = _database.run(
         [alleenOpen, tenantId = _context.tenantId, locationId = _context.locationId](AppDatabase& d) {
@@ -77,7 +78,7 @@ QCoro::Task<bool> VenquilInvoiceAdminService::spiegelVanHoofdkassa(bool alleenOp
     auto asking = asOutcome<std::exception>([&] {
         return client->facturenOpvragen(alleenOpen, std::nullopt, HoofdkassaFactuurClient::kDefaultWachttijd);
     });
-    TaskOutcome<std::optional<Json>> invoices = co_await asking;
+    TaskOutcome<std::optional<Json>> invoices = co_await guard(_lifetime, asking);
     if (!invoices) {
         vlog(QStringLiteral("[facturen] hoofdkassa gaf geen lijst: %1").arg(invoices.errorMessage()));
         co_return false;
@@ -91,7 +92,7 @@ QCoro::Task<bool> VenquilInvoiceAdminService::spiegelVanHoofdkassa(bool alleenOp
             return spiegelFacturen(d, list, locationId, tenantId, *clock, *ids);
         });
     });
-    const auto copied = co_await copying;
+    const auto copied = co_await guard(_lifetime, copying);
     if (!copied) {
         // The local copy stays as it was; the list shows it.
         vlog(QStringLiteral("[facturen] kopie van hoofdkassa mislukt: %1").arg(copied.errorMessage()));
@@ -150,7 +151,7 @@ QCoro::Task<bool> VenquilInvoiceAdminService::mail(QString invoiceId, bool herin
             co_return false;
         auto asking = asOutcome<std::exception>(
             [&] { return client->factuurMailen(std::move(invoiceId), herinnering); });
-        const TaskOutcome<bool> mailed = co_await asking;
+        const TaskOutcome<bool> mailed = co_await guard(_lifetime, asking);
         co_return mailed&& mailed.value();
     }
     if (!_context.portal)
@@ -159,7 +160,7 @@ QCoro::Task<bool> VenquilInvoiceAdminService::mail(QString invoiceId, bool herin
         return herinnering ? _context.portal->sendInvoiceReminder(std::move(invoiceId))
                            : _context.portal->sendInvoiceEmail(std::move(invoiceId));
     });
-    const TaskOutcome<bool> sent = co_await sending;
+    const TaskOutcome<bool> sent = co_await guard(_lifetime, sending);
     co_return sent&& sent.value();
 }
 
@@ -182,7 +183,7 @@ QCoro::Task<CommandResult<QString>> VenquilInvoiceAdminService::boekOntvangst(qi
         co_return CommandResult<QString>::failure(BackofficeAccess::denied(kDeniedFamily()));
 
     auto finding = betaalwijzeIdVoor(betaalwijze);
-    const std::optional<QString> paymentMethodId = co_await finding;
+    const std::optional<QString> paymentMethodId = co_await guard(_lifetime, finding);
 
     RegisterInvoicePaymentCommand command{BackofficeAccess::metadataFor(_context, user),
                                           _context.tenantId,
@@ -205,17 +206,17 @@ QCoro::Task<CommandResult<QString>> VenquilInvoiceAdminService::boekOntvangst(qi
         RegisterInvoicePaymentCommandExecutor executor(d, fiscalJournal, drawer, *ids);
         return bus.run(command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
     });
-    const CommandResult<QString> result = co_await running;
+    const CommandResult<QString> result = co_await guard(_lifetime, running);
     if (result.isFailure())
         co_return result;
 
     // Passed on after the commit; a failure leaves the payment unsent, never undone.
     if (_context.hoofdkassaRoute) {
         auto reporting = meldAanHoofdkassa(invoiceId, commandId);
-        co_await reporting;
+        co_await guard(_lifetime, reporting);
     } else {
         auto pushing = duwNaarCloud();
-        co_await pushing;
+        co_await guard(_lifetime, pushing);
     }
     co_return result;
 }
@@ -236,7 +237,7 @@ QCoro::Task<void> VenquilInvoiceAdminService::meldAanHoofdkassa(QString invoiceI
                 }
             });
         }));
-    const TaskOutcome<void> reported = co_await reporting;
+    const TaskOutcome<void> reported = co_await guard(_lifetime, reporting);
     if (!reported)
         vlog(QStringLiteral("[facturen] ontvangst niet gemeld: %1").arg(reported.errorMessage()));
 }
@@ -246,7 +247,7 @@ QCoro::Task<void> VenquilInvoiceAdminService::duwNaarCloud() {
         co_return;
     auto pushing =
         pushUnsyncedInvoicePayments(_database, *_context.portal, _context.tenantId, *_context.clock);
-    const InvoicePaymentsPushOutcome pushed = co_await pushing;
+    const InvoicePaymentsPushOutcome pushed = co_await guard(_lifetime, pushing);
     if (pushed.error)
         vlog(QStringLiteral("[facturen] ontvangsten niet naar portaal: %1").arg(*pushed.error));
 }

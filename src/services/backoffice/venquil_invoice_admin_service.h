@@ -14,6 +14,7 @@
 #include "core/domain/money/invoice_payment_math.h"
 #include "core/domain/sales/customer_entry.h"
 #include "core/repositories/money/cash_drawer_ledger_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "services/backoffice/backoffice_access.h"
 
 #include <QCoroTask>
@@ -102,6 +103,10 @@ private:
     const SatelliteIdTranslation* _fiscalTranslation;
     EquivalentIds _drawerIds;
     bool _hoofdkassaWeg = false;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

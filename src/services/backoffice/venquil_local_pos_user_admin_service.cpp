@@ -1,4 +1,5 @@
 #include "services/backoffice/venquil_local_pos_user_admin_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
@@ -85,7 +86,7 @@ QCoro::Task<CommandResult<QString>> VenquilLocalPosUserAdminService::createUser(
                                       _context.locationId, std::move(displayName), std::move(roleId),
                                       std::move(pin)};
     auto running = run<QString, CreateLocalPosUserCommandExecutor>(std::move(command));
-    CommandResult<QString> result = co_await running;
+    CommandResult<QString> result = co_await guard(_lifetime, running);
     if (result.isSuccess())
         afterChange(QStringLiteral("user"), false);
     co_return result;
@@ -98,7 +99,7 @@ QCoro::Task<CommandResult<Nothing>> VenquilLocalPosUserAdminService::saveUser(QS
     UpdateLocalPosUserCommand command{metadata(),        std::move(userId), std::move(displayName),
                                       std::move(roleId), std::move(pin),    isActive};
     auto running = run<Nothing, UpdateLocalPosUserCommandExecutor>(std::move(command));
-    CommandResult<Nothing> result = co_await running;
+    CommandResult<Nothing> result = co_await guard(_lifetime, running);
     if (result.isSuccess())
         afterChange(QStringLiteral("user"), true);
     co_return result;
@@ -107,7 +108,7 @@ QCoro::Task<CommandResult<Nothing>> VenquilLocalPosUserAdminService::saveUser(QS
 QCoro::Task<CommandResult<Nothing>> VenquilLocalPosUserAdminService::deactivateUser(QString userId) {
     DeactivateLocalPosUserCommand command{metadata(), std::move(userId)};
     auto running = run<Nothing, DeactivateLocalPosUserCommandExecutor>(std::move(command));
-    CommandResult<Nothing> result = co_await running;
+    CommandResult<Nothing> result = co_await guard(_lifetime, running);
     if (result.isSuccess())
         afterChange(QStringLiteral("user"), false);
     co_return result;
@@ -126,7 +127,7 @@ QCoro::Task<CommandResult<QString>> VenquilLocalPosUserAdminService::createRole(
     command.permissionCodes = QStringList{QStringLiteral("sales.basic")};
     command.isBuiltin = false;
     auto running = run<QString, CreateLocalPosRoleCommandExecutor>(std::move(command));
-    CommandResult<QString> result = co_await running;
+    CommandResult<QString> result = co_await guard(_lifetime, running);
     if (result.isSuccess())
         afterChange(QStringLiteral("role"), false);
     co_return result;
@@ -146,7 +147,7 @@ QCoro::Task<CommandResult<Nothing>> VenquilLocalPosUserAdminService::saveRole(QS
     command.permissionCodes = std::move(permissionCodes);
     command.isActive = isActive;
     auto running = run<Nothing, UpdateLocalPosRoleCommandExecutor>(std::move(command));
-    CommandResult<Nothing> result = co_await running;
+    CommandResult<Nothing> result = co_await guard(_lifetime, running);
     if (result.isSuccess())
         afterChange(QStringLiteral("role"), true);
     co_return result;

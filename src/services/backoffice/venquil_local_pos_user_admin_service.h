@@ -8,6 +8,7 @@
 
 #include "core/commands/command_result.h"
 #include "core/database/schema/users_tables.h"
+#include "core/runtime/owner_guard.h"
 #include "services/backoffice/backoffice_access.h"
 
 #include <QCoroTask>
@@ -83,6 +84,10 @@ private:
     AppDatabase& _database;
     BackofficeServiceContext _context;
     VenquilUserAdminHooks _hooks;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/customer_api/customer_api_client.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/json/peer_json.h"
 #include "services/customer_api/customer_api_http.h"
@@ -88,7 +89,7 @@ CustomerApiClient::sendPayload(QByteArray verbArgument, QString pathArgument, QB
         return customerApiSend(*_network, verb, request, payload,
                                CustomerApiExchangeLimits{kTimeoutMs, kMaxAnswerBytes});
     });
-    const TaskOutcome<CustomerApiAnswer> answer = co_await sending;
+    const TaskOutcome<CustomerApiAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer)
         co_return std::nullopt;
     co_return CustomerApiJsonAnswer{customer_api_client_detail::objectOf(answer->body), answer->status};
@@ -96,7 +97,7 @@ CustomerApiClient::sendPayload(QByteArray verbArgument, QString pathArgument, QB
 
 QCoro::Task<std::optional<Json>> CustomerApiClient::get(QString path, CustomerApiHeaders extraHeaders) {
     auto sending = send("GET", path, std::nullopt, extraHeaders);
-    const auto answer = co_await sending;
+    const auto answer = co_await guard(_lifetime, sending);
     if (!answer || answer->statusCode < 200 || answer->statusCode > 299)
         co_return std::nullopt;
     co_return answer->body;
@@ -110,14 +111,14 @@ CustomerApiClient::getJson(QString path, CustomerApiHeaders extraHeaders) {
 
 QCoro::Task<bool> CustomerApiClient::post(QString path, Json body, CustomerApiHeaders extraHeaders) {
     auto sending = send("POST", path, body, extraHeaders);
-    const auto answer = co_await sending;
+    const auto answer = co_await guard(_lifetime, sending);
     co_return answer && answer->statusCode >= 200 && answer->statusCode <= 299;
 }
 
 QCoro::Task<bool> CustomerApiClient::postJsonText(QString path, QByteArray body,
                                                   CustomerApiHeaders extraHeaders) {
     auto sending = sendPayload("POST", path, body, extraHeaders);
-    const auto answer = co_await sending;
+    const auto answer = co_await guard(_lifetime, sending);
     co_return answer && answer->statusCode >= 200 && answer->statusCode <= 299;
 }
 
@@ -129,13 +130,13 @@ CustomerApiClient::postJson(QString path, Json body, CustomerApiHeaders extraHea
 
 QCoro::Task<bool> CustomerApiClient::put(QString path, Json body, CustomerApiHeaders extraHeaders) {
     auto sending = send("PUT", path, body, extraHeaders);
-    const auto answer = co_await sending;
+    const auto answer = co_await guard(_lifetime, sending);
     co_return answer && answer->statusCode >= 200 && answer->statusCode <= 299;
 }
 
 QCoro::Task<bool> CustomerApiClient::patch(QString path, Json body, CustomerApiHeaders extraHeaders) {
     auto sending = send("PATCH", path, body, extraHeaders);
-    const auto answer = co_await sending;
+    const auto answer = co_await guard(_lifetime, sending);
     co_return answer && answer->statusCode >= 200 && answer->statusCode <= 299;
 }
 

@@ -7,6 +7,7 @@
 // made at all. Runs on the event loop; owns its HTTP client.
 
 #include "core/json/qt_json.h"
+#include "core/runtime/owner_guard.h"
 #include "core/settings/location_email_settings.h" // heeftCloudTenant
 
 #include <QCoroTask>
@@ -76,6 +77,10 @@ private:
     QString _deviceId;
     QString _tenantId;
     std::unique_ptr<QNetworkAccessManager> _network;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

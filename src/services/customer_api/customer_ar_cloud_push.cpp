@@ -1,4 +1,5 @@
 #include "services/customer_api/customer_ar_cloud_push.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -74,14 +75,14 @@ QCoro::Task<bool> CustomerArCloudPush::postOne(QString pathArgument, const char*
     Json body = Json::object();
     body[listKey] = Json::array({itemArgument});
     auto posting = asOutcome([&] { return _client->post(path, body); });
-    const TaskOutcome<bool> accepted = co_await posting;
+    const TaskOutcome<bool> accepted = co_await guard(_lifetime, posting);
     co_return accepted&& accepted.value();
 }
 
 QCoro::Task<bool> CustomerArCloudPush::pushCustomer(Json customerArgument) {
     const Json customer = customerArgument;
     auto posting = postOne(QString::fromLatin1(kCustomersUpsertPath), "customers", customer);
-    const bool accepted = co_await posting;
+    const bool accepted = co_await guard(_lifetime, posting);
     const std::optional<QString> id = textMember(customer, "id");
     if (accepted || !_database || !id)
         co_return accepted;
@@ -89,7 +90,7 @@ QCoro::Task<bool> CustomerArCloudPush::pushCustomer(Json customerArgument) {
     auto recording = asOutcome(_database->run([id = *id](AppDatabase& d) {
         addPendingArPush(d, PendingArPush{PendingArPush::Kind::customer, id, std::nullopt});
     }));
-    const TaskOutcome<void> recorded = co_await recording;
+    const TaskOutcome<void> recorded = co_await guard(_lifetime, recording);
     if (!recorded)
         vlog(QStringLiteral("portal_sync.ar.pending_not_recorded customer=%1: %2")
                  .arg(*id, recorded.errorMessage()));
@@ -99,7 +100,7 @@ QCoro::Task<bool> CustomerArCloudPush::pushCustomer(Json customerArgument) {
 QCoro::Task<bool> CustomerArCloudPush::pushInvoice(Json invoiceArgument) {
     const Json invoice = invoiceArgument;
     auto posting = postOne(QString::fromLatin1(kInvoicesUpsertPath), "invoices", invoice);
-    const bool accepted = co_await posting;
+    const bool accepted = co_await guard(_lifetime, posting);
     const std::optional<QString> id = textMember(invoice, "id");
     if (accepted || !_database || !id)
         co_return accepted;
@@ -107,7 +108,7 @@ QCoro::Task<bool> CustomerArCloudPush::pushInvoice(Json invoiceArgument) {
         asOutcome(_database->run([id = *id, saleId = textMember(invoice, "saleId")](AppDatabase& d) {
             addPendingArPush(d, PendingArPush{PendingArPush::Kind::invoice, id, saleId});
         }));
-    const TaskOutcome<void> recorded = co_await recording;
+    const TaskOutcome<void> recorded = co_await guard(_lifetime, recording);
     if (!recorded)
         vlog(QStringLiteral("portal_sync.ar.pending_not_recorded invoice=%1: %2")
                  .arg(*id, recorded.errorMessage()));
@@ -124,7 +125,7 @@ QCoro::Task<QSet<QString>> CustomerArCloudPush::pushInvoicePayments(std::vector<
         body["payments"].push_back(payment);
     auto posting =
         asOutcome([&] { return _client->postJson(QString::fromLatin1(kInvoicePaymentsPath), body); });
-    const TaskOutcome<std::optional<CustomerApiJsonAnswer>> answer = co_await posting;
+    const TaskOutcome<std::optional<CustomerApiJsonAnswer>> answer = co_await guard(_lifetime, posting);
     if (!answer || !answer.value())
         co_return QSet<QString>();
     co_return acceptedIds(answer.value()->body);
@@ -134,7 +135,7 @@ QCoro::Task<bool> CustomerArCloudPush::mailAction(QString invoiceIdArgument, QSt
     const QString path = QStringLiteral("/customer/v1/ar/invoices/") + customerApiEncoded(invoiceIdArgument) +
                          QLatin1Char('/') + actionArgument;
     auto posting = asOutcome([&] { return _client->post(path, Json::object()); });
-    const TaskOutcome<bool> answer = co_await posting;
+    const TaskOutcome<bool> answer = co_await guard(_lifetime, posting);
     co_return answer&& answer.value();
 }
 
@@ -153,7 +154,7 @@ QCoro::Task<void> CustomerArCloudPush::pullCustomers(CustomerPulled onCustomerAr
     const CustomerPulled onCustomer = onCustomerArgument;
     const QString tenantId = tenantIdArgument;
     auto asking = asOutcome([&] { return _client->get(QString::fromLatin1(kPullCustomersPath)); });
-    const TaskOutcome<std::optional<Json>> answer = co_await asking;
+    const TaskOutcome<std::optional<Json>> answer = co_await guard(_lifetime, asking);
     if (!answer)
         co_return;
     std::optional<Json> rows = listOf(answer.value(), "customers");
@@ -162,7 +163,7 @@ QCoro::Task<void> CustomerArCloudPush::pullCustomers(CustomerPulled onCustomerAr
     auto storing = asOutcome(database.run([rows = std::move(*rows), tenantId](AppDatabase& d) {
         return storePulledCustomers(d, rows, tenantId, QDateTime::currentDateTimeUtc());
     }));
-    const TaskOutcome<PulledCustomersOutcome> stored = co_await storing;
+    const TaskOutcome<PulledCustomersOutcome> stored = co_await guard(_lifetime, storing);
     if (!stored) {
         vlog(QStringLiteral("portal_sync.ar.customers_pull_failed ") + stored.errorMessage());
         co_return;
@@ -180,7 +181,7 @@ QCoro::Task<void> CustomerArCloudPush::pullCustomers(CustomerPulled onCustomerAr
 
 QCoro::Task<void> CustomerArCloudPush::pullInvoiceStatuses(AppDatabase& database) {
     auto asking = asOutcome([&] { return _client->get(QString::fromLatin1(kPullInvoiceStatusPath)); });
-    const TaskOutcome<std::optional<Json>> answer = co_await asking;
+    const TaskOutcome<std::optional<Json>> answer = co_await guard(_lifetime, asking);
     if (!answer)
         co_return;
     std::optional<Json> rows = listOf(answer.value(), "invoices");
@@ -189,7 +190,7 @@ QCoro::Task<void> CustomerArCloudPush::pullInvoiceStatuses(AppDatabase& database
     auto storing = asOutcome(database.run([rows = std::move(*rows)](AppDatabase& d) {
         return storePulledInvoiceStatuses(d, rows, QDateTime::currentDateTimeUtc());
     }));
-    const TaskOutcome<PulledInvoiceStatusesOutcome> stored = co_await storing;
+    const TaskOutcome<PulledInvoiceStatusesOutcome> stored = co_await guard(_lifetime, storing);
     if (!stored) {
         vlog(QStringLiteral("portal_sync.ar.invoice_status_pull_failed ") + stored.errorMessage());
         co_return;
@@ -217,7 +218,7 @@ QCoro::Task<void> CustomerArCloudPush::pushPendingRecords(AppDatabase& database)
         }
         return due;
     }));
-    const TaskOutcome<std::vector<Due>> due = co_await reading;
+    const TaskOutcome<std::vector<Due>> due = co_await guard(_lifetime, reading);
     if (!due) {
         vlog(QStringLiteral("portal_sync.ar.pending_unreadable ") + due.errorMessage());
         co_return;
@@ -228,13 +229,13 @@ QCoro::Task<void> CustomerArCloudPush::pushPendingRecords(AppDatabase& database)
             const bool customer = entry.record.kind == PendingArPush::Kind::customer;
             auto posting = postOne(QString::fromLatin1(customer ? kCustomersUpsertPath : kInvoicesUpsertPath),
                                    customer ? "customers" : "invoices", *entry.item);
-            done = co_await posting;
+            done = co_await guard(_lifetime, posting);
         }
         if (!done)
             continue;
         auto removing = asOutcome(database.run(
             [record = entry.record](AppDatabase& d) { removePendingArPush(d, record.kind, record.id); }));
-        const TaskOutcome<void> removed = co_await removing;
+        const TaskOutcome<void> removed = co_await guard(_lifetime, removing);
         if (!removed)
             vlog(QStringLiteral("portal_sync.ar.pending_not_removed id=%1: %2")
                      .arg(entry.record.id, removed.errorMessage()));

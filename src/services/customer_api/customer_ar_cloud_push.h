@@ -10,6 +10,7 @@
 
 #include "core/domain/sales/customer_entry.h"
 #include "core/json/qt_json.h"
+#include "core/runtime/owner_guard.h"
 #include "services/customer_api/customer_api_client.h"
 
 #include <QCoroTask>
@@ -74,6 +75,10 @@ private:
 
     std::unique_ptr<CustomerApiClient> _client;
     AppDatabase* _database;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 // What one payments push did.

@@ -1,4 +1,5 @@
 #include "services/customer_api/satelliet_slot_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/customer_api/customer_api_client.h"
 #include "services/runtime/task_outcome.h"
@@ -39,7 +40,7 @@ QCoro::Task<SatellietSlotAanvraag> SatellietSlotService::vraagAan(QString device
                     {"label", label},
                     {"platform", "unknown"}};
     auto posting = asOutcome([&] { return client->postJson(QString::fromLatin1(kPath), body); });
-    const TaskOutcome<std::optional<CustomerApiJsonAnswer>> sent = co_await posting;
+    const TaskOutcome<std::optional<CustomerApiJsonAnswer>> sent = co_await guard(_lifetime, posting);
     if (!sent || !sent.value())
         co_return aanvraag;
     const CustomerApiJsonAnswer& answer = *sent.value();

@@ -2,6 +2,7 @@
 
 // Asks the portal for the register number ("slot") of an extra register at this location.
 
+#include "core/runtime/owner_guard.h"
 #include <QCoroTask>
 #include <QString>
 
@@ -36,6 +37,10 @@ public:
 private:
     std::function<CustomerApiClient*()> _client;
     std::function<QString()> _locationId;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

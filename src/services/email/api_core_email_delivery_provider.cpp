@@ -1,4 +1,5 @@
 #include "services/email/api_core_email_delivery_provider.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/json/peer_json.h"
 #include "services/customer_api/customer_api_client.h"
@@ -89,7 +90,7 @@ QCoro::Task<EmailSendResult> ApiCoreEmailDeliveryProvider::submitQueuedEmail(
         return customerApiSend(_network, "POST", request, QByteArray::fromStdString(body.dump()),
                                CustomerApiExchangeLimits{_timeoutMs, 0});
     });
-    const TaskOutcome<CustomerApiAnswer> sent = co_await sending;
+    const TaskOutcome<CustomerApiAnswer> sent = co_await guard(_lifetime, sending);
     if (!sent)
         co_return failure(QStringLiteral("email.transport_error"), sent.errorMessage());
     const CustomerApiAnswer& answer = sent.value();

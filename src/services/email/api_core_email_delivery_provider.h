@@ -6,6 +6,7 @@
 
 #include "core/email/api_core_email_config.h"
 #include "core/json/qt_json.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -52,6 +53,10 @@ private:
     ApiCoreEmailConfig _config;
     QNetworkAccessManager& _network;
     int _timeoutMs;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

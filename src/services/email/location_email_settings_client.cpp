@@ -1,4 +1,5 @@
 #include "services/email/location_email_settings_client.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/environment/venquil_environment.h"
 #include "core/json/peer_json.h"
@@ -24,7 +25,7 @@ QCoro::Task<LocationEmailSettings> LocationEmailSettingsClient::fetch(PosDeviceI
                                                       customerApiEncoded(identity.deviceId));
         return customerApiSend(_network, "GET", customerApiRequest(url, identity, _timeoutMs));
     });
-    const TaskOutcome<CustomerApiAnswer> answer = co_await answering;
+    const TaskOutcome<CustomerApiAnswer> answer = co_await guard(_lifetime, answering);
     if (!answer || !answer->isSuccess())
         co_return LocationEmailSettings::empty();
     const auto settings = outcomeOf<std::exception>([&answer] {
@@ -55,7 +56,7 @@ QCoro::Task<void> LocationEmailSettingsClient::save(PosDeviceIdentity identity,
     auto answering = customerApiSend(
         _network, "PUT", customerApiRequest(url, identity, _timeoutMs, QByteArray("application/json")),
         QByteArray::fromStdString(body.dump()));
-    const CustomerApiAnswer answer = co_await answering;
+    const CustomerApiAnswer answer = co_await guard(_lifetime, answering);
     if (answer.isSuccess())
         co_return;
 

@@ -4,6 +4,7 @@
 // Runs on the event loop; only a register that is itself linked to the portal, with a configured base
 // address, makes requests.
 
+#include "core/runtime/owner_guard.h"
 #include "core/settings/location_email_settings.h"
 #include "services/customer_api/customer_api_http.h"
 
@@ -45,6 +46,10 @@ private:
     QNetworkAccessManager& _network;
     std::optional<QString> _baseUrl;
     int _timeoutMs;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

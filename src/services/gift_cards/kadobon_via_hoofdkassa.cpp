@@ -1,4 +1,5 @@
 #include "services/gift_cards/kadobon_via_hoofdkassa.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
@@ -63,7 +64,7 @@ QCoro::Task<GiftCardValidationResult> KadobonViaHoofdkassa::zoekOp(QString codeA
     if (!client)
         co_return kvd::refusedLookup(QString::fromLatin1(kvd::kOnbereikbaar));
     auto asking = client->kadobonOpzoeken(code);
-    const std::optional<Json> answer = co_await asking;
+    const std::optional<Json> answer = co_await guard(_lifetime, asking);
     if (!answer)
         co_return kvd::refusedLookup(QString::fromLatin1(kvd::kOnbereikbaar));
 
@@ -92,7 +93,7 @@ QCoro::Task<qint64> KadobonViaHoofdkassa::wisselIn(QString codeArgument, qint64 
         if (!client)
             break;
         auto redeeming = client->kadobonInwisselen(code, requestedCents, saleId, sleutel);
-        const std::optional<Json> answer = co_await redeeming;
+        const std::optional<Json> answer = co_await guard(_lifetime, redeeming);
         if (!answer) {
             vlog(QStringLiteral("[KadobonViaHoofdkassa] redeem attempt %1 got no answer").arg(poging));
             continue;

@@ -4,6 +4,7 @@
 // the LAN. A redemption carries a key that the caller keeps with its pending payment, so a request whose
 // answer was lost can be sent again and is deducted only once.
 
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/gift_cards/gift_card_service.h"
 
 #include <QCoroTask>
@@ -37,6 +38,10 @@ private:
     std::function<VenquilHubHttpClient*()> _hub;
     QString _locationId;
     QString _tenantId;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/hub/hub_receipt_cloud_relay.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -132,7 +133,7 @@ void HubSaleReceiptCloudRelay::dispose() {
 QCoro::Task<void> HubSaleReceiptCloudRelay::startRuns() {
     const QPointer<HubSaleReceiptCloudRelay> self(this);
     auto repairing = herstelVastgelopenVerkopen();
-    co_await repairing;
+    co_await guard(this, repairing);
     if (!self)
         co_return;
     auto running = relayNow();
@@ -150,7 +151,7 @@ QCoro::Task<int> HubSaleReceiptCloudRelay::herstelVastgelopenVerkopen() {
             return SyncEventOutboxRepository(database).herstelVerkopenZonderLocatie(locationId, tenantId);
         });
     });
-    const TaskOutcome<int> repaired = co_await repairing;
+    const TaskOutcome<int> repaired = co_await guard(this, repairing);
     if (!repaired) {
         vlog(QStringLiteral("[HubSaleReceiptCloudRelay] herstel mislukt: ") + repaired.errorMessage());
         co_return 0;
@@ -164,7 +165,7 @@ QCoro::Task<void> HubSaleReceiptCloudRelay::relayNow() {
     _busy = true;
     const QPointer<HubSaleReceiptCloudRelay> self(this);
     auto running = asOutcome<std::exception>(runOnce());
-    const TaskOutcome<void> ran = co_await running;
+    const TaskOutcome<void> ran = co_await guard(this, running);
     if (!self)
         co_return;
     if (!ran)
@@ -180,7 +181,7 @@ QCoro::Task<void> HubSaleReceiptCloudRelay::runOnce() {
         co_return;
     HubStateStore* store = &_store;
     auto listing = _hubDatabase.run([store](HubDatabase&) { return store->listCloudRelayCandidates(); });
-    const std::vector<HubUnrelayedSaleReceipt> receipts = co_await listing;
+    const std::vector<HubUnrelayedSaleReceipt> receipts = co_await guard(this, listing);
     if (!self || receipts.empty())
         co_return;
 
@@ -208,7 +209,7 @@ QCoro::Task<void> HubSaleReceiptCloudRelay::runOnce() {
         const Clock* clock = &_clock;
         auto queueing = _registerDatabase.run(
             [clock, prepared](AppDatabase& database) { return queueInOutbox(database, *clock, prepared); });
-        outcome = co_await queueing;
+        outcome = co_await guard(this, queueing);
         if (!self)
             co_return;
     }
@@ -223,7 +224,7 @@ QCoro::Task<void> HubSaleReceiptCloudRelay::runOnce() {
             store->markCloudRelayed(toMark, at);
             return store->recordCloudRelayFailures(failures, auditSource, at);
         });
-    const std::vector<QString> setAside = co_await marking;
+    const std::vector<QString> setAside = co_await guard(this, marking);
     for (const auto& saleId : setAside)
         vlog(QStringLiteral("[HubSaleReceiptCloudRelay] bon %1 overgeslagen na %2 mislukte pogingen")
                  .arg(saleId)

@@ -1,4 +1,5 @@
 #include "services/hub/hub_sync_receiver.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
@@ -240,7 +241,7 @@ QCoro::Task<int> SatellietSyncOntvanger::ontvang(Json eventArgument) {
         asOutcome(_database.run([posted, rowId, operations = _operations](AppDatabase& database) {
             return receiveInJob(database, posted, operations, rowId);
         }));
-    auto outcome = co_await receiving;
+    auto outcome = co_await guard(_lifetime, receiving);
     // A failed transaction takes the follow-up work it queued with it.
     if (!outcome && _operations.customerInvoiceDiscard)
         _operations.customerInvoiceDiscard();
@@ -274,7 +275,7 @@ QCoro::Task<std::map<QString, int>> SatellietSlotInhaalslag::draai(HubRouteConte
         }
         return candidates;
     }));
-    auto listed = co_await listing;
+    auto listed = co_await guard(_lifetime, listing);
     listed.rethrow();
     const std::vector<Candidate> candidates = listed.value();
 
@@ -283,7 +284,7 @@ QCoro::Task<std::map<QString, int>> SatellietSlotInhaalslag::draai(HubRouteConte
         if (!_vraagAan)
             break;
         auto asking = _vraagAan(candidate.deviceId, candidate.displayName);
-        const SatelliteSlotAnswer answer = co_await asking;
+        const SatelliteSlotAnswer answer = co_await guard(_lifetime, asking);
         if (!answer.slotNumber)
             continue;
         granted[candidate.deviceId] = *answer.slotNumber;
@@ -307,7 +308,7 @@ QCoro::Task<std::map<QString, int>> SatellietSlotInhaalslag::draai(HubRouteConte
                     envelope.payload["deviceLabel"] = *name;
                 store.broadcastEvent(envelope);
             }));
-        const TaskOutcome<void> announced = co_await announcing;
+        const TaskOutcome<void> announced = co_await guard(_lifetime, announcing);
         announced.rethrow();
     }
     co_return granted;

@@ -10,6 +10,7 @@
 
 #include "core/json/qt_json.h"
 #include "core/runtime/id_source.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -73,6 +74,10 @@ private:
     SatelliteSyncOperations _operations;
     Hooks _hooks;
     IdSource& _ids;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 // What the portal answered for one register.
@@ -96,6 +101,10 @@ public:
 private:
     SlotRequest _vraagAan;
     IdSource& _eventIds;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

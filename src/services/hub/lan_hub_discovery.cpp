@@ -1,4 +1,5 @@
 #include "services/hub/lan_hub_discovery.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
@@ -151,7 +152,7 @@ HubLanDiscovery::discoverHubs(std::chrono::milliseconds perHostTimeout) {
         for (qsizetype index = start; index < end; ++index)
             batch.push_back(probe(hosts[index], perHostTimeout));
         for (auto& probing : batch) {
-            const std::optional<HubDiscoverResult> result = co_await probing;
+            const std::optional<HubDiscoverResult> result = co_await guard(_lifetime, probing);
             if (result && inScope(*result))
                 found.push_back(*result);
         }
@@ -164,7 +165,7 @@ QCoro::Task<std::optional<HubDiscoverResult>> HubLanDiscovery::findHubById(QStri
     if (wanted.trimmed().isEmpty())
         co_return std::nullopt;
     auto scanning = discoverHubs();
-    const std::vector<HubDiscoverResult> hubs = co_await scanning;
+    const std::vector<HubDiscoverResult> hubs = co_await guard(_lifetime, scanning);
     for (const auto& hub : hubs) {
         if (hub.hubDeviceId == wanted)
             co_return hub;
@@ -194,7 +195,7 @@ QCoro::Task<std::optional<HubDiscoverResult>> HubLanDiscovery::probe(QString hos
                      });
     if (!reply->isFinished()) {
         auto finished = qCoro(reply.get(), &QNetworkReply::finished);
-        co_await finished;
+        co_await guard(_lifetime, finished);
     }
     if (reply->error() != QNetworkReply::NoError ||
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)

@@ -7,6 +7,7 @@
 // location are never reported.
 
 #include "core/network/lan_addresses.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -96,6 +97,10 @@ private:
     HubProbeAddressSource _addresses;
     Options _options;
     std::unique_ptr<QNetworkAccessManager> _network;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/hub/lan_status_report.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
@@ -72,7 +73,7 @@ QCoro::Task<bool> KassaTellingMelder::meldNu() {
         co_return false;
     const QPointer<KassaTellingMelder> self(this);
     auto counting = asOutcome<std::exception>([&] { return _tellingLader(); });
-    const TaskOutcome<std::optional<KassaTelling>> counted = co_await counting;
+    const TaskOutcome<std::optional<KassaTelling>> counted = co_await guard(this, counting);
     if (!self || !counted || !counted.value())
         co_return false;
     const KassaTelling telling = *counted.value();
@@ -80,7 +81,7 @@ QCoro::Task<bool> KassaTellingMelder::meldNu() {
     std::optional<OpenTafelStand> openTafels;
     if (_openTafelsLader) {
         auto loading = asOutcome<std::exception>([&] { return _openTafelsLader(); });
-        const TaskOutcome<OpenTafelStand> loaded = co_await loading;
+        const TaskOutcome<OpenTafelStand> loaded = co_await guard(this, loading);
         if (!self)
             co_return false;
         if (loaded)
@@ -97,7 +98,7 @@ QCoro::Task<bool> KassaTellingMelder::meldNu() {
 
     auto posting = _client->post(QStringLiteral("/customer/v1/device/lan-status"),
                                  reportBody(_locationId, telling, openTafels));
-    const bool accepted = co_await posting;
+    const bool accepted = co_await guard(this, posting);
     if (!self)
         co_return accepted;
     if (accepted) {

@@ -1,4 +1,5 @@
 #include "services/hub/venquil_hub_server.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/runtime/clock.h"
@@ -119,11 +120,12 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     httpOptions.jsonBodies = true;
     httpOptions.log = _options.log;
     auto http = std::make_unique<LanHttpServer>(buildRouter(), httpOptions);
-    http->setGuard([this](LanHttpRequest& request, LanHttpAccess access) { return guard(request, access); });
+    http->setGuard(
+        [this](LanHttpRequest& request, LanHttpAccess access) { return trustGuard(request, access); });
     // Only a request signed by a paired device sends a body larger than the open routes take.
     http->setBodyAdmission([this](LanHttpRequest head) -> QCoro::Task<bool> {
         auto checking = checkSignature(std::move(head), false);
-        const SignatureCheck check = co_await checking;
+        const SignatureCheck check = co_await guard(this, checking);
         co_return check.device.has_value();
     });
     if (std::optional<QString> error = http->listen(_options.bindAddress, _options.port)) {
@@ -168,7 +170,7 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
                                        identity.publicBaseUrl);
         store.ensurePairingOffer(identity.hubDeviceId);
     }));
-    const TaskOutcome<void> presented = co_await presenting;
+    const TaskOutcome<void> presented = co_await guard(this, presenting);
     if (!self)
         co_return QStringLiteral("server is gone");
     if (!presented) {
@@ -299,7 +301,7 @@ QCoro::Task<VenquilHubServer::SignatureCheck> VenquilHubServer::checkSignature(L
     const QString deviceId = head->deviceId;
     auto reading =
         _context.withStore([deviceId](HubStateStore& store) { return store.deviceSigningKey(deviceId); });
-    const std::optional<QByteArray> key = co_await reading;
+    const std::optional<QByteArray> key = co_await guard(this, reading);
     // The server may have gone while the store answered.
     if (!self) {
         check.fault = HubSignatureFault::busy;
@@ -332,11 +334,11 @@ QCoro::Task<VenquilHubServer::SignatureCheck> VenquilHubServer::checkSignature(L
     co_return check;
 }
 
-QCoro::Task<std::optional<LanHttpResponse>> VenquilHubServer::guard(LanHttpRequest& request,
-                                                                    LanHttpAccess access) {
+QCoro::Task<std::optional<LanHttpResponse>> VenquilHubServer::trustGuard(LanHttpRequest& request,
+                                                                         LanHttpAccess access) {
     const QPointer<VenquilHubServer> self(this);
     auto checking = checkSignature(request, true);
-    const SignatureCheck check = co_await checking;
+    const SignatureCheck check = co_await guard(this, checking);
     if (!self)
         co_return LanHttpResponse::plain(503, "Service Unavailable");
     if (check.device)

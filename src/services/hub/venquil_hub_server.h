@@ -127,7 +127,7 @@ private:
     };
     QCoro::Task<SignatureCheck> checkSignature(LanHttpRequest request, bool withBody);
     // The LAN trust guard (see the header of hub_route_context.h).
-    QCoro::Task<std::optional<LanHttpResponse>> guard(LanHttpRequest& request, LanHttpAccess access);
+    QCoro::Task<std::optional<LanHttpResponse>> trustGuard(LanHttpRequest& request, LanHttpAccess access);
 
     // `kdsScreenKey`: the kitchen screen key the stream listens for, when it belongs to a kitchen screen.
     void attachStream(const QString& deviceId, LanHttpStream* stream, const QString& kdsScreenKey);

@@ -8,6 +8,7 @@
 #include "core/hub/hub_shared_pins.h"
 #include "core/hub/network_operator_messages.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "services/hub/hub_manager_check.h"
 #include "services/hub/hub_masterdata_events.h"
 #include "services/hub/venquil_hub_server.h"
@@ -164,7 +165,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::health(LanHttpRequest request) {
             facts.bestelwijzen = store.bestelwijzenLijst();
         return facts;
     });
-    const Facts facts = co_await checking;
+    const Facts facts = co_await guard(this, checking);
     const HubServerIdentity& id = _context.identity();
     Json answer = Json::object();
     answer["status"] = "ok";
@@ -193,7 +194,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::discover(LanHttpRequest) {
     auto reading = _context.withStore([](HubStateStore& store) {
         return Presented{store.hubDeviceLabel, store.locationLabel, store.publicBaseUrl, store.hubInstanceId};
     });
-    const Presented presented = co_await reading;
+    const Presented presented = co_await guard(this, reading);
     const HubServerIdentity& id = _context.identity();
     const HubServerHooks& hooks = _context.hooks();
     const std::optional<QString> locationName =
@@ -225,7 +226,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::locationContext(LanHttpRequest) {
     std::optional<Json> printRouting;
     if (auto provider = hooks.printRoutingProvider) {
         auto providing = asOutcome([&provider] { return provider(); });
-        TaskOutcome<Json> routing = co_await providing;
+        TaskOutcome<Json> routing = co_await guard(this, providing);
         if (!self)
             co_return LanHttpResponse::plain(503, "Service Unavailable");
         if (routing && routing->is_object())
@@ -247,7 +248,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::locationContext(LanHttpRequest) {
 QCoro::Task<LanHttpResponse> VenquilHubServer::pairingStatus(LanHttpRequest) {
     const QDateTime at = now();
     auto reading = _context.withStore([at](HubStateStore& store) { return store.currentPairingOffer(at); });
-    const std::optional<HubPairingOffer> offer = co_await reading;
+    const std::optional<HubPairingOffer> offer = co_await guard(this, reading);
     if (!offer)
         co_return LanHttpResponse::json(200, Json{{"active", false}});
     Json answer = Json{{"active", true}};
@@ -263,14 +264,14 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::pairingStatus(LanHttpRequest) {
 QCoro::Task<LanHttpResponse> VenquilHubServer::pairingRefresh(LanHttpRequest request) {
     const Json body = readHubJsonBody(request);
     auto gating = refuseUnlessManager(request, body, false);
-    const std::optional<LanHttpResponse> refused = co_await gating;
+    const std::optional<LanHttpResponse> refused = co_await guard(this, gating);
     if (refused)
         co_return *refused;
     const QString hubDeviceId = _context.identity().hubDeviceId;
     const QDateTime at = now();
     auto refreshing = _context.withStore(
         [hubDeviceId, at](HubStateStore& store) { return store.refreshPairingCode(hubDeviceId, at); });
-    const HubPairingOffer offer = co_await refreshing;
+    const HubPairingOffer offer = co_await guard(this, refreshing);
     // The new code is shown on the main register's screen only; no network answer carries it.
     Json answer = offer.toJson();
     answer.erase("code");
@@ -290,7 +291,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::pairingValidate(LanHttpRequest re
     auto validating = _context.withStore([code, displayName, ip, deviceId, proven](HubStateStore& store) {
         return store.validatePairingCode(code, displayName, ip, deviceId, proven);
     });
-    HubPairingValidationResult result = co_await validating;
+    HubPairingValidationResult result = co_await guard(this, validating);
     auto finishing = finishPairing(std::move(result), deviceId, displayName, false);
     co_return co_await finishing;
 }
@@ -306,7 +307,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::pairingAuto(LanHttpRequest reques
     auto registering = _context.withStore([displayName, ip, deviceId, proven](HubStateStore& store) {
         return store.registerDeviceWithoutCode(displayName, ip, deviceId, proven);
     });
-    HubPairingValidationResult result = co_await registering;
+    HubPairingValidationResult result = co_await guard(this, registering);
     auto finishing = finishPairing(std::move(result), deviceId, displayName, true);
     co_return co_await finishing;
 }
@@ -317,7 +318,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::finishPairing(HubPairingValidatio
     const QPointer<VenquilHubServer> self(this);
     if (result.granted) {
         auto asking = askRegisterNumber(deviceId, displayName);
-        result.slotNumber = co_await asking;
+        result.slotNumber = co_await guard(this, asking);
         if (!self)
             co_return LanHttpResponse::plain(503, "Service Unavailable");
         Json payload = Json{{"deviceId", deviceId}, {"displayName", displayName}};
@@ -329,7 +330,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::finishPairing(HubPairingValidatio
                                                  QStringLiteral("device.paired"), now(), std::move(payload));
         auto announcing =
             _context.withStore([paired](HubStateStore& store) { store.broadcastEvent(paired); });
-        co_await announcing;
+        co_await guard(this, announcing);
     }
     Json answer = Json{{"granted", result.granted}};
     if (result.slotNumber)
@@ -354,7 +355,7 @@ QCoro::Task<std::optional<int>> VenquilHubServer::askRegisterNumber(QString devi
     if (!assigner)
         co_return std::nullopt;
     auto asking = asOutcome([&] { return assigner(deviceId, label); });
-    const TaskOutcome<std::optional<int>> number = co_await asking;
+    const TaskOutcome<std::optional<int>> number = co_await guard(this, asking);
     if (!number) {
         writeLog(QStringLiteral("[hub] kassanummer voor %1 niet gekregen: %2")
                      .arg(deviceId, number.errorMessage()));
@@ -372,7 +373,7 @@ VenquilHubServer::refuseUnlessManager(LanHttpRequest request, Json body, bool ne
         if (self)
             self->writeLog(line);
     });
-    const HubPinCheck check = co_await proving;
+    const HubPinCheck check = co_await guard(this, proving);
     if (!self)
         co_return LanHttpResponse::plain(503, "Service Unavailable");
     if (check.verdict == HubPinVerdict::proven)
@@ -389,27 +390,27 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::listDevices(LanHttpRequest reques
             devices.push_back(device.deviceId == caller ? device.toJson() : deviceSeenByOthers(device));
         return devices;
     });
-    const Json devices = co_await listing;
+    const Json devices = co_await guard(this, listing);
     co_return LanHttpResponse::json(200, Json{{"devices", devices}});
 }
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::disconnectDevice(LanHttpRequest request) {
     const Json body = readHubJsonBody(request);
     auto gating = refuseUnlessManager(request, body, false);
-    const std::optional<LanHttpResponse> refused = co_await gating;
+    const std::optional<LanHttpResponse> refused = co_await guard(this, gating);
     if (refused)
         co_return *refused;
     const QString deviceId = request.param(QStringLiteral("deviceId"));
     auto disconnecting =
         _context.withStore([deviceId](HubStateStore& store) { return store.disconnectDevice(deviceId); });
-    const bool disconnected = co_await disconnecting;
+    const bool disconnected = co_await guard(this, disconnecting);
     co_return LanHttpResponse::json(200, Json{{"disconnected", disconnected}});
 }
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::markDeviceDefective(LanHttpRequest request) {
     const Json body = readHubJsonBody(request);
     auto gating = refuseUnlessManager(request, body, true);
-    const std::optional<LanHttpResponse> refused = co_await gating;
+    const std::optional<LanHttpResponse> refused = co_await guard(this, gating);
     if (refused)
         co_return *refused;
     const QString managerUserId = *hubOptionalText(body, "managerUserId");
@@ -419,14 +420,14 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::markDeviceDefective(LanHttpReques
     auto marking = _context.withStore([=](HubStateStore& store) {
         return store.markDeviceDefective(commandId, managerDeviceId, managerUserId, deviceId);
     });
-    const HubManagerRecoveryResult result = co_await marking;
+    const HubManagerRecoveryResult result = co_await guard(this, marking);
     co_return LanHttpResponse::json(200, Json(result.toJson()));
 }
 
 QCoro::Task<LanHttpResponse> VenquilHubServer::removeDevice(LanHttpRequest request) {
     const Json body = readHubJsonBody(request);
     auto gating = refuseUnlessManager(request, body, true);
-    const std::optional<LanHttpResponse> refused = co_await gating;
+    const std::optional<LanHttpResponse> refused = co_await guard(this, gating);
     if (refused)
         co_return *refused;
     const QString managerUserId = *hubOptionalText(body, "managerUserId");
@@ -434,7 +435,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::removeDevice(LanHttpRequest reque
     auto removing = _context.withStore([deviceId, managerUserId](HubStateStore& store) {
         return store.removeOfflineDevice(deviceId, managerUserId);
     });
-    const bool removed = co_await removing;
+    const bool removed = co_await guard(this, removing);
     if (removed)
         co_return LanHttpResponse::json(200, Json{{"removed", true}});
     co_return LanHttpResponse::json(200, Json{{"removed", false}, {"reason", "device_online_or_unknown"}});
@@ -455,7 +456,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::sessionLogin(LanHttpRequest reque
             return session->deviceId;
         return std::nullopt;
     });
-    const std::optional<QString> elsewhere = co_await peeking;
+    const std::optional<QString> elsewhere = co_await guard(this, peeking);
     if (!self)
         co_return LanHttpResponse::plain(503, "Service Unavailable");
     // Signing the user out on another device takes a proof of the user's PIN, when the user has one.
@@ -463,14 +464,14 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::sessionLogin(LanHttpRequest reque
     bool pinless = false;
     if (elsewhere) {
         auto asking = hubUserHasPin(_context.registerDatabase(), userId);
-        pinless = !co_await asking;
+        pinless = !co_await guard(this, asking);
         if (!self)
             co_return LanHttpResponse::plain(503, "Service Unavailable");
         if (!pinless) {
             auto checking =
                 checkHubUserPin(_context.registerDatabase(), request.caller, userId,
                                 hubPinEvidenceOf(_context, request, body, userId), std::nullopt, now());
-            const HubPinCheck check = co_await checking;
+            const HubPinCheck check = co_await guard(this, checking);
             if (!self)
                 co_return LanHttpResponse::plain(503, "Service Unavailable");
             proven = check.verdict == HubPinVerdict::proven;
@@ -489,7 +490,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::sessionLogin(LanHttpRequest reque
                                           outcome.revoke->toJson()));
         return outcome;
     });
-    const std::optional<HubSessionLoginOutcome> outcome = co_await registering;
+    const std::optional<HubSessionLoginOutcome> outcome = co_await guard(this, registering);
     if (!self)
         co_return LanHttpResponse::plain(503, "Service Unavailable");
     if (!outcome) {
@@ -511,7 +512,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::sessionLogout(LanHttpRequest requ
     if (!userId.isEmpty() && !deviceId.isEmpty()) {
         auto removing = _context.withStore(
             [userId, deviceId](HubStateStore& store) { store.registerSessionLogout(deviceId, userId); });
-        co_await removing;
+        co_await guard(this, removing);
     }
     co_return LanHttpResponse::json(200, Json{{"ok", true}});
 }
@@ -531,7 +532,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::events(LanHttpRequest request) {
         store.recordDeviceSsePing(deviceId, at);
         store.broadcastEvent(online);
     });
-    co_await recording;
+    co_await guard(this, recording);
     if (!self)
         co_return LanHttpResponse::plain(503, "Service Unavailable");
     LanHttpResponse response;
@@ -568,11 +569,11 @@ QCoro::Task<void> VenquilHubServer::announceRegisterNumber(QString deviceId) {
             co_return;
         auto naming = asOutcome(
             _context.withStore([deviceId](HubStateStore& store) { return store.kassanaamVan(deviceId); }));
-        const TaskOutcome<std::optional<QString>> name = co_await naming;
+        const TaskOutcome<std::optional<QString>> name = co_await guard(this, naming);
         if (!self || !name)
             co_return;
         auto asking = askRegisterNumber(deviceId, name.value().value_or(QStringLiteral("Extra kassa")));
-        number = co_await asking;
+        number = co_await guard(this, asking);
         if (!self || !number)
             co_return;
         _kassanummers[deviceId] = *number;
@@ -608,7 +609,7 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
         shareUserPinsInRows(database, page); // PINs leave only as hashes
         return page;
     });
-    const std::vector<schema::MasterdataChangelogData> rows = co_await reading;
+    const std::vector<schema::MasterdataChangelogData> rows = co_await guard(this, reading);
     Json answer = Json{{"events", hubMasterdataEvents(rows, tenantId)}};
     if (!rows.empty())
         answer["cursor"] = Json{{"since", jsonUtcTime(rows.back().changedAt)}, {"afterId", rows.back().id}};

@@ -1,4 +1,5 @@
 #include "services/kds/buffered_kds_hub_postbus.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -129,13 +130,13 @@ QCoro::Task<void> BufferedKdsHubPostbus::herstel() {
     // Awaited tasks are named first: GCC 12 may free temporaries of an awaited expression early.
     auto counting = asOutcome<std::exception>(
         _database.run([buffer = &_buffer](AppDatabase&) { return buffer->aantal(); }));
-    const TaskOutcome<qint64> count = co_await counting;
+    const TaskOutcome<qint64> count = co_await guard(this, counting);
     if (!count || !self)
         co_return;
     setWachtend(static_cast<int>(count.value()));
     if (count.value() > 0 && _bezorger) {
         auto retrying = probeerOpnieuw();
-        co_await retrying;
+        co_await guard(this, retrying);
     }
 }
 
@@ -148,7 +149,7 @@ QCoro::Task<void> BufferedKdsHubPostbus::probeerOpnieuw() {
     std::optional<QString> failure;
     auto listing = asOutcome<std::exception>(
         _database.run([buffer = &_buffer](AppDatabase&) { return buffer->lijst(); }));
-    const TaskOutcome<std::vector<KdsBewaardeBon>> stored = co_await listing;
+    const TaskOutcome<std::vector<KdsBewaardeBon>> stored = co_await guard(this, listing);
     if (stored && !self)
         co_return;
     if (!stored)
@@ -164,7 +165,7 @@ QCoro::Task<void> BufferedKdsHubPostbus::probeerOpnieuw() {
             if (bezorger) {
                 auto delivering = asOutcome<std::exception>(
                     [&] { return bezorger(bon.schermKey, bon.documentId, *ticket); });
-                const TaskOutcome<KdsHubAflevering> delivery = co_await delivering;
+                const TaskOutcome<KdsHubAflevering> delivery = co_await guard(this, delivering);
                 if (delivery)
                     answer = delivery.value();
             }
@@ -184,7 +185,7 @@ QCoro::Task<void> BufferedKdsHubPostbus::probeerOpnieuw() {
                 else
                     buffer->verwijder(documentId);
             }));
-        const TaskOutcome<void> removed = co_await removing;
+        const TaskOutcome<void> removed = co_await guard(this, removing);
         if (removed && !self)
             co_return;
         if (!removed)
@@ -196,7 +197,7 @@ QCoro::Task<void> BufferedKdsHubPostbus::probeerOpnieuw() {
     if (!failure) {
         auto counting = asOutcome<std::exception>(
             _database.run([buffer = &_buffer](AppDatabase&) { return buffer->aantal(); }));
-        const TaskOutcome<qint64> count = co_await counting;
+        const TaskOutcome<qint64> count = co_await guard(this, counting);
         if (count && !self)
             co_return;
         if (count)

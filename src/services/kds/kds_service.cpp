@@ -1,4 +1,5 @@
 #include "services/kds/kds_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -130,7 +131,7 @@ QCoro::Task<void> KdsService::start(QString deviceIdArgument) {
 
     auto loadingSettings =
         _database.run([](AppDatabase& db) { return KitchenRepository(db).loadSettings(); });
-    const schema::KdsLocalSetting settings = co_await loadingSettings;
+    const schema::KdsLocalSetting settings = co_await guard(this, loadingSettings);
     if (!self)
         co_return;
     const QString host = settings.screenHost ? settings.screenHost->trimmed() : QString();
@@ -148,7 +149,7 @@ QCoro::Task<void> KdsService::start(QString deviceIdArgument) {
         KitchenRepository repository(db);
         return std::make_pair(repository.loadRecentOrders(), repository.loadProcessedEventIds());
     });
-    const auto stored = co_await loadingOrders;
+    const auto stored = co_await guard(this, loadingOrders);
     if (!self || !_engine)
         co_return;
     _engine->seedOrders(stored.first);
@@ -156,7 +157,7 @@ QCoro::Task<void> KdsService::start(QString deviceIdArgument) {
     connectPersistence();
 
     auto reloading = reloadRoutingConfig();
-    co_await reloading;
+    co_await guard(this, reloading);
     if (!self || !_engine)
         co_return;
 
@@ -358,7 +359,7 @@ void KdsService::runCleanup(bool memoryToo) {
 QCoro::Task<void> KdsService::cleanStore() {
     QPointer<KdsService> self(this);
     auto cleaning = asOutcome(_database.run([](AppDatabase& db) { KitchenRepository(db).cleanup(); }));
-    const TaskOutcome<void> cleaned = co_await cleaning;
+    const TaskOutcome<void> cleaned = co_await guard(this, cleaning);
     if (self && !cleaned)
         this->log(QStringLiteral("[KdsService] Opschoning mislukt: ") + cleaned.errorMessage());
 }
@@ -383,7 +384,7 @@ void KdsService::dumpPayload(const QByteArray& bytes, const QString& kind) {
 QCoro::Task<void> KdsService::reloadRoutingConfig() {
     QPointer<KdsService> self(this);
     auto loading = _database.run([](AppDatabase& db) { return KitchenRepository(db).loadRoutingConfig(); });
-    const KdsRoutingConfig config = co_await loading;
+    const KdsRoutingConfig config = co_await guard(this, loading);
     if (self)
         _routingConfig = config;
 }
@@ -408,7 +409,7 @@ QCoro::Task<KdsSettingsView> KdsService::loadSettings() {
     QPointer<KdsService> self(this);
     auto reading =
         _database.run([location = _locationId](AppDatabase& db) { return readSettingsInputs(db, location); });
-    const SettingsInputs inputs = co_await reading;
+    const SettingsInputs inputs = co_await guard(this, reading);
     if (self)
         applySettingsInputs(inputs);
     co_return inputs.view;
@@ -445,7 +446,7 @@ QCoro::Task<void> KdsService::changePort(int port) {
     KdsSettingsUpdate update;
     update.listenPort = port;
     auto saving = _database.run([update](AppDatabase& db) { KitchenRepository(db).saveSettings(update); });
-    co_await saving;
+    co_await guard(this, saving);
     if (!self || !_engine)
         co_return;
     if (_tcpSource) {
@@ -454,7 +455,7 @@ QCoro::Task<void> KdsService::changePort(int port) {
         _retiredSources.push_back(std::move(_tcpSource));
     }
     auto reading = _database.run([](AppDatabase& db) { return KitchenRepository(db).loadSettings(); });
-    const schema::KdsLocalSetting settings = co_await reading;
+    const schema::KdsLocalSetting settings = co_await guard(this, reading);
     if (!self || !_engine)
         co_return;
     _tcpSource = buildSource(settings);
@@ -481,7 +482,7 @@ QCoro::Task<TouchPointGegevens> KdsService::haalIcrOp(QString hostArgument, int 
     QPointer<KdsService> self(this);
     const TouchPointSocketClient client(TouchPointSocketClient::kTimeout);
     auto fetching = client.haalOp(host, port, code);
-    const TouchPointGegevens gegevens = co_await fetching;
+    const TouchPointGegevens gegevens = co_await guard(this, fetching);
     if (!self)
         co_return gegevens;
     const QString groups = schrijfIcrGroepen(gegevens.productgroepen);
@@ -490,7 +491,7 @@ QCoro::Task<TouchPointGegevens> KdsService::haalIcrOp(QString hostArgument, int 
     auto saving = _database.run([fetchedAt, groups, categories](AppDatabase& db) {
         KitchenRepository(db).saveIcrGegevens(fetchedAt, groups, categories);
     });
-    co_await saving;
+    co_await guard(this, saving);
     if (self) {
         this->log(QStringLiteral("[KdsService] %1 groepen en %2 KP-categorieën opgehaald uit %3:%4")
                       .arg(gegevens.productgroepen.size())
@@ -508,7 +509,7 @@ QCoro::Task<QStringList> KdsService::categorySuggestions() {
         return std::make_pair(repository.distinctLineCategories(),
                               leesIcrGroepen(repository.loadSettings().icrGroupsJson));
     });
-    const auto read = co_await reading;
+    const auto read = co_await guard(this, reading);
     co_return kdsCategorySuggestions(read.first, read.second);
 }
 
@@ -527,7 +528,7 @@ QCoro::Task<std::vector<KdsIndelingItem>> KdsService::indelingItems(QString posS
         bronnen.storedCategories = repository.distinctLineCategories();
         return bronnen;
     });
-    KdsIndelingBronnen bronnen = co_await reading;
+    KdsIndelingBronnen bronnen = co_await guard(this, reading);
     if (!self)
         co_return std::vector<KdsIndelingItem>();
     if (_engine)
@@ -546,11 +547,11 @@ KdsService::bewaarIndeling(std::vector<KdsIndelingItem> itemsArgument, QString p
     const auto rules = kdsIndelingRegels(items, scope, [&idSource] { return idSource.newId(); });
     auto saving =
         _database.run([rules, scope](AppDatabase& db) { KitchenRepository(db).saveRuleOrder(rules, scope); });
-    co_await saving;
+    co_await guard(this, saving);
     if (!self)
         co_return std::vector<KdsIndelingItem>();
     auto reloading = reloadRoutingConfig();
-    co_await reloading;
+    co_await guard(this, reloading);
     if (!self)
         co_return std::vector<KdsIndelingItem>();
     if (_screenLinkHost)
@@ -609,9 +610,9 @@ QCoro::Task<void> KdsService::portalSync() {
         if (!self)
             co_return;
         auto reloading = reloadRoutingConfig();
-        co_await reloading;
+        co_await guard(this, reloading);
     });
-    co_await pulling;
+    co_await guard(this, pulling);
     if (!self)
         co_return;
     auto reporting = meldCatalogus();
@@ -624,7 +625,7 @@ QCoro::Task<void> KdsService::meldCatalogus() {
     QPointer<KdsService> self(this);
     auto reading = asOutcome(_database.run(
         [location = _locationId](AppDatabase& db) { return readSettingsInputs(db, location); }));
-    const TaskOutcome<SettingsInputs> inputs = co_await reading;
+    const TaskOutcome<SettingsInputs> inputs = co_await guard(this, reading);
     if (!self)
         co_return;
     if (!inputs) {

@@ -1,4 +1,5 @@
 #include "services/kds/touch_point_socket_client.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/runtime/coroutine_completion.h"
 #include "services/runtime/task_outcome.h"
@@ -113,11 +114,11 @@ QCoro::Task<TouchPointGegevens> TouchPointSocketClient::haalOp(QString host, int
     // The reader and its connection end with this call on every way out.
     const auto lezer = std::make_unique<TouchPointLezer>(_timeout);
     auto connecting = lezer->verbind(host, port);
-    co_await connecting;
+    co_await guard(_lifetime, connecting);
 
     lezer->schrijf(touchPointIdentifyRequest(socketcode));
     auto identifying = lezer->leesTot(touchPointIdentifyEinde());
-    const QString identified = co_await identifying;
+    const QString identified = co_await guard(_lifetime, identifying);
     if (identified.contains(QStringLiteral("<FAILEDERROR")))
         throw TouchPointSocketException(identified.contains(QStringLiteral("EPASSWORD"))
                                             ? TouchPointFout::socketcodeFout
@@ -128,7 +129,7 @@ QCoro::Task<TouchPointGegevens> TouchPointSocketClient::haalOp(QString host, int
 
     lezer->schrijf(touchPointProductgroepRequest());
     auto readingGroups = lezer->leesTot(touchPointProductgroepEinde());
-    const QString groupsAnswer = co_await readingGroups;
+    const QString groupsAnswer = co_await guard(_lifetime, readingGroups);
     if (groupsAnswer.contains(QStringLiteral("<FAILEDERROR")))
         throw TouchPointSocketException(TouchPointFout::onleesbaar, groupsAnswer.trimmed());
     TouchPointGegevens gegevens;
@@ -138,7 +139,7 @@ QCoro::Task<TouchPointGegevens> TouchPointSocketClient::haalOp(QString host, int
     lezer->schrijf(touchPointKpCategorieRequest());
     auto readingCategories =
         asOutcome<TouchPointSocketException>(lezer->leesTot(touchPointKpCategorieEinde()));
-    const TaskOutcome<QString> categoriesAnswer = co_await readingCategories;
+    const TaskOutcome<QString> categoriesAnswer = co_await guard(_lifetime, readingCategories);
     if (categoriesAnswer)
         gegevens.kpCategorieen = leesKpCategorieen(categoriesAnswer.value());
     co_return gegevens;

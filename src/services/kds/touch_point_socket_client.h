@@ -5,6 +5,7 @@
 // one connection; its steps run one after the other on the event loop.
 
 #include "core/kitchen/touchpoint/touch_point_data.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -25,6 +26,10 @@ public:
 
 private:
     std::chrono::milliseconds _timeout;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

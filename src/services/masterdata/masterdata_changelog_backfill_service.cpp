@@ -1,4 +1,5 @@
 #include "services/masterdata/masterdata_changelog_backfill_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -34,7 +35,7 @@ MasterdataChangelogBackfillService::rebroadcastCloudChanges(MasterdataDistributi
     _runtimeDistribution = dynamic_cast<RuntimeMasterdataDistributionService*>(&distribution);
     _recorded.clear();
     auto running = asOutcome(runTypes());
-    TaskOutcome<qint64> total = co_await running;
+    TaskOutcome<qint64> total = co_await guard(_lifetime, running);
     if (total && _runtimeDistribution) {
         for (const MasterdataRecordContext& context : _recorded)
             _runtimeDistribution->broadcastChange(context);
@@ -53,7 +54,7 @@ QCoro::Task<qint64> MasterdataChangelogBackfillService::runTypes() {
     auto reading = asOutcome(_database.run([identity, clock, ids](AppDatabase& database) {
         return MasterdataChangelogBackfillWalk(database, identity, *clock, *ids).latestChangelogMoment();
     }));
-    TaskOutcome<std::optional<QDateTime>> read = co_await reading;
+    TaskOutcome<std::optional<QDateTime>> read = co_await guard(_lifetime, reading);
     read.rethrow();
     const std::optional<QDateTime> latest = read.value();
 
@@ -63,7 +64,7 @@ QCoro::Task<qint64> MasterdataChangelogBackfillService::runTypes() {
         QElapsedTimer stopwatch;
         stopwatch.start();
         auto visiting = runType(type, latest);
-        const qint64 count = co_await visiting;
+        const qint64 count = co_await guard(_lifetime, visiting);
         const std::chrono::milliseconds took(stopwatch.elapsed());
         if (_onDiagnose && (count > 0 || took >= std::chrono::milliseconds(50)))
             _onDiagnose(QStringLiteral("backfill.%1(rijen=%2)").arg(type).arg(count), took);
@@ -85,20 +86,20 @@ QCoro::Task<qint64> MasterdataChangelogBackfillService::runType(QString typeArgu
         auto appending = asOutcome(_database.run([identity, clock, ids, type, latest](AppDatabase& database) {
             return MasterdataChangelogBackfillWalk(database, identity, *clock, *ids).bootstrap(type, latest);
         }));
-        TaskOutcome<qint64> appended = co_await appending;
+        TaskOutcome<qint64> appended = co_await guard(_lifetime, appending);
         appended.rethrow();
         co_return appended.value();
     }
     auto selecting = asOutcome(_database.run([identity, clock, ids, type](AppDatabase& database) {
         return MasterdataChangelogBackfillWalk(database, identity, *clock, *ids).rebroadcastRequests(type);
     }));
-    TaskOutcome<std::vector<MasterdataRecordRequest>> selected = co_await selecting;
+    TaskOutcome<std::vector<MasterdataRecordRequest>> selected = co_await guard(_lifetime, selecting);
     selected.rethrow();
     const std::vector<MasterdataRecordRequest> requests = std::move(selected).value();
     qint64 recorded = 0;
     for (const MasterdataRecordRequest& request : requests) {
         auto recording = record(request);
-        const bool done = co_await recording;
+        const bool done = co_await guard(_lifetime, recording);
         if (done)
             ++recorded;
     }
@@ -118,7 +119,7 @@ QCoro::Task<bool> MasterdataChangelogBackfillService::record(MasterdataRecordReq
     }
     // The event id comes from the hub before the register job, never from inside it.
     auto reserving = runtime->reserveEventId();
-    const QString eventId = co_await reserving;
+    const QString eventId = co_await guard(_lifetime, reserving);
     const MasterdataBackfillIdentity identity = _identity;
     const Clock* clock = _clock;
     IdSource* ids = _ids;
@@ -131,7 +132,7 @@ QCoro::Task<bool> MasterdataChangelogBackfillService::record(MasterdataRecordReq
                 MasterdataChangelogBackfillWalk(database, identity, *clock, *ids).latestChangelogMoment());
             return runtime->recordChangeInTransaction(database, lifted, eventId);
         }));
-    TaskOutcome<MasterdataRecordContext> outcome = co_await recording;
+    TaskOutcome<MasterdataRecordContext> outcome = co_await guard(_lifetime, recording);
     outcome.rethrow();
     const MasterdataRecordContext context = std::move(outcome).value();
     if (context.recorded)

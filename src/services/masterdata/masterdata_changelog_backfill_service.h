@@ -12,6 +12,7 @@
 // own (no transaction around a run). A failing type ends the run; what was written stays.
 
 #include "core/masterdata/backfill/masterdata_changelog_backfill_walk.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -60,6 +61,10 @@ private:
     MasterdataDistributionService* _distribution = nullptr;
     RuntimeMasterdataDistributionService* _runtimeDistribution = nullptr;
     std::vector<MasterdataRecordContext> _recorded;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/masterdata/masterdata_command_runner.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "services/backoffice/masterdata_change_ports.h"
@@ -33,7 +34,7 @@ QCoro::Task<std::optional<CommandError>> MasterdataCommandRunner::runJob(Job job
     RuntimeMasterdataDistributionService* distribution = _distribution;
     // Before the register job: the hub worker may wait on the register worker, never the other way round.
     auto reserving = distribution->reserveEventIds(std::max(1, eventIds));
-    const QStringList reserved = co_await reserving;
+    const QStringList reserved = co_await guard(_lifetime, reserving);
     // The recorded changes come back through a holder, not as the job's result: awaiting a future copies
     // its result, and an import hands back tens of thousands of them.
     auto committed = std::make_shared<std::vector<MasterdataRecordContext>>();
@@ -47,7 +48,7 @@ QCoro::Task<std::optional<CommandError>> MasterdataCommandRunner::runJob(Job job
         };
         *committed = job(database, recording);
     }));
-    const TaskOutcome<void> outcome = co_await running;
+    const TaskOutcome<void> outcome = co_await guard(_lifetime, running);
     outcome.rethrow();
     for (const MasterdataRecordContext& change : *committed)
         distribution->broadcastChange(change);

@@ -8,6 +8,7 @@
 #include "core/commands/command_result.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/masterdata/commands/masterdata_mutation.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -115,6 +116,10 @@ private:
     AppDatabase& _database;
     const MasterdataAuthorityGuard* _guard;
     RuntimeMasterdataDistributionService* _distribution;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

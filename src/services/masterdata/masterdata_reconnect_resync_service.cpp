@@ -1,4 +1,5 @@
 #include "services/masterdata/masterdata_reconnect_resync_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -214,7 +215,7 @@ QCoro::Task<qint64> MasterdataReconnectResyncService::resync(VenquilHubHttpClien
         PilotDiag::log(masterdata_resync_detail::kChannel,
                        QStringLiteral("resync: er loopt er al een -- die afwachten"));
         auto waiting = asOutcome(*_running);
-        TaskOutcome<qint64> outcome = co_await waiting;
+        TaskOutcome<qint64> outcome = co_await guard(_lifetime, waiting);
         outcome.rethrow();
         co_return outcome.value();
     }
@@ -222,7 +223,7 @@ QCoro::Task<qint64> MasterdataReconnectResyncService::resync(VenquilHubHttpClien
     QFuture<qint64> running = futureFromTask(runOnce(&client, tenantId, limit, overrideSince));
     _running = running;
     auto waiting = asOutcome(running);
-    TaskOutcome<qint64> outcome = co_await waiting;
+    TaskOutcome<qint64> outcome = co_await guard(_lifetime, waiting);
     if (_generation == generation)
         _running.reset();
     outcome.rethrow();
@@ -249,7 +250,7 @@ MasterdataReconnectResyncService::fetchFeed(VenquilHubHttpClient* client,
             break;
         }
         auto fetching = asOutcome(client->fetchMasterdataChanges(limit, cursorSince, cursorAfterId));
-        TaskOutcome<HubMasterdataChangesPage> fetched = co_await fetching;
+        TaskOutcome<HubMasterdataChangesPage> fetched = co_await guard(_lifetime, fetching);
         if (!fetched) {
             PilotDiag::log(d::kChannel,
                            QStringLiteral("resync: wijzigingen ophalen mislukt na %1 pagina's: %2")
@@ -335,7 +336,7 @@ MasterdataReconnectResyncService::runOnce(VenquilHubHttpClient* client,
         auto reading = asOutcome(_database.run([](AppDatabase& database) {
             return MasterdataChangelogRepository(database).listLatestPerEntity();
         }));
-        TaskOutcome<std::vector<schema::MasterdataChangelogData>> newest = co_await reading;
+        TaskOutcome<std::vector<schema::MasterdataChangelogData>> newest = co_await guard(_lifetime, reading);
         newest.rethrow();
         // The changelog keeps whole seconds and the feed gives what lies after the moment: starting one
         // second earlier brings the rest of the newest second, which a dropped connection may have cut.
@@ -344,7 +345,7 @@ MasterdataReconnectResyncService::runOnce(VenquilHubHttpClient* client,
 
     // 2. The feed, page by page.
     auto fetching = fetchFeed(client, tenantId, limit, since);
-    const std::vector<Json> entries = co_await fetching;
+    const std::vector<Json> entries = co_await guard(_lifetime, fetching);
     if (entries.empty()) {
         PilotDiag::log(d::kChannel, QStringLiteral("resync.summary applied=0 skipped=0 fetched=0"));
         PilotDiag::debug(QStringLiteral("resync applied=0 skipped=0 fetched=0"));
@@ -358,7 +359,7 @@ MasterdataReconnectResyncService::runOnce(VenquilHubHttpClient* client,
         auto building = outcomeOf([&entry] { return d::resyncEnvelope(entry); });
         building.rethrow();
         auto applying = asOutcome(_distribution.applyIncomingEvent(std::move(building).value()));
-        TaskOutcome<MasterdataApplyResult> result = co_await applying;
+        TaskOutcome<MasterdataApplyResult> result = co_await guard(_lifetime, applying);
         if (!result) {
             tally.failed(type, d::exceptionReason(result.error()));
             PilotDiag::log(d::kChannel, QStringLiteral("resync: %1 id=%2 overgeslagen na fout: %3")
@@ -384,12 +385,12 @@ MasterdataReconnectResyncService::replaceFromHub(VenquilHubHttpClient& client,
     // A reconnect resync still running would apply between the fetch and the replacement.
     if (_running && !_running->isFinished()) {
         auto waiting = asOutcome(*_running);
-        co_await waiting;
+        co_await guard(_lifetime, waiting);
     }
 
     // 1. Everything, before anything local changes.
     auto fetching = fetchFeed(&client, tenantId, limit, d::epoch());
-    const std::vector<Json> entries = co_await fetching;
+    const std::vector<Json> entries = co_await guard(_lifetime, fetching);
     auto building = outcomeOf([&entries] {
         std::vector<std::pair<QString, HubEventEnvelope>> envelopes;
         envelopes.reserve(entries.size());
@@ -456,7 +457,7 @@ MasterdataReconnectResyncService::replaceFromHub(VenquilHubHttpClient& client,
         });
         return replaced;
     }));
-    TaskOutcome<Replaced> replaced = co_await replacing;
+    TaskOutcome<Replaced> replaced = co_await guard(_lifetime, replacing);
     replaced.rethrow();
     Replaced done = std::move(replaced).value();
     done.tally.log(done.result.fetched);

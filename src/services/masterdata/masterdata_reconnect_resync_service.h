@@ -9,6 +9,7 @@
 // One run at a time per process: a second call while one runs waits for it and gets its outcome. A hub
 // that cannot be asked fails the run; the caller gets that error, never a silent "no changes".
 
+#include "core/runtime/owner_guard.h"
 #include <QCoroTask>
 #include <QDateTime>
 #include <QFuture>
@@ -93,6 +94,10 @@ private:
     MasterdataJoinApplyParts _joinApply;
     std::optional<QFuture<qint64>> _running;
     quint64 _generation = 0;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -60,7 +61,7 @@ QCoro::Task<QStringList> RuntimeMasterdataDistributionService::reserveEventIds(i
             ids.append(store->nextEventId());
         return ids;
     }));
-    TaskOutcome<QStringList> taken = co_await taking;
+    TaskOutcome<QStringList> taken = co_await guard(_lifetime, taking);
     taken.rethrow();
     co_return std::move(taken).value();
 }
@@ -78,15 +79,21 @@ void RuntimeMasterdataDistributionService::setAppliedNotifier(std::function<void
 
 QCoro::Task<QString> RuntimeMasterdataDistributionService::reserveEventId() {
     auto reserving = reserveEventIds(1);
-    const QStringList ids = co_await reserving;
+    const QStringList ids = co_await guard(_lifetime, reserving);
     co_return ids.front();
 }
 
 MasterdataRecordContext RuntimeMasterdataDistributionService::recordChangeInTransaction(
     AppDatabase& database, const MasterdataRecordRequest& request, const QString& eventId) const {
-    _parts.guard->assertWriteable(request.entityType);
+    return recordWith(_parts.guard, _parts.clock, _parts.ids, database, request, eventId);
+}
+
+MasterdataRecordContext RuntimeMasterdataDistributionService::recordWith(
+    const RuntimeMasterdataAuthorityGuard* guard, const Clock* clock, IdSource* ids, AppDatabase& database,
+    const MasterdataRecordRequest& request, const QString& eventId) {
+    guard->assertWriteable(request.entityType);
     MasterdataRecordContext context =
-        MasterdataChangeRecorder(database, *_parts.clock, *_parts.ids).record(request, eventId);
+        MasterdataChangeRecorder(database, *clock, *ids).record(request, eventId);
     // The other registers receive a user's PIN only as its hash.
     if (context.envelope)
         shareUserPinInEventPayload(database, context.envelope->payload);
@@ -113,11 +120,11 @@ RuntimeMasterdataDistributionService::recordHubChange(MasterdataRecordRequest re
     // Refused on a replica before anything, the hub's event counter included, is touched.
     _parts.guard->assertWriteable(request.entityType);
     auto reserving = reserveEventId();
-    const QString eventId = co_await reserving;
-    auto recording = asOutcome(_parts.database->run([this, request, eventId](AppDatabase& database) {
-        return recordChangeInTransaction(database, request, eventId);
-    }));
-    TaskOutcome<MasterdataRecordContext> recorded = co_await recording;
+    const QString eventId = co_await guard(_lifetime, reserving);
+    auto recording = asOutcome(_parts.database->run(
+        [guard = _parts.guard, clock = _parts.clock, ids = _parts.ids, request, eventId](
+            AppDatabase& database) { return recordWith(guard, clock, ids, database, request, eventId); }));
+    TaskOutcome<MasterdataRecordContext> recorded = co_await guard(_lifetime, recording);
     recorded.rethrow();
     broadcastChange(recorded.value());
     co_return MasterdataRecordResult{};
@@ -149,7 +156,7 @@ RuntimeMasterdataDistributionService::applyIncomingEvent(HubEventEnvelope envelo
     auto applying = asOutcome(_parts.database->run([registry, clock, ids, envelope](AppDatabase& database) {
         return MasterdataIncomingApply(database, *registry, *clock, *ids).apply(envelope);
     }));
-    TaskOutcome<MasterdataApplyResult> outcome = co_await applying;
+    TaskOutcome<MasterdataApplyResult> outcome = co_await guard(_lifetime, applying);
     outcome.rethrow();
     MasterdataApplyResult result = std::move(outcome).value();
     if (result.applied) {

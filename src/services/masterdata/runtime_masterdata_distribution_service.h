@@ -10,6 +10,7 @@
 
 #include "core/masterdata/masterdata_change_recorder.h"
 #include "core/masterdata/masterdata_incoming_apply.h"
+#include "core/runtime/owner_guard.h"
 #include "services/backoffice/masterdata_change_ports.h"
 
 #include <QCoroTask>
@@ -72,6 +73,10 @@ public:
     MasterdataRecordContext recordChangeInTransaction(AppDatabase& database,
                                                       const MasterdataRecordRequest& request,
                                                       const QString& eventId) const;
+    // The same from the long-lived parts alone, for a worker job that holds no reference to this service.
+    static MasterdataRecordContext recordWith(const RuntimeMasterdataAuthorityGuard* guard,
+                                              const Clock* clock, IdSource* ids, AppDatabase& database,
+                                              const MasterdataRecordRequest& request, const QString& eventId);
 
     // Event loop, after the commit: hands a recorded change to the hub's event streams. Does nothing
     // without a hub or for a change that was not recorded; never fails the caller.
@@ -92,6 +97,10 @@ public:
 
 private:
     MasterdataDistributionParts _parts;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

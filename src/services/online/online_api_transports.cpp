@@ -1,4 +1,5 @@
 #include "services/online/online_api_transports.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/customer_api/customer_api_client.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
@@ -38,7 +39,7 @@ QCoro::Task<std::optional<OnlineApiAntwoord>> OnlineApiViaCloud::patchMetStatus(
     if (_disposed || !_client)
         co_return std::nullopt;
     auto writing = _client->patchJson(QLatin1String(kPrefix) + path, body, locationHeader());
-    const std::optional<CustomerApiJsonAnswer> answer = co_await writing;
+    const std::optional<CustomerApiJsonAnswer> answer = co_await guard(_lifetime, writing);
     if (!answer)
         co_return std::nullopt;
     co_return OnlineApiAntwoord{answer->body, answer->statusCode};
@@ -84,7 +85,7 @@ QCoro::Task<std::optional<OnlineApiAntwoord>> OnlineApiViaHoofdkassa::patchMetSt
     if (!hub)
         co_return std::nullopt;
     auto writing = hub->onlinePatchMetStatus(path, body);
-    const std::optional<HubOnlineStatusRecord> answer = co_await writing;
+    const std::optional<HubOnlineStatusRecord> answer = co_await guard(_lifetime, writing);
     if (!answer)
         co_return std::nullopt;
     co_return OnlineApiAntwoord{answer->body, answer->status};

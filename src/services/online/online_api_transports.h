@@ -3,6 +3,7 @@
 // The two transports of the online order API: straight to the cloud customer API (main register,
 // stand-alone register) and through the main register's hub (extra register). Runs on the event loop.
 
+#include "core/runtime/owner_guard.h"
 #include "services/online/online_api.h"
 
 #include <QByteArray>
@@ -35,6 +36,10 @@ private:
     std::unique_ptr<CustomerApiClient> _client;
     QString _locationId;
     bool _disposed = false;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 // Requests go to the main register under "/hub/v1/online" + path through the hub client the getter
@@ -52,6 +57,10 @@ private:
     VenquilHubHttpClient* client() const;
 
     OnlineHubClientGetter _hubClient;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/online/online_bestellingen_op_hoofdkassa.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/customer_api/customer_api_client.h"
 
@@ -73,7 +74,7 @@ QCoro::Task<HubHookAnswer> OnlineBestellingenOpHoofdkassa::doorgeven(QString met
             }
         }
         auto reading = client->getJson(cloudPad, headers);
-        const std::optional<CustomerApiJsonAnswer> answer = co_await reading;
+        const std::optional<CustomerApiJsonAnswer> answer = co_await guard(_lifetime, reading);
         if (!answer)
             co_return obh::eigenAntwoord(502, "cloud_onbereikbaar");
         HubHookAnswer result{answer->statusCode, answer->body.value_or(Json::object())};
@@ -83,7 +84,7 @@ QCoro::Task<HubHookAnswer> OnlineBestellingenOpHoofdkassa::doorgeven(QString met
     }
 
     auto writing = client->patchJson(cloudPad, body, headers);
-    const std::optional<CustomerApiJsonAnswer> answer = co_await writing;
+    const std::optional<CustomerApiJsonAnswer> answer = co_await guard(_lifetime, writing);
     if (!answer)
         co_return obh::eigenAntwoord(502, "cloud_onbereikbaar");
     if (answer->statusCode >= 200 && answer->statusCode <= 299)

@@ -8,6 +8,7 @@
 #include "core/hub/hub_state_store.h" // HubHookAnswer
 #include "core/json/qt_json.h"
 #include "core/runtime/clock.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -48,6 +49,10 @@ private:
     std::function<QString()> _locationId;
     const Clock& _clock;
     QMap<QString, CacheEntry> _lijstCache;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

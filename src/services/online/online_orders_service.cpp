@@ -1,4 +1,5 @@
 #include "services/online/online_orders_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QUrl>
 
@@ -67,7 +68,7 @@ OnlineOrdersService::tryCreate(const QString& deviceId, const QString& locationI
 
 QCoro::Task<std::optional<OnlineWachtrij>> OnlineOrdersService::fetchWachtrij() {
     auto reading = _api->get(QStringLiteral("/orders?scope=active"));
-    const std::optional<Json> answer = co_await reading;
+    const std::optional<Json> answer = co_await guard(_lifetime, reading);
     if (!answer)
         co_return std::nullopt;
     co_return onlineWachtrijUitJson(*answer);
@@ -76,7 +77,7 @@ QCoro::Task<std::optional<OnlineWachtrij>> OnlineOrdersService::fetchWachtrij() 
 QCoro::Task<std::optional<OnlineOrderDetail>> OnlineOrdersService::fetchDetail(QString orderIdArgument) {
     const QString orderId = orderIdArgument;
     auto reading = _api->get(oos::orderPath(orderId));
-    const std::optional<Json> answer = co_await reading;
+    const std::optional<Json> answer = co_await guard(_lifetime, reading);
     if (!answer || !answer->is_object())
         co_return std::nullopt;
     const auto order = answer->find("order");
@@ -103,7 +104,7 @@ QCoro::Task<OnlineAcceptUitkomst> OnlineOrdersService::acceptEerste(QString orde
     if (automatisch)
         body["auto"] = true;
     auto writing = _api->patchMetStatus(oos::orderPath(orderId, "accept"), body);
-    const std::optional<OnlineApiAntwoord> answer = co_await writing;
+    const std::optional<OnlineApiAntwoord> answer = co_await guard(_lifetime, writing);
     if (!answer)
         co_return OnlineAcceptUitkomst::mislukt;
     if (oos::isSuccess(answer->status))
@@ -142,7 +143,7 @@ QCoro::Task<OnlineAnnuleerUitkomst> OnlineOrdersService::annuleer(QString orderI
     if (!operatorName.isEmpty())
         body["operatorName"] = operatorName;
     auto writing = _api->patchMetStatus(oos::orderPath(orderId, "cancel"), body);
-    const std::optional<OnlineApiAntwoord> answer = co_await writing;
+    const std::optional<OnlineApiAntwoord> answer = co_await guard(_lifetime, writing);
 
     OnlineAnnuleerUitkomst outcome;
     if (!answer) {

@@ -6,6 +6,7 @@
 // std::invalid_argument. Runs on the event loop.
 
 #include "core/online/online_order_records.h"
+#include "core/runtime/owner_guard.h"
 #include "services/online/online_api.h"
 
 #include <QCoroTask>
@@ -41,6 +42,10 @@ public:
 
 private:
     std::unique_ptr<OnlineApi> _api;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

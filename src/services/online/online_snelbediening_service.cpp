@@ -1,4 +1,5 @@
 #include "services/online/online_snelbediening_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QTime>
 
@@ -86,7 +87,7 @@ OnlineSnelbedieningService::tryCreate(const QString& deviceId, const QString& lo
 
 QCoro::Task<std::optional<OnlineSnelbedieningStatus>> OnlineSnelbedieningService::fetchStatus() {
     auto reading = _api->get(QStringLiteral("/status"));
-    const std::optional<Json> answer = co_await reading;
+    const std::optional<Json> answer = co_await guard(_lifetime, reading);
     if (!answer || !answer->is_object())
         co_return std::nullopt;
     const auto fulfillment = answer->find("fulfillment");

@@ -6,6 +6,7 @@
 
 #include "core/json/qt_json.h"
 #include "core/runtime/clock.h"
+#include "core/runtime/owner_guard.h"
 #include "services/online/online_api.h"
 
 #include <QCoroTask>
@@ -67,6 +68,10 @@ private:
     QCoro::Task<bool> patch(Json body);
 
     std::unique_ptr<OnlineApi> _api;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

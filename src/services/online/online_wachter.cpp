@@ -1,4 +1,5 @@
 #include "services/online/online_wachter.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/json/qt_json.h"
 #include "core/online/online_order_ticket.h"
@@ -71,10 +72,10 @@ QCoro::Task<std::optional<int>> OnlineWachter::ronde() {
     using namespace online_wachter_detail;
     if (_bezig || !_deps.service)
         co_return std::nullopt;
-    const BezigGuard guard(_bezig);
+    const BezigGuard bezig(_bezig);
 
     auto lezen = _deps.service->fetchWachtrij();
-    const std::optional<OnlineWachtrij> wachtrij = co_await lezen;
+    const std::optional<OnlineWachtrij> wachtrij = co_await guard(_lifetime, lezen);
     if (!wachtrij)
         co_return std::nullopt;
 
@@ -82,7 +83,7 @@ QCoro::Task<std::optional<int>> OnlineWachter::ronde() {
 
     if (_deps.magZelfAccepteren && wachtrij->autoAcceptEnabled && _deps.automatischAccepteren) {
         auto vragen = _deps.automatischAccepteren();
-        const bool mag = co_await vragen;
+        const bool mag = co_await guard(_lifetime, vragen);
         if (mag) {
             std::vector<OnlineOrderSummary> nieuw;
             for (const OnlineOrderSummary& order : wachtrij->orders)
@@ -95,13 +96,13 @@ QCoro::Task<std::optional<int>> OnlineWachter::ronde() {
             for (const OnlineOrderSummary& order : nieuw) {
                 auto accepteren =
                     _deps.service->acceptEerste(order.id, wachtrij->prepMinutes, _deps.deviceId, true);
-                const OnlineAcceptUitkomst uitkomst = co_await accepteren;
+                const OnlineAcceptUitkomst uitkomst = co_await guard(_lifetime, accepteren);
                 if (uitkomst == OnlineAcceptUitkomst::alGeaccepteerd) {
                     afgehandeld.insert(order.id);
                 } else if (uitkomst == OnlineAcceptUitkomst::geaccepteerd) {
                     afgehandeld.insert(order.id);
                     auto afmakend = afmaken(order.id, true);
-                    co_await afmakend;
+                    co_await guard(_lifetime, afmakend);
                 }
             }
         }
@@ -111,10 +112,10 @@ QCoro::Task<std::optional<int>> OnlineWachter::ronde() {
         if (afgehandeld.contains(order.id) || !isVanDezeKassa(order, _deps.deviceId))
             continue;
         auto lezenMarker = _deps.markerBestaat(QStringLiteral("online.verwerkt.") + order.id);
-        const bool verwerkt = co_await lezenMarker;
+        const bool verwerkt = co_await guard(_lifetime, lezenMarker);
         if (!verwerkt) {
             auto afmakend = afmaken(order.id, false);
-            co_await afmakend;
+            co_await guard(_lifetime, afmakend);
         }
     }
 
@@ -122,20 +123,20 @@ QCoro::Task<std::optional<int>> OnlineWachter::ronde() {
         if (order.status != QLatin1String("cancelled"))
             continue;
         auto lezenWerkbon = _deps.markerBestaat(QStringLiteral("online.werkbon.") + order.id);
-        const bool werkbon = co_await lezenWerkbon;
+        const bool werkbon = co_await guard(_lifetime, lezenWerkbon);
         auto lezenVerkoop = _deps.markerBestaat(QStringLiteral("online.verkoop.") + order.id);
-        const bool verkoop = co_await lezenVerkoop;
+        const bool verkoop = co_await guard(_lifetime, lezenVerkoop);
         if (!werkbon && !verkoop)
             continue;
         bool keukenKlaar = !werkbon;
         if (!keukenKlaar) {
             auto lezenAnnulering = _deps.markerBestaat(QStringLiteral("online.annulering.") + order.id);
-            keukenKlaar = co_await lezenAnnulering;
+            keukenKlaar = co_await guard(_lifetime, lezenAnnulering);
         }
         bool verkoopKlaar = !verkoop;
         if (!verkoopKlaar) {
             auto lezenRetour = _deps.markerBestaat(QStringLiteral("online.retour.") + order.id);
-            verkoopKlaar = co_await lezenRetour;
+            verkoopKlaar = co_await guard(_lifetime, lezenRetour);
         }
         if (keukenKlaar && verkoopKlaar)
             continue;
@@ -143,11 +144,11 @@ QCoro::Task<std::optional<int>> OnlineWachter::ronde() {
             continue;
 
         auto detailLezen = asOutcome([this, id = order.id] { return _deps.service->fetchDetail(id); });
-        const TaskOutcome<std::optional<OnlineOrderDetail>> detail = co_await detailLezen;
+        const TaskOutcome<std::optional<OnlineOrderDetail>> detail = co_await guard(_lifetime, detailLezen);
         if (!detail || !detail.value() || !_deps.annuleer)
             continue;
         auto annuleren = asOutcome([this, d = *detail.value()] { return _deps.annuleer(d); });
-        const TaskOutcome<std::optional<QString>> bericht = co_await annuleren;
+        const TaskOutcome<std::optional<QString>> bericht = co_await guard(_lifetime, annuleren);
         if (bericht && bericht.value())
             meld(*bericht.value());
     }
@@ -164,12 +165,12 @@ QCoro::Task<void> OnlineWachter::afmaken(QString orderIdArgument, bool automatis
     if (!magNogEens(QStringLiteral("afmaken:") + orderId))
         co_return;
     auto detailLezen = asOutcome([this, orderId] { return _deps.service->fetchDetail(orderId); });
-    const TaskOutcome<std::optional<OnlineOrderDetail>> detail = co_await detailLezen;
+    const TaskOutcome<std::optional<OnlineOrderDetail>> detail = co_await guard(_lifetime, detailLezen);
     if (!detail || !detail.value() || !_deps.verwerk)
         co_return;
     const OnlineOrderDetail order = *detail.value();
     auto verwerken = asOutcome([this, order] { return _deps.verwerk(order); });
-    const TaskOutcome<std::optional<QString>> bericht = co_await verwerken;
+    const TaskOutcome<std::optional<QString>> bericht = co_await guard(_lifetime, verwerken);
     if (!bericht)
         co_return;
     if (automatisch)

@@ -7,6 +7,7 @@
 // orders still waiting for acceptance. Runs on the event loop; a pass is never re-entered.
 
 #include "core/online/online_order_records.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -58,6 +59,10 @@ private:
     Deps _deps;
     QHash<QString, int> _pogingen;
     bool _bezig = false;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 // The notice after an automatic accept: "Online bestelling A12 automatisch geaccepteerd (klaar 18:45)."

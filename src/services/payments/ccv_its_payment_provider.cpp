@@ -1,4 +1,5 @@
 #include "services/payments/ccv_its_payment_provider.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/printing/print_document_types.h"
@@ -139,7 +140,7 @@ QCoro::Task<std::optional<CcvItsConfig>> CcvItsPaymentProvider::loadConfig() {
     auto loading = _database.run([locationId = _locationId](AppDatabase& d) {
         return LocalPosPresentationPrefsRepository(d).loadForLocation(locationId).pinCcvItsConfigJson;
     });
-    const std::optional<QString> json = co_await loading;
+    const std::optional<QString> json = co_await guard(_lifetime, loading);
     co_return CcvItsConfig::tryParseJsonString(json);
 }
 
@@ -149,7 +150,7 @@ QCoro::Task<PaymentProviderResult> CcvItsPaymentProvider::start(PaymentAttemptEn
     if (_pending.contains(attempt.id))
         co_return started;
     auto loading = loadConfig();
-    const std::optional<CcvItsConfig> config = co_await loading;
+    const std::optional<CcvItsConfig> config = co_await guard(_lifetime, loading);
     // Another start for the attempt may have begun the exchange while the configuration was read.
     if (_pending.contains(attempt.id))
         co_return started;
@@ -199,7 +200,7 @@ QCoro::Task<> CcvItsPaymentProvider::runExchange(std::shared_ptr<Exchange> excha
 QCoro::Task<> CcvItsPaymentProvider::cancel(PaymentAttemptEntry attempt) {
     // Best effort: a failure is left alone, the payment's own connection reports how it ended.
     auto loading = asOutcome(loadConfig());
-    const TaskOutcome<std::optional<CcvItsConfig>> config = co_await loading;
+    const TaskOutcome<std::optional<CcvItsConfig>> config = co_await guard(_lifetime, loading);
     if (!config || !config.value())
         co_return;
     const auto connecting =
@@ -215,7 +216,7 @@ QCoro::Task<> CcvItsPaymentProvider::cancel(PaymentAttemptEntry attempt) {
 
 QCoro::Task<QStringList> CcvItsPaymentProvider::reprint() {
     auto loading = loadConfig();
-    const std::optional<CcvItsConfig> config = co_await loading;
+    const std::optional<CcvItsConfig> config = co_await guard(_lifetime, loading);
     if (!config)
         co_return QStringList();
     const QString requestId = CcvItsOpiMessages::toNumericRequestId(
@@ -231,7 +232,7 @@ QCoro::Task<> CcvItsPaymentProvider::print(QStringList lines) {
     auto loading = asOutcome(_database.run([](AppDatabase& d) {
         return PrintTargetRepository(d).listByDocumentType(PrintDocumentTypes::receipt());
     }));
-    const TaskOutcome<std::vector<PrintTargetEntry>> targets = co_await loading;
+    const TaskOutcome<std::vector<PrintTargetEntry>> targets = co_await guard(_lifetime, loading);
     if (!targets || targets->empty())
         co_return;
     const auto choosing = outcomeOf([&]() -> std::optional<PrintTargetConfig> {

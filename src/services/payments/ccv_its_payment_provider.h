@@ -9,6 +9,7 @@
 
 #include "core/integrations/payments/payment_provider.h"
 #include "core/runtime/clock.h"
+#include "core/runtime/owner_guard.h"
 #include "services/payments/opi_client.h"
 
 #include <QCoroTask>
@@ -114,6 +115,10 @@ private:
     std::chrono::milliseconds _receiptConnectTimeout;
     // Attempt id → its exchange, from the start until the outcome has been reported.
     QHash<QString, std::shared_ptr<Exchange>> _pending;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

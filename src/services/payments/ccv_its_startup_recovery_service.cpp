@@ -1,4 +1,5 @@
 #include "services/payments/ccv_its_startup_recovery_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
@@ -53,7 +54,7 @@ QCoro::Task<std::vector<CcvItsRecoveryResult>> CcvItsStartupRecoveryService::rec
     auto listing = _database.run([](AppDatabase& d) {
         return PaymentAttemptRepository(d).listInProgressByProvider(kProviderCcvIts());
     });
-    const std::vector<PaymentAttemptEntry> attempts = co_await listing;
+    const std::vector<PaymentAttemptEntry> attempts = co_await guard(_lifetime, listing);
     std::vector<CcvItsRecoveryResult> results;
     if (attempts.empty())
         co_return results;
@@ -61,17 +62,17 @@ QCoro::Task<std::vector<CcvItsRecoveryResult>> CcvItsStartupRecoveryService::rec
     auto reading = _database.run([locationId = _locationId](AppDatabase& d) {
         return LocalPosPresentationPrefsRepository(d).loadForLocation(locationId).pinCcvItsConfigJson;
     });
-    const std::optional<QString> configJson = co_await reading;
+    const std::optional<QString> configJson = co_await guard(_lifetime, reading);
     const std::optional<CcvItsConfig> config = CcvItsConfig::tryParseJsonString(configJson);
 
     // One at a time: at most one exchange with the terminal is open.
     for (const PaymentAttemptEntry& attempt : attempts) {
         if (config) {
             auto recovering = recoverAttempt(attempt, *config);
-            results.push_back(co_await recovering);
+            results.push_back(co_await guard(_lifetime, recovering));
         } else {
             auto reconciling = reconcile(attempt);
-            results.push_back(co_await reconciling);
+            results.push_back(co_await guard(_lifetime, reconciling));
         }
     }
     co_return results;
@@ -86,7 +87,8 @@ QCoro::Task<CcvItsRecoveryResult> CcvItsStartupRecoveryService::recoverAttempt(P
             outcomeOf([&] { return std::make_unique<CcvItsOpiClient>(std::move(config), _opiOptions); });
         if (connecting) {
             auto asking = asOutcome([&] { return connecting.value()->repeatLastMessage(); });
-            const TaskOutcome<std::optional<OpiCardServiceResponse>> asked = co_await asking;
+            const TaskOutcome<std::optional<OpiCardServiceResponse>> asked =
+                co_await guard(_lifetime, asking);
             if (asked)
                 answer = asked.value();
         }
@@ -113,7 +115,7 @@ QCoro::Task<CcvItsRecoveryResult> CcvItsStartupRecoveryService::recoverAttempt(P
                                                 PaymentProviderStatusKind::failed, std::nullopt,
                                                 payment_provider_codes::kDeclined());
     });
-    const TaskOutcome<CommandResult<QString>> recorded = co_await recording;
+    const TaskOutcome<CommandResult<QString>> recorded = co_await guard(_lifetime, recording);
     if (!recorded || recorded->isFailure()) {
         auto reconciling = reconcile(attempt);
         co_return co_await reconciling;
@@ -130,7 +132,7 @@ QCoro::Task<CcvItsRecoveryResult> CcvItsStartupRecoveryService::reconcile(Paymen
         return _payments.recoverFromKnownResult(attempt.id, meta(attempt, kStepReconcile()),
                                                 PaymentProviderStatusKind::unknown);
     });
-    co_await reconciling;
+    co_await guard(_lifetime, reconciling);
     co_return CcvItsRecoveryReconciled{std::move(attempt)};
 }
 

@@ -8,6 +8,7 @@
 #include "core/domain/sales/order_entries.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
+#include "core/runtime/owner_guard.h"
 #include "services/payments/opi_client.h"
 
 #include <QCoroTask>
@@ -77,6 +78,10 @@ private:
     CcvItsOpiClientOptions _opiOptions;
     const Clock& _clock;
     IdSource& _ids;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

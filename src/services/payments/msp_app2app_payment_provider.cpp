@@ -1,4 +1,5 @@
 #include "services/payments/msp_app2app_payment_provider.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
@@ -108,7 +109,7 @@ QCoro::Task<PaymentProviderResult> MspApp2AppPaymentProvider::start(PaymentAttem
     auto loading = asOutcome(_database.run([locationId = _locationId](AppDatabase& d) {
         return LocalPosPresentationPrefsRepository(d).loadForLocation(locationId).pinMspApp2AppPackage;
     }));
-    const TaskOutcome<std::optional<QString>> stored = co_await loading;
+    const TaskOutcome<std::optional<QString>> stored = co_await guard(_lifetime, loading);
     if (!stored) {
         if (_pending.value(attempt.id) == pending)
             _pending.remove(attempt.id);

@@ -7,6 +7,7 @@
 
 #include "core/integrations/payments/payment_provider.h"
 #include "core/json/qt_json.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -93,6 +94,10 @@ private:
     QString _locationId;
     std::shared_ptr<MspApp2AppChannel> _channel;
     QHash<QString, std::shared_ptr<Pending>> _pending;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/payments/msp_event_stream_client.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/json/peer_json.h"
 #include "core/json/qt_json.h"
@@ -166,7 +167,7 @@ QCoro::Task<MspEventOutcome> MspEventStreamClient::awaitOutcome(QString eventsTo
     openSocket(streamUrl, token);
 
     Waiter::Awaiter awaiting{waiter};
-    co_await awaiting;
+    co_await guard(_lifetime, awaiting);
     co_return waiter->outcome;
 }
 

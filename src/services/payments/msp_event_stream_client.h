@@ -6,6 +6,7 @@
 // tells the owner why (the owner polls the payment status beside it, so the stream only shortens the
 // wait). One client serves one wait and runs on the event loop of its thread.
 
+#include "core/runtime/owner_guard.h"
 #include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
@@ -100,6 +101,10 @@ private:
     QString _sizeLine;
     QString _eventText;
     QString _expectedOrderId;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

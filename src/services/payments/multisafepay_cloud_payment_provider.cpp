@@ -1,4 +1,5 @@
 #include "services/payments/multisafepay_cloud_payment_provider.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/json/peer_json.h"
@@ -173,7 +174,7 @@ QCoro::Task<std::optional<QString>> MultisafepayCloudPaymentProvider::resolveTer
     auto loading = _database.run([locationId = _identity.locationId](AppDatabase& d) {
         return LocalPosPresentationPrefsRepository(d).loadForLocation(locationId).pinMspTerminalId;
     });
-    const std::optional<QString> stored = co_await loading;
+    const std::optional<QString> stored = co_await guard(_lifetime, loading);
     if (!stored || stored->trimmed().isEmpty())
         co_return std::nullopt;
     co_return stored->trimmed();
@@ -181,7 +182,7 @@ QCoro::Task<std::optional<QString>> MultisafepayCloudPaymentProvider::resolveTer
 
 QCoro::Task<PaymentProviderResult> MultisafepayCloudPaymentProvider::start(PaymentAttemptEntry attempt) {
     auto resolving = resolveTerminalId();
-    const std::optional<QString> terminalId = co_await resolving;
+    const std::optional<QString> terminalId = co_await guard(_lifetime, resolving);
     if (!terminalId)
         co_return immediateStartFailure(payment_provider_codes::kDeclined());
     const std::optional<QNetworkRequest> startRequest = request(kPosOrdersRoute(), _timeouts.startMs);
@@ -205,7 +206,7 @@ QCoro::Task<PaymentProviderResult> MultisafepayCloudPaymentProvider::start(Payme
     const QString pendingReference = referenceJsonText(pending);
 
     auto sending = sendCatching(_network, "POST", *startRequest, QByteArray::fromStdString(body.dump()));
-    const Sent sent = co_await sending;
+    const Sent sent = co_await guard(_lifetime, sending);
     if (!sent.answer)
         co_return uncertainStartFailure(sent.error, pendingReference);
     const CustomerApiAnswer& answer = *sent.answer;
@@ -243,7 +244,7 @@ QCoro::Task<PaymentProviderStatus> MultisafepayCloudPaymentProvider::status(Paym
         co_return kUnknown();
 
     auto sending = sendCatching(_network, "GET", *statusRequest);
-    const Sent sent = co_await sending;
+    const Sent sent = co_await guard(_lifetime, sending);
     if (!sent.answer || !sent.answer->isSuccess())
         co_return kUnknown(); // the next poll asks again
     const CustomerApiAnswer& answer = *sent.answer;
@@ -320,7 +321,7 @@ MultisafepayCloudPaymentProvider::awaitStatusViaEvents(PaymentAttemptEntry attem
     slot->current = client.get();
 
     auto waiting = client->awaitOutcome(*token, merchantOrderId, overallTimeout, streamUrl);
-    const MspEventOutcome outcome = co_await waiting; // never throws
+    const MspEventOutcome outcome = co_await guard(_lifetime, waiting); // never throws
     // `this` may be gone by now: only the shared slot and the locals are used from here on.
     if (slot->current == client.get())
         slot->current = nullptr;
@@ -356,7 +357,7 @@ QCoro::Task<MspRefundResult> MultisafepayCloudPaymentProvider::startRefund(qint6
         body["description"] = description;
 
     auto sending = customerApiSend(_network, "POST", *refundRequest, QByteArray::fromStdString(body.dump()));
-    const CustomerApiAnswer answer = co_await sending;
+    const CustomerApiAnswer answer = co_await guard(_lifetime, sending);
 
     if (answer.isSuccess()) {
         const Json json = parsePeerJson(answer.body);

@@ -8,6 +8,7 @@
 
 #include "core/integrations/payments/payment_provider.h"
 #include "core/json/qt_json.h"
+#include "core/runtime/owner_guard.h"
 #include "services/customer_api/customer_api_http.h"
 #include "services/payments/msp_event_stream_client.h"
 
@@ -92,6 +93,10 @@ private:
     QNetworkAccessManager& _network;
     MultisafepayCloudTimeouts _timeouts;
     std::shared_ptr<EventSlot> _events;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 // Notices for the terminal list of the settings page.

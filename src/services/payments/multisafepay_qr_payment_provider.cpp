@@ -1,4 +1,5 @@
 #include "services/payments/multisafepay_qr_payment_provider.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/json/qt_json.h"
 #include "services/payments/cloud_payment_reference.h"
@@ -87,7 +88,7 @@ QCoro::Task<PaymentProviderResult> MultisafepayQrPaymentProvider::start(PaymentA
         _network, "POST",
         customerApiRequest(url, _identity, kStartTimeoutMs, QByteArray(kCustomerApiJsonContentType)),
         QByteArray::fromStdString(body.dump()));
-    const CustomerApiAnswer answer = co_await sending;
+    const CustomerApiAnswer answer = co_await guard(_lifetime, sending);
 
     if (answer.isSuccess()) {
         const Json json = parseAnswerBody(answer.body);
@@ -122,7 +123,7 @@ QCoro::Task<PaymentProviderStatus> MultisafepayQrPaymentProvider::status(Payment
     auto sending = customerApiSend(
         _network, "GET",
         customerApiRequest(url, _identity, kStatusTimeoutMs, QByteArray(kCustomerApiJsonContentType)));
-    const CustomerApiAnswer answer = co_await sending;
+    const CustomerApiAnswer answer = co_await guard(_lifetime, sending);
     if (!answer.isSuccess())
         co_return unknown;
 

@@ -1,4 +1,5 @@
 #include "services/payments/opi_client.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/diagnostics/pilot_diag.h"
 #include "services/payments/opi_framing.h"
@@ -422,7 +423,7 @@ CcvItsOpiClient::sendCardServiceRequest(OpiCardServiceRequest request, DeviceReq
     const PaymentChannelPtr& channel = opening.value().second;
     auto connecting = asOutcome<std::exception>(
         [&] { return channel->connectTo(_config.terminalIp.trimmed(), _config.payPort); });
-    const TaskOutcome<void> connected = co_await connecting;
+    const TaskOutcome<void> connected = co_await guard(this, connecting);
     if (!connected)
         throw connectionFailure(connected);
     const TaskOutcome<void> sent = outcomeOf<std::exception>(
@@ -434,7 +435,7 @@ CcvItsOpiClient::sendCardServiceRequest(OpiCardServiceRequest request, DeviceReq
         return channel->readResponse(_options.timings.payment, kPaymentLimitMessage(),
                                      CcvItsOpiMessages::toNumericRequestId(request.requestId));
     });
-    TaskOutcome<OpiCardServiceResponse> response = co_await reading;
+    TaskOutcome<OpiCardServiceResponse> response = co_await guard(this, reading);
     if (!response)
         throw connectionFailure(response);
     co_return std::move(response).value();
@@ -448,7 +449,7 @@ QCoro::Task<> CcvItsOpiClient::sendAbortRequest(QString requestId, QString workS
     const PaymentChannelPtr& channel = opening.value();
     auto connecting = asOutcome<std::exception>(
         [&] { return channel->connectTo(_config.terminalIp.trimmed(), _config.payPort); });
-    const TaskOutcome<void> connected = co_await connecting;
+    const TaskOutcome<void> connected = co_await guard(this, connecting);
     if (!connected)
         co_return;
     const TaskOutcome<void> sent = outcomeOf<std::exception>(
@@ -468,7 +469,7 @@ QCoro::Task<std::optional<OpiCardServiceResponse>> CcvItsOpiClient::repeatLastMe
     const PaymentChannelPtr& channel = opening.value();
     auto connecting = asOutcome<std::exception>(
         [&] { return channel->connectTo(_config.terminalIp.trimmed(), _config.payPort); });
-    const TaskOutcome<void> connected = co_await connecting;
+    const TaskOutcome<void> connected = co_await guard(this, connecting);
     if (!connected)
         co_return std::nullopt;
     const TaskOutcome<void> sent = outcomeOf<std::exception>(
@@ -477,7 +478,7 @@ QCoro::Task<std::optional<OpiCardServiceResponse>> CcvItsOpiClient::repeatLastMe
         co_return std::nullopt;
     auto reading = asOutcome<std::exception>(
         [&] { return channel->readResponse(_options.timings.repeatLastMessage, kPaymentLimitMessage()); });
-    TaskOutcome<OpiCardServiceResponse> response = co_await reading;
+    TaskOutcome<OpiCardServiceResponse> response = co_await guard(this, reading);
     if (!response)
         co_return std::nullopt;
     co_return std::move(response).value();
@@ -495,7 +496,7 @@ QCoro::Task<QStringList> CcvItsOpiClient::sendTicketReprint(QString requestId) {
     auto channel = openChannel(_options.timings);
     // Awaited tasks are named first: GCC 12 may free temporaries of an awaited expression early.
     auto connecting = channel->connectTo(_config.terminalIp.trimmed(), _config.payPort);
-    co_await connecting;
+    co_await guard(this, connecting);
     channel->send(CcvItsOpiMessages::buildTicketReprint(requestId, _config.workStationId));
     // A connection failure while reading is left alone: the lines that came in so far are the result.
     auto reading = asOutcome<CcvItsConnectionException>(

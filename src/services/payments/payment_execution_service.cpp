@@ -1,4 +1,5 @@
 #include "services/payments/payment_execution_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/commands/command_idempotency_repository.h"
 #include "core/commands/runtime_command_handler.h"
@@ -205,7 +206,7 @@ PaymentExecutionService::runReconcileRequired(QString attemptId, CommandMetadata
 QCoro::Task<CommandResult<QString>> PaymentExecutionService::start(QString attemptId,
                                                                    CommandMetadata metadata) {
     auto finding = findAttempt(attemptId);
-    const std::optional<PaymentAttemptEntry> attempt = co_await finding;
+    const std::optional<PaymentAttemptEntry> attempt = co_await guard(_lifetime, finding);
     if (!attempt)
         co_return CommandResult<QString>::failure(attemptNotFound());
 
@@ -228,7 +229,7 @@ QCoro::Task<CommandResult<QString>> PaymentExecutionService::start(QString attem
     if (!provider) {
         auto recording = runFailed(attempt->id, payment_provider_codes::kNotRegistered(),
                                    childMeta(metadata, kStepFailed(), attempt->id));
-        co_await recording;
+        co_await guard(_lifetime, recording);
         co_return CommandResult<QString>::failure(providerNotRegistered(attempt->provider));
     }
 
@@ -236,7 +237,7 @@ QCoro::Task<CommandResult<QString>> PaymentExecutionService::start(QString attem
         auto starting = provider->startPayment(*attempt);
         return providerAnswer(std::move(starting));
     });
-    const TaskOutcome<PaymentProviderResult> result = co_await answering;
+    const TaskOutcome<PaymentProviderResult> result = co_await guard(_lifetime, answering);
     if (!result) {
         auto recording = runFailed(attempt->id, payment_provider_codes::kUnreachable(),
                                    childMeta(metadata, kStepFailedError(), attempt->id));
@@ -273,20 +274,20 @@ QCoro::Task<PaymentStatusProbe> PaymentExecutionService::probeWithProvider(Payme
                                                                            CommandMetadata metadata) {
     auto asking = provider->getStatus(attempt);
     auto answering = providerAnswer(std::move(asking));
-    const PaymentProviderStatus status = co_await answering;
+    const PaymentProviderStatus status = co_await guard(_lifetime, answering);
 
     switch (status.kind) {
     case PaymentProviderStatusKind::completed: {
         auto recording = runComplete(attempt.id, status.externalReference,
                                      childMeta(metadata, kStepStatusComplete(), attempt.id));
-        CommandResult<QString> recorded = co_await recording;
+        CommandResult<QString> recorded = co_await guard(_lifetime, recording);
         co_return PaymentStatusProbe{status.kind, std::move(recorded)};
     }
     case PaymentProviderStatusKind::failed: {
         auto recording =
             runFailed(attempt.id, status.failureReason.value_or(payment_provider_codes::kDeclined()),
                       childMeta(metadata, kStepStatusFailed(), attempt.id));
-        CommandResult<QString> recorded = co_await recording;
+        CommandResult<QString> recorded = co_await guard(_lifetime, recording);
         co_return PaymentStatusProbe{status.kind, std::move(recorded)};
     }
     case PaymentProviderStatusKind::unknown:
@@ -297,7 +298,7 @@ QCoro::Task<PaymentStatusProbe> PaymentExecutionService::probeWithProvider(Payme
     if (attempt.status == kStatusCreated()) {
         auto recording = runInProgress(attempt.id, status.externalReference,
                                        childMeta(metadata, kStepStatusInProgress(), attempt.id));
-        CommandResult<QString> recorded = co_await recording;
+        CommandResult<QString> recorded = co_await guard(_lifetime, recording);
         co_return PaymentStatusProbe{status.kind, std::move(recorded)};
     }
     co_return PaymentStatusProbe{status.kind, CommandResult<QString>::success(attempt.id)};
@@ -306,7 +307,7 @@ QCoro::Task<PaymentStatusProbe> PaymentExecutionService::probeWithProvider(Payme
 QCoro::Task<PaymentStatusProbe> PaymentExecutionService::probeStatus(QString attemptId,
                                                                      CommandMetadata metadata) {
     auto finding = findAttempt(attemptId);
-    const std::optional<PaymentAttemptEntry> attempt = co_await finding;
+    const std::optional<PaymentAttemptEntry> attempt = co_await guard(_lifetime, finding);
     if (!attempt)
         co_return PaymentStatusProbe{PaymentProviderStatusKind::unknown,
                                      CommandResult<QString>::failure(attemptNotFound())};
@@ -317,14 +318,14 @@ QCoro::Task<PaymentStatusProbe> PaymentExecutionService::probeStatus(QString att
         co_return PaymentStatusProbe{};
 
     auto probing = asOutcome([&] { return probeWithProvider(provider, *attempt, metadata); });
-    const TaskOutcome<PaymentStatusProbe> probe = co_await probing;
+    const TaskOutcome<PaymentStatusProbe> probe = co_await guard(_lifetime, probing);
     co_return probe ? probe.value() : PaymentStatusProbe{};
 }
 
 QCoro::Task<CommandResult<QString>> PaymentExecutionService::checkStatus(QString attemptId,
                                                                          CommandMetadata metadata) {
     auto probing = probeStatus(attemptId, metadata);
-    const PaymentStatusProbe probe = co_await probing;
+    const PaymentStatusProbe probe = co_await guard(_lifetime, probing);
     if (probe.result)
         co_return *probe.result;
     auto reconciling = runReconcileRequired(attemptId, childMeta(metadata, kStepStatusUnknown(), attemptId));
@@ -357,14 +358,14 @@ QCoro::Task<CommandResult<QString>> PaymentExecutionService::recoverFromKnownRes
 QCoro::Task<> PaymentExecutionService::cancelElectronicPaymentAttempt(QString attemptId) {
     // Best effort: a failure is left alone, the next probe reports how the payment ended.
     auto finding = asOutcome(findAttempt(attemptId));
-    const TaskOutcome<std::optional<PaymentAttemptEntry>> attempt = co_await finding;
+    const TaskOutcome<std::optional<PaymentAttemptEntry>> attempt = co_await guard(_lifetime, finding);
     const auto resolving = outcomeOf([&]() -> PaymentProvider* {
         return attempt && attempt.value() ? _registry.resolve(attempt.value()->provider) : nullptr;
     });
     PaymentProvider* provider = resolving ? resolving.value() : nullptr;
     if (provider) {
         auto cancelling = asOutcome([&] { return provider->cancelPayment(*attempt.value()); });
-        co_await cancelling;
+        co_await guard(_lifetime, cancelling);
     }
 }
 

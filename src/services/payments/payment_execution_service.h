@@ -9,6 +9,7 @@
 #include "core/domain/sales/order_entries.h"
 #include "core/integrations/payments/payment_provider.h"
 #include "core/runtime/id_source.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -85,6 +86,10 @@ private:
     AppDatabase& _database;
     const PaymentProviderRegistry& _registry;
     IdSource& _ids;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/payments/viva_cloud_payment_provider.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/json/qt_json.h"
@@ -54,7 +55,7 @@ QCoro::Task<std::optional<QString>> VivaCloudPaymentProvider::resolveTerminalId(
     auto loading = _database.run([locationId = _identity.locationId](AppDatabase& d) {
         return LocalPosPresentationPrefsRepository(d).loadForLocation(locationId).pinVivaTerminalId;
     });
-    const std::optional<QString> stored = co_await loading;
+    const std::optional<QString> stored = co_await guard(_lifetime, loading);
     if (!stored || stored->trimmed().isEmpty())
         co_return std::nullopt;
     co_return stored->trimmed();
@@ -68,7 +69,7 @@ QUrl VivaCloudPaymentProvider::sessionUrl(const QString& sessionId) const {
 
 QCoro::Task<PaymentProviderResult> VivaCloudPaymentProvider::start(PaymentAttemptEntry attempt) {
     auto resolving = resolveTerminalId();
-    const std::optional<QString> terminalId = co_await resolving;
+    const std::optional<QString> terminalId = co_await guard(_lifetime, resolving);
     if (!terminalId)
         co_return immediateStartFailure(payment_provider_codes::kDeclined());
     const auto addressing =
@@ -99,7 +100,7 @@ QCoro::Task<PaymentProviderResult> VivaCloudPaymentProvider::start(PaymentAttemp
             customerApiRequest(url, _identity, kStartTimeoutMs, QByteArray(kCustomerApiJsonContentType)),
             QByteArray::fromStdString(body.dump()));
     });
-    const TaskOutcome<CustomerApiAnswer> sent = co_await sending;
+    const TaskOutcome<CustomerApiAnswer> sent = co_await guard(_lifetime, sending);
     if (!sent)
         co_return uncertainStartFailure(sent.errorMessage(), pendingReference);
     if (auto refusal = cloudTerminalStartRefusal(sent.value(), pendingReference))
@@ -121,7 +122,7 @@ QCoro::Task<PaymentProviderStatus> VivaCloudPaymentProvider::status(PaymentAttem
             _network, "GET",
             customerApiRequest(url, _identity, kStatusTimeoutMs, QByteArray(kCustomerApiJsonContentType)));
     });
-    const TaskOutcome<CustomerApiAnswer> sent = co_await sending;
+    const TaskOutcome<CustomerApiAnswer> sent = co_await guard(_lifetime, sending);
     if (!sent)
         co_return unknown; // the next poll asks again
     const CustomerApiAnswer& answer = sent.value();

@@ -5,6 +5,7 @@
 // the session's result when polled. Runs on the event loop and keeps no per-attempt state.
 
 #include "core/integrations/payments/payment_provider.h"
+#include "core/runtime/owner_guard.h"
 #include "services/customer_api/customer_api_http.h"
 
 #include <QCoroTask>
@@ -48,6 +49,10 @@ private:
     PosDeviceIdentity _identity;
     std::optional<QString> _baseUrl;
     QNetworkAccessManager& _network;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

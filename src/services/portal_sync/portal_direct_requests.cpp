@@ -1,4 +1,5 @@
 #include "services/portal_sync/portal_direct_requests.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
@@ -81,7 +82,7 @@ QCoro::Task<void> PortalDirectRequests::push(QByteArray verbArgument, QString pa
                                body ? QByteArray::fromStdString(body->dump()) : QByteArray(),
                                CustomerApiExchangeLimits{kTimeoutMs, kMaxAnswerBytes});
     });
-    const TaskOutcome<CustomerApiAnswer> answer = co_await sending;
+    const TaskOutcome<CustomerApiAnswer> answer = co_await guard(_lifetime, sending);
     if (answer && answer->isSuccess())
         co_return;
     vlog(QStringLiteral("portal_sync.%1.push_refused %2 %3: %4")
@@ -90,7 +91,7 @@ QCoro::Task<void> PortalDirectRequests::push(QByteArray verbArgument, QString pa
     if (!_markPending)
         co_return;
     auto marking = asOutcome([&] { return _markPending(_section); });
-    const TaskOutcome<void> marked = co_await marking;
+    const TaskOutcome<void> marked = co_await guard(_lifetime, marking);
     if (!marked)
         vlog(QStringLiteral("portal_sync.%1.pending_not_recorded: %2").arg(_section, marked.errorMessage()));
 }
@@ -124,7 +125,7 @@ QCoro::Task<std::vector<Json>> PortalDirectRequests::fetch(QString keyArgument) 
         return customerApiSend(*_network, "GET", request, QByteArray(),
                                CustomerApiExchangeLimits{kTimeoutMs, kMaxAnswerBytes});
     });
-    const TaskOutcome<CustomerApiAnswer> answer = co_await sending;
+    const TaskOutcome<CustomerApiAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer || answer->status != 200)
         co_return std::vector<Json>{};
     co_return portal_direct_requests_detail::objectsUnder(answer->body, key);

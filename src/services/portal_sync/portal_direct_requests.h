@@ -8,6 +8,7 @@
 // event loop.
 
 #include "core/json/qt_json.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -67,6 +68,10 @@ private:
     QString _collectionPath;
     PendingSectionMark _markPending;
     std::unique_ptr<QNetworkAccessManager> _network;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

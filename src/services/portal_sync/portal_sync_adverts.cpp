@@ -6,6 +6,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "core/settings/klantdisplay_reclame_config.h"
 #include "platform/documents_folder.h"
 #include "services/portal_sync/portal_image_download.h"
@@ -80,7 +81,7 @@ PortalSyncService::_downloadAndSaveKlantdisplayReclame(QString urlArgument, int 
     rules.portalBase = QUrl(_client->baseUrl());
     rules.maxBytes = kAdvertMaxBytes;
     auto downloading = downloadPortalImageTo(*_downloads, QUrl(url), rules, file);
-    const std::optional<QString> stored = co_await downloading;
+    const std::optional<QString> stored = co_await guard(this, downloading);
     if (!stored)
         vlog(QStringLiteral("portal_sync.klantdisplay_reclame index=%1 not downloaded").arg(index));
     co_return stored;
@@ -90,7 +91,7 @@ QCoro::Task<void> PortalSyncService::fetchAndApplyKlantdisplayReclameConfig(QStr
     const QString locationId = locationIdArgument;
     const QPointer<PortalSyncService> self(this);
     auto asking = portal_sync_adverts_detail::getLocationSettings(*_client, locationId);
-    const std::optional<Json> answer = co_await asking;
+    const std::optional<Json> answer = co_await guard(this, asking);
     // No answer: the stored switch and list stay.
     if (!self || !answer)
         co_return;
@@ -101,7 +102,7 @@ QCoro::Task<void> PortalSyncService::fetchAndApplyKlantdisplayReclameConfig(QStr
             PosLocalKvRepository kv(database);
             KlantdisplayReclameInstelling::zet(kv, aan);
         }));
-        const TaskOutcome<void> stored = co_await storing;
+        const TaskOutcome<void> stored = co_await guard(this, storing);
         if (!self || !stored)
             co_return;
     }
@@ -125,7 +126,7 @@ QCoro::Task<void> PortalSyncService::fetchAndApplyKlantdisplayReclameConfig(QStr
     bool complete = true;
     for (int index = 0; index < items.size(); ++index) {
         auto downloading = _downloadAndSaveKlantdisplayReclame(items[index].imageUrl, index);
-        const std::optional<QString> path = co_await downloading;
+        const std::optional<QString> path = co_await guard(this, downloading);
         if (!self)
             co_return;
         if (path)
@@ -139,7 +140,7 @@ QCoro::Task<void> PortalSyncService::fetchAndApplyKlantdisplayReclameConfig(QStr
     auto storing = asOutcome(_database.run([locationId, json](AppDatabase& database) {
         LocalPosPresentationPrefsRepository(database).upsertKlantdisplayReclameConfig(locationId, json);
     }));
-    const TaskOutcome<void> stored = co_await storing;
+    const TaskOutcome<void> stored = co_await guard(this, storing);
     if (!self)
         co_return;
     if (stored && complete)
@@ -152,7 +153,7 @@ QCoro::Task<void> PortalSyncService::fetchAndApplyKioskScreensaverConfig(QString
     const QString locationId = locationIdArgument;
     const QPointer<PortalSyncService> self(this);
     auto asking = portal_sync_adverts_detail::getLocationSettings(*_client, locationId);
-    const std::optional<Json> answer = co_await asking;
+    const std::optional<Json> answer = co_await guard(this, asking);
     if (!self || !answer)
         co_return;
     const auto value = answer->find("kioskScreensaverConfigJson");

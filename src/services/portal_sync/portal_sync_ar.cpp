@@ -3,6 +3,7 @@
 // unsynchronised invoice payments pushed.
 
 #include "core/runtime/clock.h"
+#include "core/runtime/owner_guard.h"
 #include "services/customer_api/customer_ar_cloud_push.h"
 #include "services/customer_api/customer_ar_cloud_push_slot.h"
 #include "services/portal_sync/portal_sync_service.h"
@@ -19,7 +20,7 @@ QCoro::Task<void> PortalSyncService::_pullArCustomersAndInvoiceStatuses() {
     const QString tenantId = _tenantId;
     {
         auto resending = push->pushPendingRecords(_database);
-        co_await resending;
+        co_await guard(this, resending);
     }
     if (!self)
         co_return;
@@ -30,13 +31,13 @@ QCoro::Task<void> PortalSyncService::_pullArCustomersAndInvoiceStatuses() {
                 self->onCustomerPulled(customer);
         };
         auto pulling = push->pullCustomers(handOut, _database, tenantId);
-        co_await pulling;
+        co_await guard(this, pulling);
     }
     if (!self)
         co_return;
     {
         auto pulling = push->pullInvoiceStatuses(_database);
-        co_await pulling;
+        co_await guard(this, pulling);
     }
     if (!self)
         co_return;

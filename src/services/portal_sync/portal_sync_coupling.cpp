@@ -9,6 +9,7 @@
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/repositories/printing/print_target_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/printing/printer_setup_command.h"
 #include "platform/documents_folder.h"
 #include "services/payments/ccv_its_config.h"
@@ -106,7 +107,7 @@ QCoro::Task<void> PortalSyncService::_applyPinCoupling(Json settingsArgument, QS
                                           detail::portText(settings, "assignedCcvAdminPort")}
                                   .join(QLatin1Char('|'));
     auto reading = _readPortalCouplingSig();
-    const std::optional<QString> applied = co_await reading;
+    const std::optional<QString> applied = co_await guard(this, reading);
     if (!self || applied == signature)
         co_return;
 
@@ -145,11 +146,11 @@ QCoro::Task<void> PortalSyncService::_applyPinCoupling(Json settingsArgument, QS
                 stored.tileVisualMode.value_or(VenquilPosProductTileVisualMode::colorOnly), pin);
         });
     });
-    co_await writing;
+    co_await guard(this, writing);
     if (!self)
         co_return;
     auto signing = _writePortalCouplingSig(signature);
-    co_await signing;
+    co_await guard(this, signing);
     if (self && onPinCouplingChanged)
         onPinCouplingChanged();
 }
@@ -159,7 +160,7 @@ QCoro::Task<void> PortalSyncService::_applyPrinterRouting(Json printerRoutingArg
     const QPointer<PortalSyncService> self(this);
     const QString text = jsonText(printerRouting);
     auto reading = _readPrinterPortalSig();
-    const std::optional<QString> applied = co_await reading;
+    const std::optional<QString> applied = co_await guard(this, reading);
     if (!self || applied == text)
         co_return;
     const std::optional<NetworkPrinterRoutingConfigV2> portal = NetworkPrinterRoutingConfigV2::decode(text);
@@ -190,11 +191,11 @@ QCoro::Task<void> PortalSyncService::_applyPrinterRouting(Json printerRoutingArg
         });
         return encoded;
     });
-    const QString encoded = co_await writing;
+    const QString encoded = co_await guard(this, writing);
     if (!self)
         co_return;
     auto signing = _writePrinterPortalSig(text);
-    co_await signing;
+    co_await guard(this, signing);
     if (!self)
         co_return;
     [[maybe_unused]] auto backup = pushPrinterConfigBackup(encoded);

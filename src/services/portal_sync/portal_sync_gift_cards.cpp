@@ -5,6 +5,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/portal_sync/pulled_gift_cards.h"
 #include "core/repositories/money/gift_card_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/runtime/task_outcome.h"
@@ -23,7 +24,7 @@ QCoro::Task<void> PortalSyncService::_pushPendingGiftCards() {
     GiftCardRepository* cards = _giftCards.get();
     auto listing = asOutcome(
         _database.run([cards, tenantId](AppDatabase&) { return cards->listPendingSync(tenantId); }));
-    const TaskOutcome<std::vector<GiftCardEntry>> pending = co_await listing;
+    const TaskOutcome<std::vector<GiftCardEntry>> pending = co_await guard(this, listing);
     if (!self)
         co_return;
     if (!pending) {
@@ -37,7 +38,7 @@ QCoro::Task<void> PortalSyncService::_pushPendingGiftCards() {
     for (const GiftCardEntry& card : pending.value())
         body["giftCards"].push_back(giftCardCloudJson(card));
     auto posting = asOutcome([&] { return _client->post(QString::fromLatin1(kGiftCardsPushPath), body); });
-    const TaskOutcome<bool> accepted = co_await posting;
+    const TaskOutcome<bool> accepted = co_await guard(this, posting);
     if (!self)
         co_return;
     if (!accepted) {
@@ -49,7 +50,7 @@ QCoro::Task<void> PortalSyncService::_pushPendingGiftCards() {
     // A card changed here while the push was under way keeps "local" and goes with the next cycle.
     auto marking = asOutcome(_database.run(
         [sent = pending.value()](AppDatabase& database) { return markPushedGiftCards(database, sent); }));
-    const TaskOutcome<int> marked = co_await marking;
+    const TaskOutcome<int> marked = co_await guard(this, marking);
     if (!marked)
         vlog(QStringLiteral("portal_sync.gift_cards.push_failed ") + marked.errorMessage());
 }
@@ -58,7 +59,7 @@ QCoro::Task<void> PortalSyncService::_pullGiftCards() {
     const QPointer<PortalSyncService> self(this);
     const QString tenantId = _tenantId;
     auto asking = asOutcome([&] { return _client->get(QString::fromLatin1(kGiftCardsPullPath)); });
-    const TaskOutcome<std::optional<Json>> answer = co_await asking;
+    const TaskOutcome<std::optional<Json>> answer = co_await guard(this, asking);
     if (!self)
         co_return;
     if (!answer) {
@@ -73,7 +74,7 @@ QCoro::Task<void> PortalSyncService::_pullGiftCards() {
     auto storing = asOutcome(_database.run([rows = *list, tenantId](AppDatabase& database) {
         return storePulledGiftCards(database, rows, tenantId, QDateTime::currentDateTimeUtc());
     }));
-    const TaskOutcome<PulledGiftCardsOutcome> stored = co_await storing;
+    const TaskOutcome<PulledGiftCardsOutcome> stored = co_await guard(this, storing);
     if (!stored) {
         vlog(QStringLiteral("portal_sync.gift_cards.pull_failed ") + stored.errorMessage());
         co_return;

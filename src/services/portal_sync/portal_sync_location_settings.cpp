@@ -8,6 +8,7 @@
 #include "core/printing/printer_routing_mode.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/runtime/task_outcome.h"
 
@@ -93,10 +94,10 @@ QCoro::Task<void> PortalSyncService::_afterPendingImports(std::optional<Json> lo
     const std::optional<Json> locationSettings = locationSettingsArgument;
     if (locationSettings) {
         auto applying = _applyLocationSettings(*locationSettings);
-        co_await applying;
+        co_await guard(this, applying);
     } else if (_priceLevelLinkRetryPending) {
         auto linking = asOutcome([this] { return koppelPrijsniveaus(); });
-        const TaskOutcome<bool> linked = co_await linking;
+        const TaskOutcome<bool> linked = co_await guard(this, linking);
         if (!linked)
             vlog(QStringLiteral("portal_sync.price_levels failed: ") + linked.errorMessage());
     }
@@ -110,7 +111,7 @@ QCoro::Task<void> PortalSyncService::applyLocationSettingsVanHub(Json payloadArg
     const QPointer<PortalSyncService> self(this);
     auto applying = asOutcome(
         [this, &payload] { return _applyLocationSettingsSteps(payload, false, /*ownHardware=*/false); });
-    const TaskOutcome<void> applied = co_await applying;
+    const TaskOutcome<void> applied = co_await guard(this, applying);
     if (self && !applied)
         vlog(QStringLiteral("portal_sync.location_settings failed: ") + applied.errorMessage());
 }
@@ -120,7 +121,7 @@ QCoro::Task<void> PortalSyncService::_applyLocationSettings(Json settingsArgumen
     const QPointer<PortalSyncService> self(this);
     auto applying = asOutcome(
         [this, &settings, doorzetten] { return _applyLocationSettingsSteps(settings, doorzetten, true); });
-    const TaskOutcome<void> applied = co_await applying;
+    const TaskOutcome<void> applied = co_await guard(this, applying);
     if (self && !applied)
         vlog(QStringLiteral("portal_sync.location_settings failed: ") + applied.errorMessage());
 }
@@ -135,11 +136,11 @@ QCoro::Task<void> PortalSyncService::_applyLocationSettingsSteps(Json receivedAr
 
     // The local changes the portal has not accepted yet are laid over what it sent.
     auto loadingGroups = _laadPendingGroupPrintCategory();
-    co_await loadingGroups;
+    co_await guard(this, loadingGroups);
     if (!self)
         co_return;
     auto loadingValues = _laadPendingLocationSettings();
-    co_await loadingValues;
+    co_await guard(this, loadingValues);
     if (!self)
         co_return;
 
@@ -152,14 +153,14 @@ QCoro::Task<void> PortalSyncService::_applyLocationSettingsSteps(Json receivedAr
     if (!pushEnabled && !_pendingLocationSettings.push.empty()) {
         _pendingLocationSettings.push = Json::object();
         auto storing = _bewaarPendingLocationSettings();
-        co_await storing;
+        co_await guard(this, storing);
         if (!self)
             co_return;
     }
     if (!pushEnabled && (wasEnabled || firstApply)) {
         for (const QString& section : detail::debouncedSections()) {
             auto removing = removePendingSectionPush(section);
-            co_await removing;
+            co_await guard(this, removing);
             if (!self)
                 co_return;
         }
@@ -184,7 +185,7 @@ QCoro::Task<void> PortalSyncService::_applyLocationSettingsSteps(Json receivedAr
     auto writingRouting = _database.run([routing](AppDatabase& database) {
         PrintRoutingSettingsRepository(database).updatePortalRoutingSettings(routing);
     });
-    co_await writingRouting;
+    co_await guard(this, writingRouting);
     if (!self)
         co_return;
 
@@ -207,7 +208,7 @@ QCoro::Task<void> PortalSyncService::_applyLocationSettingsSteps(Json receivedAr
         if (!priceLists.empty()) {
             auto applyingLists = _pasPrijslijstenToe(std::move(priceLists),
                                                      locationSettingsText(settings, "defaultPriceListId"));
-            co_await applyingLists;
+            co_await guard(this, applyingLists);
             if (!self)
                 co_return;
         }
@@ -247,7 +248,7 @@ QCoro::Task<void> PortalSyncService::_applyLocationSettingsSteps(Json receivedAr
                                                parseBuzzerMode(buzzerMode), roleKeys);
             });
         });
-        co_await writing;
+        co_await guard(this, writing);
         if (!self)
             co_return;
         if (const std::optional<QString> modes = detail::textOnly(settings, "bestelwijzen")) {
@@ -267,7 +268,7 @@ QCoro::Task<void> PortalSyncService::_applyLocationSettingsSteps(Json receivedAr
             auto writing = _database.run([location, value](AppDatabase& database) {
                 LocalPosPresentationPrefsRepository(database).upsertUitverkochtTochVerkopen(location, value);
             });
-            co_await writing;
+            co_await guard(this, writing);
             if (!self)
                 co_return;
         }
@@ -277,14 +278,14 @@ QCoro::Task<void> PortalSyncService::_applyLocationSettingsSteps(Json receivedAr
     if (ownHardware && locationId && locationSettingsHas(settings, "pinCouplingType") &&
         !settings["pinCouplingType"].is_null()) {
         auto coupling = _applyPinCoupling(settings, *locationId);
-        co_await coupling;
+        co_await guard(this, coupling);
         if (!self)
             co_return;
     }
     if (const auto printers = settings.find("printerRouting");
         ownHardware && printers != settings.end() && printers->is_object()) {
         auto routingPrinters = _applyPrinterRouting(*printers);
-        co_await routingPrinters;
+        co_await guard(this, routingPrinters);
         if (!self)
             co_return;
     }
@@ -300,7 +301,7 @@ QCoro::Task<void> PortalSyncService::_applyLocationSettingsSteps(Json receivedAr
             LocalPosPresentationPrefsRepository(database).upsertCachedLocationInfo(location, company,
                                                                                    locationName);
         });
-        co_await writing;
+        co_await guard(this, writing);
         if (!self)
             co_return;
         if (onLocationInfo)

@@ -4,6 +4,7 @@
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/sales/orders/product_price_resolver.h"
 #include "services/portal_sync/portal_price_levels_port.h"
 #include "services/portal_sync/portal_sync_service.h"
@@ -75,7 +76,7 @@ QCoro::Task<bool> PortalSyncService::koppelPrijsniveaus() {
     if (previous && !previous->isFinished()) {
         QFuture<bool> waitingFor = *previous;
         auto waiting = asOutcome(std::move(waitingFor));
-        co_await waiting;
+        co_await guard(this, waiting);
     }
     if (!self) {
         promise->addResult(false);
@@ -83,7 +84,7 @@ QCoro::Task<bool> PortalSyncService::koppelPrijsniveaus() {
         co_return false;
     }
     auto linking = asOutcome([this] { return _koppelPrijsniveausNu(); });
-    const TaskOutcome<bool> linked = co_await linking;
+    const TaskOutcome<bool> linked = co_await guard(this, linking);
     promise->addResult(linked ? linked.value() : false);
     promise->finish();
     linked.rethrow();
@@ -100,7 +101,7 @@ QCoro::Task<bool> PortalSyncService::_koppelPrijsniveausNu() {
     const QPointer<PortalSyncService> self(this);
     const std::optional<PortalPriceList> defaultList = _priceLevels->defaultList();
     auto reading = _lokalePrijsniveauPrijzen();
-    const std::vector<schema::ProductPrice> prices = co_await reading;
+    const std::vector<schema::ProductPrice> prices = co_await guard(this, reading);
     if (!self)
         co_return false;
     CustomerApiHeaders headers;
@@ -110,7 +111,7 @@ QCoro::Task<bool> PortalSyncService::_koppelPrijsniveausNu() {
         priceLevelLinkBody(lists, defaultList ? std::optional<QString>(defaultList->id) : std::nullopt,
                            prices),
         headers);
-    const std::optional<CustomerApiJsonAnswer> answer = co_await posting;
+    const std::optional<CustomerApiJsonAnswer> answer = co_await guard(this, posting);
     if (!self)
         co_return false;
     const PriceLevelLinkAnswer link = answer && answer->statusCode == 200 && answer->body
@@ -126,7 +127,7 @@ QCoro::Task<bool> PortalSyncService::_koppelPrijsniveausNu() {
     auto rekeying = _database.run([prices, map = link.portalIdByKassaId, now](AppDatabase& database) {
         return rekeyLevelPrices(database, prices, map, now);
     });
-    co_await rekeying;
+    co_await guard(this, rekeying);
     if (!self)
         co_return false;
     if (!link.priceLists.empty() && _priceLevels) {
@@ -156,7 +157,7 @@ QCoro::Task<void> PortalSyncService::_pasPrijslijstenToe(std::vector<PortalPrice
         }
         if (hasLocalLevel) {
             auto reading = _lokalePrijsniveauPrijzen();
-            const std::vector<schema::ProductPrice> prices = co_await reading;
+            const std::vector<schema::ProductPrice> prices = co_await guard(this, reading);
             if (!self)
                 co_return;
             linkFirst = !prices.empty();

@@ -13,6 +13,7 @@
 #include "core/portal_sync/pulled_user_sections.h"
 #include "core/repositories/device/local_receipt_config_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "platform/documents_folder.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/portal_sync/portal_image_download.h"
@@ -163,7 +164,7 @@ QCoro::Task<bool> PortalSyncService::sectionHeldBack(QString sectionArgument) {
 QCoro::Task<void> PortalSyncService::checkAndApplyPendingExports() {
     const QPointer<PortalSyncService> self(this);
     auto asking = _client->get(QString::fromLatin1(kPendingExportsPath));
-    const std::optional<Json> answer = co_await asking;
+    const std::optional<Json> answer = co_await guard(this, asking);
     if (!self)
         co_return;
     if (!answer) {
@@ -191,7 +192,7 @@ QCoro::Task<void> PortalSyncService::checkAndApplyPendingExports() {
     if (!_fullDownloadDone) {
         _fullDownloadDone = true;
         auto downloading = asOutcome<std::exception>(_downloadAllSections());
-        const TaskOutcome<void> downloaded = co_await downloading;
+        const TaskOutcome<void> downloaded = co_await guard(this, downloading);
         if (!downloaded)
             vlog(QStringLiteral("portal_sync.full_download failed: ") + downloaded.errorMessage());
         co_return;
@@ -203,7 +204,7 @@ QCoro::Task<void> PortalSyncService::checkAndApplyPendingExports() {
         if (!listed.contains(section))
             continue;
         auto applying = asOutcome<std::exception>(_applySectionWithRetryCap(section));
-        const TaskOutcome<bool> applied = co_await applying;
+        const TaskOutcome<bool> applied = co_await guard(this, applying);
         if (!self)
             co_return;
         if (!applied) {
@@ -220,7 +221,7 @@ QCoro::Task<std::optional<Json>> PortalSyncService::_haalExport(QString pathArgu
     const CustomerApiHeaders headers = headersArgument;
     const QPointer<PortalSyncService> self(this);
     auto fetching = _client->get(path, headers);
-    std::optional<Json> answer = co_await fetching;
+    std::optional<Json> answer = co_await guard(this, fetching);
     if (!answer && self)
         ++_exportFetchFailures;
     co_return answer;
@@ -232,7 +233,7 @@ QCoro::Task<bool> PortalSyncService::_applySectionWithRetryCap(QString sectionAr
     const QPointer<PortalSyncService> self(this);
     // A local change the portal has not accepted yet is not overwritten; the portal lists it again.
     auto holding = sectionHeldBack(section);
-    const bool held = co_await holding;
+    const bool held = co_await guard(this, holding);
     if (!self || held)
         co_return false;
     if (_unsentFailAcks.count(section)) {
@@ -240,7 +241,7 @@ QCoro::Task<bool> PortalSyncService::_applySectionWithRetryCap(QString sectionAr
         const QString message =
             stored == _sectionLastErrors.end() ? QStringLiteral("Onbekende fout") : stored->second;
         auto acking = _postSectionFailAck(path, message);
-        const bool accepted = co_await acking;
+        const bool accepted = co_await guard(this, acking);
         if (self && accepted) {
             _unsentFailAcks.erase(section);
             _sectionFailures.erase(section);
@@ -252,7 +253,7 @@ QCoro::Task<bool> PortalSyncService::_applySectionWithRetryCap(QString sectionAr
     if (!routine)
         co_return false;
     auto running = asOutcome<std::exception>([this, routine] { return (this->*routine)(); });
-    const TaskOutcome<void> outcome = co_await running;
+    const TaskOutcome<void> outcome = co_await guard(this, running);
     if (!self)
         co_return false;
     if (outcome) {
@@ -270,7 +271,7 @@ QCoro::Task<bool> PortalSyncService::_applySectionWithRetryCap(QString sectionAr
     if (count < kSectionFailureCap)
         co_return false;
     auto acking = _postSectionFailAck(path, error);
-    const bool accepted = co_await acking;
+    const bool accepted = co_await guard(this, acking);
     if (!self)
         co_return false;
     if (accepted) {
@@ -301,7 +302,7 @@ QCoro::Task<void> PortalSyncService::_downloadAllSections() {
         all.push_back(section);
         const int failuresBefore = _exportFetchFailures;
         auto applying = _applySectionWithRetryCap(section);
-        const bool applied = co_await applying;
+        const bool applied = co_await guard(this, applying);
         if (!self)
             co_return;
         if (!applied || _exportFetchFailures != failuresBefore)
@@ -322,7 +323,7 @@ QCoro::Task<void> PortalSyncService::applyPulledSection(QString sectionArgument,
     const CustomerApiHeaders headers = headersArgument;
     const QPointer<PortalSyncService> self(this);
     auto fetching = _haalExport(path, headers);
-    std::optional<Json> exportBody = co_await fetching;
+    std::optional<Json> exportBody = co_await guard(this, fetching);
     if (!self || !exportBody)
         co_return;
     const PortalPullRun run{QDateTime::currentDateTimeUtc(), _tenantId, _locationId};
@@ -330,7 +331,7 @@ QCoro::Task<void> PortalSyncService::applyPulledSection(QString sectionArgument,
     // follows the commit.
     auto writing = asOutcome(_database.run([body = std::move(*exportBody), run,
                                             writer](AppDatabase& database) { writer(body, run, database); }));
-    const TaskOutcome<void> written = co_await writing;
+    const TaskOutcome<void> written = co_await guard(this, writing);
     written.rethrow();
     if (!self)
         co_return;
@@ -390,17 +391,17 @@ QCoro::Task<void> PortalSyncService::_applyReceiptConfig() {
     const QString path = QString::fromLatin1(kExportPath) + exportPathName(QStringLiteral("receipt_config"));
     const QPointer<PortalSyncService> self(this);
     auto fetching = _haalExport(path, CustomerApiHeaders{{"x-location-id", _locationId.toUtf8()}});
-    std::optional<Json> exportBody = co_await fetching;
+    std::optional<Json> exportBody = co_await guard(this, fetching);
     if (!self || !exportBody)
         co_return;
     const ReceiptLogoAddresses addresses = pulledReceiptLogoAddresses(*exportBody);
     // The header logo first, then the footer logo.
     auto downloadingHeader = _downloadAndSaveLogo(addresses.header, QStringLiteral("header"));
-    const PulledLogoPath header = co_await downloadingHeader;
+    const PulledLogoPath header = co_await guard(this, downloadingHeader);
     if (!self)
         co_return;
     auto downloadingFooter = _downloadAndSaveLogo(addresses.footer, QStringLiteral("footer"));
-    const PulledLogoPath footer = co_await downloadingFooter;
+    const PulledLogoPath footer = co_await guard(this, downloadingFooter);
     if (!self)
         co_return;
     const PortalPullRun run{QDateTime::currentDateTimeUtc(), _tenantId, _locationId};
@@ -408,7 +409,7 @@ QCoro::Task<void> PortalSyncService::_applyReceiptConfig() {
         asOutcome(_database.run([body = std::move(*exportBody), run, header, footer](AppDatabase& database) {
             applyPulledReceiptConfig(body, run, header, footer, database);
         }));
-    const TaskOutcome<void> written = co_await writing;
+    const TaskOutcome<void> written = co_await guard(this, writing);
     written.rethrow();
     if (!self)
         co_return;
@@ -434,7 +435,7 @@ QCoro::Task<PulledLogoPath> PortalSyncService::_downloadAndSaveLogo(std::optiona
     PortalImageDownloadRules rules;
     rules.portalBase = QUrl(_client->baseUrl());
     auto downloading = downloadPortalImageTo(*_downloads, QUrl(*url), rules, *file);
-    const std::optional<QString> stored = co_await downloading;
+    const std::optional<QString> stored = co_await guard(this, downloading);
     if (stored)
         co_return PulledLogoPath{false, stored};
     vlog(QStringLiteral("portal_sync.receipt_config logo=%1 not downloaded").arg(kind));

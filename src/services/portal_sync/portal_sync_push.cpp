@@ -5,6 +5,7 @@
 #include "core/database/app_database.h"
 #include "core/portal_sync/pushed_catalogue_sections.h"
 #include "core/portal_sync/pushed_reference_sections.h"
+#include "core/runtime/owner_guard.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/runtime/task_outcome.h"
@@ -65,7 +66,7 @@ QCoro::Task<bool> PortalSyncService::_postSection(QString sectionArgument,
     // A database or decoding error raises from here: the routine fails without a request. The body is
     // written as the JSON text sent, on the database worker.
     auto reading = _database.run([readBody](AppDatabase& database) { return readBody(database); });
-    const QByteArray body = co_await reading;
+    const QByteArray body = co_await guard(this, reading);
     if (!self)
         co_return false;
     auto posting =
@@ -161,13 +162,13 @@ QCoro::Task<bool> PortalSyncService::_runSectionPush(QString sectionArgument) {
     const quint64 serialBefore = _pendingChangeSerials[section];
     const QPointer<PortalSyncService> self(this);
     auto pushing = routine();
-    const bool accepted = co_await pushing;
+    const bool accepted = co_await guard(this, pushing);
     if (!self || !accepted)
         co_return accepted;
     // A change recorded while the push ran may be missing from what was sent: it stays pending.
     if (_pendingChangeSerials[section] == serialBefore) {
         auto removing = removePendingSectionPush(section);
-        co_await removing;
+        co_await guard(this, removing);
     }
     co_return true;
 }
@@ -177,7 +178,7 @@ QCoro::Task<void> PortalSyncService::_pushStillPendingSections(std::set<QString>
     const std::set<QString> alreadyTried = alreadyTriedArgument;
     const QPointer<PortalSyncService> self(this);
     auto reading = pendingSectionPushes();
-    QStringList pending = co_await reading;
+    QStringList pending = co_await guard(this, reading);
     if (!self)
         co_return;
     if (locationSettingsReceived && !_masterdataPushEnabled) {
@@ -186,7 +187,7 @@ QCoro::Task<void> PortalSyncService::_pushStillPendingSections(std::set<QString>
             if (!portal_sync_push_detail::isDebouncedSection(section))
                 continue;
             auto removing = removePendingSectionPush(section);
-            co_await removing;
+            co_await guard(this, removing);
             if (!self)
                 co_return;
             pending.removeAll(section);
@@ -199,7 +200,7 @@ QCoro::Task<void> PortalSyncService::_pushStillPendingSections(std::set<QString>
             continue;
         // A failure leaves the section listed: the next cycle tries again.
         auto pushing = asOutcome<std::exception>(_runSectionPush(section));
-        co_await pushing;
+        co_await guard(this, pushing);
         if (!self)
             co_return;
     }

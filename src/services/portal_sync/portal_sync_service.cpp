@@ -1,4 +1,5 @@
 #include "services/portal_sync/portal_sync_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/network/lan_addresses.h"
@@ -137,7 +138,7 @@ QCoro::Task<void> PortalSyncService::runCycle() {
     for (std::size_t i = 0; cycle && self && i < steps.size(); ++i) {
         // Every awaited task is named first: GCC 12 may free temporaries of an awaited expression early.
         auto stepping = asOutcome<std::exception>([this, step = steps[i]] { return (this->*step)(); });
-        cycle = co_await stepping;
+        cycle = co_await guard(this, stepping);
     }
     if (!cycle)
         vlog(QStringLiteral("[portal_sync] cyclus afgebroken: ") + cycle.errorMessage());
@@ -193,7 +194,7 @@ QCoro::Task<void> PortalSyncService::checkAndExecutePendingImports() {
 
     const QPointer<PortalSyncService> self(this);
     auto asking = _client->get(QString::fromLatin1(kPendingImportsPath), headers);
-    const std::optional<Json> answer = co_await asking;
+    const std::optional<Json> answer = co_await guard(this, asking);
     if (!self)
         co_return;
     if (!answer)
@@ -229,7 +230,7 @@ QCoro::Task<void> PortalSyncService::checkAndExecutePendingImports() {
     }
     const bool locationSettingsReceived = locationSettings.has_value();
     auto applying = _afterPendingImports(std::move(locationSettings));
-    co_await applying;
+    co_await guard(this, applying);
     if (!self)
         co_return;
     const std::set<QString> asked = reading.value().value_or(std::set<QString>{});
@@ -240,7 +241,7 @@ QCoro::Task<void> PortalSyncService::checkAndExecutePendingImports() {
         tried.insert(section);
         // A failed push is left alone: the portal lists the section again in a later cycle.
         auto pushing = asOutcome<std::exception>(_runSectionPush(section));
-        co_await pushing;
+        co_await guard(this, pushing);
         if (!self)
             co_return;
     }
@@ -298,7 +299,7 @@ QCoro::Task<bool> PortalSyncService::pushSectionForEntityNu(QString entityTypeAr
         watcher.setFuture(running);
         if (!running.isFinished()) {
             auto waiting = qCoro(&watcher, &QFutureWatcher<bool>::finished, kImmediatePushTimeout);
-            const auto finished = co_await waiting;
+            const auto finished = co_await guard(this, waiting);
             if (!finished && !running.isFinished())
                 co_return false;
         }
@@ -311,7 +312,7 @@ QCoro::Task<std::optional<QString>> PortalSyncService::fetchPrinterConfigBackup(
     CustomerApiHeaders headers;
     headers.insert(QByteArrayLiteral("x-location-id"), _locationId.toUtf8());
     auto asking = _client->get(QString::fromLatin1(kPrinterConfigPath), headers);
-    const std::optional<Json> answer = co_await asking;
+    const std::optional<Json> answer = co_await guard(this, asking);
     if (!answer || !answer->contains("printerConfigJson") || !(*answer)["printerConfigJson"].is_string())
         co_return std::nullopt;
     const QString text = (*answer)["printerConfigJson"].get<QString>();

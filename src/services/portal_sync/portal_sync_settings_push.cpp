@@ -5,6 +5,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/portal_sync/portal_sync_settings_reporter.h"
 #include "services/runtime/task_outcome.h"
@@ -103,7 +104,7 @@ QCoro::Task<void> PortalSyncService::_laadPendingGroupPrintCategory() {
         });
     QFuture<std::optional<QString>> loading = *_pendingGroupPrintCategoryLoad;
     auto waiting = asOutcome(std::move(loading));
-    const TaskOutcome<std::optional<QString>> stored = co_await waiting;
+    const TaskOutcome<std::optional<QString>> stored = co_await guard(this, waiting);
     if (!self || _pendingGroupPrintCategoryLoaded)
         co_return;
     _pendingGroupPrintCategoryLoaded = true;
@@ -143,36 +144,36 @@ PortalSyncService::updateRevenueGroupPrintCategory(QString revenueGroupIdArgumen
     const std::optional<QString> printCategoryId = printCategoryIdArgument;
     const QPointer<PortalSyncService> self(this);
     auto loading = _laadPendingGroupPrintCategory();
-    co_await loading;
+    co_await guard(this, loading);
     if (!self)
         co_return;
     setPendingGroupPrintCategory(_pendingGroupPrintCategory, revenueGroupId, printCategoryId);
     auto storing = _bewaarPendingGroupPrintCategory();
-    co_await storing;
+    co_await guard(this, storing);
     if (!self)
         co_return;
     auto patching = _patchGroupPrintCategory(revenueGroupId, printCategoryId);
-    const bool accepted = co_await patching;
+    const bool accepted = co_await guard(this, patching);
     if (!self || !accepted)
         co_return;
     // A newer value set during the request stays pending.
     if (settlePendingGroupPrintCategory(_pendingGroupPrintCategory, revenueGroupId, printCategoryId)) {
         auto restoring = _bewaarPendingGroupPrintCategory();
-        co_await restoring;
+        co_await guard(this, restoring);
     }
 }
 
 QCoro::Task<void> PortalSyncService::_retryPendingGroupPrintCategoryUpdates() {
     const QPointer<PortalSyncService> self(this);
     auto loading = _laadPendingGroupPrintCategory();
-    co_await loading;
+    co_await guard(this, loading);
     if (!self)
         co_return;
     const PendingGroupPrintCategories copy = _pendingGroupPrintCategory;
     bool removed = false;
     for (const auto& [group, category] : copy) {
         auto patching = _patchGroupPrintCategory(group, category);
-        const bool accepted = co_await patching;
+        const bool accepted = co_await guard(this, patching);
         if (!self)
             co_return;
         if (accepted)
@@ -180,7 +181,7 @@ QCoro::Task<void> PortalSyncService::_retryPendingGroupPrintCategoryUpdates() {
     }
     if (removed) {
         auto storing = _bewaarPendingGroupPrintCategory();
-        co_await storing;
+        co_await guard(this, storing);
         if (!self)
             co_return;
     }
@@ -200,7 +201,7 @@ QCoro::Task<void> PortalSyncService::_laadPendingLocationSettings() {
         });
     QFuture<std::optional<QString>> loading = *_pendingLocationSettingsLoad;
     auto waiting = asOutcome(std::move(loading));
-    const TaskOutcome<std::optional<QString>> stored = co_await waiting;
+    const TaskOutcome<std::optional<QString>> stored = co_await guard(this, waiting);
     if (!self || _pendingLocationSettingsLoaded)
         co_return;
     _pendingLocationSettingsLoaded = true;
@@ -222,13 +223,13 @@ QCoro::Task<void> PortalSyncService::_putLocationSettings(int dagStartUur, QStri
     const Json values = valuesArgument;
     const QPointer<PortalSyncService> self(this);
     auto loading = _laadPendingLocationSettings();
-    co_await loading;
+    co_await guard(this, loading);
     if (!self)
         co_return;
     mergePendingValues(_pendingLocationSettings.put, values);
     _pendingLocationSettings.dagStartUur = dagStartUur;
     auto storing = _bewaarPendingLocationSettings();
-    co_await storing;
+    co_await guard(this, storing);
     if (!self)
         co_return;
     Json body = Json::object();
@@ -237,19 +238,19 @@ QCoro::Task<void> PortalSyncService::_putLocationSettings(int dagStartUur, QStri
     for (const auto& [key, value] : values.items())
         body[key] = value;
     auto putting = _client->put(QString::fromLatin1(kLocationSettingsPath), std::move(body));
-    const bool accepted = co_await putting;
+    const bool accepted = co_await guard(this, putting);
     if (!self || !accepted)
         co_return;
     if (settlePendingValues(_pendingLocationSettings.put, values)) {
         auto restoring = _bewaarPendingLocationSettings();
-        co_await restoring;
+        co_await guard(this, restoring);
     }
 }
 
 QCoro::Task<void> PortalSyncService::_retryPendingLocationSettings() {
     const QPointer<PortalSyncService> self(this);
     auto loading = _laadPendingLocationSettings();
-    co_await loading;
+    co_await guard(this, loading);
     if (!self)
         co_return;
     bool removed = false;
@@ -261,7 +262,7 @@ QCoro::Task<void> PortalSyncService::_retryPendingLocationSettings() {
         for (const auto& [key, value] : sent.items())
             body[key] = value;
         auto putting = _client->put(QString::fromLatin1(kLocationSettingsPath), std::move(body));
-        const bool accepted = co_await putting;
+        const bool accepted = co_await guard(this, putting);
         if (!self)
             co_return;
         if (accepted)
@@ -272,7 +273,7 @@ QCoro::Task<void> PortalSyncService::_retryPendingLocationSettings() {
             portal_sync_settings_push_detail::orderedPresentationBody(_pendingLocationSettings.push);
         auto posting = _client->post(QString::fromLatin1(kPosSettingsPath), sent,
                                      portal_sync_settings_push_detail::locationHeader(_locationId));
-        const bool accepted = co_await posting;
+        const bool accepted = co_await guard(this, posting);
         if (!self)
             co_return;
         if (accepted)
@@ -280,7 +281,7 @@ QCoro::Task<void> PortalSyncService::_retryPendingLocationSettings() {
     }
     if (removed) {
         auto storing = _bewaarPendingLocationSettings();
-        co_await storing;
+        co_await guard(this, storing);
     }
 }
 
@@ -295,22 +296,22 @@ QCoro::Task<void> PortalSyncService::pushPosPresentationSettings(PosPresentation
         co_return;
     const QPointer<PortalSyncService> self(this);
     auto loading = _laadPendingLocationSettings();
-    co_await loading;
+    co_await guard(this, loading);
     if (!self)
         co_return;
     mergePendingValues(_pendingLocationSettings.push, body);
     auto storing = _bewaarPendingLocationSettings();
-    co_await storing;
+    co_await guard(this, storing);
     if (!self)
         co_return;
     auto posting = _client->post(QString::fromLatin1(kPosSettingsPath), body,
                                  portal_sync_settings_push_detail::locationHeader(_locationId));
-    const bool accepted = co_await posting;
+    const bool accepted = co_await guard(this, posting);
     if (!self || !accepted)
         co_return;
     if (settlePendingValues(_pendingLocationSettings.push, body)) {
         auto restoring = _bewaarPendingLocationSettings();
-        co_await restoring;
+        co_await guard(this, restoring);
     }
 }
 

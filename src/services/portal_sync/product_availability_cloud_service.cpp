@@ -1,4 +1,5 @@
 #include "services/portal_sync/product_availability_cloud_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/environment/venquil_environment.h"
 #include "services/customer_api/customer_api_http.h"
@@ -50,7 +51,7 @@ QCoro::Task<std::optional<std::vector<CloudAvailability>>> ProductAvailabilityCl
     const QString path =
         QString::fromLatin1(kPullPath) + QStringLiteral("?locationId=") + customerApiEncoded(_locationId);
     auto asking = _client->get(path);
-    const std::optional<Json> answer = co_await asking;
+    const std::optional<Json> answer = co_await guard(_lifetime, asking);
     co_return cloudAvailabilitiesOf(answer);
 }
 

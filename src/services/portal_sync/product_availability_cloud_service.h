@@ -5,6 +5,7 @@
 // and writes nothing locally; the caller owns the reconciliation. Runs on the event loop.
 
 #include "core/portal_sync/cloud_availability.h"
+#include "core/runtime/owner_guard.h"
 #include "services/customer_api/customer_api_client.h"
 
 #include <QCoroTask>
@@ -44,6 +45,10 @@ public:
 private:
     std::unique_ptr<CustomerApiClient> _client;
     QString _locationId;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -5,6 +5,7 @@
 // the same printer services the print adapters use. A kick never fails the operation that caused it;
 // real errors are only logged.
 
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/cash_drawer/cash_drawer_opener.h"
 
 #include <QByteArray>
@@ -70,6 +71,10 @@ private:
     std::shared_ptr<SunmiInternalPrinterService> _builtIn;
     std::shared_ptr<UsbPrinterService> _usb;
     Opener _opener{*this};
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/printing/hub_print_relay_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/printing/network_printer_routing.h"
@@ -57,7 +58,7 @@ QCoro::Task<void> HubPrintRelayService::printOpRol(QByteArray bytesArgument, QSt
             PrintTargetRepository(d).findById(NetworkPrinterMaterializer::receiptTargetId(result.slotId));
         return result;
     });
-    const RoleTarget found = co_await looking;
+    const RoleTarget found = co_await guard(_lifetime, looking);
     if (!found.hasPrinters)
         throw PrintStateError(
             QStringLiteral("hub_print.no_printers: op de hoofdkassa is geen printer ingericht."));

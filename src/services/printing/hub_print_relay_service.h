@@ -4,6 +4,7 @@
 // ("p1".."p8", its printer slots in routing order) on the printer that holds that role here, through the
 // same transports as its own prints. Nothing is journalled or retried here; retries are the sender's.
 
+#include "core/runtime/owner_guard.h"
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -32,6 +33,10 @@ public:
 private:
     AppDatabase& _database;
     std::vector<std::shared_ptr<PrintAdapter>> _adapters;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/printing/hub_relay_print_adapter.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/printing/print_document_types.h"
 

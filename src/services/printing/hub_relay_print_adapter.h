@@ -3,6 +3,7 @@
 // Printing on a printer role of the main register: the bytes go to the main register, which prints them
 // on its own printer for that role.
 
+#include "core/runtime/owner_guard.h"
 #include "services/printing/print_adapter.h"
 
 #include <QByteArray>
@@ -35,6 +36,10 @@ public:
 
 private:
     std::shared_ptr<HubPrintRelay> _relay;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/printing/ingebouwde_bonprinter_eerste_start.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
@@ -106,7 +107,7 @@ IngebouwdeBonprinterEersteStart::IngebouwdeBonprinterEersteStart(AppDatabase& da
 
 QCoro::Task<IngebouwdeBonprinterUitkomst> IngebouwdeBonprinterEersteStart::voerUit(CommandMetadata metadata) {
     auto looking = _database.run([](AppDatabase& d) { return eerdereOfBestaandeInstelling(d); });
-    const std::optional<IngebouwdeBonprinterUitkomst> eerder = co_await looking;
+    const std::optional<IngebouwdeBonprinterUitkomst> eerder = co_await guard(_lifetime, looking);
     if (eerder)
         co_return *eerder;
 

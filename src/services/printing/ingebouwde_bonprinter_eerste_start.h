@@ -6,6 +6,7 @@
 // leaves it unwritten, so the next start tries again.
 
 #include "core/commands/command_metadata.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -40,6 +41,10 @@ public:
 private:
     AppDatabase& _database;
     const SunmiInternalPrinterService& _printer;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -2,6 +2,7 @@
 
 // The built-in printer of a handheld register, and the USB printer class: on a desktop neither exists.
 
+#include "core/runtime/owner_guard.h"
 #include "services/printing/print_adapter.h"
 
 #include <QByteArray>
@@ -26,6 +27,10 @@ class DesktopSunmiInternalPrinterService : public SunmiInternalPrinterService {
 public:
     bool isAvailable() const override { return false; }
     QCoro::Task<void> sendRawBytes(QByteArray bytes) override;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 class SunmiInternalEscPosPrintAdapter : public PrintAdapter {
@@ -41,6 +46,10 @@ public:
 
 private:
     std::shared_ptr<SunmiInternalPrinterService> _service;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 struct UsbPrinterDevice {
@@ -63,6 +72,10 @@ class NoopUsbPrinterService : public UsbPrinterService {
 public:
     std::vector<UsbPrinterDevice> listDevices() override { return {}; }
     QCoro::Task<void> sendRawBytes(int vendorId, int productId, QByteArray bytes) override;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 class UsbEscPosPrintAdapter : public PrintAdapter {
@@ -79,6 +92,10 @@ public:
 
 private:
     std::shared_ptr<UsbPrinterService> _service;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

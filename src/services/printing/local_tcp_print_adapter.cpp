@@ -1,4 +1,5 @@
 #include "services/printing/local_tcp_print_adapter.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/printing/print_document_types.h"
 #include "services/runtime/task_outcome.h"
@@ -88,7 +89,7 @@ bool LocalTcpEscPosPrintAdapter::canHandleTarget(const PrintTargetConfig& target
 QCoro::Task<void> LocalTcpEscPosPrintAdapter::send(PrintDocumentEntry, PrintRenderPayload payload,
                                                    PrintTargetConfig target) {
     auto first = asOutcome(sendOnce(target, payload.bytes));
-    const TaskOutcome<void> firstSent = co_await first;
+    const TaskOutcome<void> firstSent = co_await guard(_lifetime, first);
     if (firstSent)
         co_return;
     QTimer pause;
@@ -96,7 +97,7 @@ QCoro::Task<void> LocalTcpEscPosPrintAdapter::send(PrintDocumentEntry, PrintRend
     pause.setSingleShot(true);
     pause.start(_retryDelay);
     auto pausing = qCoro(pause).waitForTimeout();
-    co_await pausing;
+    co_await guard(_lifetime, pausing);
     auto second = sendOnce(target, payload.bytes);
     co_await second;
 }

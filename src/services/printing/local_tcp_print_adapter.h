@@ -2,6 +2,7 @@
 
 // ESC/POS over TCP: one connection per job, the target's connect time-out, one retry after a pause.
 
+#include "core/runtime/owner_guard.h"
 #include "services/printing/print_adapter.h"
 
 #include <chrono>
@@ -30,6 +31,10 @@ private:
     static QCoro::Task<void> sendOnce(const PrintTargetConfig& target, const QByteArray& bytes);
 
     std::chrono::milliseconds _retryDelay;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/printing/print_orchestrator.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/json/peer_json.h"
@@ -196,7 +197,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
         journal.upsert(*row);
         return PreparedPrint{*document, *row, false};
     });
-    const PreparedPrint prepared = co_await preparing;
+    const PreparedPrint prepared = co_await guard(_lifetime, preparing);
     if (prepared.alreadyPrinted)
         co_return PrintOrchestratorResult{PrintJournalStatuses::printed()};
 
@@ -218,7 +219,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
     if (!failure) {
         auto resolving = asOutcome(_database.run(
             [document](AppDatabase& d) { return RepositoryPrintTargetResolver(d).resolveTarget(document); }));
-        const TaskOutcome<PrintTargetConfig> resolved = co_await resolving;
+        const TaskOutcome<PrintTargetConfig> resolved = co_await guard(_lifetime, resolving);
         if (!resolved) {
             failure = errorText(resolved.error());
         } else {
@@ -243,7 +244,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
     if (!failure) {
         std::optional<QString> sendError;
         auto sending = asOutcome([&] { return adapter->send(document, payload, target); });
-        const TaskOutcome<void> sent = co_await sending;
+        const TaskOutcome<void> sent = co_await guard(_lifetime, sending);
         if (!sent)
             sendError = errorText(sent.error());
 
@@ -251,7 +252,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
             row.status = PrintJournalStatuses::printed();
             row.lastError = std::nullopt;
             auto writing = asOutcome(writeRow(row));
-            const TaskOutcome<void> written = co_await writing;
+            const TaskOutcome<void> written = co_await guard(_lifetime, writing);
             if (written)
                 co_return PrintOrchestratorResult{PrintJournalStatuses::printed()};
             failure = errorText(written.error());
@@ -262,7 +263,8 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
             auto resolvingFallback = asOutcome(_database.run([target](AppDatabase& d) {
                 return RepositoryPrintTargetResolver(d).resolveFallbackTarget(target);
             }));
-            const TaskOutcome<std::optional<PrintTargetConfig>> resolvedFallback = co_await resolvingFallback;
+            const TaskOutcome<std::optional<PrintTargetConfig>> resolvedFallback =
+                co_await guard(_lifetime, resolvingFallback);
             if (!resolvedFallback) {
                 failure = errorText(resolvedFallback.error());
             } else if (!resolvedFallback.value()) {
@@ -283,7 +285,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
                 } else {
                     auto sendingFallback = asOutcome(
                         [&] { return fallbackAdapter->send(document, fallbackPayload, *fallback); });
-                    const TaskOutcome<void> sentFallback = co_await sendingFallback;
+                    const TaskOutcome<void> sentFallback = co_await guard(_lifetime, sendingFallback);
                     if (!sentFallback)
                         failure = errorText(sentFallback.error());
                 }
@@ -295,7 +297,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
                                 QStringLiteral("), afgedrukt op back-up ") + fallback->targetId +
                                 QStringLiteral(".");
                 auto writing = asOutcome(writeRow(row));
-                const TaskOutcome<void> written = co_await writing;
+                const TaskOutcome<void> written = co_await guard(_lifetime, writing);
                 if (written)
                     co_return PrintOrchestratorResult{PrintJournalStatuses::printed()};
                 failure = errorText(written.error());
@@ -306,7 +308,7 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
     row.status = PrintJournalStatuses::failed();
     row.lastError = failure;
     auto writing = writeRow(row);
-    co_await writing;
+    co_await guard(_lifetime, writing);
     co_return PrintOrchestratorResult{PrintJournalStatuses::failed()};
 }
 

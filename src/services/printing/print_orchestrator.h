@@ -6,6 +6,7 @@
 #include "core/domain/print_entries.h"
 #include "core/printing/print_document_renderer.h"
 #include "core/printing/print_targets.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/printing/direct_document_printer.h"
 #include "services/printing/print_adapter.h"
 
@@ -73,6 +74,10 @@ private:
     QSet<QString> _inFlight;
     // Receives the direct prints asked from other threads, on the thread that created the orchestrator.
     std::unique_ptr<QObject> _eventLoop;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

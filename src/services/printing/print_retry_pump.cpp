@@ -1,4 +1,5 @@
 #include "services/printing/print_retry_pump.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -35,7 +36,7 @@ QCoro::Task<void> PrintRetryPump::tick() {
         co_return;
     _busy = true;
     auto pass = asOutcome(runPass());
-    const TaskOutcome<void> passed = co_await pass;
+    const TaskOutcome<void> passed = co_await guard(this, pass);
     if (!passed && passed.holds<std::exception>())
         vlog(QStringLiteral("[print] retry pass stopped: ") + passed.errorMessage());
     else if (!passed)
@@ -47,14 +48,14 @@ QCoro::Task<void> PrintRetryPump::runPass() {
     const QStringList types = retriedTypes();
     auto listing = _database.run(
         [types](AppDatabase& d) { return PrintJournalRepository(d).listUnprintedOfTypes(types); });
-    const std::vector<PrintJournalEntry> rows = co_await listing;
+    const std::vector<PrintJournalEntry> rows = co_await guard(this, listing);
     // The query joined each row with its document and kept only the retried types, so the rows go
     // straight to the orchestrator, which loads the document itself.
     for (const PrintJournalEntry& row : rows) {
         // A failed ticket is left alone: the next one follows; the journal row tells what went wrong
         // where it could.
         auto printing = asOutcome(_orchestrator.handlePrintDocument(row.documentId, false));
-        co_await printing;
+        co_await guard(this, printing);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "services/printing/printer_config_backup.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/qt_json.h"
@@ -18,7 +19,7 @@ QCoro::Task<void> CustomerApiPrinterConfigBackup::pushPrinterConfigBackup(QStrin
     Json body = Json::object();
     body["extendedRoutingJson"] = extendedRoutingJson;
     auto sending = asOutcome<std::exception>(_client.put(QString::fromLatin1(kPath), std::move(body)));
-    const TaskOutcome<bool> sent = co_await sending;
+    const TaskOutcome<bool> sent = co_await guard(_lifetime, sending);
     if (!sent)
         vlog(QStringLiteral("[Printers] portal-back-up mislukt: ") + sent.errorMessage());
     else if (!sent.value())

@@ -4,6 +4,7 @@
 // sent to the customer API (PUT "/customer/v1/device/printer-config" with {"extendedRoutingJson": …}).
 // A failed copy is never reported; the register's own store is what counts.
 
+#include "core/runtime/owner_guard.h"
 #include <QCoroTask>
 #include <QString>
 
@@ -29,6 +30,10 @@ public:
 
 private:
     CustomerApiClient& _client;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/printing/printer_discovery.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -109,7 +110,7 @@ QCoro::Task<QStringList> NetworkPrinterDiscovery::scanLocalSubnets() {
             // The task is named before it is awaited: GCC 12 may free temporaries of an awaited expression
             // early.
             auto probing = probeRound(round, _port, _connectTimeoutMs);
-            found.append(co_await probing);
+            found.append(co_await guard(_lifetime, probing));
             round.clear();
         }
     }

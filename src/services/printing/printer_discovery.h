@@ -3,6 +3,7 @@
 // Finding receipt printers on the local networks for the printer set-up form: every host that accepts a
 // TCP connection on the raw printing port counts as a printer.
 
+#include "core/runtime/owner_guard.h"
 #include <QCoroTask>
 #include <QHostAddress>
 #include <QList>
@@ -50,6 +51,10 @@ private:
     PrinterProbeAddressSource& _source;
     quint16 _port;
     int _connectTimeoutMs;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

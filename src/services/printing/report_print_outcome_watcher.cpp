@@ -1,4 +1,5 @@
 #include "services/printing/report_print_outcome_watcher.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/printing/print_document_types.h"
@@ -34,19 +35,19 @@ ReportThermalPrintOutcomeWatcher::observeAfterEnqueue(QString reportId, QString 
         const auto document = PrintDocumentRepository(d).findLatestByReferenceIdAndType(type, reportId);
         return document ? std::optional<QString>(document->id) : std::nullopt;
     });
-    const std::optional<QString> documentId = co_await finding;
+    const std::optional<QString> documentId = co_await guard(_lifetime, finding);
     if (!documentId)
         co_return ThermalReportPrintObserveResult{K::noPrintJob, std::nullopt};
     const QDateTime deadline = _clock.nowUtc().addMSecs(kDeadline.count());
     while (_clock.nowUtc() < deadline) {
         auto reading = _database.run(
             [id = *documentId](AppDatabase& d) { return PrintJournalRepository(d).findByDocumentId(id); });
-        const std::optional<PrintJournalEntry> row = co_await reading;
+        const std::optional<PrintJournalEntry> row = co_await guard(_lifetime, reading);
         if (row && row->status == PrintJournalStatuses::printed())
             co_return ThermalReportPrintObserveResult{K::printed, std::nullopt};
         if (row && row->status == PrintJournalStatuses::failed())
             co_return ThermalReportPrintObserveResult{K::failed, row->lastError};
-        co_await _wait(kPollInterval);
+        co_await guard(_lifetime, _wait(kPollInterval));
     }
     co_return ThermalReportPrintObserveResult{K::stillPending, std::nullopt};
 }

@@ -4,6 +4,7 @@
 // every 120 ms for at most 8 s, each read a database job, the wait on the event loop. Only reads.
 
 #include "core/runtime/clock.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/reporting/report_print.h"
 
 #include <QCoroTask>
@@ -33,6 +34,10 @@ private:
     AppDatabase& _database;
     const Clock& _clock;
     Wait _wait;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

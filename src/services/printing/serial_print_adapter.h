@@ -2,6 +2,7 @@
 
 // ESC/POS over a serial port (8N1, no flow control), and the serial printer service beneath it.
 
+#include "core/runtime/owner_guard.h"
 #include "services/printing/print_adapter.h"
 
 #include <QByteArray>
@@ -49,6 +50,10 @@ public:
 
 private:
     std::shared_ptr<DesktopSerialPrinterService> _service;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/settings/local_role_permission_source.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/settings/local_role_permission_resolver.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/runtime/owner_guard.h"
 #include "services/settings/settings_ports.h"
 
 namespace venquil {
@@ -14,6 +15,10 @@ public:
 
 private:
     AppDatabase& _database;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

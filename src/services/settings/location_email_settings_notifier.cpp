@@ -1,4 +1,5 @@
 #include "services/settings/location_email_settings_notifier.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QPointer>
 
@@ -16,7 +17,7 @@ QCoro::Task<LocationEmailSettings> LocationEmailSettingsNotifier::build() {
         _loading = true;
         Q_EMIT changed();
     }
-    LocationEmailSettings fetched = co_await client->fetch(_identity);
+    LocationEmailSettings fetched = co_await guard(this, client->fetch(_identity));
     if (self && generation == self->_generation) {
         self->_value = fetched;
         self->_loading = false;
@@ -28,7 +29,7 @@ QCoro::Task<LocationEmailSettings> LocationEmailSettingsNotifier::build() {
 QCoro::Task<void> LocationEmailSettingsNotifier::save(LocationEmailSettings settings) {
     QPointer<LocationEmailSettingsNotifier> self(this);
     auto client = _client;
-    co_await client->save(_identity, settings);
+    co_await guard(this, client->save(_identity, settings));
     if (!self)
         co_return;
     self->_value = std::move(settings);

@@ -1,4 +1,5 @@
 #include "services/settings/venquil_settings_mutation_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
@@ -55,7 +56,7 @@ QCoro::Task<void> VenquilSettingsMutationService::persistPresentationModes() {
     auto step = [category, tile, pin](LocalPosPresentationPrefsRepository& r, const QString& loc) {
         r.upsertPresentationModes(loc, category, tile, pin);
     };
-    co_await writePrefs(deps, std::move(step));
+    co_await guard(_lifetime, writePrefs(deps, std::move(step)));
     if (deps.portal)
         deps.portal->updatePresentationModes(category, _providers.settings().reporting.dagStartUur,
                                              deps.locationId, tile);
@@ -130,7 +131,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setKlantendisplayResultaatSeco
         auto step = [clamped](LocalPosPresentationPrefsRepository& r, const QString& loc) {
             r.upsertKlantendisplayResultaatSeconden(loc, clamped);
         };
-        co_await writePrefs(*shell, std::move(step));
+        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
     }
 }
 
@@ -141,7 +142,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setThemeMode(VenquilThemeMode 
         auto step = [text](LocalPosPresentationPrefsRepository& r, const QString& loc) {
             r.upsertThemeMode(loc, text);
         };
-        co_await writePrefs(*shell, std::move(step));
+        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
     }
 }
 
@@ -156,7 +157,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setAutoReceiptPrint(bool value
         auto step = [value](LocalPosPresentationPrefsRepository& r, const QString& loc) {
             r.upsertAutoReceiptPrint(loc, value);
         };
-        co_await writePrefs(*shell, std::move(step));
+        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
     }
 }
 
@@ -167,7 +168,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setScreensaverConfig(QString j
         auto step = [json](LocalPosPresentationPrefsRepository& r, const QString& loc) {
             r.upsertScreensaverConfig(loc, json);
         };
-        co_await writePrefs(*shell, std::move(step));
+        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
     }
 }
 
@@ -179,7 +180,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setDeviceType(QString deviceTy
         auto step = [deviceType](LocalPosPresentationPrefsRepository& r, const QString& loc) {
             r.upsertDeviceType(loc, deviceType);
         };
-        co_await writePrefs(*shell, std::move(step));
+        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
     }
 }
 
@@ -193,7 +194,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setKdsForward(bool enabled, QS
             r.upsertKdsForward(loc, enabled, host, port);
             r.upsertKdsSchermen(loc, kdsSchermenJson);
         };
-        co_await writePrefs(*shell, std::move(step));
+        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
     }
 }
 
@@ -204,7 +205,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setWerkbonToonPrijzen(bool val
     std::function<void(PrintRoutingSettingEntry&)> step = [value](PrintRoutingSettingEntry& e) {
         e.werkbonToonPrijzen = value;
     };
-    co_await updatePrintRouting(std::move(step));
+    co_await guard(_lifetime, updatePrintRouting(std::move(step)));
     SystemLocationSettingsPatch changes;
     changes.werkbonToonPrijzen = value;
     setLocationKeys(changes);
@@ -226,7 +227,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setOrderTicketHighlightStyle(Q
     std::function<void(PrintRoutingSettingEntry&)> step = [style](PrintRoutingSettingEntry& e) {
         e.orderTicketHighlightStyle = style;
     };
-    co_await updatePrintRouting(std::move(step));
+    co_await guard(_lifetime, updatePrintRouting(std::move(step)));
     SystemLocationSettingsPatch changes;
     changes.orderTicketHighlightStyle = style;
     setLocationKeys(changes);
@@ -248,7 +249,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setOrderTicketArticleStyle(QSt
     std::function<void(PrintRoutingSettingEntry&)> step = [style](PrintRoutingSettingEntry& e) {
         e.orderTicketArticleStyle = style;
     };
-    co_await updatePrintRouting(std::move(step));
+    co_await guard(_lifetime, updatePrintRouting(std::move(step)));
     SystemLocationSettingsPatch changes;
     changes.orderTicketArticleStyle = style;
     setLocationKeys(changes);
@@ -266,7 +267,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setKpTopMarginLines(int lines)
     std::function<void(PrintRoutingSettingEntry&)> step = [clamped](PrintRoutingSettingEntry& e) {
         e.kpTopMarginLines = clamped;
     };
-    co_await updatePrintRouting(std::move(step));
+    co_await guard(_lifetime, updatePrintRouting(std::move(step)));
     SystemLocationSettingsPatch changes;
     changes.kpTopMarginLines = clamped;
     setLocationKeys(changes);
@@ -284,7 +285,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setPrinterRoutingMode(QString 
     std::function<void(PrintRoutingSettingEntry&)> step = [mode](PrintRoutingSettingEntry& e) {
         e.printerRoutingMode = mode;
     };
-    co_await updatePrintRouting(std::move(step));
+    co_await guard(_lifetime, updatePrintRouting(std::move(step)));
     SystemLocationSettingsPatch changes;
     changes.printerRoutingMode = mode;
     setLocationKeys(changes);
@@ -303,7 +304,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setTafelNaamVragen(bool value)
         auto step = [value](LocalPosPresentationPrefsRepository& r, const QString& loc) {
             r.upsertTafelNaamVragen(loc, value);
         };
-        co_await writePrefs(*shell, std::move(step));
+        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
     }
 }
 
@@ -313,7 +314,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setBuzzerRoleKeys(QStringList 
     SystemLocationSettingsPatch changes;
     changes.buzzerRoleKeys = keys;
     setLocationKeys(changes);
-    co_await persistBuzzerSettings();
+    co_await guard(_lifetime, persistBuzzerSettings());
     reportLocationSettings();
 }
 
@@ -322,7 +323,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setBuzzerInputMode(VenquilBuzz
     SystemLocationSettingsPatch changes;
     changes.buzzerInputMode = mode;
     setLocationKeys(changes);
-    co_await persistBuzzerSettings();
+    co_await guard(_lifetime, persistBuzzerSettings());
     reportLocationSettings();
 }
 
@@ -331,7 +332,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setBuzzerMode(VenquilBuzzerMod
     SystemLocationSettingsPatch changes;
     changes.buzzerMode = mode;
     setLocationKeys(changes);
-    co_await persistBuzzerSettings();
+    co_await guard(_lifetime, persistBuzzerSettings());
     reportLocationSettings();
 }
 
@@ -346,7 +347,7 @@ VenquilSettingsMutationService::setPosTableTileFields(std::vector<PosTableTileFi
         auto step = [fields](LocalPosPresentationPrefsRepository& r, const QString& loc) {
             r.upsertTableTileFields(loc, fields);
         };
-        co_await writePrefs(*shell, std::move(step));
+        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
         reportLocationSettings();
     }
 }
@@ -360,7 +361,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setPosTableViewMode(VenquilPos
         auto step = [mode](LocalPosPresentationPrefsRepository& r, const QString& loc) {
             r.upsertTableViewMode(loc, mode);
         };
-        co_await writePrefs(*shell, std::move(step));
+        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
         reportLocationSettings();
     }
 }
@@ -371,7 +372,7 @@ VenquilSettingsMutationService::setPosProductTileVisualMode(VenquilPosProductTil
     SystemLocationSettingsPatch changes;
     changes.posProductTileVisualMode = mode;
     setLocationKeys(changes);
-    co_await persistPresentationModes();
+    co_await guard(_lifetime, persistPresentationModes());
     reportLocationSettings();
 }
 
@@ -381,7 +382,7 @@ VenquilSettingsMutationService::setPosProductScreenCategoryMode(VenquilPosProduc
     SystemLocationSettingsPatch changes;
     changes.posProductScreenCategoryMode = mode;
     setLocationKeys(changes);
-    co_await persistPresentationModes();
+    co_await guard(_lifetime, persistPresentationModes());
     reportLocationSettings();
 }
 
@@ -395,7 +396,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setPosLoginMode(VenquilPosLogi
         auto storing = shell->database->run([text](AppDatabase& d) {
             PosLocalKvRepository(d).setString(QString::fromLatin1(kPosLoginModeKey), text);
         });
-        co_await storing;
+        co_await guard(_lifetime, storing);
     }
 }
 
@@ -406,7 +407,7 @@ QCoro::Task<void> VenquilSettingsMutationService::setKasbeheerModus(VenquilKasbe
         auto step = [mode](LocalPosPresentationPrefsRepository& r, const QString& loc) {
             r.upsertKasbeheerModus(loc, mode);
         };
-        co_await writePrefs(*shell, std::move(step));
+        co_await guard(_lifetime, writePrefs(*shell, std::move(step)));
     }
     SystemLocationSettingsPatch changes;
     changes.kasbeheerModus = mode;

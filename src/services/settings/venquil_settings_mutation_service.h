@@ -4,6 +4,7 @@
 // new value into the settings state so every screen sees it, store it on the device once start-up has built
 // the dependency holder, and report location values to the cloud portal (not awaited).
 
+#include "core/runtime/owner_guard.h"
 #include "core/settings/settings_permission_guard.h"
 #include "services/settings/venquil_settings_providers.h"
 
@@ -70,6 +71,10 @@ private:
 
     VenquilSettingsProviders& _providers;
     const SettingsPermissionGuard& _guard;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

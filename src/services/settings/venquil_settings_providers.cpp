@@ -1,4 +1,5 @@
 #include "services/settings/venquil_settings_providers.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/printing/printer_routing_mode.h"
 #include "services/runtime/task_outcome.h"
@@ -103,7 +104,7 @@ QCoro::Task<void> VenquilSettingsProviders::fetchPermissions(quint64 generation,
     QPointer<VenquilSettingsProviders> self(this);
     // Named before it is awaited: GCC 12 may free temporaries of an awaited expression early.
     auto resolving = asOutcome([&] { return roles->resolveSettings(std::move(context)); });
-    const TaskOutcome<PermissionSettings> resolved = co_await resolving;
+    const TaskOutcome<PermissionSettings> resolved = co_await guard(this, resolving);
     // A failed fetch fails closed: the basic cashier set stays.
     const PermissionSettings result = resolved ? resolved.value() : PermissionSettings::basicCashier();
     if (!self || generation != self->_roleGeneration)
@@ -117,7 +118,7 @@ QCoro::Task<void> VenquilSettingsProviders::fetchRolNaam(quint64 generation,
                                                          QString roleKey) {
     QPointer<VenquilSettingsProviders> self(this);
     auto naming = asOutcome([&] { return roles->rolNaam(std::move(roleKey)); });
-    const TaskOutcome<std::optional<QString>> named = co_await naming;
+    const TaskOutcome<std::optional<QString>> named = co_await guard(this, naming);
     const std::optional<QString> result = named ? named.value() : std::nullopt;
     if (!self || generation != self->_roleGeneration)
         co_return;

@@ -1,4 +1,5 @@
 #include "services/signage/signage_design_store.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/json/qt_json.h"

@@ -4,6 +4,7 @@
 // gives the stored design (cached by the file's last-modified time) or, without a usable one, the automatic
 // design of the register's product groups. Event loop only.
 
+#include "core/runtime/owner_guard.h"
 #include "core/signage/signage_design.h"
 
 #include <QCoroTask>
@@ -45,6 +46,10 @@ private:
     QString _locationId;
     std::optional<SignageDesign> _cached;
     QDateTime _cachedTime;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/signage/signage_design_sync_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/qt_json.h"
@@ -88,7 +89,7 @@ QCoro::Task<bool> SignageDesignSyncService::pullOnce() {
     bool stored = false;
     auto asking = asOutcome<std::exception>(
         [this] { return _client->get(QString::fromLatin1(kConfigPath), locationHeaders()); });
-    const TaskOutcome<std::optional<Json>> answered = co_await asking;
+    const TaskOutcome<std::optional<Json>> answered = co_await guard(this, asking);
     if (!self)
         co_return false;
     const std::optional<Json> answer = answered ? answered.value() : std::nullopt;
@@ -112,7 +113,7 @@ QCoro::Task<bool> SignageDesignSyncService::pullOnce() {
         const TaskOutcome<void> saved = outcomeOf<std::exception>([&] { _store.save(*read); });
         if (saved) {
             auto syncing = asOutcome<std::exception>([this] { return syncMedia(); });
-            const TaskOutcome<void> synced = co_await syncing;
+            const TaskOutcome<void> synced = co_await guard(this, syncing);
             if (!synced)
                 vlog(QStringLiteral("[signage] ophalen mislukt: %1").arg(synced.errorMessage()));
             stored = synced.ok();
@@ -130,7 +131,7 @@ QCoro::Task<void> SignageDesignSyncService::syncMedia() {
         co_return;
     const QPointer<SignageDesignSyncService> self(this);
     const std::optional<Json> answer =
-        co_await _client->get(QString::fromLatin1(kMediaPath), locationHeaders());
+        co_await guard(this, _client->get(QString::fromLatin1(kMediaPath), locationHeaders()));
     if (!self || !answer || !answer->is_object())
         co_return;
     const auto media = answer->find("media");
@@ -152,7 +153,7 @@ QCoro::Task<void> SignageDesignSyncService::syncMedia() {
         const QString target = QDir(folder).filePath(name);
         if (QFileInfo::exists(target))
             continue; // never fetched twice
-        co_await download(url, target);
+        co_await guard(this, download(url, target));
         if (!self)
             co_return;
     }
@@ -188,7 +189,7 @@ QCoro::Task<bool> SignageDesignSyncService::download(QString url, QString target
     connect(raw, &QNetworkReply::readyRead, raw, take);
     if (!raw->isFinished()) {
         auto finished = qCoro(raw, &QNetworkReply::finished);
-        co_await finished;
+        co_await guard(this, finished);
     }
     if (!*failed)
         take();

@@ -1,4 +1,5 @@
 #include "services/signage/signage_http_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/signage/signage_bundle_builder.h"
@@ -226,15 +227,15 @@ QCoro::Task<LanHttpResponse> SignageHttpService::bundle(LanHttpRequest requestAr
     // Read on the worker: a write that finished before this request has bumped the catalogue change.
     auto stamping = database.run(
         [bundles, number, designTime](AppDatabase&) { return bundles->keyFor(number, designTime); });
-    const SignageBundleCache::Key key = co_await stamping;
+    const SignageBundleCache::Key key = co_await guard(_lifetime, stamping);
     const std::optional<Json> kept = bundles->find(key);
     if (kept)
         co_return bundleAnswer(*kept, ask.version);
     auto loading = store->load();
-    const SignageDesign design = co_await loading;
+    const SignageDesign design = co_await guard(_lifetime, loading);
     // Built on the database worker, never on the event loop.
     auto building = database.run(bundleJob(tenantId, locationId, design, number));
-    const Json built = co_await building;
+    const Json built = co_await guard(_lifetime, building);
     bundles->keep(key, built);
     co_return bundleAnswer(built, ask.version);
 }

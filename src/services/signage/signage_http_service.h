@@ -7,6 +7,7 @@
 // own: the routes live on the hub server's port under its limits. A screen's last bundle is reused while the
 // design file and the catalogue are unchanged. Event loop only.
 
+#include "core/runtime/owner_guard.h"
 #include "services/network/http/lan_http_router.h"
 
 #include <QByteArray>
@@ -61,6 +62,10 @@ private:
     std::shared_ptr<SignageDesignStore> _store;
     AssetLoader _assets;
     std::shared_ptr<SignageBundleCache> _bundles;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 // The service with its store ("signage" in the application-support folder) and its started design pull

@@ -1,4 +1,5 @@
 #include "services/support/rustdesk_support.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -193,7 +194,7 @@ QCoro::Task<SupportLaunchResult> SupportStoreFallbackLauncher::openRustDesk() co
 }
 
 QCoro::Task<SupportLaunchResult> RustDeskSupportAdapter::openRustDesk() const {
-    const SupportLaunchResult primary = co_await _primary.launch();
+    const SupportLaunchResult primary = co_await guard(_lifetime, _primary.launch());
     if (primary.kind == SupportLaunchResult::Kind::succeeded)
         co_return primary;
     const SupportLaunchResult fallback = co_await _fallback.openRustDesk();

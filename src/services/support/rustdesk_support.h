@@ -4,6 +4,7 @@
 // configuration file), the launcher, the browser fallback and the adapter that tries one, then the other.
 // Every outside step goes through the platform seams with its own time limit; faults become answers.
 
+#include "core/runtime/owner_guard.h"
 #include "core/support/support_diagnostics.h"
 #include "core/support/support_launch_result.h"
 #include "platform/process_runner.h"
@@ -44,6 +45,10 @@ public:
 private:
     RustDeskProbeResult probe() const;
     RustDeskSystem _system;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 class WindowsRustDeskLauncher {
@@ -55,6 +60,10 @@ public:
 
 private:
     RustDeskSystem _system;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 class SupportStoreFallbackLauncher {
@@ -70,6 +79,10 @@ public:
 private:
     platform::LinkOpener* _opener;
     QUrl _address;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 class RustDeskSupportAdapter {
@@ -81,6 +94,10 @@ public:
 private:
     WindowsRustDeskLauncher _primary;
     SupportStoreFallbackLauncher _fallback;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

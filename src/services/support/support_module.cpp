@@ -1,4 +1,5 @@
 #include "services/support/support_module.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 

@@ -3,6 +3,7 @@
 // The support settings and diagnostics of this register: the network probes, the snapshot they make with
 // the remote-support tool probe, and `SupportModule`, the one object the support page works through.
 
+#include "core/runtime/owner_guard.h"
 #include "core/support/support_configuration.h"
 #include "core/support/support_diagnostics.h"
 #include "services/support/rustdesk_support.h"
@@ -52,6 +53,10 @@ public:
 private:
     RustDeskEnvironmentProbe _probe;
     SupportNetworkProbes _network;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 class SupportModule {
@@ -80,6 +85,10 @@ private:
     SupportDiagnosticsService _diagnostics;
     SupportReadinessService _readiness;
     RustDeskSupportAdapter _adapter;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/sync/sale_finalized_outbox_scheduler.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -62,12 +63,12 @@ QCoro::Task<void> SaleFinalizedOutboxBackgroundScheduler::tick(bool metJournaal,
                 return shipper->shipPendingEntries(deviceId, ids.locationIds, ids.tenantIds);
             });
         });
-        co_await gathering;
+        co_await guard(this, gathering);
         if (!self)
             co_return;
     }
     auto shipping = asOutcome<std::exception>(_processor.runOnce(negeerWachttijd));
-    const TaskOutcome<void> shipped = co_await shipping;
+    const TaskOutcome<void> shipped = co_await guard(this, shipping);
     if (!shipped)
         vlog(QStringLiteral("[SaleFinalizedOutboxBackgroundScheduler] run failed: ") +
              shipped.errorMessage());

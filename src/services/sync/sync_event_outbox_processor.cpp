@@ -1,4 +1,5 @@
 #include "services/sync/sync_event_outbox_processor.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/database/sql/sql_error.h"
@@ -148,10 +149,10 @@ SyncEventOutboxProcessor::shownDiagnostics(SyncOutboxDiagnosticsSnapshot stored)
 }
 
 QCoro::Task<void> SyncEventOutboxProcessor::publishDiagnostics() {
-    const std::weak_ptr<bool> alive = _lifetime;
+    const std::weak_ptr<const void> alive = _lifetime.watch();
     auto reading =
         _database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
-    const SyncOutboxDiagnosticsSnapshot snapshot = co_await reading;
+    const SyncOutboxDiagnosticsSnapshot snapshot = co_await guard(_lifetime, reading);
     if (alive.expired())
         co_return;
     if (_diagnostics)
@@ -160,7 +161,7 @@ QCoro::Task<void> SyncEventOutboxProcessor::publishDiagnostics() {
 
 QCoro::Task<void> SyncEventOutboxProcessor::runOnce(bool negeerWachttijd) {
     using namespace sync_event_outbox_processor_detail;
-    const std::weak_ptr<bool> alive = _lifetime;
+    const std::weak_ptr<const void> alive = _lifetime.watch();
     const QDateTime moment = _clock.nowUtc().toUTC();
     Route route;
     if (_hubResolver)
@@ -190,7 +191,7 @@ QCoro::Task<void> SyncEventOutboxProcessor::runOnce(bool negeerWachttijd) {
     for (int batchNumber = 0; batchNumber < kMaxBatches; ++batchNumber) {
         auto listing = _database.run(
             [selection](AppDatabase& d) { return SyncEventOutboxRepository(d).listDueShippable(selection); });
-        std::vector<SyncEventOutboxData> batch = co_await listing;
+        std::vector<SyncEventOutboxData> batch = co_await guard(_lifetime, listing);
         if (alive.expired())
             co_return;
         if (batch.empty())
@@ -199,11 +200,11 @@ QCoro::Task<void> SyncEventOutboxProcessor::runOnce(bool negeerWachttijd) {
         selection.afterOccurredAt = batch.back().occurredAt;
         selection.afterId = batch.back().id;
         auto processing = processBatch(std::move(batch), route, moment, negeerWachttijd);
-        const int handled = co_await processing;
+        const int handled = co_await guard(_lifetime, processing);
         if (alive.expired())
             co_return;
         auto publishing = publishDiagnostics();
-        co_await publishing;
+        co_await guard(_lifetime, publishing);
         if (alive.expired())
             co_return;
         if (handled == 0 ||
@@ -229,7 +230,7 @@ QCoro::Task<int> SyncEventOutboxProcessor::processBatch(std::vector<SyncEventOut
             group.emplace_back(processRow(batch[i], route, moment, negeerWachttijd));
         std::exception_ptr firstError;
         for (auto& row : group) {
-            const TaskOutcome<bool> outcome = co_await row;
+            const TaskOutcome<bool> outcome = co_await guard(_lifetime, row);
             if (!outcome) {
                 if (!firstError)
                     firstError = outcome.error();
@@ -321,7 +322,7 @@ QCoro::Task<void> SyncEventOutboxProcessor::deadLetter(SyncEventOutboxData rowAr
 QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowArgument, Route routeArgument,
                                                        QDateTime momentArgument, bool negeerWachttijd) {
     using namespace sync_event_outbox_processor_detail;
-    const std::weak_ptr<bool> alive = _lifetime;
+    const std::weak_ptr<const void> alive = _lifetime.watch();
     SyncEventOutboxData row = rowArgument;
     const Route route = routeArgument;
     const QDateTime moment = momentArgument;
@@ -348,7 +349,7 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
 
     if (route.viaHub && _translation) {
         auto translating = vertaalIds(row, moment);
-        const bool translated = co_await translating;
+        const bool translated = co_await guard(_lifetime, translating);
         if (!translated || alive.expired())
             co_return false;
     }
@@ -362,7 +363,7 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
         auto posting = asOutcome<std::exception>([&] {
             return hub->send("POST", hubSyncPath(), body, std::chrono::milliseconds(kRequestTimeoutMs));
         });
-        const TaskOutcome<HubHttpAnswer> sent = co_await posting;
+        const TaskOutcome<HubHttpAnswer> sent = co_await guard(_lifetime, posting);
         if (sent)
             answer = SyncAnswer{sent->status, sent->body};
         else
@@ -376,7 +377,7 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
         request.setTransferTimeout(kRequestTimeoutMs);
         auto posting =
             asOutcome<std::exception>([&] { return customerApiSend(_network, "POST", request, body); });
-        const TaskOutcome<CustomerApiAnswer> sent = co_await posting;
+        const TaskOutcome<CustomerApiAnswer> sent = co_await guard(_lifetime, posting);
         if (sent)
             answer = SyncAnswer{sent->status, sent->body};
         else
@@ -424,13 +425,13 @@ QCoro::Task<bool> SyncEventOutboxProcessor::processRow(SyncEventOutboxData rowAr
         row.lastError.reset();
         auto writing = asOutcome<std::exception>(
             _database.run([row](AppDatabase& d) { SyncEventOutboxRepository(d).persist(row); }));
-        written = co_await writing;
+        written = co_await guard(_lifetime, writing);
     } else if (outcome == Outcome::retry) {
         auto writing = asOutcome<std::exception>(bumpTransient(row, error, moment));
-        written = co_await writing;
+        written = co_await guard(_lifetime, writing);
     } else {
         auto writing = asOutcome<std::exception>(deadLetter(row, error, moment));
-        written = co_await writing;
+        written = co_await guard(_lifetime, writing);
     }
     if (alive.expired())
         co_return false;

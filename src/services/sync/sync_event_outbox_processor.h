@@ -9,6 +9,7 @@
 // the event loop and reaches the database through jobs. Nothing of a failed request is thrown.
 
 #include "core/repositories/journals/sync_event_outbox_repository.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -111,7 +112,7 @@ private:
     QString _ownLocationId;
     std::optional<QDateTime> _hubPausedUntil;
     // Expires with the processor: a run whose awaited job or request ends after that stops there.
-    std::shared_ptr<bool> _lifetime = std::make_shared<bool>(true);
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/update/app_update_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/runtime/task_outcome.h"
 
@@ -64,7 +65,7 @@ QCoro::Task<UpdateCheckResult> AppUpdateService::check() const {
     std::optional<QByteArray> text;
     if (AppVersion::tryParse(_runningVersionText)) {
         auto loading = asOutcome(_loader());
-        TaskOutcome<QByteArray> loaded = co_await loading;
+        TaskOutcome<QByteArray> loaded = co_await guard(_lifetime, loading);
         if (loaded)
             text = std::move(loaded).value();
     }

@@ -3,6 +3,7 @@
 // The update check on the event loop: the manifest loader (one GET of the manifest address, 20 s) and
 // `AppUpdateService::check`, which never raises an error.
 
+#include "core/runtime/owner_guard.h"
 #include "core/update/update_manifest.h"
 
 #include <QByteArray>
@@ -40,6 +41,10 @@ public:
 private:
     UpdateManifestLoader _loader;
     QString _runningVersionText;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/update/windows_update_installer.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/update/update_package.h"
@@ -128,7 +129,7 @@ QCoro::Task<void> WindowsUpdateInstaller::_downloadNaarBestand(UpdateArtifact ar
     QObject::connect(raw, &QNetworkReply::readyRead, raw, readChunk);
     if (!raw->isFinished()) {
         auto finished = qCoro(raw, &QNetworkReply::finished);
-        co_await finished;
+        co_await guard(_lifetime, finished);
     }
     stall.stop();
     readChunk();
@@ -161,7 +162,7 @@ QCoro::Task<void> WindowsUpdateInstaller::downloadAndInstall(UpdateArtifact arti
     if (QFileInfo::exists(package) && !QFile::remove(package))
         updateInstallFail(QStringLiteral("Het oude updatepakket kan niet worden verwijderd."));
 
-    co_await _downloadNaarBestand(artifact, package, onProgress);
+    co_await guard(_lifetime, _downloadNaarBestand(artifact, package, onProgress));
     if (onProgress)
         onProgress({std::nullopt, QStringLiteral("Installeren en herstarten…")});
 

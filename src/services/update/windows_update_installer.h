@@ -5,6 +5,7 @@
 // folder, starts the staged program in its updater mode and ends the application. The updater mode (in
 // core/update/update_package) swaps the folders once this process has gone.
 
+#include "core/runtime/owner_guard.h"
 #include "core/update/update_manifest.h"
 #include "services/update/app_update_service.h"
 
@@ -65,6 +66,10 @@ public:
 
 private:
     UpdateInstallerEnvironment _environment;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

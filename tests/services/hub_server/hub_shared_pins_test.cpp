@@ -1,6 +1,7 @@
 // What paired devices learn of the operators' PINs from a real hub over loopback: the master-data snapshot,
 // the changes feed and the event stream carry a salted hash of each PIN, never the PIN.
 
+#include "core/masterdata/masterdata_apply_registry.h"
 #include "core/masterdata/snapshots/user_snapshots.h"
 #include "core/settings/pin_hash.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"

@@ -1,4 +1,5 @@
 #include "app/backoffice/devices/network_printer_setup_form_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -77,7 +78,7 @@ QCoro::Task<void> NetworkPrinterSetupFormModel::loadStart() {
     const QString location = _services.locationId;
     auto reading = asOutcome<std::exception>(_services.database->run(
         [location](AppDatabase& d) { return DeviceReceiptSequenceRepository(d).getDeviceNumber(location); }));
-    const TaskOutcome<std::optional<qint64>> number = co_await reading;
+    const TaskOutcome<std::optional<qint64>> number = co_await guard(this, reading);
     if (!self)
         co_return;
     if (number.ok()) {
@@ -405,7 +406,7 @@ QCoro::Task<void> NetworkPrinterSetupFormModel::runSave(PrinterSetupSaveRequest 
     const std::shared_ptr<PrinterConfigBackupPort> backup = _services.backup;
     auto storing = asOutcome<std::exception>(
         database->run([bus, request](AppDatabase& d) { return savePrinterSetup(d, *bus, request); }));
-    const TaskOutcome<PrinterSetupSaveOutcome> outcome = co_await storing;
+    const TaskOutcome<PrinterSetupSaveOutcome> outcome = co_await guard(this, storing);
     const bool stored = outcome.ok() && outcome.value().result.isSuccess();
     if (stored && backup && outcome.value().storedRoutingJson) {
         [[maybe_unused]] auto pushing =
@@ -445,7 +446,7 @@ QCoro::Task<void> NetworkPrinterSetupFormModel::scan(int index) {
     const int timeoutMs = _services.probeTimeoutMs;
     NetworkPrinterDiscovery discovery(*source, port, timeoutMs);
     auto scanning = asOutcome<std::exception>(discovery.scanLocalSubnets());
-    const TaskOutcome<QStringList> found = co_await scanning;
+    const TaskOutcome<QStringList> found = co_await guard(this, scanning);
     if (!self)
         co_return;
     if (!found.ok()) {

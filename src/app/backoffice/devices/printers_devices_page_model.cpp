@@ -1,4 +1,5 @@
 #include "app/backoffice/devices/printers_devices_page_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/network/venquil_network_providers.h"
@@ -162,7 +163,7 @@ QCoro::Task<void> PrintersDevicesPageModel::load() {
     IdSource* ids = &session->ids();
     auto loading = asOutcome<std::exception>(session->dependencies().database.run(
         [location, ids](AppDatabase& d) { return NetworkPrinterSetup::load(d, location, *ids); }));
-    const TaskOutcome<NetworkPrinterSetupLoadModel> loaded = co_await loading;
+    const TaskOutcome<NetworkPrinterSetupLoadModel> loaded = co_await guard(this, loading);
     if (!self || generation != _generation || !_session)
         co_return;
     if (!loaded.ok()) {

@@ -1,4 +1,5 @@
 #include "app/backoffice/money/cash_management_page_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/money/cash_management_runs.h"
@@ -180,7 +181,7 @@ QCoro::Task<void> CashManagementPageModel::reloadTask() {
     _loading = true;
     Q_EMIT changed();
     auto loading = asOutcome(loadCashManagementSnapshot(_session->dependencies()));
-    const TaskOutcome<CashDrawerManagementSnapshot> outcome = co_await loading;
+    const TaskOutcome<CashDrawerManagementSnapshot> outcome = co_await guard(this, loading);
     if (!self || generation != _loadGeneration)
         co_return;
     _loading = false;
@@ -274,7 +275,7 @@ QCoro::Task<void> CashManagementPageModel::dispatchTask(Action action, qint64 ce
     _busy = true;
     Q_EMIT changed();
     auto running = asOutcome(sendCashCommand(deps, actor, action, cents, std::move(note), enabled));
-    const TaskOutcome<CommandResult<QString>> outcome = co_await running;
+    const TaskOutcome<CommandResult<QString>> outcome = co_await guard(this, running);
     if (!self)
         co_return;
     _busy = false;

@@ -1,4 +1,5 @@
 #include "app/backoffice/money/facturen_page_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/money/money_page_texts.h"
@@ -195,7 +196,7 @@ QCoro::Task<void> FacturenPageModel::reloadTask() {
     _loading = true;
     Q_EMIT changed();
     auto listing = asOutcome(invoices->listFacturen(_alleenOpen));
-    const TaskOutcome<std::vector<FactuurRegel>> outcome = co_await listing;
+    const TaskOutcome<std::vector<FactuurRegel>> outcome = co_await guard(this, listing);
     if (!self || generation != _listGeneration)
         co_return;
     _loading = false;
@@ -241,15 +242,15 @@ QCoro::Task<void> FacturenPageModel::loadDetailTask() {
     _detail.loading = true;
     Q_EMIT changed();
     auto loadingInvoice = asOutcome(invoices->factuur(id));
-    const TaskOutcome<std::optional<InvoiceEntry>> invoice = co_await loadingInvoice;
+    const TaskOutcome<std::optional<InvoiceEntry>> invoice = co_await guard(this, loadingInvoice);
     if (!self || generation != _detailGeneration)
         co_return;
     auto loadingLines = asOutcome(invoices->regels(id));
-    const TaskOutcome<std::vector<InvoiceLineEntry>> lines = co_await loadingLines;
+    const TaskOutcome<std::vector<InvoiceLineEntry>> lines = co_await guard(this, loadingLines);
     if (!self || generation != _detailGeneration)
         co_return;
     auto loadingPayments = asOutcome(invoices->ontvangsten(id));
-    const TaskOutcome<std::vector<InvoicePaymentEntry>> payments = co_await loadingPayments;
+    const TaskOutcome<std::vector<InvoicePaymentEntry>> payments = co_await guard(this, loadingPayments);
     if (!self || generation != _detailGeneration)
         co_return;
     const bool busy = _detail.busy;
@@ -306,7 +307,7 @@ QCoro::Task<void> FacturenPageModel::payTask(qint64 cents, FactuurBetaalwijze me
     Q_EMIT changed();
     const bool kasbeheerAan = _session->settings().settings().modules.cashManagementEnabled;
     auto booking = asOutcome(invoices->boekOntvangst(cents, method, kasbeheerAan, id));
-    const TaskOutcome<CommandResult<QString>> outcome = co_await booking;
+    const TaskOutcome<CommandResult<QString>> outcome = co_await guard(this, booking);
     if (!self || generation != _detailGeneration)
         co_return;
     _detail.busy = false;
@@ -318,7 +319,7 @@ QCoro::Task<void> FacturenPageModel::payTask(qint64 cents, FactuurBetaalwijze me
     }
     showSnack(QStringLiteral("Betaling van ") + formatteerEuroUitCenten(cents) + QStringLiteral(" geboekt."));
     auto listing = reloadTask();
-    co_await listing;
+    co_await guard(this, listing);
     if (!self || generation != _detailGeneration)
         co_return;
     auto detail = loadDetailTask();
@@ -344,7 +345,7 @@ QCoro::Task<void> FacturenPageModel::mailTask(bool herinnering) {
     _detail.busy = true;
     Q_EMIT changed();
     auto sending = asOutcome(herinnering ? invoices->mailHerinnering(id) : invoices->mailFactuur(id));
-    const TaskOutcome<bool> sent = co_await sending;
+    const TaskOutcome<bool> sent = co_await guard(this, sending);
     if (!self || generation != _detailGeneration)
         co_return;
     _detail.busy = false;

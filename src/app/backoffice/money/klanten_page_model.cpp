@@ -1,4 +1,5 @@
 #include "app/backoffice/money/klanten_page_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/money/money_page_texts.h"
@@ -154,7 +155,7 @@ QCoro::Task<void> KlantenPageModel::reloadTask() {
     _loading = true;
     Q_EMIT changed();
     auto listing = asOutcome(customers->listCustomers());
-    const TaskOutcome<std::vector<CustomerEntry>> outcome = co_await listing;
+    const TaskOutcome<std::vector<CustomerEntry>> outcome = co_await guard(this, listing);
     if (!self || generation != _listGeneration)
         co_return;
     _loading = false;
@@ -259,7 +260,7 @@ QCoro::Task<void> KlantenPageModel::saveTask() {
         fields.postalCode = fieldValue(QStringLiteral("postalCode"));
         fields.street = fieldValue(QStringLiteral("street"));
         auto running = asOutcome(customers->createCustomer(fields));
-        outcome = co_await running;
+        outcome = co_await guard(this, running);
     } else {
         if (!_editing) {
             _busy = false;
@@ -287,7 +288,7 @@ QCoro::Task<void> KlantenPageModel::saveTask() {
         fields.postalCode = text("postalCode");
         fields.street = text("street");
         auto running = asOutcome(customers->updateCustomer(*_editing, fields));
-        outcome = co_await running;
+        outcome = co_await guard(this, running);
     }
     if (!self || editor != _editor)
         co_return;
@@ -299,7 +300,7 @@ QCoro::Task<void> KlantenPageModel::saveTask() {
     }
     showSnack(creating ? QStringLiteral("Klant aangemaakt.") : QStringLiteral("Klant opgeslagen."));
     auto reloading = reloadTask();
-    co_await reloading;
+    co_await guard(this, reloading);
     if (!self)
         co_return;
     if (creating && _nieuw && editor == _editor)
@@ -331,7 +332,7 @@ QCoro::Task<void> KlantenPageModel::deleteTask() {
     _busy = true;
     Q_EMIT changed();
     auto deleting = asOutcome(customers->deleteCustomer(*_editing));
-    const TaskOutcome<CommandResult<QString>> outcome = co_await deleting;
+    const TaskOutcome<CommandResult<QString>> outcome = co_await guard(this, deleting);
     if (!self || editor != _editor)
         co_return;
     _busy = false;

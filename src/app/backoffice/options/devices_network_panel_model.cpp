@@ -1,4 +1,5 @@
 #include "app/backoffice/options/devices_network_panel_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/options/devices_network_texts.h"
@@ -265,7 +266,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::reloadDevicesTask(bool quiet) {
         Q_EMIT changed();
     }
     auto listing = asOutcome(notifier->hubRegisteredDevices());
-    const TaskOutcome<std::vector<HubRegisteredDevice>> outcome = co_await listing;
+    const TaskOutcome<std::vector<HubRegisteredDevice>> outcome = co_await guard(this, listing);
     if (!self || generation != _devicesGeneration)
         co_return;
     _devicesLoading = false;
@@ -302,7 +303,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::testConnectionTask() {
     _busy = true;
     Q_EMIT changed();
     auto testing = asOutcome(setup->testHubEndpoint(endpoint));
-    const TaskOutcome<HubEndpointTestResult> result = co_await testing;
+    const TaskOutcome<HubEndpointTestResult> result = co_await guard(this, testing);
     if (!self)
         co_return;
     _busy = false;
@@ -328,7 +329,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::reconnectTask() {
     _busy = true;
     Q_EMIT changed();
     auto reconnecting = asOutcome(notifier->reconnect());
-    const TaskOutcome<void> done = co_await reconnecting;
+    const TaskOutcome<void> done = co_await guard(this, reconnecting);
     if (!self)
         co_return;
     _busy = false;
@@ -467,7 +468,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::promoteTask() {
     metadata.createdAt = at.toUTC();
     metadata.actorUserId = user;
     auto recording = asOutcome(setup->recordPromoteToHubRequested(user, metadata));
-    const TaskOutcome<void> done = co_await recording;
+    const TaskOutcome<void> done = co_await guard(this, recording);
     if (!self)
         co_return;
     showSnack(done ? QStringLiteral("Verzoek geregistreerd. Automatische promotie volgt in een latere fase.")
@@ -494,7 +495,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::disconnectTask(QString deviceId, QSt
         }
         auto dropping = asOutcome(
             database->run([store, deviceId](HubDatabase&) { return store->disconnectDevice(deviceId); }));
-        const TaskOutcome<bool> dropped = co_await dropping;
+        const TaskOutcome<bool> dropped = co_await guard(this, dropping);
         if (!self)
             co_return;
         reloadDevices();
@@ -509,7 +510,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::disconnectTask(QString deviceId, QSt
     }
     auto disconnecting =
         asOutcome(NetworkSetupService::disconnectRegisteredDevice(*client, deviceId, *user, pin));
-    const TaskOutcome<HubDeviceDisconnectOutcome> outcome = co_await disconnecting;
+    const TaskOutcome<HubDeviceDisconnectOutcome> outcome = co_await guard(this, disconnecting);
     if (!self)
         co_return;
     reloadDevices();
@@ -534,7 +535,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::removeTask(QString deviceId) {
         co_return;
     }
     auto removing = asOutcome(runtime->removeOfflineDevice(deviceId, user));
-    const TaskOutcome<bool> removed = co_await removing;
+    const TaskOutcome<bool> removed = co_await guard(this, removing);
     if (!self)
         co_return;
     reloadDevices();
@@ -565,7 +566,7 @@ void DevicesNetworkPanelModel::openWizard() {
 QCoro::Task<void> DevicesNetworkPanelModel::wizardTask() {
     const QPointer<DevicesNetworkPanelModel> self(this);
     auto showing = _wizard->show(false);
-    co_await showing;
+    co_await guard(this, showing);
     if (self)
         reloadDevices();
 }
@@ -622,7 +623,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::refreshPairingTask(bool drawNew) {
             offer = store->refreshPairingCode(hubDeviceId, at);
         return *offer;
     }));
-    const TaskOutcome<HubPairingOffer> offer = co_await reading;
+    const TaskOutcome<HubPairingOffer> offer = co_await guard(this, reading);
     if (!self || !offer)
         co_return;
     if (offer->code != _pairingCode || offer->expiresAt != _pairingExpiresAt) {
@@ -646,7 +647,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::openPairingWindowTask() {
         co_return;
     auto opening =
         asOutcome(database->run([store](HubDatabase&) { store->openPairingWindow(kPairingWindow); }));
-    const TaskOutcome<void> opened = co_await opening;
+    const TaskOutcome<void> opened = co_await guard(this, opening);
     if (!self || !opened)
         co_return;
     _windowUntil = now().addSecs(kPairingWindow.count());
@@ -785,7 +786,7 @@ QCoro::Task<void> HubLockedResourcesSheetModel::releaseTask(QString key, QString
     auto releasing =
         asOutcome(table ? service->releaseTable(newCommandId(), *user, pin, row->lock.resourceId)
                         : service->releaseParkedOrder(newCommandId(), *user, pin, row->lock.resourceId));
-    const TaskOutcome<HubManagerRecoveryResult> result = co_await releasing;
+    const TaskOutcome<HubManagerRecoveryResult> result = co_await guard(this, releasing);
     if (!self || generation != _generation)
         co_return;
     _running.removeAll(key);
@@ -984,7 +985,7 @@ QCoro::Task<void> DevicesNetworkRecoverySheetModel::runTask(Action action, int l
         }
         return service->markDeviceDefective(id, manager, pin, device.deviceId);
     }());
-    const TaskOutcome<HubManagerRecoveryResult> result = co_await running;
+    const TaskOutcome<HubManagerRecoveryResult> result = co_await guard(this, running);
     if (!self || generation != _generation)
         co_return;
     _busy = false;

@@ -1,4 +1,5 @@
 #include "app/backoffice/options/email_settings_panel_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
@@ -132,7 +133,7 @@ QCoro::Task<void> EmailSettingsPanelModel::runSave(LocationEmailSettings setting
     const LocationEmailSettings settings = settingsArgument;
     _ownSave = settings;
     auto sending = asOutcome<std::exception>(_notifier->save(settings));
-    const TaskOutcome<void> sent = co_await sending;
+    const TaskOutcome<void> sent = co_await guard(this, sending);
     if (!self)
         co_return;
     _saving = false;

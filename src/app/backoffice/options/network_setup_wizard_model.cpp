@@ -1,4 +1,5 @@
 #include "app/backoffice/options/network_setup_wizard_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/options/devices_network_texts.h"
 #include "app/network/hub_network_runtime_notifier.h"
@@ -142,7 +143,7 @@ QCoro::Task<bool> NetworkSetupWizardModel::show(bool autoDiscover) {
     QFuture<bool> result = wait->future();
     _waits.push_back(wait);
     open(autoDiscover);
-    const bool value = co_await result;
+    const bool value = co_await result; // unguarded: the wizard answers false when it goes; untouched after
     co_return value;
 }
 
@@ -230,7 +231,7 @@ QCoro::Task<void> NetworkSetupWizardModel::runDiscoveryTask() {
         co_return;
     }
     auto searching = asOutcome<std::exception>(service->discoverHubsOnLan());
-    const TaskOutcome<std::vector<HubDiscoverResult>> result = co_await searching;
+    const TaskOutcome<std::vector<HubDiscoverResult>> result = co_await guard(this, searching);
     if (!self || generation != _generation)
         co_return;
     if (result) {
@@ -293,7 +294,7 @@ QCoro::Task<void> NetworkSetupWizardModel::testManualIpTask() {
         co_return;
     }
     auto testing = asOutcome<std::exception>(service->testHubEndpoint(baseUrl));
-    const TaskOutcome<HubEndpointTestResult> tested = co_await testing;
+    const TaskOutcome<HubEndpointTestResult> tested = co_await guard(this, testing);
     if (!self || generation != _generation)
         co_return;
     if (!tested || !tested->ok) {
@@ -327,7 +328,7 @@ QCoro::Task<void> NetworkSetupWizardModel::connectToHubTask(HubDiscoverResult fo
     Q_EMIT changed();
     // Without a code only while the main register keeps its pairing window open.
     auto pairing = asOutcome<std::exception>(service->connectSatelliteAuto(found));
-    const TaskOutcome<SatellitePairResult> paired = co_await pairing;
+    const TaskOutcome<SatellitePairResult> paired = co_await guard(this, pairing);
     if (!self || generation != _generation)
         co_return;
     if (paired && paired->refusalCode == QLatin1String(hub_pairing_refusals::kWindowClosed)) {
@@ -345,7 +346,7 @@ QCoro::Task<void> NetworkSetupWizardModel::connectToHubTask(HubDiscoverResult fo
         co_return;
     }
     auto joining = join(paired.value());
-    const std::optional<QString> failure = co_await joining;
+    const std::optional<QString> failure = co_await guard(this, joining);
     if (!self || generation != _generation)
         co_return;
     _busy = false;
@@ -389,7 +390,7 @@ QCoro::Task<void> NetworkSetupWizardModel::pairWithCodeTask(HubDiscoverResult fo
         co_return;
     }
     auto pairing = asOutcome<std::exception>(service->connectSatelliteWithCode(found, code));
-    const TaskOutcome<SatellitePairResult> paired = co_await pairing;
+    const TaskOutcome<SatellitePairResult> paired = co_await guard(this, pairing);
     if (!self || generation != _generation)
         co_return;
     if (!paired || !paired->settings) {
@@ -400,7 +401,7 @@ QCoro::Task<void> NetworkSetupWizardModel::pairWithCodeTask(HubDiscoverResult fo
         co_return;
     }
     auto joining = join(paired.value());
-    const std::optional<QString> failure = co_await joining;
+    const std::optional<QString> failure = co_await guard(this, joining);
     if (!self || generation != _generation)
         co_return;
     _busy = false;
@@ -421,7 +422,7 @@ QCoro::Task<std::optional<QString>> NetworkSetupWizardModel::join(SatellitePairR
     if (!_session)
         co_return QStringLiteral("Netwerkinstellingen opslaan mislukt.");
     auto adopting = adoptSatellitePairing(_session->dependencies(), std::move(paired));
-    const SatellitePairingAdoption adoption = co_await adopting;
+    const SatellitePairingAdoption adoption = co_await guard(this, adopting);
     co_return adoption.error;
 }
 
@@ -442,7 +443,7 @@ QCoro::Task<void> NetworkSetupWizardModel::makeThisHubTask() {
     _error.reset();
     Q_EMIT changed();
     auto applying = asOutcome<std::exception>(notifier->applySettings(service->settingsForNewHub()));
-    const TaskOutcome<void> applied = co_await applying;
+    const TaskOutcome<void> applied = co_await guard(this, applying);
     if (!self || generation != _generation)
         co_return;
     _busy = false;

@@ -1,4 +1,5 @@
 #include "app/backoffice/options/options_page_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/devices/printers_devices_page_model.h"
@@ -163,7 +164,7 @@ QCoro::Task<void> ReceiptBrandingPanelModel::reload() {
     const QString tenant = deps.tenantId;
     auto loading = asOutcome<std::exception>(deps.database.run(
         [configs, location, tenant](AppDatabase&) { return configs->loadForDocuments(location, tenant); }));
-    const TaskOutcome<ReceiptConfig> loaded = co_await loading;
+    const TaskOutcome<ReceiptConfig> loaded = co_await guard(this, loading);
     if (!self)
         co_return;
     _loading = false;
@@ -189,7 +190,7 @@ QCoro::Task<void> ReceiptBrandingPanelModel::pick(bool header) {
     const QPointer<ReceiptBrandingPanelModel> self(this);
     const std::shared_ptr<FilePicker> picker = _picker;
     auto asking = picker->pickImageFile();
-    const std::optional<QString> path = co_await asking;
+    const std::optional<QString> path = co_await guard(this, asking);
     if (!self || !path)
         co_return;
     if (!isAcceptableLogoFile(*path)) {
@@ -245,7 +246,7 @@ QCoro::Task<void> ReceiptBrandingPanelModel::runSave(ReceiptConfig configArgumen
     auto running = asOutcome<std::exception>(
         runner.runMutation(std::move(command), QStringLiteral("receipt_config"),
                            [configs](AppDatabase&) { return SaveReceiptConfigMutationExecutor(*configs); }));
-    const TaskOutcome<CommandResult<QString>> result = co_await running;
+    const TaskOutcome<CommandResult<QString>> result = co_await guard(this, running);
     if (!self)
         co_return;
     _saving = false;

@@ -1,4 +1,5 @@
 #include "app/backoffice/options/payment_methods_panel_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/network/masterdata_wiring.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
@@ -222,7 +223,7 @@ QCoro::Task<void> PaymentMethodsPanelModel::reload() {
     Q_EMIT changed();
     PaymentMethodsAdminService admin = service();
     auto loading = asOutcome<std::exception>(admin.load());
-    TaskOutcome<std::vector<PaymentMethodEntry>> loaded = co_await loading;
+    TaskOutcome<std::vector<PaymentMethodEntry>> loaded = co_await guard(this, loading);
     if (!self)
         co_return;
     _loading = false;
@@ -353,7 +354,7 @@ QCoro::Task<void> PaymentMethodsPanelModel::runSave(PaymentMethodEditInput input
     const std::optional<QString> providerOverride = overrideArgument;
     PaymentMethodsAdminService admin = service();
     auto saving = asOutcome<std::exception>(admin.save(input));
-    const TaskOutcome<QString> saved = co_await saving;
+    const TaskOutcome<QString> saved = co_await guard(this, saving);
     if (!self)
         co_return;
     if (!saved.ok()) {
@@ -367,19 +368,19 @@ QCoro::Task<void> PaymentMethodsPanelModel::runSave(PaymentMethodEditInput input
         input.behavior == QLatin1String("electronic")) {
         auto storing = asOutcome<std::exception>(
             session()->settingsMutation().setPaymentMethodProviderOverride(saved.value(), providerOverride));
-        const TaskOutcome<void> stored = co_await storing;
+        const TaskOutcome<void> stored = co_await guard(this, storing);
         if (!self)
             co_return;
         if (!stored.ok()) {
             showSnack(stored.errorMessage(), 4000);
             auto again = reload();
-            co_await again;
+            co_await guard(this, again);
             Q_EMIT operationFinished();
             co_return;
         }
     }
     auto reloading = reload();
-    co_await reloading;
+    co_await guard(this, reloading);
     if (!self)
         co_return;
     showSnack(QStringLiteral("Betaalwijze opgeslagen."), 4000);
@@ -416,7 +417,7 @@ QCoro::Task<void> PaymentMethodsPanelModel::runDelete(PaymentMethodEntry methodA
     const PaymentMethodEntry method = methodArgument;
     PaymentMethodsAdminService admin = service();
     auto deleting = asOutcome<std::exception>(admin.softDelete(method));
-    const TaskOutcome<void> deleted = co_await deleting;
+    const TaskOutcome<void> deleted = co_await guard(this, deleting);
     if (!self)
         co_return;
     if (!deleted.ok()) {
@@ -425,7 +426,7 @@ QCoro::Task<void> PaymentMethodsPanelModel::runDelete(PaymentMethodEntry methodA
                   4000);
     } else {
         auto reloading = reload();
-        co_await reloading;
+        co_await guard(this, reloading);
     }
     if (self)
         Q_EMIT operationFinished();

@@ -1,4 +1,5 @@
 #include "app/backoffice/products/article_management_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/use_cases/article_management/product_save_plan.h"
 #include "services/backoffice/article_management_service.h"
@@ -101,7 +102,7 @@ QCoro::Task<void> ArticleManagementController::load(bool showLoadingIndicator) {
 
     bool failed = false;
     auto loading = asOutcome([&] { return loader(flags); });
-    TaskOutcome<ArticleManagementSnapshot> snapshot = co_await loading;
+    TaskOutcome<ArticleManagementSnapshot> snapshot = co_await guard(this, loading);
     // The service may be gone with the controller: nothing more is read then.
     if (!self)
         co_return;
@@ -111,7 +112,7 @@ QCoro::Task<void> ArticleManagementController::load(bool showLoadingIndicator) {
     std::optional<std::vector<AdminKioskLinkedProductRow>> linkedKiosk;
     if (!failed && screenCategory) {
         auto reading = asOutcome(service->loadLinkedProductsForCategory(*screenCategory));
-        TaskOutcome<std::vector<AdminScreenLinkedProductRow>> rows = co_await reading;
+        TaskOutcome<std::vector<AdminScreenLinkedProductRow>> rows = co_await guard(this, reading);
         if (!self)
             co_return;
         failed = !rows;
@@ -120,7 +121,7 @@ QCoro::Task<void> ArticleManagementController::load(bool showLoadingIndicator) {
     }
     if (!failed) {
         auto reading = asOutcome(service->loadKioskCategories());
-        TaskOutcome<std::vector<AdminKioskCategoryRow>> rows = co_await reading;
+        TaskOutcome<std::vector<AdminKioskCategoryRow>> rows = co_await guard(this, reading);
         if (!self)
             co_return;
         failed = !rows;
@@ -129,7 +130,7 @@ QCoro::Task<void> ArticleManagementController::load(bool showLoadingIndicator) {
     }
     if (!failed && kioskCategory) {
         auto reading = asOutcome(service->loadKioskLinkedProducts(*kioskCategory));
-        TaskOutcome<std::vector<AdminKioskLinkedProductRow>> rows = co_await reading;
+        TaskOutcome<std::vector<AdminKioskLinkedProductRow>> rows = co_await guard(this, reading);
         if (!self)
             co_return;
         failed = !rows;
@@ -189,7 +190,7 @@ ArticleManagementController::selectScreenCategory(std::optional<QString> categor
     if (!categoryId)
         co_return;
     auto reading = _service.loadLinkedProductsForCategory(*categoryId);
-    std::vector<AdminScreenLinkedProductRow> rows = co_await reading;
+    std::vector<AdminScreenLinkedProductRow> rows = co_await guard(this, reading);
     if (!self)
         co_return;
     ArticleManagementState loaded = _state;
@@ -212,7 +213,7 @@ QCoro::Task<void> ArticleManagementController::showKioskLinkedProducts(QString k
     const QString id = kioskCategoryIdArgument;
     const QPointer<ArticleManagementController> self(this);
     auto reading = _service.loadKioskLinkedProducts(id);
-    std::vector<AdminKioskLinkedProductRow> rows = co_await reading;
+    std::vector<AdminKioskLinkedProductRow> rows = co_await guard(this, reading);
     if (!self)
         co_return;
     ArticleManagementState next = _state;
@@ -224,13 +225,13 @@ QCoro::Task<void> ArticleManagementController::refreshKioskCategories() {
     const QPointer<ArticleManagementController> self(this);
     _service.meldKioskCategorieenAanPortal();
     auto reading = _service.loadKioskCategories();
-    std::vector<AdminKioskCategoryRow> categories = co_await reading;
+    std::vector<AdminKioskCategoryRow> categories = co_await guard(this, reading);
     if (!self)
         co_return;
     std::optional<std::vector<AdminKioskLinkedProductRow>> linked;
     if (const std::optional<QString> selected = _state.selectedKioskCategoryId) {
         auto linking = _service.loadKioskLinkedProducts(*selected);
-        linked = co_await linking;
+        linked = co_await guard(this, linking);
         if (!self)
             co_return;
     }
@@ -251,7 +252,7 @@ ArticleManagementController::busy(Call callArgument, After afterArgument, QStrin
     const QPointer<ArticleManagementController> self(this);
     beginBusy();
     auto running = asOutcome(call);
-    const auto outcome = co_await running;
+    const auto outcome = co_await guard(this, running);
     if (!self)
         co_return BusyOutcome{outcome.error()};
     if (!outcome) {
@@ -260,7 +261,7 @@ ArticleManagementController::busy(Call callArgument, After afterArgument, QStrin
     }
     // A failing follow-up reload reports itself ("Artikelbeheer laden mislukt.").
     auto following = asOutcome(after);
-    const TaskOutcome<void> followed = co_await following;
+    const TaskOutcome<void> followed = co_await guard(this, following);
     if (!followed)
         vlog(QStringLiteral("[artikelbeheer] vervolgstap mislukt: ") + followed.errorMessage());
     if (self)
@@ -279,10 +280,10 @@ QCoro::Task<std::optional<QString>> ArticleManagementController::saveProduct(Pro
     auto running = busy(
         [this, input, &saved]() -> QCoro::Task<void> {
             auto saving = _service.saveProduct(input);
-            saved = co_await saving;
+            saved = co_await guard(this, saving);
         },
         VENQUIL_RELOAD, fallback, false);
-    const BusyOutcome outcome = co_await running;
+    const BusyOutcome outcome = co_await guard(this, running);
     if (outcome.failure && refusal)
         *refusal = failureText(outcome.failure, fallback);
     co_return outcome.failure ? std::nullopt : saved;
@@ -293,7 +294,7 @@ QCoro::Task<std::optional<QString>> ArticleManagementController::saveProduct(Pro
     auto running = busy(                                                                                     \
         [=, this]() -> QCoro::Task<void> {                                                                   \
             auto calling = _service.serviceCall;                                                             \
-            co_await calling;                                                                                \
+            co_await guard(this, calling);                                                                   \
         },                                                                                                   \
         after, QStringLiteral(fallback), exceptionText);                                                     \
     co_await running;
@@ -359,13 +360,13 @@ QCoro::Task<void> ArticleManagementController::createScreenCategory(QString name
     auto running = busy(
         [this, name, &created]() -> QCoro::Task<void> {
             auto creating = _service.createScreenCategory(name);
-            created = co_await creating;
+            created = co_await guard(this, creating);
         },
         [this, &created]() -> QCoro::Task<void> {
             auto reloading = load(true);
-            co_await reloading;
+            co_await guard(this, reloading);
             auto selecting = selectScreenCategory(created);
-            co_await selecting;
+            co_await guard(this, selecting);
         },
         QStringLiteral("Categorie aanmaken mislukt."), true);
     co_await running;
@@ -376,7 +377,7 @@ QCoro::Task<void> ArticleManagementController::softDeleteScreenCategory(QString 
     auto running = busy([this, id] { return _service.softDeleteScreenCategory(id); },
                         [this]() -> QCoro::Task<void> {
                             auto reloading = load(true);
-                            co_await reloading;
+                            co_await guard(this, reloading);
                             ArticleManagementState next = _state;
                             next.selectedScreenCategoryId.reset();
                             next.linkedScreenProducts.clear();
@@ -415,14 +416,14 @@ QCoro::Task<void> ArticleManagementController::createKioskCategory(QString nameA
     auto running = busy(
         [this, name, &created]() -> QCoro::Task<void> {
             auto creating = _service.createKioskCategory(name);
-            created = co_await creating;
+            created = co_await guard(this, creating);
         },
         [this, &created]() -> QCoro::Task<void> {
             auto refreshing = refreshKioskCategories();
-            co_await refreshing;
+            co_await guard(this, refreshing);
             if (created) {
                 auto selecting = selectKioskCategory(*created);
-                co_await selecting;
+                co_await guard(this, selecting);
             }
         },
         QStringLiteral("Kiosk categorie aanmaken mislukt."), true);
@@ -434,7 +435,7 @@ QCoro::Task<void> ArticleManagementController::deleteKioskCategory(QString kiosk
     auto running = busy([this, id] { return _service.deleteKioskCategory(id); },
                         [this]() -> QCoro::Task<void> {
                             auto refreshing = refreshKioskCategories();
-                            co_await refreshing;
+                            co_await guard(this, refreshing);
                             ArticleManagementState next = _state;
                             next.selectedKioskCategoryId.reset();
                             next.linkedKioskProducts.clear();
@@ -460,11 +461,11 @@ QCoro::Task<void> ArticleManagementController::addProductToKioskCategory(QString
                         [this, id]() -> QCoro::Task<void> {
                             const QPointer<ArticleManagementController> self(this);
                             auto showing = showKioskLinkedProducts(id);
-                            co_await showing;
+                            co_await guard(this, showing);
                             if (!self)
                                 co_return;
                             auto refreshing = refreshKioskCategories();
-                            co_await refreshing;
+                            co_await guard(this, refreshing);
                         },
                         QStringLiteral("Artikel koppelen mislukt."), false);
     co_await running;
@@ -481,7 +482,7 @@ QCoro::Task<void> ArticleManagementController::removeProductFromKioskCategory(QS
     auto running = busy(                                                                                     \
         [=, this]() -> QCoro::Task<void> {                                                                   \
             auto calling = _service.serviceCall;                                                             \
-            co_await calling;                                                                                \
+            co_await guard(this, calling);                                                                   \
         },                                                                                                   \
         after, QStringLiteral(fallback), true);                                                              \
     const BusyOutcome outcome = co_await running;                                                            \
@@ -535,7 +536,7 @@ QCoro::Task<void> ArticleManagementController::moveKioskCategoryOrder(QString ki
                                                                       bool towardsStart) {
     const QString id = kioskCategoryIdArgument;
     auto moving = _service.moveKioskCategoryOrder(id, towardsStart);
-    co_await moving;
+    co_await guard(this, moving);
     auto refreshing = refreshKioskCategories();
     co_await refreshing;
 }
@@ -548,7 +549,7 @@ QCoro::Task<void> ArticleManagementController::moveKioskProductOrder(QString lin
         co_return;
     const QPointer<ArticleManagementController> self(this);
     auto moving = _service.moveKioskProductOrder(*selected, linkId, towardsStart);
-    co_await moving;
+    co_await guard(this, moving);
     if (!self)
         co_return;
     auto showing = showKioskLinkedProducts(*selected);
@@ -575,7 +576,7 @@ ArticleManagementController::importProducts(std::vector<ProductEditInput> inputs
             inputs.begin() + static_cast<std::ptrdiff_t>(std::min(inputs.size(), start + kImportBatchRows));
         std::vector<ProductEditInput> batch(first, last);
         auto saving = asOutcome(_service.saveProducts(batch));
-        const TaskOutcome<std::vector<ProductSaveOutcome>> saved = co_await saving;
+        const TaskOutcome<std::vector<ProductSaveOutcome>> saved = co_await guard(this, saving);
         if (!self)
             co_return result;
         for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -594,7 +595,7 @@ ArticleManagementController::importProducts(std::vector<ProductEditInput> inputs
             progress(static_cast<int>(start + batch.size()), total);
     }
     auto reloading = load(false);
-    co_await reloading;
+    co_await guard(this, reloading);
     if (self)
         endBusy();
     co_return result;

@@ -1,4 +1,5 @@
 #include "app/backoffice/products/tables_management.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/masterdata_wiring.h"
@@ -246,14 +247,14 @@ QCoro::Task<bool> TablesManagement::sendTracked(std::vector<PendingTabPush> answ
     if (!service)
         co_return false;
     auto sending = asOutcome([&] { return send(*service); });
-    const TaskOutcome<void> sent = co_await sending;
+    const TaskOutcome<void> sent = co_await guard(this, sending);
     if (!sent || *refused)
         co_return false;
     auto removing = asOutcome<std::exception>(database->run([answers](AppDatabase& d) {
         for (const PendingTabPush& sent : answers)
             settlePendingTabPush(d, kPendingTablePushesKey, sent);
     }));
-    const TaskOutcome<void> removed = co_await removing;
+    const TaskOutcome<void> removed = co_await guard(this, removing);
     if (!removed)
         vlog(QStringLiteral("backoffice.tables.pending_not_cleared: %1").arg(removed.errorMessage()));
     co_return true;
@@ -274,7 +275,7 @@ QCoro::Task<void> TablesManagement::pushAndCount(std::vector<PendingTabPush> ans
     const PortalSend send = sendArgument;
     const QPointer<TablesManagement> self(this);
     auto sending = sendTracked(answers, send);
-    co_await sending;
+    co_await guard(this, sending);
     if (self && --_pushesRunning == 0)
         Q_EMIT pushesSettled();
 }
@@ -296,19 +297,19 @@ QCoro::Task<void> TablesManagement::resendPending() {
                                                                                  : tables.findById(push.id)});
         return out;
     });
-    const std::vector<Pending> pending = co_await reading;
+    const std::vector<Pending> pending = co_await guard(this, reading);
     for (const Pending& item : pending) {
         const PendingTabPush push = item.push;
         PortalSend send;
         if (push.id == QLatin1String(kPendingPlanId)) {
             auto listing = list();
-            const std::vector<TableFoundationEntry> all = co_await listing;
+            const std::vector<TableFoundationEntry> all = co_await guard(this, listing);
             send = [all](TablePortalSyncService& portal) { return portal.pushPlan(all); };
         } else if (!item.row) {
             // The row is gone from this register: nothing left to tell.
             auto removing = _parts.database->run(
                 [push](AppDatabase& d) { settlePendingTabPush(d, kPendingTablePushesKey, push); });
-            co_await removing;
+            co_await guard(this, removing);
             continue;
         } else if (push.kind == PendingTabPush::Kind::deleted || item.row->deletedAt) {
             send = [id = push.id](TablePortalSyncService& portal) { return portal.pushDelete(id); };
@@ -318,7 +319,7 @@ QCoro::Task<void> TablesManagement::resendPending() {
             send = [row = *item.row](TablePortalSyncService& portal) { return portal.pushUpdate(row); };
         }
         auto sending = sendTracked({push}, send);
-        co_await sending;
+        co_await guard(this, sending);
     }
 }
 
@@ -329,7 +330,7 @@ QCoro::Task<bool> TablesManagement::pull() {
     if (!service)
         co_return false;
     auto fetching = service->fetchFromPortal();
-    const std::vector<Json> items = co_await fetching;
+    const std::vector<Json> items = co_await guard(this, fetching);
     if (items.empty())
         co_return false;
     const QString tenant = _parts.tenantId;
@@ -400,7 +401,7 @@ QCoro::Task<void> TablesManagement::create(QString numberArgument, QString label
     table.updatedAt = at;
     table.sortOrder = sortOrder;
     auto writing = writeTracked(table, PendingTabPush::Kind::created);
-    const TrackedWrite written = co_await writing;
+    const TrackedWrite written = co_await guard(this, writing);
     recordHubChange(table);
     startPush({written.recorded},
               [table](TablePortalSyncService& portal) { return portal.pushCreate(table); });
@@ -410,7 +411,7 @@ QCoro::Task<void> TablesManagement::update(TableFoundationEntry tableArgument) {
     refuseOnReplica();
     const TableFoundationEntry table = tafelGewijzigd(tableArgument, now());
     auto writing = writeTracked(table, PendingTabPush::Kind::updated);
-    const TrackedWrite written = co_await writing;
+    const TrackedWrite written = co_await guard(this, writing);
     recordHubChange(table);
     startPush({written.recorded},
               [table](TablePortalSyncService& portal) { return portal.pushUpdate(table); });
@@ -423,7 +424,7 @@ QCoro::Task<void> TablesManagement::remove(TableFoundationEntry tableArgument) {
     table.isActive = false;
     table.deletedAt = at;
     auto writing = writeTracked(table, PendingTabPush::Kind::deleted);
-    const TrackedWrite written = co_await writing;
+    const TrackedWrite written = co_await guard(this, writing);
     recordHubChange(table);
     startPush({written.recorded},
               [id = table.id](TablePortalSyncService& portal) { return portal.pushDelete(id); });
@@ -440,7 +441,7 @@ TablesManagement::move(std::vector<TableFoundationEntry> shownArgument, int posi
     std::vector<PendingTabPush> answers;
     for (const TableFoundationEntry& table : moved) {
         auto writing = writeTracked(table, PendingTabPush::Kind::updated);
-        const TrackedWrite written = co_await writing;
+        const TrackedWrite written = co_await guard(this, writing);
         if (written.fresh)
             answers.push_back(written.recorded);
         recordHubChange(table);
@@ -459,7 +460,7 @@ QCoro::Task<void> TablesManagement::savePlan(std::vector<TableFoundationEntry> s
         const TableFoundationEntry table = opslag.tafels[index];
         auto writing =
             _parts.database->run([table](AppDatabase& database) { TableRepository(database).update(table); });
-        co_await writing;
+        co_await guard(this, writing);
         recordHubChange(table);
     }
     PendingTabPush plan{QString::fromLatin1(kPendingPlanId), PendingTabPush::Kind::updated, -1};
@@ -467,7 +468,7 @@ QCoro::Task<void> TablesManagement::savePlan(std::vector<TableFoundationEntry> s
         auto marking = _parts.database->run([plan](AppDatabase& database) {
             return addPendingTabPush(database, kPendingTablePushesKey, plan);
         });
-        const PendingTabPush marked = co_await marking;
+        const PendingTabPush marked = co_await guard(this, marking);
         plan = marked;
     }
     startPush({plan},

@@ -1,4 +1,5 @@
 #include "app/backoffice/users/roles_tab_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/users/users_page_model.h"
 #include "services/backoffice/venquil_local_pos_user_admin_service.h"
@@ -100,7 +101,7 @@ QCoro::Task<void> RolesTabModel::leaveSaveTask() {
     std::function<void()> proceed = std::exchange(_leaveProceed, {});
     Q_EMIT changed();
     auto saving = saveTask();
-    co_await saving;
+    co_await guard(this, saving);
     // A refused save keeps the changes and the operator where they are.
     if (self && !self->unsavedChanges() && proceed)
         proceed();
@@ -196,7 +197,7 @@ QCoro::Task<void> RolesTabModel::reloadTask(bool keepEdits) {
     _error.reset();
     Q_EMIT changed();
     auto listing = asOutcome(service->listRoles());
-    const TaskOutcome<std::vector<schema::LocalPosRole>> roles = co_await listing;
+    const TaskOutcome<std::vector<schema::LocalPosRole>> roles = co_await guard(this, listing);
     if (!self)
         co_return;
     _loading = false;
@@ -276,7 +277,7 @@ QCoro::Task<void> RolesTabModel::saveTask() {
     const bool active = _selected->isBuiltin ? _selected->isActive : _detail.active;
     auto saving = asOutcome(
         service->saveRole(_selected->id, _detail.name, _detail.description, _detail.permissions, active));
-    const TaskOutcome<CommandResult<Nothing>> outcome = co_await saving;
+    const TaskOutcome<CommandResult<Nothing>> outcome = co_await guard(this, saving);
     if (!self || panel != _panel)
         co_return;
     _detail.saving = false;
@@ -318,7 +319,7 @@ QCoro::Task<void> RolesTabModel::submitCreateTask() {
     _create.saving = true;
     Q_EMIT changed();
     auto creating = asOutcome(service->createRole(_create.name, _create.description));
-    const TaskOutcome<CommandResult<QString>> outcome = co_await creating;
+    const TaskOutcome<CommandResult<QString>> outcome = co_await guard(this, creating);
     if (!self || dialog != _dialog)
         co_return;
     _create.saving = false;

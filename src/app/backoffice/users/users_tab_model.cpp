@@ -1,4 +1,5 @@
 #include "app/backoffice/users/users_tab_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/users/users_page_model.h"
 #include "services/backoffice/venquil_role_labels.h"
@@ -174,7 +175,7 @@ QCoro::Task<void> UsersTabModel::reloadTask() {
     _error.reset();
     Q_EMIT changed();
     auto listing = asOutcome(service->listManagedUsers());
-    const TaskOutcome<std::vector<VenquilManagedLocalUser>> users = co_await listing;
+    const TaskOutcome<std::vector<VenquilManagedLocalUser>> users = co_await guard(this, listing);
     if (!self)
         co_return;
     if (!users) {
@@ -184,7 +185,7 @@ QCoro::Task<void> UsersTabModel::reloadTask() {
         co_return;
     }
     auto roleListing = asOutcome(service->assignableRoles());
-    const TaskOutcome<std::vector<VenquilAssignableRole>> roles = co_await roleListing;
+    const TaskOutcome<std::vector<VenquilAssignableRole>> roles = co_await guard(this, roleListing);
     if (!self)
         co_return;
     _roles = roles ? roles.value() : std::vector<VenquilAssignableRole>{};
@@ -240,7 +241,7 @@ QCoro::Task<void> UsersTabModel::saveTask() {
     Q_EMIT changed();
     auto saving =
         asOutcome(service->saveUser(_selected->id, _detail.name, _detail.role, _detail.pin, _detail.active));
-    const TaskOutcome<CommandResult<Nothing>> outcome = co_await saving;
+    const TaskOutcome<CommandResult<Nothing>> outcome = co_await guard(this, saving);
     if (!self || panel != _panel)
         co_return;
     _detail.saving = false;
@@ -279,7 +280,7 @@ QCoro::Task<void> UsersTabModel::deactivateTask() {
     _detail.saving = true;
     Q_EMIT changed();
     auto deactivating = asOutcome(service->deactivateUser(_selected->id));
-    const TaskOutcome<CommandResult<Nothing>> outcome = co_await deactivating;
+    const TaskOutcome<CommandResult<Nothing>> outcome = co_await guard(this, deactivating);
     if (!self || panel != _panel)
         co_return;
     _detail.saving = false;
@@ -321,7 +322,7 @@ QCoro::Task<void> UsersTabModel::submitCreateTask() {
     _create.saving = true;
     Q_EMIT changed();
     auto creating = asOutcome(service->createUser(_create.name, _create.pin, _create.role));
-    const TaskOutcome<CommandResult<QString>> outcome = co_await creating;
+    const TaskOutcome<CommandResult<QString>> outcome = co_await guard(this, creating);
     if (!self || dialog != _dialog)
         co_return;
     _create.saving = false;

@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class QQuickItem;
+#include <QQuickItem>
 class QQuickWindow;
 
 namespace venquil {

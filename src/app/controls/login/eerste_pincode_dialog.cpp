@@ -1,4 +1,5 @@
 #include "app/controls/login/eerste_pincode_dialog.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/login/pos_login_gate.h"
 
@@ -109,7 +110,7 @@ QCoro::Task<void> EerstePincodeDialoogModel::opslaan(QString pinArgument) {
     const Opslaan callback = _opslaan;
     if (callback) {
         auto saving = callback(pin);
-        message = co_await saving;
+        message = co_await guard(this, saving);
     }
     if (!self || !_open || generation != _generation)
         co_return;

@@ -1,4 +1,5 @@
 #include "app/controls/login/pos_login_gate.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/login/eerste_pincode_dialog.h"
 #include "services/runtime/task_outcome.h"
@@ -219,7 +220,7 @@ QCoro::Task<void> PosLoginGateModel::refreshQuietly() {
     QPointer<PosLoginGateModel> self(this);
     _refreshing = true;
     auto listing = asOutcome([&port] { return port.listUsers(); });
-    TaskOutcome<std::vector<VenquilSelectableUser>> loaded = co_await listing;
+    TaskOutcome<std::vector<VenquilSelectableUser>> loaded = co_await guard(this, listing);
     if (!self)
         co_return;
     _refreshing = false;
@@ -238,7 +239,7 @@ QCoro::Task<void> PosLoginGateModel::load() {
     QPointer<PosLoginGateModel> self(this);
     setBusy(true, std::nullopt);
     auto listing = asOutcome([&port] { return port.listUsers(); });
-    TaskOutcome<std::vector<VenquilSelectableUser>> loaded = co_await listing;
+    TaskOutcome<std::vector<VenquilSelectableUser>> loaded = co_await guard(this, listing);
     if (!self)
         co_return;
     if (!loaded) {
@@ -269,7 +270,7 @@ QCoro::Task<void> PosLoginGateModel::signInByTile(VenquilSelectableUser userArgu
     QPointer<PosLoginGateModel> self(this);
     setBusy(true, std::nullopt);
     auto signingIn = asOutcome([&port, &user] { return port.loginAsUser(user.id); });
-    const TaskOutcome<VenquilLoginResult> outcome = co_await signingIn;
+    const TaskOutcome<VenquilLoginResult> outcome = co_await guard(this, signingIn);
     if (!self)
         co_return;
     if (!outcome) {
@@ -289,12 +290,12 @@ QCoro::Task<void> PosLoginGateModel::signInByTile(VenquilSelectableUser userArgu
     } else if (std::holds_alternative<VenquilLoginNeedsFirstPin>(result)) {
         setBusy(false, std::nullopt);
         auto choosing = chooseFirstPin(user);
-        co_await choosing;
+        co_await guard(this, choosing);
     } else {
         const auto& fail = std::get<VenquilLoginFail>(result);
         if (fail.userListOutdated) {
             auto refreshing = lijstVerouderd();
-            co_await refreshing;
+            co_await guard(this, refreshing);
         } else {
             setBusy(false, fail.message);
         }
@@ -323,12 +324,12 @@ QCoro::Task<void> PosLoginGateModel::chooseFirstPin(VenquilSelectableUser userAr
         co_return std::nullopt;
     };
     auto asking = _eerstePincode->toon(user.displayName, std::move(opslaan));
-    co_await asking;
+    co_await guard(this, asking);
     if (!self)
         co_return;
     if (*stale) {
         auto refreshing = lijstVerouderd();
-        co_await refreshing;
+        co_await guard(this, refreshing);
     }
 }
 
@@ -375,7 +376,7 @@ QCoro::Task<void> PosLoginGateModel::signInWithPin(QString pinArgument,
     QPointer<PosLoginGateModel> self(this);
     setBusy(true, std::nullopt);
     auto signingIn = asOutcome([&port, &pin, &forUserId] { return port.loginWithPin(pin, forUserId); });
-    const TaskOutcome<VenquilLoginResult> outcome = co_await signingIn;
+    const TaskOutcome<VenquilLoginResult> outcome = co_await guard(this, signingIn);
     if (!self)
         co_return;
     if (!outcome) {
@@ -393,7 +394,7 @@ QCoro::Task<void> PosLoginGateModel::handlePinResult(VenquilLoginResult resultAr
     } else if (const auto* fail = std::get_if<VenquilLoginFail>(&result)) {
         if (fail->userListOutdated) {
             auto refreshing = lijstVerouderd();
-            co_await refreshing;
+            co_await guard(this, refreshing);
         } else {
             setBusy(false, fail->message);
         }
@@ -405,7 +406,7 @@ QCoro::Task<void> PosLoginGateModel::handlePinResult(VenquilLoginResult resultAr
 QCoro::Task<void> PosLoginGateModel::lijstVerouderd() {
     QPointer<PosLoginGateModel> self(this);
     auto loading = load();
-    co_await loading;
+    co_await guard(this, loading);
     if (!self)
         co_return;
     _error = QString::fromUtf8(kLijstBijgewerkt);

@@ -1,4 +1,5 @@
 #include "app/controls/login/pos_user_menu.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/login/eerste_pincode_dialog.h"
 #include "services/runtime/task_outcome.h"
@@ -139,7 +140,7 @@ QCoro::Task<void> PosUserMenuModel::loadUsers() {
     _users.reset();
     Q_EMIT changed();
     auto listing = asOutcome([&port] { return port.listUsers(); });
-    TaskOutcome<std::vector<VenquilSelectableUser>> loaded = co_await listing;
+    TaskOutcome<std::vector<VenquilSelectableUser>> loaded = co_await guard(this, listing);
     if (!self || generation != _generation)
         co_return;
     if (!loaded) {
@@ -177,7 +178,7 @@ QCoro::Task<void> PosUserMenuModel::signInByTile(VenquilSelectableUser userArgum
     _error.reset();
     Q_EMIT changed();
     auto signingIn = asOutcome([&port, &user] { return port.loginAsUser(user.id); });
-    const TaskOutcome<VenquilLoginResult> outcome = co_await signingIn;
+    const TaskOutcome<VenquilLoginResult> outcome = co_await guard(this, signingIn);
     if (!self || generation != _generation)
         co_return;
     if (!outcome) {
@@ -194,7 +195,7 @@ QCoro::Task<void> PosUserMenuModel::signInByTile(VenquilSelectableUser userArgum
     } else if (std::holds_alternative<VenquilLoginNeedsFirstPin>(result)) {
         finish(std::nullopt);
         auto choosing = chooseFirstPin(user);
-        co_await choosing;
+        co_await guard(this, choosing);
     } else {
         finish(std::get<VenquilLoginFail>(result).message);
     }
@@ -218,7 +219,7 @@ QCoro::Task<void> PosUserMenuModel::chooseFirstPin(VenquilSelectableUser userArg
         co_return std::nullopt;
     };
     auto asking = _eerstePincode->toon(user.displayName, std::move(opslaan));
-    const bool saved = co_await asking;
+    const bool saved = co_await guard(this, asking);
     if (!self || generation != _generation)
         co_return;
     if (saved)
@@ -266,7 +267,7 @@ QCoro::Task<void> PosUserMenuModel::signInWithPin(QString pinArgument,
     _error.reset();
     Q_EMIT changed();
     auto signingIn = asOutcome([&port, &pin, &forUserId] { return port.loginWithPin(pin, forUserId); });
-    const TaskOutcome<VenquilLoginResult> outcome = co_await signingIn;
+    const TaskOutcome<VenquilLoginResult> outcome = co_await guard(this, signingIn);
     if (!self || generation != _generation)
         co_return;
     if (!outcome) {
@@ -313,7 +314,7 @@ QCoro::Task<void> PosUserMenuModel::signOut() {
             return logout();
         return []() -> QCoro::Task<void> { co_return; }();
     });
-    const TaskOutcome<void> outcome = co_await leaving;
+    const TaskOutcome<void> outcome = co_await guard(this, leaving);
     if (!self || generation != _generation)
         co_return;
     _signingOut = false;

@@ -1,4 +1,5 @@
 #include "app/kds/settings/kds_volgorde_kleuren_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/input/pos_ask_input_dialog.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -240,7 +241,7 @@ QCoro::Task<void> KdsVolgordeKleurenModel::laad() {
     if (!service)
         co_return;
     auto settingsLoading = asOutcome(service->loadSettings());
-    const TaskOutcome<KdsSettingsView> settings = co_await settingsLoading;
+    const TaskOutcome<KdsSettingsView> settings = co_await guard(this, settingsLoading);
     if (!self || !_open || nummer != _laadNummer)
         co_return;
     if (!settings || !service) {
@@ -252,7 +253,7 @@ QCoro::Task<void> KdsVolgordeKleurenModel::laad() {
         co_return;
     }
     auto itemsLoading = asOutcome(service->indelingItems(posSystem, scope));
-    const TaskOutcome<std::vector<KdsIndelingItem>> items = co_await itemsLoading;
+    const TaskOutcome<std::vector<KdsIndelingItem>> items = co_await guard(this, itemsLoading);
     if (!self || !_open || nummer != _laadNummer || scope != _scope)
         co_return;
     // A store of this scope is running: its answer is newer than this read.
@@ -292,7 +293,7 @@ QCoro::Task<void> KdsVolgordeKleurenModel::kiesKleur(int index) {
     const KdsIndelingItem item = (*_items)[static_cast<std::size_t>(index)];
     const QString rijId = kdsVolgordeRijId(item);
     auto picking = _kleurKiezer(item.colorArgb);
-    const std::optional<KdsKleurKeuze> keuze = co_await picking;
+    const std::optional<KdsKleurKeuze> keuze = co_await guard(this, picking);
     if (!self || !keuze || !kanWijzigen())
         co_return;
     const std::optional<int> plek = plekVan(rijId);
@@ -313,7 +314,7 @@ QCoro::Task<void> KdsVolgordeKleurenModel::bewerkNaam(int index) {
     const QString rijId = kdsVolgordeRijId(item);
     auto asking = _naamInvoer(_t.orderColoursNameTitle(), _t.orderColoursNameHint(),
                               item.displayName.value_or(QString()));
-    const QVariant answer = co_await asking;
+    const QVariant answer = co_await guard(this, asking);
     if (!self || !answer.isValid() || !kanWijzigen())
         co_return;
     const std::optional<int> plek = plekVan(rijId);
@@ -362,7 +363,7 @@ QCoro::Task<void> KdsVolgordeKleurenModel::bewaar(std::vector<KdsIndelingItem> l
     toon();
 
     auto storing = asOutcome(service->bewaarIndeling(list, posSystem, scope));
-    const TaskOutcome<std::vector<KdsIndelingItem>> answer = co_await storing;
+    const TaskOutcome<std::vector<KdsIndelingItem>> answer = co_await guard(this, storing);
     if (!self)
         co_return;
     const bool shown = _open && _scope == scope;
@@ -388,7 +389,7 @@ QCoro::Task<void> KdsVolgordeKleurenModel::bewaar(std::vector<KdsIndelingItem> l
     toon();
     if (service) {
         auto reading = asOutcome(service->indelingItems(posSystem, scope));
-        const TaskOutcome<std::vector<KdsIndelingItem>> fresh = co_await reading;
+        const TaskOutcome<std::vector<KdsIndelingItem>> fresh = co_await guard(this, reading);
         if (!self)
             co_return;
         if (fresh && _open && _scope == scope)

@@ -1,4 +1,5 @@
 #include "app/kds/settings/kds_werkplekken_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -280,7 +281,7 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::laadInstellingen() {
     if (!_service)
         co_return;
     auto loading = asOutcome(_service->loadSettings());
-    const TaskOutcome<KdsSettingsView> loaded = co_await loading;
+    const TaskOutcome<KdsSettingsView> loaded = co_await guard(this, loading);
     if (!self)
         co_return;
     if (!loaded) {
@@ -413,7 +414,7 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::writeAndRefresh(std::function<void(
     const std::function<void(AppDatabase&)> job = jobArgument;
     QPointer<KdsWerkplekkenDialogModel> self(this);
     auto writing = asOutcome(_database.run([job](AppDatabase& database) { job(database); }));
-    const TaskOutcome<void> written = co_await writing;
+    const TaskOutcome<void> written = co_await guard(this, writing);
     if (!self)
         co_return;
     if (written) {
@@ -427,7 +428,7 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::writeAndRefresh(std::function<void(
     // The list shows what is stored.
     if (_service) {
         auto reloading = asOutcome(_service->reloadRoutingConfig());
-        const TaskOutcome<void> reloaded = co_await reloading;
+        const TaskOutcome<void> reloaded = co_await guard(this, reloading);
         if (!self)
             co_return;
         if (!reloaded)
@@ -442,7 +443,7 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_refresh() {
     if (!_service)
         co_return;
     auto reloading = asOutcome(_service->reloadRoutingConfig());
-    const TaskOutcome<void> reloaded = co_await reloading;
+    const TaskOutcome<void> reloaded = co_await guard(this, reloading);
     if (!self || !_service)
         co_return;
     if (!reloaded) {
@@ -464,14 +465,14 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_addStation() {
         co_return;
     clearError();
     auto typing = vraagTekst(_strings.stationNameHint());
-    const std::optional<QString> typed = co_await typing;
+    const std::optional<QString> typed = co_await guard(this, typing);
     if (!self || !_open)
         co_return;
     const QString name = typed.value_or(QString()).trimmed();
     if (name.isEmpty())
         co_return;
     auto picking = _pickColor(std::nullopt);
-    const std::optional<KdsKleurKeuze> colour = co_await picking;
+    const std::optional<KdsKleurKeuze> colour = co_await guard(this, picking);
     if (!self || !_open)
         co_return;
     // Last in the list: the number of stations loaded now.
@@ -494,7 +495,7 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_changeStationColour(QString statio
     if (!found)
         co_return;
     auto picking = _pickColor(found->colorArgb);
-    const std::optional<KdsKleurKeuze> colour = co_await picking;
+    const std::optional<KdsKleurKeuze> colour = co_await guard(this, picking);
     if (!self || !_open || !colour)
         co_return;
     KdsStationView station = *found;
@@ -521,11 +522,11 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_addRule() {
         co_return;
     clearError();
     auto pickingScope = _pickScope();
-    const std::optional<QString> scope = co_await pickingScope;
+    const std::optional<QString> scope = co_await guard(this, pickingScope);
     if (!self || !_open || !scope)
         co_return;
     auto pickingValue = _pickValue(*scope);
-    const std::optional<QString> picked = co_await pickingValue;
+    const std::optional<QString> picked = co_await guard(this, pickingValue);
     if (!self || !_open)
         co_return;
     const QString value = picked.value_or(QString()).trimmed();
@@ -570,13 +571,13 @@ QCoro::Task<void> KdsWerkplekkenDialogModel::_configureRule(KdsRoutingRuleView r
     // Course rules give colours, names and order only, never a station; they keep the one they have.
     if (rule.scope != kdsWpCourse && !config().stations().empty()) {
         auto pickingStation = _pickStation(rule.stationId);
-        const std::optional<KdsStationKeuze> station = co_await pickingStation;
+        const std::optional<KdsStationKeuze> station = co_await guard(this, pickingStation);
         if (!self || !_open || !station)
             co_return;
         rule.stationId = station->stationId;
     }
     auto pickingColour = _pickColor(rule.colorArgb);
-    const std::optional<KdsKleurKeuze> colour = co_await pickingColour;
+    const std::optional<KdsKleurKeuze> colour = co_await guard(this, pickingColour);
     if (!self || !_open)
         co_return;
     if (colour)
@@ -614,7 +615,7 @@ KdsWerkplekkenDialogModel::_pickStation(std::optional<QString> currentArgument) 
         co_return std::nullopt;
     const std::vector<KdsStationView> stations = config().stations();
     auto asking = kiesOptie(kdsStationVraag(config(), current, _strings));
-    const std::optional<int> chosen = co_await asking;
+    const std::optional<int> chosen = co_await guard(this, asking);
     if (!chosen || *chosen < 0 || *chosen > static_cast<int>(stations.size()))
         co_return std::nullopt;
     if (*chosen == 0)
@@ -626,7 +627,7 @@ QCoro::Task<std::optional<QString>> KdsWerkplekkenDialogModel::_pickScope() {
     if (!_open || !kiesOptie)
         co_return std::nullopt;
     auto asking = kiesOptie(kdsScopeVraag(labels()));
-    const std::optional<int> chosen = co_await asking;
+    const std::optional<int> chosen = co_await guard(this, asking);
     const std::vector<QString>& scopes = kdsRegelScopes();
     if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(scopes.size()))
         co_return std::nullopt;
@@ -641,7 +642,7 @@ QCoro::Task<std::optional<QString>> KdsWerkplekkenDialogModel::_pickValue(QStrin
         if (!_open || !kiesOptie)
             co_return std::nullopt;
         auto asking = kiesOptie(kdsGangVraag(labels(), numbers));
-        const std::optional<int> chosen = co_await asking;
+        const std::optional<int> chosen = co_await guard(this, asking);
         if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(numbers.size()))
             co_return std::nullopt;
         co_return QString::number(numbers[static_cast<std::size_t>(*chosen)]);
@@ -651,7 +652,7 @@ QCoro::Task<std::optional<QString>> KdsWerkplekkenDialogModel::_pickValue(QStrin
     QStringList stored;
     if (scope == kdsWpCategory) {
         auto reading = asOutcome(_service->categorySuggestions());
-        const TaskOutcome<QStringList> read = co_await reading;
+        const TaskOutcome<QStringList> read = co_await guard(this, reading);
         if (!self)
             co_return std::nullopt;
         if (!read) {
@@ -662,7 +663,7 @@ QCoro::Task<std::optional<QString>> KdsWerkplekkenDialogModel::_pickValue(QStrin
     } else {
         auto reading = asOutcome(_database.run(
             [](AppDatabase& database) { return KitchenRepository(database).distinctProductNames(); }));
-        const TaskOutcome<QStringList> read = co_await reading;
+        const TaskOutcome<QStringList> read = co_await guard(this, reading);
         if (!self)
             co_return std::nullopt;
         if (!read) {
@@ -684,7 +685,7 @@ QCoro::Task<std::optional<QString>> KdsWerkplekkenDialogModel::_pickValue(QStrin
     if (!_open || !kiesOptie)
         co_return std::nullopt;
     auto asking = kiesOptie(kdsSuggestieVraag(scope, suggestions, _strings));
-    const std::optional<int> chosen = co_await asking;
+    const std::optional<int> chosen = co_await guard(this, asking);
     if (!self || !chosen)
         co_return std::nullopt;
     const QStringList chips = kdsSuggestieChips(scope, suggestions);
@@ -694,7 +695,7 @@ QCoro::Task<std::optional<QString>> KdsWerkplekkenDialogModel::_pickValue(QStrin
         co_return std::nullopt;
     auto typing =
         vraagTekst(scope == kdsWpCategory ? _strings.categoryValueHint() : _strings.productValueHint());
-    const std::optional<QString> typed = co_await typing;
+    const std::optional<QString> typed = co_await guard(this, typing);
     const QString value = typed.value_or(QString()).trimmed();
     if (value.isEmpty())
         co_return std::nullopt;

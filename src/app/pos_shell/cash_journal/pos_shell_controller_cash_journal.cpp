@@ -2,6 +2,7 @@
 // VAT lines and payments, and the journal reprint or e-mail of a sale's receipt.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/cash_journal/cash_journal_lines.h"
 #include "app/pos_shell/cash_journal/cash_journal_loaders.h"
@@ -270,7 +271,7 @@ PosShellController::prepareCashJournalReceiptReprint(QString saleIdArgument) {
     auto finding = _deps.database.run([saleId](AppDatabase& d) {
         return PrintDocumentRepository(d).findLatestByReferenceIdAndType(QStringLiteral("receipt"), saleId);
     });
-    const std::optional<PrintDocumentEntry> document = co_await finding;
+    const std::optional<PrintDocumentEntry> document = co_await guard(this, finding);
     if (!document) {
         _setFeedback(QString::fromUtf8(kGeenBonSnapshot), true);
         co_return std::nullopt;
@@ -302,16 +303,16 @@ PosShellController::_reprintAsJournalCopy(PrintDocumentEntry documentArgument, Q
                     throw PosShellStateError(posShellCommandErrorText(&result.error()));
                 return executor.directPrint();
             });
-        const std::optional<QFuture<QString>> print = co_await reprinting;
+        const std::optional<QFuture<QString>> print = co_await guard(this, reprinting);
         bool printed = false;
         if (print) {
             auto printing = asOutcome(*print);
-            const TaskOutcome<QString> status = co_await printing;
+            const TaskOutcome<QString> status = co_await guard(this, printing);
             printed = status && status.value() == QLatin1String("printed");
         }
         _setFeedback(printed ? printedText : failedText, !printed);
         auto refreshing = _refreshPrintJournalOnly();
-        co_await refreshing;
+        co_await guard(this, refreshing);
         std::optional<QString> label;
         if (!printed)
             label = _failedPrinterLabel(PrintDocumentTypes::doelTypeVoor(found.type));
@@ -331,7 +332,7 @@ QCoro::Task<void> PosShellController::prepareCashJournalReceiptEmail(QString sal
                                                   _deps.deviceId, _deps.database, _deps.emailConfig,
                                                   _deps.emailProvider.get());
         auto mailing = executor.execute(QueueEmailReceiptCommand{_metadata(), saleId, emailAddress});
-        co_await mailing;
+        co_await guard(this, mailing);
         _setFeedback(QString::fromUtf8(kBonGemaild), false);
     });
     co_await running;

@@ -2,6 +2,7 @@
 // listed and reprinted on this register's printer.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/cash_journal/network_sale_views.h"
 #include "app/pos_shell/pos_shell_error_text.h"
@@ -71,11 +72,11 @@ QCoro::Task<std::optional<QList<PosNetworkSaleView>>> PosShellController::loadNe
     if (usableNetworkHub(hub)) {
         auto listing = hub->database->run(
             [store = hub->store](HubDatabase&) { return store->listSaleReceipts(kNetworkSalesLimit); });
-        receipts = co_await listing;
+        receipts = co_await guard(this, listing);
     } else if (client) {
         // An unreachable main register answers an empty list.
         auto fetching = client->fetchSaleReceipts();
-        receipts = co_await fetching;
+        receipts = co_await guard(this, fetching);
     } else {
         co_return std::nullopt;
     }
@@ -92,7 +93,7 @@ PosShellController::reprintNetworkSale(QString saleIdArgument) {
     const QString saleId = saleIdArgument;
     auto finding =
         _deps.database.run([saleId](AppDatabase& d) { return findLocalNetworkReceipt(d, saleId); });
-    const LocalNetworkReceipt local = co_await finding;
+    const LocalNetworkReceipt local = co_await guard(this, finding);
     if (local.ownSale) {
         auto reprinting = prepareCashJournalReceiptReprint(saleId);
         const std::optional<ReceiptPrintOutcome> outcome = co_await reprinting;
@@ -110,10 +111,10 @@ PosShellController::reprintNetworkSale(QString saleIdArgument) {
         if (usableNetworkHub(hub)) {
             auto reading = hub->database->run(
                 [store = hub->store, saleId](HubDatabase&) { return store->findSaleReceipt(saleId); });
-            copy = co_await reading;
+            copy = co_await guard(this, reading);
         } else if (client) {
             auto fetching = client->fetchSaleReceipt(saleId);
-            copy = co_await fetching;
+            copy = co_await guard(this, fetching);
         }
         // The copy is outside input: only a receipt may be printed from it.
         if (copy)
@@ -125,13 +126,13 @@ PosShellController::reprintNetworkSale(QString saleIdArgument) {
         const PrintDocumentEntry entry = *document;
         auto storing =
             _deps.database.run([entry](AppDatabase& d) { PrintDocumentRepository(d).create(entry); });
-        co_await storing;
+        co_await guard(this, storing);
     }
 
     // A failed command is shown by _withBusy; the outcome then says not printed.
     auto reprinting = _reprintAsJournalCopy(*document, QString::fromUtf8(kNetwerkBonAfgedrukt),
                                             QString::fromUtf8(kNetwerkBonNietAfgedrukt));
-    const std::optional<ReceiptPrintOutcome> outcome = co_await reprinting;
+    const std::optional<ReceiptPrintOutcome> outcome = co_await guard(this, reprinting);
     co_return outcome.value_or(ReceiptPrintOutcome{false, std::nullopt});
 }
 

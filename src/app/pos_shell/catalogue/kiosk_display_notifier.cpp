@@ -1,4 +1,5 @@
 #include "app/pos_shell/catalogue/kiosk_display_notifier.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
@@ -68,14 +69,14 @@ QCoro::Task<void> KioskDisplayNotifier::load() {
             views.append({row.id, row.name, row.imageUrl, row.sortOrder});
         return views;
     });
-    const QList<KioskCatDisplayView> categories = co_await job;
+    const QList<KioskCatDisplayView> categories = co_await guard(this, job);
     std::optional<QString> selection = _state.selectedCategoryId;
     if (!selection && !categories.isEmpty())
         selection = categories.first().id;
     QList<KioskProductDisplayView> products;
     if (selection) {
         auto loading = loadProducts(*selection);
-        products = co_await loading;
+        products = co_await guard(this, loading);
     }
     assign({categories, selection, products, true});
 }
@@ -89,7 +90,7 @@ QCoro::Task<void> KioskDisplayNotifier::selectCategory(std::optional<QString> ca
     if (!categoryId)
         co_return;
     auto loading = loadProducts(*categoryId);
-    const QList<KioskProductDisplayView> products = co_await loading;
+    const QList<KioskProductDisplayView> products = co_await guard(this, loading);
     // A later selection wins over this one's answer.
     if (_state.selectedCategoryId != categoryId)
         co_return;

@@ -5,6 +5,7 @@
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/runtime/clock.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/sales/orders/product_customization_query.h"
 
 #include <algorithm>
@@ -102,9 +103,9 @@ QCoro::Task<void> PosShellController::_springTerugNaarBovensteCategorie() {
 QCoro::Task<void> PosShellController::refreshProductGrid() {
     using namespace pos_shell_controller_products_detail;
     auto loadingProducts = _loadProducts();
-    const QList<PosProductView> products = co_await loadingProducts;
+    const QList<PosProductView> products = co_await guard(this, loadingProducts);
     auto loadingTabs = _loadProductCategories();
-    const QList<PosProductCategoryView> tabs = co_await loadingTabs;
+    const QList<PosProductCategoryView> tabs = co_await guard(this, loadingTabs);
     const std::optional<QString> current = _state.selectedProductCategoryId();
     const std::optional<QString> tab =
         _defaultProductCategoryTabId(tabs, hasTab(tabs, current) ? current : std::nullopt, &products);
@@ -147,7 +148,7 @@ QCoro::Task<void> PosShellController::_applyProductGridSurface(QList<PosProductV
     auto job = _deps.database.run([scope, layoutMode, products, tabId](AppDatabase& d) {
         return loadPosManualGridSurface(d, scope, layoutMode, products, tabId);
     });
-    const std::optional<PosManualGridSurface> surface = co_await job;
+    const std::optional<PosManualGridSurface> surface = co_await guard(this, job);
     if (!self)
         co_return;
     if (surface) {
@@ -183,7 +184,7 @@ QCoro::Task<void> PosShellController::setSearchQuery(QString textArgument) {
         if (_stockCheck) {
             const PosStockCheck check = _stockCheck;
             auto checking = check(product);
-            const bool mayAdd = co_await checking;
+            const bool mayAdd = co_await guard(this, checking);
             if (!mayAdd)
                 co_return;
         }
@@ -213,7 +214,7 @@ QCoro::Task<void> PosShellController::onPosPriceContextChanged() {
 
 QCoro::Task<void> PosShellController::_refreshProductGridPricesOnly() {
     auto loading = _loadProducts();
-    const QList<PosProductView> products = co_await loading;
+    const QList<PosProductView> products = co_await guard(this, loading);
     // After a price change every match is listed, not only the first ten.
     update({.products = products, .searchResults = posSearchProducts(products, _state.searchQuery())});
     auto applying = _applyProductGridSurface(products, _state.selectedProductCategoryId());

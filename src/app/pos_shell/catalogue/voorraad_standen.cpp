@@ -1,4 +1,5 @@
 #include "app/pos_shell/catalogue/voorraad_standen.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/satellite_stock_takeover.h"
@@ -238,7 +239,7 @@ QCoro::Task<void> VoorraadTochVerkopen::laad() {
     auto reading = asOutcome(_deps.database.run([locationId](AppDatabase& d) {
         return LocalPosPresentationPrefsRepository(d).loadUitverkochtTochVerkopen(locationId);
     }));
-    const TaskOutcome<std::optional<bool>> stored = co_await reading;
+    const TaskOutcome<std::optional<bool>> stored = co_await guard(this, reading);
     if (!self || !stored)
         co_return;
     const bool waarde = stored.value().value_or(true);
@@ -355,7 +356,7 @@ QCoro::Task<void> VoorraadStanden::laadOpnieuw() {
     const QString locationId = _deps.locationId;
     auto reading = asOutcome(_deps.database.run(
         [store, tenantId, locationId](AppDatabase&) { return store->listAfwijkend(tenantId, locationId); }));
-    const TaskOutcome<std::vector<ProductAvailabilityEntry>> listed = co_await reading;
+    const TaskOutcome<std::vector<ProductAvailabilityEntry>> listed = co_await guard(this, reading);
     if (!self || !self->_levend() || !listed || generation <= self->_toegepasteGeneratie)
         co_return;
     self->_toegepasteGeneratie = generation;
@@ -405,7 +406,7 @@ QCoro::Task<bool> VoorraadStanden::_stuur(std::vector<ProductAvailabilityEntry> 
     if (!cloud)
         co_return false;
     auto pushing = asOutcome(cloud->pushAll(entries));
-    const TaskOutcome<bool> accepted = co_await pushing;
+    const TaskOutcome<bool> accepted = co_await guard(this, pushing);
     if (!self || !self->_levend() || !accepted || !accepted.value())
         co_return false;
     // The portal holds these versions now; a product it has in stock has no row there.
@@ -427,7 +428,7 @@ QCoro::Task<void> VoorraadStanden::stemAfMetCloud() {
     QPointer<VoorraadStanden> self(this);
     _bezig = true;
     auto running = asOutcome(_isSatelliet() ? stemAfMetHoofdkassa() : _stemAf());
-    const TaskOutcome<void> ran = co_await running;
+    const TaskOutcome<void> ran = co_await guard(this, running);
     if (!self)
         co_return;
     self->_bezig = false;
@@ -442,7 +443,7 @@ QCoro::Task<void> VoorraadStanden::_stemAf() {
     if (!cloud)
         co_return;
     auto pulling = asOutcome(cloud->pull());
-    const TaskOutcome<std::optional<std::vector<CloudAvailability>>> pulled = co_await pulling;
+    const TaskOutcome<std::optional<std::vector<CloudAvailability>>> pulled = co_await guard(this, pulling);
     if (!self || !self->_levend() || !pulled || !pulled.value())
         co_return;
     const std::vector<CloudAvailability> portal = *pulled.value();
@@ -452,7 +453,7 @@ QCoro::Task<void> VoorraadStanden::_stemAf() {
     auto comparing = asOutcome(_deps.database.run([store, tenantId, locationId, portal](AppDatabase& d) {
         return d.connection().transaction([&] { return stemAfMet(d, *store, tenantId, locationId, portal); });
     }));
-    const TaskOutcome<AfstemUitkomst> compared = co_await comparing;
+    const TaskOutcome<AfstemUitkomst> compared = co_await guard(this, comparing);
     if (!self || !self->_levend() || !compared)
         co_return;
     const AfstemUitkomst uitkomst = compared.value();
@@ -464,13 +465,13 @@ QCoro::Task<void> VoorraadStanden::_stemAf() {
     }
     if (!uitkomst.push.empty()) {
         auto pushing = self->_stuur(uitkomst.push);
-        co_await pushing;
+        co_await guard(this, pushing);
         if (!self || !self->_levend())
             co_return;
     }
     self->_afgestemd = true;
     auto loading = self->laadOpnieuw();
-    co_await loading;
+    co_await guard(this, loading);
     if (!self || !self->_levend())
         co_return;
     auto flagging = self->_tochVerkopen.laad();
@@ -489,7 +490,7 @@ QCoro::Task<void> VoorraadStanden::_vergeetMarkeringen(std::vector<ProductAvaila
     const QString locationId = _deps.locationId;
     auto writing = asOutcome(_deps.database.run(
         [locationId, changes](AppDatabase& d) { wijzigMarkeringen(d, locationId, changes); }));
-    const TaskOutcome<void> written = co_await writing;
+    const TaskOutcome<void> written = co_await guard(this, writing);
     if (!written)
         vlog(QStringLiteral("[voorraad] markeringen bijwerken mislukt: ") + written.errorMessage());
 }
@@ -509,12 +510,12 @@ QCoro::Task<void> VoorraadStanden::stemAfMetHoofdkassa() {
         co_return;
     const std::uint64_t mark = voorraadMerkVoorVragen(_deps);
     auto fetching = asOutcome(client->fetchVoorraadStandEnInstelling());
-    const TaskOutcome<std::optional<HubStockRecord>> record = co_await fetching;
+    const TaskOutcome<std::optional<HubStockRecord>> record = co_await guard(this, fetching);
     if (!self || !self->_levend() || !record || !record.value())
         co_return;
     auto taking = asOutcome(
         neemJoinVoorraadOver(self->_deps, voorraadAntwoordNogNieuw(self->_deps, *record.value(), mark)));
-    const TaskOutcome<void> taken = co_await taking;
+    const TaskOutcome<void> taken = co_await guard(this, taking);
     if (!self || !self->_levend())
         co_return;
     if (!taken) {
@@ -522,7 +523,7 @@ QCoro::Task<void> VoorraadStanden::stemAfMetHoofdkassa() {
         co_return;
     }
     auto loading = self->laadOpnieuw();
-    co_await loading;
+    co_await guard(this, loading);
     if (!self || !self->_levend())
         co_return;
     auto flagging = self->_tochVerkopen.laad();
@@ -569,7 +570,7 @@ QCoro::Task<std::optional<QString>> VoorraadStanden::meld(QString productIdArgum
         }
         return result;
     }));
-    const TaskOutcome<CommandResult<ProductAvailabilityEntry>> reported = co_await reporting;
+    const TaskOutcome<CommandResult<ProductAvailabilityEntry>> reported = co_await guard(this, reporting);
     if (!reported || reported.value().isFailure()) {
         const QString message =
             (reported ? reported.value().error().message : reported.errorMessage()).trimmed();
@@ -582,7 +583,7 @@ QCoro::Task<std::optional<QString>> VoorraadStanden::meld(QString productIdArgum
     if (!self || !self->_levend())
         co_return std::nullopt;
     auto reloading = self->laadOpnieuw();
-    co_await reloading;
+    co_await guard(this, reloading);
     if (self && self->_levend())
         self->_stuur({entry});
     co_return std::nullopt;
@@ -627,7 +628,7 @@ QCoro::Task<std::optional<int>> VoorraadStanden::allesOpVoorraad() {
         }
         return out;
     }));
-    const TaskOutcome<Terugzetting> reset = co_await resetting;
+    const TaskOutcome<Terugzetting> reset = co_await guard(this, resetting);
     if (!reset || reset.value().result.isFailure())
         co_return std::nullopt;
     const int count = reset.value().result.value();

@@ -3,6 +3,7 @@
 // register's before it is paid.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/checkout/checkout_bill_attempts.h"
 #include "app/pos_shell/checkout/checkout_summary.h"
@@ -56,11 +57,11 @@ QCoro::Task<void> PosShellController::openCheckout(std::optional<QString> buzzer
     const QString orderId = *_state.activeOrderId();
 
     auto rounding = _laadAfrondingPerBetaalwijze();
-    co_await rounding;
+    co_await guard(this, rounding);
     QStringList otherOrders;
     if (ckd::isBillOfActiveTable(_state, orderId)) {
         auto listing = asOutcome(_ordersVanActieveRekening());
-        const TaskOutcome<QStringList> listed = co_await listing;
+        const TaskOutcome<QStringList> listed = co_await guard(this, listing);
         if (!listed) {
             _setFeedback(posShellFriendlyErrorMessage(listed.errorMessage()), true);
             co_return;
@@ -70,7 +71,7 @@ QCoro::Task<void> PosShellController::openCheckout(std::optional<QString> buzzer
     auto loading = asOutcome(_deps.database.run([orderId, otherOrders](AppDatabase& d) {
         return loadCheckoutBillAttempts(d, orderId, otherOrders);
     }));
-    const TaskOutcome<QList<PosPaymentAttemptView>> loaded = co_await loading;
+    const TaskOutcome<QList<PosPaymentAttemptView>> loaded = co_await guard(this, loading);
     if (!loaded) {
         _setFeedback(posShellFriendlyErrorMessage(loaded.errorMessage()), true);
         co_return;
@@ -102,7 +103,7 @@ QCoro::Task<void> PosShellController::openCheckout(std::optional<QString> buzzer
     // Payments completed earlier (before a restart, say) already cover the bill.
     if (summary.canFinalize && !attempts.isEmpty()) {
         auto finalizing = finalizeCheckout();
-        co_await finalizing;
+        co_await guard(this, finalizing);
     }
 }
 
@@ -199,11 +200,11 @@ QCoro::Task<void> PosShellController::selectCheckoutMethodAndProcess(
                              onAccount ? QStringLiteral("account") : QStringLiteral("immediate"));
     if (!onAccount) {
         auto paying = startCheckoutPayment();
-        co_await paying;
+        co_await guard(this, paying);
     }
     if (_state.checkoutCanFinalize()) {
         auto finalizing = finalizeCheckout();
-        co_await finalizing;
+        co_await guard(this, finalizing);
     }
 }
 
@@ -216,15 +217,15 @@ void PosShellController::houdCheckoutResultaatOpen() {
 QCoro::Task<void> PosShellController::_refreshCheckoutSummary(QString orderIdArgument) {
     const QString orderId = orderIdArgument;
     auto rounding = _laadAfrondingPerBetaalwijze();
-    co_await rounding;
+    co_await guard(this, rounding);
     QStringList otherOrders;
     if (ckd::isBillOfActiveTable(_state, orderId)) {
         auto listing = _ordersVanActieveRekening();
-        otherOrders = co_await listing;
+        otherOrders = co_await guard(this, listing);
     }
     auto loading = _deps.database.run(
         [orderId, otherOrders](AppDatabase& d) { return loadCheckoutBillAttempts(d, orderId, otherOrders); });
-    const QList<PosPaymentAttemptView> attempts = co_await loading;
+    const QList<PosPaymentAttemptView> attempts = co_await guard(this, loading);
     const PosCheckoutSummary summary = computePosCheckoutSummary(
         attempts, _afrondingPerBetaalwijze, _state.checkoutCashOverpaymentResolution(),
         _state.checkoutElectronicOverpaymentResolution(), _state.checkoutSettlementIntent(),
@@ -253,14 +254,14 @@ QCoro::Task<void> PosShellController::_controleerTafelVoorAfrekenen(QString orde
         const std::optional<OpenTableStateEntry> open = openTables->findByTableId(tableId);
         return open ? open->activeOrderIds : QStringList();
     });
-    const QStringList stored = co_await reading;
+    const QStringList stored = co_await guard(this, reading);
     auto cleaning = _normaliseerTafelbonnen(tableId, stored);
-    const QStringList remaining = co_await cleaning;
+    const QStringList remaining = co_await guard(this, cleaning);
     if (!stored.isEmpty() && remaining.contains(orderId))
         co_return;
     // Another register paid or took the bill: the tables overview reloads before the refusal is shown.
     auto reloading = ingestExternalSurfaceInvalidation({InvalidationTopic::tables});
-    co_await reloading;
+    co_await guard(this, reloading);
     throw std::runtime_error(ckd::kTableStale);
 }
 

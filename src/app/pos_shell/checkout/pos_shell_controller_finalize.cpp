@@ -2,6 +2,7 @@
 // the commit, the result view and the finalization of a recovered order.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/receipts/pos_shell_number_sources.h"
@@ -302,7 +303,7 @@ QCoro::Task<bool> PosShellController::_betaalwijzeOpentLade(QList<PosPaymentAtte
         co_return false;
     auto reading = asOutcome(
         _deps.database.run([](AppDatabase& d) { return PaymentMethodRepository(d).listAll(true); }));
-    const TaskOutcome<std::vector<PaymentMethodEntry>> methods = co_await reading;
+    const TaskOutcome<std::vector<PaymentMethodEntry>> methods = co_await guard(this, reading);
     if (!methods) {
         vlog(QStringLiteral("[PosShellController] betaalwijzen niet leesbaar voor de lade: ") +
              methods.errorMessage());
@@ -335,7 +336,7 @@ QCoro::Task<void> PosShellController::finalizeCheckout() {
             const QString tenantId = order ? order->tenantId : fallbackTenant;
             return checkCreditLimit(d, customer, tenantId, totalCents);
         }));
-        const TaskOutcome<CreditCheckOutcome> checked = co_await checking;
+        const TaskOutcome<CreditCheckOutcome> checked = co_await guard(this, checking);
         if (!checked) {
             vlog(QStringLiteral("[PosShellController] kredietlimiet niet te controleren: ") +
                  checked.errorMessage());
@@ -348,7 +349,7 @@ QCoro::Task<void> PosShellController::finalizeCheckout() {
         }
     }
     auto deciding = _betaalwijzeOpentLade(_state.checkoutAttempts());
-    const bool kickDrawer = co_await deciding;
+    const bool kickDrawer = co_await guard(this, deciding);
     std::optional<QString> tableId;
     if (_state.activeOrderType() == QStringLiteral("table") && _state.activeTableId() &&
         !_state.activeTableId()->isEmpty())
@@ -385,11 +386,11 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
             facts.billNumber = order && order->tableBillNumber ? *order->tableBillNumber : 1;
             return facts;
         });
-        const TableCloseFacts facts = co_await reading;
+        const TableCloseFacts facts = co_await guard(this, reading);
         auto normalising = _normaliseerTafelbonnen(*tableId, facts.activeOrderIds);
-        const QStringList activeOrderIds = co_await normalising;
+        const QStringList activeOrderIds = co_await guard(this, normalising);
         auto choosing = _kiesRekening(activeOrderIds, facts.billNumber);
-        const PosRekeningKeuze keuze = co_await choosing;
+        const PosRekeningKeuze keuze = co_await guard(this, choosing);
         snapshotOrderIds = keuze.orderIds;
 
         CloseTableCommand command;
@@ -417,10 +418,10 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
                                                  deps.printEvents, *sources, *sources, gate.get(), settlement,
                                                  documentsFolder);
             }));
-        committed = co_await closing;
+        committed = co_await guard(this, closing);
     } else {
         auto resolving = _resolveOrderTicketPrintPolicy();
-        const OrderTicketPrintPolicy policy = co_await resolving;
+        const OrderTicketPrintPolicy policy = co_await guard(this, resolving);
 
         FinalizeSaleCommand command;
         command.metadata = _metadata();
@@ -441,14 +442,14 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
         command.recordCashMovements = cashManagement;
         auto finalizing = asOutcome(runFinalizeSaleCommand(_deps, _ids, std::move(command), sources, policy,
                                                            actorName, documentsFolder));
-        committed = co_await finalizing;
+        committed = co_await guard(this, finalizing);
     }
 
     if (!committed) {
         auto auditing =
             auditUnusedReceiptNumbersQuietly(_deps.database, _ids, _now().toUTC(), actor, saleId, orderId,
                                              sources->drawnReceiptNumbers(), committed.errorMessage());
-        co_await auditing;
+        co_await guard(this, auditing);
         committed.rethrow();
     }
 
@@ -471,7 +472,7 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
         }
     }
     auto after = _afterFinalizedSale(saleId);
-    co_await after;
+    co_await guard(this, after);
 
     const qint64 change = _state.checkoutCashOverpaymentResolution() == QStringLiteral("change")
                               ? _state.checkoutCompletedCashExcessCents()
@@ -482,7 +483,7 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
     }
     auto invalidating = asOutcome(
         ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables}));
-    const TaskOutcome<void> invalidated = co_await invalidating;
+    const TaskOutcome<void> invalidated = co_await guard(this, invalidating);
     if (!invalidated)
         vlog(QStringLiteral("[PosShellController] verversen na afrekenen mislukt: ") +
              invalidated.errorMessage());
@@ -492,20 +493,20 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
 QCoro::Task<void> PosShellController::_afterFinalizedSale(QString saleIdArgument) {
     const QString saleId = saleIdArgument;
     auto issuing = asOutcome(_issueGiftCardsForFinalizedSale(saleId));
-    const TaskOutcome<void> issued = co_await issuing;
+    const TaskOutcome<void> issued = co_await guard(this, issuing);
     if (!issued)
         vlog(QStringLiteral("[PosShellController] kadobonnen na verkoop mislukt: ") + issued.errorMessage());
     auto invoicing = asOutcome(_createInvoiceForFinalizedAccountSale(saleId));
-    const TaskOutcome<void> invoiced = co_await invoicing;
+    const TaskOutcome<void> invoiced = co_await guard(this, invoicing);
     if (!invoiced)
         vlog(QStringLiteral("[PosShellController] factuur na verkoop mislukt: ") + invoiced.errorMessage());
     auto remembering = asOutcome(_rememberLastReceiptForSale(saleId));
-    const TaskOutcome<void> remembered = co_await remembering;
+    const TaskOutcome<void> remembered = co_await guard(this, remembering);
     if (!remembered)
         vlog(QStringLiteral("[PosShellController] bon van de verkoop niet te lezen: ") +
              remembered.errorMessage());
     auto printing = asOutcome(_maybePrintAutoReceipt());
-    const TaskOutcome<void> printed = co_await printing;
+    const TaskOutcome<void> printed = co_await guard(this, printing);
     if (!printed)
         vlog(QStringLiteral("[PosShellController] automatische bon mislukt: ") + printed.errorMessage());
 }
@@ -525,7 +526,7 @@ QCoro::Task<void> PosShellController::_resetAfterCheckoutResult(qint64 generatio
     const std::optional<QString> orderId = orderIdArgument;
     QPointer<PosShellController> self(this);
     auto waiting = asOutcome(_sleep(kResultViewDuration));
-    const TaskOutcome<void> waited = co_await waiting;
+    const TaskOutcome<void> waited = co_await guard(this, waiting);
     if (!self || !waited || _checkoutResultGeneration != generation)
         co_return;
     const std::optional<QString> active = _state.activeOrderId();
@@ -536,7 +537,7 @@ QCoro::Task<void> PosShellController::_resetAfterCheckoutResult(qint64 generatio
         co_return;
     }
     auto finishing = asOutcome(finishCheckoutResult());
-    const TaskOutcome<void> finished = co_await finishing;
+    const TaskOutcome<void> finished = co_await guard(this, finishing);
     if (!finished)
         vlog(QStringLiteral("[PosShellController] scherm legen na afrekenen mislukt: ") +
              finished.errorMessage());
@@ -554,7 +555,7 @@ QCoro::Task<void> PosShellController::finishCheckoutResult() {
 QCoro::Task<bool> PosShellController::autoFinalizeRecoveredOrder(QString orderIdArgument) {
     const QString orderId = orderIdArgument;
     auto running = asOutcome(_autoFinalizeRecoveredOrderSteps(orderId));
-    const TaskOutcome<bool> outcome = co_await running;
+    const TaskOutcome<bool> outcome = co_await guard(this, running);
     if (!outcome) {
         vlog(QStringLiteral("[PosShellController] herstelde bestelling %1 niet afgerond: %2")
                  .arg(orderId, outcome.errorMessage()));
@@ -566,7 +567,7 @@ QCoro::Task<bool> PosShellController::autoFinalizeRecoveredOrder(QString orderId
 QCoro::Task<bool> PosShellController::_autoFinalizeRecoveredOrderSteps(QString orderIdArgument) {
     const QString orderId = orderIdArgument;
     auto checking = _deps.database.run([orderId](AppDatabase& d) { return checkRecoveredOrder(d, orderId); });
-    const RecoveredOrderCheck check = co_await checking;
+    const RecoveredOrderCheck check = co_await guard(this, checking);
     if (!check.eligible)
         co_return false;
 
@@ -575,7 +576,7 @@ QCoro::Task<bool> PosShellController::_autoFinalizeRecoveredOrderSteps(QString o
     const QString documentsFolder = documentsFolderOf(_deps.receiptConfig.get());
     const QString actorName = _readers.actorDisplayName ? _readers.actorDisplayName() : QString();
     auto resolving = _resolveOrderTicketPrintPolicy();
-    const OrderTicketPrintPolicy policy = co_await resolving;
+    const OrderTicketPrintPolicy policy = co_await guard(this, resolving);
 
     FinalizeSaleCommand command;
     // No operator acts, but the order's ownership rules refuse a change without one: the change is made
@@ -590,24 +591,24 @@ QCoro::Task<bool> PosShellController::_autoFinalizeRecoveredOrderSteps(QString o
     command.recordCashMovements = _readers.cashManagementEnabled && _readers.cashManagementEnabled();
     auto finalizing = asOutcome(
         runFinalizeSaleCommand(_deps, _ids, std::move(command), sources, policy, actorName, documentsFolder));
-    const TaskOutcome<QString> committed = co_await finalizing;
+    const TaskOutcome<QString> committed = co_await guard(this, finalizing);
     if (!committed) {
         auto auditing = auditUnusedReceiptNumbersQuietly(_deps.database, _ids, _now().toUTC(), std::nullopt,
                                                          saleId, orderId, sources->drawnReceiptNumbers(),
                                                          committed.errorMessage());
-        co_await auditing;
+        co_await guard(this, auditing);
         committed.rethrow();
     }
 
     auto after = _afterFinalizedSale(saleId);
-    co_await after;
+    co_await guard(this, after);
     if (_state.activeOrderId() == orderId) {
         auto resetting = _resetDirectSaleShellToEmpty();
-        co_await resetting;
+        co_await guard(this, resetting);
     }
     auto invalidating = asOutcome(
         ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables}));
-    const TaskOutcome<void> invalidated = co_await invalidating;
+    const TaskOutcome<void> invalidated = co_await guard(this, invalidating);
     if (!invalidated)
         vlog(QStringLiteral("[PosShellController] verversen na herstel mislukt: ") +
              invalidated.errorMessage());

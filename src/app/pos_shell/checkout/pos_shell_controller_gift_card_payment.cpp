@@ -5,6 +5,7 @@
 // the same order and card gets the same deduction instead of a second one.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/audit/audit_event.h"
@@ -119,20 +120,20 @@ QCoro::Task<void> PosShellController::processGiftCardPayment(qint64 amountCents,
 
         if (viaMainRegister) {
             auto redeeming = _wisselKadobonInBijHoofdkassa(amountCents, code, facts.reference);
-            facts.takenCents = co_await redeeming;
+            facts.takenCents = co_await guard(this, redeeming);
         } else if (amountCents > 0) {
             // Nothing asked, nothing taken: the store is not touched (no empty movement on the card).
             auto redeeming = _deps.database.run([cards, facts, amountCents, tenantId](AppDatabase&) {
                 return cards->redeem(facts.code, facts.now, amountCents, facts.reference, tenantId);
             });
-            facts.takenCents = co_await redeeming;
+            facts.takenCents = co_await guard(this, redeeming);
         }
         if (facts.takenCents < 1)
             throw GiftCardStateError(gcpd::kNoBalance);
 
         auto booking = asOutcome(_createAndStartPaymentAttempt(
             orderId, facts.takenCents, QStringLiteral("voucher"), paymentMethodId, QStringLiteral("manual")));
-        const TaskOutcome<QString> booked = co_await booking;
+        const TaskOutcome<QString> booked = co_await guard(this, booking);
         const QString kvKey = gcpd::pendingRedemptionKvKey(orderId, code);
         PosLocalKvRepository* kv = _deps.localKv.get();
         if (!booked) {
@@ -149,7 +150,7 @@ QCoro::Task<void> PosShellController::processGiftCardPayment(qint64 amountCents,
                 gcpd::auditUnrecordedDebit(d, facts, fallbackEventId, key);
             });
             auto compensated = asOutcome(std::move(compensating));
-            const TaskOutcome<void> done = co_await compensated;
+            const TaskOutcome<void> done = co_await guard(this, compensated);
             if (!done)
                 vlog(QStringLiteral(
                          "[PosShellController] kadobon-afschrijving zonder betaling niet vastgelegd: ") +
@@ -160,19 +161,19 @@ QCoro::Task<void> PosShellController::processGiftCardPayment(qint64 amountCents,
             // Booked: the key is spent, a later payment with the same card must be a new redemption.
             auto forgetting =
                 _deps.database.run([kv, kvKey](AppDatabase&) { kv->setString(kvKey, std::nullopt); });
-            co_await forgetting;
+            co_await guard(this, forgetting);
         }
 
         auto refreshing = _refreshCheckoutSummary(orderId);
-        co_await refreshing;
+        co_await guard(this, refreshing);
         update({.checkoutAmountInput = QString()});
         _setFeedback(QString::fromUtf8(gcpd::kRedeemed), false);
     });
-    co_await paying;
+    co_await guard(this, paying);
 
     if (_state.checkoutCanFinalize()) {
         auto finalizing = finalizeCheckout();
-        co_await finalizing;
+        co_await guard(this, finalizing);
     }
 }
 
@@ -197,7 +198,7 @@ QCoro::Task<qint64> PosShellController::_wisselKadobonInBijHoofdkassa(qint64 amo
         kv->setString(kvKey, freshKey);
         return freshKey;
     });
-    const QString key = co_await keying;
+    const QString key = co_await guard(this, keying);
 
     // Each try asks the reader for the current client and keeps it alive while its request runs.
     auto current = std::make_shared<std::shared_ptr<VenquilHubHttpClient>>();

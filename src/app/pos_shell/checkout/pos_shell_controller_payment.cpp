@@ -3,6 +3,7 @@
 // cloud terminal's event stream are followed for the payment overlay.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/checkout/checkout_summary.h"
 #include "app/pos_shell/checkout/payment_failure_text.h"
@@ -167,11 +168,11 @@ QCoro::Task<void> PosShellController::startCheckoutPayment() {
     }
     auto running = _withBusy([this, orderId]() -> QCoro::Task<void> {
         auto checking = _controleerTafelVoorAfrekenen(orderId);
-        co_await checking;
+        co_await guard(this, checking);
 
         qint64 amount = _parseCheckoutAmountCents();
         auto rounding = _laadAfrondingPerBetaalwijze();
-        co_await rounding;
+        co_await guard(this, rounding);
         const bool roundsToFiveCents =
             _afrondingPerBetaalwijze.value(_state.checkoutSelectedPaymentMethodId(), false);
         if (amount < 1) {
@@ -224,7 +225,7 @@ QCoro::Task<void> PosShellController::startCheckoutPayment() {
         auto starting = asOutcome([&] {
             return _createAndStartPaymentAttempt(orderId, amount, method, paymentMethodId, provider);
         });
-        const TaskOutcome<QString> started = co_await starting;
+        const TaskOutcome<QString> started = co_await guard(this, starting);
         if (!started) {
             if (electronic)
                 update({.clearElectronicPayment = true});
@@ -233,10 +234,10 @@ QCoro::Task<void> PosShellController::startCheckoutPayment() {
         const QString attemptId = started.value();
 
         auto refreshing = _refreshCheckoutSummary(orderId);
-        co_await refreshing;
+        co_await guard(this, refreshing);
         if (electronic) {
             auto polling = _pollElectronicPaymentToResolution(attemptId, orderId);
-            co_await polling;
+            co_await guard(this, polling);
         }
         update({.checkoutAmountInput = QString()});
         _setFeedback(QString::fromUtf8(kBetalingGestart), false);
@@ -261,9 +262,9 @@ QCoro::Task<QString> PosShellController::_createAndStartPaymentAttempt(QString o
                                         _newId()};
     auto creating = pos_shell_commands::runCommand(
         _deps, std::move(command), [](AppDatabase& d) { return CreatePaymentAttemptCommandExecutor(d); });
-    const QString attemptId = co_await creating;
+    const QString attemptId = co_await guard(this, creating);
     auto starting = _deps.paymentExecution->start(attemptId, _metadata());
-    const CommandResult<QString> started = co_await starting;
+    const CommandResult<QString> started = co_await guard(this, starting);
     if (started.isFailure())
         throw PosShellStateError(posShellCommandErrorText(&started.error()));
     co_return attemptId;
@@ -288,7 +289,7 @@ QCoro::Task<void> PosShellController::_pollElectronicPaymentToResolution(QString
         if (view.id == attemptId)
             amount = view.amountCents;
     auto reading = readAttempt();
-    const std::optional<PaymentAttemptEntry> attempt = co_await reading;
+    const std::optional<PaymentAttemptEntry> attempt = co_await guard(this, reading);
     const bool qr = attempt && attempt->provider == QLatin1String("multisafepay_qr");
     {
         const std::optional<qint64> shownAmount = amount ? amount : _state.electronicPaymentAmountCents();
@@ -343,7 +344,7 @@ QCoro::Task<void> PosShellController::_pollElectronicPaymentToResolution(QString
             assign(posElectronicPaymentAs(_state, ElectronicPaymentPhase::completed, std::nullopt,
                                           _state.electronicPaymentStatusText()));
             auto showing = _sleep(kCompletedShown);
-            co_await showing;
+            co_await guard(this, showing);
             update({.clearElectronicPayment = true});
             co_return true;
         }
@@ -372,9 +373,9 @@ QCoro::Task<void> PosShellController::_pollElectronicPaymentToResolution(QString
     const std::function<QCoro::Task<void>()> pollCycles = [&]() -> QCoro::Task<void> {
         for (int cycle = 0; cycle < cycles; ++cycle) {
             auto rereading = readAttempt();
-            const std::optional<PaymentAttemptEntry> current = co_await rereading;
+            const std::optional<PaymentAttemptEntry> current = co_await guard(this, rereading);
             auto ending = endOnFinalStatus(current, true);
-            const bool ended = co_await ending;
+            const bool ended = co_await guard(this, ending);
             if (ended) {
                 progress.ended = true;
                 co_return;
@@ -386,15 +387,15 @@ QCoro::Task<void> PosShellController::_pollElectronicPaymentToResolution(QString
                     eventSignal->pendingWait = wait;
                     [[maybe_unused]] auto sleeping = finishWaitAfter(_sleep(kPollInterval), wait);
                     auto waiting = wait->future();
-                    co_await waiting;
+                    co_await guard(this, waiting);
                     eventSignal->pendingWait.reset();
                 } else {
                     auto sleeping = _sleep(kPollInterval);
-                    co_await sleeping;
+                    co_await guard(this, sleeping);
                 }
             }
             auto probing = _deps.paymentExecution->probeStatus(attemptId, _metadata());
-            const PaymentStatusProbe probe = co_await probing;
+            const PaymentStatusProbe probe = co_await guard(this, probing);
             if (probe.kind == PaymentProviderStatusKind::unknown) {
                 ++progress.noContactCount;
                 if (isWaiting())
@@ -408,7 +409,7 @@ QCoro::Task<void> PosShellController::_pollElectronicPaymentToResolution(QString
                     // Refused because the attempt reached its end meanwhile (the event stream, an action on
                     // the overlay): the next cycle reports that end instead of this refusal.
                     auto checking = readAttempt();
-                    const std::optional<PaymentAttemptEntry> now = co_await checking;
+                    const std::optional<PaymentAttemptEntry> now = co_await guard(this, checking);
                     const bool endedMeanwhile =
                         isStatus(now, "completed") || isStatus(now, "failed") || isStatus(now, "cancelled");
                     if (!endedMeanwhile)
@@ -417,7 +418,7 @@ QCoro::Task<void> PosShellController::_pollElectronicPaymentToResolution(QString
                 progress.noContactCount = 0;
             }
             auto refreshing = _refreshCheckoutSummary(orderId);
-            co_await refreshing;
+            co_await guard(this, refreshing);
         }
     };
 
@@ -425,15 +426,15 @@ QCoro::Task<void> PosShellController::_pollElectronicPaymentToResolution(QString
     // reconciliation.
     const std::function<QCoro::Task<void>()> finalCheck = [&]() -> QCoro::Task<void> {
         auto checking = _deps.paymentExecution->checkStatus(attemptId, _metadata());
-        co_await checking;
+        co_await guard(this, checking);
         auto refreshing = _refreshCheckoutSummary(orderId);
-        co_await refreshing;
+        co_await guard(this, refreshing);
         auto rereading = readAttempt();
-        const std::optional<PaymentAttemptEntry> current = co_await rereading;
+        const std::optional<PaymentAttemptEntry> current = co_await guard(this, rereading);
         if (current && (isStatus(current, "completed") || isStatus(current, "failed") ||
                         isStatus(current, "cancelled"))) {
             auto ending = endOnFinalStatus(current, false);
-            co_await ending;
+            co_await guard(this, ending);
             progress.ended = true;
             co_return;
         }
@@ -443,11 +444,11 @@ QCoro::Task<void> PosShellController::_pollElectronicPaymentToResolution(QString
 
     const std::function<QCoro::Task<void>()> poll = [&]() -> QCoro::Task<void> {
         auto cycling = pollCycles();
-        co_await cycling;
+        co_await guard(this, cycling);
         if (progress.ended)
             co_return;
         auto checking = asOutcome([&] { return finalCheck(); });
-        const TaskOutcome<void> checked = co_await checking;
+        const TaskOutcome<void> checked = co_await guard(this, checking);
         if (!checked) {
             vlog(QStringLiteral("[PosShellController] laatste statuscontrole mislukt: ") +
                  checked.errorMessage());
@@ -466,7 +467,7 @@ QCoro::Task<void> PosShellController::_pollElectronicPaymentToResolution(QString
     };
 
     auto running = asOutcome([&] { return poll(); });
-    const TaskOutcome<void> outcome = co_await running;
+    const TaskOutcome<void> outcome = co_await guard(this, running);
 
     if (terminalTextsConnection)
         disconnect(terminalTextsConnection);

@@ -2,6 +2,7 @@
 // on single attempts of the checkout's list, and the booking of the negative rest of a refund.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/checkout/payment_failure_text.h"
 #include "app/pos_shell/pos_shell_controller_commands.h"
@@ -92,10 +93,10 @@ QCoro::Task<void> PosShellController::retryCheckoutAttempt(QString attemptIdArgu
     }
     auto running = _withBusy([this, attemptId, orderId]() -> QCoro::Task<void> {
         auto checking = _deps.paymentExecution->checkStatus(attemptId, _metadata());
-        const CommandResult<QString> checked = co_await checking;
+        const CommandResult<QString> checked = co_await guard(this, checking);
         throwOnFailure(checked);
         auto refreshing = _refreshCheckoutSummary(orderId);
-        co_await refreshing;
+        co_await guard(this, refreshing);
         _setFeedback(QString::fromUtf8(kStatusBijgewerkt), false);
     });
     co_await running;
@@ -117,10 +118,10 @@ QCoro::Task<void> PosShellController::recheckElectronicPaymentStatus() {
     auto running = _withBusy([this, attemptIds, orderId]() -> QCoro::Task<void> {
         for (const QString& attemptId : attemptIds) {
             auto probing = _deps.paymentExecution->probeStatus(attemptId, _metadata());
-            co_await probing;
+            co_await guard(this, probing);
         }
         auto refreshing = _refreshCheckoutSummary(orderId);
-        co_await refreshing;
+        co_await guard(this, refreshing);
         QList<PosPaymentAttemptView> current;
         for (const PosPaymentAttemptView& attempt : _state.checkoutAttempts())
             if (attemptIds.contains(attempt.id))
@@ -133,7 +134,7 @@ QCoro::Task<void> PosShellController::recheckElectronicPaymentStatus() {
             assign(posElectronicPaymentAs(_state, ElectronicPaymentPhase::completed, std::nullopt,
                                           std::nullopt));
             auto showing = _sleep(kCompletedShownMs);
-            co_await showing;
+            co_await guard(this, showing);
             update({.clearElectronicPayment = true});
             co_return;
         }
@@ -158,7 +159,7 @@ QCoro::Task<void> PosShellController::confirmPaymentManually() {
             assign(posElectronicPaymentAs(_state, ElectronicPaymentPhase::completed, std::nullopt,
                                           _state.electronicPaymentStatusText()));
             auto showing = _sleep(kCompletedShownMs);
-            co_await showing;
+            co_await guard(this, showing);
             update({.clearElectronicPayment = true});
         });
     co_await settling;
@@ -201,9 +202,9 @@ QCoro::Task<void> PosShellController::_recordOperatorVerdictSteps(QStringList at
     using namespace pos_shell_controller_payment_overlay_detail;
     auto recording = recordOperatorVerdicts(
         *_deps.paymentExecution, [this] { return _metadata(); }, attemptIds, kind, reason);
-    co_await recording;
+    co_await guard(this, recording);
     auto refreshing = _refreshCheckoutSummary(orderId);
-    co_await refreshing;
+    co_await guard(this, refreshing);
     auto finishing = then();
     co_await finishing;
 }
@@ -238,9 +239,9 @@ QCoro::Task<void> PosShellController::completeManualCheckoutAttempt(QString atte
         auto completing = pos_shell_commands::runCommand(
             _deps, MarkPaymentCompletedCommand{_metadata(), attemptId, std::nullopt},
             [](AppDatabase& d) { return MarkPaymentCompletedCommandExecutor(d); });
-        co_await completing;
+        co_await guard(this, completing);
         auto refreshing = _refreshCheckoutSummary(orderId);
-        co_await refreshing;
+        co_await guard(this, refreshing);
         _setFeedback(QString::fromUtf8(kHandmatigVoltooid), false);
     });
     co_await running;
@@ -256,9 +257,9 @@ QCoro::Task<void> PosShellController::cancelCheckoutAttempt(QString attemptIdArg
         auto cancelling = pos_shell_commands::runCommand(
             _deps, CancelPaymentAttemptCommand{_metadata(), attemptId},
             [](AppDatabase& d) { return CancelPaymentAttemptCommandExecutor(d); });
-        co_await cancelling;
+        co_await guard(this, cancelling);
         auto refreshing = _refreshCheckoutSummary(orderId);
-        co_await refreshing;
+        co_await guard(this, refreshing);
         _setFeedback(QString::fromUtf8(kGeannuleerd), false);
     });
     co_await running;
@@ -278,9 +279,9 @@ QCoro::Task<void> PosShellController::_startRefundPayment(QString orderIdArgumen
         auto booking =
             _createAndStartPaymentAttempt(orderId, remaining, _state.checkoutSelectedMethod(),
                                           _state.checkoutSelectedPaymentMethodId(), QStringLiteral("manual"));
-        co_await booking;
+        co_await guard(this, booking);
         auto refreshing = _refreshCheckoutSummary(orderId);
-        co_await refreshing;
+        co_await guard(this, refreshing);
         update({.checkoutAmountInput = QString()});
         _setFeedback(QString::fromUtf8(kRetourGeboekt), false);
     });

@@ -2,6 +2,7 @@
 // the hub state on the main register; through the hub receipt outbox and one push on an extra register).
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/cash_journal/cash_journal_loaders.h"
 #include "app/pos_shell/receipts/sale_receipt_report.h"
@@ -62,7 +63,7 @@ QCoro::Task<void> PosShellController::_rememberLastReceiptForSale(QString saleId
     auto finding = _deps.database.run([saleId](AppDatabase& d) {
         return PrintDocumentRepository(d).findLatestByReferenceIdAndType(QStringLiteral("receipt"), saleId);
     });
-    const std::optional<PrintDocumentEntry> document = co_await finding;
+    const std::optional<PrintDocumentEntry> document = co_await guard(this, finding);
     if (!self)
         co_return;
     // The state has no way to empty the document id; an empty id stands for "no receipt document".
@@ -94,7 +95,7 @@ QCoro::Task<void> PosShellController::_meldBonAanBijHoofdkassa(QString saleIdArg
     auto building = asOutcome(database.run([saleId, document, deviceId, deviceLabel](AppDatabase& d) {
         return saleReceiptReportFor(d, saleId, document, deviceId, deviceLabel);
     }));
-    const TaskOutcome<std::optional<Json>> built = co_await building;
+    const TaskOutcome<std::optional<Json>> built = co_await guard(this, building);
     if (!self)
         co_return;
     if (!built) {
@@ -109,7 +110,7 @@ QCoro::Task<void> PosShellController::_meldBonAanBijHoofdkassa(QString saleIdArg
         std::shared_ptr<HubStateStore> hubStore = store->store;
         auto upserting = asOutcome(
             store->database->run([hubStore, report](HubDatabase&) { hubStore->upsertSaleReceipt(report); }));
-        const TaskOutcome<void> upserted = co_await upserting;
+        const TaskOutcome<void> upserted = co_await guard(this, upserting);
         if (!upserted)
             vlog(QStringLiteral("[PosShellController] bon niet in hub opgeslagen: ") +
                  upserted.errorMessage());
@@ -122,7 +123,7 @@ QCoro::Task<void> PosShellController::_meldBonAanBijHoofdkassa(QString saleIdArg
         if (stored)
             HubReceiptOutboxRepository(d).upsert(saleId, payload, stored->createdAt);
     }));
-    const TaskOutcome<void> parked = co_await parking;
+    const TaskOutcome<void> parked = co_await guard(this, parking);
     if (!self)
         co_return;
     if (!parked) {
@@ -134,7 +135,7 @@ QCoro::Task<void> PosShellController::_meldBonAanBijHoofdkassa(QString saleIdArg
     QString failure = QString::fromLatin1(kNoClientFailure);
     if (client) {
         auto pushing = asOutcome([&client, &report] { return pushSaleReceiptReport(*client, report); });
-        const TaskOutcome<bool> pushed = co_await pushing;
+        const TaskOutcome<bool> pushed = co_await guard(this, pushing);
         accepted = pushed && pushed.value();
         if (!pushed)
             failure = pushed.errorMessage();
@@ -148,7 +149,7 @@ QCoro::Task<void> PosShellController::_meldBonAanBijHoofdkassa(QString saleIdArg
         else
             outbox.recordFailure(saleId, failure);
     }));
-    const TaskOutcome<void> recorded = co_await recording;
+    const TaskOutcome<void> recorded = co_await guard(this, recording);
     if (!recorded)
         vlog(QStringLiteral("[PosShellController] hub-outbox niet bijgewerkt: ") + recorded.errorMessage());
 }

@@ -2,6 +2,7 @@
 // and the label of the printer that should have printed a document.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/print_routing_view.h"
 #include "app/pos_shell/receipts/queue_email_receipt.h"
@@ -32,17 +33,17 @@ QCoro::Task<std::optional<ReceiptPrintOutcome>> PosShellController::printLastCus
     std::optional<ReceiptPrintOutcome> outcome;
     auto running = _withBusy([this, id, &outcome]() -> QCoro::Task<void> {
         auto reprinting = reprintStoredDocument(_deps, _metadata(), id);
-        const std::optional<QString> status = co_await reprinting;
+        const std::optional<QString> status = co_await guard(this, reprinting);
         const bool printed = status == QStringLiteral("printed");
         _setFeedback(printed ? QStringLiteral("Bon afgedrukt.")
                              : QStringLiteral("Bon kon niet worden afgedrukt."),
                      !printed);
         auto refreshing = _refreshPrintJournalOnly();
-        co_await refreshing;
+        co_await guard(this, refreshing);
         ReceiptPrintOutcome result{printed, std::nullopt};
         if (!printed) {
             auto labelling = _failedPrinterLabelForDocumentId(id);
-            result.failedPrinterLabel = co_await labelling;
+            result.failedPrinterLabel = co_await guard(this, labelling);
         }
         outcome = result;
     });
@@ -63,7 +64,7 @@ QCoro::Task<void> PosShellController::emailLastCustomerReceipt(QString emailAddr
                                                   _deps.deviceId, _deps.database, _deps.emailConfig,
                                                   _deps.emailProvider.get());
         auto mailing = executor.execute(QueueEmailReceiptCommand{_metadata(), sale, emailAddress});
-        co_await mailing;
+        co_await guard(this, mailing);
         _setFeedback(QStringLiteral("E-mail met bon verstuurd of in wachtrij gezet."), false);
     });
     co_await running;
@@ -74,7 +75,7 @@ PosShellController::_failedPrinterLabelForDocumentId(QString documentIdArgument)
     const QString documentId = documentIdArgument;
     auto reading = _deps.database.run(
         [documentId](AppDatabase& d) { return PrintDocumentRepository(d).findById(documentId); });
-    const std::optional<PrintDocumentEntry> document = co_await reading;
+    const std::optional<PrintDocumentEntry> document = co_await guard(this, reading);
     if (!document)
         co_return std::nullopt;
     co_return _failedPrinterLabel(PrintDocumentTypes::doelTypeVoor(document->type));

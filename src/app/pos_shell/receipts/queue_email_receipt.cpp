@@ -1,4 +1,5 @@
 #include "app/pos_shell/receipts/queue_email_receipt.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_error_text.h"
 #include "core/database/app_database.h"
@@ -41,7 +42,7 @@ QCoro::Task<QString> QueueEmailReceiptCommandExecutor::execute(QueueEmailReceipt
     auto finding = _database.run([saleId](AppDatabase& d) {
         return PrintDocumentRepository(d).findLatestByReferenceIdAndType(QStringLiteral("receipt"), saleId);
     });
-    const std::optional<PrintDocumentEntry> document = co_await finding;
+    const std::optional<PrintDocumentEntry> document = co_await guard(_lifetime, finding);
     if (!document || document->type != QLatin1String("receipt"))
         refuseEmail(QStringLiteral("validation.related_record_not_found"),
                     QStringLiteral("Geen kassabon-snapshot gevonden voor deze verkoop."));
@@ -53,14 +54,14 @@ QCoro::Task<QString> QueueEmailReceiptCommandExecutor::execute(QueueEmailReceipt
     row.toAddress = address;
     auto journalling =
         _database.run([row](AppDatabase& d) { EmailDeliveryJournalRepository(d).upsert(row); });
-    co_await journalling;
+    co_await guard(_lifetime, journalling);
 
     if (!_provider || !_config.canSubmit()) {
         const EmailDeliveryJournalEntry failed = EmailDeliveryJournal::attempted(
             row, false, std::nullopt, QString::fromUtf8(EmailDeliveryJournal::kConfigMissingError));
         auto recording =
             _database.run([failed](AppDatabase& d) { EmailDeliveryJournalRepository(d).upsert(failed); });
-        co_await recording;
+        co_await guard(_lifetime, recording);
         refuseEmail(
             QStringLiteral("email.config_missing"),
             QStringLiteral("E-mailqueue niet geconfigureerd (api_core base-url). Offline verkoop blijft "
@@ -70,7 +71,7 @@ QCoro::Task<QString> QueueEmailReceiptCommandExecutor::execute(QueueEmailReceipt
     auto submitting = _provider->submitQueuedEmail(
         EmailChannel::receipt, _tenantId, _locationId, _deviceId, command.metadata.commandId,
         EmailDeliveryJournal::decodedPayload(document->payloadJson), address, document->id, std::nullopt);
-    const EmailSendResult sent = co_await submitting;
+    const EmailSendResult sent = co_await guard(_lifetime, submitting);
 
     const QString code = sent.errorCode.value_or(QStringLiteral("email.send_failed"));
     const QString message = sent.message.value_or(QStringLiteral("E-mail versturen mislukt."));
@@ -79,7 +80,7 @@ QCoro::Task<QString> QueueEmailReceiptCommandExecutor::execute(QueueEmailReceipt
         sent.errorCode.value_or(QString()) + QStringLiteral(": ") + sent.message.value_or(QString()));
     auto recording =
         _database.run([done](AppDatabase& d) { EmailDeliveryJournalRepository(d).upsert(done); });
-    co_await recording;
+    co_await guard(_lifetime, recording);
     if (!sent.ok)
         refuseEmail(code, message);
     co_return row.id;

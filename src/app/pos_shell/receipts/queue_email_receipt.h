@@ -6,6 +6,7 @@
 
 #include "core/commands/command_metadata.h"
 #include "core/email/api_core_email_config.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -42,6 +43,10 @@ private:
     AppDatabase& _database;
     ApiCoreEmailConfig _config;
     ApiCoreEmailDeliveryProvider* _provider;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

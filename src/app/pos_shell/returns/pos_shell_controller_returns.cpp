@@ -2,6 +2,7 @@
 // refund method, and booking the return with a claim at the main register.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/checkout/payment_failure_text.h"
 #include "app/pos_shell/pos_shell_controller_commands.h"
@@ -179,7 +180,7 @@ PosShellController::_netwerkBonnenZoeken(qint64 nummer, std::optional<qint64> ka
 QCoro::Task<LinkedRetourLookupResult> PosShellController::lookupSaleForLinkedRetour(QString textArgument) {
     const QString text = textArgument;
     auto looking = asOutcome([&] { return _zoekBonVoorLinkedRetour(text); });
-    TaskOutcome<LinkedRetourLookupResult> found = co_await looking;
+    TaskOutcome<LinkedRetourLookupResult> found = co_await guard(this, looking);
     if (!found) {
         logReturns(QStringLiteral("bon zoeken mislukt: ") + found.errorMessage());
         co_return returnsMessage(LinkedRetourTeksten::kFoutBijOphalen);
@@ -196,10 +197,10 @@ QCoro::Task<LinkedRetourLookupResult> PosShellController::_zoekBonVoorLinkedReto
     const BonnummerZoekterm zoekterm = *term;
     auto searchingLocally = _deps.database.run(
         [pairs, zoekterm](AppDatabase& d) { return matchingLocalSales(d, pairs, zoekterm); });
-    const std::vector<SaleEntry> local = co_await searchingLocally;
+    const std::vector<SaleEntry> local = co_await guard(this, searchingLocally);
 
     auto searchingNetwork = _netwerkBonnenZoeken(zoekterm.nummer, zoekterm.kassanummer);
-    const std::optional<std::vector<Json>> network = co_await searchingNetwork;
+    const std::optional<std::vector<Json>> network = co_await guard(this, searchingNetwork);
 
     QSet<QString> localIds;
     for (const SaleEntry& sale : local)
@@ -242,7 +243,7 @@ QCoro::Task<LinkedRetourLookupResult> PosShellController::_zoekBonVoorLinkedReto
 QCoro::Task<LinkedRetourLookupResult> PosShellController::kiesBonVoorLinkedRetour(QString saleIdArgument) {
     const QString saleId = saleIdArgument;
     auto loading = asOutcome([&] { return _laadBonVoorLinkedRetour(saleId); });
-    TaskOutcome<LinkedRetourLookupResult> loaded = co_await loading;
+    TaskOutcome<LinkedRetourLookupResult> loaded = co_await guard(this, loading);
     if (!loaded) {
         logReturns(QStringLiteral("bon %1 laden mislukt: %2").arg(saleId, loaded.errorMessage()));
         co_return returnsMessage(LinkedRetourTeksten::kFoutBijOphalen);
@@ -274,7 +275,7 @@ QCoro::Task<LinkedRetourLookupResult> PosShellController::_laadBonVoorLinkedReto
         }
         return found;
     });
-    const ReturnsLocalSale found = co_await reading;
+    const ReturnsLocalSale found = co_await guard(this, reading);
     if (!found.sale)
         co_return returnsMessage(LinkedRetourTeksten::kNietGevonden);
     if (found.sale->status != QLatin1String("finalized"))
@@ -284,7 +285,7 @@ QCoro::Task<LinkedRetourLookupResult> PosShellController::_laadBonVoorLinkedReto
 
     const QList<SalePaymentEntry> payments = returnsList(found.payments);
     auto deciding = terugbetaalwijzeVoor(*found.sale, payments);
-    const PosTerugbetaalwijze refund = co_await deciding;
+    const PosTerugbetaalwijze refund = co_await guard(this, deciding);
     result.sale = found.sale;
     result.saleLines = returnsList(found.lines);
     result.salePayments = payments;
@@ -361,7 +362,7 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
     auto checking = _deps.database.run([saleId = sale.id, lines, soldLines, sleutel](AppDatabase& d) {
         return returnsPrecheck(d, saleId, lines, soldLines, sleutel);
     });
-    const ReturnsPrecheck check = co_await checking;
+    const ReturnsPrecheck check = co_await guard(this, checking);
     if (check.melding)
         co_return check.melding;
     // Money of this receipt went back to the card without a booked return: another selection could pay
@@ -375,7 +376,7 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
     const QString retourSaleId = eerder ? eerder->retourSaleId : _newId();
 
     auto claiming = _retourClaimen(sale.id, lineList, retourSaleId);
-    const std::optional<RetourClaimUitkomst> claim = co_await claiming;
+    const std::optional<RetourClaimUitkomst> claim = co_await guard(this, claiming);
     if (claim && !claim->ok()) {
         if (eerder)
             co_return *claim->melding +
@@ -394,7 +395,7 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
         const QString baseUrl = _deps.emailConfig.baseUrl.trimmed();
         if (baseUrl.isEmpty()) {
             auto releasing = _retourVrijgeven(retourSaleId);
-            co_await releasing;
+            co_await guard(this, releasing);
             co_return QString::fromUtf8(LinkedRetourTeksten::kGeenKassaApi);
         }
         QString mspOrderId = sale.orderId;
@@ -405,10 +406,10 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
                 return PaymentAttemptRepository(d).findCompletedByOrderId(
                     orderId, QString::fromLatin1(kReturnsMspProvider));
             });
-            const std::vector<PaymentAttemptEntry> attempts = co_await reading;
+            const std::vector<PaymentAttemptEntry> attempts = co_await guard(this, reading);
             if (attempts.empty()) {
                 auto releasing = _retourVrijgeven(retourSaleId);
-                co_await releasing;
+                co_await guard(this, releasing);
                 co_return QString::fromUtf8(LinkedRetourTeksten::kGeenPinBetaling);
             }
             mspOrderId = posReadMspMerchantOrderId(attempts.front().externalReference).value_or(sale.orderId);
@@ -420,10 +421,10 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
             _deps.database, PosDeviceIdentity{_deps.tenantId, _deps.locationId, _deps.deviceId}, baseUrl,
             *_deps.network);
         auto refunding = refunder->startRefund(amountCents, description, mspOrderId);
-        const MspRefundResult refund = co_await refunding;
+        const MspRefundResult refund = co_await guard(this, refunding);
         if (refund.errorCode) {
             auto releasing = _retourVrijgeven(retourSaleId);
-            co_await releasing;
+            co_await guard(this, releasing);
             co_return pinTerugboekingMelding(*refund.errorCode, refund.errorDetail);
         }
         terugstorting = LinkedRetourTerugstorting{retourSaleId, paymentMethodId, amountCents, mspOrderId,
@@ -433,7 +434,7 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
             asOutcome(_deps.database.run([sleutel, text = terugstorting->toText()](AppDatabase& d) {
                 PosLocalKvRepository(d).setString(sleutel, text);
             }));
-        const TaskOutcome<void> kept = co_await keeping;
+        const TaskOutcome<void> kept = co_await guard(this, keeping);
         if (!kept)
             logReturns(QStringLiteral("terugstorting van retour %1 niet bewaard: %2")
                            .arg(retourSaleId, kept.errorMessage()));
@@ -468,7 +469,7 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
     command.retourReason = reason;
 
     auto booking = asOutcome(_runLinkedRetourCommand(std::move(command)));
-    const TaskOutcome<QString> booked = co_await booking;
+    const TaskOutcome<QString> booked = co_await guard(this, booking);
     if (!booked) {
         const std::optional<QString> stateText = stateErrorText(booked);
         if (!stateText)
@@ -492,7 +493,7 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
                                                        : Json(nullptr);
             auto auditing =
                 asOutcome(_deps.database.run([event](AppDatabase& d) { AuditRepository(d).append(event); }));
-            const TaskOutcome<void> audited = co_await auditing;
+            const TaskOutcome<void> audited = co_await guard(this, auditing);
             if (!audited)
                 logReturns(QStringLiteral("niet geboekte terugstorting van retour %1 niet vastgelegd: %2")
                                .arg(retourSaleId, audited.errorMessage()));
@@ -506,14 +507,14 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
     if (kaart) {
         auto forgetting = asOutcome(_deps.database.run(
             [sleutel](AppDatabase& d) { PosLocalKvRepository(d).setString(sleutel, std::nullopt); }));
-        const TaskOutcome<void> forgotten = co_await forgetting;
+        const TaskOutcome<void> forgotten = co_await guard(this, forgetting);
         if (!forgotten)
             logReturns(QStringLiteral("geboekte terugstorting van retour %1 niet opgeruimd: %2")
                            .arg(retourSaleId, forgotten.errorMessage()));
     }
     if (!kaart) {
         auto opening = _openLadeNaRetour(paymentMethodId);
-        co_await opening;
+        co_await guard(this, opening);
     }
     _setFeedback(QStringLiteral("Retour bon ") + bonnummerVan(sale) +
                      (kaart ? QStringLiteral(" verwerkt; teruggestort op de pas waarmee betaald is.")
@@ -527,7 +528,7 @@ QCoro::Task<void> PosShellController::_openLadeNaRetour(QString refundPaymentMet
     refund.paymentMethodId = refundPaymentMethodIdArgument;
     refund.status = QStringLiteral("completed");
     auto deciding = _betaalwijzeOpentLade({refund});
-    const bool opens = co_await deciding;
+    const bool opens = co_await guard(this, deciding);
     if (!opens || !_deps.cashDrawerKick)
         co_return;
     // Not awaited, as after a sale: the service logs its own failures.
@@ -550,7 +551,7 @@ PosShellController::_retourClaimen(QString saleId, QList<LinkedRetourLineInput> 
         if (!diensten || !diensten->claim)
             co_return std::nullopt;
         auto claiming = asOutcome(diensten->claim(request));
-        const TaskOutcome<Json> answer = co_await claiming;
+        const TaskOutcome<Json> answer = co_await guard(this, claiming);
         if (!answer) {
             logReturns(
                 QStringLiteral("claim van retour %1 mislukt: %2").arg(retourSaleId, answer.errorMessage()));
@@ -563,7 +564,7 @@ PosShellController::_retourClaimen(QString saleId, QList<LinkedRetourLineInput> 
     if (!client)
         co_return std::nullopt;
     auto asking = asOutcome(client->retourClaimen(request));
-    const TaskOutcome<std::optional<Json>> answer = co_await asking;
+    const TaskOutcome<std::optional<Json>> answer = co_await guard(this, asking);
     if (!answer || !answer.value())
         co_return std::nullopt;
     co_return RetourClaimUitkomst::fromJson(*answer.value());
@@ -579,7 +580,7 @@ QCoro::Task<void> PosShellController::_retourVrijgeven(QString retourSaleIdArgum
         if (!diensten || !diensten->vrijgeven)
             co_return;
         auto releasing = asOutcome(diensten->vrijgeven(retourSaleId));
-        const TaskOutcome<void> released = co_await releasing;
+        const TaskOutcome<void> released = co_await guard(this, releasing);
         if (!released)
             logReturns(QStringLiteral("claim van retour %1 niet vrijgegeven: %2")
                            .arg(retourSaleId, released.errorMessage()));

@@ -1,4 +1,5 @@
 #include "app/pos_shell/session/pos_auth_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/session/hub_session_login.h"
 #include "app/pos_shell/session/support_owner_admin_service.h"
@@ -142,7 +143,7 @@ QCoro::Task<VenquilLoginResult> VenquilPosAuthService::loginAsUser(QString userI
     const QString userId = userIdArgument;
     auto reading =
         _database.run([userId](AppDatabase& d) { return LocalUserRepository(d).findById(userId); });
-    const std::optional<schema::LocalUser> user = co_await reading;
+    const std::optional<schema::LocalUser> user = co_await guard(_lifetime, reading);
     if (!user || !isEligibleUser(*user, _tenantId, _locationId))
         co_return loginFail(kUserNotFound, true);
     // A user with a PIN always needs it, cashiers included; only a cashier without one signs in by the tile.
@@ -165,12 +166,12 @@ VenquilPosAuthService::loginWithPin(QString pinArgument, std::optional<QString> 
         PosLocalKvRepository kv(d);
         return SignInThrottleStore(kv).remainingWaitSeconds(pinThrottleKey(), clock->nowUtc());
     });
-    const qint64 wait = co_await waitReading;
+    const qint64 wait = co_await guard(_lifetime, waitReading);
     if (wait > 0)
         co_return VenquilLoginFail{SignInThrottle::waitMessage(wait), false};
 
     auto ownerChecking = _supportOwnerAdmin.activateSystemOwner(pin);
-    const OwnerSignInCheck ownerCheck = co_await ownerChecking;
+    const OwnerSignInCheck ownerCheck = co_await guard(_lifetime, ownerChecking);
     if (ownerCheck == OwnerSignInCheck::opened)
         co_return VenquilLoginOk{};
 
@@ -224,7 +225,7 @@ VenquilPosAuthService::loginWithPin(QString pinArgument, std::optional<QString> 
         });
         return decision;
     });
-    const PinDecision decision = co_await matching;
+    const PinDecision decision = co_await guard(_lifetime, matching);
     switch (decision.kind) {
     case PinDecision::Kind::signIn:
         applyLocalUserSession(*decision.user, pin);
@@ -292,7 +293,7 @@ QCoro::Task<VenquilLoginResult> VenquilPosAuthService::setFirstPin(QString userI
         decision.user = users.findById(userId);
         return decision;
     });
-    const PinDecision decision = co_await storing;
+    const PinDecision decision = co_await guard(_lifetime, storing);
     switch (decision.kind) {
     case PinDecision::Kind::signIn:
         if (!decision.user)
@@ -330,7 +331,7 @@ QCoro::Task<VenquilLoginResult> VenquilPosAuthService::loginAsKiosk() {
         d.connection().transaction([&] { users.insertOrIgnore(kiosk); });
         return users.findById(kiosk.id);
     });
-    const std::optional<schema::LocalUser> row = co_await creating;
+    const std::optional<schema::LocalUser> row = co_await guard(_lifetime, creating);
     if (!row)
         co_return loginFail(kKioskNotCreated);
     if (!row->isActive)
@@ -357,7 +358,7 @@ QCoro::Task<std::vector<VenquilSelectableUser>> VenquilPosAuthService::listSelec
                 roleNames[role.id] = role.name;
         return std::make_pair(std::move(users), std::move(roleNames));
     });
-    const auto loaded = co_await loading;
+    const auto loaded = co_await guard(_lifetime, loading);
     const auto& [users, roleNames] = loaded;
     std::vector<VenquilUserContext> sessions;
     for (const auto& user : users)

@@ -10,6 +10,7 @@
 
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
+#include "core/runtime/owner_guard.h"
 #include "core/settings/venquil_settings_sources.h"
 
 #include <QCoroTask>
@@ -146,6 +147,10 @@ private:
     const Clock& _clock;
     IdSource& _ids;
     std::optional<int> _lastNetworkRole;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

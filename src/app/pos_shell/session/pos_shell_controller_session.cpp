@@ -2,6 +2,7 @@
 // state a start loads, the hub receipt outbox flush, and the rebroadcast of portal master data.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/print_routing_view.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
@@ -105,7 +106,7 @@ QCoro::Task<void> PosShellController::_laadAfrondingPerBetaalwijze() {
             flags.insert(method.id, method.roundsToFiveCents);
         return flags;
     }));
-    const TaskOutcome<QHash<QString, bool>> loaded = co_await job;
+    const TaskOutcome<QHash<QString, bool>> loaded = co_await guard(this, job);
     if (self && loaded)
         _afrondingPerBetaalwijze = loaded.value();
 }
@@ -129,7 +130,7 @@ QCoro::Task<void> PosShellController::flushHubReceiptOutbox() {
     auto pass = asOutcome([&database, &client] {
         return pos_shell_controller_session_detail::flushHubReceiptRows(database, client);
     });
-    const TaskOutcome<void> outcome = co_await pass;
+    const TaskOutcome<void> outcome = co_await guard(this, pass);
     if (!outcome)
         vlog(QStringLiteral("[PosShellController] flushHubReceiptOutbox afgebroken: ") +
              outcome.errorMessage());
@@ -167,7 +168,7 @@ QCoro::Task<void> PosShellController::rebroadcastPortalMasterdata(MasterdataHubD
             throw std::runtime_error("no changelog backfill");
         return backfill->rebroadcastCloudChanges(distribution);
     });
-    const TaskOutcome<qint64> outcome = co_await running;
+    const TaskOutcome<qint64> outcome = co_await guard(this, running);
     if (outcome)
         vlog(QStringLiteral("[PosShellController] rebroadcastPortalMasterdata(rijen=%1) in %2 ms")
                  .arg(outcome.value())

@@ -1,4 +1,5 @@
 #include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/reporting/location_closeout_z_coordinator.h"
 

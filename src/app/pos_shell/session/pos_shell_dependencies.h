@@ -12,6 +12,7 @@
 
 #include "core/email/api_core_email_config.h"
 #include "core/printing/order_ticket_service.h"
+#include "core/runtime/owner_guard.h"
 #include "services/printing/hub_relay_print_adapter.h"
 
 #include <QByteArray>
@@ -162,6 +163,10 @@ public:
     // bound function, or when it answers null, throws PrintStateError kNoConnectionMessage.
     QCoro::Task<void> stuurNaarHoofdkassa(QByteArray bytes, QString documentId, QString documentType,
                                           QString roleKey) override;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 // One floor-plan section as the tables screens show it.

@@ -1,4 +1,5 @@
 #include "app/pos_shell/session/pos_shell_session.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/network/hub_network_runtime_notifier.h"
@@ -12,6 +13,7 @@
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_lan_readers.h"
 #include "app/pos_shell/session/support_owner_admin_service.h"
+#include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/use_cases/fiscal/satelliet_id_vertaling.h"
@@ -189,7 +191,7 @@ QCoro::Task<void> PosShellSession::endSessionOfRemovedUser() {
         const std::optional<schema::LocalUser> row = LocalUserRepository(d).findById(userId);
         return row && row->isActive;
     }));
-    const TaskOutcome<bool> present = co_await reading;
+    const TaskOutcome<bool> present = co_await guard(this, reading);
     // A read that fails leaves the session as it is.
     if (!self || !present || present.value())
         co_return;

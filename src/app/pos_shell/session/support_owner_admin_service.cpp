@@ -1,4 +1,5 @@
 #include "app/pos_shell/session/support_owner_admin_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
@@ -126,7 +127,7 @@ VenquilSupportOwnerAdminService::unlockSupportDetailsAdminTools(QString code) {
             return SupportUnlockOutcome{false, std::nullopt};
         });
     });
-    const SupportUnlockOutcome outcome = co_await unlocking;
+    const SupportUnlockOutcome outcome = co_await guard(this, unlocking);
     if (outcome.unlocked)
         setUnlocked(true);
     co_return outcome;
@@ -171,7 +172,7 @@ QCoro::Task<void> VenquilSupportOwnerAdminService::refreshSupportCodeRight() {
             return LocalRolePermissionResolver(d).resolvePermissionCodes(roleKey).count(
                        QString::fromLatin1(kSupportAccessCode)) > 0;
         }));
-        const TaskOutcome<bool> held = co_await reading;
+        const TaskOutcome<bool> held = co_await guard(this, reading);
         may = held && held.value();
     }
     if (!self || generation != self->_rightGeneration || self->_roleMaySetCode == may)
@@ -222,7 +223,7 @@ QCoro::Task<OwnerSignInCheck> VenquilSupportOwnerAdminService::activateSystemOwn
         });
         return OwnerSignInCheck::opened;
     });
-    const OwnerSignInCheck check = co_await checking;
+    const OwnerSignInCheck check = co_await guard(this, checking);
     if (check == OwnerSignInCheck::opened)
         _session.setUserContext(ownerAdminSession());
     co_return check;

@@ -2,6 +2,7 @@
 // the hub's store when this register is the main register, over the LAN otherwise.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/tables/table_order_snapshot.h"
@@ -64,7 +65,7 @@ QCoro::Task<void> PosShellController::_pushOrderSnapshot(QString orderIdArgument
     const QString orderId = orderIdArgument;
     const std::optional<QString> overdracht = overdrachtArgument;
     auto pushing = asOutcome([&] { return _pushOrderSnapshotIntern(orderId, overdracht); });
-    const TaskOutcome<void> pushed = co_await pushing;
+    const TaskOutcome<void> pushed = co_await guard(this, pushing);
     if (!pushed)
         vlog(QStringLiteral("[PosShellController] tafelsnapshot van order %1 niet gepubliceerd: %2")
                  .arg(orderId, pushed.errorMessage()));
@@ -82,7 +83,7 @@ PosShellController::_pushOrderSnapshotIntern(QString orderIdArgument,
 
     auto planning = _deps.database.run(
         [=](AppDatabase& d) { return planOrderSnapshot(d, orderId, deviceId, now, overdracht); });
-    const SnapshotPlan plan = co_await planning;
+    const SnapshotPlan plan = co_await guard(this, planning);
     if (!self || plan.kind == SnapshotPlan::Kind::nothing)
         co_return;
     if (plan.kind == SnapshotPlan::Kind::remove) {
@@ -99,7 +100,7 @@ PosShellController::_pushOrderSnapshotIntern(QString orderIdArgument,
             hub->database->run([store = hub->store, orderId, snapshot = plan.snapshot](HubDatabase&) {
                 return store->upsertTableOrderSnapshot(orderId, snapshot);
             });
-        const bool stored = co_await storing;
+        const bool stored = co_await guard(this, storing);
         if (self && stored)
             _laatstGepubliceerd.insert(orderId, tableOrderSnapshotIds(plan.snapshot));
         co_return;
@@ -110,7 +111,7 @@ PosShellController::_pushOrderSnapshotIntern(QString orderIdArgument,
     if (!client)
         co_return;
     auto sending = client->pushOrderSnapshot(plan.snapshot);
-    const SnapshotPushResultaat result = co_await sending;
+    const SnapshotPushResultaat result = co_await guard(this, sending);
     if (!self)
         co_return;
     if (result == SnapshotPushResultaat::aangenomen)
@@ -132,7 +133,7 @@ QCoro::Task<void> PosShellController::_removeOrderSnapshot(QString orderIdArgume
         auto removing = asOutcome(hub->database->run([store = hub->store, orderId, deviceId](HubDatabase&) {
             store->removeTableOrderSnapshot(orderId, deviceId);
         }));
-        const TaskOutcome<void> removed = co_await removing;
+        const TaskOutcome<void> removed = co_await guard(this, removing);
         if (!removed)
             vlog(QStringLiteral("[PosShellController] tafelsnapshot van order %1 niet verwijderd: %2")
                      .arg(orderId, removed.errorMessage()));

@@ -2,6 +2,7 @@
 // be brought back.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
@@ -91,10 +92,10 @@ QCoro::Task<void> PosShellController::printTableBill(QStringList orderIdsArgumen
     }
     if (_state.activeTableId() == tableId) {
         auto activeReading = _ordersVanActieveRekening();
-        const QStringList activeBill = co_await activeReading;
+        const QStringList activeBill = co_await guard(this, activeReading);
         if (!activeBill.isEmpty()) {
             auto billReading = _rekeningPerOrder(orderIds);
-            const QHash<QString, qint64> billOf = co_await billReading;
+            const QHash<QString, qint64> billOf = co_await guard(this, billReading);
             QSet<qint64> bills;
             for (const QString& id : orderIds)
                 bills.insert(billOf.value(id, 1));
@@ -102,7 +103,7 @@ QCoro::Task<void> PosShellController::printTableBill(QStringList orderIdsArgumen
                 qint64 bill = billOf.value(activeBill.first(), 0);
                 if (bill == 0) {
                     auto firstReading = _rekeningPerOrder({activeBill.first()});
-                    const QHash<QString, qint64> firstBill = co_await firstReading;
+                    const QHash<QString, qint64> firstBill = co_await guard(this, firstReading);
                     bill = firstBill.value(activeBill.first(), 1);
                 }
                 orderIds = activeBill;
@@ -126,13 +127,13 @@ QCoro::Task<void> PosShellController::printTableBill(QStringList orderIdsArgumen
             pos_shell_commands::runCommand(deps, command, [&deps, documentsFolder](AppDatabase& d) {
                 return PrintTableBillCommandExecutor(d, documentsFolder, *deps.fiscalJournal);
             });
-        const QString documentId = co_await printing;
+        const QString documentId = co_await guard(this, printing);
         deps.printEvents.emitPrintRequested(documentId, false);
         for (const QString& orderId : orderIds) {
             [[maybe_unused]] auto pushing = _pushOrderSnapshot(orderId);
         }
         auto refreshing = refreshTables();
-        co_await refreshing;
+        co_await guard(this, refreshing);
         _setFeedback(QStringLiteral("Rekening voor ") + label + QStringLiteral(" in de wachtrij gezet."),
                      false);
     });

@@ -2,6 +2,7 @@
 // none), the bills of a table for the bill chooser, and the cleaning of a table's order list.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/tables/table_order_snapshot.h"
@@ -199,7 +200,7 @@ QCoro::Task<PosRekeningKeuze> PosShellController::_kiesRekening(QStringList orde
     const QStringList orderIds = orderIdsArgument;
     const std::optional<qint64> rekening = rekeningArgument;
     auto reading = _rekeningPerOrder(orderIds);
-    const QHash<QString, qint64> perOrder = co_await reading;
+    const QHash<QString, qint64> perOrder = co_await guard(this, reading);
 
     QList<qint64> numbers;
     for (const QString& orderId : orderIds) {
@@ -239,11 +240,11 @@ QCoro::Task<QStringList> PosShellController::_ordersVanActieveRekening() {
         }
         return source;
     });
-    const ActiveBillSource source = co_await reading;
+    const ActiveBillSource source = co_await guard(this, reading);
     if (!source.tableOrderIds.contains(active))
         co_return QStringList{active};
     auto choosing = _kiesRekening(source.tableOrderIds, source.activeBill);
-    const PosRekeningKeuze choice = co_await choosing;
+    const PosRekeningKeuze choice = co_await guard(this, choosing);
     co_return choice.orderIds;
 }
 
@@ -251,7 +252,7 @@ QCoro::Task<QList<PosTafelRekening>> PosShellController::rekeningenVanTafel(QStr
     using namespace pos_shell_controller_table_bills_detail;
     const QString tableId = tableIdArgument;
     auto readingLocal = _deps.database.run([tableId](AppDatabase& d) { return localBills(d, tableId); });
-    const std::optional<BillMap> local = co_await readingLocal;
+    const std::optional<BillMap> local = co_await guard(this, readingLocal);
     if (local)
         co_return billList(*local);
 
@@ -267,7 +268,7 @@ QCoro::Task<QList<PosTafelRekening>> PosShellController::rekeningenVanTafel(QStr
             return RemoteOrderSnapshotRepository(d).listTableOrders(locationId);
         });
     });
-    const TaskOutcome<std::vector<Json>> snapshots = co_await listing;
+    const TaskOutcome<std::vector<Json>> snapshots = co_await guard(this, listing);
     BillMap bills;
     if (snapshots)
         addSnapshotBills(bills, snapshots.value(), tableId);
@@ -285,7 +286,7 @@ QCoro::Task<QStringList> PosShellController::_normaliseerTafelbonnen(QString tab
     const QDateTime now = _now();
     auto cleaning = asOutcome(_deps.database.run(
         [tableId, orderIds, now](AppDatabase& d) { return cleanTableOrderList(d, tableId, orderIds, now); }));
-    const TaskOutcome<TafelbonnenOpgeschoond> cleaned = co_await cleaning;
+    const TaskOutcome<TafelbonnenOpgeschoond> cleaned = co_await guard(this, cleaning);
     if (!cleaned) {
         // The job itself could not run (the database did not open): nothing was cleaned.
         vlog(QStringLiteral("[PosShellController] opschonen van tafel %1 mislukt: %2")

@@ -2,6 +2,7 @@
 // move the bill to another table, and hand a table over to another register.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/pos_shell_error_text.h"
@@ -123,7 +124,7 @@ PosShellController::_splitsNaar(QString activeOrderIdArgument, QString targetOrd
 
     auto grouping = _deps.database.run(
         [selections, activeOrderId](AppDatabase& d) { return keuzesPerBron(d, selections, activeOrderId); });
-    const KeuzesPerBron groups = co_await grouping;
+    const KeuzesPerBron groups = co_await guard(this, grouping);
 
     SplitsUitkomst uitkomst;
     PosShellDependencies& deps = _deps;
@@ -135,7 +136,7 @@ PosShellController::_splitsNaar(QString activeOrderIdArgument, QString targetOrd
             asOutcome(pos_shell_commands::runCommand(_deps, std::move(command), [&deps](AppDatabase& d) {
                 return SplitOrderLinesCommandExecutor(d, *deps.fiscalJournal, *deps.voorraadBoeking);
             }));
-        const TaskOutcome<QString> split = co_await splitting;
+        const TaskOutcome<QString> split = co_await guard(this, splitting);
         if (!split) {
             uitkomst.fout = split.errorMessage();
             break;
@@ -151,7 +152,7 @@ QCoro::Task<QString> PosShellController::_splitsDoelOrder(QString tableIdArgumen
     const QString tableId = tableIdArgument;
     const std::optional<qint64> bij = bijArgument;
     auto reading = _deps.database.run([tableId](AppDatabase& d) { return activeOrdersOfTable(d, tableId); });
-    const QStringList activeOrders = co_await reading;
+    const QStringList activeOrders = co_await guard(this, reading);
     const std::optional<QString> actor = _actorUserId();
     const QString actorName = _readers.actorDisplayName ? _readers.actorDisplayName() : QString();
 
@@ -185,7 +186,7 @@ QCoro::Task<QString> PosShellController::_splitsDoelOrder(QString tableIdArgumen
         co_return orderId;
     }
     auto choosing = _kiesRekening(activeOrders, bij);
-    const PosRekeningKeuze choice = co_await choosing;
+    const PosRekeningKeuze choice = co_await guard(this, choosing);
     co_return choice.orderIds.isEmpty() ? activeOrders.first() : choice.orderIds.first();
 }
 
@@ -215,7 +216,7 @@ QCoro::Task<void> PosShellController::splitsEnVerhuizen(QList<SplitLineSelection
             auto claiming = _deps.database.run([gate, actor, targetTableId](AppDatabase&) {
                 return gate->acquireTable(actor, targetTableId);
             });
-            const std::optional<ValidationIssue> refused = co_await claiming;
+            const std::optional<ValidationIssue> refused = co_await guard(this, claiming);
             if (refused) {
                 _setFeedback(refused->message, true);
                 co_return;
@@ -223,12 +224,12 @@ QCoro::Task<void> PosShellController::splitsEnVerhuizen(QList<SplitLineSelection
         }
 
         auto finding = asOutcome(_splitsDoelOrder(targetTableId, bij, nieuw));
-        const TaskOutcome<QString> target = co_await finding;
+        const TaskOutcome<QString> target = co_await guard(this, finding);
         SplitsUitkomst uitkomst;
         if (target) {
             auto splitting = asOutcome(
                 _splitsNaar(activeOrderId, target.value(), selections, QStringLiteral("verhuizen")));
-            const TaskOutcome<SplitsUitkomst> split = co_await splitting;
+            const TaskOutcome<SplitsUitkomst> split = co_await guard(this, splitting);
             if (split)
                 uitkomst = split.value();
             else
@@ -238,7 +239,7 @@ QCoro::Task<void> PosShellController::splitsEnVerhuizen(QList<SplitLineSelection
         if (claimTarget) {
             auto releasing = _deps.database.run(
                 [gate, targetTableId](AppDatabase&) { releaseTableQuietly(gate, targetTableId); });
-            co_await releasing;
+            co_await guard(this, releasing);
         }
         target.rethrow();
 
@@ -248,9 +249,9 @@ QCoro::Task<void> PosShellController::splitsEnVerhuizen(QList<SplitLineSelection
             [[maybe_unused]] auto pushing = _pushOrderSnapshot(orderId);
         }
         auto refreshing = _refreshLinesAfterLineMutation(activeOrderId);
-        co_await refreshing;
+        co_await guard(this, refreshing);
         auto invalidating = ingestExternalSurfaceInvalidation({InvalidationTopic::tables});
-        co_await invalidating;
+        co_await guard(this, invalidating);
         if (uitkomst.fout)
             throw std::runtime_error(uitkomst.fout->toStdString());
         _setFeedback(QString::fromUtf8(kDeelVerhuisd), false);
@@ -267,9 +268,9 @@ QCoro::Task<void> PosShellController::splitsEnAfrekenen(QList<SplitLineSelection
 
     auto running = _withBusy([this, selections, activeOrderId]() -> QCoro::Task<void> {
         auto creating = _createOrder();
-        const QString newOrderId = co_await creating;
+        const QString newOrderId = co_await guard(this, creating);
         auto splitting = _splitsNaar(activeOrderId, newOrderId, selections, QStringLiteral("afrekenen"));
-        const SplitsUitkomst uitkomst = co_await splitting;
+        const SplitsUitkomst uitkomst = co_await guard(this, splitting);
         for (const QString& orderId : uitkomst.verplaatsteBronnen) {
             // The table the lines left shows its new total everywhere; nobody waits for it.
             [[maybe_unused]] auto pushing = _pushOrderSnapshot(orderId);
@@ -279,7 +280,7 @@ QCoro::Task<void> PosShellController::splitsEnAfrekenen(QList<SplitLineSelection
             throw std::runtime_error(uitkomst.fout->toStdString());
 
         auto loading = _loadOrderShellSnapshot(newOrderId);
-        const PosTafelBonWeergave shown = co_await loading;
+        const PosTafelBonWeergave shown = co_await guard(this, loading);
         PosShellStateUpdate next;
         next.activeOrderId = newOrderId;
         next.activeOrderType = QStringLiteral("direct_sale");
@@ -295,7 +296,7 @@ QCoro::Task<void> PosShellController::splitsEnAfrekenen(QList<SplitLineSelection
         next.clearError = true;
         update(next);
         auto syncing = _syncActiveOrderContext(_state.tables());
-        co_await syncing;
+        co_await guard(this, syncing);
         // Some lines moved: the new sale shows them, with the error of the rest.
         if (uitkomst.fout)
             throw std::runtime_error(uitkomst.fout->toStdString());
@@ -314,7 +315,7 @@ QCoro::Task<void> PosShellController::splitsNaarNieuweRekening(QList<SplitLineSe
     const QString tableId = *activeTable;
     // Unreadable, the bill is the active order alone.
     auto listing = asOutcome(_ordersVanActieveRekening());
-    const TaskOutcome<QStringList> listed = co_await listing;
+    const TaskOutcome<QStringList> listed = co_await guard(this, listing);
     const QStringList billOrders = listed ? listed.value() : QStringList();
 
     auto running = _withBusy([this, selections, activeOrderId, tableId, billOrders]() -> QCoro::Task<void> {
@@ -324,14 +325,14 @@ QCoro::Task<void> PosShellController::splitsNaarNieuweRekening(QList<SplitLineSe
             _metadata(), tableId, _deps.deviceId, actor.value_or(QString()), QString(), actorName, true};
         auto adding = pos_shell_commands::runCommand(
             _deps, std::move(command), [](AppDatabase& d) { return AddOrderToTableCommandExecutor(d); });
-        const QString newOrderId = co_await adding;
+        const QString newOrderId = co_await guard(this, adding);
         auto splitting =
             _splitsNaar(activeOrderId, newOrderId, selections, QStringLiteral("nieuwe_rekening"));
-        const SplitsUitkomst uitkomst = co_await splitting;
+        const SplitsUitkomst uitkomst = co_await guard(this, splitting);
 
         auto loading =
             _loadTableOrdersShellSnapshot(billOrders.isEmpty() ? QStringList{activeOrderId} : billOrders);
-        const PosTafelBonWeergave shown = co_await loading;
+        const PosTafelBonWeergave shown = co_await guard(this, loading);
         PosShellStateUpdate next;
         next.lines = shown.lines;
         next.receiptLines = consolidatePosReceiptLines(shown.lines);
@@ -348,12 +349,12 @@ QCoro::Task<void> PosShellController::splitsNaarNieuweRekening(QList<SplitLineSe
             [[maybe_unused]] auto pushing = _pushOrderSnapshot(orderId);
         }
         auto invalidating = ingestExternalSurfaceInvalidation({InvalidationTopic::tables});
-        co_await invalidating;
+        co_await guard(this, invalidating);
         if (uitkomst.fout)
             throw std::runtime_error(uitkomst.fout->toStdString());
         auto naming = _deps.database.run(
             [tableId, newOrderId](AppDatabase& d) { return nieuweRekeningTekst(d, tableId, newOrderId); });
-        const QString text = co_await naming;
+        const QString text = co_await guard(this, naming);
         _setFeedback(text, false);
     });
     co_await running;
@@ -390,11 +391,11 @@ QCoro::Task<void> PosShellController::transferActiveTableTo(QString tableIdArgum
         if (hubValidated) {
             auto reading = _deps.database.run(
                 [targetTableId](AppDatabase& d) { return activeOrdersOfTable(d, targetTableId); });
-            const QStringList targetOrders = co_await reading;
+            const QStringList targetOrders = co_await guard(this, reading);
             if (targetOrders.isEmpty()) {
                 // Bills another register keeps on the target come here first.
                 auto takingOver = _neemTafelbonnenOver(targetTableId);
-                const PosTafelOvername overname = co_await takingOver;
+                const PosTafelOvername overname = co_await guard(this, takingOver);
                 if (overname.melding) {
                     _setFeedback(*overname.melding, true);
                     co_return;
@@ -404,7 +405,7 @@ QCoro::Task<void> PosShellController::transferActiveTableTo(QString tableIdArgum
             auto claiming = _deps.database.run([gate, actor, targetTableId](AppDatabase&) {
                 return gate->acquireTable(actor, targetTableId);
             });
-            const std::optional<ValidationIssue> refused = co_await claiming;
+            const std::optional<ValidationIssue> refused = co_await guard(this, claiming);
             if (refused) {
                 _setFeedback(refused->message, true);
                 co_return;
@@ -412,7 +413,7 @@ QCoro::Task<void> PosShellController::transferActiveTableTo(QString tableIdArgum
         }
 
         auto listing = asOutcome(_ordersVanActieveRekening());
-        const TaskOutcome<QStringList> listed = co_await listing;
+        const TaskOutcome<QStringList> listed = co_await guard(this, listing);
         QStringList orderIds = listed ? listed.value() : QStringList();
         if (!orderIds.contains(activeOrderId))
             orderIds.prepend(activeOrderId);
@@ -432,7 +433,7 @@ QCoro::Task<void> PosShellController::transferActiveTableTo(QString tableIdArgum
                 asOutcome(pos_shell_commands::runCommand(_deps, std::move(command), [&deps](AppDatabase& d) {
                     return TransferTableCommandExecutor(d, *deps.fiscalJournal);
                 }));
-            const TaskOutcome<QString> transferred = co_await transferring;
+            const TaskOutcome<QString> transferred = co_await guard(this, transferring);
             if (!transferred) {
                 failure = transferred.errorMessage();
                 break;
@@ -440,7 +441,7 @@ QCoro::Task<void> PosShellController::transferActiveTableTo(QString tableIdArgum
             moved.append(orderId);
             auto reading =
                 asOutcome(_deps.database.run([orderId](AppDatabase& d) { return billNumberOf(d, orderId); }));
-            const TaskOutcome<std::optional<qint64>> bill = co_await reading;
+            const TaskOutcome<std::optional<qint64>> bill = co_await guard(this, reading);
             nieuwNu = false;
             if (bill && bill.value())
                 bijNu = bill.value();
@@ -454,25 +455,25 @@ QCoro::Task<void> PosShellController::transferActiveTableTo(QString tableIdArgum
             if (hubValidated) {
                 auto releasing = _deps.database.run(
                     [gate, targetTableId](AppDatabase&) { releaseTableQuietly(gate, targetTableId); });
-                co_await releasing;
+                co_await guard(this, releasing);
             }
             // Orders moved before the failure stay moved; the screen follows the stored tables.
             if (!moved.isEmpty()) {
                 auto invalidating = ingestExternalSurfaceInvalidation(
                     {InvalidationTopic::tables, InvalidationTopic::parkedOrders});
-                co_await invalidating;
+                co_await guard(this, invalidating);
             }
             throw std::runtime_error(failure->toStdString());
         }
         if (hubValidated) {
             auto releasing = _deps.database.run(
                 [gate, sourceTableId](AppDatabase&) { releaseTableQuietly(gate, sourceTableId); });
-            co_await releasing;
+            co_await guard(this, releasing);
         }
         update({.activeTableId = targetTableId});
         auto invalidating =
             ingestExternalSurfaceInvalidation({InvalidationTopic::tables, InvalidationTopic::parkedOrders});
-        co_await invalidating;
+        co_await guard(this, invalidating);
         QString targetName = targetTableId;
         for (const PosTableView& table : _state.tables())
             if (table.id == targetTableId) {
@@ -495,7 +496,7 @@ QCoro::Task<void> PosShellController::geefTafelDoorAanAndereKassa(QString device
 
     // Kept without new kitchen lines: the register that takes over sends them.
     auto keeping = asOutcome(suspendActiveTableOrder(std::nullopt, false));
-    const TaskOutcome<void> kept = co_await keeping;
+    const TaskOutcome<void> kept = co_await guard(this, keeping);
     if (self && !kept)
         vlog(QStringLiteral("[PosShellController] tafel bewaren voor overdracht mislukt: ") +
              kept.errorMessage());
@@ -507,7 +508,7 @@ QCoro::Task<void> PosShellController::geefTafelDoorAanAndereKassa(QString device
     const QString locationId = _effectiveLocationId();
     auto checking = asOutcome(_deps.database.run(
         [table, tenantId, locationId](AppDatabase& d) { return isTableOf(d, table, tenantId, locationId); }));
-    const TaskOutcome<bool> own = co_await checking;
+    const TaskOutcome<bool> own = co_await guard(this, checking);
     if (!self)
         co_return;
     if (!own || !own.value()) {
@@ -534,7 +535,7 @@ QCoro::Task<void> PosShellController::ontvangTafelOverdracht(QString ownerUserId
     auto checking = asOutcome(_deps.database.run([tableId, tenantId, locationId](AppDatabase& d) {
         return isTableOf(d, tableId, tenantId, locationId);
     }));
-    const TaskOutcome<bool> own = co_await checking;
+    const TaskOutcome<bool> own = co_await guard(this, checking);
     if (!self)
         co_return;
     if (!own || !own.value()) {

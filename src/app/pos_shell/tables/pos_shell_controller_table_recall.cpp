@@ -2,6 +2,7 @@
 // that the operator can change the bill and settle it again.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
@@ -102,7 +103,7 @@ PosShellController::corrigeerBonVolledig(QList<SaleLineEntry> saleLinesArgument,
     const QString refundProvider = refundProviderArgument;
 
     auto checking = corrigeerBonBlokkade(saleLines, sale);
-    const std::optional<QString> blocked = co_await checking;
+    const std::optional<QString> blocked = co_await guard(this, checking);
     if (blocked)
         co_return blocked;
 
@@ -115,12 +116,12 @@ PosShellController::corrigeerBonVolledig(QList<SaleLineEntry> saleLinesArgument,
     auto returning = executeLinkedRetour(
         sale, refundPaymentMethodId, refundProvider,
         QList<LinkedRetourLineInput>(retourRegels.begin(), retourRegels.end()), QStringLiteral("correctie"));
-    const std::optional<QString> refused = co_await returning;
+    const std::optional<QString> refused = co_await guard(this, returning);
     if (refused)
         co_return refused;
 
     auto reopening = asOutcome([&] { return _heropenTafelbonMetRegels(sale, lines, articles); });
-    const TaskOutcome<void> reopened = co_await reopening;
+    const TaskOutcome<void> reopened = co_await guard(this, reopening);
     if (!reopened) {
         if (reopened.holds<RecallWithoutOrderError>())
             co_return QString::fromUtf8(kGeenNieuweBon);
@@ -129,7 +130,7 @@ PosShellController::corrigeerBonVolledig(QList<SaleLineEntry> saleLinesArgument,
         // What was added before the failure stays on the bill; show it.
         if (const std::optional<QString> active = _state.activeOrderId()) {
             auto reloading = asOutcome([&] { return _refreshLinesAfterLineMutation(*active); });
-            const TaskOutcome<void> reloaded = co_await reloading;
+            const TaskOutcome<void> reloaded = co_await guard(this, reloading);
             if (!reloaded)
                 vlog(QStringLiteral("[PosShellController] bon %1 niet herladen: %2")
                          .arg(*active, reloaded.errorMessage()));
@@ -156,24 +157,24 @@ PosShellController::_heropenTafelbonMetRegels(SaleEntry saleArgument,
     const QString saleOrderId = sale.orderId;
     auto locating =
         _deps.database.run([saleOrderId](AppDatabase& d) { return recallTableOf(d, saleOrderId); });
-    const RecallTable table = co_await locating;
+    const RecallTable table = co_await guard(this, locating);
     if (table.tableId) {
         const QString tableId = *table.tableId;
         // The table operations report their failures on the screen rather than to their caller.
         update({.clearError = true});
         if (table.listsBills) {
             auto adding = addOrderToTable(tableId);
-            co_await adding;
+            co_await guard(this, adding);
         } else {
             auto opening = openTable(tableId);
-            co_await opening;
+            co_await guard(this, opening);
             if (!_state.errorMessage()) {
                 if (const std::optional<QString> shown = _state.activeOrderId()) {
                     auto reading = _readOrderLines(*shown);
-                    const std::vector<OrderLineEntry> shownLines = co_await reading;
+                    const std::vector<OrderLineEntry> shownLines = co_await guard(this, reading);
                     if (!shownLines.empty()) {
                         auto adding = addOrderToTable(tableId);
-                        co_await adding;
+                        co_await guard(this, adding);
                     }
                 }
             }
@@ -183,7 +184,7 @@ PosShellController::_heropenTafelbonMetRegels(SaleEntry saleArgument,
     }
     if (!_state.activeOrderId()) {
         auto creating = asOutcome([&] { return _createAndActivateOrder(); });
-        const TaskOutcome<QString> created = co_await creating;
+        const TaskOutcome<QString> created = co_await guard(this, creating);
         if (!created)
             vlog(QStringLiteral("[PosShellController] geen nieuwe bon na retour van %1: %2")
                      .arg(sale.id, created.errorMessage()));
@@ -201,7 +202,7 @@ PosShellController::_heropenTafelbonMetRegels(SaleEntry saleArgument,
             const QString key = *kindKey;
             auto reading =
                 _deps.database.run([key](AppDatabase& d) { return OrderLineRepository(d).findById(key); });
-            kindOrderLine = co_await reading;
+            kindOrderLine = co_await guard(this, reading);
         }
         const TafelbonHerstelregel plan = tafelbonHerstelregel(lines, article, kindOrderLine);
 
@@ -218,7 +219,7 @@ PosShellController::_heropenTafelbonMetRegels(SaleEntry saleArgument,
         recalledLineIds.append(productLineId);
         auto addingProduct = pos_shell_commands::runCommand(
             _deps, std::move(product), [](AppDatabase& d) { return AddProductToOrderCommandExecutor(d); });
-        co_await addingProduct;
+        co_await guard(this, addingProduct);
 
         for (const SaleLineEntry& child : plan.options) {
             AddModifierToOrderCommand option;
@@ -236,7 +237,7 @@ PosShellController::_heropenTafelbonMetRegels(SaleEntry saleArgument,
             auto addingOption = pos_shell_commands::runCommand(_deps, std::move(option), [](AppDatabase& d) {
                 return AddModifierToOrderCommandExecutor(d);
             });
-            co_await addingOption;
+            co_await guard(this, addingOption);
         }
 
         for (const TafelbonBijregel& child : plan.attached) {
@@ -258,19 +259,19 @@ PosShellController::_heropenTafelbonMetRegels(SaleEntry saleArgument,
                 pos_shell_commands::runCommand(_deps, std::move(attached), [](AppDatabase& d) {
                     return AddAttachedOrderLineCommandExecutor(d);
                 });
-            co_await addingAttached;
+            co_await guard(this, addingAttached);
         }
     }
 
     // The kitchen made these lines before the table was settled: they are not sent to it again.
     auto reading = _readOrderLines(orderId);
-    std::vector<OrderLineEntry> reopenedLines = co_await reading;
+    std::vector<OrderLineEntry> reopenedLines = co_await guard(this, reading);
     auto stamping = _stempelKeukenregels(std::move(reopenedLines), recalledLineIds);
-    co_await stamping;
+    co_await guard(this, stamping);
 
     auto aligning = _deps.database.run(
         [stock = _deps.voorraadBoeking.get(), orderId](AppDatabase&) { stock->stemAf({orderId}); });
-    co_await aligning;
+    co_await guard(this, aligning);
     auto reloading = _refreshLinesAfterLineMutation(orderId);
     co_await reloading;
 }

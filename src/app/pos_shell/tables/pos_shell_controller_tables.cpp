@@ -2,6 +2,7 @@
 // screen, is put aside again, gets further bills, and a direct sale is booked onto it.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/pos_shell_error_text.h"
@@ -102,17 +103,17 @@ QCoro::Task<std::optional<std::optional<OpenTableStateEntry>>>
 PosShellController::_readOpenTableStateAfterTakeover(QString tableIdArgument) {
     const QString tableId = tableIdArgument;
     auto reading = _readOpenTableState(tableId);
-    std::optional<OpenTableStateEntry> state = co_await reading;
+    std::optional<OpenTableStateEntry> state = co_await guard(this, reading);
     if (!state || state->activeOrderIds.isEmpty()) {
         auto takingOver = _neemTafelbonnenOver(tableId);
-        const PosTafelOvername overname = co_await takingOver;
+        const PosTafelOvername overname = co_await guard(this, takingOver);
         if (overname.melding) {
             _setFeedback(*overname.melding, true);
             co_return std::nullopt;
         }
         if (overname.overgenomen) {
             auto rereading = _readOpenTableState(tableId);
-            state = co_await rereading;
+            state = co_await guard(this, rereading);
         }
     }
     co_return state;
@@ -155,7 +156,7 @@ QCoro::Task<QString> PosShellController::_activateExistingTableOrder(QString ord
             orderId, deviceId, QString::fromLatin1(OrderLockRepository::kActiveEdit), userId, now);
         return found;
     });
-    const ExistingTableOrder existing = co_await reading;
+    const ExistingTableOrder existing = co_await guard(this, reading);
     if (!existing.found)
         throw PosShellStateError(QString::fromUtf8(kOrderNotFound));
     if (existing.lockedByOther)
@@ -168,7 +169,7 @@ QCoro::Task<QString> PosShellController::_activateExistingTableOrder(QString ord
 QCoro::Task<void> PosShellController::_showTableBill(QStringList orderIdsArgument) {
     const QStringList orderIds = orderIdsArgument;
     auto loading = _loadTableOrdersShellSnapshot(orderIds);
-    const PosTafelBonWeergave bill = co_await loading;
+    const PosTafelBonWeergave bill = co_await guard(this, loading);
     PosShellStateUpdate next{.lines = bill.lines,
                              .receiptLines = consolidatePosReceiptLines(bill.lines),
                              .totalCents = bill.grossPayableCents};
@@ -202,10 +203,10 @@ QCoro::Task<void> PosShellController::_openTableSteps(QString tableIdArgument,
         co_return;
     }
     auto resolving = _resolveOrderTicketPrintPolicy();
-    const OrderTicketPrintPolicy policy = co_await resolving;
+    const OrderTicketPrintPolicy policy = co_await guard(this, resolving);
 
     auto reading = _readOpenTableStateAfterTakeover(tableId);
-    const std::optional<std::optional<OpenTableStateEntry>> read = co_await reading;
+    const std::optional<std::optional<OpenTableStateEntry>> read = co_await guard(this, reading);
     if (!read)
         co_return;
     std::optional<OpenTableStateEntry> state = *read;
@@ -213,13 +214,13 @@ QCoro::Task<void> PosShellController::_openTableSteps(QString tableIdArgument,
     QStringList bill;
     if (state && state->status == QLatin1String("occupied") && !state->activeOrderIds.isEmpty()) {
         auto choosing = _kiesRekening(state->activeOrderIds, rekening);
-        const PosRekeningKeuze keuze = co_await choosing;
+        const PosRekeningKeuze keuze = co_await guard(this, choosing);
         if (!keuze.orderIds.isEmpty()) {
             auto activating = _activateExistingTableOrder(keuze.orderIds.first());
-            co_await activating;
+            co_await guard(this, activating);
         }
         auto owning = _neemEigenaarschapTafelbonnenOver(state->activeOrderIds);
-        co_await owning;
+        co_await guard(this, owning);
         bill = keuze.orderIds;
     } else {
         const std::optional<QString> actor = _actorUserId();
@@ -242,12 +243,12 @@ QCoro::Task<void> PosShellController::_openTableSteps(QString tableIdArgument,
                     d, *deps.fiscalJournal, gate.get(), TableOrderNumberSources{sources.get(), sources.get()},
                     TableTicketSettings{deps.orderTicketService.get(), policy, &deps.printEvents}, ids);
             });
-        const QString orderId = co_await opening;
+        const QString orderId = co_await guard(this, opening);
         bill = QStringList{orderId};
     }
 
     auto showing = _showTableBill(bill);
-    co_await showing;
+    co_await guard(this, showing);
     if (!bill.isEmpty()) {
         // Nobody waits for the push; it never throws.
         [[maybe_unused]] auto pushing = _pushOrderSnapshot(bill.first());
@@ -267,7 +268,7 @@ QCoro::Task<void> PosShellController::_activateTableSteps(QString tableIdArgumen
     const QString tableId = tableIdArgument;
     const std::optional<qint64> rekening = rekeningArgument;
     auto reading = _readOpenTableStateAfterTakeover(tableId);
-    const std::optional<std::optional<OpenTableStateEntry>> read = co_await reading;
+    const std::optional<std::optional<OpenTableStateEntry>> read = co_await guard(this, reading);
     if (!read)
         co_return;
     std::optional<OpenTableStateEntry> state = *read;
@@ -275,18 +276,18 @@ QCoro::Task<void> PosShellController::_activateTableSteps(QString tableIdArgumen
     if (state && !state->activeOrderIds.isEmpty()) {
         const QStringList listed = state->activeOrderIds;
         auto normalising = _normaliseerTafelbonnen(tableId, listed);
-        const QStringList surviving = co_await normalising;
+        const QStringList surviving = co_await guard(this, normalising);
         if (surviving.isEmpty()) {
             // Every listed bill was closed elsewhere: the table is free, so a new order opens.
             auto invalidating = ingestExternalSurfaceInvalidation({InvalidationTopic::tables});
-            co_await invalidating;
+            co_await guard(this, invalidating);
             auto opening = _openTableSteps(tableId, rekening);
             co_await opening;
             co_return;
         }
         if (surviving.size() < listed.size()) {
             auto rereading = _readOpenTableState(tableId);
-            state = co_await rereading;
+            state = co_await guard(this, rereading);
         }
     }
 
@@ -295,17 +296,17 @@ QCoro::Task<void> PosShellController::_activateTableSteps(QString tableIdArgumen
         co_return;
     }
     auto choosing = _kiesRekening(state->activeOrderIds, rekening);
-    const PosRekeningKeuze keuze = co_await choosing;
+    const PosRekeningKeuze keuze = co_await guard(this, choosing);
     if (keuze.orderIds.isEmpty()) {
         _setFeedback(QString::fromUtf8(kNietGeopend), true);
         co_return;
     }
     auto activating = _activateExistingTableOrder(keuze.orderIds.first());
-    co_await activating;
+    co_await guard(this, activating);
     auto owning = _neemEigenaarschapTafelbonnenOver(state->activeOrderIds);
-    co_await owning;
+    co_await guard(this, owning);
     auto showing = _showTableBill(keuze.orderIds);
-    co_await showing;
+    co_await guard(this, showing);
     _setFeedback(QString::fromUtf8(kTafelActiefGeopend), false);
 }
 
@@ -318,7 +319,7 @@ QCoro::Task<void> PosShellController::suspendActiveTableOrder(std::optional<QStr
         co_return;
     _isSuspendingTable = true;
     auto keeping = asOutcome(_keepActiveTableSteps(pagerNumber, verstuurKeukenbon));
-    const TaskOutcome<void> kept = co_await keeping;
+    const TaskOutcome<void> kept = co_await guard(this, keeping);
     _isSuspendingTable = false;
     kept.rethrow();
 }
@@ -337,7 +338,7 @@ QCoro::Task<void> PosShellController::_keepActiveTableSteps(std::optional<QStrin
     const QString orderId = *activeOrder;
     const QString tableId = *activeTable;
     auto sendingChanges = _verstuurKeukenwijzigingen(orderId);
-    co_await sendingChanges;
+    co_await guard(this, sendingChanges);
 
     if (_state.receiptLines().isEmpty()) {
         auto cancelling =
@@ -349,13 +350,13 @@ QCoro::Task<void> PosShellController::_keepActiveTableSteps(std::optional<QStrin
     if (verstuurKeukenbon) {
         const qint64 before = _state.feedbackVersion();
         auto sendingLines = stuurNieuweKeukenregels(orderId, pagerNumber);
-        co_await sendingLines;
+        co_await guard(this, sendingLines);
         if (_state.feedbackVersion() != before && _state.feedbackKind() == QStringLiteral("error"))
             kitchenNotice = _state.feedbackMessage();
     }
     auto suspending =
         _withBusy([this, tableId, orderId] { return _suspendTableOrderSteps(tableId, orderId); });
-    co_await suspending;
+    co_await guard(this, suspending);
     // The table is kept; a kitchen ticket that reached nobody stays on the screen over "Tafel bewaard".
     if (kitchenNotice)
         _setFeedback(*kitchenNotice, true);
@@ -389,7 +390,7 @@ QCoro::Task<void> PosShellController::_cancelEmptyTableOrderSteps(QString tableI
             outcome.cancelledOrderIds = executor.cancelledOrderIds();
         return outcome;
     });
-    const EmptyTableCancel cancelled = co_await cancelling;
+    const EmptyTableCancel cancelled = co_await guard(this, cancelling);
     if (cancelled.failure) {
         const QString prefix = QString::fromLatin1(kUnsettledPrefix);
         if (cancelled.failure->startsWith(prefix)) {
@@ -403,10 +404,10 @@ QCoro::Task<void> PosShellController::_cancelEmptyTableOrderSteps(QString tableI
         [[maybe_unused]] auto removing = _removeOrderSnapshot(id);
     }
     auto resetting = _resetDirectSaleShellToEmpty();
-    co_await resetting;
+    co_await guard(this, resetting);
     auto invalidating =
         ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
-    co_await invalidating;
+    co_await guard(this, invalidating);
     _setFeedback(QString::fromUtf8(kTafelGesloten), false);
 }
 
@@ -431,23 +432,23 @@ QCoro::Task<void> PosShellController::_suspendTableOrderSteps(QString tableIdArg
             return SuspendTableOrderCommandExecutor(d, *deps.fiscalJournal, gate.get(), *deps.voorraadBoeking,
                                                     ids);
         });
-    co_await suspending;
+    co_await guard(this, suspending);
     auto resetting = _resetDirectSaleShellToEmpty();
-    co_await resetting;
+    co_await guard(this, resetting);
     auto invalidating =
         ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
-    co_await invalidating;
+    co_await guard(this, invalidating);
     _setFeedback(QString::fromUtf8(kTafelBewaard), false);
 }
 
 QCoro::Task<void> PosShellController::resumeActiveTableForActorIfAny() {
     auto releasing = asOutcome(_geefAchtergeblevenHubTafelsVrij());
-    const TaskOutcome<void> released = co_await releasing;
+    const TaskOutcome<void> released = co_await guard(this, releasing);
     if (!released)
         vlog(QStringLiteral("[PosShellController] achtergebleven tafelclaims vrijgeven mislukt: ") +
              released.errorMessage());
     auto opening = asOutcome(_openDoorgegevenTafel());
-    const TaskOutcome<void> opened = co_await opening;
+    const TaskOutcome<void> opened = co_await guard(this, opening);
     if (!opened)
         vlog(QStringLiteral("[PosShellController] doorgegeven tafel openen mislukt: ") +
              opened.errorMessage());
@@ -474,10 +475,10 @@ QCoro::Task<void> PosShellController::nieuweRekeningOpTafel() {
     const QString tableId = *activeTable;
     const std::optional<QString> pager = _state.pendingBuzzerNumber();
     auto listing = _ordersVanActieveRekening();
-    const QStringList orderIds = co_await listing;
+    const QStringList orderIds = co_await guard(this, listing);
     for (const QString& orderId : orderIds) {
         auto sending = stuurNieuweKeukenregels(orderId, pager);
-        co_await sending;
+        co_await guard(this, sending);
     }
     auto adding = addOrderToTable(tableId);
     co_await adding;
@@ -493,7 +494,7 @@ QCoro::Task<void> PosShellController::_addOrderToTableSteps(QString tableIdArgum
     using namespace pos_shell_controller_tables_detail;
     const QString tableId = tableIdArgument;
     auto resolving = _resolveOrderTicketPrintPolicy();
-    const OrderTicketPrintPolicy policy = co_await resolving;
+    const OrderTicketPrintPolicy policy = co_await guard(this, resolving);
     AddOrderToTableCommand command{
         _metadata(),
         tableId,
@@ -509,10 +510,10 @@ QCoro::Task<void> PosShellController::_addOrderToTableSteps(QString tableIdArgum
             return AddOrderToTableCommandExecutor(
                 d, TableTicketSettings{deps.orderTicketService.get(), policy, &deps.printEvents}, ids);
         });
-    const QString orderId = co_await adding;
+    const QString orderId = co_await guard(this, adding);
 
     auto loading = _loadOrderShellSnapshot(orderId);
-    const PosTafelBonWeergave bill = co_await loading;
+    const PosTafelBonWeergave bill = co_await guard(this, loading);
     PosShellStateUpdate next{.activeOrderId = orderId,
                              .lines = bill.lines,
                              .receiptLines = consolidatePosReceiptLines(bill.lines),
@@ -524,7 +525,7 @@ QCoro::Task<void> PosShellController::_addOrderToTableSteps(QString tableIdArgum
     update(next);
     auto invalidating =
         ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
-    co_await invalidating;
+    co_await guard(this, invalidating);
     // Nobody waits for the push; it never throws.
     [[maybe_unused]] auto pushing = _pushOrderSnapshot(orderId);
 
@@ -536,7 +537,7 @@ QCoro::Task<void> PosShellController::_addOrderToTableSteps(QString tableIdArgum
             names.billNumber = QString::number(order->tableBillNumber.value_or(1));
         return names;
     }));
-    const TaskOutcome<AddedBillNames> names = co_await naming;
+    const TaskOutcome<AddedBillNames> names = co_await guard(this, naming);
     const AddedBillNames shown = names ? names.value() : AddedBillNames{};
     _setFeedback(QStringLiteral("Nieuwe rekening ") + shown.tableName + QLatin1Char('-') + shown.billNumber +
                      QStringLiteral(" geopend."),
@@ -552,7 +553,7 @@ QCoro::Task<void> PosShellController::openRekening(qint64 rekening) {
     if (_state.receiptLines().isEmpty()) {
         const std::optional<QString> emptyOrder = _state.activeOrderId();
         auto keeping = suspendActiveTableOrder();
-        co_await keeping;
+        co_await guard(this, keeping);
         // A keep that did not end the empty bill (refused, or another keep running) leaves it on the
         // screen with its message.
         if (emptyOrder && _state.activeOrderId() == emptyOrder)
@@ -560,10 +561,10 @@ QCoro::Task<void> PosShellController::openRekening(qint64 rekening) {
     } else {
         const std::optional<QString> pager = _state.pendingBuzzerNumber();
         auto listing = _ordersVanActieveRekening();
-        const QStringList orderIds = co_await listing;
+        const QStringList orderIds = co_await guard(this, listing);
         for (const QString& orderId : orderIds) {
             auto sending = stuurNieuweKeukenregels(orderId, pager);
-            co_await sending;
+            co_await guard(this, sending);
         }
     }
     auto activating = activateTable(tableId, rekening);
@@ -606,7 +607,7 @@ PosShellController::_bookCurrentOrderToTableSteps(QString orderIdArgument, QStri
     const QString tableId = tableIdArgument;
     const std::optional<QString> pagerNumber = pagerNumberArgument;
     auto resolving = _resolveOrderTicketPrintPolicy();
-    const OrderTicketPrintPolicy policy = co_await resolving;
+    const OrderTicketPrintPolicy policy = co_await guard(this, resolving);
     AssignToTableCommand command{_metadata(),
                                  orderId,
                                  tableId,
@@ -624,17 +625,17 @@ PosShellController::_bookCurrentOrderToTableSteps(QString orderIdArgument, QStri
                                                 deps.printEvents,
                                                 TableOrderNumberSources{sources.get(), sources.get()}, ids);
         });
-    co_await assigning;
+    co_await guard(this, assigning);
     update({.activeOrderType = QStringLiteral("table"), .activeTableId = tableId});
     // Nobody waits for the push; it never throws.
     [[maybe_unused]] auto pushing = _pushOrderSnapshot(orderId);
     if (policy.printOrderTicketsOnTableBooking) {
         auto stamping = _stempelHeleBonAlsVerstuurd(orderId);
-        co_await stamping;
+        co_await guard(this, stamping);
     }
     auto invalidating =
         ingestExternalSurfaceInvalidation({InvalidationTopic::tables, InvalidationTopic::parkedOrders});
-    co_await invalidating;
+    co_await guard(this, invalidating);
     _setFeedback(QString::fromUtf8(kBonGeboekt), false);
 }
 

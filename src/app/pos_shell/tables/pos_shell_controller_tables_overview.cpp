@@ -2,6 +2,7 @@
 // snapshots other registers published to the main register and the main register's table sessions.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/tables/tables_overview_views.h"
@@ -69,7 +70,7 @@ QCoro::Task<QList<PosTableView>> PosShellController::_loadTables() {
     const QPointer<PosShellController> self(this);
     auto readingRows = _deps.database.run(
         [location, tenant, now](AppDatabase& d) { return readOverviewRows(d, location, tenant, now); });
-    OverviewRows overview = co_await readingRows;
+    OverviewRows overview = co_await guard(this, readingRows);
     if (!self)
         co_return QList<PosTableView>();
 
@@ -77,7 +78,7 @@ QCoro::Task<QList<PosTableView>> PosShellController::_loadTables() {
     for (const TableOverviewDto& row : overview.rows)
         orderIds.append(row.orderIds);
     auto billing = _rekeningPerOrder(orderIds);
-    const QHash<QString, qint64> bills = co_await billing;
+    const QHash<QString, qint64> bills = co_await guard(this, billing);
     if (!self)
         co_return QList<PosTableView>();
     for (std::size_t i = 0; i < overview.rows.size(); ++i)
@@ -93,7 +94,7 @@ QCoro::Task<QList<PosTableView>> PosShellController::_loadTables() {
             return RemoteOrderSnapshotRepository(d).listTableOrders(location);
         });
     });
-    const TaskOutcome<std::vector<Json>> snapshots = co_await listing;
+    const TaskOutcome<std::vector<Json>> snapshots = co_await guard(this, listing);
     TableSnapshotGroups groups;
     if (snapshots)
         groups = groupForeignTableSnapshots(snapshots.value(), deviceId);

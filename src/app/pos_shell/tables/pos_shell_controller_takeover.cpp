@@ -3,6 +3,7 @@
 // tables, releasing claims left from an earlier run, and the support tools' release of a stuck empty table.
 
 #include "app/pos_shell/pos_shell_controller.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_error_text.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
@@ -516,14 +517,14 @@ QCoro::Task<PosTafelOvername> PosShellController::_neemTafelbonnenOver(QString t
                                   : _deps.database.run([locationId](AppDatabase& d) {
                                         return RemoteOrderSnapshotRepository(d).listTableOrders(locationId);
                                     });
-    const std::vector<Json> known = co_await listing;
+    const std::vector<Json> known = co_await guard(this, listing);
     if (!self || snapshotsOfTable(known, tableId, locationId).empty())
         co_return PosTafelOvername{};
 
     // 3. Claim the table at the main register.
     auto claiming = _deps.database.run(
         [gate, userId, tableId](AppDatabase&) { return claimTableForTakeover(*gate, userId, tableId); });
-    const std::optional<ValidationIssue> refusal = co_await claiming;
+    const std::optional<ValidationIssue> refusal = co_await guard(this, claiming);
     if (!self)
         co_return PosTafelOvername{};
     if (refusal)
@@ -539,25 +540,25 @@ QCoro::Task<PosTafelOvername> PosShellController::_neemTafelbonnenOver(QString t
         auto adopting = asOutcome(hub->database->run([store = hub->store, deviceId, tableId](HubDatabase&) {
             return store->adoptTableOrders(deviceId, tableId);
         }));
-        const auto answer = co_await adopting;
+        const auto answer = co_await guard(this, adopting);
         if (answer && !answer->second)
             adopted = answer->first;
     } else if (client) {
         auto adopting = client->adoptTableOrders(tableId);
-        adopted = co_await adopting;
+        adopted = co_await guard(this, adopting);
     }
     if (!self)
         co_return PosTafelOvername{};
     if (!adopted) {
         auto releasing = release();
-        co_await releasing;
+        co_await guard(this, releasing);
         co_return PosTafelOvername{QString::fromUtf8(kAdoptieMislukt), false};
     }
     // Only bills of this location are unpacked here.
     const std::vector<Json> ofThisLocation = snapshotsOfTable(*adopted, tableId, locationId);
     if (ofThisLocation.empty()) {
         auto releasing = release();
-        co_await releasing;
+        co_await guard(this, releasing);
         co_return PosTafelOvername{};
     }
 
@@ -567,12 +568,12 @@ QCoro::Task<PosTafelOvername> PosShellController::_neemTafelbonnenOver(QString t
         _deps.database.run([ofThisLocation, tableId, tenantId, locationId, &clock](AppDatabase& d) {
             return unpackAdoptedSnapshots(d, ofThisLocation, tableId, tenantId, locationId, clock);
         });
-    const UitgepakteBonnen unpacked = co_await unpacking;
+    const UitgepakteBonnen unpacked = co_await guard(this, unpacking);
     if (!self)
         co_return PosTafelOvername{};
     if (!unpacked.tafelBekend) {
         auto releasing = release();
-        co_await releasing;
+        co_await guard(this, releasing);
         co_return PosTafelOvername{QString::fromUtf8(kTafelOnbekend), false};
     }
     for (const QString& orderId : unpacked.verouderd) {
@@ -583,7 +584,7 @@ QCoro::Task<PosTafelOvername> PosShellController::_neemTafelbonnenOver(QString t
     // 10. Decide.
     if (unpacked.genomen.isEmpty()) {
         auto releasing = release();
-        co_await releasing;
+        co_await guard(this, releasing);
         if (unpacked.verouderd.isEmpty())
             co_return PosTafelOvername{QString::fromUtf8(kTeOudeBonnen), false};
         co_return PosTafelOvername{};
@@ -591,7 +592,7 @@ QCoro::Task<PosTafelOvername> PosShellController::_neemTafelbonnenOver(QString t
 
     // 11.-14. Own them, free their local locks, occupy the table here and audit.
     auto owning = _neemEigenaarschapTafelbonnenOver(unpacked.genomen);
-    co_await owning;
+    co_await guard(this, owning);
     if (!self)
         co_return PosTafelOvername{};
     const QDateTime now = _now().toUTC();
@@ -599,7 +600,7 @@ QCoro::Task<PosTafelOvername> PosShellController::_neemTafelbonnenOver(QString t
     auto settling = _deps.database.run([tableId, unpacked, now, audit](AppDatabase& d) {
         settleTakenTable(d, tableId, unpacked.tenantId, unpacked.locationId, unpacked.genomen, now, audit);
     });
-    co_await settling;
+    co_await guard(this, settling);
     co_return PosTafelOvername{std::nullopt, true};
 }
 
@@ -612,7 +613,7 @@ QCoro::Task<void> PosShellController::_neemEigenaarschapTafelbonnenOver(QStringL
     const QDateTime now = _now().toUTC();
     auto owning = asOutcome(_deps.database.run(
         [orderIds, user = *userId, now](AppDatabase& d) { takeOwnership(d, orderIds, user, now); }));
-    const TaskOutcome<void> owned = co_await owning;
+    const TaskOutcome<void> owned = co_await guard(this, owning);
     if (!owned)
         vlog(QStringLiteral("[PosShellController] eigenaar van overgenomen bonnen niet gezet: ") +
              owned.errorMessage());
@@ -641,7 +642,7 @@ QCoro::Task<void> PosShellController::markTafelOvergenomen(QStringList orderIdsA
         co_return;
     for (const QString& orderId : orderIds)
         _markeringBezig.insert(orderId);
-    const MarkeringBezigGuard guard{self, orderIds};
+    const MarkeringBezigGuard bezig{self, orderIds};
 
     MarkeerInvoer in;
     in.orderIds = orderIds;
@@ -661,7 +662,7 @@ QCoro::Task<void> PosShellController::markTafelOvergenomen(QStringList orderIdsA
     if (hub && hub->database && hub->store) {
         auto listing = asOutcome(hub->database->run(
             [store = hub->store](HubDatabase&) { return store->listTableOrderSnapshots(); }));
-        const TaskOutcome<std::vector<Json>> snapshots = co_await listing;
+        const TaskOutcome<std::vector<Json>> snapshots = co_await guard(this, listing);
         if (!self)
             co_return;
         in.hubVersions = snapshots ? sharedVersions(snapshots.value(), in.deviceId, true)
@@ -671,7 +672,7 @@ QCoro::Task<void> PosShellController::markTafelOvergenomen(QStringList orderIdsA
     IdSource& ids = _ids;
     auto marking =
         asOutcome(_deps.database.run([in, &ids](AppDatabase& d) { return markTakenOverOrders(d, ids, in); }));
-    const TaskOutcome<MarkeerUitkomst> marked = co_await marking;
+    const TaskOutcome<MarkeerUitkomst> marked = co_await guard(this, marking);
     if (!self)
         co_return;
     if (!marked) {
@@ -698,7 +699,7 @@ QCoro::Task<void> PosShellController::markTafelOvergenomen(QStringList orderIdsA
                 .clearActiveTableId = true,
                 .clearSelectedLine = true});
         auto syncing = _syncActiveOrderContext(_state.tables());
-        co_await syncing;
+        co_await guard(this, syncing);
         if (!self)
             co_return;
         _setFeedback(message, true);
@@ -708,7 +709,7 @@ QCoro::Task<void> PosShellController::markTafelOvergenomen(QStringList orderIdsA
     if (marked->changed) {
         auto invalidating =
             ingestExternalSurfaceInvalidation({InvalidationTopic::tables, InvalidationTopic::parkedOrders});
-        co_await invalidating;
+        co_await guard(this, invalidating);
     }
 }
 
@@ -725,12 +726,12 @@ QCoro::Task<void> PosShellController::herpubliceerEigenTafelbonnen() {
                     orderIds.append(orderId);
         return orderIds;
     }));
-    const TaskOutcome<QStringList> orderIds = co_await listing;
+    const TaskOutcome<QStringList> orderIds = co_await guard(this, listing);
     if (!self || !orderIds)
         co_return;
     for (const QString& orderId : orderIds.value()) {
         auto pushing = _pushOrderSnapshot(orderId);
-        co_await pushing;
+        co_await guard(this, pushing);
         if (!self)
             co_return;
     }
@@ -758,7 +759,7 @@ QCoro::Task<void> PosShellController::_geefAchtergeblevenHubTafelsVrij() {
         }
         return tableIds;
     }));
-    const TaskOutcome<QStringList> tableIds = co_await collecting;
+    const TaskOutcome<QStringList> tableIds = co_await guard(this, collecting);
     if (!self)
         co_return;
     if (!tableIds) {
@@ -772,7 +773,7 @@ QCoro::Task<void> PosShellController::_geefAchtergeblevenHubTafelsVrij() {
             allReleased = releaseTableClaim(*gate, tableId) && allReleased;
         return allReleased;
     }));
-    const TaskOutcome<bool> released = co_await releasing;
+    const TaskOutcome<bool> released = co_await guard(this, releasing);
     if (self && released && released.value())
         _hubTafelsOpgeschoond = true;
 }
@@ -814,7 +815,7 @@ QCoro::Task<PosLegeTafelVrijgave> PosShellController::geefLegeTafelVrij(QString 
         result.blokkerendCents = executor.blokkerendCents();
         return result;
     });
-    const LegeTafelVrijgegeven released = co_await releasing;
+    const LegeTafelVrijgegeven released = co_await guard(this, releasing);
     if (!self)
         co_return PosLegeTafelVrijgave{};
     if (released.refusal)
@@ -830,7 +831,7 @@ QCoro::Task<PosLegeTafelVrijgave> PosShellController::geefLegeTafelVrij(QString 
         for (const QString& orderId : orderIds)
             copies.removeSnapshot(orderId);
     }));
-    const TaskOutcome<void> forgotten = co_await forgetting;
+    const TaskOutcome<void> forgotten = co_await guard(this, forgetting);
     if (!self)
         co_return PosLegeTafelVrijgave{};
     if (!forgotten)
@@ -838,13 +839,13 @@ QCoro::Task<PosLegeTafelVrijgave> PosShellController::geefLegeTafelVrij(QString 
                  .arg(tableId, forgotten.errorMessage()));
     if (_state.activeTableId() == tableId) {
         auto resetting = _resetDirectSaleShellToEmpty();
-        co_await resetting;
+        co_await guard(this, resetting);
         if (!self)
             co_return PosLegeTafelVrijgave{};
     }
     auto invalidating =
         ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
-    co_await invalidating;
+    co_await guard(this, invalidating);
     co_return PosLegeTafelVrijgave{true, releaseMessage(released)};
 }
 

@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/input/pos_ask_input_dialog.h"
 #include "app/controls/input/pos_input_dialogs.h"
@@ -91,24 +92,24 @@ QCoro::Task<bool> PosShellPageState::_runReceiptQuickAction(QString action, PosR
                                     {{QStringLiteral("hint"), QStringLiteral("Bijv. “zonder ui”")},
                                      {QStringLiteral("confirmLabel"), QStringLiteral("Toevoegen")}},
                                     where);
-        const QVariant answer = co_await asking;
+        const QVariant answer = co_await guard(this, asking);
         if (!self || !self->isAlive() || !answer.isValid())
             co_return false;
         const QString text = answer.toString().trimmed();
         if (text.isEmpty())
             co_return false;
         auto adding = shell.addReceiptLineNote(text, line);
-        co_await adding;
+        co_await guard(this, adding);
         break;
     }
     case PosReceiptLineQuickAction::discountEuro: {
         auto asking = _askBillInput(QStringLiteral("price"),
                                     {{QStringLiteral("confirmLabel"), QStringLiteral("Toepassen")}}, where);
-        const QVariant answer = co_await asking;
+        const QVariant answer = co_await guard(this, asking);
         if (!self || !self->isAlive() || !answer.isValid())
             co_return false;
         auto adding = shell.addReceiptLineDiscountGrossCents(answer.toLongLong(), line);
-        co_await adding;
+        co_await guard(this, adding);
         break;
     }
     case PosReceiptLineQuickAction::discountPercent: {
@@ -116,7 +117,7 @@ QCoro::Task<bool> PosShellPageState::_runReceiptQuickAction(QString action, PosR
                                     {{QStringLiteral("suffix"), QStringLiteral("%")},
                                      {QStringLiteral("confirmLabel"), QStringLiteral("Toepassen")}},
                                     where);
-        const QVariant answer = co_await asking;
+        const QVariant answer = co_await guard(this, asking);
         if (!self || !self->isAlive() || !answer.isValid())
             co_return false;
         const std::optional<double> percent =
@@ -127,22 +128,22 @@ QCoro::Task<bool> PosShellPageState::_runReceiptQuickAction(QString action, PosR
             co_return false;
         }
         auto adding = shell.addReceiptLineDiscountPercent(line, *percent);
-        co_await adding;
+        co_await guard(this, adding);
         break;
     }
     case PosReceiptLineQuickAction::representation: {
         auto adding = shell.addReceiptLineRepresentation(line);
-        co_await adding;
+        co_await guard(this, adding);
         break;
     }
     case PosReceiptLineQuickAction::ownUse: {
         auto adding = shell.addReceiptLineOwnUse(line);
-        co_await adding;
+        co_await guard(this, adding);
         break;
     }
     case PosReceiptLineQuickAction::waste: {
         auto adding = shell.addReceiptLineWaste(line);
-        co_await adding;
+        co_await guard(this, adding);
         break;
     }
     case PosReceiptLineQuickAction::adjust:
@@ -175,7 +176,7 @@ QCoro::Task<QVariant> PosShellPageState::_askBillInput(QString kind, QVariantMap
                                                 : PosInputDialogs::Kind::numeric;
     auto asking =
         askPosInputDialog(inputKind, dialogOptions, QPointer<QQuickItem>(qobject_cast<QQuickItem*>(where)));
-    const QVariant answer = co_await asking;
+    const QVariant answer = co_await guard(this, asking);
     if (self)
         self->popModal();
     co_return answer;

@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/runtime/signal_or_gone.h"
 
@@ -46,7 +47,7 @@ QCoro::Task<void> PosShellPageState::_showGiftCardIssueDialog(PosGiftCardIssueRe
     Q_EMIT giftCardIssueDialogChanged();
     // Also ends when the dialog goes with the page.
     auto closing = signalOrGone(dialog, &PosGiftCardIssueDialogModel::closed);
-    const bool closed = co_await closing;
+    const bool closed = co_await guard(this, closing);
     if (!self || !closed)
         co_return;
     if (_giftCardIssueDialog == dialog) {

@@ -1,4 +1,5 @@
 #include "app/sales/checkout/pos_printer_error_dialog.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -28,7 +29,7 @@ QCoro::Task<bool> PosPrinterErrorDialogModel::vraag(ReceiptPrintOutcome outcomeA
     Q_EMIT changed();
     // Only the future is awaited: a dialog that goes while it is shown answers "Sluiten".
     QFuture<bool> answering = answer->future();
-    const bool opnieuw = co_await answering;
+    const bool opnieuw = co_await guard(this, answering);
     co_return opnieuw&& retryOffered;
 }
 

@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
 #include "app/pos_shell/checkout/checkout_method_providers.h"
@@ -54,7 +55,7 @@ void PosShellPageState::_guardedOpenCheckout() {
 QCoro::Task<void> PosShellPageState::_guardedOpenCheckoutFlow() {
     const QPointer<PosShellPageState> self(this);
     auto asking = _vraagPagernummerIndienNodig();
-    const std::optional<QString> pager = co_await asking;
+    const std::optional<QString> pager = co_await guard(this, asking);
     if (!self || !isAlive())
         co_return;
     auto opening = _openCheckout(pager);
@@ -118,7 +119,7 @@ QCoro::Task<void> PosShellPageState::_checkoutFirstFrame(int number) {
     const std::optional<PaymentMethodEntry> method = _checkoutQuickMethod;
     const QString provider = _checkoutQuickProvider.value_or(QStringLiteral("manual"));
     auto opening = asOutcome(controller().openCheckout(buzzerNumber));
-    const TaskOutcome<void> opened = co_await opening;
+    const TaskOutcome<void> opened = co_await guard(this, opening);
     if (!self || !isAlive() || !_checkoutPanelOpen || _checkoutPanelNumber != number || !opened || !method)
         co_return;
     // Without an open checkout (no active order) or with the sale already finalized nothing is started.
@@ -228,7 +229,7 @@ QCoro::Task<void> PosShellPageState::_promptEmailLastReceiptFlow() {
          {QStringLiteral("hint"), QStringLiteral("E-mailadres klant (bijv. naam@voorbeeld.nl)")},
          {QStringLiteral("confirmLabel"), QStringLiteral("Verzenden")}},
         _checkoutDialogHost);
-    const QVariant answer = co_await asking;
+    const QVariant answer = co_await guard(this, asking);
     if (!self || !isAlive())
         co_return;
     const QString address = answer.isValid() ? answer.toString().trimmed() : QString();
@@ -238,7 +239,7 @@ QCoro::Task<void> PosShellPageState::_promptEmailLastReceiptFlow() {
             _toonMelding(PosPageNotice{problem, 3000, QStringLiteral("error"), 112, QString(), false});
         } else {
             auto mailing = asOutcome(controller().emailLastCustomerReceipt(address));
-            const TaskOutcome<void> mailed = co_await mailing;
+            const TaskOutcome<void> mailed = co_await guard(this, mailing);
             (void)mailed; // the controller reports the outcome in its feedback
             if (!self || !isAlive())
                 co_return;
@@ -250,7 +251,7 @@ QCoro::Task<void> PosShellPageState::_promptEmailLastReceiptFlow() {
 QCoro::Task<void> PosShellPageState::_printReceiptAndHandleFailure() {
     const QPointer<PosShellPageState> self(this);
     auto printing = pos_shell_page_checkout_detail::printReceiptAgain(self);
-    const std::optional<ReceiptPrintOutcome> outcome = co_await printing;
+    const std::optional<ReceiptPrintOutcome> outcome = co_await guard(this, printing);
     if (!self || !isAlive())
         co_return;
     auto handling = _showPrinterErrorDialogIfNeeded(

@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
 #include "app/pos_shell/pos_shell_controller.h"
@@ -61,7 +62,7 @@ QCoro::Task<void> PosShellPageState::_giftCardBalanceFlow() {
     pushModal();
     auto showing =
         giftCardDialog().toonSaldo(pos_shell_page_checkout_parts_detail::giftCardLookup(controller()));
-    co_await showing;
+    co_await guard(this, showing);
     if (self)
         popModal();
 }
@@ -85,7 +86,7 @@ QCoro::Task<void> PosShellPageState::_showGiftCardRedeemDialog(QString paymentMe
     pushModal();
     auto showing =
         giftCardDialog().toonInwisselen(pos_shell_page_checkout_parts_detail::giftCardLookup(controller()));
-    const std::optional<GiftCardEntry> card = co_await showing;
+    const std::optional<GiftCardEntry> card = co_await guard(this, showing);
     if (!self)
         co_return;
     popModal();
@@ -99,7 +100,7 @@ QCoro::Task<void> PosShellPageState::_showGiftCardRedeemDialog(QString paymentMe
     }
     // The controller reports the outcome ("Kadobon ingewisseld." or why not) through its feedback.
     auto redeeming = asOutcome(controller().processGiftCardPayment(*amount, card->code, paymentMethodId));
-    const TaskOutcome<void> redeemed = co_await redeeming;
+    const TaskOutcome<void> redeemed = co_await guard(this, redeeming);
     if (!self || !isAlive())
         co_return;
     if (!redeemed)
@@ -119,18 +120,18 @@ PosShellPageState::_showPrinterErrorDialogIfNeeded(std::optional<ReceiptPrintOut
         if (_printerErrorAsker) {
             const PrinterErrorAsker asker = _printerErrorAsker;
             auto asking = asker(*outcome, canRetry);
-            again = co_await asking;
+            again = co_await guard(this, asking);
         } else {
             pushModal();
             auto asking = printerErrorDialog().vraag(*outcome, canRetry);
-            again = co_await asking;
+            again = co_await guard(this, asking);
             if (self)
                 popModal();
         }
         if (!self || !isAlive() || !again || !canRetry)
             co_return;
         auto retrying = asOutcome([&retry] { return retry(); });
-        const TaskOutcome<std::optional<ReceiptPrintOutcome>> next = co_await retrying;
+        const TaskOutcome<std::optional<ReceiptPrintOutcome>> next = co_await guard(this, retrying);
         if (!self)
             co_return;
         // A retry that failed outright has printed nothing either: the same printer is named again.

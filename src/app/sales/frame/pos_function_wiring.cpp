@@ -1,4 +1,5 @@
 #include "app/sales/frame/pos_function_wiring.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/online/online_new_orders_provider.h"
 #include "app/pos_shell/catalogue/pos_price_context_notifier.h"
@@ -161,7 +162,7 @@ QCoro::Task<void> PosFunctionWiring::lookUpQuickCheckout() {
     const QPointer<PosFunctionWiring> self(this);
     PosShellDependencies& deps = _page->dependencies();
     auto lookup = asOutcome(quickCheckoutPaymentMethod(deps));
-    const auto outcome = co_await lookup;
+    const auto outcome = co_await guard(this, lookup);
     if (!self || !_page || !_page->isAlive())
         co_return;
     // A store that cannot be read leaves the button out.

@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/pos_shell/pos_shell_controller.h"
@@ -115,7 +116,7 @@ QCoro::Task<void> PosShellPageState::_signOutFromUserMenu() {
     setUserMenuOpen(false);
     PosShellSession* session = _session;
     auto preparing = asOutcome([session] { return session->controller().prepareSessionBeforePosLogout(); });
-    const TaskOutcome<PosLogoutPreparationResult> prepared = co_await preparing;
+    const TaskOutcome<PosLogoutPreparationResult> prepared = co_await guard(this, preparing);
     if (!self || !self->isAlive())
         co_return;
     QString refusal;

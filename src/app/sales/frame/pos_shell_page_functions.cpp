@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/online/online_new_orders_provider.h"
@@ -200,7 +201,7 @@ QCoro::Task<void> PosShellPageState::_guardedOpenParkedOrdersFlow() {
     const QPointer<PosShellPageState> self(this);
     // The panel opens with a fresh list.
     auto refreshing = controller().refreshParkedOrders();
-    co_await refreshing;
+    co_await guard(this, refreshing);
     if (!self || !isAlive())
         co_return;
     const bool open = !_parkedOrdersPanelOpen;
@@ -223,7 +224,7 @@ QCoro::Task<void> PosShellPageState::_guardedParkOrderFlow() {
 QCoro::Task<void> PosShellPageState::_suspendTableWithPager() {
     const QPointer<PosShellPageState> self(this);
     auto asking = _vraagPagernummerIndienNodig();
-    const std::optional<QString> pager = co_await asking;
+    const std::optional<QString> pager = co_await guard(this, asking);
     if (!self || !isAlive())
         co_return;
     auto saving = controller().suspendActiveTableOrder(pager);

@@ -1,4 +1,5 @@
 #include "app/sales/kiosk/kiosk_checkout_dialog_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/service_mode_rules.h"
 #include "app/sales/kiosk/pos_kiosk_browsing.h"

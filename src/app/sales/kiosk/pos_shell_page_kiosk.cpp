@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/login/pos_login_gate.h"
 #include "app/pos_shell/checkout/checkout_method_providers.h"
@@ -56,7 +57,7 @@ QCoro::Task<void> PosShellPageState::_zorgKioskAangemeldFlow() {
         co_return;
     PosShellSession* session = _session;
     auto signingIn = asOutcome([session] { return session->auth().loginAsKiosk(); });
-    const TaskOutcome<VenquilLoginResult> outcome = co_await signingIn;
+    const TaskOutcome<VenquilLoginResult> outcome = co_await guard(this, signingIn);
     const QString prefix = QString::fromUtf8(pos_kiosk_texts::kAanmeldenMisluktLog);
     if (!outcome) {
         vlog(prefix + outcome.errorMessage());
@@ -156,14 +157,14 @@ QCoro::Task<void> PosShellPageState::_kioskScreensaverBegintFlow() {
                 statuses.append(attempt.status);
             return statuses;
         }));
-        const TaskOutcome<QStringList> statuses = co_await reading;
+        const TaskOutcome<QStringList> statuses = co_await guard(this, reading);
         if (!self || !isAlive())
             co_return;
         const PosShellState now = shellState();
         if (statuses && now.activeOrderId() == orderId && posKioskLaatOrderVallen(now, statuses.value())) {
             PosShellController* controller = &this->controller();
             auto clearing = asOutcome([controller] { return controller->clearOrder(); });
-            const TaskOutcome<void> cleared = co_await clearing;
+            const TaskOutcome<void> cleared = co_await guard(this, clearing);
             if (!cleared)
                 vlog(QStringLiteral("[kiosk] achtergelaten bestelling annuleren mislukt: ") +
                      cleared.errorMessage());
@@ -205,7 +206,7 @@ QCoro::Task<void> PosShellPageState::_toonKioskBedankt(QString saleIdArgument) {
     SalesRepository* sales = dependencies().sales.get();
     auto loading = asOutcome(
         dependencies().database.run([sales, saleId](AppDatabase&) { return sales->findById(saleId); }));
-    const TaskOutcome<std::optional<SaleEntry>> found = co_await loading;
+    const TaskOutcome<std::optional<SaleEntry>> found = co_await guard(this, loading);
     // Only for the sale the screen is still thanking for; a failed lookup leaves it without a number.
     if (!self || !isAlive() || !_kioskBedanktZichtbaar || _laatsteKioskVerkoopId != saleId || !found)
         co_return;
@@ -291,7 +292,7 @@ QCoro::Task<void> PosShellPageState::_kioskPinAanmelden(QString pinArgument) {
     // The sign-in service checks the code as at every PIN prompt (support code, then the users' PINs) and
     // counts wrong ones toward its wait; nothing is compared here.
     auto signingIn = asOutcome([session, pin] { return session->auth().loginWithPin(pin, std::nullopt); });
-    const TaskOutcome<VenquilLoginResult> outcome = co_await signingIn;
+    const TaskOutcome<VenquilLoginResult> outcome = co_await guard(this, signingIn);
     if (!self || !isAlive())
         co_return;
     const PosKioskPinGevolg gevolg =
@@ -335,7 +336,7 @@ QCoro::Task<void> PosShellPageState::_openKioskCheckoutFlow() {
     _kioskAfrekenenBezig = true;
     PosShellDependencies* deps = &dependencies();
     auto loading = asOutcome([deps] { return activeCheckoutPaymentMethods(*deps); });
-    const TaskOutcome<std::vector<PaymentMethodEntry>> methods = co_await loading;
+    const TaskOutcome<std::vector<PaymentMethodEntry>> methods = co_await guard(this, loading);
     if (!self || !isAlive())
         co_return;
     if (!methods)
@@ -360,7 +361,7 @@ QCoro::Task<void> PosShellPageState::_openKioskCheckoutFlow() {
     PosLocalKvRepository* kv = deps->localKv.get();
     auto reading = asOutcome(deps->database.run(
         [kv](AppDatabase&) { return kv->getBool(QString::fromLatin1(kServiceModeEnabledKey)); }));
-    const TaskOutcome<bool> serviceModeOn = co_await reading;
+    const TaskOutcome<bool> serviceModeOn = co_await guard(this, reading);
     if (!self || !isAlive())
         co_return;
     _kioskAfrekenenBezig = false;
@@ -383,7 +384,7 @@ QCoro::Task<void> PosShellPageState::_openKioskCheckoutFlow() {
     }
     pushModal();
     auto asking = kioskAfrekenDialoog().toon(inhoud);
-    const std::optional<bool> betalen = co_await asking;
+    const std::optional<bool> betalen = co_await guard(this, asking);
     if (!self)
         co_return;
     popModal();

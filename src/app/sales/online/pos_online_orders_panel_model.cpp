@@ -1,4 +1,5 @@
 #include "app/sales/online/pos_online_orders_panel_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/sales/online/pos_online_orders_rules.h"
 #include "app/sales/online/pos_quick_online_controls_model.h"
@@ -198,7 +199,7 @@ QCoro::Task<void> PosOnlineOrdersPanelModel::loadFlow(bool silent) {
         Q_EMIT changed();
     }
     auto reading = asOutcome(service->fetchWachtrij());
-    const TaskOutcome<std::optional<OnlineWachtrij>> read = co_await reading;
+    const TaskOutcome<std::optional<OnlineWachtrij>> read = co_await guard(this, reading);
     if (!self || _closed)
         co_return;
     const std::optional<OnlineWachtrij> queue = read ? read.value() : std::nullopt;
@@ -262,13 +263,13 @@ QCoro::Task<void> PosOnlineOrdersPanelModel::runFlow(QString orderIdArgument, QS
         co_return;
     setBusy(orderId, true);
     auto sending = asOutcome(service->setStatus(orderId, status));
-    const TaskOutcome<bool> sent = co_await sending;
+    const TaskOutcome<bool> sent = co_await guard(this, sending);
     if (!self || _closed)
         co_return;
     setBusy(orderId, false);
     if (sent && sent.value()) {
         auto refreshing = loadFlow(true);
-        co_await refreshing;
+        co_await guard(this, refreshing);
     } else {
         notify(QString::fromUtf8(kUpdateFailed), 4000);
     }
@@ -316,7 +317,7 @@ QCoro::Task<void> PosOnlineOrdersPanelModel::acceptFlow(OnlineOrderSummary order
     bool succeeded = false;
     if (isNew) {
         auto accepting = asOutcome(service->acceptEerste(order.id, minutes, deviceId));
-        const TaskOutcome<OnlineAcceptUitkomst> outcome = co_await accepting;
+        const TaskOutcome<OnlineAcceptUitkomst> outcome = co_await guard(this, accepting);
         if (!self || _closed)
             co_return;
         const OnlineAcceptUitkomst uitkomst = outcome ? outcome.value() : OnlineAcceptUitkomst::mislukt;
@@ -328,7 +329,7 @@ QCoro::Task<void> PosOnlineOrdersPanelModel::acceptFlow(OnlineOrderSummary order
         }
     } else {
         auto adjusting = asOutcome(service->accept(order.id, minutes));
-        const TaskOutcome<bool> adjusted = co_await adjusting;
+        const TaskOutcome<bool> adjusted = co_await guard(this, adjusting);
         if (!self || _closed)
             co_return;
         accepted = adjusted && adjusted.value();
@@ -336,14 +337,14 @@ QCoro::Task<void> PosOnlineOrdersPanelModel::acceptFlow(OnlineOrderSummary order
     if (accepted) {
         succeeded = true;
         auto fetching = asOutcome(service->fetchDetail(order.id));
-        const TaskOutcome<std::optional<OnlineOrderDetail>> fetched = co_await fetching;
+        const TaskOutcome<std::optional<OnlineOrderDetail>> fetched = co_await guard(this, fetching);
         if (!self || _closed)
             co_return;
         if (fetched && fetched.value() && acceptedCallback) {
             const OnlineOrderDetail detail = *fetched.value();
             // Whatever goes wrong in the register's own handling, the acceptance stands.
             auto handling = asOutcome([&] { return acceptedCallback(detail, isNew); });
-            const TaskOutcome<std::optional<QString>> handled = co_await handling;
+            const TaskOutcome<std::optional<QString>> handled = co_await guard(this, handling);
             if (!self || _closed)
                 co_return;
             if (handled && handled.value())
@@ -353,7 +354,7 @@ QCoro::Task<void> PosOnlineOrdersPanelModel::acceptFlow(OnlineOrderSummary order
     setBusy(order.id, false);
     if (succeeded) {
         auto refreshing = loadFlow(true);
-        co_await refreshing;
+        co_await guard(this, refreshing);
         if (!self || _closed)
             co_return;
     } else {
@@ -374,7 +375,7 @@ QCoro::Task<void> PosOnlineOrdersPanelModel::settleFlow(QString orderIdArgument)
         co_return;
     setBusy(orderId, true);
     auto fetching = asOutcome(service->fetchDetail(orderId));
-    const TaskOutcome<std::optional<OnlineOrderDetail>> fetched = co_await fetching;
+    const TaskOutcome<std::optional<OnlineOrderDetail>> fetched = co_await guard(this, fetching);
     if (!self || _closed)
         co_return;
     if (!fetched || !fetched.value()) {
@@ -386,7 +387,7 @@ QCoro::Task<void> PosOnlineOrdersPanelModel::settleFlow(QString orderIdArgument)
     bool loaded = false;
     if (settle) {
         auto loading = asOutcome([&] { return settle(detail); });
-        const TaskOutcome<bool> result = co_await loading;
+        const TaskOutcome<bool> result = co_await guard(this, loading);
         if (!self || _closed)
             co_return;
         loaded = result && result.value();
@@ -485,7 +486,7 @@ QCoro::Task<void> PosOnlineOrdersPanelModel::cancelFlow(OnlineOrderSummary order
     const QString label = onlineBonLabel(order);
     setBusy(order.id, true);
     auto cancelling = asOutcome(service->annuleer(order.id, reject, actor, deviceId, reason, refund));
-    const TaskOutcome<OnlineAnnuleerUitkomst> answered = co_await cancelling;
+    const TaskOutcome<OnlineAnnuleerUitkomst> answered = co_await guard(this, cancelling);
     if (!self || _closed)
         co_return;
     setBusy(order.id, false);
@@ -495,13 +496,13 @@ QCoro::Task<void> PosOnlineOrdersPanelModel::cancelFlow(OnlineOrderSummary order
     if (outcome.ok) {
         QString message = onlineCancelDoneMessage(label, reject, outcome);
         auto fetching = asOutcome(service->fetchDetail(order.id));
-        const TaskOutcome<std::optional<OnlineOrderDetail>> fetched = co_await fetching;
+        const TaskOutcome<std::optional<OnlineOrderDetail>> fetched = co_await guard(this, fetching);
         if (!self || _closed)
             co_return;
         if (fetched && fetched.value() && cancelledCallback) {
             const OnlineOrderDetail detail = *fetched.value();
             auto handling = asOutcome([&] { return cancelledCallback(detail); });
-            const TaskOutcome<std::optional<QString>> handled = co_await handling;
+            const TaskOutcome<std::optional<QString>> handled = co_await guard(this, handling);
             if (!self || _closed)
                 co_return;
             if (handled && handled.value())
@@ -541,7 +542,7 @@ QCoro::Task<void> PosOnlineOrdersPanelModel::detailFlow(QString orderIdArgument)
     if (!service || _closed)
         co_return;
     auto fetching = asOutcome(service->fetchDetail(orderId));
-    const TaskOutcome<std::optional<OnlineOrderDetail>> fetched = co_await fetching;
+    const TaskOutcome<std::optional<OnlineOrderDetail>> fetched = co_await guard(this, fetching);
     if (!self || _closed || !fetched || !fetched.value())
         co_return;
     _detail = popm::onlinePanelDetail(*fetched.value());
@@ -582,7 +583,7 @@ QCoro::Task<void> PosOnlineOrdersPanelModel::settingsFlow() {
     _quick = quick;
     Q_EMIT dialogsChanged();
     auto closing = qCoro(quick, &PosQuickOnlineControlsModel::closed);
-    co_await closing;
+    co_await guard(this, closing);
     service->dispose();
     if (!self)
         co_return;

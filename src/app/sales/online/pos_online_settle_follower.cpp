@@ -1,4 +1,5 @@
 #include "app/sales/online/pos_online_settle_follower.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
@@ -53,7 +54,7 @@ QCoro::Task<void> PosOnlineSettleFollower::check() {
     while (repeat) {
         _again = false;
         auto reading = asOutcome([&] { return readStatus(localId); });
-        const TaskOutcome<std::optional<QString>> read = co_await reading;
+        const TaskOutcome<std::optional<QString>> read = co_await guard(this, reading);
         if (!self)
             co_return;
         if (!read) {
@@ -66,7 +67,7 @@ QCoro::Task<void> PosOnlineSettleFollower::check() {
         if (status == QStringLiteral("finalized")) {
             _done = true;
             auto marking = asOutcome([&] { return complete(onlineId); });
-            const TaskOutcome<bool> marked = co_await marking;
+            const TaskOutcome<bool> marked = co_await guard(this, marking);
             if (!self)
                 co_return;
             const bool ok = marked && marked.value();

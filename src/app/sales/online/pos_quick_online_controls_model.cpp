@@ -1,4 +1,5 @@
 #include "app/sales/online/pos_quick_online_controls_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/sales/online/pos_online_orders_rules.h"
 #include "core/runtime/clock.h"
@@ -73,7 +74,7 @@ QCoro::Task<void> PosQuickOnlineControlsModel::loadFlow() {
     _error.reset();
     Q_EMIT changed();
     auto reading = asOutcome(service->fetchStatus());
-    const TaskOutcome<std::optional<OnlineSnelbedieningStatus>> read = co_await reading;
+    const TaskOutcome<std::optional<OnlineSnelbedieningStatus>> read = co_await guard(this, reading);
     if (!self || _closed)
         co_return;
     _loading = false;
@@ -102,12 +103,12 @@ PosQuickOnlineControlsModel::applyFlow(std::function<QCoro::Task<bool>(OnlineSne
     _info.clear();
     Q_EMIT changed();
     auto sending = asOutcome([&] { return change(*service); });
-    const TaskOutcome<bool> sent = co_await sending;
+    const TaskOutcome<bool> sent = co_await guard(this, sending);
     if (!self || _closed)
         co_return;
     if (sent && sent.value()) {
         auto reading = loadFlow();
-        co_await reading;
+        co_await guard(this, reading);
         if (!self)
             co_return;
     } else {

@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/runtime/signal_or_gone.h"
 
@@ -167,7 +168,7 @@ QCoro::Task<void> PosShellPageState::_showOnlineOrdersPanel(PosOnlineOrdersReque
     _onlineOrdersPanel = panel;
     Q_EMIT onlineOrdersPanelChanged();
     auto closing = signalOrGone(panel, &PosOnlineOrdersPanelModel::closed);
-    const bool closed = co_await closing;
+    const bool closed = co_await guard(this, closing);
     if (!self || !closed)
         co_return;
     if (_onlineOrdersPanel == panel) {

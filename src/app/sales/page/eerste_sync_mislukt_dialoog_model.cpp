@@ -1,4 +1,5 @@
 #include "app/sales/page/eerste_sync_mislukt_dialoog_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/runtime/signal_or_gone.h"
 

@@ -1,4 +1,5 @@
 #include "app/sales/page/kassa_gekoppeld_dialoog_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "services/runtime/signal_or_gone.h"
 
@@ -128,7 +129,7 @@ QCoro::Task<void> KassaGekoppeldDialoogModel::runKoppelen(HubDiscoverResult hubA
     _bezig = true;
     Q_EMIT changed();
     auto coupling = _koppelen(hub);
-    const bool gekoppeld = co_await coupling;
+    const bool gekoppeld = co_await guard(this, coupling);
     if (!self || showing != _showing)
         co_return;
     _bezig = false;
@@ -149,7 +150,7 @@ QCoro::Task<void> KassaGekoppeldDialoogModel::runHerstarten(bool voegtZichBij) {
     _bezig = true;
     Q_EMIT changed();
     auto restarting = _herstarten(voegtZichBij);
-    co_await restarting;
+    co_await guard(this, restarting);
     // Reached only when the restart did not end the program: the dialog stays for another try.
     if (!self || showing != _showing)
         co_return;

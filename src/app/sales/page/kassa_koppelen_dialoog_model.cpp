@@ -1,4 +1,5 @@
 #include "app/sales/page/kassa_koppelen_dialoog_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_database.h"
@@ -68,7 +69,7 @@ QCoro::Task<void> KassaKoppelenDialoogModel::lees() {
         co_return;
     const QPointer<KassaKoppelenDialoogModel> self(this);
     auto reading = asOutcome<std::exception>([this] { return _bronnen.lees(); });
-    const TaskOutcome<std::optional<HubPairingOffer>> aanbod = co_await reading;
+    const TaskOutcome<std::optional<HubPairingOffer>> aanbod = co_await guard(this, reading);
     if (!aanbod) {
         vlog(QStringLiteral("[hub] koppelcode niet te lezen: ") + aanbod.errorMessage());
         co_return;
@@ -78,7 +79,7 @@ QCoro::Task<void> KassaKoppelenDialoogModel::lees() {
     toonWeergave(aanbod.value());
     if (_weergave.vanzelfVernieuwen && _bronnen.vernieuw) {
         auto renewing = runVernieuwen();
-        co_await renewing;
+        co_await guard(this, renewing);
     }
 }
 
@@ -103,12 +104,12 @@ QCoro::Task<void> KassaKoppelenDialoogModel::runVernieuwen() {
     Q_EMIT changed();
     std::optional<HubPairingOffer> aanbod;
     auto renewing = asOutcome<std::exception>([this] { return _bronnen.vernieuw(); });
-    const TaskOutcome<void> renewed = co_await renewing;
+    const TaskOutcome<void> renewed = co_await guard(this, renewing);
     QString failure = renewed.errorMessage();
     bool gelukt = renewed.ok();
     if (gelukt && self) {
         auto reading = asOutcome<std::exception>([this] { return _bronnen.lees(); });
-        const TaskOutcome<std::optional<HubPairingOffer>> read = co_await reading;
+        const TaskOutcome<std::optional<HubPairingOffer>> read = co_await guard(this, reading);
         gelukt = read.ok();
         if (gelukt)
             aanbod = read.value();

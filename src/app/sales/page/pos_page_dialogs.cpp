@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_page_dialogs.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroFuture>
 #include <QFuture>

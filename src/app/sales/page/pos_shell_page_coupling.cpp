@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_coupling.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/options/network_setup_wizard_model.h"
 #include "app/controls/login/eerste_pincode_dialog.h"
@@ -213,7 +214,7 @@ QCoro::Task<void> PosShellPageState::_maybeOpenPendingNetworkSetup() {
     NetworkSetupWizardModel* pagina = couplingParts().netwerkSetup;
     pushModal();
     auto showing = pagina->show(true);
-    co_await showing;
+    co_await guard(this, showing);
     if (!self)
         co_return;
     popModal();
@@ -242,7 +243,7 @@ QCoro::Task<void> PosShellPageState::_toonEersteSyncMislukt(VolledigeDownloadUit
     _eersteSyncDialoogOpen = true;
     pushModal();
     auto showing = toonEersteSyncMisluktDialoog(*couplingParts().eersteSyncMislukt, outcome);
-    const EersteSyncMisluktKeuze keuze = co_await showing;
+    const EersteSyncMisluktKeuze keuze = co_await guard(this, showing);
     if (!self)
         co_return;
     _eersteSyncDialoogOpen = false;
@@ -272,7 +273,7 @@ QCoro::Task<void> PosShellPageState::_showKassaGekoppeldDialog() {
     auto reading = asOutcome<std::exception>(dependencies().database.run([locationId](AppDatabase& d) {
         return DeviceReceiptSequenceRepository(d).getDeviceNumber(locationId);
     }));
-    const TaskOutcome<std::optional<qint64>> nummer = co_await reading;
+    const TaskOutcome<std::optional<qint64>> nummer = co_await guard(this, reading);
     if (!self || !isAlive())
         co_return;
     if (!nummer)
@@ -298,7 +299,7 @@ QCoro::Task<void> PosShellPageState::_showKassaGekoppeldDialog() {
         co_return;
     pushModal();
     auto showing = dialoog->toon();
-    co_await showing;
+    co_await guard(this, showing);
     if (!self)
         co_return;
     popModal();
@@ -323,7 +324,7 @@ QCoro::Task<std::optional<HubDiscoverResult>> PosShellPageState::_zoekBestaandeH
     QFuture<Gevonden> answer = race->promise.future();
     QTimer::singleShot(parts.zoekLimietMs, [race] { race->settle({}); });
     [[maybe_unused]] auto scanning = scanIntoRace(discover, race);
-    const Gevonden found = co_await answer;
+    const Gevonden found = co_await guard(this, answer);
     if (!self || !isAlive())
         co_return std::nullopt;
     const std::optional<HubDiscoverResult> chosen =
@@ -346,7 +347,7 @@ QCoro::Task<bool> PosShellPageState::_koppelAanGevondenHoofdkassa(HubDiscoverRes
         vraag = [dialoog] { return dialoog->vraagKoppelcode(); };
     }
     auto asking = asOutcome<std::exception>(vraag);
-    const TaskOutcome<std::optional<QString>> invoer = co_await asking;
+    const TaskOutcome<std::optional<QString>> invoer = co_await guard(this, asking);
     if (!self || !isAlive())
         co_return false;
     if (!invoer || !invoer.value())
@@ -372,7 +373,7 @@ QCoro::Task<bool> PosShellPageState::_koppelAanGevondenHoofdkassa(HubDiscoverRes
         };
     }
     auto pairing = asOutcome<std::exception>([&] { return koppel(hub, *code); });
-    const TaskOutcome<SatellitePairResult> paired = co_await pairing;
+    const TaskOutcome<SatellitePairResult> paired = co_await guard(this, pairing);
     if (!self || !isAlive())
         co_return false;
     if (!paired) {
@@ -388,7 +389,7 @@ QCoro::Task<bool> PosShellPageState::_koppelAanGevondenHoofdkassa(HubDiscoverRes
     // A fresh register takes the main register's business before it joins; settings that could not be
     // stored give it back.
     auto adopting = adoptSatellitePairing(dependencies(), paired.value(), couplingParts().applySettings);
-    const SatellitePairingAdoption adoption = co_await adopting;
+    const SatellitePairingAdoption adoption = co_await guard(this, adopting);
     if (!self || !isAlive())
         co_return false;
     if (adoption.error) {
@@ -413,7 +414,7 @@ QCoro::Task<void> PosShellPageState::_herstartNaKoppelen(bool voegtZichBijHoofdk
         if (!step)
             step = [self, pincode](bool flag) { return stapNaKoppelen(self, flag, pincode); };
         auto running = asOutcome<std::exception>([&] { return step(voegtZichBij); });
-        const TaskOutcome<void> ran = co_await running;
+        const TaskOutcome<void> ran = co_await guard(this, running);
         if (!self || !isAlive())
             co_return;
         if (!ran)

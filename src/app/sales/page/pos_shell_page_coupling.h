@@ -5,6 +5,7 @@
 // real one; tests replace them.
 
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 #include "services/network/setup/network_setup_service.h"
 #include "services/printing/internal_printer_print_adapter.h"
 
@@ -53,6 +54,10 @@ struct PosShellPageState::CouplingParts {
     NetworkSetupWizardModel* netwerkSetup = nullptr;
     // This machine has no built-in printer; the printer step reads it.
     DesktopSunmiInternalPrinterService ingebouwdePrinter;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 // Print management, the side dialogs opened from the page and the stock gate.
 
@@ -281,12 +282,12 @@ void PosShellPageState::_openPrintManagement() {
 QCoro::Task<void> PosShellPageState::_openPrintManagementFlow() {
     const QPointer<PosShellPageState> self(this);
     auto refreshing = controller().refreshPrintManagement();
-    co_await refreshing;
+    co_await guard(this, refreshing);
     if (!self || !isAlive() || pageDialogs().printManagementOpen())
         co_return;
     pushModal();
     auto showing = pageDialogs().showPrintManagement();
-    co_await showing;
+    co_await guard(this, showing);
     if (self)
         popModal();
 }
@@ -338,7 +339,7 @@ QCoro::Task<bool> PosShellPageState::_bevestigBufferLegen() {
 QCoro::Task<void> PosShellPageState::_clearPrintBufferFlow() {
     const QPointer<PosShellPageState> self(this);
     auto asking = _bevestigBufferLegen();
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     // The rights are checked again: the operator may have changed while the question was open.
     if (!confirmed || !self || !isAlive() || !_canManageDevices())
         co_return;
@@ -363,7 +364,7 @@ QCoro::Task<void> PosShellPageState::_openJournalThenClosePanelFlow() {
         PosCashJournalRequest request{nullptr, QPointer<PosShellController>(&controller())};
         pushModal();
         auto showing = hooks->cashJournal(request);
-        co_await showing;
+        co_await guard(this, showing);
         if (!self)
             co_return;
         popModal();
@@ -413,7 +414,7 @@ QCoro::Task<void> PosShellPageState::_openCustomerPickerFlow(QPointer<QObject> c
     };
     pushModal();
     auto showing = hooks->customerPicker(std::move(request));
-    co_await showing;
+    co_await guard(this, showing);
     if (self)
         popModal();
 }
@@ -444,7 +445,7 @@ QCoro::Task<void> PosShellPageState::_openGiftCardIssueFlow(QPointer<QObject> co
     };
     pushModal();
     auto showing = hooks->giftCardIssue(std::move(request));
-    co_await showing;
+    co_await guard(this, showing);
     if (self)
         popModal();
 }
@@ -476,7 +477,7 @@ QCoro::Task<void> PosShellPageState::_openLinkedRetourFlow() {
     };
     pushModal();
     auto showing = hooks->linkedRetour(std::move(request));
-    co_await showing;
+    co_await guard(this, showing);
     if (self)
         popModal();
 }
@@ -526,7 +527,7 @@ QCoro::Task<void> PosShellPageState::_openOnlineOrdersFlow() {
     };
     pushModal();
     auto showing = hooks->onlineOrders(std::move(request));
-    co_await showing;
+    co_await guard(this, showing);
     if (self)
         popModal();
 }
@@ -555,7 +556,7 @@ void PosShellPageState::_confirmAndVoidSaleOrder() {
 QCoro::Task<void> PosShellPageState::_confirmAndVoidSaleOrderFlow() {
     const QPointer<PosShellPageState> self(this);
     auto asking = showPosCancelSaleConfirmDialog();
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     if (!confirmed || !self || !isAlive())
         co_return;
     auto clearing = controller().clearOrder();
@@ -578,7 +579,7 @@ QCoro::Task<bool> PosShellPageState::bevestigUitverkochtVerkopen(QString name) {
     const QString asked = name;
     const QPointer<PosShellPageState> self(this);
     auto asking = askOnPage(self, uitverkochtWaarschuwing(asked));
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await asking; // unguarded: a page that goes answers false, read through `self`
     co_return confirmed&& self && self->isAlive();
 }
 
@@ -619,14 +620,14 @@ QCoro::Task<void> PosShellPageState::_meldVoorraadVoor(PosProductView product) {
     const QPointer<VoorraadStanden> store(&_session->voorraadStanden());
     pushModal();
     auto showing = pageDialogs().showMeld(asked.name, store->statusVan(asked.id), store->aantalVan(asked.id));
-    const std::optional<VoorraadMelding> melding = co_await showing;
+    const std::optional<VoorraadMelding> melding = co_await guard(this, showing);
     if (!self)
         co_return;
     popModal();
     if (!melding || !isAlive() || !store)
         co_return;
     auto reporting = store->meld(asked.id, melding->status, melding->aantal);
-    const std::optional<QString> failure = co_await reporting;
+    const std::optional<QString> failure = co_await guard(this, reporting);
     if (!self || !self->isAlive())
         co_return;
     PosPageNotice notice;
@@ -645,7 +646,7 @@ QCoro::Task<QList<VoorraadKeuzeArtikel>> PosShellPageState::_laadVoorraadKeuzeAr
     auto reading = asOutcome(deps.database.run([products, tenantId, locationId](AppDatabase&) {
         return keuzeArtikelenUit(products->listActive(tenantId, locationId, 5000));
     }));
-    const TaskOutcome<QList<VoorraadKeuzeArtikel>> read = co_await reading;
+    const TaskOutcome<QList<VoorraadKeuzeArtikel>> read = co_await guard(this, reading);
     co_return read ? read.value() : QList<VoorraadKeuzeArtikel>();
 }
 
@@ -691,7 +692,7 @@ QCoro::Task<void> PosShellPageState::_openVoorraadLijstFlow() {
         page->pageDialogs().setLijst(voorraadLijstRegels(current, voorraadNamenVoorPagina(*page, keuzes)),
                                      voorraadKeuzeChips(keuzes, current));
     }(self);
-    co_await showing;
+    co_await guard(this, showing);
     if (!self)
         co_return;
     disconnect(_voorraadLijstVolgen);
@@ -706,7 +707,7 @@ QCoro::Task<void> PosShellPageState::_allesOpVoorraadFlow() {
     if (!isAlive())
         co_return;
     auto resetting = _session->voorraadStanden().allesOpVoorraad();
-    const std::optional<int> count = co_await resetting;
+    const std::optional<int> count = co_await guard(this, resetting);
     if (!self || !self->isAlive())
         co_return;
     self->pageDialogs().closeLijst();
@@ -723,7 +724,7 @@ QCoro::Task<void> PosShellPageState::_opVoorraadFlow(QString productIdArgument) 
     if (!isAlive())
         co_return;
     auto reporting = _session->voorraadStanden().meld(productId, ProductAvailabilityStatus::inStock);
-    const std::optional<QString> failure = co_await reporting;
+    const std::optional<QString> failure = co_await guard(this, reporting);
     if (!failure || !self || !self->isAlive() || !self->pageDialogs().lijstOpen())
         co_return;
     PosPageNotice notice;
@@ -743,11 +744,11 @@ QCoro::Task<void> PosShellPageState::_meldKeuzeFlow(QString productIdArgument) {
             name = keuze.naam;
     const QPointer<VoorraadStanden> store(&_session->voorraadStanden());
     auto showing = pageDialogs().showMeld(name, store->statusVan(productId), store->aantalVan(productId));
-    const std::optional<VoorraadMelding> melding = co_await showing;
+    const std::optional<VoorraadMelding> melding = co_await guard(this, showing);
     if (!melding || !self || !self->isAlive() || !self->pageDialogs().lijstOpen() || !store)
         co_return;
     auto reporting = store->meld(productId, melding->status, melding->aantal);
-    const std::optional<QString> failure = co_await reporting;
+    const std::optional<QString> failure = co_await guard(this, reporting);
     if (!self || !self->isAlive() || !self->pageDialogs().lijstOpen())
         co_return;
     PosPageNotice notice;

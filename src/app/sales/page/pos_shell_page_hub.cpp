@@ -13,6 +13,7 @@
 #include "core/database/app_database.h"
 #include "core/hub/hub_state_records.h"
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "services/kds/buffered_kds_hub_postbus.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"

@@ -1,5 +1,6 @@
 #include "app/sales/page/pos_shell_page_startup_hooks.h"
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/navigation/venquil_navigation_guard.h"
 
@@ -355,7 +356,7 @@ QCoro::Task<void> PosShellPageState::_bootstrapPriceContextAndShell() {
             return self ? self->_hydrateLocalPosPresentationPrefsFromDrift()
                         : pos_shell_page_startup_detail::startupNothing();
         });
-    co_await prefs;
+    co_await guard(this, prefs);
     if (!self || !isAlive())
         co_return;
     auto network = pos_shell_page_startup_detail::startupStep(
@@ -368,7 +369,7 @@ QCoro::Task<void> PosShellPageState::_bootstrapPriceContextAndShell() {
             auto loading = hydrateVenquilNetworkSettings(holder, *deps->networkProviders);
             co_await loading;
         });
-    co_await network;
+    co_await guard(this, network);
     if (!self || !isAlive())
         co_return;
 
@@ -378,7 +379,7 @@ QCoro::Task<void> PosShellPageState::_bootstrapPriceContextAndShell() {
         hooks.startHubNetworkRuntime, QStringLiteral("LAN starten"), [self] {
             return self ? self->_startHubNetworkRuntime() : pos_shell_page_startup_detail::startupNothing();
         });
-    const bool runtimeStarted = co_await runtime;
+    const bool runtimeStarted = co_await guard(this, runtime);
     if (!self || !isAlive())
         co_return;
     const bool linked = runtimeStarted &&
@@ -416,7 +417,7 @@ QCoro::Task<void> PosShellPageState::_bootstrapPriceContextAndShell() {
         hooks.initializeController, QStringLiteral("verkoopsessie starten"), [self] {
             return self ? self->controller().initialize() : pos_shell_page_startup_detail::startupNothing();
         });
-    const bool initialized = co_await initialize;
+    const bool initialized = co_await guard(this, initialize);
     if (!initialized || !self || !isAlive())
         co_return;
     auto resume = pos_shell_page_startup_detail::startupStep(
@@ -424,7 +425,7 @@ QCoro::Task<void> PosShellPageState::_bootstrapPriceContextAndShell() {
             return self ? self->controller().resumeActiveTableForActorIfAny()
                         : pos_shell_page_startup_detail::startupNothing();
         });
-    const bool resumed = co_await resume;
+    const bool resumed = co_await guard(this, resume);
     if (!resumed || !self || !isAlive())
         co_return;
 
@@ -448,10 +449,10 @@ QCoro::Task<void> PosShellPageState::_recoverCardTerminal() {
     for (const QFuture<void>& job : rootJobs) {
         QFuture<void> waiting = job;
         auto finishing = asOutcome<std::exception>(std::move(waiting));
-        co_await finishing;
+        co_await guard(this, finishing);
     }
     auto running = asOutcome<std::exception>([recovery] { return recovery->recover(); });
-    const TaskOutcome<std::vector<CcvItsRecoveryResult>> outcome = co_await running;
+    const TaskOutcome<std::vector<CcvItsRecoveryResult>> outcome = co_await guard(this, running);
     pos_shell_page_startup_detail::cardRecoveryRunning() = false;
     // What the start of the program settled comes first, taken over once.
     std::vector<CcvItsRecoveryResult> results;
@@ -485,7 +486,7 @@ QCoro::Task<void> PosShellPageState::_recoverCardTerminal() {
         const QString id = *orderId;
         auto finalizing = asOutcome<std::exception>(
             [self, id] { return self->controller().autoFinalizeRecoveredOrder(id); });
-        const TaskOutcome<bool> done = co_await finalizing;
+        const TaskOutcome<bool> done = co_await guard(this, finalizing);
         if (done && done.value())
             finalized.insert(id);
     }
@@ -506,7 +507,7 @@ QCoro::Task<void> PosShellPageState::_applyPriceList(QString priceListIdArgument
     QPointer<PosShellPageState> self(this);
     session()->priceContext().setPriceListId(priceListId);
     auto applying = controller().onPosPriceContextChanged();
-    co_await applying;
+    co_await guard(this, applying);
     if (!self || !isAlive())
         co_return;
     setActionsPanelOpen(false);
@@ -646,7 +647,7 @@ QCoro::Task<void> PosShellPageState::_hydrateLocalPosPresentationPrefsFromDrift(
 
     // The location's capability snapshot has no store of its own on this register: nothing to load first.
     auto loadingPrefs = pos_shell_page_startup_detail::loadStoredPrefs(deps);
-    const PresentationPrefsSnapshot stored = co_await loadingPrefs;
+    const PresentationPrefsSnapshot stored = co_await guard(this, loadingPrefs);
     if (!self || !isAlive())
         co_return;
 
@@ -655,7 +656,7 @@ QCoro::Task<void> PosShellPageState::_hydrateLocalPosPresentationPrefsFromDrift(
     PrintRoutingSettingsRepository* routingRepository = deps->printRoutingSettings.get();
     auto loadingRouting =
         deps->database.run([routingRepository](AppDatabase&) { return routingRepository->load(); });
-    const std::optional<PrintRoutingSettingEntry> routing = co_await loadingRouting;
+    const std::optional<PrintRoutingSettingEntry> routing = co_await guard(this, loadingRouting);
     if (!self || !isAlive())
         co_return;
 
@@ -663,7 +664,7 @@ QCoro::Task<void> PosShellPageState::_hydrateLocalPosPresentationPrefsFromDrift(
         return PosLocalKvRepository(d).getString(
             QString::fromLatin1(VenquilSettingsMutationService::kPosLoginModeKey));
     });
-    const std::optional<QString> loginModeText = co_await loadingLoginMode;
+    const std::optional<QString> loginModeText = co_await guard(this, loadingLoginMode);
     if (!self || !isAlive())
         co_return;
 
@@ -717,7 +718,7 @@ QCoro::Task<void> PosShellPageState::_rehydratePinPrefsFromDrift() {
         co_return;
     QPointer<PosShellPageState> self(this);
     auto loadingPrefs = pos_shell_page_startup_detail::loadStoredPrefs(&dependencies());
-    const PresentationPrefsSnapshot stored = co_await loadingPrefs;
+    const PresentationPrefsSnapshot stored = co_await guard(this, loadingPrefs);
     if (!self || !isAlive())
         co_return;
     session()->settings().setPinIntegrationPrefs(

@@ -1,4 +1,5 @@
 #include "app/sales/products/pos_customisation_overlay_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/branding/venquil_app_theme.h"
 #include "app/pos_shell/pos_shell_controller.h"
@@ -149,7 +150,7 @@ PosCustomisationOverlayModel::show(PosCustomisationRequest requestArgument) {
     Q_EMIT groupsChanged();
     Q_EMIT changed();
     Q_EMIT formChanged();
-    const QVariant value = co_await answered;
+    const QVariant value = co_await guard(this, answered);
     if (!value.isValid())
         co_return std::nullopt;
     co_return value.value<QList<ProductCustomizationSelectionInput>>();
@@ -354,7 +355,7 @@ QCoro::Task<void> PosCustomisationOverlayModel::_chooseAfterConfirmation(QString
     const QPointer<PosCustomisationOverlayModel> self(this);
     const auto confirmation = _request->soldOutConfirmation;
     auto asking = confirmation(optionName);
-    const bool accepted = co_await asking;
+    const bool accepted = co_await guard(this, asking);
     // The overlay may have closed (or been opened for another product) meanwhile.
     if (!self || !accepted || !_request || _generation != generation)
         co_return;

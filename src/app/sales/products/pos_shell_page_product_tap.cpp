@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/input/pos_ask_input_dialog.h"
 #include "app/controls/input/pos_input_dialogs.h"
@@ -156,12 +157,12 @@ QCoro::Task<QVariant> PosShellPageState::_askProductTap(QString kindArgument, QV
     const QPointer<PosShellPageState> self(this);
     if (kind == QLatin1String("soldOut")) {
         auto telling = meldUitverkocht(options.value(QStringLiteral("text")).toString());
-        co_await telling;
+        co_await guard(this, telling);
         co_return QVariant(false);
     }
     if (kind == QLatin1String("confirmSoldOut")) {
         auto asking = bevestigUitverkochtVerkopen(options.value(QStringLiteral("name")).toString());
-        const bool confirmed = co_await asking;
+        const bool confirmed = co_await guard(this, asking);
         co_return QVariant(confirmed);
     }
     const PosInputDialogs::Kind dialogKind =
@@ -169,7 +170,7 @@ QCoro::Task<QVariant> PosShellPageState::_askProductTap(QString kindArgument, QV
     pushModal();
     auto asking = askPosInputDialog(
         dialogKind, options, QPointer<QQuickItem>(qobject_cast<QQuickItem*>(_productTapDialogHost.data())));
-    const QVariant answer = co_await asking;
+    const QVariant answer = co_await guard(this, asking);
     if (self)
         self->popModal();
     co_return answer;
@@ -190,7 +191,7 @@ QCoro::Task<void> PosShellPageState::_handleProductTap(PosProductView productArg
         co_return;
     }
     auto gating = _voorraadStaatAanslaanToe(product);
-    const bool allowed = co_await gating;
+    const bool allowed = co_await guard(this, gating);
     if (!self || !isAlive() || !allowed)
         co_return;
     PosShellController& shell = controller();
@@ -216,7 +217,7 @@ QCoro::Task<void> PosShellPageState::_handleProductTap(PosProductView productArg
         // A typed multiplier means nothing for a weighed article.
         shell.handleMultiplierKeypadKey(QStringLiteral("CLEAR"));
         auto asking = _askProductTap(QStringLiteral("weight"), {});
-        const QVariant grams = co_await asking;
+        const QVariant grams = co_await guard(this, asking);
         if (!self || !isAlive() || !grams.isValid())
             co_return;
         options.weightQuantityKg = grams.toDouble() / 1000.0;
@@ -229,7 +230,7 @@ QCoro::Task<void> PosShellPageState::_handleProductTap(PosProductView productArg
             auto asking = _askProductTap(QStringLiteral("price"),
                                          {{QStringLiteral("allowZero"), false},
                                           {QStringLiteral("confirmLabel"), QStringLiteral("OK")}});
-            const QVariant cents = co_await asking;
+            const QVariant cents = co_await guard(this, asking);
             if (!self || !isAlive() || !cents.isValid())
                 co_return;
             options.overridePriceCents = cents.toLongLong();
@@ -238,7 +239,7 @@ QCoro::Task<void> PosShellPageState::_handleProductTap(PosProductView productArg
     options.quantity = static_cast<int>(shell.consumePendingQuantity());
 
     auto loading = asOutcome([&shell, &product] { return shell.loadProductCustomization(product.id); });
-    const TaskOutcome<ProductCustomizationDto> loaded = co_await loading;
+    const TaskOutcome<ProductCustomizationDto> loaded = co_await guard(this, loading);
     if (!self || !isAlive())
         co_return;
     if (!loaded) {
@@ -251,12 +252,12 @@ QCoro::Task<void> PosShellPageState::_handleProductTap(PosProductView productArg
     const auto customization = std::make_shared<const ProductCustomizationDto>(loaded.value());
     if (!customization->promptGroups.empty()) {
         auto refusing = refuseUnsatisfiableOptions(self, product, customization);
-        const bool refused = co_await refusing;
+        const bool refused = co_await guard(this, refusing);
         if (!self || !isAlive() || refused)
             co_return;
         auto showing = showProductCustomizationOverlay(self, product, customization,
                                                        QStringLiteral("Toevoegen"), std::nullopt);
-        const std::optional<QList<ProductCustomizationSelectionInput>> chosen = co_await showing;
+        const std::optional<QList<ProductCustomizationSelectionInput>> chosen = co_await guard(this, showing);
         if (!self || !isAlive() || !chosen)
             co_return;
         options.customizations = *chosen;
@@ -302,7 +303,7 @@ QCoro::Task<bool> PosShellPageState::_aanpassenMetOptiesFlow(QString receiptLine
     const PosProductView found = *product;
     const PosReceiptLineView receiptLine = *line;
     auto loading = asOutcome([this, &found] { return controller().loadProductCustomization(found.id); });
-    const TaskOutcome<ProductCustomizationDto> loaded = co_await loading;
+    const TaskOutcome<ProductCustomizationDto> loaded = co_await guard(this, loading);
     if (!self || !isAlive())
         co_return false;
     if (!loaded) {
@@ -315,12 +316,12 @@ QCoro::Task<bool> PosShellPageState::_aanpassenMetOptiesFlow(QString receiptLine
     const ProductCustomizationSelectionState initial =
         buildInitialSelectionFromChildLines(*customization, receiptLine.children);
     auto refusing = refuseUnsatisfiableOptions(self, found, customization);
-    const bool refused = co_await refusing;
+    const bool refused = co_await guard(this, refusing);
     if (!self || !isAlive() || refused)
         co_return false;
     auto showing =
         showProductCustomizationOverlay(self, found, customization, QStringLiteral("Bijwerken"), initial);
-    const std::optional<QList<ProductCustomizationSelectionInput>> chosen = co_await showing;
+    const std::optional<QList<ProductCustomizationSelectionInput>> chosen = co_await guard(this, showing);
     if (!self || !isAlive() || !chosen)
         co_return false;
     // Only the option lines change; price, quantity, notes and discounts stay with the line.

@@ -1,4 +1,5 @@
 #include "app/sales/tables/pos_card_refund_notice.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/sales/page/pos_display_formats.h"
 
@@ -35,7 +36,7 @@ QCoro::Task<void> PosCardRefundNoticeModel::toon(qint64 amountCents) {
     Q_EMIT changed();
     // Only the future is awaited: nothing of this object is touched after the wait.
     QFuture<void> closing = closed->future();
-    co_await closing;
+    co_await closing; // unguarded: the notice ends the wait when it goes; nothing of it is touched after
 }
 
 void PosCardRefundNoticeModel::sluit() {

@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/input/pos_input_dialogs.h"
 #include "app/pos_shell/pos_shell_controller.h"
@@ -71,7 +72,7 @@ QCoro::Task<void> PosShellPageState::toonPinTeruggestortMelding(qint64 amountCen
     pushModal();
     // The notice's own task touches nothing of the page once it is resumed, also when the page went.
     auto showing = cardRefundNotice().toon(amount);
-    co_await showing;
+    co_await showing; // unguarded: the notice ends the wait when the page goes; `self` is checked after
     if (self)
         popModal();
 }
@@ -90,14 +91,14 @@ QCoro::Task<void> PosShellPageState::_promptNaamInvoerenFlow() {
                                 {{QStringLiteral("hint"), QStringLiteral("Naam klant / tafel / bestelling")},
                                  {QStringLiteral("confirmLabel"), QStringLiteral("Opslaan")}},
                                 tableChoiceDialogs().host());
-    const QVariant answer = co_await asking;
+    const QVariant answer = co_await guard(this, asking);
     if (!self || !isAlive() || !answer.isValid())
         co_return;
     const std::optional<QString> name = posTextInputResult(answer.toString());
     if (!name)
         co_return;
     auto saving = controller().setOrderCustomerName(*name);
-    co_await saving;
+    co_await guard(this, saving);
     if (self && isAlive())
         setActionsPanelOpen(false);
 }
@@ -122,7 +123,7 @@ PosShellPageState::_vraagPagernummerIndienNodig(std::optional<bool> treatAsTable
         co_return std::nullopt;
     if (!roleKeys.isEmpty()) {
         auto looking = asOutcome([this] { return controller().printerRollenVanHuidigeBon(); });
-        const TaskOutcome<QSet<QString>> roles = co_await looking;
+        const TaskOutcome<QSet<QString>> roles = co_await guard(this, looking);
         if (!self || !isAlive())
             co_return std::nullopt;
         const std::optional<QSet<QString>> found =
@@ -145,7 +146,7 @@ PosShellPageState::_vraagPagernummerIndienNodig(std::optional<bool> treatAsTable
                      {QStringLiteral("useRootNavigator"), false}};
     auto asking = _askBillInput(asText ? QStringLiteral("text") : QStringLiteral("numeric"), options,
                                 tableChoiceDialogs().host());
-    const QVariant answer = co_await asking;
+    const QVariant answer = co_await guard(this, asking);
     if (!self || !isAlive() || !answer.isValid())
         co_return std::nullopt;
     // An empty entry is a skip: no pager number.
@@ -174,7 +175,7 @@ QCoro::Task<void> PosShellPageState::_openTafelTerughalenFlow() {
     setActionsPanelOpen(false);
     PosShellController& shell = controller();
     auto loading = asOutcome([&shell] { return shell.afgerekendeTafelbonnen(); });
-    const TaskOutcome<QList<AfgerekendeTafelbon>> loaded = co_await loading;
+    const TaskOutcome<QList<AfgerekendeTafelbon>> loaded = co_await guard(this, loading);
     if (!self || !isAlive())
         co_return;
     if (!loaded) {
@@ -190,7 +191,7 @@ QCoro::Task<void> PosShellPageState::_openTafelTerughalenFlow() {
     for (const AfgerekendeTafelbon& bon : bonnen)
         rows << tafelTerughalenRij(bon, now);
     auto listing = tableChoiceDialogs().showLijst(rows);
-    const QVariant choice = co_await listing;
+    const QVariant choice = co_await guard(this, listing);
     if (!self || !isAlive() || !choice.isValid())
         co_return;
 
@@ -202,17 +203,17 @@ QCoro::Task<void> PosShellPageState::_openTafelTerughalenFlow() {
              {QStringLiteral("helperText"), QStringLiteral("Bonnummer van de afgerekende tafelbon.")},
              {QStringLiteral("confirmLabel"), QStringLiteral("Zoeken")}},
             tableChoiceDialogs().host());
-        const QVariant typed = co_await asking;
+        const QVariant typed = co_await guard(this, asking);
         if (!self || !isAlive() || !typed.isValid())
             co_return;
         auto looking = shell.lookupSaleForLinkedRetour(typed.toString());
-        const LinkedRetourLookupResult found = co_await looking;
+        const LinkedRetourLookupResult found = co_await guard(this, looking);
         if (!self || !isAlive())
             co_return;
         LinkedRetourLookupResult result = found;
         if (const std::optional<QString> eigen = tafelTerughalenEigenKandidaat(found)) {
             auto choosing = shell.kiesBonVoorLinkedRetour(*eigen);
-            const LinkedRetourLookupResult chosen = co_await choosing;
+            const LinkedRetourLookupResult chosen = co_await guard(this, choosing);
             if (!self || !isAlive())
                 co_return;
             result = chosen;
@@ -235,7 +236,7 @@ QCoro::Task<void> PosShellPageState::_openTafelTerughalenFlow() {
     const std::optional<QString> bonnummer = BonnummerVanVerkoop::bonnummer(bon.sale);
 
     auto checking = shell.corrigeerBonBlokkade(bon.lines, bon.sale);
-    const std::optional<QString> blokkade = co_await checking;
+    const std::optional<QString> blokkade = co_await guard(this, checking);
     if (!self || !isAlive())
         co_return;
     if (blokkade) {
@@ -245,7 +246,7 @@ QCoro::Task<void> PosShellPageState::_openTafelTerughalenFlow() {
     }
 
     auto refunding = shell.terugbetaalwijzeVoor(bon.sale, bon.payments);
-    const PosTerugbetaalwijze terugbetaling = co_await refunding;
+    const PosTerugbetaalwijze terugbetaling = co_await guard(this, refunding);
     if (!self || !isAlive())
         co_return;
     QString betaalwijzen;
@@ -255,14 +256,14 @@ QCoro::Task<void> PosShellPageState::_openTafelTerughalenFlow() {
         title = bon.uitLijst->tafelLabel + QStringLiteral(" terughalen?");
     } else {
         auto naming = shell.betaalwijzenVan(bon.payments);
-        betaalwijzen = co_await naming;
+        betaalwijzen = co_await guard(this, naming);
         if (!self || !isAlive())
             co_return;
         title = QStringLiteral("Tafelbon ") + bonnummer.value_or(QString()) + QStringLiteral(" terughalen?");
     }
     auto confirming = tableChoiceDialogs().showVraag(
         tafelTerughalenVraag(title, bonnummer, bon.sale.totalCents, betaalwijzen, terugbetaling));
-    const QVariant answer = co_await confirming;
+    const QVariant answer = co_await guard(this, confirming);
     if (!self || !isAlive() || !answer.isValid())
         co_return;
     const std::optional<TafelTerughalenTerugbetaling> refund =
@@ -271,7 +272,7 @@ QCoro::Task<void> PosShellPageState::_openTafelTerughalenFlow() {
         co_return;
 
     auto correcting = shell.corrigeerBonVolledig(bon.lines, bon.sale, refund->methodId, refund->provider);
-    const std::optional<QString> failure = co_await correcting;
+    const std::optional<QString> failure = co_await guard(this, correcting);
     if (!self || !isAlive())
         co_return;
     if (failure) {
@@ -281,7 +282,7 @@ QCoro::Task<void> PosShellPageState::_openTafelTerughalenFlow() {
     }
     if (refund->provider == QLatin1String("multisafepay")) {
         auto telling = toonPinTeruggestortMelding(bon.sale.totalCents);
-        co_await telling;
+        co_await guard(this, telling);
     }
 }
 
@@ -298,12 +299,12 @@ PosShellPageState::_kiesRekeningDialog(QString tableIdArgument, QString tableNam
     if (!isAlive())
         co_return std::nullopt;
     auto loading = controller().rekeningenVanTafel(tableId);
-    const QList<PosTafelRekening> bills = co_await loading;
+    const QList<PosTafelRekening> bills = co_await guard(this, loading);
     if (!self || !isAlive())
         co_return std::nullopt;
     auto choosing = tableChoiceDialogs().showRekening(
         title, posRekeningTegels(tableName, bills, rekeningLabel), static_cast<int>(bills.size()));
-    const QVariant answer = co_await choosing;
+    const QVariant answer = co_await guard(this, choosing);
     if (!self || !isAlive() || !answer.isValid())
         co_return std::nullopt;
     co_return answer.toLongLong();
@@ -327,7 +328,7 @@ PosShellPageState::_kiesDoelRekening(QString tableIdArgument) {
         [name](const PosTafelRekening& bill) {
             return QStringLiteral("Bij ") + name + QLatin1Char('-') + QString::number(bill.tableBillNumber);
         });
-    const std::optional<qint64> chosen = co_await choosing;
+    const std::optional<qint64> chosen = co_await guard(this, choosing);
     if (!self || !isAlive() || !chosen)
         co_return std::nullopt;
     if (*chosen == 0)
@@ -346,7 +347,7 @@ QCoro::Task<std::optional<QString>> PosShellPageState::_kiesDoelTafel() {
         co_return std::nullopt;
     }
     auto choosing = tableChoiceDialogs().showDoelTafel(rows);
-    const QVariant answer = co_await choosing;
+    const QVariant answer = co_await guard(this, choosing);
     if (!self || !isAlive() || !answer.isValid())
         co_return std::nullopt;
     co_return answer.toString();
@@ -368,7 +369,7 @@ QCoro::Task<std::optional<PosSplitResult>> PosShellPageState::_showPosSplitBillS
     }
     PosTableChoiceDialogs& dialogs = tableChoiceDialogs();
     auto choosing = dialogs.showSplits(receiptLines, tableOrder);
-    const QVariant action = co_await choosing;
+    const QVariant action = co_await guard(this, choosing);
     if (!self || !isAlive() || !action.isValid())
         co_return std::nullopt;
     PosSplitResult result;

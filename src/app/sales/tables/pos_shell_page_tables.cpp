@@ -7,6 +7,7 @@
 #include "app/sales/tables/pos_tables_sheet_model.h"
 #include "core/database/app_database.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "services/runtime/task_outcome.h"
 #include "services/settings/venquil_settings_providers.h"
 
@@ -82,7 +83,7 @@ QCoro::Task<void> PosShellPageState::_openTablesFlow(bool startInTransfer) {
     if (!isAlive() || _tablesSheet)
         co_return;
     auto refreshing = pos_shell_page_tables_detail::tafelStap("refreshTables", controller().refreshTables());
-    co_await refreshing;
+    co_await guard(this, refreshing);
     if (!self || !isAlive() || _tablesSheet)
         co_return;
     auto* sheet = new PosTablesSheetModel(*this, startInTransfer, this);
@@ -113,7 +114,7 @@ QCoro::Task<void> PosShellPageState::_onOpenTable(QString tableIdArgument, bool 
     PosShellController& shell = controller();
     if (!occupied) {
         auto opening = tafelStap("openTable", shell.openTable(tableId));
-        const bool opened = co_await opening;
+        const bool opened = co_await guard(this, opening);
         if (!self || !isAlive() || !opened)
             co_return;
         if (session()->settings().tafelNaamVragen() &&
@@ -129,7 +130,7 @@ QCoro::Task<void> PosShellPageState::_onOpenTable(QString tableIdArgument, bool 
     }
     const QString title = QStringLiteral("Welke rekening van ") + table->name + QStringLiteral(" openen?");
     auto choosing = _kiesRekeningDialog(tableId, table->name, title);
-    const std::optional<qint64> keuze = co_await choosing;
+    const std::optional<qint64> keuze = co_await guard(this, choosing);
     if (!self || !isAlive() || !keuze)
         co_return;
     if (*keuze != 0) {
@@ -138,7 +139,7 @@ QCoro::Task<void> PosShellPageState::_onOpenTable(QString tableIdArgument, bool 
         co_return;
     }
     auto activating = tafelStap("activateTable", shell.activateTable(tableId));
-    const bool activated = co_await activating;
+    const bool activated = co_await guard(this, activating);
     if (!self || !isAlive() || !activated)
         co_return;
     auto adding = tafelStap("nieuweRekeningOpTafel", shell.nieuweRekeningOpTafel());
@@ -149,11 +150,11 @@ QCoro::Task<void> PosShellPageState::_onBookToTable(QString tableIdArgument) {
     const QString tableId = tableIdArgument;
     QPointer<PosShellPageState> self(this);
     auto choosing = pos_shell_page_tables_detail::sluitEnKiesDoelRekening(*this, tableId);
-    const std::optional<DoelRekening> doel = co_await choosing;
+    const std::optional<DoelRekening> doel = co_await guard(this, choosing);
     if (!self || !doel)
         co_return;
     auto asking = _vraagPagernummerIndienNodig(true);
-    const std::optional<QString> pager = co_await asking;
+    const std::optional<QString> pager = co_await guard(this, asking);
     if (!self || !isAlive())
         co_return;
     auto booking = pos_shell_page_tables_detail::tafelStap(
@@ -166,7 +167,7 @@ QCoro::Task<void> PosShellPageState::_onTransferToTable(QString tableIdArgument)
     const QString tableId = tableIdArgument;
     QPointer<PosShellPageState> self(this);
     auto choosing = pos_shell_page_tables_detail::sluitEnKiesDoelRekening(*this, tableId);
-    const std::optional<DoelRekening> doel = co_await choosing;
+    const std::optional<DoelRekening> doel = co_await guard(this, choosing);
     if (!self || !doel)
         co_return;
     auto moving = pos_shell_page_tables_detail::tafelStap(
@@ -180,7 +181,7 @@ QCoro::Task<std::optional<QString>> PosShellPageState::_onAskTableNumber(QPointe
     auto asking = _askBillInput(
         QStringLiteral("numeric"),
         {{QStringLiteral("useRootNavigator"), false}, {QStringLiteral("maxLength"), 6}}, context);
-    const QVariant answer = co_await asking;
+    const QVariant answer = co_await guard(this, asking);
     if (!answer.isValid())
         co_return std::nullopt;
     const QString digits = answer.toString();
@@ -222,7 +223,7 @@ QCoro::Task<void> PosShellPageState::_bewaarTafelWeergave(bool plattegrond) {
     const QString locationId = deps.locationId;
     auto storing = asOutcome<std::exception>(deps.database.run(
         [prefs, locationId, mode](AppDatabase&) { prefs->upsertTableViewMode(locationId, mode); }));
-    const TaskOutcome<void> stored = co_await storing;
+    const TaskOutcome<void> stored = co_await guard(this, storing);
     if (!self || !isAlive())
         co_return;
     // The sheet switched either way; the next one opens in this view for as long as the program runs.
@@ -244,7 +245,7 @@ QCoro::Task<void> PosShellPageState::_openSplitsScherm() {
         co_return;
     }
     auto showing = _showPosSplitBillSheet();
-    const std::optional<PosSplitResult> result = co_await showing;
+    const std::optional<PosSplitResult> result = co_await guard(this, showing);
     if (!self || !isAlive() || !result || result->selections.isEmpty())
         co_return;
     const QList<SplitLineSelection> selections = result->selections;
@@ -258,7 +259,7 @@ QCoro::Task<void> PosShellPageState::_openSplitsScherm() {
     if (result->mode == QLatin1String("afrekenen")) {
         auto splitting =
             pos_shell_page_tables_detail::tafelStap("splitsEnAfrekenen", shell.splitsEnAfrekenen(selections));
-        const bool split = co_await splitting;
+        const bool split = co_await guard(this, splitting);
         if (!self || !isAlive() || !split)
             co_return;
         auto checkingOut = _openCheckout();
@@ -266,11 +267,11 @@ QCoro::Task<void> PosShellPageState::_openSplitsScherm() {
         co_return;
     }
     auto choosingTable = _kiesDoelTafel();
-    const std::optional<QString> tableId = co_await choosingTable;
+    const std::optional<QString> tableId = co_await guard(this, choosingTable);
     if (!self || !isAlive() || !tableId)
         co_return;
     auto choosingBill = _kiesDoelRekening(*tableId);
-    const std::optional<DoelRekening> doel = co_await choosingBill;
+    const std::optional<DoelRekening> doel = co_await guard(this, choosingBill);
     if (!self || !isAlive() || !doel)
         co_return;
     auto moving = pos_shell_page_tables_detail::tafelStap(
@@ -290,7 +291,7 @@ QCoro::Task<void> PosShellPageState::_wisselRekeningFlow() {
     const QString storedName = shellState().activeTableName().value_or(QString());
     const QString tableName = storedName.isEmpty() ? tableId : storedName;
     auto choosing = _kiesRekeningDialog(tableId, tableName, QStringLiteral("Welke rekening?"));
-    const std::optional<qint64> keuze = co_await choosing;
+    const std::optional<qint64> keuze = co_await guard(this, choosing);
     if (!self || !isAlive() || !keuze)
         co_return;
     PosShellController& shell = controller();

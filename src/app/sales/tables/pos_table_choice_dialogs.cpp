@@ -1,4 +1,5 @@
 #include "app/sales/tables/pos_table_choice_dialogs.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/sales/page/pos_shell_page_state.h"
 #include "app/sales/tables/pos_split_bill_rules.h"

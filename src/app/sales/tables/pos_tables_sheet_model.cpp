@@ -1,4 +1,5 @@
 #include "app/sales/tables/pos_tables_sheet_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/branding/venquil_app_theme.h"
 #include "app/pos_shell/pos_shell_state.h"
@@ -298,7 +299,7 @@ QCoro::Task<void> PosTablesSheetModel::openByNumberFlow(QPointer<QObject> contex
     if (!page || !page->isAlive())
         co_return;
     auto asking = page->_onAskTableNumber(context);
-    const std::optional<QString> nummer = co_await asking;
+    const std::optional<QString> nummer = co_await guard(this, asking);
     if (!self || !page || !page->isAlive() || !nummer || nummer->isEmpty())
         co_return;
     const std::optional<PosTableView> table = posTafelMetNummer(_inputs.tables, *nummer);

@@ -32,15 +32,15 @@ SatellietIdVertaling::SatellietIdVertaling(AppDatabase& database, QString ownTen
     : _database(database), _ownTenantId(std::move(ownTenantId)), _ownLocationId(std::move(ownLocationId)) {}
 
 SatellietIdVertaling::State SatellietIdVertaling::state() const {
-    const std::lock_guard lock(_mutex);
-    return _state;
+    const std::lock_guard lock(_shared->mutex);
+    return _shared->state;
 }
 
 QFuture<void> SatellietIdVertaling::gereed() {
     // A lock of its own: on the database worker the load runs inline and takes the state lock.
     const std::lock_guard lock(_loadingMutex);
     if (!_loading) {
-        _loading = _database.run([this](AppDatabase& job) {
+        _loading = _database.run([shared = _shared](AppDatabase& job) {
             std::optional<QString> tenantId;
             std::optional<QString> locationId;
             try {
@@ -51,13 +51,13 @@ QFuture<void> SatellietIdVertaling::gereed() {
                 vlog(QStringLiteral("[SatellietIdVertaling] zaak-ids niet gelezen: ") +
                      QString::fromUtf8(error.what()));
             }
-            const std::lock_guard inner(_mutex);
-            if (!_state.adopted && tenantId && locationId &&
+            const std::lock_guard inner(shared->mutex);
+            if (!shared->state.adopted && tenantId && locationId &&
                 known(tenantId->trimmed(), locationId->trimmed())) {
-                _state.tenantId = tenantId->trimmed();
-                _state.locationId = locationId->trimmed();
+                shared->state.tenantId = tenantId->trimmed();
+                shared->state.locationId = locationId->trimmed();
             }
-            _state.loaded = true;
+            shared->state.loaded = true;
         });
     }
     return *_loading;
@@ -110,11 +110,11 @@ QFuture<void> SatellietIdVertaling::zet(const QString& locationIdArgument, const
     if (!known(tenantId, locationId))
         return QtFuture::makeReadyFuture();
     {
-        const std::lock_guard lock(_mutex);
-        _state.tenantId = tenantId;
-        _state.locationId = locationId;
-        _state.adopted = true;
-        _state.loaded = true;
+        const std::lock_guard lock(_shared->mutex);
+        _shared->state.tenantId = tenantId;
+        _shared->state.locationId = locationId;
+        _shared->state.adopted = true;
+        _shared->state.loaded = true;
     }
     return _database.run([tenantId, locationId](AppDatabase& job) {
         try {

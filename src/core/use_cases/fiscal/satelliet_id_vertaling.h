@@ -11,6 +11,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -54,8 +55,12 @@ private:
     AppDatabase& _database;
     const QString _ownTenantId;
     const QString _ownLocationId;
-    mutable std::mutex _mutex;
-    State _state;
+    // Shared with the load job, which holds it by value: the job never reads this object.
+    struct Shared {
+        std::mutex mutex;
+        State state;
+    };
+    const std::shared_ptr<Shared> _shared = std::make_shared<Shared>();
     std::mutex _loadingMutex;
     std::optional<QFuture<void>> _loading;
 };

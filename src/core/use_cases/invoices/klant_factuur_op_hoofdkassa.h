@@ -16,6 +16,7 @@
 #include "core/domain/sales/customer_entry.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/invoices/klant_factuur_naar_hoofdkassa.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -104,6 +105,10 @@ private:
     IdSource& _ids;
     std::mutex _mutex;
     std::vector<Pakket> _wachtrij;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "core/use_cases/maintenance/export_checkpoint_commands.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
@@ -99,7 +100,7 @@ ExportRuntimeCheckpointCommandExecutor::execute(ExportRuntimeCheckpointCommand c
     const ExportCheckpointRequest request{command.tenantId,   command.locationId, command.deviceId,
                                           command.deviceCode, command.reason,     command.metadata.createdAt};
     auto exporting = asOutcome([&] { return service.exportCheckpoint(_onProgress, request); });
-    TaskOutcome<ExportCheckpointResult> exported = co_await exporting;
+    TaskOutcome<ExportCheckpointResult> exported = co_await guard(_lifetime, exporting);
     std::optional<ExportCheckpointResult> result;
     if (exported)
         result = std::move(exported).value();

@@ -8,6 +8,7 @@
 #include "core/commands/command_metadata.h"
 #include "core/commands/command_result.h"
 #include "core/export/export_checkpoint_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 
@@ -43,6 +44,10 @@ private:
     AppDatabase& _database;
     IdSource& _ids;
     ExportProgress _onProgress;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

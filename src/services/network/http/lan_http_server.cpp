@@ -267,9 +267,9 @@ private:
             }
         }
         if (!refused) {
-            if (const LanHttpServer::Guard guard = _server._guard) {
+            if (const LanHttpServer::Guard trust = _server._guard) {
                 const LanHttpAccess access = match->route->access;
-                auto guarding = asOutcome<AnyException>([&] { return guard(request, access); });
+                auto guarding = asOutcome<AnyException>([&] { return trust(request, access); });
                 TaskOutcome<std::optional<LanHttpResponse>> checked = co_await guarding;
                 if (!self)
                     co_return;

@@ -1,4 +1,5 @@
 #include "services/network/hub_client/venquil_hub_http_client.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_pin_proof.h"
@@ -249,7 +250,7 @@ Json VenquilHubHttpClient::sourceBody() const {
 QCoro::Task<HubHttpAnswer> VenquilHubHttpClient::send(QByteArray method, QString path, QByteArray body,
                                                       std::chrono::milliseconds timeout, QUrlQuery query) {
     auto sending = sendOnce(method, path, body, timeout, query);
-    HubHttpAnswer answer = co_await sending;
+    HubHttpAnswer answer = co_await guard(_lifetime, sending);
     if (answer.status != 403 || !answer.body.contains("signature_stale"))
         co_return answer;
     const std::optional<Json> json = vhc::jsonObject(answer.body);
@@ -317,7 +318,7 @@ QCoro::Task<HubHttpAnswer> VenquilHubHttpClient::sendOnce(QByteArray methodArgum
     QNetworkReply* raw = reply.get();
     const qint64 cap = _options.maxAnswerBytes;
     auto waiting = awaitCappedReply(raw, cap, timeout);
-    const CappedReplyEnd end = co_await waiting;
+    const CappedReplyEnd end = co_await guard(_lifetime, waiting);
     const bool timedOut = end.timedOut;
     const bool tooLarge = end.tooLarge;
     const QString where = method + QLatin1Char(' ') + path;
@@ -353,7 +354,7 @@ QCoro::Task<HubOrderClaimResponse> VenquilHubHttpClient::claim(QString pathArgum
     body["takeover"] = false;
     auto sending =
         send("POST", path, QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8)));
-    const HubHttpAnswer answer = co_await sending;
+    const HubHttpAnswer answer = co_await guard(_lifetime, sending);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (answer.status != 200) {
         HubOrderClaimResponse refused;
@@ -386,7 +387,7 @@ QCoro::Task<bool> VenquilHubHttpClient::release(QString pathArgument) {
     const QString path = pathArgument;
     auto sending = send("POST", path, QByteArray::fromStdString(sourceBody().dump()),
                         timeoutFor(std::chrono::seconds(8)));
-    const HubHttpAnswer answer = co_await sending;
+    const HubHttpAnswer answer = co_await guard(_lifetime, sending);
     if (answer.status != 200)
         co_return false;
     const std::optional<Json> json = vhc::jsonObject(answer.body);
@@ -407,7 +408,7 @@ QCoro::Task<std::vector<Json>>
 VenquilHubHttpClient::objectList(QString pathArgument, std::chrono::milliseconds timeout, const char* key) {
     const QString path = pathArgument;
     auto sending = asOutcome<std::exception>(send("GET", path, {}, timeoutFor(timeout)));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer || answer->status != 200)
         co_return std::vector<Json>{};
     const std::optional<Json> json = vhc::jsonObject(answer->body);
@@ -420,7 +421,7 @@ VenquilHubHttpClient::objectList(QString pathArgument, std::chrono::milliseconds
 QCoro::Task<std::optional<std::vector<HubTableSession>>> VenquilHubHttpClient::listTableSessions() {
     auto sending = asOutcome<std::exception>(
         send("GET", QStringLiteral("/hub/v1/tables/states"), {}, timeoutFor(std::chrono::seconds(8))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer || answer->status != 200)
         co_return std::nullopt;
     const std::optional<Json> json = vhc::jsonObject(answer->body);
@@ -445,7 +446,7 @@ QCoro::Task<SnapshotPushResultaat> VenquilHubHttpClient::pushOrderSnapshot(Json 
     auto sending = asOutcome<std::exception>(send("POST", QStringLiteral("/hub/v1/orders/snapshot"),
                                                   QByteArray::fromStdString(snapshot.dump()),
                                                   timeoutFor(std::chrono::seconds(6))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer)
         co_return SnapshotPushResultaat::mislukt;
     if (answer->status == 200)
@@ -458,7 +459,7 @@ QCoro::Task<SnapshotPushResultaat> VenquilHubHttpClient::pushOrderSnapshot(Json 
 QCoro::Task<bool> VenquilHubHttpClient::removeOrderSnapshot(QString orderId) {
     const QString path = QStringLiteral("/hub/v1/orders/snapshot/%1").arg(vhc::pathSegment(orderId));
     auto sending = asOutcome<std::exception>(send("DELETE", path, {}, timeoutFor(std::chrono::seconds(6))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     co_return answer && answer->status == 200;
 }
 
@@ -471,7 +472,7 @@ QCoro::Task<bool> VenquilHubHttpClient::pushParkedOrder(Json parkedArgument) {
     auto sending = asOutcome<std::exception>(send("POST", QStringLiteral("/hub/v1/parked-orders"),
                                                   QByteArray::fromStdString(parked.dump()),
                                                   timeoutFor(std::chrono::seconds(6))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer || answer->status != 200)
         co_return false;
     const std::optional<Json> json = vhc::jsonObject(answer->body);
@@ -481,7 +482,7 @@ QCoro::Task<bool> VenquilHubHttpClient::pushParkedOrder(Json parkedArgument) {
 QCoro::Task<std::optional<bool>> VenquilHubHttpClient::deleteParkedOrder(QString orderId) {
     const QString path = QStringLiteral("/hub/v1/parked-orders/%1").arg(vhc::pathSegment(orderId));
     auto sending = asOutcome<std::exception>(send("DELETE", path, {}, timeoutFor(std::chrono::seconds(6))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer || answer->status != 200)
         co_return std::nullopt;
     const std::optional<Json> json = vhc::jsonObject(answer->body);
@@ -501,7 +502,7 @@ VenquilHubHttpClient::nextSequence(QString locationArgument, qint64 startValue, 
     auto sending = asOutcome<std::exception>(send("POST", QStringLiteral("/hub/v1/sequence/next"),
                                                   QByteArray::fromStdString(body.dump()),
                                                   timeoutFor(std::chrono::seconds(4))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer || answer->status != 200)
         co_return std::nullopt;
     const std::optional<Json> json = vhc::jsonObject(answer->body);
@@ -526,7 +527,7 @@ QCoro::Task<HubHealthRecord> VenquilHubHttpClient::health() {
     clock.start();
     auto sending = asOutcome<std::exception>(
         send("GET", QStringLiteral("/hub/v1/health"), {}, timeoutFor(std::chrono::seconds(5))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     const qint64 latency = vhc::elapsedMs(clock);
     if (!answer) {
         vhc::netDiag(QStringLiteral("health: EXCEPTION %1 latencyMs=%2")
@@ -556,7 +557,7 @@ QCoro::Task<HubPairingValidationResult> VenquilHubHttpClient::pairing(QString pa
     const Json body = bodyArgument;
     auto sending = asOutcome<std::exception>(
         send("POST", path, QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer)
         co_return vhc::pairingRefusal("network_error");
     // 409: this device id is paired already; the answer says so in the hub's words.
@@ -612,11 +613,11 @@ QCoro::Task<HubSessionLoginRecord> VenquilHubHttpClient::sessionLogin(QString di
               {"displayName", displayName}};
     if (pin && !pin->isEmpty()) {
         auto proving = withPinProof(QStringLiteral("/hub/v1/session/login"), std::move(body), userId, *pin);
-        body = co_await proving;
+        body = co_await guard(_lifetime, proving);
     }
     auto sending = send("POST", QStringLiteral("/hub/v1/session/login"),
                         QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8)));
-    const HubHttpAnswer answer = co_await sending;
+    const HubHttpAnswer answer = co_await guard(_lifetime, sending);
     if (answer.status != 200)
         co_return HubSessionLoginRecord{};
     const std::optional<Json> json = vhc::jsonObject(answer.body);
@@ -656,7 +657,7 @@ HubRegisteredDevice VenquilHubHttpClient::deviceFromJson(const Json& json, const
 
 QCoro::Task<std::vector<HubRegisteredDevice>> VenquilHubHttpClient::listDevices() {
     auto listing = objectList(QStringLiteral("/hub/v1/devices"), std::chrono::seconds(8), "devices");
-    const std::vector<Json> elements = co_await listing;
+    const std::vector<Json> elements = co_await guard(_lifetime, listing);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     auto reading = outcomeOf<std::exception>([&] {
         std::vector<HubRegisteredDevice> devices;
@@ -675,7 +676,7 @@ QCoro::Task<bool> VenquilHubHttpClient::disconnectDevice(QString deviceId,
                                                          std::optional<QString> managerPin) {
     auto asking =
         disconnectDeviceOutcome(std::move(deviceId), std::move(managerUserId), std::move(managerPin));
-    const HubDeviceDisconnectOutcome outcome = co_await asking;
+    const HubDeviceDisconnectOutcome outcome = co_await guard(_lifetime, asking);
     co_return outcome == HubDeviceDisconnectOutcome::disconnected;
 }
 
@@ -688,11 +689,11 @@ VenquilHubHttpClient::disconnectDeviceOutcome(QString deviceId, std::optional<QS
         body["managerUserId"] = *managerUserId;
     if (managerUserId && managerPin) {
         auto proving = withPinProof(path, std::move(body), *managerUserId, *managerPin);
-        body = co_await proving;
+        body = co_await guard(_lifetime, proving);
     }
     auto sending = asOutcome<std::exception>(
         send("POST", path, QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(8))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer || answer->status == 0)
         co_return HubDeviceDisconnectOutcome::unreachable;
     if (answer->status != 200)
@@ -716,7 +717,7 @@ VenquilHubHttpClient::fetchMasterdataChanges(int limit, QDateTime sinceArgument,
     clock.start();
     auto sending = asOutcome<std::exception>(send("GET", QStringLiteral("/hub/v1/masterdata/changes"), {},
                                                   timeoutFor(std::chrono::seconds(12)), query));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     const qint64 latency = vhc::elapsedMs(clock);
     if (!answer) {
         vhc::netDiag(QStringLiteral("fetchMasterdataChanges: EXCEPTION %1 since=%2 latencyMs=%3")
@@ -776,7 +777,7 @@ QCoro::Task<std::optional<std::vector<Json>>> VenquilHubHttpClient::adoptTableOr
     const QString path = QStringLiteral("/hub/v1/tables/%1/adopt").arg(vhc::pathSegment(tableId));
     auto sending = asOutcome<std::exception>(send(
         "POST", path, QByteArray::fromStdString(sourceBody().dump()), timeoutFor(std::chrono::seconds(8))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer || answer->status != 200)
         co_return std::nullopt;
     const std::optional<Json> json = vhc::jsonObject(answer->body);
@@ -788,7 +789,7 @@ QCoro::Task<std::optional<std::vector<Json>>> VenquilHubHttpClient::adoptTableOr
 QCoro::Task<std::optional<Json>> VenquilHubHttpClient::fetchParkedOrder(QString orderId) {
     const QString path = QStringLiteral("/hub/v1/parked-orders/%1").arg(vhc::pathSegment(orderId));
     auto sending = asOutcome<std::exception>(send("GET", path, {}, timeoutFor(std::chrono::seconds(6))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer || answer->status != 200)
         co_return std::nullopt;
     co_return vhc::jsonObject(answer->body);
@@ -798,7 +799,7 @@ QCoro::Task<bool> VenquilHubHttpClient::notifyParkedOrderFinalized(QString order
     const QString path = QStringLiteral("/hub/v1/parked-orders/%1/finalized").arg(vhc::pathSegment(orderId));
     auto sending = asOutcome<std::exception>(send(
         "POST", path, QByteArray::fromStdString(sourceBody().dump()), timeoutFor(std::chrono::seconds(6))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     co_return answer && answer->status == 200;
 }
 
@@ -809,7 +810,7 @@ QCoro::Task<std::optional<std::vector<Json>>> VenquilHubHttpClient::fetchMasterd
     clock.start();
     auto sending = asOutcome<std::exception>(send("GET", QStringLiteral("/hub/v1/masterdata/snapshot"), {},
                                                   timeoutFor(std::chrono::seconds(30)), query));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     const qint64 latency = vhc::elapsedMs(clock);
     if (!answer) {
         vhc::netDiag(QStringLiteral("fetchMasterdataSnapshot: fout %1 -- terugval op de geschiedenis")
@@ -858,7 +859,7 @@ QCoro::Task<void> VenquilHubHttpClient::stuurPrintNaarHoofdkassa(QByteArray byte
     auto sending = asOutcome<std::exception>(send("POST", QStringLiteral("/hub/v1/print"),
                                                   QByteArray::fromStdString(body.dump()),
                                                   timeoutFor(std::chrono::seconds(20))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer)
         throw std::runtime_error("hub.print_unreachable: hoofdkassa niet bereikbaar (" +
                                  vhc::summary(answer.errorMessage()).toStdString() + ")");
@@ -881,7 +882,7 @@ QCoro::Task<std::optional<HubLocationContext>> VenquilHubHttpClient::fetchLocati
     clock.start();
     auto sending = asOutcome<std::exception>(
         send("GET", QStringLiteral("/hub/v1/location/context"), {}, timeoutFor(std::chrono::seconds(5))));
-    const TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     const qint64 latency = vhc::elapsedMs(clock);
     if (!answer) {
         vhc::netDiag(QStringLiteral("fetchLocationContext: EXCEPTION %1 latencyMs=%2")
@@ -927,7 +928,7 @@ VenquilHubHttpClient::trySend(QByteArray methodArgument, QString pathArgument, Q
     QUrlQuery query = queryArgument;
     auto sending = asOutcome<std::exception>(
         send(std::move(method), std::move(path), std::move(body), timeout, std::move(query)));
-    TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer)
         co_return std::nullopt;
     std::optional<HubHttpAnswer> result = std::move(answer).value();
@@ -942,7 +943,7 @@ VenquilHubHttpClient::objectOn200(QByteArray methodArgument, QString pathArgumen
     QByteArray body = bodyArgument;
     QUrlQuery query = queryArgument;
     auto sending = trySend(std::move(method), std::move(path), std::move(body), timeout, std::move(query));
-    const std::optional<HubHttpAnswer> answer = co_await sending;
+    const std::optional<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer || answer->status != 200)
         co_return std::nullopt;
     co_return vhc::jsonObject(answer->body);
@@ -951,7 +952,7 @@ VenquilHubHttpClient::objectOn200(QByteArray methodArgument, QString pathArgumen
 QCoro::Task<std::optional<HubStockRecord>> VenquilHubHttpClient::fetchVoorraadStandEnInstelling() {
     auto asking = objectOn200("GET", QStringLiteral("/hub/v1/stock/availability"), {},
                               timeoutFor(std::chrono::seconds(6)));
-    const std::optional<Json> json = co_await asking;
+    const std::optional<Json> json = co_await guard(_lifetime, asking);
     if (!json)
         co_return std::nullopt;
     auto items = json->find("items");
@@ -990,7 +991,7 @@ VenquilHubHttpClient::retourBonnenZoeken(std::optional<qint64> kassaArgument, qi
         query.addQueryItem(QStringLiteral("kassa"), QString::number(*kassa));
     auto asking = objectOn200("GET", QStringLiteral("/hub/v1/retour/bonnen"), {},
                               timeoutFor(std::chrono::seconds(8)), query);
-    const std::optional<Json> json = co_await asking;
+    const std::optional<Json> json = co_await guard(_lifetime, asking);
     if (!json)
         co_return std::nullopt;
     auto bonnen = json->find("bonnen");
@@ -1008,7 +1009,7 @@ QCoro::Task<std::optional<Json>> VenquilHubHttpClient::retourClaimen(Json claimA
     auto sending =
         trySend("POST", QStringLiteral("/hub/v1/retour/claim"),
                 QByteArray::fromStdString(claimRequest.dump()), timeoutFor(std::chrono::seconds(8)));
-    const std::optional<HubHttpAnswer> answer = co_await sending;
+    const std::optional<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer || (answer->status != 200 && answer->status != 409))
         co_return std::nullopt;
     co_return vhc::jsonObject(answer->body);
@@ -1031,7 +1032,7 @@ QCoro::Task<std::optional<Json>> VenquilHubHttpClient::facturenOpvragen(HubFactu
                        vraag.alleenOpen ? QStringLiteral("true") : QStringLiteral("false"));
     auto asking =
         objectOn200("GET", QStringLiteral("/hub/v1/invoices"), {}, timeoutFor(vraag.wachttijd), query);
-    const std::optional<Json> json = co_await asking;
+    const std::optional<Json> json = co_await guard(_lifetime, asking);
     if (!json)
         co_return std::nullopt;
     auto invoices = json->find("invoices");
@@ -1047,7 +1048,7 @@ QCoro::Task<bool> VenquilHubHttpClient::factuurMailen(QString invoiceArgument, b
     auto sending =
         trySend("POST", QStringLiteral("/hub/v1/invoices/%1/email").arg(vhc::pathSegment(invoiceId)),
                 QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(15)));
-    const std::optional<HubHttpAnswer> answer = co_await sending;
+    const std::optional<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     co_return answer && answer->status == 200;
 }
 
@@ -1079,7 +1080,7 @@ QCoro::Task<bool> VenquilHubHttpClient::reportCloseoutZResult(QString commandArg
     auto sending =
         trySend("POST", QStringLiteral("/hub/v1/closeout/z/result"),
                 QByteArray::fromStdString(result.toJson().dump()), timeoutFor(std::chrono::seconds(6)));
-    const std::optional<HubHttpAnswer> answer = co_await sending;
+    const std::optional<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     co_return answer && answer->status == 200;
 }
 
@@ -1094,7 +1095,7 @@ QCoro::Task<bool> VenquilHubHttpClient::stuurKdsBon(QString documentArgument, QS
                     {"sourceDeviceId", _deviceId}};
     auto sending = trySend("POST", QStringLiteral("/hub/v1/kds/ticket"),
                            QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(6)));
-    const std::optional<HubHttpAnswer> answer = co_await sending;
+    const std::optional<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     co_return answer && answer->status == 200;
 }
 
@@ -1102,7 +1103,7 @@ QCoro::Task<bool> VenquilHubHttpClient::pushSaleReceipt(Json receiptArgument) {
     const Json receipt = receiptArgument;
     auto sending = trySend("POST", QStringLiteral("/hub/v1/sales/receipt"),
                            QByteArray::fromStdString(receipt.dump()), timeoutFor(std::chrono::seconds(8)));
-    const std::optional<HubHttpAnswer> answer = co_await sending;
+    const std::optional<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     co_return answer && answer->status == 200;
 }
 
@@ -1111,7 +1112,7 @@ QCoro::Task<std::vector<Json>> VenquilHubHttpClient::fetchSaleReceipts() {
     query.addQueryItem(QStringLiteral("limit"), QStringLiteral("200"));
     auto asking =
         objectOn200("GET", QStringLiteral("/hub/v1/sales"), {}, timeoutFor(std::chrono::seconds(8)), query);
-    const std::optional<Json> json = co_await asking;
+    const std::optional<Json> json = co_await guard(_lifetime, asking);
     if (!json)
         co_return std::vector<Json>{};
     std::vector<Json> sales = vhc::objectsUnder(*json, "sales").value_or(std::vector<Json>{});
@@ -1122,7 +1123,7 @@ QCoro::Task<std::optional<Json>> VenquilHubHttpClient::fetchSaleReceipt(QString 
     const QString saleId = saleArgument;
     auto asking = objectOn200("GET", QStringLiteral("/hub/v1/sales/%1").arg(vhc::pathSegment(saleId)), {},
                               timeoutFor(std::chrono::seconds(8)));
-    const std::optional<Json> json = co_await asking;
+    const std::optional<Json> json = co_await guard(_lifetime, asking);
     if (!json)
         co_return std::nullopt;
     auto sale = json->find("sale");
@@ -1136,7 +1137,7 @@ QCoro::Task<std::optional<Json>> VenquilHubHttpClient::onlineGet(QString pathArg
     const QString path = pathArgument;
     auto sending =
         trySend("GET", QStringLiteral("/hub/v1/online") + path, {}, timeoutFor(std::chrono::seconds(12)));
-    const std::optional<HubHttpAnswer> answer = co_await sending;
+    const std::optional<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer || answer->status < 200 || answer->status > 299)
         co_return std::nullopt;
     co_return vhc::jsonObject(answer->body);
@@ -1147,7 +1148,7 @@ QCoro::Task<bool> VenquilHubHttpClient::onlinePatch(QString pathArgument, Json b
     const Json body = bodyArgument;
     auto sending = trySend("PATCH", QStringLiteral("/hub/v1/online") + path,
                            QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(12)));
-    const std::optional<HubHttpAnswer> answer = co_await sending;
+    const std::optional<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     co_return answer && answer->status >= 200 && answer->status <= 299;
 }
 
@@ -1157,7 +1158,7 @@ VenquilHubHttpClient::onlinePatchMetStatus(QString pathArgument, Json bodyArgume
     const Json body = bodyArgument;
     auto sending = trySend("PATCH", QStringLiteral("/hub/v1/online") + path,
                            QByteArray::fromStdString(body.dump()), timeoutFor(std::chrono::seconds(12)));
-    const std::optional<HubHttpAnswer> answer = co_await sending;
+    const std::optional<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer)
         co_return std::nullopt;
     HubOnlineStatusRecord record{vhc::jsonObject(answer->body), answer->status};
@@ -1177,7 +1178,7 @@ QCoro::Task<Json> VenquilHubHttpClient::withPinProof(QString pathArgument, Json 
     auto asking = objectOn200("POST", QStringLiteral("/hub/v1/pin/challenge"),
                               QByteArray::fromStdString(Json{{"userId", userId}}.dump()),
                               timeoutFor(std::chrono::seconds(8)));
-    const std::optional<Json> challenge = co_await asking;
+    const std::optional<Json> challenge = co_await guard(_lifetime, asking);
     if (!challenge)
         co_return body;
     const QString nonce = vhc::textAt(*challenge, "nonce").value_or(QString());
@@ -1189,7 +1190,7 @@ QCoro::Task<Json> VenquilHubHttpClient::withPinProof(QString pathArgument, Json 
     // The derivation takes tens of milliseconds: it runs on a pool thread, not on the event loop.
     auto deriving = QtConcurrent::run(
         [pin, salt, iterations] { return pinProofKeyOf(derivePinKey(pin, salt, iterations)); });
-    const QByteArray proofKey = co_await deriving;
+    const QByteArray proofKey = co_await guard(_lifetime, deriving);
     const QString wirePath = QUrl(_baseUrl + path).path(QUrl::FullyEncoded);
     co_return withHubPinProof(body, proofKey, nonce, QStringLiteral("POST"), wirePath, _deviceId, userId);
 }
@@ -1200,7 +1201,7 @@ QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerPost(QString 
     const Json body = bodyArgument;
     auto sending = trySend("POST", std::move(path), QByteArray::fromStdString(body.dump()),
                            timeoutFor(std::chrono::seconds(8)));
-    const std::optional<HubHttpAnswer> answer = co_await sending;
+    const std::optional<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     if (!answer)
         co_return HubManagerRecoveryResult::failure(QStringLiteral("Hoofdkassa niet bereikbaar."));
     if (answer->status != 200)
@@ -1229,7 +1230,7 @@ VenquilHubHttpClient::managerForceRelease(QString commandId, QString managerUser
     auto proving = withPinProof(
         path, vhc::managerLockBody(resourceType, resourceId, managerUserId, commandId, _deviceId),
         managerUserId, managerPin);
-    Json body = co_await proving;
+    Json body = co_await guard(_lifetime, proving);
     auto posting = managerPost(path, std::move(body));
     HubManagerRecoveryResult result = co_await posting;
     co_return result;
@@ -1242,7 +1243,7 @@ VenquilHubHttpClient::managerTakeover(QString commandId, QString managerUserId, 
     auto proving = withPinProof(
         path, vhc::managerLockBody(resourceType, resourceId, managerUserId, commandId, _deviceId),
         managerUserId, managerPin);
-    Json body = co_await proving;
+    Json body = co_await guard(_lifetime, proving);
     auto posting = managerPost(path, std::move(body));
     HubManagerRecoveryResult result = co_await posting;
     co_return result;
@@ -1260,7 +1261,7 @@ QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::managerForceLogout(Q
     body["confirmed"] = true;
     const QString path = QStringLiteral("/hub/v1/manager/recovery/force-logout");
     auto proving = withPinProof(path, std::move(body), managerUserId, managerPin);
-    Json proven = co_await proving;
+    Json proven = co_await guard(_lifetime, proving);
     auto posting = managerPost(path, std::move(proven));
     HubManagerRecoveryResult result = co_await posting;
     co_return result;
@@ -1277,7 +1278,7 @@ QCoro::Task<HubManagerRecoveryResult> VenquilHubHttpClient::markDeviceDefective(
     body["confirmed"] = true;
     const QString path = QStringLiteral("/hub/v1/devices/%1/mark-defective").arg(vhc::pathSegment(deviceId));
     auto proving = withPinProof(path, std::move(body), managerUserId, managerPin);
-    Json proven = co_await proving;
+    Json proven = co_await guard(_lifetime, proving);
     auto posting = managerPost(path, std::move(proven));
     HubManagerRecoveryResult result = co_await posting;
     co_return result;

@@ -10,6 +10,7 @@
 #include "core/hub/hub_pairing_guard.h"
 #include "core/hub/hub_state_records.h"
 #include "core/hub/network_operator_messages.h"
+#include "core/runtime/owner_guard.h"
 #include "services/network/hub_client/hub_http_client.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -282,6 +283,10 @@ private:
     std::unique_ptr<QNetworkAccessManager> _network;
     bool _closed = false;
     qint64 _clockOffsetMs = 0;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

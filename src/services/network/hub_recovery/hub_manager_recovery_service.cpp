@@ -1,4 +1,5 @@
 #include "services/network/hub_recovery/hub_manager_recovery_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
@@ -183,7 +184,7 @@ HubManagerRecoveryService::audited(HubManagerRecoveryResult resultArgument, QStr
         AuditRepository(database).append(event);
         return true;
     }));
-    const TaskOutcome<bool> written = co_await writing;
+    const TaskOutcome<bool> written = co_await guard(_lifetime, writing);
     if (!written)
         std::rethrow_exception(written.error());
     co_return result;
@@ -198,7 +199,7 @@ HubManagerRecoveryService::release(QString commandArgument, QString managerArgum
     const QString resourceId = resourceArgument;
     const QString resourceType = typeArgument;
     auto releasing = _backend->forceRelease(commandId, managerUserId, managerPin, resourceId, resourceType);
-    const HubManagerRecoveryResult result = co_await releasing;
+    const HubManagerRecoveryResult result = co_await guard(_lifetime, releasing);
     auto auditing = audited(result, commandId, managerUserId, QStringLiteral("network.hub.lock_released"),
                             Json{{"resourceType", resourceType}, {"resourceId", resourceId}});
     const HubManagerRecoveryResult given = co_await auditing;
@@ -214,7 +215,7 @@ HubManagerRecoveryService::takeover(QString commandArgument, QString managerArgu
     const QString resourceId = resourceArgument;
     const QString resourceType = typeArgument;
     auto taking = _backend->takeover(commandId, managerUserId, managerPin, resourceId, resourceType);
-    const HubManagerRecoveryResult result = co_await taking;
+    const HubManagerRecoveryResult result = co_await guard(_lifetime, taking);
     auto auditing = audited(result, commandId, managerUserId, QStringLiteral("network.hub.lock_takeover"),
                             Json{{"resourceType", resourceType}, {"resourceId", resourceId}});
     const HubManagerRecoveryResult given = co_await auditing;
@@ -262,7 +263,7 @@ QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::markDeviceDefec
     const QString managerPin = pinArgument;
     const QString deviceId = deviceArgument;
     auto marking = _backend->markDeviceDefective(commandId, managerUserId, managerPin, deviceId);
-    const HubManagerRecoveryResult result = co_await marking;
+    const HubManagerRecoveryResult result = co_await guard(_lifetime, marking);
     auto auditing =
         audited(result, commandId, managerUserId, QStringLiteral("network.hub.device_marked_defective"),
                 Json{{"targetDeviceId", deviceId}});
@@ -279,7 +280,7 @@ QCoro::Task<HubManagerRecoveryResult> HubManagerRecoveryService::forceLogoutUser
     const QString managerPin = pinArgument;
     const QString userId = userArgument;
     auto forcing = _backend->forceLogout(commandId, managerUserId, managerPin, userId);
-    const HubManagerRecoveryResult result = co_await forcing;
+    const HubManagerRecoveryResult result = co_await guard(_lifetime, forcing);
     auto auditing =
         audited(result, commandId, managerUserId, QStringLiteral("network.hub.session_forced_logout"),
                 Json{{"revokedUserId", userId}});

@@ -6,6 +6,7 @@
 // LAN. Every action that succeeded is also written to this register's own audit trail.
 
 #include "core/hub/network_operator_messages.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -97,6 +98,10 @@ private:
     AppDatabase& _registerDatabase;
     HubManagerRecoveryIdentity _identity;
     const Clock& _clock;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/network/hub_runtime/hub_network_runtime.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_database.h"
@@ -322,7 +323,7 @@ QCoro::Task<void> HubNetworkRuntime::start() {
     _startChain = mine;
     _hasStartChain = true;
     auto waiting = asOutcome(mine);
-    const TaskOutcome<void> outcome = co_await waiting;
+    const TaskOutcome<void> outcome = co_await guard(_lifetime, waiting);
     outcome.rethrow();
 }
 
@@ -331,7 +332,7 @@ QCoro::Task<void> HubNetworkRuntime::chainedStart(QFuture<void> previousArgument
     const QPointer<QObject> alive(_context.get());
     if (previous.isValid() && !previous.isFinished()) {
         auto waiting = asOutcome(previous);
-        co_await waiting; // a failure of the start before is that caller's
+        co_await guard(_lifetime, waiting); // a failure of the start before is that caller's
         if (!alive)
             co_return;
     }
@@ -344,7 +345,7 @@ QCoro::Task<void> HubNetworkRuntime::chainedStart(QFuture<void> previousArgument
 QCoro::Task<void> HubNetworkRuntime::startIntern() {
     const QPointer<QObject> alive(_context.get());
     auto stopping = stopIntern(true);
-    co_await stopping;
+    co_await guard(_lifetime, stopping);
     if (!alive)
         co_return;
     if (networkEnabled() && satelliteRole())
@@ -357,10 +358,10 @@ QCoro::Task<void> HubNetworkRuntime::startIntern() {
     }
     if (satelliteRole()) {
         auto starting = startSatellite();
-        co_await starting;
+        co_await guard(_lifetime, starting);
     } else {
         auto starting = startHub();
-        co_await starting;
+        co_await guard(_lifetime, starting);
     }
 }
 
@@ -383,7 +384,7 @@ QCoro::Task<void> HubNetworkRuntime::stopIntern(bool keepClient) {
         // Requests under way end before the server and the store go: none reaches them afterwards.
         VenquilHubServer* server = _hubServer.get();
         auto settling = server->stopAndSettle();
-        co_await settling;
+        co_await guard(_lifetime, settling);
         if (!alive)
             co_return;
         if (_hubServer.get() == server)
@@ -395,7 +396,7 @@ QCoro::Task<void> HubNetworkRuntime::stopIntern(bool keepClient) {
         parts->scheduler->stop();
         HubStateStore* store = parts->store.get();
         auto flushing = asOutcome(parts->database->run([store](HubDatabase&) { store->flushPersistence(); }));
-        const TaskOutcome<void> flushed = co_await flushing;
+        const TaskOutcome<void> flushed = co_await guard(_lifetime, flushing);
         if (!alive)
             co_return;
         if (!flushed)
@@ -482,7 +483,7 @@ QCoro::Task<void> HubNetworkRuntime::startHub() {
         }
         return restore;
     }));
-    TaskOutcome<Restore> restored = co_await restoring;
+    TaskOutcome<Restore> restored = co_await guard(_lifetime, restoring);
     if (!alive)
         co_return;
     // Only a store that holds the saved state may be saved again at the next stop; one that failed to load
@@ -518,7 +519,7 @@ QCoro::Task<void> HubNetworkRuntime::startHub() {
     hooks.locationDisplayName = _in.locationDisplayName;
     _hubServer->setEventHook([this](const HubEventEnvelope& envelope) { handleHubEvent(envelope); });
     auto starting = _hubServer->start();
-    const std::optional<QString> failed = co_await starting;
+    const std::optional<QString> failed = co_await guard(_lifetime, starting);
     if (!alive)
         co_return;
     if (failed) {
@@ -537,7 +538,7 @@ QCoro::Task<void> HubNetworkRuntime::startHub() {
     _lockGateIsHub = true;
     if (_in.onHubStarted) {
         auto hooking = asOutcome([this] { return _in.onHubStarted(); });
-        const TaskOutcome<void> hooked = co_await hooking;
+        const TaskOutcome<void> hooked = co_await guard(_lifetime, hooking);
         if (!alive)
             co_return;
         if (!hooked)
@@ -572,7 +573,7 @@ QCoro::Task<void> HubNetworkRuntime::startSatellite() {
     auto wait = std::make_shared<HubFirstHealthWait>(_context.get());
     [[maybe_unused]] auto checking = firstHealthCheck(wait);
     QTimer::singleShot(_in.intervals.firstHealthBound, _context.get(), [wait] { wait->settle(); });
-    co_await wait->completion.wait();
+    co_await guard(_lifetime, wait->completion.wait());
     if (!alive)
         co_return;
     if (!wait->finished)
@@ -613,7 +614,7 @@ QCoro::Task<void> HubNetworkRuntime::startSatellite() {
 QCoro::Task<void> HubNetworkRuntime::firstHealthCheck(std::shared_ptr<HubFirstHealthWait> waitArgument) {
     std::shared_ptr<HubFirstHealthWait> wait = waitArgument;
     auto checking = asOutcome(evaluateHealth(std::nullopt));
-    co_await checking;
+    co_await guard(_lifetime, checking);
     wait->finished = true;
     wait->settle();
 }
@@ -645,7 +646,7 @@ QCoro::Task<bool> HubNetworkRuntime::evaluateHealth(std::optional<HubHealthRecor
         answer = *vooraf;
     } else {
         auto asking = asOutcome(client->health());
-        TaskOutcome<HubHealthRecord> asked = co_await asking;
+        TaskOutcome<HubHealthRecord> asked = co_await guard(_lifetime, asking);
         if (!alive)
             co_return false;
         if (asked)
@@ -769,7 +770,7 @@ QCoro::Task<bool> HubNetworkRuntime::handleHealthFailure() {
         break;
     case HubHealthFailureAction::emergency: {
         auto looking = tryRediscoverHub();
-        const bool adopted = co_await looking;
+        const bool adopted = co_await guard(_lifetime, looking);
         if (!alive || adopted)
             co_return false;
         // A check that succeeded while the scan ran prevents the emergency.
@@ -791,14 +792,14 @@ QCoro::Task<bool> HubNetworkRuntime::tryRediscoverHub() {
     std::optional<HubDiscoverResult> found;
     if (wanted) {
         auto finding = asOutcome(_lanDiscovery->findHubById(*wanted));
-        TaskOutcome<std::optional<HubDiscoverResult>> result = co_await finding;
+        TaskOutcome<std::optional<HubDiscoverResult>> result = co_await guard(_lifetime, finding);
         if (!alive)
             co_return false;
         if (result)
             found = result.value();
     } else {
         auto scanning = asOutcome(_lanDiscovery->discoverHubs(_in.discoveryPerHostTimeout));
-        TaskOutcome<std::vector<HubDiscoverResult>> result = co_await scanning;
+        TaskOutcome<std::vector<HubDiscoverResult>> result = co_await guard(_lifetime, scanning);
         if (!alive)
             co_return false;
         if (result && !result.value().empty())
@@ -809,7 +810,7 @@ QCoro::Task<bool> HubNetworkRuntime::tryRediscoverHub() {
     if (found->baseUrl == _settings.hubEndpoint.value_or(QString()))
         co_return false;
     auto proving = hubProvesIdentity(*found);
-    const bool proven = co_await proving;
+    const bool proven = co_await guard(_lifetime, proving);
     if (!alive)
         co_return false;
     if (!proven) {
@@ -832,7 +833,7 @@ QCoro::Task<bool> HubNetworkRuntime::hubProvesIdentity(HubDiscoverResult foundAr
     const QPointer<QObject> alive(_context.get());
     std::shared_ptr<VenquilHubHttpClient> probe(makeHttpClient(found.baseUrl));
     auto asking = asOutcome(probe->health());
-    TaskOutcome<HubHealthRecord> health = co_await asking;
+    TaskOutcome<HubHealthRecord> health = co_await guard(_lifetime, asking);
     if (!alive || !health || !health->ok) {
         probe->close();
         co_return false;
@@ -857,7 +858,7 @@ QCoro::Task<bool> HubNetworkRuntime::hubProvesIdentity(HubDiscoverResult foundAr
     // Only the hub this register paired with knows its device secret and answers a device route.
     auto sending = asOutcome(probe->send("GET", QStringLiteral("/hub/v1/location/context"), QByteArray(),
                                          std::chrono::milliseconds(4000)));
-    TaskOutcome<HubHttpAnswer> answer = co_await sending;
+    TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
     probe->close();
     if (!alive)
         co_return false;
@@ -885,14 +886,14 @@ QCoro::Task<void> HubNetworkRuntime::probeNow() {
         co_return;
     _probeBusy = true;
     auto asking = asOutcome(client->health());
-    TaskOutcome<HubHealthRecord> answer = co_await asking;
+    TaskOutcome<HubHealthRecord> answer = co_await guard(_lifetime, asking);
     if (!alive)
         co_return;
     if (answer && answer->ok && _connection.state() != NetworkConnectionState::connected) {
         writeLog(QStringLiteral("herstel: hoofdkassa antwoordt weer (%1)")
                      .arg(networkConnectionStateName(_connection.state())));
         auto evaluating = asOutcome(evaluateHealth(answer.value()));
-        co_await evaluating;
+        co_await guard(_lifetime, evaluating);
         if (!alive)
             co_return;
     }
@@ -1051,7 +1052,7 @@ QCoro::Task<HubCloseoutZRunResult> HubNetworkRuntime::runCloseoutZ(QString comma
     HubCloseoutZRunResult failed;
     failed.status = HubCloseoutZStatus::failed;
     auto running = asOutcome([this, commandId] { return _in.closeoutZRunner(commandId); });
-    TaskOutcome<HubCloseoutZRunResult> outcome = co_await running;
+    TaskOutcome<HubCloseoutZRunResult> outcome = co_await guard(_lifetime, running);
     if (!outcome) {
         failed.message = QStringLiteral("Afsluiten mislukt: ") + outcome.errorMessage();
         co_return failed;
@@ -1079,7 +1080,7 @@ QCoro::Task<void> HubNetworkRuntime::handleLocationCloseoutZ(HubEventEnvelope en
             _closeoutInFlight[commandId] = flight;
         }
         auto waiting = asOutcome(flight);
-        TaskOutcome<HubCloseoutZRunResult> outcome = co_await waiting;
+        TaskOutcome<HubCloseoutZRunResult> outcome = co_await guard(_lifetime, waiting);
         if (!alive)
             co_return;
         _closeoutInFlight.erase(commandId);
@@ -1092,7 +1093,7 @@ QCoro::Task<void> HubNetworkRuntime::handleLocationCloseoutZ(HubEventEnvelope en
         co_return;
     auto reporting = asOutcome(client->reportCloseoutZResult(commandId, result.message, result.payload,
                                                              result.reportId, result.status));
-    const TaskOutcome<bool> reported = co_await reporting;
+    const TaskOutcome<bool> reported = co_await guard(_lifetime, reporting);
     if (!alive)
         co_return;
     if (!reported || !reported.value())
@@ -1132,7 +1133,7 @@ HubNetworkRuntime::registerSessionLogin(QString displayNameArgument, QString use
             }
             return outcome.revokedDeviceId;
         }));
-        TaskOutcome<std::optional<QString>> registered = co_await registering;
+        TaskOutcome<std::optional<QString>> registered = co_await guard(_lifetime, registering);
         registered.rethrow();
         co_return HubSessionLoginResult{true, registered.value()};
     }
@@ -1140,7 +1141,7 @@ HubNetworkRuntime::registerSessionLogin(QString displayNameArgument, QString use
     if (!client)
         co_return HubSessionLoginResult{false, std::nullopt};
     auto logging = client->sessionLogin(displayName, sessionId, userId, pin);
-    const HubSessionLoginRecord record = co_await logging;
+    const HubSessionLoginRecord record = co_await guard(_lifetime, logging);
     co_return HubSessionLoginResult{record.granted, record.revokedDeviceId};
 }
 
@@ -1153,7 +1154,7 @@ QCoro::Task<bool> HubNetworkRuntime::removeOfflineDevice(QString deviceIdArgumen
         co_return false;
     auto removing = asOutcome(
         _hubDatabase->run([=](HubDatabase&) { return store->removeOfflineDevice(deviceId, managerUserId); }));
-    TaskOutcome<bool> removed = co_await removing;
+    TaskOutcome<bool> removed = co_await guard(_lifetime, removing);
     co_return removed&& removed.value();
 }
 

@@ -18,6 +18,7 @@
 #include "core/network/diagnostics/network_diagnostics.h"
 #include "core/network/lan_addresses.h"
 #include "core/network/ui/network_ui_status.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/network/venquil_network_settings.h"
 #include "core/use_cases/sales/parked/parked_order_hub_ports.h"
 #include "services/hub/hub_route_context.h"
@@ -303,6 +304,10 @@ private:
     std::map<QString, QFuture<HubCloseoutZRunResult>> _closeoutInFlight;
     bool _streamProven = false;
     std::vector<HubEventEnvelope> _unprovenEvents;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "services/network/join/satellite_bootstrap_orchestrator.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
@@ -117,7 +118,7 @@ QCoro::Task<SatelliteBootstrapResult> SatelliteBootstrapOrchestrator::run(Venqui
 
     // 2. The location context.
     auto fetchingContext = client.fetchLocationContext();
-    const std::optional<HubLocationContext> fetched = co_await fetchingContext;
+    const std::optional<HubLocationContext> fetched = co_await guard(_lifetime, fetchingContext);
     if (!fetched) {
         d::joinLog(QStringLiteral("FAIL fetchLocationContext returned null "
                                   "(failureCode=bootstrap.context_unreachable) baseUrl=%1 — zie [4D-net] log "
@@ -143,7 +144,7 @@ QCoro::Task<SatelliteBootstrapResult> SatelliteBootstrapOrchestrator::run(Venqui
 
     // 4. The main register's print routing choices; never fails the run.
     auto adopting = adoptPrintRouting(context);
-    co_await adopting;
+    co_await guard(_lifetime, adopting);
 
     // 5. Fetching. Entering bootstrapSyncing again restarts the recorded steps.
     join.transitionTo(S::bootstrapSyncing, QStringLiteral("Gegevens worden opgehaald"));
@@ -158,7 +159,7 @@ QCoro::Task<SatelliteBootstrapResult> SatelliteBootstrapOrchestrator::run(Venqui
         context.tenantId.isEmpty() ? std::nullopt : std::optional<QString>(context.tenantId);
     auto replacing = asOutcome(
         _inputs.resyncService->replaceFromHub(client, tenantId, kResyncPageSize, _inputs.wipeBeforeSync));
-    TaskOutcome<MasterdataJoinReplaceResult> replaced = co_await replacing;
+    TaskOutcome<MasterdataJoinReplaceResult> replaced = co_await guard(_lifetime, replacing);
     if (!replaced) {
         d::joinLog(QStringLiteral("FAIL resync threw: %1 (failureCode=bootstrap.resync_failed)")
                        .arg(replaced.errorMessage()));
@@ -183,14 +184,14 @@ QCoro::Task<SatelliteBootstrapResult> SatelliteBootstrapOrchestrator::run(Venqui
 
     // 7. This register's own printer targets; never fails the run.
     auto restoring = restorePrinterTargets();
-    co_await restoring;
+    co_await guard(_lifetime, restoring);
 
     join.recordBootstrapStep(QString::fromLatin1(SatelliteJoinSteps::kData));
     join.transitionTo(S::bootstrapApplying, QStringLiteral("Locatie wordt geactiveerd"));
 
     // 8. Minimum data gate.
     auto counting = _inputs.database->run([](AppDatabase& database) { return d::countActiveRows(database); });
-    const d::MinimumCounts counts = co_await counting;
+    const d::MinimumCounts counts = co_await guard(_lifetime, counting);
     result.productCount = counts.products;
     result.userCount = counts.users;
     d::joinLog(QStringLiteral("minimum-gate: productCount=%1 userCount=%2 (threshold product>=%3 user>=%4)")
@@ -216,7 +217,7 @@ QCoro::Task<SatelliteBootstrapResult> SatelliteBootstrapOrchestrator::run(Venqui
     if (_inputs.hydrator) {
         auto hydrating = asOutcome(_inputs.database->run(
             [hydrator = _inputs.hydrator](AppDatabase& database) { return hydrator(database); }));
-        const TaskOutcome<qint64> hydrated = co_await hydrating;
+        const TaskOutcome<qint64> hydrated = co_await guard(_lifetime, hydrating);
         if (hydrated)
             d::joinLog(QStringLiteral("in-memory-hydrate hydrated=%1").arg(hydrated.value()));
         else
@@ -231,7 +232,7 @@ QCoro::Task<SatelliteBootstrapResult> SatelliteBootstrapOrchestrator::run(Venqui
         MasterdataParityDiagnostics* diagnostics = _inputs.parityDiagnostics;
         auto checking =
             asOutcome(_inputs.database->run([diagnostics](AppDatabase&) { return diagnostics->check(); }));
-        const TaskOutcome<MasterdataParityCheck> checked = co_await checking;
+        const TaskOutcome<MasterdataParityCheck> checked = co_await guard(_lifetime, checking);
         MasterdataParityCheck check;
         if (checked)
             check = checked.value();
@@ -321,7 +322,7 @@ QCoro::Task<void> SatelliteBootstrapOrchestrator::adoptPrintRouting(HubLocationC
         return mode.value_or(QString()) +
                (printersAdopted ? QStringLiteral(" printers=via hoofdkassa") : QString());
     }));
-    const TaskOutcome<QString> adopted = co_await adopting;
+    const TaskOutcome<QString> adopted = co_await guard(_lifetime, adopting);
     if (adopted)
         d::joinLog(QStringLiteral("printRouting toegepast: mode=") + adopted.value());
 }
@@ -334,7 +335,7 @@ QCoro::Task<void> SatelliteBootstrapOrchestrator::restorePrinterTargets() {
         PrintRoutingSettingsRepository settings(database);
         return ApparaatPrintroutes::herstelIndienNodig(targets, settings, *clock);
     }));
-    const TaskOutcome<bool> restored = co_await restoring;
+    const TaskOutcome<bool> restored = co_await guard(_lifetime, restoring);
     if (restored && restored.value())
         d::joinLog(QStringLiteral("printroutes hersteld uit eigen printerlijst"));
 }

@@ -10,6 +10,7 @@
 
 #include "core/hub/hub_location_context.h"
 #include "core/masterdata/parity/masterdata_parity_snapshot.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -78,6 +79,10 @@ private:
     QCoro::Task<void> restorePrinterTargets();
 
     SatelliteBootstrapInputs _inputs;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

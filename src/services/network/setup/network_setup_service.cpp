@@ -1,4 +1,5 @@
 #include "services/network/setup/network_setup_service.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
@@ -78,7 +79,7 @@ QCoro::Task<std::vector<HubDiscoverResult>> NetworkSetupService::discoverHubsOnL
     const std::shared_ptr<HubLanDiscovery> discovery = _discovery;
     const QString ownDeviceId = _options.deviceId;
     auto scanning = discovery->discoverHubs(_options.perHostTimeout);
-    const std::vector<HubDiscoverResult> found = co_await scanning;
+    const std::vector<HubDiscoverResult> found = co_await guard(_lifetime, scanning);
     co_return filterGevondenHoofdkassas(found, ownDeviceId);
 }
 
@@ -102,7 +103,7 @@ QCoro::Task<HubEndpointTestResult> NetworkSetupService::testHubEndpoint(QString 
     const QString baseUrl = baseUrlArgument;
     const std::unique_ptr<VenquilHubHttpClient> client = makeClient(baseUrl);
     auto asking = client->health();
-    const HubHealthRecord health = co_await asking;
+    const HubHealthRecord health = co_await guard(_lifetime, asking);
     client->close();
     if (!health.ok)
         co_return HubEndpointTestResult{nss::unreachableText(), false};
@@ -151,7 +152,7 @@ QCoro::Task<SatellitePairResult> NetworkSetupService::pair(HubDiscoverResult fou
 
     auto pairing =
         asOutcome(code ? client->pairWithCode(code->trimmed(), label) : client->autoConnect(label));
-    const TaskOutcome<HubPairingValidationResult> answer = co_await pairing;
+    const TaskOutcome<HubPairingValidationResult> answer = co_await guard(_lifetime, pairing);
     if (!answer) {
         client->close();
         answer.rethrow();
@@ -169,7 +170,7 @@ QCoro::Task<SatellitePairResult> NetworkSetupService::pair(HubDiscoverResult fou
 
     // The main register's business: a fresh register takes it, one with trade of its own is refused.
     auto askingContext = client->fetchLocationContext();
-    const std::optional<HubLocationContext> context = co_await askingContext;
+    const std::optional<HubLocationContext> context = co_await guard(_lifetime, askingContext);
     if (!context || context->tenantId.trimmed().isEmpty() || context->locationId.trimmed().isEmpty()) {
         client->close();
         SatellitePairResult failed;
@@ -179,7 +180,7 @@ QCoro::Task<SatellitePairResult> NetworkSetupService::pair(HubDiscoverResult fou
     std::optional<JoinedBusiness> business;
     if (context->tenantId != _options.tenantId || context->locationId != _options.locationId) {
         auto checking = _database.run([](AppDatabase& d) { return registerHasOwnTrade(d); });
-        const bool ownTrade = co_await checking;
+        const bool ownTrade = co_await guard(_lifetime, checking);
         if (ownTrade) {
             client->close();
             SatellitePairResult refused;
@@ -202,7 +203,7 @@ QCoro::Task<SatellitePairResult> NetworkSetupService::pair(HubDiscoverResult fou
         hubDeviceId = found.hubDeviceId;
     } else {
         auto asking = client->health();
-        const HubHealthRecord health = co_await asking;
+        const HubHealthRecord health = co_await guard(_lifetime, asking);
         hubDeviceId = nss::hubDeviceIdOf(health.body);
     }
     client->close();

@@ -10,6 +10,7 @@
 
 #include "core/commands/command_metadata.h"
 #include "core/network/lan_addresses.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/network/joined_business.h"
 #include "core/use_cases/network/venquil_network_settings.h"
 #include "services/hub/lan_hub_discovery.h"
@@ -126,6 +127,10 @@ private:
     AppDatabase& _database;
     NetworkSetupServiceOptions _options;
     std::shared_ptr<HubLanDiscovery> _discovery;
+
+private:
+    // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
+    AsyncLifetime _lifetime;
 };
 
 } // namespace venquil

@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/article_management_page_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
@@ -494,7 +495,7 @@ ArticleManagementPageModel::openPromptOptionDialog(std::optional<QString> option
     // The tab shows the choices as stored.
     if (self && fixedGroupId && controller()) {
         auto reloading = controller()->load(false);
-        co_await reloading;
+        co_await guard(this, reloading);
     }
 }
 
@@ -504,11 +505,11 @@ QCoro::Task<void> ArticleManagementPageModel::deletePromptOption(QString optionI
     const QString optionId = optionIdArgument;
     const QPointer<ArticleManagementPageModel> self(this);
     auto asking = articleConfirmDelete(_host);
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     if (!confirmed || !self || !controller())
         co_return;
     auto deleting = controller()->softDeletePromptOption(optionId);
-    co_await deleting;
+    co_await guard(this, deleting);
     if (!self || !controller())
         co_return;
     auto reloading = controller()->load(false);

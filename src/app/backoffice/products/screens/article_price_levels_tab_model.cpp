@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/article_price_levels_tab_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
@@ -110,7 +111,7 @@ QCoro::Task<void> ArticlePriceLevelsTabModel::saveNow() {
     bool failed = false;
     if (portal) {
         auto offering = asOutcome(portal->koppelPrijsniveaus());
-        const TaskOutcome<PrijsniveausKoppeling> offered = co_await offering;
+        const TaskOutcome<PrijsniveausKoppeling> offered = co_await guard(this, offering);
         if (!self)
             co_return;
         failed = !offered;

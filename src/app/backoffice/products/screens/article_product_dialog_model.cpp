@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/article_product_dialog_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
@@ -516,7 +517,7 @@ QCoro::Task<void> ArticleProductDialogModel::pickAccentNow() {
     auto picking = showVenquilColorPalettePickerDialog(
         _env.host, QStringLiteral("Kies een vaste kleur voor de accent op de kassa-tegel van dit artikel."),
         _accent, QStringLiteral("Tegel-accent (artikel)"));
-    const std::optional<qint64> picked = co_await picking;
+    const std::optional<qint64> picked = co_await guard(this, picking);
     if (!self || !picked)
         co_return;
     _accent = *picked == kVenquilColorCleared ? std::nullopt : picked;
@@ -530,9 +531,9 @@ QCoro::Task<void> ArticleProductDialogModel::reloadLinks() {
     const QString id = _row->id;
     ArticleManagementService& service = _env.controller->service();
     auto prompts = service.listPromptLinksForProduct(id);
-    auto promptLinks = co_await prompts;
+    auto promptLinks = co_await guard(this, prompts);
     auto modifiers = service.listModifierLinksForProduct(id);
-    auto modifierLinks = co_await modifiers;
+    auto modifierLinks = co_await guard(this, modifiers);
     if (!self)
         co_return;
     _loads.promptLinks = std::move(promptLinks);
@@ -558,7 +559,7 @@ QCoro::Task<void> ArticleProductDialogModel::linkGroupNow() {
     if (!_env.controller)
         co_return;
     auto linking = asOutcome(_env.controller->linkPromptGroupToProduct(_row->id, chosen));
-    const TaskOutcome<void> linked = co_await linking;
+    const TaskOutcome<void> linked = co_await guard(this, linking);
     if (!self)
         co_return;
     if (!linked) {
@@ -568,7 +569,7 @@ QCoro::Task<void> ArticleProductDialogModel::linkGroupNow() {
     }
     _env.refreshProductGrid();
     auto reloading = reloadLinks();
-    co_await reloading;
+    co_await guard(this, reloading);
     if (self) {
         _chosenGroup.clear();
         Q_EMIT changed();
@@ -586,10 +587,10 @@ QCoro::Task<void> ArticleProductDialogModel::unlinkPromptNow(QString linkIdArgum
     if (!_env.controller)
         co_return;
     auto unlinking = asOutcome(_env.controller->unlinkPromptLink(linkId));
-    const TaskOutcome<void> done = co_await unlinking;
+    const TaskOutcome<void> done = co_await guard(this, unlinking);
     if (self && done) {
         auto reloading = reloadLinks();
-        co_await reloading;
+        co_await guard(this, reloading);
     }
 }
 
@@ -620,7 +621,7 @@ QCoro::Task<void> ArticleProductDialogModel::toggleChannelNow(QString linkIdArgu
     }
     auto storing = asOutcome(
         _env.controller->setPromptLinkChannels(linkId, normaliseerKanalen(next).value_or(SalesChannelSet{})));
-    const TaskOutcome<void> stored = co_await storing;
+    const TaskOutcome<void> stored = co_await guard(this, storing);
     if (!self)
         co_return;
     if (!stored) {
@@ -656,7 +657,7 @@ QCoro::Task<void> ArticleProductDialogModel::linkModifierNow() {
         co_return;
     auto linking = asOutcome(
         _env.controller->linkModifierProduct(_modifierDefault, chosen, _modifierPriceMode, _row->id));
-    const TaskOutcome<void> linked = co_await linking;
+    const TaskOutcome<void> linked = co_await guard(this, linking);
     if (!self)
         co_return;
     if (!linked) {
@@ -666,7 +667,7 @@ QCoro::Task<void> ArticleProductDialogModel::linkModifierNow() {
         co_return;
     }
     auto reloading = reloadLinks();
-    co_await reloading;
+    co_await guard(this, reloading);
     if (!self)
         co_return;
     _chosenModifier.clear();
@@ -686,10 +687,10 @@ QCoro::Task<void> ArticleProductDialogModel::unlinkModifierNow(QString linkIdArg
     if (!_env.controller)
         co_return;
     auto unlinking = asOutcome(_env.controller->unlinkModifierProduct(linkId));
-    const TaskOutcome<void> done = co_await unlinking;
+    const TaskOutcome<void> done = co_await guard(this, unlinking);
     if (self && done) {
         auto reloading = reloadLinks();
-        co_await reloading;
+        co_await guard(this, reloading);
     }
 }
 
@@ -759,7 +760,7 @@ QCoro::Task<void> ArticleProductDialogModel::saveNow() {
     ArticleManagementController* amc = _env.controller;
     QString refusal;
     auto saving = amc->saveProduct(*input, &refusal);
-    const std::optional<QString> saved = co_await saving;
+    const std::optional<QString> saved = co_await guard(this, saving);
     if (!self)
         co_return;
     _saving = false;
@@ -780,11 +781,11 @@ QCoro::Task<void> ArticleProductDialogModel::saveNow() {
 QCoro::Task<void> ArticleProductDialogModel::removeNow() {
     const QPointer<ArticleProductDialogModel> self(this);
     auto asking = articleConfirmDelete(_env.host);
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     if (!confirmed || !self || !_row || !_env.controller)
         co_return;
     auto deleting = _env.controller->softDeleteProduct(_row->id);
-    co_await deleting;
+    co_await guard(this, deleting);
     if (self)
         finish();
 }

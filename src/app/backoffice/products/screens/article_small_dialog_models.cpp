@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/article_small_dialog_models.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
@@ -111,7 +112,7 @@ QCoro::Task<void> ArticleTaxDialogModel::saveNow() {
     input.isActive = _isActive;
     ArticleManagementController* amc = _env.controller;
     auto saving = amc->saveTax(input);
-    co_await saving;
+    co_await guard(this, saving);
     if (self && !amc->state().errorMessage)
         finish();
 }
@@ -119,11 +120,11 @@ QCoro::Task<void> ArticleTaxDialogModel::saveNow() {
 QCoro::Task<void> ArticleTaxDialogModel::removeNow() {
     const QPointer<ArticleTaxDialogModel> self(this);
     auto asking = articleConfirmDelete(_env.host);
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     if (!confirmed || !self || !_row || !_env.controller)
         co_return;
     auto deleting = _env.controller->softDeleteTax(_row->id);
-    co_await deleting;
+    co_await guard(this, deleting);
     if (self)
         finish();
 }
@@ -219,7 +220,7 @@ QCoro::Task<void> ArticleGroupDialogModel::pickColorNow() {
             "Kies een vaste kleur uit het palet voor tabs/chips op de kassa. Met “Wissen” val je terug "
             "op de standaard themakleur."),
         _tabColor, QStringLiteral("Tabkleur omzetgroep"));
-    const std::optional<qint64> picked = co_await picking;
+    const std::optional<qint64> picked = co_await guard(this, picking);
     if (!self || !picked)
         co_return;
     _tabColor = *picked == kVenquilColorCleared ? std::nullopt : picked;
@@ -238,7 +239,7 @@ QCoro::Task<void> ArticleGroupDialogModel::saveNow() {
     input.isActive = _isActive;
     input.tabColorArgb = _tabColor;
     auto saving = amc->saveGroup(input);
-    co_await saving;
+    co_await guard(this, saving);
     if (!self)
         co_return;
     // The print category only after the group itself was stored.
@@ -260,7 +261,7 @@ QCoro::Task<void> ArticleGroupDialogModel::saveNow() {
             repository.upsert(entry);
         });
         auto settled = asOutcome(std::move(storing));
-        const TaskOutcome<void> stored = co_await settled;
+        const TaskOutcome<void> stored = co_await guard(this, settled);
         if (!stored)
             vlog(QStringLiteral("[artikelbeheer] printcategorie van groep niet opgeslagen: ") +
                  stored.errorMessage());
@@ -278,11 +279,11 @@ QCoro::Task<void> ArticleGroupDialogModel::saveNow() {
 QCoro::Task<void> ArticleGroupDialogModel::removeNow() {
     const QPointer<ArticleGroupDialogModel> self(this);
     auto asking = articleConfirmDelete(_env.host);
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     if (!confirmed || !self || !_row || !_env.controller)
         co_return;
     auto deleting = _env.controller->softDeleteGroup(_row->id);
-    co_await deleting;
+    co_await guard(this, deleting);
     if (self)
         finish();
 }
@@ -388,7 +389,7 @@ QCoro::Task<void> ArticleModifierDialogModel::saveNow() {
     input.showOnMainGrid = _showOnGrid;
     input.isActive = _isActive;
     auto saving = amc->saveModifier(input);
-    co_await saving;
+    co_await guard(this, saving);
     if (!self)
         co_return;
     _env.refreshProductGrid();
@@ -398,11 +399,11 @@ QCoro::Task<void> ArticleModifierDialogModel::saveNow() {
 QCoro::Task<void> ArticleModifierDialogModel::removeNow() {
     const QPointer<ArticleModifierDialogModel> self(this);
     auto asking = articleConfirmDelete(_env.host);
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     if (!confirmed || !self || !_row || !_env.controller)
         co_return;
     auto deleting = _env.controller->softDeleteModifier(_row->id);
-    co_await deleting;
+    co_await guard(this, deleting);
     if (self)
         finish();
 }
@@ -531,7 +532,7 @@ QCoro::Task<void> ArticlePromptGroupDialogModel::saveNow() {
     input.isRequired = _isRequired;
     input.isActive = _isActive;
     auto saving = amc->savePromptGroup(input);
-    co_await saving;
+    co_await guard(this, saving);
     if (!self)
         co_return;
     if (const std::optional<QString> error = amc->state().errorMessage) {
@@ -545,11 +546,11 @@ QCoro::Task<void> ArticlePromptGroupDialogModel::saveNow() {
 QCoro::Task<void> ArticlePromptGroupDialogModel::removeNow() {
     const QPointer<ArticlePromptGroupDialogModel> self(this);
     auto asking = articleConfirmDelete(_env.host);
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     if (!confirmed || !self || !_row || !_env.controller)
         co_return;
     auto deleting = _env.controller->softDeletePromptGroup(_row->id);
-    co_await deleting;
+    co_await guard(this, deleting);
     if (self)
         finish();
 }
@@ -560,16 +561,16 @@ QCoro::Task<void> ArticlePromptGroupDialogModel::openChoice(std::optional<QStrin
     if (!_row)
         co_return;
     auto making = ArticlePromptOptionDialogModel::create(_env, optionId, _row->id);
-    std::unique_ptr<ArticleDialogModel> model = co_await making;
+    std::unique_ptr<ArticleDialogModel> model = co_await guard(this, making);
     if (!self || !model)
         co_return;
     auto running = runArticleDialog(_env.host, QStringLiteral("ArticlePromptOptionDialog.qml"),
                                     QPointer<ArticleDialogModel>(model.get()));
-    co_await running;
+    co_await guard(this, running);
     if (!self || !_env.controller)
         co_return;
     auto reloading = _env.controller->load(false);
-    co_await reloading;
+    co_await guard(this, reloading);
     if (!self)
         co_return;
     _choices = promptOptionsForGroup(articleStateOf(_env), _row->id);
@@ -749,7 +750,7 @@ QCoro::Task<void> ArticlePromptOptionDialogModel::saveNow() {
     input.channelPrices.onlinePriceCents = online;
     input.channelPrices.kioskPriceCents = kiosk;
     auto saving = amc->savePromptOption(input);
-    co_await saving;
+    co_await guard(this, saving);
     if (!self)
         co_return;
     if (const std::optional<QString> error = amc->state().errorMessage) {
@@ -762,11 +763,11 @@ QCoro::Task<void> ArticlePromptOptionDialogModel::saveNow() {
 QCoro::Task<void> ArticlePromptOptionDialogModel::removeNow() {
     const QPointer<ArticlePromptOptionDialogModel> self(this);
     auto asking = articleConfirmDelete(_env.host);
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     if (!confirmed || !self || !_row || !_env.controller)
         co_return;
     auto deleting = _env.controller->softDeletePromptOption(_row->id);
-    co_await deleting;
+    co_await guard(this, deleting);
     if (self)
         finish();
 }

@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/csv_file_chooser.h"
+#include "core/runtime/owner_guard.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -13,7 +14,7 @@ QCoro::Task<std::optional<ChosenCsvFile>> QmlCsvFileChooser::chooseCsvFile() {
     Q_EMIT answered(QString()); // a pending request counts as cancelled
     Q_EMIT requested();
     auto waiting = qCoro(this, &QmlCsvFileChooser::answered);
-    const QString path = co_await waiting;
+    const QString path = co_await guard(this, waiting);
     if (path.isEmpty())
         co_return std::nullopt;
     auto reading = QtConcurrent::run([path]() -> std::optional<QByteArray> {
@@ -22,7 +23,7 @@ QCoro::Task<std::optional<ChosenCsvFile>> QmlCsvFileChooser::chooseCsvFile() {
             return std::nullopt;
         return file.readAll();
     });
-    const std::optional<QByteArray> content = co_await reading;
+    const std::optional<QByteArray> content = co_await guard(this, reading);
     co_return ChosenCsvFile{QFileInfo(path).fileName(), content};
 }
 

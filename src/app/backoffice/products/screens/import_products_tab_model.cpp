@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/import_products_tab_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
@@ -292,7 +293,7 @@ QCoro::Task<void> ImportProductsTabModel::kiesBestand() {
     Q_EMIT changed();
     const std::shared_ptr<CsvFileChooser> chooser = _chooser;
     auto asking = chooser->chooseCsvFile();
-    const std::optional<ChosenCsvFile> chosen = co_await asking;
+    const std::optional<ChosenCsvFile> chosen = co_await guard(this, asking);
     if (!self || !chosen || step() != 1)
         co_return;
     const quint64 generation = _generation;
@@ -300,7 +301,7 @@ QCoro::Task<void> ImportProductsTabModel::kiesBestand() {
     Q_EMIT changed();
     const std::optional<QByteArray> content = chosen->content;
     auto reading = QtConcurrent::run([content] { return readProductImportFile(content); });
-    const ProductImportRead read = co_await reading;
+    const ProductImportRead read = co_await guard(this, reading);
     if (!self || generation != _generation)
         co_return;
     _working = false;
@@ -324,7 +325,7 @@ QCoro::Task<void> ImportProductsTabModel::gaNaarControleren() {
     _fout.reset();
     Q_EMIT changed();
     auto checking = asOutcome(session->articleManagement().checkProductImport(*_rijen, _koppeling));
-    TaskOutcome<std::vector<ProductImportRow>> checked = co_await checking;
+    TaskOutcome<std::vector<ProductImportRow>> checked = co_await guard(this, checking);
     if (!self || generation != _generation)
         co_return;
     _working = false;
@@ -355,7 +356,7 @@ QCoro::Task<void> ImportProductsTabModel::importeer() {
             self->_importRows = total;
             Q_EMIT self->changed();
         });
-    const ImportProductsResult result = co_await importing;
+    const ImportProductsResult result = co_await guard(this, importing);
     if (!self)
         co_return;
     _bezig = false;

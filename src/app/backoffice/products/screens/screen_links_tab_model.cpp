@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/screen_links_tab_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
@@ -236,12 +237,12 @@ QCoro::Task<void> ScreenLinksTabModel::openColorDialog(QString idArgument) {
             "Kies een vaste kleur uit het palet voor tabs/chips op de kassa. Met \u201CWissen\u201D val "
             "je terug op de standaard themakleur."),
         current, QStringLiteral("Tabkleur kassa"));
-    const std::optional<qint64> answer = co_await asking;
+    const std::optional<qint64> answer = co_await guard(this, asking);
     if (!self || !answer || !controller())
         co_return;
     auto storing = controller()->updateScreenCategoryTabColor(
         id, *answer == kVenquilColorCleared ? std::nullopt : answer);
-    co_await storing;
+    co_await guard(this, storing);
     if (self)
         ArticleDialogEnvironment{controller(), _context, _host}.refreshProductGrid();
 }
@@ -252,7 +253,7 @@ QCoro::Task<void> ScreenLinksTabModel::confirmDeactivate(QString idArgument) {
     if (!controller() || !mayWrite())
         co_return;
     auto asking = articleConfirmDelete(_host);
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     if (!confirmed || !self || !controller())
         co_return;
     auto deleting = controller()->softDeleteScreenCategory(id);
@@ -267,7 +268,7 @@ QCoro::Task<void> ScreenLinksTabModel::changeParent(QString idArgument,
     if (!controller() || !mayWrite())
         co_return;
     auto storing = controller()->updateScreenCategoryParent(id, parentId);
-    co_await storing;
+    co_await guard(this, storing);
     if (self)
         ArticleDialogEnvironment{controller(), _context, _host}.refreshProductGrid();
 }
@@ -292,7 +293,7 @@ QCoro::Task<void> ScreenCategoryCreateDialogModel::saving() {
     ArticleManagementController* amc = _env.controller;
     if (amc) {
         auto creating = amc->createScreenCategory(_name);
-        co_await creating;
+        co_await guard(this, creating);
     }
     if (self)
         finish();

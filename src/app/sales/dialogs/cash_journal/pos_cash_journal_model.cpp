@@ -1,4 +1,5 @@
 #include "app/sales/dialogs/cash_journal/pos_cash_journal_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/input/pos_input_dialogs.h"
 #include "app/sales/checkout/pos_checkout_flow.h"
@@ -230,7 +231,7 @@ QCoro::Task<void> PosCashJournalModel::_printFlow(std::function<QCoro::Task<void
     if (!reprint || !_begin())
         co_return;
     auto printing = asOutcome([&reprint, &saleId] { return reprint(saleId); });
-    const TaskOutcome<void> printed = co_await printing;
+    const TaskOutcome<void> printed = co_await guard(this, printing);
     Q_UNUSED(printed); // the controller reports the outcome on the sales page
     if (self)
         _end();
@@ -269,7 +270,7 @@ QCoro::Task<void> PosCashJournalModel::_openDetailFlow(
     if (_detailOpen || !load || !_begin())
         co_return;
     auto loading = asOutcome([&load, &id] { return load(id); });
-    const TaskOutcome<std::optional<PosCashJournalSaleDetailView>> loaded = co_await loading;
+    const TaskOutcome<std::optional<PosCashJournalSaleDetailView>> loaded = co_await guard(this, loading);
     if (!self)
         co_return;
     _busy = false;
@@ -347,7 +348,7 @@ QCoro::Task<void> PosCashJournalModel::sendEmailFlow() {
         co_return;
     }
     auto sending = asOutcome([this, &saleId, &typed] { return _actions.sendEmail(saleId, typed); });
-    const TaskOutcome<void> sent = co_await sending;
+    const TaskOutcome<void> sent = co_await guard(this, sending);
     Q_UNUSED(sent); // the controller reports the outcome on the sales page
     if (self)
         _end();

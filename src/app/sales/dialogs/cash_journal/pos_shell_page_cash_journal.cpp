@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 // The cash journal and its detail views.
 
@@ -103,19 +104,20 @@ QCoro::Task<void> PosShellPageState::showPosCashJournalDialog(PosCashJournalRequ
 
     // The four lists, one after the other, read once for the life of the journal.
     auto loadingSales = asOutcome(shell->loadCashJournalSales());
-    const TaskOutcome<QList<PosCashJournalSaleView>> sales = co_await loadingSales;
+    const TaskOutcome<QList<PosCashJournalSaleView>> sales = co_await guard(this, loadingSales);
     if (!self || !shell)
         co_return;
     auto loadingParked = asOutcome(shell->loadCashJournalParkedOrders());
-    const TaskOutcome<QList<PosCashJournalOrderView>> parked = co_await loadingParked;
+    const TaskOutcome<QList<PosCashJournalOrderView>> parked = co_await guard(this, loadingParked);
     if (!self || !shell)
         co_return;
     auto loadingCancelled = asOutcome(shell->loadCashJournalCancelledOrders());
-    const TaskOutcome<QList<PosCashJournalOrderView>> cancelled = co_await loadingCancelled;
+    const TaskOutcome<QList<PosCashJournalOrderView>> cancelled = co_await guard(this, loadingCancelled);
     if (!self || !shell)
         co_return;
     auto loadingNetwork = asOutcome(shell->loadNetworkSales());
-    const TaskOutcome<std::optional<QList<PosNetworkSaleView>>> network = co_await loadingNetwork;
+    const TaskOutcome<std::optional<QList<PosNetworkSaleView>>> network =
+        co_await guard(this, loadingNetwork);
     if (!self || !shell || !isAlive() || _cashJournal)
         co_return;
     if (!sales || !parked || !cancelled) {
@@ -159,7 +161,7 @@ QCoro::Task<void> PosShellPageState::showPosCashJournalDialog(PosCashJournalRequ
     Q_EMIT cashJournalChanged();
     // Completes when the journal closed, or went with the page.
     auto closing = qCoro(journal, &PosCashJournalModel::closed);
-    co_await closing;
+    co_await guard(this, closing);
     if (!self)
         co_return;
     if (_cashJournal == shown.data()) {

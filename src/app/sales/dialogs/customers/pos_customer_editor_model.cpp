@@ -1,4 +1,5 @@
 #include "app/sales/dialogs/customers/pos_customer_editor_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/input/pos_form_text_controller.h"
 #include "app/sales/dialogs/customers/pos_customer_dialog_rules.h"
@@ -99,7 +100,7 @@ QCoro::Task<void> PosCustomerEditorModel::_save() {
     const PosCustomerEdit edit = posCustomerEditFrom(_request.customer, typed());
     const auto saveOperation = _request.save;
     auto saving = asOutcome([&saveOperation, &edit] { return saveOperation(edit); });
-    const TaskOutcome<PosCustomerSaveResult> outcome = co_await saving;
+    const TaskOutcome<PosCustomerSaveResult> outcome = co_await guard(this, saving);
     if (!self || _closed)
         co_return;
     _saving = false;

@@ -1,4 +1,5 @@
 #include "app/sales/dialogs/customers/pos_customer_picker_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/input/pos_form_text_controller.h"
 #include "app/sales/dialogs/customers/pos_customer_dialog_rules.h"
@@ -53,7 +54,7 @@ QCoro::Task<void> PosCustomerPickerModel::_load() {
         co_return;
     const auto load = _request.loadCustomers;
     auto loading = asOutcome([&load] { return load(); });
-    const TaskOutcome<std::vector<CustomerEntry>> loaded = co_await loading;
+    const TaskOutcome<std::vector<CustomerEntry>> loaded = co_await guard(this, loading);
     if (!self || _closed)
         co_return;
     // A failing load leaves the loading view; "Sluiten" still closes.
@@ -79,7 +80,7 @@ QCoro::Task<void> PosCustomerPickerModel::_select(QString customerId) {
     Q_EMIT changed();
     const auto assign = _request.assignCustomer;
     auto assigning = asOutcome([&assign, &id] { return assign(id); });
-    const TaskOutcome<void> assigned = co_await assigning;
+    const TaskOutcome<void> assigned = co_await guard(this, assigning);
     if (!self || _closed)
         co_return;
     _busy = false;
@@ -104,7 +105,7 @@ QCoro::Task<void> PosCustomerPickerModel::_clear() {
     Q_EMIT changed();
     const auto clear = _request.clearCustomer;
     auto clearing = asOutcome([&clear] { return clear(); });
-    const TaskOutcome<void> cleared = co_await clearing;
+    const TaskOutcome<void> cleared = co_await guard(this, clearing);
     if (!self || _closed)
         co_return;
     _busy = false;
@@ -132,7 +133,7 @@ QCoro::Task<void> PosCustomerPickerModel::_edit(CustomerEntry customerArgument) 
     const QPointer<PosCustomerPickerModel> self(this);
     const auto editCustomer = _request.editCustomer;
     auto editing = asOutcome([&editCustomer, &customer] { return editCustomer(customer); });
-    const TaskOutcome<void> edited = co_await editing;
+    const TaskOutcome<void> edited = co_await guard(this, editing);
     Q_UNUSED(edited);
     if (!self || _closed)
         co_return;

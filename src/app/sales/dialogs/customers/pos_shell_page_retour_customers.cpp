@@ -1,4 +1,5 @@
 #include "app/sales/page/pos_shell_page_state.h"
+#include "core/runtime/owner_guard.h"
 
 // The return on a receipt and the customer picker and editor.
 
@@ -105,7 +106,7 @@ QCoro::Task<void> PosShellPageState::_showLinkedRetourSheet(PosLinkedRetourReque
     });
     _linkedRetourSheet = sheet;
     Q_EMIT retourCustomersChanged();
-    co_await closing;
+    co_await guard(this, closing);
     if (!self || !isAlive() || !*refunded)
         co_return;
     auto telling = toonPinTeruggestortMelding(**refunded);

@@ -1,4 +1,5 @@
 #include "app/sales/dialogs/gift_cards/pos_gift_card_dialog.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/sales/checkout/pos_checkout_blocks.h"
 #include "app/sales/page/pos_display_formats.h"
@@ -168,7 +169,7 @@ QCoro::Task<void> PosGiftCardDialogModel::zoek(QString codeArgument) {
     }
     Lookup lookup = _lookup;
     auto looking = asOutcome([&lookup, &code] { return lookup(code); });
-    const TaskOutcome<GiftCardValidationResult> answer = co_await looking;
+    const TaskOutcome<GiftCardValidationResult> answer = co_await guard(this, looking);
     if (!self || showing != _showing || number != _lookupNumber)
         co_return;
     _bezig = false;

@@ -1,4 +1,5 @@
 #include "app/sales/dialogs/gift_cards/pos_gift_card_issue_dialog.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/input/pos_form_text_controller.h"
 #include "services/runtime/task_outcome.h"
@@ -169,7 +170,7 @@ QCoro::Task<void> PosGiftCardIssueDialogModel::_hand(std::optional<QString> link
     bool done = false;
     if (action) {
         auto adding = asOutcome([&] { return action(linked, cards, cents); });
-        const TaskOutcome<void> outcome = co_await adding;
+        const TaskOutcome<void> outcome = co_await guard(this, adding);
         done = bool(outcome);
     }
     if (!self || _closed)

@@ -1,4 +1,5 @@
 #include "app/sales/dialogs/returns/pos_linked_retour_sheet_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/controls/input/pos_form_text_controller.h"
 #include "app/sales/page/pos_display_formats.h"
@@ -177,7 +178,7 @@ QCoro::Task<void> PosLinkedRetourSheetModel::_toon(Fetch fetchArgument, QString 
     _searchError.reset();
     Q_EMIT changed();
     auto fetching = asOutcome([&fetch, &argument] { return fetch(argument); });
-    const TaskOutcome<LinkedRetourLookupResult> outcome = co_await fetching;
+    const TaskOutcome<LinkedRetourLookupResult> outcome = co_await guard(this, fetching);
     if (!self || _closed)
         co_return;
     _busy = false;
@@ -286,7 +287,7 @@ QCoro::Task<void> PosLinkedRetourSheetModel::_confirm() {
         selection.reason = reason;
     const Confirm confirmOperation = _confirmOperation;
     auto confirming = asOutcome([&confirmOperation, &selection] { return confirmOperation(selection); });
-    const TaskOutcome<std::optional<QString>> outcome = co_await confirming;
+    const TaskOutcome<std::optional<QString>> outcome = co_await guard(this, confirming);
     if (!self || _closed)
         co_return;
     if (!outcome) {

@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/grid/product_grid_dialog_models.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
@@ -53,7 +54,7 @@ QCoro::Task<void> PosGridSlotPickerModel::load() {
     auto reading = deps.database.run([tenantId, locationId](AppDatabase& database) {
         return ProductRepository(database).listActive(tenantId, locationId, kLimit);
     });
-    std::vector<ProductEntry> products = co_await reading;
+    std::vector<ProductEntry> products = co_await guard(this, reading);
     if (!self)
         co_return;
     _products = std::move(products);

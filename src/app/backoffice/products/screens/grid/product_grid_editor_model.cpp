@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/grid/product_grid_editor_model.h"
+#include "core/runtime/owner_guard.h"
 
 // The master-data wiring names the parity snapshot in its options.
 #include "core/masterdata/parity/masterdata_parity_snapshot.h"
@@ -366,7 +367,7 @@ QCoro::Task<void> PosProductGridEditorModel::loadPickerData() {
                 data.groups.emplace_back(group.id, group.name);
         return data;
     });
-    PickerData data = co_await reading;
+    PickerData data = co_await guard(this, reading);
     if (!self)
         co_return;
     _pickerProducts = std::move(data.products);
@@ -407,7 +408,7 @@ QCoro::Task<void> PosProductGridEditorModel::reloadLayout() {
     auto loading = asOutcome(deps.database.run([=](AppDatabase& database) {
         return loadGrid(database, tenantId, locationId, scope, key, profile, chosen);
     }));
-    const TaskOutcome<LoadedGrid> outcome = co_await loading;
+    const TaskOutcome<LoadedGrid> outcome = co_await guard(this, loading);
     if (!outcome) {
         // A failed read must not leave the editor waiting for ever.
         vlog(QStringLiteral("[raster] laden mislukt: ") + outcome.errorMessage());
@@ -452,7 +453,7 @@ QCoro::Task<void> PosProductGridEditorModel::reloadLayout() {
                         found.push_back(*product);
                 return found;
             });
-            const std::vector<ProductEntry> found = co_await fetching;
+            const std::vector<ProductEntry> found = co_await guard(this, fetching);
             if (self && stillFor(scope, key)) {
                 for (const ProductEntry& product : found)
                     _productsById.insert(product.id, product);
@@ -504,7 +505,7 @@ QCoro::Task<void> PosProductGridEditorModel::persistSnapshot(QString successMess
                                              deps.masterdata ? &deps.masterdata->distribution() : nullptr,
                                              shell->clock(), shell->ids());
     auto saving = asOutcome(runner.replaceLayoutSnapshot(command));
-    const TaskOutcome<CommandResult<QString>> outcome = co_await saving;
+    const TaskOutcome<CommandResult<QString>> outcome = co_await guard(this, saving);
     const bool current = self && stillFor(scope, key);
     if (!outcome || outcome.value().isFailure()) {
         if (current) {
@@ -518,10 +519,10 @@ QCoro::Task<void> PosProductGridEditorModel::persistSnapshot(QString successMess
         if (PortalSyncService* portal = deps.portalSync.get())
             portal->pushSectionForEntity(QStringLiteral("screen_category"));
         auto refreshing = shell->controller().refreshProductGrid();
-        co_await refreshing;
+        co_await guard(this, refreshing);
         if (self && stillFor(scope, key)) {
             auto reloading = reloadLayout();
-            co_await reloading;
+            co_await guard(this, reloading);
         }
     }
     if (self) {
@@ -541,7 +542,7 @@ QCoro::Task<void> PosProductGridEditorModel::saveEmptyGrid() {
         if (!dialog)
             co_return;
         auto closing = venquilDialogClosed(dialog);
-        const QVariant answer = co_await closing;
+        const QVariant answer = co_await guard(this, closing);
         if (!self || answer.toInt() != 1)
             co_return;
     }
@@ -556,7 +557,7 @@ PosProductGridEditorModel::promptModifierPriceMode() {
     auto model = std::make_unique<PosGridPriceDialogModel>(environment());
     auto running = runArticleDialog(_host, QStringLiteral("PosGridPriceDialog.qml"),
                                     QPointer<ArticleDialogModel>(model.get()));
-    co_await running;
+    co_await guard(this, running);
     if (!model->result())
         co_return std::nullopt;
     co_return PriceRule{model->result()->mode, model->result()->overrideCents};
@@ -597,7 +598,7 @@ QCoro::Task<void> PosProductGridEditorModel::onDropped(bool fromPicker, QString 
                                         kind, std::nullopt, std::nullopt};
         if (kind == QLatin1String("modifier_product")) {
             auto asking = promptModifierPriceMode();
-            const std::optional<PriceRule> price = co_await asking;
+            const std::optional<PriceRule> price = co_await guard(this, asking);
             if (!self || !price)
                 co_return;
             cell.modifierPriceMode = price->mode;
@@ -605,7 +606,7 @@ QCoro::Task<void> PosProductGridEditorModel::onDropped(bool fromPicker, QString 
         }
         if (_tileColorsEnabled) {
             auto asking = promptTileColor(std::nullopt);
-            const std::optional<qint64> color = co_await asking;
+            const std::optional<qint64> color = co_await guard(this, asking);
             if (!self)
                 co_return;
             if (color && *color != kVenquilColorCleared)
@@ -643,7 +644,7 @@ QCoro::Task<void> PosProductGridEditorModel::onCellTap(int row, int column) {
     if (!sheet)
         co_return;
     auto choosing = venquilDialogClosed(sheet);
-    const QVariant chosenKind = co_await choosing;
+    const QVariant chosenKind = co_await guard(this, choosing);
     const QString kind = chosenKind.toString();
     if (!self || (kind != QLatin1String("sale") && kind != QLatin1String("modifier")))
         co_return;
@@ -657,12 +658,12 @@ QCoro::Task<void> PosProductGridEditorModel::onCellTap(int row, int column) {
     }
     auto picker = std::make_unique<PosGridSlotPickerModel>(environment(), title, excluded, modifier);
     auto loadingPicker = picker->load();
-    co_await loadingPicker;
+    co_await guard(this, loadingPicker);
     if (!self)
         co_return;
     auto picking = runArticleDialog(_host, QStringLiteral("PosGridSlotPickerSheet.qml"),
                                     QPointer<ArticleDialogModel>(picker.get()));
-    co_await picking;
+    co_await guard(this, picking);
     if (!self)
         co_return;
     if (picker->clearChosen()) {
@@ -678,7 +679,7 @@ QCoro::Task<void> PosProductGridEditorModel::onCellTap(int row, int column) {
     std::optional<qint64> color = before.tileColorArgb;
     if (_tileColorsEnabled) {
         auto asking = promptTileColor(color);
-        const std::optional<qint64> answer = co_await asking;
+        const std::optional<qint64> answer = co_await guard(this, asking);
         if (!self)
             co_return;
         if (answer)
@@ -688,7 +689,7 @@ QCoro::Task<void> PosProductGridEditorModel::onCellTap(int row, int column) {
         row, column, product.id, color, QStringLiteral("sale_product"), std::nullopt, std::nullopt};
     if (modifier) {
         auto asking = promptModifierPriceMode();
-        const std::optional<PriceRule> price = co_await asking;
+        const std::optional<PriceRule> price = co_await guard(this, asking);
         if (!self || !price)
             co_return;
         cell.tileKind = QStringLiteral("modifier_product");

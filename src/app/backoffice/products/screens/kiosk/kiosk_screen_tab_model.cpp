@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/kiosk/kiosk_screen_tab_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
@@ -239,7 +240,7 @@ QCoro::Task<void> KioskScreenTabModel::confirmAndDelete(QString categoryIdArgume
     if (!controller() || !mayChange())
         co_return;
     auto asking = articleConfirmDelete(_host);
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     if (!confirmed || !self || !controller())
         co_return;
     auto deleting = controller()->deleteKioskCategory(categoryId);
@@ -269,7 +270,7 @@ QCoro::Task<void> KioskCategoryDialogModel::saving() {
         co_return;
     // The controller shows a refusal ("Naam is verplicht.") as the page's error.
     auto creating = _env.controller->createKioskCategory(_name);
-    co_await creating;
+    co_await guard(this, creating);
     if (self && !isFinished())
         finish();
 }
@@ -301,7 +302,7 @@ QCoro::Task<void> KioskImageDialogModel::saving() {
     const QString trimmed = _address.trimmed();
     auto updating = _env.controller->updateKioskCategoryImageUrl(
         _categoryId, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
-    co_await updating;
+    co_await guard(this, updating);
     if (self && !isFinished())
         finish();
 }
@@ -335,7 +336,7 @@ QCoro::Task<void> KioskLinkDialogModel::saving() {
         co_return;
     // The controller shows a failure as the page's error.
     auto linking = _env.controller->addProductToKioskCategory(_categoryId, _chosen);
-    co_await linking;
+    co_await guard(this, linking);
     if (self && !isFinished())
         finish();
 }

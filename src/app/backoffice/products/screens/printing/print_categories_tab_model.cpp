@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/printing/print_categories_tab_model.h"
+#include "core/runtime/owner_guard.h"
 
 // The wiring header uses the parity snapshot without including it.
 #include "core/masterdata/parity/masterdata_parity_snapshot.h"
@@ -513,7 +514,7 @@ QCoro::Task<void> PrintCategoriesTabModel::load() {
         }
         return loaded;
     }));
-    TaskOutcome<Loaded> loaded = co_await reading;
+    TaskOutcome<Loaded> loaded = co_await guard(this, reading);
     if (!self)
         co_return;
     _loading = false;
@@ -543,7 +544,7 @@ QCoro::Task<void> PrintCategoriesTabModel::reload() {
     const QString locationId = deps.locationId;
     auto reading = asOutcome(deps.database.run(
         [tenantId, locationId](AppDatabase& d) { return pct::ownCategories(d, tenantId, locationId); }));
-    TaskOutcome<std::vector<PrintCategoryEntry>> read = co_await reading;
+    TaskOutcome<std::vector<PrintCategoryEntry>> read = co_await guard(this, reading);
     if (self && read)
         show(std::move(read).value());
 }
@@ -559,9 +560,9 @@ QCoro::Task<void> PrintCategoriesTabModel::syncWithPortal() {
     const Clock* clock = &shell->clock();
     // What still has to reach the portal goes first, so the pull meets the portal with it.
     auto resending = pct::resendPending(link);
-    co_await resending;
+    co_await guard(this, resending);
     auto fetching = pct::fetchItems(link);
-    const std::vector<Json> items = co_await fetching;
+    const std::vector<Json> items = co_await guard(this, fetching);
     if (!self)
         co_return;
     std::map<QString, QStringList> shownScreenKeys;
@@ -572,7 +573,7 @@ QCoro::Task<void> PrintCategoriesTabModel::syncWithPortal() {
         pct::writePulled(d, items, tenantId, shownScreenKeys, now);
         return true;
     }));
-    const TaskOutcome<bool> written = co_await writing;
+    const TaskOutcome<bool> written = co_await guard(this, writing);
     if (!written) {
         vlog(QStringLiteral("print_categories.pull_not_written: ") + written.errorMessage());
         co_return;
@@ -650,7 +651,7 @@ QCoro::Task<void> PrintCategoriesTabModel::openCreateDialog() {
         _showScreens, _roleLabels, _screenLabels);
     auto running = runArticleDialog(_host, QStringLiteral("PrintCategoryCreateDialog.qml"),
                                     QPointer<ArticleDialogModel>(model.get()));
-    co_await running;
+    co_await guard(this, running);
     if (!self || !model->accepted())
         co_return;
     auto creating = create(model->name(), model->sort(), model->roleKeys(), model->screenKeys());
@@ -682,7 +683,7 @@ QCoro::Task<void> PrintCategoriesTabModel::create(QString nameArgument, QString 
     category.printerRoleKeys = roleKeys;
     category.kdsScreenKeys = screenKeys;
     auto writing = asOutcome(write({category}, PendingTabPush::Kind::created));
-    TaskOutcome<Written> written = co_await writing;
+    TaskOutcome<Written> written = co_await guard(this, writing);
     if (!written) {
         vlog(QStringLiteral("print_categories.create_failed: ") + written.errorMessage());
         co_return;
@@ -707,7 +708,7 @@ QCoro::Task<void> PrintCategoriesTabModel::update(PrintCategoryEntry categoryArg
     category.withinCategorySort = printCategoryNormalizeSort(category.withinCategorySort);
     category.updatedAt = shell->clock().nowUtc();
     auto writing = asOutcome(write({category}, PendingTabPush::Kind::updated));
-    TaskOutcome<Written> written = co_await writing;
+    TaskOutcome<Written> written = co_await guard(this, writing);
     if (!written) {
         vlog(QStringLiteral("print_categories.update_failed: ") + written.errorMessage());
         co_return;
@@ -719,7 +720,7 @@ QCoro::Task<void> PrintCategoriesTabModel::update(PrintCategoryEntry categoryArg
                                           pct::sentRecord(written.value().recorded, category.id)),
                        pct::logFailure("push_failed"));
     auto reloading = reload();
-    co_await reloading;
+    co_await guard(this, reloading);
     if (self)
         notice(QString::fromUtf8(kPrintCategorySaved));
 }
@@ -735,7 +736,7 @@ QCoro::Task<void> PrintCategoriesTabModel::confirmDelete(QString idArgument) {
             name = category.name;
     auto asking =
         articleConfirmDelete(_host, QStringLiteral("Verwijderen?"), printCategoryDeleteQuestion(name));
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     if (!confirmed || !self)
         co_return;
     auto deleting = deleteCategory(id);
@@ -751,14 +752,14 @@ QCoro::Task<void> PrintCategoriesTabModel::deleteCategory(QString idArgument) {
     PosShellDependencies& deps = shell->dependencies();
     auto finding = asOutcome(
         deps.database.run([id](AppDatabase& d) { return PrintCategoryRepository(d).findById(id); }));
-    TaskOutcome<std::optional<PrintCategoryEntry>> found = co_await finding;
+    TaskOutcome<std::optional<PrintCategoryEntry>> found = co_await guard(this, finding);
     if (!found || !found.value() || !self)
         co_return;
     PrintCategoryEntry category = *found.value();
     category.updatedAt = shell->clock().nowUtc();
     category.deletedAt = category.updatedAt;
     auto writing = asOutcome(write({category}, PendingTabPush::Kind::deleted));
-    TaskOutcome<Written> written = co_await writing;
+    TaskOutcome<Written> written = co_await guard(this, writing);
     if (!written) {
         vlog(QStringLiteral("print_categories.delete_failed: ") + written.errorMessage());
         co_return;
@@ -785,7 +786,7 @@ QCoro::Task<void> PrintCategoriesTabModel::moveUpAt(int index) {
     if (!moved)
         co_return;
     auto writing = asOutcome(write(*moved, PendingTabPush::Kind::updated));
-    TaskOutcome<Written> written = co_await writing;
+    TaskOutcome<Written> written = co_await guard(this, writing);
     if (!written) {
         vlog(QStringLiteral("print_categories.move_failed: ") + written.errorMessage());
         co_return;

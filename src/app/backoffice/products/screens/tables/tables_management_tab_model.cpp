@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/tables/tables_management_tab_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
@@ -234,7 +235,7 @@ QCoro::Task<void> TablesManagementTabModel::load() {
     _error.reset();
     Q_EMIT changed();
     auto reading = asOutcome([&] { return management->list(); });
-    const TaskOutcome<std::vector<TableFoundationEntry>> read = co_await reading;
+    const TaskOutcome<std::vector<TableFoundationEntry>> read = co_await guard(this, reading);
     if (!self)
         co_return;
     _loading = false;
@@ -256,13 +257,13 @@ QCoro::Task<void> TablesManagementTabModel::visitPortal() {
     const QPointer<TablesManagementTabModel> self(this);
     const QPointer<TablesManagement> owner(management);
     auto resending = asOutcome([&] { return management->resendPending(); });
-    const TaskOutcome<void> resent = co_await resending;
+    const TaskOutcome<void> resent = co_await guard(this, resending);
     if (!resent)
         vlog(QStringLiteral("backoffice.tables.resend_failed: %1").arg(resent.errorMessage()));
     if (!self || !owner)
         co_return;
     auto pulling = asOutcome([&] { return owner->pull(); });
-    const TaskOutcome<bool> pulled = co_await pulling;
+    const TaskOutcome<bool> pulled = co_await guard(this, pulling);
     if (!pulled)
         vlog(QStringLiteral("backoffice.tables.pull_failed: %1").arg(pulled.errorMessage()));
     if (!self || !pulled || !pulled.value())
@@ -277,7 +278,7 @@ QCoro::Task<void> TablesManagementTabModel::reload() {
         co_return;
     const QPointer<TablesManagementTabModel> self(this);
     auto reading = management->list();
-    std::vector<TableFoundationEntry> list = co_await reading;
+    std::vector<TableFoundationEntry> list = co_await guard(this, reading);
     if (self)
         show(std::move(list));
 }
@@ -289,7 +290,7 @@ QCoro::Task<void> TablesManagementTabModel::openCreateNow() {
     auto model = std::make_unique<TableCreateDialogModel>(ArticleDialogEnvironment{nullptr, _context, _host});
     auto running = runArticleDialog(_host, QStringLiteral("TablesCreateDialog.qml"),
                                     QPointer<ArticleDialogModel>(model.get()));
-    co_await running;
+    co_await guard(this, running);
     if (!self || !model->accepted())
         co_return;
     auto creating = create(model->number(), model->label(), model->seats());
@@ -307,7 +308,7 @@ QCoro::Task<void> TablesManagementTabModel::create(QString numberArgument, QStri
     const QPointer<TablesManagementTabModel> self(this);
     const auto count = static_cast<qint64>(shown().size());
     auto creating = asOutcome([&] { return management->create(number, label, seats, count); });
-    const TaskOutcome<void> created = co_await creating;
+    const TaskOutcome<void> created = co_await guard(this, creating);
     if (!self)
         co_return;
     if (!created) {
@@ -338,7 +339,7 @@ QCoro::Task<void> TablesManagementTabModel::saveRowNow(QString idArgument) {
     edited.isActive = row.active;
     const QPointer<TablesManagementTabModel> self(this);
     auto saving = asOutcome([&] { return management->update(edited); });
-    const TaskOutcome<void> saved = co_await saving;
+    const TaskOutcome<void> saved = co_await guard(this, saving);
     if (!self)
         co_return;
     if (!saved) {
@@ -346,7 +347,7 @@ QCoro::Task<void> TablesManagementTabModel::saveRowNow(QString idArgument) {
         co_return;
     }
     auto reloading = reload();
-    co_await reloading;
+    co_await guard(this, reloading);
     if (self)
         showNotice(QStringLiteral("Tafel opgeslagen."), false);
 }
@@ -362,7 +363,7 @@ QCoro::Task<void> TablesManagementTabModel::moveRowNow(QString idArgument, int s
     const int position = int(table - list.begin());
     const QPointer<TablesManagementTabModel> self(this);
     auto moving = asOutcome([&] { return management->move(list, position, step); });
-    const TaskOutcome<std::vector<TableFoundationEntry>> moved = co_await moving;
+    const TaskOutcome<std::vector<TableFoundationEntry>> moved = co_await guard(this, moving);
     if (!self)
         co_return;
     if (!moved) {
@@ -383,12 +384,12 @@ QCoro::Task<void> TablesManagementTabModel::deleteRowNow(QString idArgument) {
     const QPointer<TablesManagementTabModel> self(this);
     auto asking = articleConfirmDelete(_host, QStringLiteral("Tafel verwijderen?"),
                                        QStringLiteral("Tafel \"%1\" verwijderen?").arg(table.name));
-    const bool confirmed = co_await asking;
+    const bool confirmed = co_await guard(this, asking);
     TablesManagement* management = self ? tables() : nullptr;
     if (!confirmed || !management || !mayChange())
         co_return;
     auto removing = asOutcome([&] { return management->remove(table); });
-    const TaskOutcome<void> removed = co_await removing;
+    const TaskOutcome<void> removed = co_await guard(this, removing);
     if (!self)
         co_return;
     if (!removed) {
@@ -406,7 +407,7 @@ QCoro::Task<void> TablesManagementTabModel::savePlan(std::vector<TafelPlekBewerk
         throw std::runtime_error("geen kassa");
     const QPointer<TablesManagementTabModel> self(this);
     auto saving = management->savePlan(shown(), plekken);
-    co_await saving;
+    co_await guard(this, saving);
     if (!self)
         co_return;
     _editor->markSaved();

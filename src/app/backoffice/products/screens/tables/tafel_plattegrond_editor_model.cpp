@@ -1,4 +1,5 @@
 #include "app/backoffice/products/screens/tables/tafel_plattegrond_editor_model.h"
+#include "core/runtime/owner_guard.h"
 
 #include "core/runtime/task_outcome.h"
 #include "services/runtime/task_outcome.h"
@@ -256,7 +257,7 @@ QCoro::Task<void> TafelPlattegrondEditorModel::saveNow() {
     const SaveCallback callback = _onSave;
     const std::vector<TafelPlekBewerking> plekken = _plekken;
     auto saving = asOutcome([&] { return callback(plekken); });
-    const TaskOutcome<void> saved = co_await saving;
+    const TaskOutcome<void> saved = co_await guard(this, saving);
     if (!self)
         co_return;
     _notice = saved ? QString::fromUtf8(kSaved) : QStringLiteral("Opslaan mislukt: ") + saved.errorMessage();

@@ -1,0 +1,156 @@
+#pragma once
+
+// The one way asynchronous work is tied to its owner.
+//
+// QCoro resumes a coroutine that awaited a QFuture (or a timer, a reply, another task) from a watcher that
+// belongs to no object, so a member coroutine would run on after its `co_await` whether or not its object
+// still exists. Every await in a member coroutine (and in a coroutine lambda that captures `this`) is
+// therefore written as
+//
+//     auto saving = guard(this, _deps.database.run(job));   // a QObject owner
+//     const Result result = co_await saving;                // resumes only while `this` lives
+//
+// or, in a class that is not a QObject, `guard(_lifetime, …)` with an `AsyncLifetime _lifetime;` member
+// declared last (so it ends before the other members go). When the owner went while the coroutine waited,
+// the await does not hand back a value: it throws `OwnerGone`, which unwinds the coroutine's locals (which
+// are values, never references into the owner), frees its frame and fails whoever awaits that task, so a
+// chain of member coroutines of a closed screen ends whole instead of hanging on for ever. A caller that
+// belongs to another, living object sees an ordinary failure (`asOutcome`) and may tell the operator.
+//
+// Worker jobs never capture `this`: they capture the values (and the long-lived dependency holders, which
+// settle their workers' jobs before they go) they need. `scripts/check_async_owner.py`, run by `make test`,
+// refuses an unguarded await in a member coroutine and a worker job that captures `this`.
+
+#include <QObject>
+#include <QPointer>
+
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include <QCoroTask>
+
+namespace venquil {
+
+// Thrown into a coroutine whose owner went while it waited.
+class OwnerGone : public std::exception {
+public:
+    const char* what() const noexcept override;
+};
+
+[[noreturn]] void throwOwnerGone();
+
+// The lifetime of an owner that is not a QObject. Declare it as the class's last member; a destructor that
+// serves the event loop before its members go calls `end()` first. A copy of an owner is a new owner.
+class AsyncLifetime {
+public:
+    AsyncLifetime() : _token(std::make_shared<char>()) {}
+    AsyncLifetime(const AsyncLifetime&) : AsyncLifetime() {}
+    AsyncLifetime& operator=(const AsyncLifetime&) { return *this; }
+    ~AsyncLifetime() = default;
+
+    void end() { _token.reset(); }
+    bool alive() const { return static_cast<bool>(_token); }
+    std::weak_ptr<const void> watch() const { return _token; }
+
+private:
+    std::shared_ptr<char> _token;
+};
+
+// A value that tells whether an owner still lives; cheap to copy into a callback or a coroutine.
+class OwnerWatch {
+public:
+    OwnerWatch(const QObject* owner) : _object(const_cast<QObject*>(owner)), _isObject(true) {}
+    OwnerWatch(const AsyncLifetime& owner) : _token(owner.watch()) {}
+
+    bool alive() const { return _isObject ? !_object.isNull() : !_token.expired(); }
+
+private:
+    QPointer<QObject> _object;
+    std::weak_ptr<const void> _token;
+    bool _isObject = false;
+};
+
+namespace owner_guard_detail {
+
+template <typename A>
+concept HasQCoroAwaiter = requires {
+    typename QCoro::detail::awaiter_type<std::remove_cvref_t<A>>::type;
+};
+template <typename A>
+concept HasMemberCoAwait = requires(A& a) {
+    a.operator co_await();
+};
+template <typename A>
+concept HasFreeCoAwait = requires(A& a) {
+    operator co_await(a);
+};
+
+// The awaiter a coroutine of this code base would use for `co_await a`.
+template <typename A> decltype(auto) awaiterOf(A& awaitable) {
+    if constexpr (HasQCoroAwaiter<A>)
+        return typename QCoro::detail::awaiter_type<std::remove_cvref_t<A>>::type{awaitable};
+    else if constexpr (HasMemberCoAwait<A>)
+        return awaitable.operator co_await();
+    else if constexpr (HasFreeCoAwait<A>)
+        return operator co_await(awaitable);
+    else
+        return static_cast<A&>(awaitable);
+}
+
+template <typename A> using AwaiterOf = decltype(awaiterOf(std::declval<A&>()));
+
+// Holds an awaiter (by value, or by reference when the awaitable is its own awaiter).
+template <typename Inner> class Awaiter {
+public:
+    Awaiter(OwnerWatch owner, Inner inner) : _owner(std::move(owner)), _inner(std::forward<Inner>(inner)) {}
+
+    bool await_ready() { return !_owner.alive() || _inner.await_ready(); }
+    template <typename Promise> auto await_suspend(std::coroutine_handle<Promise> handle) {
+        return _inner.await_suspend(handle);
+    }
+    decltype(auto) await_resume() {
+        if (!_owner.alive())
+            throwOwnerGone();
+        return _inner.await_resume();
+    }
+
+private:
+    OwnerWatch _owner;
+    Inner _inner;
+};
+
+// `A` is `T&` for a named awaitable (kept by reference, as `co_await name` would), else `T` (kept here).
+template <typename A> class Guarded {
+public:
+    Guarded(OwnerWatch owner, A&& awaitable)
+        : _owner(std::move(owner)), _awaitable(std::forward<A>(awaitable)) {}
+    Guarded(const Guarded&) = delete;
+    Guarded& operator=(const Guarded&) = delete;
+    Guarded(Guarded&&) = default;
+
+    auto operator co_await() & {
+        return Awaiter<AwaiterOf<std::remove_reference_t<A>>>(_owner, awaiterOf(_awaitable));
+    }
+    auto operator co_await() && {
+        return Awaiter<AwaiterOf<std::remove_reference_t<A>>>(_owner, awaiterOf(_awaitable));
+    }
+
+private:
+    OwnerWatch _owner;
+    A _awaitable;
+};
+
+} // namespace owner_guard_detail
+
+// `co_await guard(owner, awaitable)`: the awaitable's value while the owner lives, else `OwnerGone`.
+template <typename A> owner_guard_detail::Guarded<A> guard(const QObject* owner, A&& awaitable) {
+    return {OwnerWatch(owner), std::forward<A>(awaitable)};
+}
+template <typename A> owner_guard_detail::Guarded<A> guard(const AsyncLifetime& owner, A&& awaitable) {
+    return {OwnerWatch(owner), std::forward<A>(awaitable)};
+}
+
+} // namespace venquil

@@ -1,0 +1,183 @@
+#include "core/runtime/owner_guard.h"
+#include "services/runtime/task_outcome.h"
+#include "support/task_run.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QFutureInterface>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace venquil;
+using namespace std::chrono_literals;
+
+namespace owner_guard_test {
+
+// Counts how often a coroutine's locals were destroyed: an ended coroutine frees what it held.
+struct Held {
+    std::shared_ptr<int> count;
+    ~Held() {
+        if (count)
+            ++*count;
+    }
+};
+
+// An owner whose member coroutines wait for a future the test finishes by hand.
+class Owner : public QObject {
+public:
+    std::vector<QString> steps;
+
+    QCoro::Task<int> twice(QFuture<int> future, std::shared_ptr<int> freed) {
+        const Held held{freed};
+        auto waiting = guard(this, future);
+        const int value = co_await waiting;
+        steps.push_back(QStringLiteral("na wachten"));
+        co_return value * 2;
+    }
+
+    // A member coroutine awaiting another one of the same owner.
+    QCoro::Task<int> outer(QFuture<int> future, std::shared_ptr<int> freed) {
+        auto inner = guard(this, twice(future, freed));
+        const int value = co_await inner;
+        steps.push_back(QStringLiteral("na binnenste"));
+        co_return value + 1;
+    }
+
+    QCoro::Task<void> pause() {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(1ms);
+        auto pausing = guard(this, qCoro(timer).waitForTimeout());
+        co_await pausing;
+        steps.push_back(QStringLiteral("na pauze"));
+    }
+};
+
+// An owner that is not a QObject holds its lifetime as its last member.
+class PlainOwner {
+public:
+    bool resumed = false;
+    QCoro::Task<int> wait(QFuture<int> future) {
+        auto waiting = guard(_lifetime, future);
+        const int value = co_await waiting;
+        resumed = true;
+        co_return value;
+    }
+
+private:
+    AsyncLifetime _lifetime;
+};
+
+struct ManualFuture {
+    QFutureInterface<int> promise;
+    ManualFuture() { promise.reportStarted(); }
+    QFuture<int> future() { return promise.future(); }
+    void finish(int value) {
+        promise.reportResult(value);
+        promise.reportFinished();
+    }
+};
+
+TEST(OwnerGuard, ALivingOwnerGetsTheValue) {
+    Owner owner;
+    ManualFuture manual;
+    const auto freed = std::make_shared<int>(0);
+    auto running = owner.outer(manual.future(), freed);
+    QTimer::singleShot(0, [&] { manual.finish(20); });
+    const TaskOutcome<int> outcome = venquil::testing::runToEnd(std::move(running));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome.value(), 41);
+    EXPECT_EQ(owner.steps,
+              (std::vector<QString>{QStringLiteral("na wachten"), QStringLiteral("na binnenste")}));
+    EXPECT_EQ(*freed, 1);
+}
+
+TEST(OwnerGuard, AChainOfAGoneOwnerEndsWholeAndFreesItsFrames) {
+    auto owner = std::make_unique<Owner>();
+    const QPointer<Owner> watch(owner.get());
+    ManualFuture manual;
+    const auto freed = std::make_shared<int>(0);
+    auto running = owner->outer(manual.future(), freed);
+    // The owner goes while its work waits; the work finishes afterwards.
+    QTimer::singleShot(0, [&] {
+        owner.reset();
+        manual.finish(20);
+    });
+    const TaskOutcome<int> outcome = venquil::testing::runToEnd(std::move(running));
+    EXPECT_FALSE(outcome);
+    EXPECT_TRUE(outcome.holds<OwnerGone>());
+    EXPECT_TRUE(outcome.holds<std::exception>()); // a living caller sees an ordinary failure
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(*freed, 1);
+}
+
+TEST(OwnerGuard, ADetachedTaskOfAGoneOwnerFreesItsFrame) {
+    auto owner = std::make_unique<Owner>();
+    ManualFuture manual;
+    const auto freed = std::make_shared<int>(0);
+    { auto detached = owner->outer(manual.future(), freed); } // nobody awaits it
+    owner.reset();
+    manual.finish(1);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*freed, 1);
+}
+
+TEST(OwnerGuard, TimerAwaitsAndOwnersThatAreNotObjects) {
+    {
+        auto owner = std::make_unique<Owner>();
+        Owner* const raw = owner.get();
+        auto running = raw->pause();
+        owner.reset();
+        const TaskOutcome<void> outcome = venquil::testing::runToEnd(std::move(running));
+        EXPECT_TRUE(outcome.holds<OwnerGone>());
+    }
+    {
+        Owner owner;
+        const TaskOutcome<void> outcome = venquil::testing::runToEnd(owner.pause());
+        EXPECT_TRUE(outcome);
+        EXPECT_EQ(owner.steps, std::vector<QString>{QStringLiteral("na pauze")});
+    }
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        auto owner = std::make_unique<PlainOwner>();
+        ManualFuture manual;
+        auto running = owner->wait(manual.future());
+        const bool* resumed = keep ? &owner->resumed : nullptr;
+        if (!keep)
+            owner.reset();
+        manual.finish(7);
+        const TaskOutcome<int> outcome = venquil::testing::runToEnd(std::move(running));
+        EXPECT_EQ(outcome.ok(), keep);
+        if (keep) {
+            EXPECT_EQ(outcome.value(), 7);
+            EXPECT_TRUE(*resumed);
+        }
+    }
+}
+
+TEST(OwnerGuard, AnOutcomeAwaitedByName) {
+    Owner owner;
+    ManualFuture manual;
+    auto body = [&owner, &manual]() -> QCoro::Task<int> {
+        auto settling = asOutcome(owner.twice(manual.future(), nullptr));
+        auto waiting = guard(&owner, settling);
+        const TaskOutcome<int> outcome = co_await waiting;
+        co_return outcome ? outcome.value() : -1;
+    };
+    auto running = body();
+    manual.finish(4);
+    const TaskOutcome<int> outcome = venquil::testing::runToEnd(std::move(running));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome.value(), 8);
+}
+
+} // namespace owner_guard_test
