@@ -385,8 +385,8 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
         const int created = co_await guard(this, running);
         if (!self)
             co_return;
-        if (created > 0 && hasMasterdataChangeHook())
-            notifyMasterdataChanged(QStringLiteral("payment_method"));
+        if (created > 0 && hasMasterdataChangeHook(_deps.database))
+            notifyMasterdataChanged(_deps.database, QStringLiteral("payment_method"));
     }
     {
         // Once per database object in the life of the process; errors are ignored.

@@ -3,42 +3,49 @@
 #include "core/diagnostics/pilot_diag.h"
 
 #include <exception>
+#include <map>
 #include <mutex>
 
 namespace venquil {
 
 namespace masterdata_change_hook_detail {
 
-// Held while the hook runs, so that replacing or clearing it waits for a call in progress: the hook points
+// Held while a hook runs, so that replacing or clearing it waits for a call in progress: the hook points
 // into objects that go right after it is cleared. Recursive, for a hook that notifies again.
 std::recursive_mutex& hookMutex() {
     static std::recursive_mutex mutex;
     return mutex;
 }
 
-MasterdataChangeHook& hookSlot() {
-    static MasterdataChangeHook hook;
-    return hook;
+std::map<const AppDatabase*, MasterdataChangeHook>& hookSlots() {
+    static std::map<const AppDatabase*, MasterdataChangeHook> hooks;
+    return hooks;
 }
 
 } // namespace masterdata_change_hook_detail
 
-void setMasterdataChangeHook(MasterdataChangeHook hook) {
+void setMasterdataChangeHook(const AppDatabase& database, MasterdataChangeHook hook) {
     std::lock_guard lock(masterdata_change_hook_detail::hookMutex());
-    masterdata_change_hook_detail::hookSlot() = std::move(hook);
+    auto& slots = masterdata_change_hook_detail::hookSlots();
+    if (hook)
+        slots[&database] = std::move(hook);
+    else
+        slots.erase(&database);
 }
 
-bool hasMasterdataChangeHook() {
+bool hasMasterdataChangeHook(const AppDatabase& database) {
     std::lock_guard lock(masterdata_change_hook_detail::hookMutex());
-    return static_cast<bool>(masterdata_change_hook_detail::hookSlot());
+    return masterdata_change_hook_detail::hookSlots().count(&database) > 0;
 }
 
-void notifyMasterdataChanged(const QString& entityType) {
+void notifyMasterdataChanged(const AppDatabase& database, const QString& entityType) {
     std::lock_guard lock(masterdata_change_hook_detail::hookMutex());
-    // A copy: a hook that replaces itself keeps running to its end.
-    const MasterdataChangeHook hook = masterdata_change_hook_detail::hookSlot();
-    if (!hook)
+    const auto& slots = masterdata_change_hook_detail::hookSlots();
+    const auto found = slots.find(&database);
+    if (found == slots.end())
         return;
+    // A copy: a hook that replaces itself keeps running to its end.
+    const MasterdataChangeHook hook = found->second;
     try {
         hook(entityType);
     } catch (const std::exception& error) {

@@ -662,7 +662,7 @@ recordedWrite(const ArticleManagementServiceParts& parts, Write writeArgument) {
     for (const MasterdataRecordContext& context : written.contexts)
         distribution->broadcastChange(context);
     for (const QString& type : written.types)
-        notifyMasterdataChanged(type);
+        notifyMasterdataChanged(*parts.database, type);
     co_return std::move(written.value);
 }
 

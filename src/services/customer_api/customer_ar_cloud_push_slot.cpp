@@ -2,6 +2,7 @@
 
 #include "services/customer_api/customer_ar_cloud_push.h"
 
+#include <map>
 #include <mutex>
 
 namespace venquil {
@@ -13,21 +14,27 @@ std::mutex& slotMutex() {
     return mutex;
 }
 
-std::shared_ptr<CustomerArCloudPush>& slot() {
-    static std::shared_ptr<CustomerArCloudPush> push;
-    return push;
+std::map<const AppDatabase*, std::shared_ptr<CustomerArCloudPush>>& slots() {
+    static std::map<const AppDatabase*, std::shared_ptr<CustomerArCloudPush>> pushes;
+    return pushes;
 }
 
 } // namespace customer_ar_cloud_push_slot_detail
 
-std::shared_ptr<CustomerArCloudPush> processCustomerArCloudPush() {
+std::shared_ptr<CustomerArCloudPush> processCustomerArCloudPush(const AppDatabase& database) {
     std::lock_guard lock(customer_ar_cloud_push_slot_detail::slotMutex());
-    return customer_ar_cloud_push_slot_detail::slot();
+    const auto& slots = customer_ar_cloud_push_slot_detail::slots();
+    const auto found = slots.find(&database);
+    return found == slots.end() ? nullptr : found->second;
 }
 
-void setProcessCustomerArCloudPush(std::shared_ptr<CustomerArCloudPush> push) {
+void setProcessCustomerArCloudPush(const AppDatabase& database, std::shared_ptr<CustomerArCloudPush> push) {
     std::lock_guard lock(customer_ar_cloud_push_slot_detail::slotMutex());
-    customer_ar_cloud_push_slot_detail::slot() = std::move(push);
+    auto& slots = customer_ar_cloud_push_slot_detail::slots();
+    if (push)
+        slots[&database] = std::move(push);
+    else
+        slots.erase(&database);
 }
 
 } // namespace venquil

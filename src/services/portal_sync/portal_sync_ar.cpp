@@ -13,7 +13,7 @@
 namespace venquil {
 
 QCoro::Task<void> PortalSyncService::_pullArCustomersAndInvoiceStatuses() {
-    const std::shared_ptr<CustomerArCloudPush> push = processCustomerArCloudPush();
+    const std::shared_ptr<CustomerArCloudPush> push = processCustomerArCloudPush(_database);
     if (!push)
         co_return;
     const QPointer<PortalSyncService> self(this);

@@ -188,7 +188,7 @@ TEST_F(PosShellControllerTest, DefaultPaymentMethodsAreSeededOnlyOnTheMasterdata
         });
     };
     QStringList pushed;
-    setMasterdataChangeHook([&pushed](const QString& entityType) { pushed.append(entityType); });
+    setMasterdataChangeHook(db.database(), [&pushed](const QString& entityType) { pushed.append(entityType); });
     started(); // the holder's guard answers "replica" until the role is known
     EXPECT_FALSE(hasCard());
 
@@ -199,7 +199,7 @@ TEST_F(PosShellControllerTest, DefaultPaymentMethodsAreSeededOnlyOnTheMasterdata
     // Nothing missing: nothing created, nothing pushed.
     QCoro::waitFor(controller->initialize(true));
     EXPECT_EQ(pushed.size(), 1);
-    setMasterdataChangeHook({});
+    setMasterdataChangeHook(db.database(), {});
 }
 
 TEST_F(PosShellControllerTest, AFailingOperatorSeedingEndsTheStartWithTheErrorAndKeepsTheOldState) {

@@ -64,7 +64,7 @@ protected:
             RuntimeCommandHandler bus(transactions, idempotency);
             Executor inner(d);
             MasterdataDistributingExecutor<Command, Executor> executor(
-                inner, entityType, [&](const MasterdataRecordRequest& request) {
+                d, inner, entityType, [&](const MasterdataRecordRequest& request) {
                     if (failRecording)
                         throw std::runtime_error("recording refused");
                     return MasterdataChangeRecorder(d, clock, ids)

@@ -47,12 +47,12 @@ protected:
         service.locationId = QStringLiteral("l1");
         service.deviceId = QStringLiteral("dev-1");
         articles = std::make_unique<ArticleManagementService>(std::move(service));
-        setMasterdataChangeHook([this](const QString& type) {
+        setMasterdataChangeHook(db.database(), [this](const QString& type) {
             std::lock_guard lock(hookMutex);
             hooked.push_back(type);
         });
     }
-    ~ArticleManagementServiceTest() override { setMasterdataChangeHook({}); }
+    ~ArticleManagementServiceTest() override { setMasterdataChangeHook(db.database(), {}); }
 
     qint64 count(const std::string& sql) {
         return db.run([sql](AppDatabase& d) { return d.connection().queryScalar<qint64>(sql).value_or(-1); });

@@ -280,13 +280,13 @@ TEST_F(CustomerArCloudPushTest, ARefusedInvoicePushIsSentAgainByTheNextCycleFrom
     db.run([](AppDatabase& d) {
         InvoiceRepository(d).updatePaymentStatus("inv-1", 100, "partially_paid", kCreated.addDays(1));
     });
-    setProcessCustomerArCloudPush(ar);
+    setProcessCustomerArCloudPush(db.database(), ar);
     PortalSyncService sync(
         std::make_unique<CustomerApiClient>(api.baseUrl(), "device-1", kTenant), db.database(),
         std::make_unique<GiftCardRepository>(db.database()), "loc-1", kTenant, std::chrono::hours(1),
         [] { return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{}); });
     QCoro::waitFor(sync.runCycle());
-    setProcessCustomerArCloudPush(nullptr);
+    setProcessCustomerArCloudPush(db.database(), nullptr);
 
     const auto sent = api.requestsTo(upsert);
     ASSERT_EQ(sent.size(), 2u);
@@ -305,7 +305,7 @@ TEST_F(CustomerArCloudPushTest, ACustomerPulledByTheCycleIsHandedToTheCallback) 
                     R"({"customers":[{"id":"c-9","version":2}]})");
     auto ar = std::make_shared<CustomerArCloudPush>(
         std::make_unique<CustomerApiClient>(api.baseUrl(), "device-1", kTenant), &db.database());
-    setProcessCustomerArCloudPush(ar);
+    setProcessCustomerArCloudPush(db.database(), ar);
     PortalSyncService sync(
         std::make_unique<CustomerApiClient>(api.baseUrl(), "device-1", kTenant), db.database(),
         std::make_unique<GiftCardRepository>(db.database()), "loc-1", kTenant, std::chrono::hours(1),
@@ -314,7 +314,7 @@ TEST_F(CustomerArCloudPushTest, ACustomerPulledByTheCycleIsHandedToTheCallback) 
     sync.onCustomerPulled = [&](const CustomerEntry& c) { handed.push_back(c); };
     QCoro::waitFor(sync.runCycle());
     QCoro::waitFor(sync.runCycle()); // the same version again: not handed twice
-    setProcessCustomerArCloudPush(nullptr);
+    setProcessCustomerArCloudPush(db.database(), nullptr);
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0].id, "c-9");
     EXPECT_EQ(handed[0].tenantId, kTenant);

@@ -354,7 +354,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     if (customerApiBaseUrl) {
         d.customerArCloudPush = std::make_shared<CustomerArCloudPush>(
             std::make_unique<CustomerApiClient>(*customerApiBaseUrl, deviceId, tenantId), &database);
-        setProcessCustomerArCloudPush(d.customerArCloudPush);
+        setProcessCustomerArCloudPush(database, d.customerArCloudPush);
         d.paymentProviders->registerProvider(std::make_shared<MultisafepayCloudPaymentProvider>(
             database, identity, customerApiBaseUrl, *d.network));
         d.paymentProviders->registerProvider(
@@ -362,7 +362,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
         d.paymentProviders->registerProvider(
             std::make_shared<VivaCloudPaymentProvider>(database, identity, customerApiBaseUrl, *d.network));
     } else {
-        setProcessCustomerArCloudPush(nullptr);
+        setProcessCustomerArCloudPush(database, nullptr);
     }
 
     // The payment execution service runs the attempt commands through the bus itself.
@@ -414,7 +414,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
         // This register may always link its price levels with the portal's price lists.
         d.portalSync->priceLevelLinkAllowed = []() -> std::optional<bool> { return true; };
         QPointer<PortalSyncService> portal(d.portalSync.get());
-        setMasterdataChangeHook([portal](const QString& entityType) {
+        setMasterdataChangeHook(database, [portal](const QString& entityType) {
             if (!portal)
                 return;
             // Commands call the hook on the database worker; the push timer lives on the event loop.
@@ -424,7 +424,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
             });
         });
     } else {
-        setMasterdataChangeHook({});
+        setMasterdataChangeHook(database, {});
     }
 
     // Queries.

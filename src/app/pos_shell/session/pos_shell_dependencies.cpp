@@ -1,6 +1,7 @@
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/runtime/owner_guard.h"
 
+#include "app/kds/kds_service_provider.h"
 #include "app/reporting/location_closeout_z_coordinator.h"
 
 #include "app/network/hub_network_runtime_notifier.h"
@@ -134,6 +135,9 @@ void serveEventsUntil(const std::function<bool()>& done, int timeoutMs) {
 } // namespace pos_shell_dependencies_detail
 
 PosShellDependencies::~PosShellDependencies() {
+    // This holder's kitchen display service reaches its database and scheduler: it stops first.
+    kdsServiceProvider().release(*this);
+    lifetime.end();
     // The LAN runtime first: it reaches most of what follows. A running one is stopped properly (its hub
     // state saved) where the event loop can run, then disposed. That stop is no status change: the
     // listeners hear nothing, since what they write into may be gone already.
@@ -175,10 +179,10 @@ PosShellDependencies::~PosShellDependencies() {
     const QFuture<void> drained = database.drain();
     pos_shell_dependencies_detail::serveEventsUntil([&drained] { return drained.isFinished(); }, 15'000);
     // The process-wide slots must not outlive what they point into.
-    if (customerArCloudPush && processCustomerArCloudPush() == customerArCloudPush)
-        setProcessCustomerArCloudPush(nullptr);
+    if (customerArCloudPush && processCustomerArCloudPush(database) == customerArCloudPush)
+        setProcessCustomerArCloudPush(database, nullptr);
     if (portalSync)
-        setMasterdataChangeHook({});
+        setMasterdataChangeHook(database, {});
     if (posShellDependenciesProvider().isProvided() && &posShellDependenciesProvider().read() == this)
         posShellDependenciesProvider().provide(nullptr);
 }

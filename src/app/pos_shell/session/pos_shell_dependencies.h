@@ -411,6 +411,9 @@ struct PosShellDependencies {
     std::unique_ptr<LocationCloseoutZCoordinator> locationCloseoutZ;
     // The support page's settings, probes and launcher; made on first use (supportModuleProvider).
     std::unique_ptr<SupportModule> supportModule;
+    // Ends first when the holder goes: what is keyed by this holder (its kitchen display service) tells a
+    // holder later made at the same address from this one.
+    AsyncLifetime lifetime;
 };
 
 // Thrown when the holder is read before the boot view provided it.

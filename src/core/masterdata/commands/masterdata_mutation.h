@@ -74,15 +74,18 @@ void recordMutationOutput(const QString& entityType, const MutationOutput& outpu
 
 // The command bus's executor for a master-data mutation: runs the inner executor, records its change and
 // its further changes in the same transaction (an error there rolls all back) and succeeds with the
-// record's id. After the commit it calls the process-wide master-data change hook with the entity type and
+// record's id. After the commit it calls the database's master-data change hook with the entity type and
 // then with each further entity type once; broadcasting the kept contexts is the caller's, on the event
 // loop.
 template <RuntimeCommand C, MasterdataMutation<C> Inner>
 class MasterdataDistributingExecutor final : public RuntimeCommandExecutor<C, QString>,
                                              public RuntimeCommandPostCommitHook<C, QString> {
 public:
-    MasterdataDistributingExecutor(Inner& inner, QString entityType, MasterdataChangeRecording recording)
-        : _inner(inner), _entityType(std::move(entityType)), _recording(std::move(recording)) {}
+    // `database`: the register database the command runs on, whose change hook is called after the commit.
+    MasterdataDistributingExecutor(AppDatabase& database, Inner& inner, QString entityType,
+                                   MasterdataChangeRecording recording)
+        : _database(database), _inner(inner), _entityType(std::move(entityType)),
+          _recording(std::move(recording)) {}
 
     CommandResult<QString> execute(const C& command) override {
         _contexts.clear();
@@ -98,9 +101,9 @@ public:
 
     void onCommitted(const C&, const CommandResult<QString>&) override {
         _committed = true;
-        notifyMasterdataChanged(_entityType);
+        notifyMasterdataChanged(_database, _entityType);
         for (const QString& type : _furtherTypes)
-            notifyMasterdataChanged(type);
+            notifyMasterdataChanged(_database, type);
     }
 
     // What the last run recorded first (its own change), once it has committed; none otherwise.
@@ -119,6 +122,7 @@ public:
     }
 
 private:
+    AppDatabase& _database;
     Inner& _inner;
     QString _entityType;
     MasterdataChangeRecording _recording;

@@ -100,9 +100,9 @@ void SaveProductBatchCommandExecutor::onCommitted(const SaveProductBatchCommand&
         any = any || row.productId.has_value();
     if (!any)
         return;
-    notifyMasterdataChanged(save_product_batch_detail::kProduct);
+    notifyMasterdataChanged(_database, save_product_batch_detail::kProduct);
     for (const QString& type : _furtherTypes)
-        notifyMasterdataChanged(type);
+        notifyMasterdataChanged(_database, type);
 }
 
 std::vector<MasterdataRecordContext> SaveProductBatchCommandExecutor::committedContexts() const& {

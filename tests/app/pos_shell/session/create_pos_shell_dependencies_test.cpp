@@ -122,8 +122,8 @@ QString sendThroughRelay(HubPrintRelayBinding& binding) {
 } // namespace
 
 TEST_F(PosShellRootTest, WithoutCustomerApiAddressBuildsEverythingLocalAndClearsTheCloudSlots) {
-    // Left over from an earlier holder of the process: the root must clear them.
-    setMasterdataChangeHook([](const QString&) {});
+    // Left over from an earlier holder over the same database: the root must clear them.
+    setMasterdataChangeHook(db.database(), [](const QString&) {});
     for (const std::optional<QString>& address : {std::optional<QString>(), std::optional<QString>("   ")}) {
         auto deps = build(address);
         SCOPED_TRACE(address.value_or("(unset)").toStdString());
@@ -154,8 +154,8 @@ TEST_F(PosShellRootTest, WithoutCustomerApiAddressBuildsEverythingLocalAndClears
         EXPECT_EQ(deps->portalSync, nullptr);
         EXPECT_EQ(deps->customerApi, nullptr);
         EXPECT_EQ(deps->customerArCloudPush, nullptr);
-        EXPECT_EQ(processCustomerArCloudPush(), nullptr);
-        EXPECT_FALSE(hasMasterdataChangeHook());
+        EXPECT_EQ(processCustomerArCloudPush(db.database()), nullptr);
+        EXPECT_FALSE(hasMasterdataChangeHook(db.database()));
         EXPECT_FALSE(deps->emailConfig.canSubmit());
         // Built and loading: a register that never joined a main register keeps its own ids.
         ASSERT_TRUE(deps->satelliteIds);
@@ -192,9 +192,9 @@ TEST_F(PosShellRootTest, WithCustomerApiAddressRegistersCloudProvidersAndStartsT
     ASSERT_NE(deps->portalSync, nullptr);
     ASSERT_NE(deps->customerApi, nullptr);
     EXPECT_EQ(deps->customerApi->baseUrl(), api.baseUrl());
-    EXPECT_EQ(processCustomerArCloudPush(), deps->customerArCloudPush);
-    EXPECT_NE(processCustomerArCloudPush(), nullptr);
-    EXPECT_TRUE(hasMasterdataChangeHook());
+    EXPECT_EQ(processCustomerArCloudPush(db.database()), deps->customerArCloudPush);
+    EXPECT_NE(processCustomerArCloudPush(db.database()), nullptr);
+    EXPECT_TRUE(hasMasterdataChangeHook(db.database()));
     EXPECT_TRUE(deps->emailConfig.canSubmit());
     for (const char* provider :
          {"manual", "future_provider", "ccv_its", "msp_app2app", "multisafepay", "multisafepay_qr", "viva"})
@@ -214,8 +214,8 @@ TEST_F(PosShellRootTest, WithCustomerApiAddressRegistersCloudProvidersAndStartsT
 
     // The holder takes its slots with it.
     deps.reset();
-    EXPECT_EQ(processCustomerArCloudPush(), nullptr);
-    EXPECT_FALSE(hasMasterdataChangeHook());
+    EXPECT_EQ(processCustomerArCloudPush(db.database()), nullptr);
+    EXPECT_FALSE(hasMasterdataChangeHook(db.database()));
 }
 
 TEST_F(PosShellRootTest, ABusinessWithoutAPortalMakesNoCloudCallsEvenWithAnAddressInTheBuild) {
@@ -234,8 +234,8 @@ TEST_F(PosShellRootTest, ABusinessWithoutAPortalMakesNoCloudCallsEvenWithAnAddre
     EXPECT_FALSE(deps->customerApiBaseUrl);
     EXPECT_EQ(deps->portalSync, nullptr);
     EXPECT_EQ(deps->customerApi, nullptr);
-    EXPECT_EQ(processCustomerArCloudPush(), nullptr);
-    EXPECT_FALSE(hasMasterdataChangeHook());
+    EXPECT_EQ(processCustomerArCloudPush(db.database()), nullptr);
+    EXPECT_FALSE(hasMasterdataChangeHook(db.database()));
     EXPECT_FALSE(deps->emailConfig.canSubmit());
     for (const char* provider : {"multisafepay", "multisafepay_qr", "viva"})
         EXPECT_EQ(deps->paymentProviders->resolve(QString::fromLatin1(provider)), nullptr) << provider;
