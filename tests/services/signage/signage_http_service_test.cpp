@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace signage_http_service_test {
 
@@ -116,6 +119,15 @@ TEST_F(SignageHttpServiceTest, BundlesWithVersionCheckMediaAndIcons) {
     EXPECT_EQ(hub->get(QStringLiteral("/signage/v1/bundle")).json().at("screen").at("number"), 1);
 
     const QString version = QString::fromStdString(bundle.at("bundleVersion").get<std::string>());
+    // Nothing is kept: every request reads again, the same content under the same version.
+    std::set<std::string> builtAt = {bundle.at("generatedAt").get<std::string>()};
+    for (int i = 0; i < 2; ++i) {
+        QTest::qWait(5);
+        const Json again = hub->get(QStringLiteral("/signage/v1/bundle?s=3")).json();
+        EXPECT_EQ(again.at("bundleVersion"), bundle.at("bundleVersion"));
+        builtAt.insert(again.at("generatedAt").get<std::string>());
+    }
+    EXPECT_EQ(builtAt.size(), 3u);
     const HubTestReply same = hub->get(QStringLiteral("/signage/v1/bundle?s=3&v=") + version);
     EXPECT_EQ(same.status, 304);
     EXPECT_TRUE(same.body.isEmpty());
@@ -131,7 +143,7 @@ TEST_F(SignageHttpServiceTest, BundlesWithVersionCheckMediaAndIcons) {
     ASSERT_EQ(changed.status, 200);
     EXPECT_NE(changed.json().at("bundleVersion").get<std::string>(), version.toStdString());
 
-    // A design saved anew is served at once, though the screen's last bundle was kept.
+    // A design saved anew is served at once.
     store->save(SignageDesign::fromJson(Json::parse(R"({"screens":[{"number":1,"name":"Toog"}]})")));
     EXPECT_EQ(hub->get(QStringLiteral("/signage/v1/bundle?s=1")).json().at("screen").at("name"), "Toog");
 
