@@ -1,9 +1,9 @@
 // The signage player in a real browser: headless Chromium loads the player from a hub on loopback at TV
 // sizes, with the automatic design and with a portal design, and an in-page checker
 // (browser/signage_check.js) reports text off the screen or cut off, rows never shown, two slides at once,
-// videos not drawn as video and notices not centred. Chromium runs on virtual time, so a minute of slides
-// takes a second or two. With VENQUIL_SCREENSHOTS set, each case also leaves a screenshot of every slide
-// there.
+// videos not drawn as video or not playing, and notices not centred. Chromium runs on virtual time, so a
+// minute of slides takes a second or two. With VENQUIL_SCREENSHOTS set, each case also leaves a screenshot
+// of every slide there.
 
 #include "core/database/app_database.h"
 #include "core/database/schema/menu_screen_tables.h"
@@ -284,7 +284,7 @@ protected:
         QDir().mkpath(store->mediaDirectory());
         const QDir media(store->mediaDirectory());
         // Stored as the design pull stores them: the media id and the extension of the download's address.
-        writeFile(media.filePath(QStringLiteral("clip.mp4")), QByteArray(4096, '\0'));
+        writeFile(media.filePath(QStringLiteral("clip.webm")), checkFile("clip.webm")); // a second of video
         writeFile(media.filePath(QStringLiteral("borrel.png")),
                   *SignageHttpService::shippedAsset(QStringLiteral("assets/allergens/gluten.png")));
     }

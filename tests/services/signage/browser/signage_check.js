@@ -3,8 +3,8 @@
 //   {"complete": every slide of the bundle was shown and the player went on to the next one,
 //    "problems": [texts], "notices": [texts shown instead of slides], "slidesSeen": [ids]}.
 // Problems: text outside the screen or cut off by a box, text too small to read, two slides on screen at
-// once, a product row never shown whole with its price beside its name, a video slide not drawn as <video>,
-// a notice not centred.
+// once, a product row never shown whole with its price beside its name, a video slide not drawn as <video>
+// or never playing, a notice not centred.
 (function () {
   "use strict";
   var params = new URLSearchParams(location.search);
@@ -22,7 +22,7 @@
   var bundle = null;
   var mediaTypes = {};
   var rowsSeen = {}; // slide id -> {row key: true}
-  var mediaSeen = {}; // slide id -> true once its media were checked
+  var videos = {}; // video url -> whether it was seen playing
   var appearances = []; // slide ids as they came on screen
   var notices = [];
   var shownId = null;
@@ -166,12 +166,14 @@
     urls.forEach(function (url) {
       var video = (mediaTypes[url] || "").indexOf("video/") === 0;
       var tag = video ? "video" : "img";
-      var found = Array.prototype.some.call(node.querySelectorAll(tag), function (m) {
+      var found = Array.prototype.filter.call(node.querySelectorAll(tag), function (m) {
         return m.getAttribute("src") === url;
       });
-      if (!found) problem((video ? "video" : "picture") + " " + url + " of slide " + slide.id + " is not a <" + tag + ">");
+      if (!found.length)
+        return problem((video ? "video" : "picture") + " " + url + " of slide " + slide.id + " is not a <" + tag + ">");
+      if (!video) return;
+      videos[url] = videos[url] || found.some(function (m) { return m.readyState >= 2 && !m.error && !m.paused; });
     });
-    mediaSeen[String(slide.id)] = true;
   }
 
   function checkNotices(doc, win) {
@@ -201,6 +203,7 @@
 
   function report() {
     var all = problems.slice();
+    Object.keys(videos).forEach(function (url) { if (!videos[url]) all.push("video " + url + " never played"); });
     if (bundle) {
       bundle.slides.forEach(function (slide) {
         var id = String(slide.id);
