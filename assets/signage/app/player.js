@@ -124,7 +124,9 @@
     node.setAttribute("data-row", row);
     node.appendChild(el("span", "name", item.name));
     node.appendChild(el("span", "price", euro(item.priceCents)));
-    if (showDescription && item.description) node.appendChild(el("span", "desc", item.description));
+    // Under them the description, then the allergen icons and the sold-out mark: on one line when wide.
+    var meta = el("div", "meta");
+    if (showDescription && item.description) meta.appendChild(el("span", "desc", item.description));
     var codes = showAllergens && item.allergens ? item.allergens : [];
     if (codes.length || item.soldOut) {
       var marks = el("span", "marks");
@@ -135,8 +137,9 @@
         marks.appendChild(img);
       });
       if (item.soldOut) marks.appendChild(el("span", "sold", "uitverkocht"));
-      node.appendChild(marks);
+      meta.appendChild(marks);
     }
+    if (meta.firstChild) node.appendChild(meta);
     return node;
   }
 
@@ -324,6 +327,13 @@
       if (playing && playing.catch) playing.catch(function () {});
     });
     current = view;
+    // A canvas picture or video takes its size when it loads: fit the slide again then.
+    if (!view.rows) {
+      view.node.querySelectorAll(".canvas-el img, .canvas-el video").forEach(function (media) {
+        var refit = function () { if (current === view) layout(view); };
+        media.addEventListener(media.tagName === "VIDEO" ? "loadedmetadata" : "load", refit);
+      });
+    }
     var duration = Math.max(2000, slide.durationMs || 12000);
     if (view.pages && view.pages.length > 1) {
       var pageMs = duration / view.pages.length;

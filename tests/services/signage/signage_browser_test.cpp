@@ -383,13 +383,17 @@ protected:
         return report;
     }
 
-    // With VENQUIL_SCREENSHOTS set: <name>-<n>.png of the screen at each of the moments (virtual ms).
-    void screenshots(const QString& name, int width, int height, const std::vector<qint64>& moments) {
+    // With VENQUIL_SCREENSHOTS set: <name>-<n>.png of the screen at each of the moments (virtual ms), each
+    // browser run after `before`.
+    void screenshots(const QString& name, int width, int height, const std::vector<qint64>& moments,
+                     const std::function<void()>& before = {}) {
         const QString folder = qEnvironmentVariable("VENQUIL_SCREENSHOTS");
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
         for (std::size_t i = 0; i < moments.size(); ++i) {
+            if (before)
+                before();
             QTemporaryDir profile;
             const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(name).arg(i + 1));
             QStringList arguments = browserArguments(profile, width, height, moments[i]);
@@ -476,7 +480,11 @@ TEST_F(SignageBrowserTest, PortalDesignShowsTwentyRowsAVideoAndEverySlideAlone) 
 // A TV that starts while the design cannot be read says it is waiting and asks again; a design without
 // slides says so in the middle of the screen.
 TEST_F(SignageBrowserTest, WaitsVisiblyWhileTheBundleFailsThenSaysThereAreNoSlides) {
-    writeFile(store->designFile(), R"({"screens":5})"); // a value of the wrong kind: the bundle fails
+    const auto breakDesign = [this] {
+        writeFile(store->designFile(), R"({"screens":5})"); // a value of the wrong kind: the bundle fails
+        playerBundles = 0;
+    };
+    breakDesign();
     beforePlayerBundle = [this](int request) {
         if (request == 3)
             store->save(SignageDesign::fromJson(Json::parse(R"({"screens":[{"number":1,"name":"Bar"}]})")));
@@ -488,6 +496,7 @@ TEST_F(SignageBrowserTest, WaitsVisiblyWhileTheBundleFailsThenSaysThereAreNoSlid
               (QStringList{QStringLiteral("Menu wordt geladen…"), QStringLiteral("Geen dia's om te tonen")}));
     EXPECT_EQ(playerBundles, 3);
     EXPECT_TRUE(report.slidesSeen.isEmpty());
+    screenshots(QStringLiteral("signage-waiting"), 1080, 1920, {2000, 12000}, breakDesign);
 }
 
 } // namespace signage_browser_test
