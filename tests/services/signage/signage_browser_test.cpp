@@ -17,6 +17,7 @@
 #include "support/hub_test_server.h"
 #include "support/qstring_print.h"
 #include "support/sales_fixtures.h"
+#include "support/signage_test_hub.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -56,8 +57,11 @@ QString chromiumPath() {
     return {};
 }
 
-QByteArray checkFile(const char* name) {
-    QFile file(QDir(QStringLiteral(VENQUIL_SIGNAGE_CHECK_DIR)).filePath(QString::fromLatin1(name)));
+// A file of the checker (browser/); empty when there is none.
+QByteArray checkFile(const QString& name) {
+    if (name.contains(QLatin1Char('/')) || name.contains(QStringLiteral("..")))
+        return {};
+    QFile file(QDir(QStringLiteral(VENQUIL_SIGNAGE_CHECK_DIR)).filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -228,53 +232,36 @@ QStringList texts(const Json& array) {
 
 class SignageBrowserTest : public ::testing::Test {
 protected:
-    SignageBrowserTest() {
-        HubTestServer::Config config;
-        config.beforeStart = [this](VenquilHubServer& server) {
-            AppDatabase& database = server.context().registerDatabase();
-            store = std::make_shared<SignageDesignStore>(dir.filePath(QStringLiteral("signage")), database,
-                                                         kSalesTenant, kSalesLocation);
-            service = std::make_unique<SignageHttpService>(database, kSalesTenant, kSalesLocation, store,
-                                                           &SignageHttpService::shippedAsset);
-        };
-        config.extraRoutes = [this](LanHttpRouter& router) {
-            const auto open = LanHttpAccess::open;
-            router.add(
-                QStringLiteral("GET"), QStringLiteral("/signage-check"),
-                [this](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
-                    LanHttpResponse response;
-                    response.body = checkPageHtml;
-                    response.contentType = "text/html; charset=utf-8";
-                    co_return response;
-                },
-                open);
-            router.add(
-                QStringLiteral("GET"), QStringLiteral("/signage-check/check.js"),
-                [this](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
-                    LanHttpResponse response;
-                    response.body = checkScript;
-                    response.contentType = "application/javascript; charset=utf-8";
-                    co_return response;
-                },
-                open);
-            // Ahead of the service's own route: counts the player's bundle requests (the checker's carry
-            // "check") and lets a case act before one is answered.
-            router.add(
-                QStringLiteral("GET"), QStringLiteral("/signage/v1/bundle"),
-                [this](LanHttpRequest request) {
-                    if (!request.queryValue(QStringLiteral("check")) && beforePlayerBundle)
-                        beforePlayerBundle(++playerBundles);
-                    return service->bundle(std::move(request));
-                },
-                open);
-            service->registerRoutes(router);
-        };
-        hub = std::make_unique<HubTestServer>(config);
-    }
-    ~SignageBrowserTest() override {
-        service.reset();
-        hub.reset();
-    }
+    int playerBundles = 0;
+    std::function<void(int)> beforePlayerBundle;
+    SignageTestHub signage{[this](LanHttpRouter& router, SignageHttpService& service) {
+        const auto open = LanHttpAccess::open;
+        // The checker's page and script, read from the source tree.
+        router.add(
+            QStringLiteral("GET"), QStringLiteral("/signage-check/<name>"),
+            [](LanHttpRequest requestArgument) -> QCoro::Task<LanHttpResponse> {
+                const LanHttpRequest request = requestArgument;
+                const QString name = request.param(QStringLiteral("name"));
+                LanHttpResponse response;
+                response.body = checkFile(name);
+                response.contentType = SignageHttpService::mimeFor(name);
+                co_return response;
+            },
+            open);
+        // Ahead of the service's own route: counts the player's bundle requests (the checker's carry
+        // "check") and lets a case act before one is answered.
+        router.add(
+            QStringLiteral("GET"), QStringLiteral("/signage/v1/bundle"),
+            [this, &service](LanHttpRequest request) {
+                if (!request.queryValue(QStringLiteral("check")) && beforePlayerBundle)
+                    beforePlayerBundle(++playerBundles);
+                return service.bundle(std::move(request));
+            },
+            open);
+        service.registerRoutes(router);
+    }};
+    std::shared_ptr<SignageDesignStore>& store = signage.store;
+    std::unique_ptr<HubTestServer>& hub = signage.hub;
 
     void SetUp() override {
         chromium = chromiumPath();
@@ -284,7 +271,8 @@ protected:
         QDir().mkpath(store->mediaDirectory());
         const QDir media(store->mediaDirectory());
         // Stored as the design pull stores them: the media id and the extension of the download's address.
-        writeFile(media.filePath(QStringLiteral("clip.webm")), checkFile("clip.webm")); // a second of video
+        writeFile(media.filePath(QStringLiteral("clip.webm")),
+                  checkFile(QStringLiteral("clip.webm"))); // a second of video
         writeFile(media.filePath(QStringLiteral("borrel.png")),
                   *SignageHttpService::shippedAsset(QStringLiteral("assets/allergens/gluten.png")));
     }
@@ -317,7 +305,7 @@ protected:
     }
 
     QString checkPage(int width, int height) const {
-        return QStringLiteral("http://127.0.0.1:%1/signage-check?s=1&w=%2&h=%3")
+        return QStringLiteral("http://127.0.0.1:%1/signage-check/signage_check.html?s=1&w=%2&h=%3")
             .arg(hub->port())
             .arg(width)
             .arg(height);
@@ -403,15 +391,7 @@ protected:
         }
     }
 
-    const QByteArray checkPageHtml = checkFile("signage_check.html");
-    const QByteArray checkScript = checkFile("signage_check.js");
-    QTemporaryDir dir;
-    std::shared_ptr<SignageDesignStore> store;
-    std::unique_ptr<SignageHttpService> service;
-    std::unique_ptr<HubTestServer> hub;
     QString chromium;
-    int playerBundles = 0;
-    std::function<void(int)> beforePlayerBundle;
 };
 
 // The moments a little after each slide came on screen, for slides of these durations played once.
