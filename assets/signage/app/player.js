@@ -99,6 +99,8 @@
   }
 
   function mediaNode(url) {
+    // Not known yet (not downloaded when the bundle came): shown as a picture now, asked again for next time.
+    if (!mediaKinds[url]) mediaKind(url);
     if (mediaKinds[url] === "video") {
       var video = el("video");
       video.muted = true;
