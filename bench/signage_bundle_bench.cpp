@@ -1,9 +1,8 @@
 // One signage bundle for a screen of 4 product-list slides of 24 items each (screen categories, allergens
 // shown) over a catalogue of 5 000 products with a price and two allergens each and some sold-out marks:
-// built as the bundle route builds it on a miss (SignageBundleBuilder in a database job), reused as the
-// route reuses it (the key read on the worker and a cache look-up), and the raw floor: the same SQLite reads
-// (products of the category, their prices, their allergens, the sold-out marks) through the plain sqlite3
-// API on the same file, rows read and dropped.
+// built as the bundle route builds it for every request (SignageBundleBuilder in a database job), and the
+// raw floor: the same SQLite reads (products of the category, their prices, their allergens, the sold-out
+// marks) through the plain sqlite3 API on the same file, rows read and dropped.
 
 #include "core/database/app_database.h"
 #include "core/database/schema/menu_screen_tables.h"
@@ -16,7 +15,6 @@
 #include "core/runtime/id_source.h"
 #include "core/signage/signage_bundle_builder.h"
 #include "raw_insert.h"
-#include "services/signage/signage_bundle_cache.h"
 
 #include <QTemporaryDir>
 
@@ -171,27 +169,6 @@ void BM_SignageBundleBuild(benchmark::State& state) {
     report(state);
 }
 BENCHMARK(BM_SignageBundleBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_SignageBundleReused(benchmark::State& state) {
-    AppDatabase& database = seeded().database;
-    const SignageScreen screen = menuScreen();
-    SignageBundleCache cache(database);
-    const QDateTime designTime = kSeedTime;
-    const auto keyNow = [&] {
-        return database.run([&](AppDatabase&) { return cache.keyFor(1, designTime); }).result();
-    };
-    cache.keep(keyNow(), buildOnce(database, screen));
-    for (auto _ : state) {
-        const std::optional<Json> kept = cache.find(keyNow());
-        if (!kept || itemsOf(*kept) != kCategories * kItemsPerSlide) {
-            state.SkipWithError("the kept bundle was not found");
-            break;
-        }
-        benchmark::DoNotOptimize(kept->dump());
-    }
-    report(state);
-}
-BENCHMARK(BM_SignageBundleReused)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same reads through sqlite3 directly, statements prepared once.
 void rawReads(benchmark::State& state) {

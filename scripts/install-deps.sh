@@ -11,6 +11,7 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   nlohmann-json3-dev libsqlite3-dev
   libserialport-dev libcups2-dev pkg-config libqrencode-dev libzbar-dev libzip-dev libssl-dev
+  chromium
 )
 
 missing=()

@@ -3,7 +3,6 @@
 
 #include "core/database/app_database.h"
 #include "core/signage/signage_bundle_builder.h"
-#include "services/signage/signage_bundle_cache.h"
 #include "services/signage/signage_design_store.h"
 #include "services/signage/signage_design_sync_service.h"
 
@@ -116,8 +115,7 @@ std::function<Json(AppDatabase&)> bundleJob(const QString& tenantId, const QStri
 SignageHttpService::SignageHttpService(AppDatabase& database, QString tenantId, QString locationId,
                                        std::shared_ptr<SignageDesignStore> store, AssetLoader assets)
     : _database(database), _tenantId(std::move(tenantId)), _locationId(std::move(locationId)),
-      _store(std::move(store)), _assets(std::move(assets)),
-      _bundles(std::make_shared<SignageBundleCache>(database)) {}
+      _store(std::move(store)), _assets(std::move(assets)) {}
 
 SignageHttpService::~SignageHttpService() = default;
 
@@ -217,26 +215,16 @@ QCoro::Task<LanHttpResponse> SignageHttpService::bundle(LanHttpRequest requestAr
     const LanHttpRequest request = requestArgument;
     const BundleAsk ask = bundleAskFrom(request);
     const std::shared_ptr<SignageDesignStore> store = _store;
-    const std::shared_ptr<SignageBundleCache> bundles = _bundles;
     // Nothing of the service is used after the first wait: a restarting hub may drop it meanwhile.
     AppDatabase& database = _database;
     const QString tenantId = _tenantId;
     const QString locationId = _locationId;
-    const QDateTime designTime = store->designFileTime();
     const qint64 number = ask.screenNumber;
-    // Read on the worker: a write that finished before this request has bumped the catalogue change.
-    auto stamping = database.run(
-        [bundles, number, designTime](AppDatabase&) { return bundles->keyFor(number, designTime); });
-    const SignageBundleCache::Key key = co_await guard(_lifetime, stamping);
-    const std::optional<Json> kept = bundles->find(key);
-    if (kept)
-        co_return bundleAnswer(*kept, ask.version);
     auto loading = store->load();
     const SignageDesign design = co_await guard(_lifetime, loading);
     // Built on the database worker, never on the event loop.
     auto building = database.run(bundleJob(tenantId, locationId, design, number));
     const Json built = co_await guard(_lifetime, building);
-    bundles->keep(key, built);
     co_return bundleAnswer(built, ask.version);
 }
 

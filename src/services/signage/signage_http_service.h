@@ -4,8 +4,8 @@
 // player's own files, a screen's bundle, the media fetched from the cloud and the allergen icons. Browsers on
 // the shop's screens are not paired devices, so the routes are open; they answer GET (and HEAD) only and
 // serve nothing but menu data, the shipped player files and icons, and the store's media. No listener of its
-// own: the routes live on the hub server's port under its limits. A screen's last bundle is reused while the
-// design file and the catalogue are unchanged. Event loop only.
+// own: the routes live on the hub server's port under its limits. Nothing is cached: every bundle request
+// reads the design and the database again (a player sends its last version to get 304). Event loop only.
 
 #include "core/runtime/owner_guard.h"
 #include "services/network/http/lan_http_router.h"
@@ -21,7 +21,6 @@ namespace venquil {
 
 class AppDatabase;
 class CustomerApiClient;
-class SignageBundleCache;
 class SignageDesignStore;
 class SignageDesignSyncService;
 
@@ -61,7 +60,6 @@ private:
     QString _locationId;
     std::shared_ptr<SignageDesignStore> _store;
     AssetLoader _assets;
-    std::shared_ptr<SignageBundleCache> _bundles;
 
 private:
     // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).

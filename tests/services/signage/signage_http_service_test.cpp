@@ -5,13 +5,17 @@
 #include "support/hub_test_server.h"
 #include "support/qstring_print.h"
 #include "support/sales_fixtures.h"
+#include "support/signage_test_hub.h"
 #include "support/temp_database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace signage_http_service_test {
 
@@ -34,59 +38,38 @@ TEST(SignageHttpRules, ScreenNumbersAndContentTypes) {
 
 class SignageHttpServiceTest : public ::testing::Test {
 protected:
-    SignageHttpServiceTest() {
-        HubTestServer::Config config;
-        config.beforeStart = [this](VenquilHubServer& server) {
-            AppDatabase& database = server.context().registerDatabase();
-            store = std::make_shared<SignageDesignStore>(dir.filePath(QStringLiteral("signage")), database,
-                                                         kSalesTenant, kSalesLocation);
-            service = std::make_unique<SignageHttpService>(database, kSalesTenant, kSalesLocation, store,
-                                                           &SignageHttpService::shippedAsset);
-        };
-        config.extraRoutes = [this](LanHttpRouter& router) { service->registerRoutes(router); };
-        hub = std::make_unique<HubTestServer>(config);
-    }
-    // The service leaves the register database (the hub's) before that goes.
-    ~SignageHttpServiceTest() override {
-        service.reset();
-        hub.reset();
-    }
-
     void SetUp() override {
-        hub->registerDatabase()
+        signage.hub->registerDatabase()
             .run([](AppDatabase& d) {
                 seedProduct(d, sampleProduct(QStringLiteral("p1"), QStringLiteral("Cola")));
                 seedPrice(d, samplePrice(QStringLiteral("price-p1"), QStringLiteral("p1"),
                                          QStringLiteral("default"), 275, true));
             })
             .waitForFinished();
-        store->save(SignageDesign::fromJson(Json::parse(
+        signage.store->save(SignageDesign::fromJson(Json::parse(
             R"({"screens":[{"number":1,"name":"Bar","orientation":"portrait","slides":[{"id":"s1","type":"product_list",
                 "source":{"kind":"custom","productIds":["p1"]}}]},{"number":2,"name":"Terras"}]})")));
     }
 
-    QTemporaryDir dir;
-    std::shared_ptr<SignageDesignStore> store;
-    std::unique_ptr<SignageHttpService> service;
-    std::unique_ptr<HubTestServer> hub;
+    SignageTestHub signage;
 };
 
 TEST_F(SignageHttpServiceTest, RedirectPlayerPageAndPlayerFiles) {
     for (const char* path : {"/signage", "/signage/"}) {
-        const HubTestReply redirect = hub->get(QString::fromLatin1(path));
+        const HubTestReply redirect = signage.hub->get(QString::fromLatin1(path));
         EXPECT_EQ(redirect.status, 302) << path;
         EXPECT_EQ(redirect.headers.value("location"), "/signage/s1");
         EXPECT_TRUE(redirect.body.isEmpty());
     }
-    const HubTestReply page = hub->get(QStringLiteral("/signage/s007"));
+    const HubTestReply page = signage.hub->get(QStringLiteral("/signage/s007"));
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
     EXPECT_EQ(page.headers.value("cache-control"), "no-cache");
     EXPECT_TRUE(page.body.contains("data-screen=\"7\""));
     EXPECT_FALSE(page.body.contains("__SIGNAGE_SCREEN__"));
-    EXPECT_EQ(hub->request("HEAD", QStringLiteral("/signage/s1")).status, 200);
+    EXPECT_EQ(signage.hub->request("HEAD", QStringLiteral("/signage/s1")).status, 200);
 
-    const HubTestReply script = hub->get(QStringLiteral("/signage/app/player.js"));
+    const HubTestReply script = signage.hub->get(QStringLiteral("/signage/app/player.js"));
     EXPECT_EQ(script.status, 200);
     EXPECT_EQ(script.contentType, "application/javascript; charset=utf-8");
     EXPECT_EQ(script.headers.value("cache-control"), "no-cache");
@@ -95,59 +78,71 @@ TEST_F(SignageHttpServiceTest, RedirectPlayerPageAndPlayerFiles) {
           "/signage/app/C:%2Fwindows", "/signage/app/%2Fetc%2Fpasswd", "/signage/app/nope.css",
           "/signage/v1/allergens/%2e%2e%2fx.svg", "/signage/v1/allergens/onbekend.svg",
           "/signage/v1/media/%2e%2e", "/signage/v1/media/onbekend"}) {
-        const HubTestReply refused = hub->get(QString::fromLatin1(bad));
+        const HubTestReply refused = signage.hub->get(QString::fromLatin1(bad));
         EXPECT_EQ(refused.status, 404) << bad;
         EXPECT_EQ(refused.body, "Niet gevonden") << bad;
     }
     // Only reading: a request with a body is refused.
-    EXPECT_EQ(hub->request("GET", QStringLiteral("/signage/s1"), "{}").status, 413);
+    EXPECT_EQ(signage.hub->request("GET", QStringLiteral("/signage/s1"), "{}").status, 413);
 }
 
 TEST_F(SignageHttpServiceTest, BundlesWithVersionCheckMediaAndIcons) {
-    const HubTestReply first = hub->get(QStringLiteral("/signage/v1/bundle?s=3"));
+    const HubTestReply first = signage.hub->get(QStringLiteral("/signage/v1/bundle?s=3"));
     ASSERT_EQ(first.status, 200);
     EXPECT_EQ(first.contentType, "application/json; charset=utf-8");
     EXPECT_EQ(first.headers.value("cache-control"), "no-store");
     const Json bundle = first.json();
     EXPECT_EQ(bundle.at("screen").dump(), R"({"number":3,"name":"Scherm 3","orientation":"portrait"})");
     EXPECT_EQ(bundle.at("slides")[0].at("items")[0].at("priceCents"), 275);
-    EXPECT_EQ(hub->get(QStringLiteral("/signage/v1/bundle?s=abc")).json().at("screen").at("name"), "Bar");
-    EXPECT_EQ(hub->get(QStringLiteral("/signage/v1/bundle?s=2x")).json().at("screen").at("name"), "Terras");
-    EXPECT_EQ(hub->get(QStringLiteral("/signage/v1/bundle")).json().at("screen").at("number"), 1);
+    EXPECT_EQ(signage.hub->get(QStringLiteral("/signage/v1/bundle?s=abc")).json().at("screen").at("name"),
+              "Bar");
+    EXPECT_EQ(signage.hub->get(QStringLiteral("/signage/v1/bundle?s=2x")).json().at("screen").at("name"),
+              "Terras");
+    EXPECT_EQ(signage.hub->get(QStringLiteral("/signage/v1/bundle")).json().at("screen").at("number"), 1);
 
     const QString version = QString::fromStdString(bundle.at("bundleVersion").get<std::string>());
-    const HubTestReply same = hub->get(QStringLiteral("/signage/v1/bundle?s=3&v=") + version);
+    // Nothing is kept: every request reads again, the same content under the same version.
+    std::set<std::string> builtAt = {bundle.at("generatedAt").get<std::string>()};
+    for (int i = 0; i < 2; ++i) {
+        QTest::qWait(5);
+        const Json again = signage.hub->get(QStringLiteral("/signage/v1/bundle?s=3")).json();
+        EXPECT_EQ(again.at("bundleVersion"), bundle.at("bundleVersion"));
+        builtAt.insert(again.at("generatedAt").get<std::string>());
+    }
+    EXPECT_EQ(builtAt.size(), 3u);
+    const HubTestReply same = signage.hub->get(QStringLiteral("/signage/v1/bundle?s=3&v=") + version);
     EXPECT_EQ(same.status, 304);
     EXPECT_TRUE(same.body.isEmpty());
     EXPECT_EQ(same.headers.value("cache-control"), "no-store");
-    hub->registerDatabase()
+    signage.hub->registerDatabase()
         .run([](AppDatabase& d) {
             ProductPriceEntry price = *ProductPriceRepository(d).findById(QStringLiteral("price-p1"));
             price.priceCents = 295;
             ProductPriceRepository(d).update(price);
         })
         .waitForFinished();
-    const HubTestReply changed = hub->get(QStringLiteral("/signage/v1/bundle?s=3&v=") + version);
+    const HubTestReply changed = signage.hub->get(QStringLiteral("/signage/v1/bundle?s=3&v=") + version);
     ASSERT_EQ(changed.status, 200);
     EXPECT_NE(changed.json().at("bundleVersion").get<std::string>(), version.toStdString());
 
-    // A design saved anew is served at once, though the screen's last bundle was kept.
-    store->save(SignageDesign::fromJson(Json::parse(R"({"screens":[{"number":1,"name":"Toog"}]})")));
-    EXPECT_EQ(hub->get(QStringLiteral("/signage/v1/bundle?s=1")).json().at("screen").at("name"), "Toog");
+    // A design saved anew is served at once.
+    signage.store->save(SignageDesign::fromJson(Json::parse(R"({"screens":[{"number":1,"name":"Toog"}]})")));
+    EXPECT_EQ(signage.hub->get(QStringLiteral("/signage/v1/bundle?s=1")).json().at("screen").at("name"),
+              "Toog");
 
-    QDir().mkpath(store->mediaDirectory());
-    QFile file(QDir(store->mediaDirectory()).filePath(QStringLiteral("abc.png")));
+    QDir().mkpath(signage.store->mediaDirectory());
+    QFile file(QDir(signage.store->mediaDirectory()).filePath(QStringLiteral("abc.png")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("PNGDATA");
     file.close();
-    const HubTestReply media = hub->get(QStringLiteral("/signage/v1/media/abc"));
+    const HubTestReply media = signage.hub->get(QStringLiteral("/signage/v1/media/abc"));
     EXPECT_EQ(media.status, 200);
     EXPECT_EQ(media.contentType, "image/png");
     EXPECT_EQ(media.headers.value("content-length"), "7");
     EXPECT_EQ(media.headers.value("cache-control"), "public, max-age=31536000, immutable");
     EXPECT_EQ(media.body, "PNGDATA");
 
-    const HubTestReply icon = hub->get(QStringLiteral("/signage/v1/allergens/gluten.svg"));
+    const HubTestReply icon = signage.hub->get(QStringLiteral("/signage/v1/allergens/gluten.svg"));
     EXPECT_EQ(icon.status, 200);
     EXPECT_EQ(icon.contentType, "image/svg+xml");
     EXPECT_EQ(icon.headers.value("cache-control"), "public, max-age=86400");

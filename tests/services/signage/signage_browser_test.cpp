@@ -1,0 +1,482 @@
+// The signage player in a real browser: headless Chromium loads the player from a hub on loopback at TV
+// sizes, with the automatic design and with a portal design, and an in-page checker
+// (browser/signage_check.js) reports text off the screen or cut off, rows never shown, two slides at once,
+// videos not drawn as video or not playing, and notices not centred. Chromium runs on virtual time, so a
+// minute of slides takes a second or two. With VENQUIL_SCREENSHOTS set, each case also leaves a screenshot
+// of every slide there.
+
+#include "core/database/app_database.h"
+#include "core/database/schema/menu_screen_tables.h"
+#include "core/json/qt_json.h"
+#include "core/repositories/catalogue/allergen_repository.h"
+#include "core/repositories/catalogue/product_availability_repository.h"
+#include "core/runtime/clock.h"
+#include "core/runtime/id_source.h"
+#include "services/signage/signage_design_store.h"
+#include "services/signage/signage_http_service.h"
+#include "support/hub_test_server.h"
+#include "support/qstring_print.h"
+#include "support/sales_fixtures.h"
+#include "support/signage_test_hub.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace signage_browser_test {
+
+using namespace venquil;
+using namespace venquil::testing;
+
+// The browser: $VENQUIL_CHROMIUM, else chromium on the PATH.
+QString chromiumPath() {
+    const QString configured = qEnvironmentVariable("VENQUIL_CHROMIUM");
+    if (!configured.isEmpty())
+        return configured;
+    for (const char* name : {"chromium", "chromium-browser"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+// A file of the checker (browser/); empty when there is none.
+QByteArray checkFile(const QString& name) {
+    if (name.contains(QLatin1Char('/')) || name.contains(QStringLiteral("..")))
+        return {};
+    QFile file(QDir(QStringLiteral(VENQUIL_SIGNAGE_CHECK_DIR)).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Product {
+    const char* name;
+    qint64 cents;
+    const char* description = nullptr;
+    QStringList allergens = {};
+    bool soldOut = false;
+};
+
+struct Category {
+    const char* id;
+    const char* name;
+    std::vector<Product> products;
+};
+
+// A café's menu: long Dutch names, descriptions, allergens and a sold-out mark; five screen categories, so
+// the automatic design takes the first four.
+const std::vector<Category>& menu() {
+    static const std::vector<Category> categories = {
+        {"cat-koffie",
+         "Koffie/Thee",
+         {{"Koffie", 310},
+          {"Espresso", 290},
+          {"Dubbele espresso", 390},
+          {"Cappuccino", 360, nullptr, {"melk"}},
+          {"Latte macchiato", 395, nullptr, {"melk"}},
+          {"Flat white", 410, nullptr, {"melk"}, true},
+          {"Koffie verkeerd", 380, nullptr, {"melk"}},
+          {"Verse muntthee met honing", 375},
+          {"Verse gemberthee met citroen", 375},
+          {"Warme chocolademelk met slagroom", 425, nullptr, {"melk"}},
+          {"Chai latte", 420, nullptr, {"melk"}},
+          {"Thee (diverse smaken)", 295},
+          {"Irish coffee", 795, nullptr, {"melk"}},
+          {"IJskoffie met vanille-ijs", 545, nullptr, {"melk", "ei"}}}},
+        {"cat-lunch",
+         "Lunch",
+         {{"Uitsmijter ham/kaas", 1250, "Drie eieren op boerenbrood", {"ei", "gluten", "melk"}},
+          {"Uitsmijter spek", 1175, "Drie eieren met krokant spek", {"ei", "gluten"}},
+          {"Tosti ham/kaas", 695, "Met tomatenketchup", {"gluten", "melk"}},
+          {"Tosti Hawaï", 750, "Ham, kaas en ananas", {"gluten", "melk"}},
+          {"Clubsandwich kip", 1375, "Kip, bacon, ei, sla en tomaat", {"ei", "gluten", "mosterd"}},
+          {"Broodje kroket", 745, "Twee rundvleeskroketten met mosterd", {"gluten", "mosterd"}},
+          {"Soep van de dag", 695, "Met brood en kruidenboter", {"gluten", "selderij", "melk"}},
+          {"Salade geitenkaas met honing en walnoten", 1450, "Lauwwarm", {"melk", "noten"}},
+          {"Carpaccio", 1395, "Pijnboompitten, Parmezaan en truffelmayonaise", {"ei", "melk"}},
+          {"Broodje gezond", 850, "Ham, kaas, ei, komkommer en tomaat", {"ei", "gluten", "melk"}},
+          {"Broodje hete kip", 925, "Met paprika en ui", {"gluten", "selderij"}},
+          {"Broodje carpaccio", 1095, "Rucola en Parmezaan", {"gluten", "melk"}},
+          {"Pannenkoek naturel", 795, "Met poedersuiker", {"ei", "gluten", "melk"}},
+          {"Pannenkoek spek en kaas", 1050, nullptr, {"ei", "gluten", "melk"}},
+          {"Wrap falafel", 975, "Hummus en granaatappel", {"gluten", "sesam"}},
+          {"Bowl zalm", 1595, "Sushirijst, edamame en sojadressing", {"vis", "soja", "sesam"}},
+          {"Kipsaté met friet", 1650, "Pindasaus, atjar en kroepoek", {"pinda", "soja"}},
+          {"Vegaburger", 1495, "Met friet en salade", {"gluten", "soja"}},
+          {"Kaassoufflé", 350, nullptr, {"gluten", "melk"}},
+          {"Frikandel speciaal", 450, "Mayonaise, curry en ui", {"ei", "mosterd"}}}},
+        {"cat-snacks",
+         "Snacks",
+         {{"Bitterballen (8 stuks)", 745, nullptr, {"gluten", "selderij"}},
+          {"Nacho's met kaas en jalapeños", 925, nullptr, {"melk"}},
+          {"Portie kaas", 650, nullptr, {"melk"}},
+          {"Portie worst", 650, nullptr, {"mosterd"}},
+          {"Vlammetjes (10 stuks)", 795, nullptr, {"gluten", "soja"}, true},
+          {"Bittergarnituur (16 stuks)", 1450, nullptr, {"gluten", "melk", "selderij"}},
+          {"Calamaris met knoflooksaus", 875, nullptr, {"weekdieren", "gluten", "ei"}},
+          {"Loempiaatjes", 695, nullptr, {"gluten", "soja"}},
+          {"Olijven en brood", 595, nullptr, {"gluten"}},
+          {"Friet met mayonaise", 450, nullptr, {"ei"}}}},
+        {"cat-bier",
+         "Bier",
+         {{"Pils van de tap", 350, nullptr, {"gluten"}},
+          {"Speciaalbier van de maand", 595, nullptr, {"gluten"}},
+          {"Witbier", 475, nullptr, {"gluten"}},
+          {"Alcoholvrij bier", 395, nullptr, {"gluten"}},
+          {"Radler 0.0", 395, nullptr, {"gluten"}},
+          {"Tripel", 575, nullptr, {"gluten"}}}},
+        {"cat-wijn", "Wijn", {{"Huiswijn wit", 450}, {"Huiswijn rood", 450}}}};
+    return categories;
+}
+
+QString productId(const Category& category, std::size_t index) {
+    return QString::fromLatin1(category.id) + QLatin1Char('-') + QString::number(index);
+}
+
+void seedMenu(AppDatabase& d) {
+    UuidIdSource ids;
+    SystemClock clock;
+    ProductAvailabilityRepository availability(d, ids, clock);
+    ProductAllergenRepository allergens(d);
+    qint64 sort = 0;
+    for (const Category& category : menu()) {
+        schema::ScreenCategory row;
+        row.id = QString::fromLatin1(category.id);
+        row.tenantId = kSalesTenant;
+        row.name = QString::fromUtf8(category.name);
+        row.sortOrder = sort++;
+        row.isActive = true;
+        row.createdAt = row.updatedAt = salesCommandTime();
+        schema::screenCategoriesTable().insert(d.connection(), row);
+        for (std::size_t i = 0; i < category.products.size(); ++i) {
+            const Product& p = category.products[i];
+            ProductEntry product = sampleProduct(productId(category, i), QString::fromUtf8(p.name));
+            if (p.description)
+                product.descriptionShort = QString::fromUtf8(p.description);
+            seedProduct(d, product);
+            seedPrice(d, samplePrice(product.id + QStringLiteral("-prijs"), product.id,
+                                     QStringLiteral("default"), p.cents, true));
+            if (!p.allergens.isEmpty())
+                allergens.saveCodesForProduct(p.allergens, product.id, kSalesTenant);
+            if (p.soldOut)
+                availability.setStatus(kSalesTenant, kSalesLocation, product.id,
+                                       ProductAvailabilityStatus::soldOut);
+            schema::ProductScreenCategoryLink link;
+            link.productId = product.id;
+            link.categoryId = row.id;
+            link.sortOrder = static_cast<qint64>(i);
+            link.createdAt = salesCommandTime();
+            schema::productScreenCategoryLinksTable().insert(d.connection(), link);
+        }
+    }
+}
+
+// A design as the portal sends it: a one-column list of 20 rows, a video, a three-column grid, a promotion
+// with a picture and a canvas with free text and a product list.
+Json portalDesign() {
+    Json lunchIds = Json::array();
+    for (std::size_t i = 0; i < 20; ++i)
+        lunchIds.push_back(productId(menu()[1], i).toStdString());
+    Json design = Json::parse(R"({"updatedAt":"2026-03-01T10:00:00Z","screens":[{"number":1,"name":"Bar",
+        "orientation":"portrait","slides":[
+        {"id":"lunchkaart","type":"product_list","durationMs":12000,"title":"Lunchkaart",
+         "subtitle":"Dagelijks van 11:00 tot 16:00","columns":1,"showAllergens":true,"showDescription":true,
+         "maxItems":24,"source":{"kind":"custom"}},
+        {"id":"film","type":"media","mediaId":"clip","durationMs":6000},
+        {"id":"koffie","type":"product_grid","durationMs":8000,"columns":3,"showAllergens":true,
+         "source":{"kind":"screen_category","id":"cat-koffie"}},
+        {"id":"borrel","type":"promo","durationMs":6000,"title":"Vrijdagmiddagborrel",
+         "text":"Bittergarnituur en een biertje van de tap","priceCents":1250,"mediaId":"borrel"},
+        {"id":"vandaag","type":"canvas","durationMs":8000,"elements":[
+          {"kind":"text","text":"Vandaag: verse erwtensoep met roggebrood en spek","x":55,"y":6,"width":40},
+          {"kind":"product_list","source":{"kind":"screen_category","id":"cat-snacks"},"maxItems":6,
+           "showAllergens":true,"x":4,"y":30,"width":56,"height":64},
+          {"kind":"text","text":"Keuken open tot 21:30","x":64,"y":82}]}]}]})");
+    design["screens"][0]["slides"][0]["source"]["productIds"] = lunchIds;
+    return design;
+}
+
+// What the checker reported after one run of the browser.
+struct CheckReport {
+    QString failure; // the browser did not run or left no report
+    bool complete = false;
+    QStringList problems;
+    QStringList notices;
+    QStringList slidesSeen;
+};
+
+QStringList texts(const Json& array) {
+    QStringList list;
+    if (array.is_array())
+        for (const Json& value : array)
+            list.append(value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                          : QString::fromStdString(value.dump()));
+    return list;
+}
+
+class SignageBrowserTest : public ::testing::Test {
+protected:
+    int playerBundles = 0;
+    std::function<void(int)> beforePlayerBundle;
+    SignageTestHub signage{[this](LanHttpRouter& router, SignageHttpService& service) {
+        const auto open = LanHttpAccess::open;
+        // The checker's page and script, read from the source tree.
+        router.add(
+            QStringLiteral("GET"), QStringLiteral("/signage-check/<name>"),
+            [](LanHttpRequest requestArgument) -> QCoro::Task<LanHttpResponse> {
+                const LanHttpRequest request = requestArgument;
+                const QString name = request.param(QStringLiteral("name"));
+                LanHttpResponse response;
+                response.body = checkFile(name);
+                response.contentType = SignageHttpService::mimeFor(name);
+                co_return response;
+            },
+            open);
+        // Ahead of the service's own route: counts the player's bundle requests (the checker's carry
+        // "check") and lets a case act before one is answered.
+        router.add(
+            QStringLiteral("GET"), QStringLiteral("/signage/v1/bundle"),
+            [this, &service](LanHttpRequest request) {
+                if (!request.queryValue(QStringLiteral("check")) && beforePlayerBundle)
+                    beforePlayerBundle(++playerBundles);
+                return service.bundle(std::move(request));
+            },
+            open);
+        service.registerRoutes(router);
+    }};
+    std::shared_ptr<SignageDesignStore>& store = signage.store;
+    std::unique_ptr<HubTestServer>& hub = signage.hub;
+
+    void SetUp() override {
+        chromium = chromiumPath();
+        ASSERT_FALSE(chromium.isEmpty())
+            << "Chromium is missing: scripts/install-deps.sh installs it, VENQUIL_CHROMIUM names another";
+        hub->registerDatabase().run([](AppDatabase& d) { seedMenu(d); }).waitForFinished();
+        QDir().mkpath(store->mediaDirectory());
+        const QDir media(store->mediaDirectory());
+        // Stored as the design pull stores them: the media id and the extension of the download's address.
+        writeFile(media.filePath(QStringLiteral("clip.webm")),
+                  checkFile(QStringLiteral("clip.webm"))); // a second of video
+        writeFile(media.filePath(QStringLiteral("borrel.png")),
+                  *SignageHttpService::shippedAsset(QStringLiteral("assets/allergens/gluten.png")));
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // The browser's arguments for a window of the size; the page of the checker at that size.
+    QStringList browserArguments(const QTemporaryDir& profile, int width, int height, qint64 budgetMs) const {
+        QStringList arguments = {QStringLiteral("--headless"),
+                                 QStringLiteral("--disable-gpu"),
+                                 QStringLiteral("--disable-quic"),
+                                 QStringLiteral("--no-first-run"),
+                                 QStringLiteral("--disable-background-networking"),
+                                 QStringLiteral("--disable-component-update"),
+                                 QStringLiteral("--disable-sync"),
+                                 QStringLiteral("--disable-extensions"),
+                                 QStringLiteral("--disable-dev-shm-usage"),
+                                 QStringLiteral("--hide-scrollbars"),
+                                 QStringLiteral("--mute-audio"),
+                                 QStringLiteral("--user-data-dir=") + profile.path(),
+                                 QStringLiteral("--window-size=%1,%2").arg(width).arg(height),
+                                 QStringLiteral("--virtual-time-budget=%1").arg(budgetMs)};
+        if (geteuid() == 0)
+            arguments.append(QStringLiteral("--no-sandbox")); // Chromium refuses to sandbox as root
+        return arguments;
+    }
+
+    QString checkPage(int width, int height) const {
+        return QStringLiteral("http://127.0.0.1:%1/signage-check/signage_check.html?s=1&w=%2&h=%3")
+            .arg(hub->port())
+            .arg(width)
+            .arg(height);
+    }
+
+    // Runs the browser to its end while the hub answers on this event loop; its standard output.
+    std::optional<QByteArray> runBrowser(const QStringList& arguments, QString& failure) {
+        QTemporaryDir home;
+        QProcess browser;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Nothing of the browser's lands in the user's home.
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path());
+        browser.setProcessEnvironment(environment);
+        QEventLoop loop;
+        QObject::connect(&browser, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&browser, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::seconds(90), &loop, &QEventLoop::quit);
+        browser.start(chromium, arguments);
+        if (!browser.waitForStarted(10000)) {
+            failure = QStringLiteral("Chromium did not start: ") + browser.errorString();
+            return std::nullopt;
+        }
+        loop.exec();
+        if (browser.state() != QProcess::NotRunning) {
+            browser.kill();
+            browser.waitForFinished(5000);
+            failure = QStringLiteral("Chromium did not finish in 90 s");
+            return std::nullopt;
+        }
+        const QByteArray out = browser.readAllStandardOutput();
+        if (browser.exitStatus() != QProcess::NormalExit || browser.exitCode() != 0) {
+            failure = QStringLiteral("Chromium ended with %1: %2")
+                          .arg(browser.exitCode())
+                          .arg(QString::fromLocal8Bit(browser.readAllStandardError().right(2000)));
+            return std::nullopt;
+        }
+        return out;
+    }
+
+    // Plays the player for budgetMs of virtual time at the size and gives the checker's report.
+    CheckReport check(int width, int height, qint64 budgetMs) {
+        CheckReport report;
+        QTemporaryDir profile;
+        QStringList arguments = browserArguments(profile, width, height, budgetMs);
+        arguments << QStringLiteral("--dump-dom") << checkPage(width, height);
+        const std::optional<QByteArray> dom = runBrowser(arguments, report.failure);
+        if (!dom)
+            return report;
+        static const QRegularExpression result(QStringLiteral("id=\"signage-check-result\">([^<]*)</pre>"));
+        const QRegularExpressionMatch found = result.match(QString::fromUtf8(*dom));
+        const QByteArray encoded = found.hasMatch() ? found.captured(1).toUtf8() : QByteArray();
+        const Json json = Json::parse(QUrl::fromPercentEncoding(encoded).toStdString(), nullptr, false);
+        if (!json.is_object()) {
+            report.failure = QStringLiteral("the checker left no report");
+            return report;
+        }
+        report.complete = json.value("complete", false);
+        report.problems = texts(json.value("problems", Json::array()));
+        report.notices = texts(json.value("notices", Json::array()));
+        report.slidesSeen = texts(json.value("slidesSeen", Json::array()));
+        return report;
+    }
+
+    // With VENQUIL_SCREENSHOTS set: <name>-<n>.png of the screen at each of the moments (virtual ms), each
+    // browser run after `before`.
+    void screenshots(const QString& name, int width, int height, const std::vector<qint64>& moments,
+                     const std::function<void()>& before = {}) {
+        const QString folder = qEnvironmentVariable("VENQUIL_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        for (std::size_t i = 0; i < moments.size(); ++i) {
+            if (before)
+                before();
+            QTemporaryDir profile;
+            const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(name).arg(i + 1));
+            QStringList arguments = browserArguments(profile, width, height, moments[i]);
+            arguments << QStringLiteral("--screenshot=") + path << checkPage(width, height);
+            QString failure;
+            EXPECT_TRUE(runBrowser(arguments, failure)) << failure.toStdString();
+        }
+    }
+
+    QString chromium;
+};
+
+// The moments a little after each slide came on screen, for slides of these durations played once.
+std::vector<qint64> slideMoments(const std::vector<qint64>& durations) {
+    std::vector<qint64> moments;
+    qint64 start = 300; // the first bundle's arrival
+    for (const qint64 duration : durations) {
+        moments.push_back(start + 2500);
+        start += duration + 400; // and the fade between slides
+    }
+    return moments;
+}
+
+qint64 budgetFor(const std::vector<qint64>& durations) {
+    qint64 total = 3000;
+    for (const qint64 duration : durations)
+        total += duration + 400;
+    return total;
+}
+
+struct Screen {
+    const char* name;
+    int width;
+    int height;
+};
+
+const Screen kScreens[] = {{"landscape", 1920, 1080}, {"portrait", 1080, 1920}, {"between", 1366, 1024}};
+
+void expectClean(const CheckReport& report, const QString& what) {
+    ASSERT_TRUE(report.failure.isEmpty()) << what.toStdString() << ": " << report.failure.toStdString();
+    EXPECT_TRUE(report.problems.isEmpty())
+        << what.toStdString() << ":\n  " << report.problems.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_TRUE(report.complete) << what.toStdString() << ": slides seen "
+                                 << report.slidesSeen.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(SignageBrowserTest, AutomaticDesignFitsEveryScreenWithEveryRow) {
+    const std::vector<qint64> durations(4, 12000);
+    for (const Screen& screen : kScreens) {
+        const QString what = QStringLiteral("automatic design, ") + QString::fromLatin1(screen.name);
+        const CheckReport report = check(screen.width, screen.height, budgetFor(durations));
+        expectClean(report, what);
+        EXPECT_EQ(report.slidesSeen.mid(0, 4),
+                  (QStringList{QStringLiteral("auto-cat-koffie"), QStringLiteral("auto-cat-lunch"),
+                               QStringLiteral("auto-cat-snacks"), QStringLiteral("auto-cat-bier")}))
+            << what.toStdString();
+        screenshots(QStringLiteral("signage-auto-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, slideMoments(durations));
+    }
+}
+
+TEST_F(SignageBrowserTest, PortalDesignShowsTwentyRowsAVideoAndEverySlideAlone) {
+    store->save(SignageDesign::fromJson(portalDesign()));
+    const std::vector<qint64> durations = {12000, 6000, 8000, 6000, 8000};
+    for (const Screen& screen : kScreens) {
+        const QString what = QStringLiteral("portal design, ") + QString::fromLatin1(screen.name);
+        const CheckReport report = check(screen.width, screen.height, budgetFor(durations));
+        expectClean(report, what);
+        std::vector<qint64> moments = slideMoments(durations);
+        moments.push_back(moments.front() + 7000); // the list's second page, when it has one
+        screenshots(QStringLiteral("signage-portal-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, moments);
+    }
+}
+
+// A TV that starts while the design cannot be read says it is waiting and asks again; a design without
+// slides says so in the middle of the screen.
+TEST_F(SignageBrowserTest, WaitsVisiblyWhileTheBundleFailsThenSaysThereAreNoSlides) {
+    const auto breakDesign = [this] {
+        writeFile(store->designFile(), R"({"screens":5})"); // a value of the wrong kind: the bundle fails
+        playerBundles = 0;
+    };
+    breakDesign();
+    beforePlayerBundle = [this](int request) {
+        if (request == 3)
+            store->save(SignageDesign::fromJson(Json::parse(R"({"screens":[{"number":1,"name":"Bar"}]})")));
+    };
+    const CheckReport report = check(1920, 1080, 14000);
+    ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+    EXPECT_TRUE(report.problems.isEmpty()) << report.problems.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(report.notices,
+              (QStringList{QStringLiteral("Menu wordt geladen…"), QStringLiteral("Geen dia's om te tonen")}));
+    EXPECT_EQ(playerBundles, 3);
+    EXPECT_TRUE(report.slidesSeen.isEmpty());
+    screenshots(QStringLiteral("signage-waiting"), 1080, 1920, {2000, 12000}, breakDesign);
+}
+
+} // namespace signage_browser_test
