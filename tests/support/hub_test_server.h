@@ -124,6 +124,9 @@ public:
     FixedClock clock;
 
     VenquilHubServer& server() { return *_server; }
+    // Destroys the server as a stopping hub does (its store and databases stay): work it started may
+    // still be waiting.
+    void dropServer() { _server.reset(); }
     HubStateStore& store() { return *_store; }
     HubDatabase& hubDatabase() { return *_hubDatabase; }
     AppDatabase& registerDatabase();

@@ -45,8 +45,9 @@ private:
 // end before its caller awaits it, and the caller goes on at once.
 class WorkerHold {
 public:
-    explicit WorkerHold(AppDatabase& database)
-        : _held(database.run([released = _release.get_future().share()](AppDatabase&) { released.wait(); })) {
+    // Any worker's database (the register's AppDatabase, the hub's HubDatabase).
+    template <typename D> explicit WorkerHold(D& database) {
+        _held = database.run([released = _release.get_future().share()](D&) { released.wait(); });
     }
     ~WorkerHold() { release(); }
     WorkerHold(const WorkerHold&) = delete;

@@ -36,6 +36,7 @@
 
 #include <chrono>
 #include <exception>
+#include <utility>
 
 namespace venquil {
 
@@ -80,7 +81,18 @@ DrawerSupportAdminIntents::DrawerSupportAdminIntents(PosShellPageState& page)
     setObjectName(QStringLiteral("drawer-support-admin-intents"));
 }
 
-DrawerSupportAdminIntents::~DrawerSupportAdminIntents() = default;
+DrawerSupportAdminIntents::~DrawerSupportAdminIntents() {
+    // Answers still awaited end now: the actions waiting on them then end too (their guard finds this
+    // object gone) instead of staying suspended, with all they hold, for ever.
+    if (auto done = std::exchange(_resetDone, nullptr))
+        done(std::nullopt);
+    if (auto done = std::exchange(_completeDone, nullptr))
+        done(false);
+    if (auto done = std::exchange(_tafelDone, nullptr))
+        done(std::nullopt);
+    if (auto done = std::exchange(_filePickDone, nullptr))
+        done(std::nullopt);
+}
 
 DrawerSupportAdminIntents& DrawerSupportAdminIntents::of(PosShellPageState& page) {
     if (auto* existing = page.findChild<DrawerSupportAdminIntents*>(QString(), Qt::FindDirectChildrenOnly))

@@ -26,11 +26,16 @@ SaleFinalizedOutboxBackgroundScheduler::SaleFinalizedOutboxBackgroundScheduler(
 }
 
 void SaleFinalizedOutboxBackgroundScheduler::ensureStarted() {
-    if (_started)
+    if (_started || _stopped)
         return;
     _started = true;
     [[maybe_unused]] auto first = tick(false, false);
     _timer.start();
+}
+
+void SaleFinalizedOutboxBackgroundScheduler::stop() {
+    _stopped = true;
+    _timer.stop();
 }
 
 QCoro::Task<void> SaleFinalizedOutboxBackgroundScheduler::nu(bool negeerWachttijd) {
@@ -39,7 +44,7 @@ QCoro::Task<void> SaleFinalizedOutboxBackgroundScheduler::nu(bool negeerWachttij
 }
 
 QCoro::Task<void> SaleFinalizedOutboxBackgroundScheduler::tick(bool metJournaal, bool negeerWachttijd) {
-    if (_busy)
+    if (_busy || _stopped)
         co_return;
     const QPointer<SaleFinalizedOutboxBackgroundScheduler> self(this);
     _busy = true;

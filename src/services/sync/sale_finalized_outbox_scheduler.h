@@ -39,6 +39,9 @@ public:
     // The first call runs a tick at once and starts the timer; later calls do nothing.
     void ensureStarted();
     bool isStarted() const { return _started; }
+    // Stops the timer for good: no tick starts after this (the holder calls it before it drains the
+    // database worker, so no job of a tick is queued after the drain).
+    void stop();
     // One tick with the fiscal journal gathering; returns at once while a tick runs.
     QCoro::Task<void> nu(bool negeerWachttijd = false);
 
@@ -57,6 +60,7 @@ private:
     QString _deviceId;
     QTimer _timer;
     bool _started = false;
+    bool _stopped = false;
     bool _busy = false;
     int _tickCount = 0;
 };

@@ -15,9 +15,12 @@
 #include "core/repositories/catalogue/product_barcode_repository.h"
 #include "core/repositories/catalogue/product_repository.h"
 #include "core/repositories/journals/sync_event_outbox_repository.h"
+#include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_lock_repository.h"
 #include "core/repositories/orders/order_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
+#include "services/runtime/task_outcome.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
@@ -30,6 +33,7 @@
 #include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -188,7 +192,8 @@ TEST_F(PosShellControllerTest, DefaultPaymentMethodsAreSeededOnlyOnTheMasterdata
         });
     };
     QStringList pushed;
-    setMasterdataChangeHook(db.database(), [&pushed](const QString& entityType) { pushed.append(entityType); });
+    setMasterdataChangeHook(db.database(),
+                            [&pushed](const QString& entityType) { pushed.append(entityType); });
     started(); // the holder's guard answers "replica" until the role is known
     EXPECT_FALSE(hasCard());
 
@@ -625,6 +630,35 @@ TEST_F(PosShellControllerTest, TheKioskMenuShowsItsCategoriesAndProductsAtKioskP
     QCoro::waitFor(kiosk.selectCategory(std::nullopt));
     EXPECT_EQ(kiosk.state().selectedCategoryId, std::nullopt);
     EXPECT_TRUE(kiosk.state().products.isEmpty());
+}
+
+} // namespace pos_shell_controller_test
+
+namespace pos_shell_controller_test {
+
+// The register closes while a sale's step waits for the database worker (a product being added): the
+// operation ends with the controller instead of resuming into it, and the jobs it had queued read nothing
+// of it (the order's edit lock is written from the values it took).
+TEST_F(PosShellControllerTest, AControllerThatGoesWhileAnOperationWaitsEndsTheOperation) {
+    started();
+    const PosProductView cola = product(controller->state(), QStringLiteral("prod-cola"));
+    std::optional<TaskOutcome<void>> outcome;
+    auto drive = [&outcome](QCoro::Task<void> operation) -> QCoro::Task<void> {
+        auto settling = asOutcome(std::move(operation));
+        outcome.emplace(co_await settling);
+    };
+    {
+        venquil::testing::WorkerHold hold(db.database());
+        auto driving = drive(controller->addProduct(cola));
+        controller.reset();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10'000));
+    EXPECT_TRUE(outcome->holds<OwnerGone>()) << outcome->errorMessage().toStdString();
+    // Nothing was added over a controller that was gone.
+    for (const OrderFoundationEntry& order : orders())
+        EXPECT_EQ(
+            db.run([id = order.id](AppDatabase& d) { return OrderLineRepository(d).listByOrder(id).size(); }),
+            0u);
 }
 
 } // namespace pos_shell_controller_test

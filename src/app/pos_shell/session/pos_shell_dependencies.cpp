@@ -175,7 +175,10 @@ PosShellDependencies::~PosShellDependencies() {
         },
         15'000);
     // Jobs still queued on the database worker may point into the objects below (the stock a join takes
-    // over holds the stock store): they end before those go.
+    // over holds the stock store): they end before those go. The outbox timer stops first, so no tick queues
+    // a job (the fiscal journal shipper's) after the drain while the members below go.
+    if (saleFinalizedScheduler)
+        saleFinalizedScheduler->stop();
     const QFuture<void> drained = database.drain();
     pos_shell_dependencies_detail::serveEventsUntil([&drained] { return drained.isFinished(); }, 15'000);
     // The process-wide slots must not outlive what they point into.
