@@ -36,13 +36,17 @@
 #include <QCoroTimer>
 #include <QMutex>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 #include <QTimer>
 
 #include <sqlite3.h>
 
 #include <coroutine>
+#include <memory>
+#include <optional>
 #include <set>
+#include <utility>
 
 namespace venquil {
 
@@ -226,8 +230,37 @@ QString PosShellController::_newId() const {
 QCoro::Task<void>
 PosShellController::ingestExternalSurfaceInvalidation(QSet<InvalidationTopic> topicsArgument) {
     const QSet<InvalidationTopic> topics = topicsArgument;
-    auto applying = _applyShellInvalidation(ShellInvalidationEvent{topics});
-    co_await applying;
+    _pendingInvalidation = _pendingInvalidation.value_or(QSet<InvalidationTopic>()).unite(topics);
+    const QPointer<PosShellController> self(this);
+    if (_invalidationRunning) {
+        // Applied by the round after the one running now; done when that round is.
+        if (!_nextInvalidationRound) {
+            _nextInvalidationRound = std::make_shared<QPromise<void>>();
+            _nextInvalidationRound->start();
+        }
+        QFuture<void> round = _nextInvalidationRound->future();
+        co_await round;
+        co_return;
+    }
+    _invalidationRunning = true;
+    std::optional<TaskOutcome<void>> failed;
+    while (_pendingInvalidation) {
+        const QSet<InvalidationTopic> now = *std::exchange(_pendingInvalidation, std::nullopt);
+        const std::shared_ptr<QPromise<void>> round = std::exchange(_nextInvalidationRound, nullptr);
+        auto applying =
+            asOutcome([this, now] { return _applyShellInvalidation(ShellInvalidationEvent{now}); });
+        const TaskOutcome<void> applied = co_await applying;
+        // The round's waiters go on also when this controller went meanwhile (they check it themselves).
+        if (round)
+            round->finish();
+        if (!self)
+            co_return;
+        if (!applied)
+            failed = applied;
+    }
+    _invalidationRunning = false;
+    if (failed)
+        failed->rethrow();
 }
 
 QCoro::Task<void> PosShellController::refreshTables() {

@@ -569,6 +569,17 @@ TEST_F(PosShellControllerTest, InvalidationReloadsTablesAndPassesTheEventOn) {
     EXPECT_EQ(published.size(), 1);
     QCoro::waitFor(c.ingestExternalSurfaceInvalidation({}));
     EXPECT_EQ(published.size(), 2);
+
+    // A burst of events while a reload runs: one more reload takes them all, and every caller waits for
+    // the reload that carries its topics.
+    std::vector<QCoro::Task<void>> burst;
+    for (int i = 0; i < 20; ++i)
+        burst.push_back(c.ingestExternalSurfaceInvalidation(
+            {i % 2 == 0 ? InvalidationTopic::tables : InvalidationTopic::parkedOrders}));
+    for (QCoro::Task<void>& task : burst)
+        QCoro::waitFor(std::move(task));
+    EXPECT_EQ(published.size(), 4);
+    EXPECT_EQ(c.state().tables().size(), 10);
 }
 
 TEST_F(PosShellControllerTest, OutboxFiguresArriveThroughTheHoldersCallback) {
