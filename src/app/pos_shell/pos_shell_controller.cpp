@@ -356,8 +356,12 @@ void PosShellController::applySyncOutboxDiagnostics(const SyncOutboxDiagnosticsS
 
 QCoro::Task<void> PosShellController::refreshSyncOutboxDiagnostics() {
     const QPointer<PosShellController> self(this);
-    auto job =
-        _deps.database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
+    // Without a destination nothing is shown as waiting (shownDiagnostics), so the pending rows, which
+    // then only grow, are not counted.
+    const bool countPending = !_deps.syncOutboxProcessor || _deps.syncOutboxProcessor->hasDestination();
+    auto job = _deps.database.run([countPending](AppDatabase& d) {
+        return SyncEventOutboxRepository(d).readDiagnostics(countPending);
+    });
     const SyncOutboxDiagnosticsSnapshot snapshot = co_await job;
     if (!self)
         co_return;

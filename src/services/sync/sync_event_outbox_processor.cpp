@@ -149,8 +149,11 @@ SyncEventOutboxProcessor::shownDiagnostics(SyncOutboxDiagnosticsSnapshot stored)
 
 QCoro::Task<void> SyncEventOutboxProcessor::publishDiagnostics() {
     const std::weak_ptr<bool> alive = _lifetime;
-    auto reading =
-        _database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
+    // Without a destination the count is shown as none, so it is not taken.
+    const bool countPending = hasDestination();
+    auto reading = _database.run([countPending](AppDatabase& d) {
+        return SyncEventOutboxRepository(d).readDiagnostics(countPending);
+    });
     const SyncOutboxDiagnosticsSnapshot snapshot = co_await reading;
     if (alive.expired())
         co_return;
