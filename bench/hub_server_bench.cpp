@@ -3,15 +3,21 @@
 // benchmark's event loop as the program composes it (hub database, persistence, store, server).
 // Reported: requests per second and the median and 99th percentile of the round trips.
 //  - BM_HubTableClaimRelease30: every register claims its own table and releases it, again and again.
+//  - BM_HubTableClaimRelease30Aged: the same load on a hub with a year behind it: 200 paired devices,
+//    25 000 audit rows and a day of table traffic behind it (claims and releases of every device, table
+//    orders pushed and closed, receipts stored). Its p99 should stay within 1.5x of the fresh hub's, and
+//    the process's resident memory after the run within 10 % of before (rss_before_MiB, rss_after_MiB).
 //  - BM_HubClaimRenewReleaseAndDraw: every register claims its table, claims it again (the renewal a
 //    register sends while the table stays open), releases it and draws a receipt number.
 // Beside them the raw floor: the SQLite writes the hub makes for one claim and one release, on one
 // connection of the same file with the hub's pragmas. And the fan-out of one store event to 30 open event
 // streams: from the broadcast on the hub worker until every reader has the frame.
 
+#include "core/database/sql/connection.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_records.h"
 #include "core/hub/hub_state_store.h"
+#include "core/hub/hub_tables.h"
 #include "raw_insert.h"
 #include "services/hub/venquil_hub_server.h"
 #include "support/hub_bench_server.h"
@@ -33,6 +39,8 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -247,7 +255,9 @@ std::string hubBenchAnswerIs(const bench::HubBenchReply& reply, const char* key)
 }
 
 std::string hubBenchTable(std::size_t client) {
-    return "T" + std::to_string(client + 1);
+    std::string table = "T";
+    table += std::to_string(client + 1);
+    return table;
 }
 
 std::vector<HubBenchStep> hubBenchClaimAndRelease(const std::vector<bench::HubBenchDevice>& devices,
@@ -287,6 +297,108 @@ void BM_HubTableClaimRelease30(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_HubTableClaimRelease30)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+constexpr int kAgedHubDevices = 200;
+constexpr int kAgedHubAuditRows = 25000;
+constexpr int kAgedHubDayTables = 40;
+constexpr int kAgedHubDayOrders = 2000;
+
+// The resident memory of this process in MiB (0 where /proc is not there).
+double hubBenchResidentMiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    double kib = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
+            kib = std::atof(line + 6);
+    }
+    std::fclose(status);
+    return kib / 1024.0;
+}
+
+// A hub with a year behind it: 200 devices paired through the route (the registers of the load among
+// them), the audit rows of earlier days written as the hub writes them, and a day of traffic through the
+// store itself: every table claimed and released by the devices in turn, its order pushed and closed, and
+// a receipt stored per order.
+std::vector<bench::HubBenchDevice> ageHubBenchServer(bench::HubBenchServer& hub) {
+    std::vector<bench::HubBenchDevice> devices;
+    for (int i = 0; i < kAgedHubDevices; ++i)
+        devices.push_back(hub.pairDevice(QStringLiteral("kassa-%1").arg(i + 2)));
+    HubStateStore* store = &hub.store();
+    hub.hubDatabase()
+        .run([store](HubDatabase& database) {
+            sql::Connection& c = database.connection();
+            const QDateTime start = QDateTime(QDate(2025, 3, 2), QTime(9, 0), Qt::UTC);
+            const int earlier = kAgedHubAuditRows - 2 * kAgedHubDayOrders;
+            c.transaction([&] {
+                for (int i = 0; i < earlier; ++i) {
+                    schema::HubPairingAuditRow row;
+                    row.id = QStringLiteral("cmd-earlier-%1").arg(i);
+                    row.eventType = QStringLiteral("network.lock.acquired");
+                    row.sourceDeviceId = QStringLiteral("kassa-%1").arg(2 + i % kAgedHubDevices);
+                    row.resourceType = QStringLiteral("table");
+                    row.resourceId = QStringLiteral("T%1").arg(1 + i % kAgedHubDayTables);
+                    row.payloadJson = QStringLiteral(R"({"takeover":false})");
+                    row.occurredAt = start.addSecs(i * 60);
+                    schema::hubPairingAuditRowsTable().insert(c, row);
+                }
+            });
+            for (int n = 0; n < kAgedHubDayOrders; ++n) {
+                const QString table = QStringLiteral("T%1").arg(1 + n % kAgedHubDayTables);
+                const QString device = QStringLiteral("kassa-%1").arg(2 + n % kAgedHubDevices);
+                const QString order = QStringLiteral("order-day-%1").arg(n);
+                const QString command = QStringLiteral("cmd-day-%1").arg(n);
+                store->claimResource(QStringLiteral("table"), table, device, std::nullopt, command, false);
+                Json snapshot = {{"orderId", order.toStdString()},
+                                 {"tableId", table.toStdString()},
+                                 {"sourceDeviceId", device.toStdString()},
+                                 {"locationId", "loc-1"},
+                                 {"orderNumber", n + 1},
+                                 {"lines", Json::array()}};
+                for (int line = 0; line < 6; ++line)
+                    snapshot["lines"].push_back({{"productId", "prod-" + std::to_string(line)},
+                                                 {"name", "Artikel " + std::to_string(line)},
+                                                 {"quantity", 1 + line % 3},
+                                                 {"unitPriceCents", 250 + 50 * line}});
+                store->upsertTableOrderSnapshot(order, snapshot);
+                store->upsertSaleReceipt(Json{{"saleId", "sale-day-" + std::to_string(n)},
+                                              {"sourceDeviceId", device.toStdString()},
+                                              {"locationId", "loc-1"},
+                                              {"totalCents", 2450},
+                                              {"receiptPayloadJson", snapshot.dump()}},
+                                         device);
+                store->removeTableOrderSnapshot(order, device);
+                store->releaseResource(table, QStringLiteral("table"), device, false);
+            }
+        })
+        .waitForFinished();
+    return devices;
+}
+
+void BM_HubTableClaimRelease30Aged(benchmark::State& state) {
+    bench::runOrSkip(state, [&] {
+        bench::HubBenchServer hub;
+        std::vector<bench::HubBenchDevice> devices = ageHubBenchServer(hub);
+        // The registers of the load are the last paired.
+        devices.erase(devices.begin(), devices.end() - kHubServerBenchClients);
+        // The day's events and saves settle before the memory is read.
+        bench::spinHubBenchUntil([] { return false; }, std::chrono::milliseconds(200));
+        const double before = hubBenchResidentMiB();
+        for (auto _ : state) {
+            const HubThreadedResult run =
+                runHubThreadedRounds(hub, devices, kHubClaimReleaseRounds, [&](std::size_t client) {
+                    return hubBenchClaimAndRelease(devices, client, false);
+                });
+            reportHubThreadedRun(state, run);
+        }
+        bench::spinHubBenchUntil([] { return false; }, std::chrono::milliseconds(200));
+        state.counters["rss_before_MiB"] = before;
+        state.counters["rss_after_MiB"] = hubBenchResidentMiB();
+    });
+}
+BENCHMARK(BM_HubTableClaimRelease30Aged)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_HubClaimRenewReleaseAndDraw(benchmark::State& state) {
     bench::runOrSkip(state, [&] {

@@ -1,6 +1,8 @@
 // The sales session controller on a catalogue of 20 000 products: a product tap from the call to the
 // published state on an order of 30 lines, beside the bare add-product command through the bus; and the
-// session start beside the bare load of the catalogue it runs.
+// session start beside the bare load of the catalogue it runs. And a burst of 60 hub events (the table claims
+// and releases of 30 registers) reaching the session: from the first to the last applied, with the number of
+// reloads of the tables and parked bills it made (reloads).
 
 #include "app/pos_shell/catalogue/pos_shell_catalogue.h"
 #include "app/pos_shell/pos_shell_controller.h"
@@ -16,6 +18,7 @@
 #include "core/use_cases/example_data/provision_demo_data_command.h"
 #include "core/use_cases/sales/orders/add_product_to_order_command.h"
 #include "platform/raw_printer_spooler.h"
+#include "services/network/local_invalidation_hub.h"
 #include "services/printing/print_event_publisher.h"
 
 #include <QCoreApplication>
@@ -27,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 using namespace venquil;
 
@@ -171,6 +175,27 @@ void BM_ControllerInitialize(benchmark::State& state) {
     state.counters["products"] = static_cast<double>(r.controller->state().products().size());
 }
 BENCHMARK(BM_ControllerInitialize)->Unit(benchmark::kMillisecond);
+
+constexpr int kHubEventBurst = 60;
+
+void BM_ControllerHubEventBurst(benchmark::State& state) {
+    ControllerRegister& r = controllerRegister();
+    int reloads = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        r.deps->invalidationHub.get(), &LocalInvalidationHub::published, [&reloads] { ++reloads; });
+    for (auto _ : state) {
+        std::vector<QCoro::Task<void>> burst;
+        for (int i = 0; i < kHubEventBurst; ++i)
+            burst.push_back(r.controller->ingestExternalSurfaceInvalidation(
+                {InvalidationTopic::tables, InvalidationTopic::parkedOrders}));
+        for (QCoro::Task<void>& event : burst)
+            QCoro::waitFor(std::move(event));
+    }
+    QObject::disconnect(counting);
+    state.counters["reloads"] =
+        benchmark::Counter(static_cast<double>(reloads), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ControllerHubEventBurst)->Unit(benchmark::kMillisecond);
 
 void BM_BareCatalogueLoad(benchmark::State& state) {
     ControllerRegister& r = controllerRegister();

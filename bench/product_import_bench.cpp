@@ -8,9 +8,10 @@
 //    command and one transaction per record), the way the import ran before it was batched;
 //  - BM_ProductImportReadAndCheck: reading the file and checking its rows alone;
 //  - BM_ProductImportRaw: the floor, bare sqlite3 calls doing the SQLite work of the import on a fresh
-//    copy of the same register, in the program's shape: one transaction per batch of rows
-//    (ArticleManagementController::kImportBatchRows) and one savepoint per record inside it. Each record
-//    makes the reads the program needs to decide, as prepared statements: the product of its barcode
+//    copy of the same register with the program's connection settings (write-ahead log, synchronous
+//    NORMAL, 32 MiB page cache, temporary data in memory), in the program's shape: one transaction per batch
+//    of rows (ArticleManagementController::kImportBatchRows) and one savepoint per record inside it. Each
+//    record makes the reads the program needs to decide, as prepared statements: the product of its barcode
 //    (the check against the database, which tells new from existing), for an update the stored
 //    product by id, its live prices and live barcodes (which rows to rewrite); for each of the record's
 //    three changes (product, default price, barcode) the latest recorded version and whether its event
@@ -209,7 +210,10 @@ void BM_ProductImportRaw(benchmark::State& state) {
                 throw RawSqliteError("the register file was not copied");
             sqlite3* db = openChecked(path.toStdString());
             std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
-            execChecked(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+            // The register connection's settings (AppDatabase::onOpen): 32 MiB page cache, temporary
+            // data in memory.
+            execChecked(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32768; "
+                            "PRAGMA temp_store=MEMORY;");
             const auto before = rowCounts(db);
             inserted->prepare(db);
             RawStatement updateProduct(

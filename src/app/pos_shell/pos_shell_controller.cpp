@@ -37,13 +37,17 @@
 #include <QCoroTimer>
 #include <QMutex>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 #include <QTimer>
 
 #include <sqlite3.h>
 
 #include <coroutine>
+#include <memory>
+#include <optional>
 #include <set>
+#include <utility>
 
 namespace venquil {
 
@@ -224,8 +228,37 @@ QString PosShellController::_newId() const {
 QCoro::Task<void>
 PosShellController::ingestExternalSurfaceInvalidation(QSet<InvalidationTopic> topicsArgument) {
     const QSet<InvalidationTopic> topics = topicsArgument;
-    auto applying = _applyShellInvalidation(ShellInvalidationEvent{topics});
-    co_await applying;
+    _pendingInvalidation = _pendingInvalidation.value_or(QSet<InvalidationTopic>()).unite(topics);
+    const QPointer<PosShellController> self(this);
+    if (_invalidationRunning) {
+        // Applied by the round after the one running now; done when that round is.
+        if (!_nextInvalidationRound) {
+            _nextInvalidationRound = std::make_shared<QPromise<void>>();
+            _nextInvalidationRound->start();
+        }
+        QFuture<void> round = _nextInvalidationRound->future();
+        co_await round;
+        co_return;
+    }
+    _invalidationRunning = true;
+    std::optional<TaskOutcome<void>> failed;
+    while (_pendingInvalidation) {
+        const QSet<InvalidationTopic> now = *std::exchange(_pendingInvalidation, std::nullopt);
+        const std::shared_ptr<QPromise<void>> round = std::exchange(_nextInvalidationRound, nullptr);
+        auto applying =
+            asOutcome([this, now] { return _applyShellInvalidation(ShellInvalidationEvent{now}); });
+        const TaskOutcome<void> applied = co_await guard(this, applying);
+        // The round's waiters go on also when this controller went meanwhile (they check it themselves).
+        if (round)
+            round->finish();
+        if (!self)
+            co_return;
+        if (!applied)
+            failed = applied;
+    }
+    _invalidationRunning = false;
+    if (failed)
+        failed->rethrow();
 }
 
 QCoro::Task<void> PosShellController::refreshTables() {
@@ -321,8 +354,12 @@ void PosShellController::applySyncOutboxDiagnostics(const SyncOutboxDiagnosticsS
 
 QCoro::Task<void> PosShellController::refreshSyncOutboxDiagnostics() {
     const QPointer<PosShellController> self(this);
-    auto job =
-        _deps.database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
+    // Without a destination nothing is shown as waiting (shownDiagnostics), so the pending rows, which
+    // then only grow, are not counted.
+    const bool countPending = !_deps.syncOutboxProcessor || _deps.syncOutboxProcessor->hasDestination();
+    auto job = _deps.database.run([countPending](AppDatabase& d) {
+        return SyncEventOutboxRepository(d).readDiagnostics(countPending);
+    });
     const SyncOutboxDiagnosticsSnapshot snapshot = co_await guard(this, job);
     if (!self)
         co_return;

@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 
 #include <chrono>
@@ -590,6 +591,13 @@ private:
     QCoro::Task<QList<PosParkedOrderView>> _loadParkedOrders();
     QCoro::Task<QList<PosTableView>> _loadTables();
     QCoro::Task<void> _applyShellInvalidation(ShellInvalidationEvent event);
+    // Invalidations from outside (hub events, mostly) that arrive while one is being applied are applied
+    // together once it is done: a burst of table events reloads the lists twice, not once per event.
+    // The topics still to apply (none: nothing asked), the promise of the round that will take them
+    // (its waiters), and whether a round runs.
+    std::optional<QSet<InvalidationTopic>> _pendingInvalidation;
+    std::shared_ptr<QPromise<void>> _nextInvalidationRound;
+    bool _invalidationRunning = false;
 
     QCoro::Task<void> _initializeSteps();
 

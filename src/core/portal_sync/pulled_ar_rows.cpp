@@ -88,15 +88,18 @@ PulledCustomersOutcome storePulledCustomers(AppDatabase& database, const Json& c
         for (const Json& row : customers) {
             if (!row.is_object())
                 continue;
-            const std::optional<QString> id = pulled_ar_rows_detail::textId(row);
-            if (!id)
+            const Json* idValue = cloud_row::present(row, "id");
+            if (idValue == nullptr || !idValue->is_string())
                 continue;
+            // The id becomes a text only for a row that is not passed over.
+            std::optional<QString> id;
             try {
                 const qint64 version = cloud_row::wholeNumberOrNone(row, "version").value_or(1);
-                const auto storedVersion = storedVersions.constFind(
-                    cloud_row::boundUtf8(cloud_row::present(row, "id")->get_ref<const std::string&>()));
+                const auto storedVersion =
+                    storedVersions.constFind(cloud_row::boundUtf8(idValue->get_ref<const std::string&>()));
                 if (storedVersion != storedVersions.cend() && *storedVersion >= version)
                     continue;
+                id = idValue->get<QString>();
                 const std::optional<CustomerEntry> stored = repository.findById(*id);
                 if (stored && stored->version >= version)
                     continue;
@@ -110,7 +113,8 @@ PulledCustomersOutcome storePulledCustomers(AppDatabase& database, const Json& c
                     repository.create(*customer);
                 outcome.stored.push_back(*customer);
             } catch (const std::exception& error) {
-                outcome.skipped << pulled_ar_rows_detail::skippedLine(*id, error);
+                outcome.skipped << pulled_ar_rows_detail::skippedLine(id.value_or(idValue->get<QString>()),
+                                                                      error);
             }
         }
     });

@@ -150,8 +150,11 @@ SyncEventOutboxProcessor::shownDiagnostics(SyncOutboxDiagnosticsSnapshot stored)
 
 QCoro::Task<void> SyncEventOutboxProcessor::publishDiagnostics() {
     const std::weak_ptr<const void> alive = _lifetime.watch();
-    auto reading =
-        _database.run([](AppDatabase& d) { return SyncEventOutboxRepository(d).readDiagnostics(); });
+    // Without a destination the count is shown as none, so it is not taken.
+    const bool countPending = hasDestination();
+    auto reading = _database.run([countPending](AppDatabase& d) {
+        return SyncEventOutboxRepository(d).readDiagnostics(countPending);
+    });
     const SyncOutboxDiagnosticsSnapshot snapshot = co_await guard(_lifetime, reading);
     if (alive.expired())
         co_return;

@@ -20,9 +20,9 @@
 #include "core/repositories/orders/order_repository.h"
 #include "core/runtime/owner_guard.h"
 #include "core/use_cases/example_data/provision_demo_data_command.h"
-#include "services/runtime/task_outcome.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/printing/print_event_publisher.h"
+#include "services/runtime/task_outcome.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 #include "support/command_fixtures.h"
 #include "support/qstring_print.h"
@@ -574,6 +574,17 @@ TEST_F(PosShellControllerTest, InvalidationReloadsTablesAndPassesTheEventOn) {
     EXPECT_EQ(published.size(), 1);
     QCoro::waitFor(c.ingestExternalSurfaceInvalidation({}));
     EXPECT_EQ(published.size(), 2);
+
+    // A burst of events while a reload runs: one more reload takes them all, and every caller waits for
+    // the reload that carries its topics.
+    std::vector<QCoro::Task<void>> burst;
+    for (int i = 0; i < 20; ++i)
+        burst.push_back(c.ingestExternalSurfaceInvalidation(
+            {i % 2 == 0 ? InvalidationTopic::tables : InvalidationTopic::parkedOrders}));
+    for (QCoro::Task<void>& task : burst)
+        QCoro::waitFor(std::move(task));
+    EXPECT_EQ(published.size(), 4);
+    EXPECT_EQ(c.state().tables().size(), 10);
 }
 
 TEST_F(PosShellControllerTest, OutboxFiguresArriveThroughTheHoldersCallback) {

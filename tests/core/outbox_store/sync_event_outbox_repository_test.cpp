@@ -380,6 +380,11 @@ TEST(OutboxStoreSyncEventTest, Diagnostics) {
         EXPECT_EQ(snapshot.pendingCount, c.expected.pendingCount);
         EXPECT_EQ(snapshot.lastErrorSummary, c.expected.lastErrorSummary);
         EXPECT_EQ(snapshot.lastSuccessAt, c.expected.lastSuccessAt);
+        // Without the count the other two figures stay as they are.
+        const auto uncounted = withRepo(db, [](auto& r) { return r.readDiagnostics(false); });
+        EXPECT_EQ(uncounted.pendingCount, 0);
+        EXPECT_EQ(uncounted.lastErrorSummary, c.expected.lastErrorSummary);
+        EXPECT_EQ(uncounted.lastSuccessAt, c.expected.lastSuccessAt);
     }
 }
 

@@ -78,6 +78,25 @@ QList<PosCashJournalPaymentView> loadCashJournalPayments(AppDatabase& database, 
     return pairCashJournalPayments(payments, attempts, paymentNames);
 }
 
+CashJournalPaymentRows loadCashJournalPaymentRows(AppDatabase& database,
+                                                  const std::vector<QString>& saleIds) {
+    CashJournalPaymentRows rows;
+    rows.payments = SalesRepository(database).listSalePaymentsOfSales(saleIds);
+    rows.attempts =
+        PaymentAttemptRepository(database).listBySaleIdsAndStatus(saleIds, QStringLiteral("completed"));
+    return rows;
+}
+
+QList<PosCashJournalPaymentView>
+CashJournalPaymentRows::paymentsOf(const QString& saleId, const QHash<QString, QString>& paymentNames) const {
+    static const std::vector<SalePaymentEntry> noPayments;
+    static const std::vector<PaymentAttemptEntry> noAttempts;
+    const auto paid = payments.find(saleId);
+    const auto tried = attempts.find(saleId);
+    return pairCashJournalPayments(paid == payments.end() ? noPayments : paid->second,
+                                   tried == attempts.end() ? noAttempts : tried->second, paymentNames);
+}
+
 QList<PosCashJournalPaymentView> pairCashJournalPayments(const std::vector<SalePaymentEntry>& payments,
                                                          const std::vector<PaymentAttemptEntry>& attempts,
                                                          const QHash<QString, QString>& paymentNames) {

@@ -4,18 +4,19 @@
 // inside a register database job. Read errors are thrown to the caller.
 
 #include "app/pos_shell/cash_journal/pos_shell_sale_views.h"
+#include "core/domain/sales/order_entries.h"
+#include "core/domain/sales/sale_entries.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <unordered_map>
 #include <vector>
 
 namespace venquil {
 
 class AppDatabase;
-struct PaymentAttemptEntry;
-struct SalePaymentEntry;
 
 // Payment method id → name: every method of the tenant whose location is this one or none, inactive and
 // deleted methods included.
@@ -34,6 +35,17 @@ QHash<QString, QString> loadCashJournalTableNames(AppDatabase& database, const Q
 // completed attempt that made it (see pairCashJournalPayments).
 QList<PosCashJournalPaymentView> loadCashJournalPayments(AppDatabase& database, const QString& saleId,
                                                          const QHash<QString, QString>& paymentNames);
+
+// The payments and completed attempts of many sales, each read in one query (a list's worth of ids).
+struct CashJournalPaymentRows {
+    std::unordered_map<QString, std::vector<SalePaymentEntry>> payments;
+    std::unordered_map<QString, std::vector<PaymentAttemptEntry>> attempts;
+
+    // As loadCashJournalPayments for one of the sales.
+    QList<PosCashJournalPaymentView> paymentsOf(const QString& saleId,
+                                                const QHash<QString, QString>& paymentNames) const;
+};
+CashJournalPaymentRows loadCashJournalPaymentRows(AppDatabase& database, const std::vector<QString>& saleIds);
 
 // Pairs each payment (oldest first) with at most one completed attempt (oldest first); an attempt is used
 // once. A payment takes the oldest unused attempt of the same amount and the same method (the attempt's

@@ -77,6 +77,12 @@ QList<PosCashJournalSaleView> cashJournalSalesOf(AppDatabase& d, const std::vect
         found.resize(static_cast<size_t>(kCashJournalListLimit));
 
     const QHash<QString, QString> names = loadCashJournalPaymentNames(d, tenantId, locationId);
+    std::vector<QString> saleIds;
+    saleIds.reserve(found.size());
+    for (const SaleEntry& sale : found)
+        saleIds.push_back(sale.id);
+    // The payments and completed attempts of all listed sales in one query each, not two per sale.
+    const CashJournalPaymentRows paymentRows = loadCashJournalPaymentRows(d, saleIds);
     QList<PosCashJournalSaleView> views;
     views.reserve(static_cast<qsizetype>(found.size()));
     for (const SaleEntry& sale : found) {
@@ -84,7 +90,7 @@ QList<PosCashJournalSaleView> cashJournalSalesOf(AppDatabase& d, const std::vect
         view.saleId = sale.id;
         view.createdAt = sale.createdAt;
         view.totalCents = sale.totalCents;
-        view.payments = loadCashJournalPayments(d, sale.id, names);
+        view.payments = paymentRows.paymentsOf(sale.id, names);
         view.receiptNumber = sale.receiptNumber;
         view.receiptNumberText = BonnummerVanVerkoop::bonnummer(sale);
         view.saleNumber = sale.saleNumber;

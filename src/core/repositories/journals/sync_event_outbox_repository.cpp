@@ -196,12 +196,14 @@ void SyncEventOutboxRepository::persist(const SyncEventOutboxData& row) {
     syncEventOutboxTable().update(connection(), values, "id = ?", row.id);
 }
 
-SyncOutboxDiagnosticsSnapshot SyncEventOutboxRepository::readDiagnostics() {
+SyncOutboxDiagnosticsSnapshot SyncEventOutboxRepository::readDiagnostics(bool countPending) {
     auto& c = connection();
     SyncOutboxDiagnosticsSnapshot snapshot;
-    snapshot.pendingCount =
-        c.queryScalar<qint64>("select count(*) as c from sync_event_outbox where sync_status = ?", kPending())
-            .value_or(0);
+    if (countPending)
+        snapshot.pendingCount =
+            c.queryScalar<qint64>("select count(*) as c from sync_event_outbox where sync_status = ?",
+                                  kPending())
+                .value_or(0);
     // "+sync_status": the rows with an error are found through their own index, not among every row of
     // the status.
     snapshot.lastErrorSummary = firstByLatestAttempt<QString>(

@@ -3,9 +3,12 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/floor_tables.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/domain/masterdata_source.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 namespace venquil {
 
@@ -107,7 +110,14 @@ QHash<QByteArray, qint64> CustomerRepository::readableVersions() {
         _database.connection().prepareCached("SELECT \"id\", \"version\", \"source\" FROM \"customers\"");
     QHash<QByteArray, qint64> versions;
     while (st->step()) {
-        if (parseMasterdataSource(st->readText(2)))
+        // The source read as its bytes: a readable row names one of the sources exactly.
+        const QByteArrayView source = st->readUtf8(2);
+        const bool readable =
+            std::any_of(EnumNames<MasterdataSource>::names.begin(), EnumNames<MasterdataSource>::names.end(),
+                        [&](std::string_view name) {
+                            return source == QByteArrayView(name.data(), qsizetype(name.size()));
+                        });
+        if (readable)
             versions.insert(st->readUtf8(0).toByteArray(), st->readInt64(1));
     }
     return versions;

@@ -133,6 +133,32 @@ std::vector<PaymentAttemptEntry> PaymentAttemptRepository::listBySaleIdAndStatus
         _database.connection(), "WHERE sale_id = ? AND status = ? ORDER BY created_at ASC", saleId, status));
 }
 
+std::unordered_map<QString, std::vector<PaymentAttemptEntry>>
+PaymentAttemptRepository::listBySaleIdsAndStatus(const std::vector<QString>& saleIds, const QString& status) {
+    ensureIndexes();
+    std::unordered_map<QString, std::vector<PaymentAttemptEntry>> out;
+    if (saleIds.empty())
+        return out;
+    const auto& table = schema::paymentAttemptsTable();
+    std::string marks;
+    for (std::size_t i = 0; i < saleIds.size(); ++i)
+        marks += i == 0 ? "?" : ", ?";
+    // The ids are one screen's list, far below SQLite's variable limit.
+    auto st = _database.connection().prepare("SELECT " + table.selectList() + " FROM " + table.quotedName() +
+                                             " WHERE sale_id IN (" + marks +
+                                             ") AND status = ? ORDER BY created_at ASC");
+    int index = 1;
+    for (const QString& id : saleIds)
+        st.bind(index++, id);
+    st.bind(index, status);
+    while (st.step()) {
+        PaymentAttemptEntry attempt = paymentAttemptToEntry(table.readRow(st));
+        const QString saleId = attempt.saleId.value_or(QString());
+        out[saleId].push_back(std::move(attempt));
+    }
+    return out;
+}
+
 int PaymentAttemptRepository::assignSaleIdForOrder(const QString& orderId, const QString& saleId,
                                                    const QDateTime& updatedAt) {
     ensureIndexes();

@@ -3,6 +3,7 @@
 #include "core/domain/sales/order_entries.h"
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace venquil {
@@ -27,6 +28,9 @@ public:
     std::vector<PaymentAttemptEntry> listByOrderId(const QString& orderId);
     std::vector<PaymentAttemptEntry> listByOrderIdAndStatus(const QString& orderId, const QString& status);
     std::vector<PaymentAttemptEntry> listBySaleIdAndStatus(const QString& saleId, const QString& status);
+    // The attempts of that status of every listed sale in one query, per sale id oldest first.
+    std::unordered_map<QString, std::vector<PaymentAttemptEntry>>
+    listBySaleIdsAndStatus(const std::vector<QString>& saleIds, const QString& status);
     // Stamps the sale on every attempt of the order that has none yet, whatever its status; only sale_id
     // and updated_at change. The number of attempts stamped.
     int assignSaleIdForOrder(const QString& orderId, const QString& saleId, const QDateTime& updatedAt);

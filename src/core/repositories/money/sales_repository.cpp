@@ -240,6 +240,31 @@ std::vector<SaleLineEntry> SalesRepository::listSaleLines(const QString& saleId)
     return out;
 }
 
+std::unordered_map<QString, std::vector<SalePaymentEntry>>
+SalesRepository::listSalePaymentsOfSales(const std::vector<QString>& saleIds) {
+    std::unordered_map<QString, std::vector<SalePaymentEntry>> out;
+    if (saleIds.empty())
+        return out;
+    const auto& table = schema::salePaymentsTable();
+    std::string marks;
+    for (std::size_t i = 0; i < saleIds.size(); ++i)
+        marks += i == 0 ? "?" : ", ?";
+    // One lookup per id on the sale id index; the ids are one screen's list, far below SQLite's
+    // variable limit.
+    auto st = _database.connection().prepare("SELECT " + table.selectList() + " FROM " + table.quotedName() +
+                                             " WHERE \"sale_id\" IN (" + marks +
+                                             ") ORDER BY \"created_at\" ASC, rowid ASC");
+    int index = 1;
+    for (const QString& id : saleIds)
+        st.bind(index++, id);
+    while (st.step()) {
+        SalePaymentEntry payment = toPaymentEntry(table.readRow(st));
+        const QString saleId = payment.saleId;
+        out[saleId].push_back(std::move(payment));
+    }
+    return out;
+}
+
 std::vector<SalePaymentEntry> SalesRepository::listSalePayments(const QString& saleId) {
     std::vector<SalePaymentEntry> out;
     for (const auto& row : schema::salePaymentsTable().select(

@@ -3,6 +3,7 @@
 #include "core/domain/sales/sale_entries.h"
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace venquil {
@@ -40,6 +41,9 @@ public:
     std::vector<SaleLineEntry> listSaleLines(const QString& saleId);
     // The sale's payments, oldest first (insertion order among equal times).
     std::vector<SalePaymentEntry> listSalePayments(const QString& saleId);
+    // The payments of every listed sale in one query, per sale id in the order of listSalePayments.
+    std::unordered_map<QString, std::vector<SalePaymentEntry>>
+    listSalePaymentsOfSales(const std::vector<QString>& saleIds);
 
 private:
     void ensureIndexes();

@@ -207,7 +207,7 @@ TEST(CashJournalPaymentPairing, EachPaymentTakesOneAttemptOfItsAmountAndMethod) 
         EXPECT_EQ(describe(pairCashJournalPayments(c.payments, c.attempts, names)), c.expected) << c.what;
 }
 
-TEST(CashJournalPaymentPairing, LoadsTheSalesPaymentsWithItsCompletedAttemptsOnly) {
+TEST(CashJournalPaymentPairing, LoadsTheSalesPaymentsWithItsCompletedAttemptsOnlyOneByOneOrManyAtOnce) {
     venquil::testing::TempAppDatabase db;
     db.run([](AppDatabase& d) {
         SalesRepository sales(d);
@@ -221,6 +221,10 @@ TEST(CashJournalPaymentPairing, LoadsTheSalesPaymentsWithItsCompletedAttemptsOnl
         otherSale.saleId = QStringLiteral("sale-2");
         otherSale.idempotencyKey = QStringLiteral("key-other");
         attempts.create(otherSale);
+        SalePaymentEntry otherPayment = payment("pm-card", 1250, 4);
+        otherPayment.id = QStringLiteral("pay-other");
+        otherPayment.saleId = QStringLiteral("sale-2");
+        sales.createSalePayment(otherPayment);
     });
     const QHash<QString, QString> names{{"pm-card", "Pin"}};
     const auto views = db.run(
@@ -229,6 +233,18 @@ TEST(CashJournalPaymentPairing, LoadsTheSalesPaymentsWithItsCompletedAttemptsOnl
     EXPECT_TRUE(db.run([](AppDatabase& d) {
                       return loadCashJournalPayments(d, QStringLiteral("none"), {});
                   }).isEmpty());
+    // Read for many sales at once, each sale gets what it gets read alone.
+    const std::vector<QString> ids{QStringLiteral("sale-1"), QStringLiteral("sale-2"),
+                                   QStringLiteral("none")};
+    db.run([&](AppDatabase& d) {
+        const CashJournalPaymentRows rows = loadCashJournalPaymentRows(d, ids);
+        for (const QString& id : ids)
+            EXPECT_EQ(describe(rows.paymentsOf(id, names)), describe(loadCashJournalPayments(d, id, names)))
+                << id.toStdString();
+        EXPECT_EQ(describe(rows.paymentsOf(QStringLiteral("sale-2"), names)),
+                  QStringList{"pm-card Pin 1250 REF-OTHER"});
+        EXPECT_TRUE(loadCashJournalPaymentRows(d, {}).payments.empty());
+    });
 }
 
 } // namespace cash_journal_loaders_test
