@@ -240,6 +240,15 @@ HubManagerRecoveryResult HubStateStore::markDeviceDefective(const QString& comma
     if (!_devices.contains(deviceId))
         return HubManagerRecoveryResult::failure(NetworkOperatorMessages::sourceNotFound());
     if (origin == DeviceActionOrigin::network && isHubDeviceId(deviceId))
+void HubStateStore::rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs,
+                                      qint64 nowMs) {
+    _persistence.storeSeenNonce(deviceId, nonce, forgetAtMs, nowMs);
+}
+
+std::vector<schema::HubSeenNonceRow> HubStateStore::seenNonces(qint64 nowMs) {
+    return _persistence.loadSeenNonces(nowMs);
+}
+
         return HubManagerRecoveryResult::failure(hub_device_registry_detail::mainRegisterNotMarkable());
     const QDateTime at = now();
     _markedDefectiveAt[deviceId] = at;

@@ -421,6 +421,20 @@ void HubStatePersistence::storeOrderSequence(const QString& key, qint64 value) {
     durably([&] {
         schema::putHubMetadata(c, QLatin1String(hub_metadata_keys::kOrderSequencePrefix) + key,
                                QString::number(value), now());
+void HubStatePersistence::storeSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs,
+                                         qint64 nowMs) {
+    sql::Connection& c = connection();
+    c.transaction([&] {
+        schema::hubSeenNonceRowsTable().deleteWhere(c, "\"forget_at_ms\" < ?", nowMs);
+        schema::hubSeenNonceRowsTable().upsert(
+            c, schema::HubSeenNonceRow{deviceId, QString::fromLatin1(nonce), forgetAtMs});
+    });
+}
+
+std::vector<schema::HubSeenNonceRow> HubStatePersistence::loadSeenNonces(qint64 nowMs) {
+    return schema::hubSeenNonceRowsTable().select(connection(), "WHERE \"forget_at_ms\" >= ?", nowMs);
+}
+
     });
 }
 

@@ -136,6 +136,12 @@ public:
     // One row of the hub audit trail, every column as the caller gives it; when its id has a row already
     // (a command id seen before) under a fresh id with "commandId" in its payload. Gives the row's id.
     QString appendPairingAudit(const schema::HubPairingAuditRow& row);
+    // A nonce a request was signed with, kept until `forgetAtMs`; rows whose time passed before `nowMs`
+    // are deleted in the same transaction, so the table holds only the last minute's nonces.
+    void storeSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs);
+    // The nonces still to be kept at `nowMs`.
+    std::vector<schema::HubSeenNonceRow> loadSeenNonces(qint64 nowMs);
+
 
 private:
     sql::Connection& connection();

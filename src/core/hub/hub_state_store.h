@@ -14,6 +14,7 @@
 #include "core/hub/hub_lock_ports.h"
 #include "core/hub/hub_pairing_guard.h"
 #include "core/hub/hub_state_records.h"
+#include "core/hub/hub_tables.h"
 
 #include <QDateTime>
 #include <QString>
@@ -255,6 +256,11 @@ public:
     // Marks the device defective, takes it offline, announces it and waits for its audit row (a failed
     // audit write throws after the mark and the event). From the network the main register's own
     // record is refused.
+    // The nonces of signed requests, in the hub database until their timestamps leave the window, so a
+    // restart does not forget them (the server's nonce cache is filled from them when it starts). Both
+    // throw database errors.
+    void rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs);
+    std::vector<schema::HubSeenNonceRow> seenNonces(qint64 nowMs);
     HubManagerRecoveryResult markDeviceDefective(const QString& commandId, const QString& managerDeviceId,
                                                  const QString& managerUserId, const QString& deviceId,
                                                  DeviceActionOrigin origin = DeviceActionOrigin::network);

@@ -113,6 +113,22 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     if (isListening())
         co_return std::nullopt;
     LanHttpServer::Options httpOptions;
+    // The nonces of the last minute from before a restart, before the first request is read.
+    {
+        const QPointer<VenquilHubServer> self(this);
+        const qint64 nowMs = signatureNow().toMSecsSinceEpoch();
+        auto loading =
+            asOutcome(_context.withStore([nowMs](HubStateStore& store) { return store.seenNonces(nowMs); }));
+        const TaskOutcome<std::vector<schema::HubSeenNonceRow>> kept = co_await loading;
+        if (!self)
+            co_return QStringLiteral("server is gone");
+        if (!kept) {
+            writeLog(QStringLiteral("[hub] bewaarde nonces niet te lezen: %1").arg(kept.errorMessage()));
+            co_return kept.errorMessage();
+        }
+        for (const schema::HubSeenNonceRow& row : kept.value())
+            _nonces.restore(row.deviceId, row.nonce.toLatin1(), row.forgetAtMs, nowMs);
+    }
     httpOptions.limits.bodyBytes = kMaxBodyBytes;
     httpOptions.maxBodyBytesInFlight = kBodyBytesInFlight;
     httpOptions.headTimeout = _options.headTimeout;
@@ -353,6 +369,25 @@ QCoro::Task<std::optional<LanHttpResponse>> VenquilHubServer::guard(LanHttpReque
         // A device whose clock is off learns the hub's time (no secret in it) and signs with that.
         if (check.fault == HubSignatureFault::stale)
             co_return LanHttpResponse::json(
+        if (check.fault == HubSignatureFault::none) {
+            // On disk before the request is served, so it is refused when replayed after a restart too.
+            const QByteArray nonce = head->nonce;
+            const qint64 forgetAtMs = HubNonceCache::forgetAt(head->timestampMs, nowMs);
+            auto remembering =
+                asOutcome(_context.withStore([deviceId, nonce, forgetAtMs, nowMs](HubStateStore& store) {
+                    store.rememberSeenNonce(deviceId, nonce, forgetAtMs, nowMs);
+                }));
+            const TaskOutcome<void> remembered = co_await remembering;
+            if (!self) {
+                check.fault = HubSignatureFault::busy;
+                co_return check;
+            }
+            if (!remembered) {
+                writeLog(QStringLiteral("[hub] nonce van %1 niet opgeslagen: %2")
+                             .arg(deviceId, remembered.errorMessage()));
+                check.fault = HubSignatureFault::busy;
+            }
+        }
                 403, Json{{"error", code}, {"serverTime", jsonUtcTime(signatureNow())}});
         co_return refusal(code);
     }
