@@ -208,6 +208,43 @@ TEST(HubPairingTrust, WrongCodesOverManyCodesAndAddressesAreLimitedPerHourAlsoAf
     EXPECT_EQ(pairFrom(*hub, 204, hub->pairingCode(), "tablet-9").json()["granted"], true);
 }
 
+TEST(HubPairingTrust, ACodeRenewedOnTheMainRegistersScreenGetsAFreshBudgetThatSurvivesARestart) {
+    QTemporaryDir folder;
+    HubTestServer::Config config;
+    config.hubFolder = folder.path();
+    auto hub = std::make_unique<HubTestServer>(config);
+    // A stranger uses up the location's budget from many addresses over codes drawn by themselves.
+    int last = 2;
+    for (int wrong = 0; wrong < HubPairingLocationBudget::kBudgetPerHour; ++wrong) {
+        if (wrong % 4 == 0)
+            hub->hub(
+                [&](HubStateStore& store) { store.refreshPairingCode("hub-main", hub->clock.nowUtc()); });
+        if (wrong % 2 == 0)
+            ++last;
+        ASSERT_EQ(pairFrom(*hub, last, otherCode(hub->pairingCode()), "tablet-9").json()["failureCode"],
+                  "pairing_invalid");
+    }
+    ASSERT_EQ(pairFrom(*hub, 100, hub->pairingCode(), "kassa-2").json()["failureCode"], "pairing_throttled");
+    // and keeps it so with one wrong guess a minute.
+    hub->clock.advanceSeconds(61);
+    pairFrom(*hub, 101, otherCode(hub->pairingCode()), "tablet-9");
+
+    // The owner asks for a new code on the main register's own screen: from then on the location counts
+    // wrong codes afresh, also after a restart (which draws the code anew, as the hub keeps only its hash);
+    // an address's own wait stays.
+    hub->hub([&](HubStateStore& store) { store.renewPairingCodeOnScreen("hub-main"); });
+    hub.reset();
+    hub = std::make_unique<HubTestServer>(config);
+    const QString renewed = hub->pairingCode();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pairFrom(*hub, 120, otherCode(renewed), "tablet-9").json()["failureCode"],
+                  "pairing_invalid");
+    EXPECT_EQ(pairFrom(*hub, 120, renewed, "tablet-9").json()["failureCode"], "pairing_throttled");
+    EXPECT_EQ(hub->hub([](HubStateStore& store) { return store.pairingOffer()->wrongCodes; }), 5);
+    const Json granted = pairFrom(*hub, 150, renewed, "kassa-2").json();
+    EXPECT_EQ(granted["granted"], true) << granted.dump();
+}
+
 TEST(HubPairingTrust, ACodePairsOneDeviceAndIsStoredOnlyAsAHash) {
     HubTestServer hub;
     const QString code = hub.pairingCode();
