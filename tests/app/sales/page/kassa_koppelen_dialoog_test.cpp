@@ -152,6 +152,17 @@ Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog {
     EXPECT_EQ(screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text").toString(),
               QStringLiteral("10 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code."));
     screen.saveScreenshot(QStringLiteral("kassa-koppelen-vervallen"));
+    {
+        QmlScreenHarness narrow(QSize(699, 720));
+        ASSERT_TRUE(narrow.loadInline(R"(import QtQuick
+import Venquil.Sales
+Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog { viewModel: model } })",
+                                      {{"model", QVariant::fromValue(&model)}}))
+            << narrow.errors().toStdString();
+        ASSERT_TRUE(
+            narrow.waitFor([&] { return narrow.isShown(QStringLiteral("kassa-koppelen-pogingen")); }));
+        narrow.saveScreenshot(QStringLiteral("kassa-koppelen-vervallen-699"));
+    }
     HubTestServer::settle(std::chrono::milliseconds(1500));
     EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.pairingOffer()->isVoid(); }));
 
