@@ -1199,16 +1199,26 @@ QCoro::Task<Json> VenquilHubHttpClient::withPinProof(QString pathArgument, Json 
     const std::optional<Json> challenge = co_await asking;
     if (!challenge)
         co_return body;
-    const QString nonce = vhc::textAt(*challenge, "nonce").value_or(QString());
-    const QByteArray salt =
-        QByteArray::fromBase64(vhc::textAt(*challenge, "salt").value_or(QString()).toLatin1());
-    const int iterations = challenge->value("iterations", 0);
-    if (nonce.isEmpty() || salt.isEmpty() || iterations <= 0 || iterations > 10000000)
+    const auto nonceField = challenge->find("nonce");
+    const QString nonce = nonceField != challenge->end() && nonceField->is_string()
+                              ? QString::fromStdString(nonceField->get<std::string>())
+                              : QString();
+    const std::optional<PinHash> parameters = hubPinChallengeParameters(*challenge);
+    if (nonce.isEmpty() || !parameters)
         co_return body;
-    // The derivation takes tens of milliseconds: it runs on a pool thread, not on the event loop.
-    auto deriving = QtConcurrent::run(
-        [pin, salt, iterations] { return pinProofKeyOf(derivePinKey(pin, salt, iterations)); });
+    // The derivation takes a fifth of a second: it runs on a pool thread, not on the event loop.
+    auto deriving = QtConcurrent::run([pin, parameters = *parameters] {
+        try {
+            return pinProofKeyOf(derivePinKey(pin, parameters));
+        } catch (const std::exception& error) {
+            vlog(QStringLiteral("[hub-client] pinbewijs niet af te leiden: ") +
+                 QString::fromUtf8(error.what()));
+            return QByteArray();
+        }
+    });
     const QByteArray proofKey = co_await deriving;
+    if (proofKey.isEmpty())
+        co_return body;
     const QString wirePath = QUrl(_baseUrl + path).path(QUrl::FullyEncoded);
     co_return withHubPinProof(body, proofKey, nonce, QStringLiteral("POST"), wirePath, _deviceId, userId);
 }
