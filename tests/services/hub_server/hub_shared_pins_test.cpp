@@ -2,6 +2,7 @@
 // the changes feed and the event stream carry a salted hash of each PIN, never the PIN.
 
 #include "core/hub/hub_shared_pins.h"
+#include "core/masterdata/masterdata_apply_registry.h"
 #include "core/masterdata/snapshots/user_snapshots.h"
 #include "core/settings/pin_hash.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
