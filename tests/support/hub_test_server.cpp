@@ -333,11 +333,10 @@ Json HubTestServer::withPinProof(const HubTestDevice& device, const QString& pat
                                  const QString& userId, const QString& pin) {
     const Json challenge =
         post(QStringLiteral("/hub/v1/pin/challenge"), Json{{"userId", userId.toStdString()}}, &device).json();
-    if (!challenge.is_object() || !challenge.contains("salt") || !challenge.contains("nonce"))
+    const std::optional<PinHash> parameters = hubPinChallengeParameters(challenge);
+    if (!parameters || !challenge.contains("nonce"))
         return body;
-    const QByteArray salt =
-        QByteArray::fromBase64(QByteArray::fromStdString(challenge["salt"].get<std::string>()));
-    const QByteArray key = pinProofKeyOf(derivePinKey(pin, salt, challenge["iterations"].get<int>()));
+    const QByteArray key = pinProofKeyOf(derivePinKey(pin, *parameters));
     return withHubPinProof(std::move(body), key,
                            QString::fromStdString(challenge["nonce"].get<std::string>()),
                            QStringLiteral("POST"), path, device.id, userId);

@@ -67,6 +67,25 @@ HubPairingValidationResult HubStateStore::validatePairingCode(const QString& cod
     return granted;
 }
 
+HubPairingOffer HubStateStore::renewPairingCodeOnScreen(const QString& deviceId,
+                                                        std::optional<QDateTime> at) {
+    const HubPairingOffer offer = refreshPairingCode(deviceId, at);
+    const int before = _pairingBudget.state().wrongCodes;
+    _pairingBudget.restore(HubPairingLocationBudget::State{});
+    if (before > 0)
+        vlog(QStringLiteral("[hub] nieuwe koppelcode op de hoofdkassa; %1 onjuiste codes van dit uur tellen "
+                            "niet meer mee")
+                 .arg(before));
+    try {
+        _persistence.storePairingRenewal(offer, _pairingBudget.state());
+    } catch (const std::exception& error) {
+        // Memory holds the fresh budget; a restart before the next save reads the old count back.
+        vlog(QStringLiteral("[hub] nieuwe koppelcode niet opgeslagen: %1")
+                 .arg(QString::fromUtf8(error.what())));
+    }
+    return offer;
+}
+
 void HubStateStore::countWrongCode(const QString& address, const QDateTime& at) {
     _pairingThrottle.recordWrongCode(address, at);
     _pairingBudget.recordWrongCode(at);
@@ -219,6 +238,15 @@ std::optional<QString> HubStateStore::resolveDeviceBySecret(const QString& secre
     if (found && (!_devices.contains(*found) || isHubDeviceId(*found)))
         return std::nullopt;
     return found;
+}
+
+void HubStateStore::rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs,
+                                      qint64 nowMs) {
+    _persistence.storeSeenNonce(deviceId, nonce, forgetAtMs, nowMs);
+}
+
+std::vector<schema::HubSeenNonceRow> HubStateStore::seenNonces(qint64 nowMs) {
+    return _persistence.loadSeenNonces(nowMs);
 }
 
 bool HubStateStore::isDeviceRegistered(const QString& deviceId) const {

@@ -146,9 +146,28 @@ HubSignatureFault HubNonceCache::take(const QString& deviceId, const QByteArray&
         return HubSignatureFault::busy;
     ++own;
     _keys.insert(key);
-    // Kept until the timestamp is out of the window, whichever clock moves: then the request is stale.
-    _expiry.emplace(std::max(timestampMs, nowMs) + kHubSignatureWindowMs, std::move(key));
+    _expiry.emplace(forgetAt(timestampMs, nowMs), std::move(key));
     return HubSignatureFault::none;
+}
+
+qint64 HubNonceCache::forgetAt(qint64 timestampMs, qint64 nowMs) {
+    // Kept until the timestamp is out of the window, whichever clock moves: then the request is stale.
+    return std::max(timestampMs, nowMs) + kHubSignatureWindowMs;
+}
+
+void HubNonceCache::restore(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs,
+                            qint64 nowMs) {
+    expire(nowMs);
+    std::pair<QString, QByteArray> key{deviceId, nonce};
+    if (forgetAtMs < nowMs || _keys.count(key))
+        return;
+    std::size_t& own = _perDevice[deviceId];
+    if (_keys.size() >= _max || own >= _maxPerDevice)
+        return;
+    ++own;
+    _keys.insert(key);
+    // Never kept longer than a fresh take would keep it.
+    _expiry.emplace(std::min(forgetAtMs, nowMs + 2 * kHubSignatureWindowMs), std::move(key));
 }
 
 void HubNonceCache::expire(qint64 nowMs) {

@@ -90,6 +90,10 @@ public:
     HubSignatureFault take(const QString& deviceId, const QByteArray& nonce, qint64 timestampMs,
                            qint64 nowMs);
     std::size_t size() const { return _keys.size(); }
+    // Until when a nonce taken at `nowMs` for a request of `timestampMs` is kept.
+    static qint64 forgetAt(qint64 timestampMs, qint64 nowMs);
+    // A nonce kept from before a restart, until `forgetAtMs` (within the same bounds as take).
+    void restore(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs);
 
 private:
     void expire(qint64 nowMs);

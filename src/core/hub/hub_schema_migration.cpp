@@ -61,6 +61,8 @@ void runHubUpgradeLadder(sql::Connection& connection, int from) {
         addIfMissing(connection, schema::hubActivePairingRowsTable(), "code_hash");
         connection.exec("DELETE FROM hub_active_pairing_rows WHERE code <> ''");
     }
+    if (from < 9)
+        createIfMissing(connection, schema::hubSeenNonceRowsTable());
 }
 
 void createHubIndexes(sql::Connection& connection) {
@@ -69,6 +71,8 @@ void createHubIndexes(sql::Connection& connection) {
         "(created_at)",
         "CREATE INDEX IF NOT EXISTS idx_hub_sale_receipt_rows_cloud_relayed_at ON hub_sale_receipt_rows "
         "(cloud_relayed_at)",
+        "CREATE INDEX IF NOT EXISTS idx_hub_seen_nonce_rows_forget_at_ms ON hub_seen_nonce_rows "
+        "(forget_at_ms)",
     };
     for (const char* statement : statements) {
         try {

@@ -15,6 +15,8 @@ namespace venquil {
 
 namespace hub_shared_pins_detail {
 
+HubSharedPin deriveAndCache(PosLocalKvRepository& kv, const QString& userId, const QString& pin);
+
 QString cacheKey(const QString& userId) {
     return QStringLiteral("hub_pin_hash.") + userId;
 }
@@ -58,6 +60,21 @@ void replacePin(Json& state, const std::optional<HubSharedPin>& shared) {
     }
 }
 
+void withholdPin(Json& state) {
+    if (!state.is_object())
+        return;
+    state.erase("pinCode");
+    state["pinHash"] = kWithheldPinHash;
+}
+
+QString withheld(const QString& text) {
+    Json decoded = Json::parse(text.toStdString(), nullptr, false);
+    if (!decoded.is_object())
+        return text;
+    withholdPin(decoded);
+    return jsonText(decoded);
+}
+
 QString withoutPin(const QString& text, const std::optional<HubSharedPin>& shared) {
     Json decoded = Json::parse(text.toStdString(), nullptr, false);
     if (!decoded.is_object())
@@ -98,19 +115,61 @@ std::optional<HubSharedPin> hubSharedPinOf(AppDatabase& database, const schema::
         return hash ? std::optional<HubSharedPin>(HubSharedPin{*hash, std::nullopt}) : std::nullopt;
     }
     PosLocalKvRepository kv(database);
+    // A cached hash of older parameters keeps serving until the user's next sign-in upgrades it.
     if (std::optional<HubSharedPin> found = cached(kv, user.id, pin))
         return found;
+    return deriveAndCache(kv, user.id, pin);
+}
+
+bool upgradeHubSharedPin(AppDatabase& database, const schema::LocalUser& user) {
+    using namespace hub_shared_pins_detail;
+    const QString pin = user.pinCode.trimmed();
+    if (pin.isEmpty() || PinHash::looksEncoded(pin))
+        return false;
+    PosLocalKvRepository kv(database);
+    // Only a hash this register handed out already: a register that never served one derives it when
+    // its hub first needs it, with the current parameters.
+    const std::optional<HubSharedPin> found = cached(kv, user.id, pin);
+    if (!found || found->hash.isCurrent())
+        return false;
+    deriveAndCache(kv, user.id, pin);
+    return true;
+}
+
+bool upgradeStoredPinAfterSignIn(AppDatabase& database, const QString& userId, const QString& typedPin) {
+    LocalUserRepository users(database);
+    const std::optional<schema::LocalUser> user = users.findById(userId);
+    if (!user || user->pinCode.trimmed().isEmpty())
+        return false;
+    if (!PinHash::looksEncoded(user->pinCode))
+        return upgradeHubSharedPin(database, *user);
+    const std::optional<PinHash> stored = PinHash::parse(user->pinCode);
+    if (!stored || stored->isCurrent() || !pinMatchesHash(*stored, typedPin))
+        return false;
+    const QString stronger = hashPin(typedPin).encoded();
+    // Written only over the hash the PIN was checked against: a newer one from the main register stays.
+    return users.replacePinIfUnchanged(userId, user->pinCode, stronger);
+}
+
+namespace hub_shared_pins_detail {
+
+HubSharedPin deriveAndCache(PosLocalKvRepository& kv, const QString& userId, const QString& pin) {
     // Derived once: the verifier and the proof key both come from it.
-    const QByteArray salt = newPinSalt();
-    const QByteArray key = derivePinKey(pin, salt, PinHash::kIterations);
-    HubSharedPin shared{PinHash{PinHash::kIterations, salt, pinVerifierOf(key)}, key};
+    PinHash parameters = PinHash::currentParameters();
+    parameters.salt = newPinSalt();
+    const QByteArray key = derivePinKey(pin, parameters);
+    PinHash hash = parameters;
+    hash.verifier = pinVerifierOf(key);
+    HubSharedPin shared{hash, key};
     Json entry = Json::object();
     entry["hash"] = shared.hash.encoded().toStdString();
     entry["check"] = pinCheck(shared.hash.salt, pin).toBase64().toStdString();
     entry["key"] = key.toBase64().toStdString();
-    kv.setString(cacheKey(user.id), jsonText(entry));
+    kv.setString(cacheKey(userId), jsonText(entry));
     return shared;
 }
+
+} // namespace hub_shared_pins_detail
 
 void shareUserPinsInRows(AppDatabase& database, std::vector<schema::MasterdataChangelogData>& rows) {
     using namespace hub_shared_pins_detail;
@@ -128,6 +187,28 @@ void shareUserPinsInRows(AppDatabase& database, std::vector<schema::MasterdataCh
         if (row.previousJson)
             row.previousJson = withoutPin(*row.previousJson, std::nullopt);
     }
+}
+
+void withholdUserPinsInRows(std::vector<schema::MasterdataChangelogData>& rows) {
+    using namespace hub_shared_pins_detail;
+    for (auto& row : rows) {
+        if (!isUserRow(row))
+            continue;
+        row.snapshotJson = withheld(row.snapshotJson);
+        if (row.previousJson)
+            row.previousJson = withoutPin(*row.previousJson, std::nullopt);
+    }
+}
+
+bool withholdUserPinInEventPayload(Json& payload) {
+    using namespace hub_shared_pins_detail;
+    if (!payload.is_object() || payload.value("entityType", std::string()) != "user")
+        return false;
+    if (auto snapshot = payload.find("snapshot"); snapshot != payload.end())
+        withholdPin(*snapshot);
+    if (auto previous = payload.find("previous"); previous != payload.end())
+        replacePin(*previous, std::nullopt);
+    return true;
 }
 
 void shareUserPinInEventPayload(AppDatabase& database, Json& payload) {

@@ -26,13 +26,31 @@ struct HubSharedPin {
 // already is handed on as it is.
 std::optional<HubSharedPin> hubSharedPinOf(AppDatabase& database, const schema::LocalUser& user);
 
+// After the user's successful sign-in on the main register: a cached hash of older parameters (PBKDF2) is
+// derived again with the current ones, so the other registers receive the stronger hash from then on.
+// Whether it changed. Slow (one derivation): a register database job, off the sales screen's path.
+bool upgradeHubSharedPin(AppDatabase& database, const schema::LocalUser& user);
+
+// After a successful sign-in with `typedPin`: an extra register's stored hash of older parameters is
+// replaced by one with the current parameters; on the main register (plain PINs) its shared hash is
+// upgraded (upgradeHubSharedPin). Whether anything changed. Slow: a register database job.
+bool upgradeStoredPinAfterSignIn(AppDatabase& database, const QString& userId, const QString& typedPin);
+
 // Master-data rows as the hub hands them out: in every "user" row the snapshot's "pinCode" gives way to
 // "pinHash" (the hash of the user's current PIN, or of the recorded one for a user the register no longer
 // holds); a user without a PIN keeps an empty "pinCode", and so does the "previous" state.
+// For a device that signs no operators in (a kitchen screen): every "user" row gets the stored form of a
+// PIN that matches nothing (`kWithheldPinHash`) instead of a hash, so neither a verifier nor a PIN-less
+// user reaches it.
 void shareUserPinsInRows(AppDatabase& database, std::vector<schema::MasterdataChangelogData>& rows);
+void withholdUserPinsInRows(std::vector<schema::MasterdataChangelogData>& rows);
+inline constexpr const char* kWithheldPinHash = "argon2id$withheld";
 
 // The same for one change event's payload ({"entityType", "entityId", "snapshot", "previous"}) before it is
 // sent to the other registers; payloads of other entity types stay as they are.
 void shareUserPinInEventPayload(AppDatabase& database, Json& payload);
+// The same payload as a device that signs no operators in receives it: the hash of a user gives way to
+// `kWithheldPinHash`. Whether it changed anything.
+bool withholdUserPinInEventPayload(Json& payload);
 
 } // namespace venquil

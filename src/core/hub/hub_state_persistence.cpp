@@ -364,15 +364,29 @@ void HubStatePersistence::storePairingWrongCode(const QString& address,
                                                 const HubPairingLocationBudget::State& budget) {
     sql::Connection& c = connection();
     c.transaction([&] {
-        Json state = Json::object();
-        state["wrongCodes"] = budget.wrongCodes;
-        state["windowStart"] = jsonUtcTime(budget.windowStart);
-        state["lastWrongAt"] = jsonUtcTime(budget.lastWrongAt);
-        schema::putHubMetadata(c, QLatin1String(hub_metadata_keys::kPairingBudget), jsonText(state), now());
+        putPairingBudget(c, budget);
         schema::hubPairingWrongCodeRowsTable().deleteWhere(c, "\"last_wrong_at\" < ? AND \"address\" <> ?",
                                                            forgetBefore.toUTC(), address);
         schema::hubPairingWrongCodeRowsTable().upsert(
             c, schema::HubPairingWrongCodeRow{address, entry.wrongInARow, entry.lastWrongAt.toUTC()});
+        hub_state_persistence_detail::writeOfferRow(c, offer);
+    });
+}
+
+void HubStatePersistence::putPairingBudget(sql::Connection& c,
+                                           const HubPairingLocationBudget::State& budget) {
+    Json state = Json::object();
+    state["wrongCodes"] = budget.wrongCodes;
+    state["windowStart"] = jsonUtcTime(budget.windowStart);
+    state["lastWrongAt"] = jsonUtcTime(budget.lastWrongAt);
+    schema::putHubMetadata(c, QLatin1String(hub_metadata_keys::kPairingBudget), jsonText(state), now());
+}
+
+void HubStatePersistence::storePairingRenewal(const HubPairingOffer& offer,
+                                              const HubPairingLocationBudget::State& budget) {
+    sql::Connection& c = connection();
+    c.transaction([&] {
+        putPairingBudget(c, budget);
         hub_state_persistence_detail::writeOfferRow(c, offer);
     });
 }
@@ -405,6 +419,20 @@ void HubStatePersistence::storePairingOffer(const std::optional<HubPairingOffer>
 
 void HubStatePersistence::clearPairingWrongCodes(const QString& address) {
     schema::hubPairingWrongCodeRowsTable().deleteWhere(connection(), "\"address\" = ?", address);
+}
+
+void HubStatePersistence::storeSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs,
+                                         qint64 nowMs) {
+    sql::Connection& c = connection();
+    c.transaction([&] {
+        schema::hubSeenNonceRowsTable().deleteWhere(c, "\"forget_at_ms\" < ?", nowMs);
+        schema::hubSeenNonceRowsTable().upsert(
+            c, schema::HubSeenNonceRow{deviceId, QString::fromLatin1(nonce), forgetAtMs});
+    });
+}
+
+std::vector<schema::HubSeenNonceRow> HubStatePersistence::loadSeenNonces(qint64 nowMs) {
+    return schema::hubSeenNonceRowsTable().select(connection(), "WHERE \"forget_at_ms\" >= ?", nowMs);
 }
 
 std::map<QString, HubPairingThrottle::Entry> HubStatePersistence::loadPairingWrongCodes() {

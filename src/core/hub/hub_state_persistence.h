@@ -128,10 +128,19 @@ public:
                                const std::optional<HubPairingOffer>& offer, const QDateTime& forgetBefore,
                                const HubPairingLocationBudget::State& budget);
     void clearPairingWrongCodes(const QString& address);
+    // A code renewed on the main register's own screen: the new offer and the location's fresh count of
+    // wrong codes, in one transaction.
+    void storePairingRenewal(const HubPairingOffer& offer, const HubPairingLocationBudget::State& budget);
     std::map<QString, HubPairingThrottle::Entry> loadPairingWrongCodes();
     HubPairingLocationBudget::State loadPairingBudget();
     // The open offer (its code only as the hash), or none: written at once.
     void storePairingOffer(const std::optional<HubPairingOffer>& offer);
+
+    // A nonce a request was signed with, kept until `forgetAtMs`; rows whose time passed before `nowMs`
+    // are deleted in the same transaction, so the table holds only the last minute's nonces.
+    void storeSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs);
+    // The nonces still to be kept at `nowMs`.
+    std::vector<schema::HubSeenNonceRow> loadSeenNonces(qint64 nowMs);
 
     // One row of the hub audit trail, every column as the caller gives it; when its id has a row already
     // (a command id seen before) under a fresh id with "commandId" in its payload. Gives the row's id.
@@ -139,6 +148,7 @@ public:
 
 private:
     sql::Connection& connection();
+    void putPairingBudget(sql::Connection& c, const HubPairingLocationBudget::State& budget);
     QDateTime now() const;
 
     HubDatabase& _database;

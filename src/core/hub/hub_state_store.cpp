@@ -126,7 +126,9 @@ HubPairingOffer HubStateStore::refreshPairingCode(const QString& deviceId, std::
     const QDateTime when = at ? at->toUTC() : now();
     HubPairingOffer offer;
     offer.code = formatHubPairingCode(QRandomGenerator::system()->bounded(1000000u));
-    offer.codeHash = hashPin(offer.code).encoded();
+    // PBKDF2, not the PINs' Argon2id: the code lives ten minutes and each attempt is checked on the hub's
+    // worker, which must stay quick.
+    offer.codeHash = hashPinWith(offer.code, newPinSalt(), PinHash::kIterations).encoded();
     offer.expiresAt = when.addSecs(kPairingOfferSeconds);
     offer.hubDeviceId = deviceId;
     offer.hubDeviceLabel = hubDeviceLabel;

@@ -14,6 +14,7 @@
 #include "core/hub/hub_lock_ports.h"
 #include "core/hub/hub_pairing_guard.h"
 #include "core/hub/hub_state_records.h"
+#include "core/hub/hub_tables.h"
 
 #include <QDateTime>
 #include <QString>
@@ -92,6 +93,11 @@ public:
     // previous offer. Saved with the next save.
     HubPairingOffer refreshPairingCode(const QString& hubDeviceId,
                                        std::optional<QDateTime> now = std::nullopt);
+    // A new code asked for on the main register's own screen ("Nieuwe code"): as refreshPairingCode, and
+    // the location's count of wrong codes starts again for it, so guessing from the network cannot keep the
+    // owner from pairing (the per-address waits and the code's own limit stay). Stored at once.
+    HubPairingOffer renewPairingCodeOnScreen(const QString& hubDeviceId,
+                                             std::optional<QDateTime> now = std::nullopt);
     // Keeps a valid offer (one from before a restart keeps its code and its count of wrong codes) with the
     // current labels; otherwise a new one.
     void ensurePairingOffer(const QString& hubDeviceId);
@@ -250,6 +256,11 @@ public:
     // none for an unknown device and for the main register itself.
     std::optional<QByteArray> deviceSigningKey(const QString& deviceId) const;
     bool isDeviceRegistered(const QString& deviceId) const;
+    // The nonces of signed requests, in the hub database until their timestamps leave the window, so a
+    // restart does not forget them (the server's nonce cache is filled from them when it starts). Both
+    // throw database errors.
+    void rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs);
+    std::vector<schema::HubSeenNonceRow> seenNonces(qint64 nowMs);
     // Drops the device's last-seen time and ends its event stream.
     void markDeviceOffline(const QString& deviceId);
     // Marks the device defective, takes it offline, announces it and waits for its audit row (a failed

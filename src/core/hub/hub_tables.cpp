@@ -120,6 +120,18 @@ const db::Table<HubPairingWrongCodeRow>& hubPairingWrongCodeRowsTable() {
     return table;
 }
 
+const db::Table<HubSeenNonceRow>& hubSeenNonceRowsTable() {
+    using R = HubSeenNonceRow;
+    static const db::Table<R> table("hubSeenNonceRows", "hub_seen_nonce_rows", "HubSeenNonceRow",
+                                    {
+                                        col("deviceId", &R::deviceId),
+                                        col("nonce", &R::nonce),
+                                        col("forgetAtMs", &R::forgetAtMs),
+                                    },
+                                    {"device_id", "nonce"});
+    return table;
+}
+
 const db::Table<HubPairingAuditRow>& hubPairingAuditRowsTable() {
     using R = HubPairingAuditRow;
     static const db::Table<R> table("hubPairingAuditRows", "hub_pairing_audit_rows", "HubPairingAuditRow",
@@ -191,7 +203,7 @@ const std::vector<const db::TableDef*>& hubSchemaTables() {
         &hubNetworkOrderLocksTable(),    &hubNetworkTableSessionsTable(),  &hubLocationUserSessionsTable(),
         &hubRegisteredDeviceRowsTable(), &hubNetworkDevicePresenceTable(), &hubActivePairingRowsTable(),
         &hubPairingAuditRowsTable(),     &hubRuntimeMetadataRowsTable(),   &hubOrderSnapshotRowsTable(),
-        &hubSaleReceiptRowsTable(),      &hubPairingWrongCodeRowsTable(),
+        &hubSaleReceiptRowsTable(),      &hubPairingWrongCodeRowsTable(),  &hubSeenNonceRowsTable(),
     };
     return tables;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The eleven tables of the main register's hub database (`venquil_hub.sqlite`). Times are whole Unix seconds,
+// The twelve tables of the main register's hub database (`venquil_hub.sqlite`). Times are whole Unix seconds,
 // flags 0/1 with their check, JSON documents text. Nothing links them to the register database.
 
 #include "core/database/table.h"
@@ -108,6 +108,17 @@ struct HubPairingWrongCodeRow {
 using HubPairingWrongCodeRowsCompanion = db::Companion<HubPairingWrongCodeRow>;
 const db::Table<HubPairingWrongCodeRow>& hubPairingWrongCodeRowsTable();
 
+// A nonce a paired device signed a request with, kept until its timestamp has left the signature window
+// (`forgetAtMs`, Unix milliseconds), so a request captured before a restart is refused after it too.
+struct HubSeenNonceRow {
+    QString deviceId;
+    QString nonce;
+    qint64 forgetAtMs = 0;
+    bool operator==(const HubSeenNonceRow&) const = default;
+};
+using HubSeenNonceRowsCompanion = db::Companion<HubSeenNonceRow>;
+const db::Table<HubSeenNonceRow>& hubSeenNonceRowsTable();
+
 // Append-only trail of hub events (pairing, devices, locks, sessions).
 struct HubPairingAuditRow {
     QString id;
@@ -165,7 +176,7 @@ struct HubSaleReceiptRow {
 using HubSaleReceiptRowsCompanion = db::Companion<HubSaleReceiptRow>;
 const db::Table<HubSaleReceiptRow>& hubSaleReceiptRowsTable();
 
-// The eleven tables in creation order.
+// The twelve tables in creation order.
 const std::vector<const db::TableDef*>& hubSchemaTables();
 
 // Insert-or-update of a sale receipt on `sale_id`: sets the first seven columns and leaves `closed_at` and

@@ -113,4 +113,13 @@ QString NetworkOperatorMessages::takeoverConfirmBody(const QString& deviceLabel,
            QStringLiteral(". Dit wordt vastgelegd in het auditlogboek.");
 }
 
+QString NetworkOperatorMessages::wrongPairingCodesSinceShown(int wrongCodes) {
+    if (wrongCodes <= 0)
+        return QString();
+    if (wrongCodes == 1)
+        return QStringLiteral("1 onjuiste koppelcode geprobeerd sinds de laatst getoonde code.");
+    return QStringLiteral("%1 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code.")
+        .arg(wrongCodes);
+}
+
 } // namespace venquil

@@ -49,6 +49,8 @@ struct NetworkOperatorMessages {
                                           const QString& resourceNoun);
     // `resourceLabel` is "deze tafel" or "deze bon".
     static QString takeoverConfirmBody(const QString& deviceLabel, const QString& resourceLabel);
+    // The pairing panels' line on wrong codes given for the code shown last; empty when there were none.
+    static QString wrongPairingCodesSinceShown(int wrongCodes);
 };
 
 } // namespace venquil

@@ -124,7 +124,8 @@ QFuture<std::optional<HubPinSalt>> hubUserPinSalt(AppDatabase& registerDatabase,
             const std::optional<HubSharedPin> shared = hubSharedPinOf(database, *user);
             if (!shared)
                 return std::nullopt;
-            return HubPinSalt{shared->hash.salt, shared->hash.iterations};
+            return HubPinSalt{shared->hash.salt, shared->hash.iterations, shared->hash.kdf,
+                              shared->hash.memoryKiB};
         } catch (const std::exception& error) {
             vlog(QStringLiteral("[hub] pinzout van %1 niet gelezen: %2")
                      .arg(id, QString::fromUtf8(error.what())));

@@ -4,6 +4,7 @@
 // from other devices on the network carry.
 
 #include "core/hub/hub_pin_proof.h"
+#include "core/settings/pin_hash.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -62,7 +63,9 @@ QFuture<HubPinCheck> checkHubUserPin(AppDatabase& registerDatabase, const QStrin
 // unknown, inactive or has no PIN.
 struct HubPinSalt {
     QByteArray salt;
-    int iterations = 0;
+    int iterations = 0; // PBKDF2 iterations or Argon2id passes
+    PinHash::Kdf kdf = PinHash::Kdf::pbkdf2Sha256;
+    int memoryKiB = 0; // Argon2id only
 };
 QFuture<std::optional<HubPinSalt>> hubUserPinSalt(AppDatabase& registerDatabase, const QString& userId);
 

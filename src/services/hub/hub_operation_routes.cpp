@@ -69,12 +69,18 @@ QCoro::Task<LanHttpResponse> masterdataSnapshot(HubRouteContext& context, LanHtt
     const int limit =
         asked ? static_cast<int>(std::clamp<qint64>(*asked, 1, kSnapshotMaxLimit)) : kSnapshotDefaultLimit;
     const QString tenantId = context.identity().tenantId;
-    auto reading = asOutcome(context.registerDatabase().run([limit, tenantId](AppDatabase& database) {
-        std::vector<schema::MasterdataChangelogData> rows =
-            MasterdataChangelogRepository(database).listSnapshotForTenant(limit, tenantId);
-        shareUserPinsInRows(database, rows); // PINs leave only as hashes
-        return rows;
-    }));
+    const bool withhold = context.hooks().withholdsPinHashes && context.hooks().withholdsPinHashes(request);
+    auto reading =
+        asOutcome(context.registerDatabase().run([limit, tenantId, withhold](AppDatabase& database) {
+            std::vector<schema::MasterdataChangelogData> rows =
+                MasterdataChangelogRepository(database).listSnapshotForTenant(limit, tenantId);
+            // PINs leave only as hashes, and only to devices that sign operators in.
+            if (withhold)
+                withholdUserPinsInRows(rows);
+            else
+                shareUserPinsInRows(database, rows);
+            return rows;
+        }));
     auto rows = co_await reading;
     co_return LanHttpResponse::json(
         200, Json{{"events", hubMasterdataEvents(settledValue(std::move(rows)), tenantId)}});

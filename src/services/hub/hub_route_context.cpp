@@ -2,6 +2,7 @@
 
 #include "core/json/peer_json.h"
 #include "core/runtime/clock.h"
+#include "core/settings/pin_hash.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,8 +81,13 @@ void registerHubPinChallengeRoute(LanHttpRouter& router, HubRouteContext& contex
                    Json answer = Json::object();
                    answer["nonce"] = hub->pinChallenges().issue(request.caller, userId).toStdString();
                    if (salt) {
+                       // The derivation's parameters, so the register derives the same proof key.
                        answer["salt"] = salt->salt.toBase64().toStdString();
                        answer["iterations"] = salt->iterations;
+                       if (salt->kdf == PinHash::Kdf::argon2id) {
+                           answer["kdf"] = PinHash::kArgon2idScheme;
+                           answer["memoryKiB"] = salt->memoryKiB;
+                       }
                    }
                    co_return LanHttpResponse::json(200, answer);
                });

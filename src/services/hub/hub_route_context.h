@@ -51,6 +51,8 @@ struct HubServerHooks {
     // Relays and operations: whether a kitchen screen with this screen key has an open event stream (the
     // stream registry answers it); unset: no screen is listening.
     std::function<bool(QString screenKey)> kdsScreenListening;
+    // Whether the calling device gets no PIN hashes with the master data (the server answers it).
+    std::function<bool(const LanHttpRequest& request)> withholdsPinHashes;
     // Receives one sync-outbox event of a register (status 200, 400, or 503 while the operation for its
     // kind is not set up); runs on the event loop. Takes precedence over the store's `satellietSyncHandler`.
     std::function<QCoro::Task<int>(Json event)> satelliteSyncReceiver;

@@ -2,6 +2,7 @@
 #include "core/runtime/owner_guard.h"
 
 #include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_shared_pins.h"
 #include "core/runtime/clock.h"
 #include "services/hub/hub_manager_check.h"
 #include "services/hub/hub_route_groups.h"
@@ -113,6 +114,22 @@ LanHttpRouter VenquilHubServer::buildRouter() {
 QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     if (isListening())
         co_return std::nullopt;
+    // The nonces of the last minute from before a restart, before the first request is read.
+    {
+        const QPointer<VenquilHubServer> self(this);
+        const qint64 nowMs = signatureNow().toMSecsSinceEpoch();
+        auto loading =
+            asOutcome(_context.withStore([nowMs](HubStateStore& store) { return store.seenNonces(nowMs); }));
+        const TaskOutcome<std::vector<schema::HubSeenNonceRow>> kept = co_await guard(this, loading);
+        if (!self)
+            co_return QStringLiteral("server is gone");
+        if (!kept) {
+            writeLog(QStringLiteral("[hub] bewaarde nonces niet te lezen: %1").arg(kept.errorMessage()));
+            co_return kept.errorMessage();
+        }
+        for (const schema::HubSeenNonceRow& row : kept.value())
+            _nonces.restore(row.deviceId, row.nonce.toLatin1(), row.forgetAtMs, nowMs);
+    }
     LanHttpServer::Options httpOptions;
     httpOptions.limits.bodyBytes = kMaxBodyBytes;
     httpOptions.maxBodyBytesInFlight = kBodyBytesInFlight;
@@ -136,6 +153,9 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     // Relayed kitchen tickets count as delivered only while a kitchen screen of their key listens here.
     if (!_context.hooks().kdsScreenListening)
         _context.hooks().kdsScreenListening = [this](const QString& key) { return kdsScreenListening(key); };
+    _context.hooks().withholdsPinHashes = [this](const LanHttpRequest& request) {
+        return withholdsPinHashes(request);
+    };
 
     const QPointer<VenquilHubServer> self(this);
     const HubServerIdentity identity = _context.identity();
@@ -193,6 +213,7 @@ void VenquilHubServer::stop() {
             stream->close();
     _streams.clear();
     _streamKdsScreenKeys.clear();
+    _streamsWithoutPinHashes.clear();
 }
 
 QCoro::Task<void> VenquilHubServer::stopAndSettle(std::chrono::milliseconds within) {
@@ -214,8 +235,27 @@ void VenquilHubServer::ping() {
     distribute(envelope);
 }
 
+bool VenquilHubServer::withholdsPinHashes(const LanHttpRequest& request) const {
+    if (request.queryValue(QStringLiteral("pinHashes")).value_or(QString()).trimmed() == QLatin1String("0"))
+        return true;
+    return !request.caller.isEmpty() && (_streamKdsScreenKeys.contains(request.caller) ||
+                                         _streamsWithoutPinHashes.contains(request.caller));
+}
+
 void VenquilHubServer::distribute(const HubEventEnvelope& envelope) {
     const QByteArray frame = formatHubSseFrame(envelope);
+    // A user's change reaches a device that signs no operators in without the PIN's hash.
+    std::optional<QByteArray> withheldFrame;
+    const auto frameFor = [&](const QString& deviceId) -> const QByteArray& {
+        if (!_streamKdsScreenKeys.contains(deviceId) && !_streamsWithoutPinHashes.contains(deviceId))
+            return frame;
+        if (!withheldFrame) {
+            HubEventEnvelope withheld = envelope;
+            withheldFrame =
+                withholdUserPinInEventPayload(withheld.payload) ? formatHubSseFrame(withheld) : frame;
+        }
+        return *withheldFrame;
+    };
     // A device never hears its own arrival, also when its stream was attached before the announcement
     // reached the streams.
     QString arrived;
@@ -231,25 +271,27 @@ void VenquilHubServer::distribute(const HubEventEnvelope& envelope) {
             continue;
         if (!arrived.isEmpty() && deviceId == arrived)
             continue;
-        if (stream->backlog() + frame.size() > kMaxStreamBacklog) {
+        if (stream->backlog() + frameFor(deviceId).size() > kMaxStreamBacklog) {
             writeLog(QStringLiteral("[hub] gebeurtenissenstroom van %1 gesloten: achterstand boven %2 bytes")
                          .arg(deviceId)
                          .arg(kMaxStreamBacklog));
             stream->close();
             continue;
         }
-        stream->send(frame);
+        stream->send(frameFor(deviceId));
     }
     if (_eventHook)
         _eventHook(envelope);
 }
 
 void VenquilHubServer::attachStream(const QString& deviceId, LanHttpStream* stream,
-                                    const QString& kdsScreenKey) {
+                                    const QString& kdsScreenKey, bool withoutPinHashes) {
     closeStreamOf(deviceId);
     _streams[deviceId] = stream;
     if (!kdsScreenKey.isEmpty())
         _streamKdsScreenKeys[deviceId] = kdsScreenKey;
+    if (withoutPinHashes)
+        _streamsWithoutPinHashes.insert(deviceId);
 }
 
 bool VenquilHubServer::kdsScreenListening(const QString& screenKey) const {
@@ -265,6 +307,7 @@ bool VenquilHubServer::kdsScreenListening(const QString& screenKey) const {
 
 void VenquilHubServer::closeStreamOf(const QString& deviceId) {
     _streamKdsScreenKeys.erase(deviceId);
+    _streamsWithoutPinHashes.erase(deviceId);
     auto it = _streams.find(deviceId);
     if (it == _streams.end())
         return;
@@ -328,6 +371,25 @@ QCoro::Task<VenquilHubServer::SignatureCheck> VenquilHubServer::checkSignature(L
             _nonces.seen(deviceId, head->nonce) ? HubSignatureFault::replayed : HubSignatureFault::none;
     } else {
         check.fault = _nonces.take(deviceId, head->nonce, head->timestampMs, nowMs);
+        if (check.fault == HubSignatureFault::none) {
+            // On disk before the request is served, so it is refused when replayed after a restart too.
+            const QByteArray nonce = head->nonce;
+            const qint64 forgetAtMs = HubNonceCache::forgetAt(head->timestampMs, nowMs);
+            auto remembering =
+                asOutcome(_context.withStore([deviceId, nonce, forgetAtMs, nowMs](HubStateStore& store) {
+                    store.rememberSeenNonce(deviceId, nonce, forgetAtMs, nowMs);
+                }));
+            const TaskOutcome<void> remembered = co_await guard(this, remembering);
+            if (!self) {
+                check.fault = HubSignatureFault::busy;
+                co_return check;
+            }
+            if (!remembered) {
+                writeLog(QStringLiteral("[hub] nonce van %1 niet opgeslagen: %2")
+                             .arg(deviceId, remembered.errorMessage()));
+                check.fault = HubSignatureFault::busy;
+            }
+        }
     }
     if (check.fault == HubSignatureFault::none)
         check.device = deviceId;

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace venquil {
 
@@ -130,9 +131,13 @@ private:
     QCoro::Task<std::optional<LanHttpResponse>> trustGuard(LanHttpRequest& request, LanHttpAccess access);
 
     // `kdsScreenKey`: the kitchen screen key the stream listens for, when it belongs to a kitchen screen.
-    void attachStream(const QString& deviceId, LanHttpStream* stream, const QString& kdsScreenKey);
+    void attachStream(const QString& deviceId, LanHttpStream* stream, const QString& kdsScreenKey,
+                      bool withoutPinHashes);
     // Whether an open stream listens for the kitchen screen key.
     bool kdsScreenListening(const QString& screenKey) const;
+    // Whether the device signs no operators in, so it gets no PIN hashes: it asked so ("pinHashes=0" on the
+    // request or on its event stream), or its event stream is a kitchen screen's.
+    bool withholdsPinHashes(const LanHttpRequest& request) const;
     void closeStreamOf(const QString& deviceId);
     // Sends the event to every open stream (closing one whose backlog is over the cap), then the hook.
     void distribute(const HubEventEnvelope& envelope);
@@ -148,6 +153,7 @@ private:
     QTimer _pingTimer;
     std::map<QString, QPointer<LanHttpStream>> _streams;
     std::map<QString, QString> _streamKdsScreenKeys; // device id to kitchen screen key
+    std::set<QString> _streamsWithoutPinHashes;      // device ids whose stream asked for no PIN hashes
     std::map<QString, int> _kassanummers;
     HubNonceCache _nonces;
     std::function<void(const HubEventEnvelope&)> _eventHook;

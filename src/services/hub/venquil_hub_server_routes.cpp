@@ -543,12 +543,14 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::events(LanHttpRequest request) {
     // A kitchen screen names the screen key it shows the relayed tickets of.
     const QString kdsScreenKey =
         request.queryValue(QStringLiteral("kdsScreenKey")).value_or(QString()).trimmed();
-    response.openStream = [self, deviceId, kdsScreenKey](LanHttpStream* stream) {
+    const bool withoutPinHashes =
+        request.queryValue(QStringLiteral("pinHashes")).value_or(QString()).trimmed() == QLatin1String("0");
+    response.openStream = [self, deviceId, kdsScreenKey, withoutPinHashes](LanHttpStream* stream) {
         if (!self) {
             stream->close();
             return;
         }
-        self->attachStream(deviceId, stream, kdsScreenKey);
+        self->attachStream(deviceId, stream, kdsScreenKey, withoutPinHashes);
         // The register number first; the pending closeout does not wait for the assigner.
         [[maybe_unused]] auto announcing = self->announceRegisterNumber(deviceId);
         self->_context.withStore([deviceId](HubStateStore& store) { store.notifyDeviceListening(deviceId); });
@@ -603,10 +605,15 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
     // The compound cursor: with "afterId" the rows at exactly "since" whose id sorts after it come too.
     const std::optional<QString> afterId = request.queryValue(QStringLiteral("afterId"));
     const QString tenantId = _context.identity().tenantId;
+    const bool withhold = withholdsPinHashes(request);
     auto reading = _context.registerDatabase().run([=](AppDatabase& database) {
         std::vector<schema::MasterdataChangelogData> page =
             MasterdataChangelogRepository(database).listFeedPage(tenantId, since, afterId, limit);
-        shareUserPinsInRows(database, page); // PINs leave only as hashes
+        // PINs leave only as hashes, and only to devices that sign operators in.
+        if (withhold)
+            withholdUserPinsInRows(page);
+        else
+            shareUserPinsInRows(database, page);
         return page;
     });
     const std::vector<schema::MasterdataChangelogData> rows = co_await guard(this, reading);

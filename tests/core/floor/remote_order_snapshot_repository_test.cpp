@@ -125,12 +125,12 @@ TEST(FloorRemoteOrderSnapshotStoreTest, ReplaceAllScopesSkipsAndKeepsTheLaterDup
     });
 }
 
-TEST(FloorRemoteOrderSnapshotStoreTest, ReplaceAllWithAWrongTypeRollsBackEverything) {
+// One snapshot of another register with a wrong type is skipped; the others of the list are kept.
+TEST(FloorRemoteOrderSnapshotStoreTest, ReplaceAllSkipsAnEntryWithAWrongTypeAndKeepsTheRest) {
     TempAppDatabase temp;
     temp.run([](AppDatabase& d) {
         RemoteOrderSnapshotRepository repo(d);
         repo.replaceAll("L1", {Json{{"orderId", "keep"}}});
-        const auto before = storedRows(d);
         struct Case {
             const char* what;
             Json bad;
@@ -149,10 +149,8 @@ TEST(FloorRemoteOrderSnapshotStoreTest, ReplaceAllWithAWrongTypeRollsBackEveryth
             {"orderNumber as a list", Json{{"orderId", "x"}, {"orderNumber", Json::array({1})}}},
         };
         for (const auto& c : cases) {
-            EXPECT_THROW(repo.replaceAll("L1", {Json{{"orderId", "new"}}, c.bad}),
-                         MasterdataSnapshotStateError)
-                << c.what;
-            EXPECT_EQ(storedRows(d), before) << c.what;
+            repo.replaceAll("L1", {Json{{"orderId", "new"}}, c.bad, Json::array()});
+            EXPECT_EQ(repo.listTableOrders("L1"), (std::vector<Json>{Json{{"orderId", "new"}}})) << c.what;
         }
     });
 }

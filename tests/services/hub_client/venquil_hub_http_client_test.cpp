@@ -514,9 +514,12 @@ TEST(VenquilHubHttpClientWireTest, AnswersMapToResults) {
     EXPECT_EQ(sessions[0].status, QStringLiteral("occupied"));
     EXPECT_TRUE(sessions[0].assignedDeviceId.isEmpty());
     EXPECT_LE(sessions[0].updatedAt.secsTo(QDateTime::currentDateTimeUtc()), 5);
-    // A failed or unreadable read gives none, an empty list only when the hub says so.
+    // A failed read gives none, an empty list only when the hub says so; an unreadable session is skipped.
     answer("GET", "/hub/v1/tables/states", 200, R"({"tableSessions":[{"tableId":"t4"},{"tableId":7}]})");
-    EXPECT_EQ(runToEnd(client.listTableSessions()).value(), std::nullopt);
+    const auto readable = runToEnd(client.listTableSessions()).value();
+    ASSERT_TRUE(readable);
+    ASSERT_EQ(readable->size(), 1u);
+    EXPECT_EQ(readable->front().tableId, QStringLiteral("t4"));
     answer("GET", "/hub/v1/tables/states", 500, "{}");
     EXPECT_EQ(runToEnd(client.listTableSessions()).value(), std::nullopt);
     answer("GET", "/hub/v1/tables/states", 200, R"({"tableSessions":[]})");
@@ -544,8 +547,10 @@ TEST(VenquilHubHttpClientWireTest, AnswersMapToResults) {
     EXPECT_EQ(devices[0].connectionStatus, HubDeviceConnectionStatus::offline);
     EXPECT_EQ(devices[0].deviceRole, QStringLiteral("satellite"));
     answer("GET", "/hub/v1/devices", 200,
-           R"({"devices":[{"deviceId":"d1"},{"deviceId":"d2","lastSeenAt":"gisteren"}]})");
-    EXPECT_TRUE(runToEnd(client.listDevices()).value().empty());
+           R"({"devices":[{"deviceId":"d1"},{"deviceId":"d2","lastSeenAt":"gisteren"},7]})");
+    const std::vector<HubRegisteredDevice> listed = runToEnd(client.listDevices()).value();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].deviceId, QStringLiteral("d1"));
 
     PilotDiag::clearForTests();
     answer("GET", "/hub/v1/health", 503, "down");

@@ -82,12 +82,10 @@ protected:
         const Json challenge =
             post(QStringLiteral("/hub/v1/pin/challenge"), device, Json{{"userId", userId.toStdString()}})
                 .json();
-        if (!challenge.contains("salt"))
+        const std::optional<PinHash> parameters = hubPinChallengeParameters(challenge);
+        if (!parameters)
             return body;
-        const QByteArray salt =
-            QByteArray::fromBase64(QByteArray::fromStdString(challenge["salt"].get<std::string>()));
-        return withHubPinProof(std::move(body),
-                               pinProofKeyOf(derivePinKey(pin, salt, challenge["iterations"].get<int>())),
+        return withHubPinProof(std::move(body), pinProofKeyOf(derivePinKey(pin, *parameters)),
                                QString::fromStdString(challenge["nonce"].get<std::string>()),
                                QStringLiteral("POST"), path, QString::fromLatin1(device), userId);
     }

@@ -37,6 +37,22 @@ HubTestReply pairFrom(HubTestServer& hub, int last, const QString& code, const Q
                        loopback(last));
 }
 
+// As a guesser with many addresses does while the panel is open: a few wrong codes per address (from
+// 127.0.0.3 to 127.0.0.12), and a fresh code drawn by the hub every few tries, so neither the address wait
+// nor the offer's own count is reached, until the location's budget of the hour is used up.
+void useUpTheLocationBudget(HubTestServer& hub) {
+    int last = 2;
+    for (int wrong = 0; wrong < HubPairingLocationBudget::kBudgetPerHour; ++wrong) {
+        if (wrong % 4 == 0)
+            hub.hub([&](HubStateStore& store) { store.refreshPairingCode("hub-main", hub.clock.nowUtc()); });
+        if (wrong % 2 == 0)
+            ++last;
+        EXPECT_EQ(pairFrom(hub, last, otherCode(hub.pairingCode()), "tablet-9").json()["failureCode"],
+                  "pairing_invalid")
+            << wrong;
+    }
+}
+
 TEST(HubPairingTrust, NoNetworkAnswerCarriesTheCode) {
     HubTestServer hub;
     hub.addUser(QStringLiteral("mgr"), QStringLiteral("manager"), true, QStringLiteral("4711"));
@@ -173,19 +189,7 @@ TEST(HubPairingTrust, WrongCodesOverManyCodesAndAddressesAreLimitedPerHourAlsoAf
     HubTestServer::Config config;
     config.hubFolder = folder.path();
     auto hub = std::make_unique<HubTestServer>(config);
-    // As a guesser with many addresses does while the panel is open: a few wrong codes per address, and a
-    // fresh code every few tries, so neither the address wait nor the offer's own count is reached.
-    int last = 2;
-    for (int wrong = 0; wrong < HubPairingLocationBudget::kBudgetPerHour; ++wrong) {
-        if (wrong % 4 == 0)
-            hub->hub(
-                [&](HubStateStore& store) { store.refreshPairingCode("hub-main", hub->clock.nowUtc()); });
-        if (wrong % 2 == 0)
-            ++last;
-        EXPECT_EQ(pairFrom(*hub, last, otherCode(hub->pairingCode()), "tablet-9").json()["failureCode"],
-                  "pairing_invalid")
-            << wrong;
-    }
+    useUpTheLocationBudget(*hub);
 
     // The location's budget is used up: even the right code from a new address waits, across a restart.
     const Json waiting = pairFrom(*hub, 200, hub->pairingCode(), "tablet-9").json();
@@ -206,6 +210,33 @@ TEST(HubPairingTrust, WrongCodesOverManyCodesAndAddressesAreLimitedPerHourAlsoAf
     // A new hour: the right code pairs.
     hub->clock.advanceSeconds(3600);
     EXPECT_EQ(pairFrom(*hub, 204, hub->pairingCode(), "tablet-9").json()["granted"], true);
+}
+
+TEST(HubPairingTrust, ACodeRenewedOnTheMainRegistersScreenGetsAFreshBudgetThatSurvivesARestart) {
+    QTemporaryDir folder;
+    HubTestServer::Config config;
+    config.hubFolder = folder.path();
+    auto hub = std::make_unique<HubTestServer>(config);
+    useUpTheLocationBudget(*hub);
+    ASSERT_EQ(pairFrom(*hub, 100, hub->pairingCode(), "kassa-2").json()["failureCode"], "pairing_throttled");
+    // and keeps it so with one wrong guess a minute.
+    hub->clock.advanceSeconds(61);
+    pairFrom(*hub, 101, otherCode(hub->pairingCode()), "tablet-9");
+
+    // The owner asks for a new code on the main register's own screen: from then on the location counts
+    // wrong codes afresh, also after a restart (which draws the code anew, as the hub keeps only its hash);
+    // an address's own wait stays.
+    hub->hub([&](HubStateStore& store) { store.renewPairingCodeOnScreen("hub-main"); });
+    hub.reset();
+    hub = std::make_unique<HubTestServer>(config);
+    const QString renewed = hub->pairingCode();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pairFrom(*hub, 120, otherCode(renewed), "tablet-9").json()["failureCode"],
+                  "pairing_invalid");
+    EXPECT_EQ(pairFrom(*hub, 120, renewed, "tablet-9").json()["failureCode"], "pairing_throttled");
+    EXPECT_EQ(hub->hub([](HubStateStore& store) { return store.pairingOffer()->wrongCodes; }), 5);
+    const Json granted = pairFrom(*hub, 150, renewed, "kassa-2").json();
+    EXPECT_EQ(granted["granted"], true) << granted.dump();
 }
 
 TEST(HubPairingTrust, ACodePairsOneDeviceAndIsStoredOnlyAsAHash) {

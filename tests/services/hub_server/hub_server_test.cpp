@@ -6,10 +6,13 @@
 #include "core/database/app_database.h"
 
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace venquil;
 
@@ -236,6 +239,40 @@ TEST(HubServerTrustTest, ASignedRequestCountsOnceAndOnlyFresh) {
         hub.request("GET", QStringLiteral("/hub/v1/masterdata/changes?limit=6"), {}, nullptr, signedPage)
             .status,
         403);
+}
+
+TEST(HubServerTrustTest, ARequestCapturedBeforeARestartIsRefusedAfterIt) {
+    using venquil::testing::hubDeviceHeaders;
+    QTemporaryDir folder;
+    HubTestServer::Config config;
+    config.hubFolder = folder.path();
+    auto hub = std::make_unique<HubTestServer>(config);
+    const HubTestDevice a = hub->pairDevice(QStringLiteral("kassa-a"));
+    const QString next = QStringLiteral("/hub/v1/sequence/next");
+    const QByteArray body = R"({"soort":"bon"})";
+    const auto captured = hubDeviceHeaders(a, "POST", next, body);
+    ASSERT_EQ(hub->request("POST", next, body, nullptr, captured).json()["next"], 1);
+    // Nonces older than the window are not kept: an earlier request's row is gone after a later one.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    hub->hub([&](HubStateStore& store) {
+        store.rememberSeenNonce("kassa-a", "old-nonce-0123456789", now.addSecs(-61).toMSecsSinceEpoch(),
+                                now.addSecs(-121).toMSecsSinceEpoch());
+    });
+    ASSERT_EQ(hub->post(next, Json{{"soort", "bon"}}, &a).json()["next"], 2);
+
+    hub.reset();
+    hub = std::make_unique<HubTestServer>(config);
+    const HubTestReply replayed = hub->request("POST", next, body, nullptr, captured);
+    EXPECT_EQ(replayed.status, 403);
+    EXPECT_EQ(errorOf(replayed), "nonce_replayed");
+    // The device's fresh requests go on from where the counter was.
+    EXPECT_EQ(hub->post(next, Json{{"soort", "bon"}}, &a).json()["next"], 3);
+    const auto kept = hub->hub([&](HubStateStore&) {
+        return schema::hubSeenNonceRowsTable().select(hub->hubDatabase().connection());
+    });
+    EXPECT_EQ(kept.size(), 3u); // the two requests before the restart and the one after it
+    for (const schema::HubSeenNonceRow& row : kept)
+        EXPECT_NE(row.nonce, QStringLiteral("old-nonce-0123456789"));
 }
 
 TEST(HubServerPairingTest, WrongCodesAreThrottledPerAddress) {

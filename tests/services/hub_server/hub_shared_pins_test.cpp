@@ -1,6 +1,7 @@
 // What paired devices learn of the operators' PINs from a real hub over loopback: the master-data snapshot,
 // the changes feed and the event stream carry a salted hash of each PIN, never the PIN.
 
+#include "core/hub/hub_shared_pins.h"
 #include "core/masterdata/masterdata_apply_registry.h"
 #include "core/masterdata/snapshots/user_snapshots.h"
 #include "core/settings/pin_hash.h"
@@ -64,7 +65,8 @@ TEST(HubSharedPins, SnapshotAndChangesGiveAPinHashInsteadOfThePin) {
         EXPECT_FALSE(pinMatchesHash(*anna, QStringLiteral("4321")));
         EXPECT_TRUE(pinMatchesHash(*bert, QStringLiteral("8642")));
         EXPECT_FALSE(pinMatchesHash(*bert, QStringLiteral("1234")));
-        EXPECT_EQ(anna->iterations, PinHash::kIterations);
+        EXPECT_EQ(anna->kdf, PinHash::Kdf::argon2id);
+        EXPECT_TRUE(anna->isCurrent());
         EXPECT_FALSE(users.at("u-anna").contains("pinCode"));
         EXPECT_FALSE(users.at("u-bert").contains("pinCode"));
         EXPECT_EQ(users.at("u-cas").value("pinCode", std::string("-")), "");
@@ -74,6 +76,37 @@ TEST(HubSharedPins, SnapshotAndChangesGiveAPinHashInsteadOfThePin) {
         if (!firstHashOfAnna)
             firstHashOfAnna = annaText;
         EXPECT_EQ(annaText, *firstHashOfAnna);
+    }
+}
+
+// A device that signs no operators in gets no verifier: a kitchen screen (its event stream names its screen
+// key) and a device that asks for none. Its users carry a stored PIN that matches nothing.
+TEST(HubSharedPins, DevicesThatSignNoOperatorsInGetNoPinHashes) {
+    HubTestServer hub;
+    putChangesOnHub(hub, {hubSeedUserChange(QStringLiteral("u-anna"))});
+    const HubTestDevice registerDevice = hub.pairDevice(QStringLiteral("kassa-a"));
+    const HubTestDevice kitchen = hub.pairDevice(QStringLiteral("keuken-1"));
+    const HubTestDevice signage = hub.pairDevice(QStringLiteral("scherm-1"));
+    auto kitchenStream = hub.openEvents(kitchen, "kdsScreenKey=warm");
+    struct Case {
+        const char* name;
+        const HubTestDevice* device;
+        const char* query;
+        bool verifier;
+    };
+    for (const Case& c :
+         {Case{"register", &registerDevice, "", true}, Case{"kitchen screen", &kitchen, "", false},
+          Case{"asks for none", &signage, "?pinHashes=0", false}}) {
+        for (const char* route : {"/hub/v1/masterdata/snapshot", "/hub/v1/masterdata/changes"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + route);
+            const auto reply = hub.get(QString::fromLatin1(route) + QLatin1String(c.query), c.device);
+            ASSERT_EQ(reply.status, 200);
+            const Json anna = userStates(reply.json()).at("u-anna");
+            const QString stored = QString::fromStdString(anna.value("pinHash", std::string()));
+            EXPECT_EQ(PinHash::parse(stored).has_value(), c.verifier);
+            EXPECT_FALSE(storedPinMatches(stored, QStringLiteral("1234")) && !c.verifier);
+            EXPECT_FALSE(anna.contains("pinCode"));
+        }
     }
 }
 
@@ -91,6 +124,8 @@ TEST(HubSharedPins, AUserChangeReachesTheEventStreamWithTheHashOnly) {
     };
     RuntimeMasterdataDistributionService mainRegister(std::move(parts));
     auto stream = hub.openEvents(device);
+    const HubTestDevice kitchen = hub.pairDevice(QStringLiteral("keuken-1"));
+    auto kitchenStream = hub.openEvents(kitchen, "kdsScreenKey=warm");
 
     // The main register changed the user's PIN (the row first, then its recording).
     hub.addUser(QStringLiteral("u-dirk"), QStringLiteral("cashier"), true, QStringLiteral("5791"));
@@ -116,6 +151,9 @@ TEST(HubSharedPins, AUserChangeReachesTheEventStreamWithTheHashOnly) {
     ASSERT_TRUE(venquil::testing::runToEnd(mainRegister.recordHubChange(change)).ok());
 
     const auto frame = stream->waitForEvent("masterdata.user.updated");
+    const auto kitchenFrame = kitchenStream->waitForEvent("masterdata.user.updated");
+    ASSERT_TRUE(kitchenFrame);
+    EXPECT_EQ(kitchenFrame->envelope()["payload"]["snapshot"]["pinHash"], kWithheldPinHash);
     ASSERT_TRUE(frame);
     EXPECT_FALSE(frame->data.contains("5791"));
     EXPECT_FALSE(frame->data.contains("1357"));

@@ -141,6 +141,16 @@ Rectangle {
                         color: Theme.onPrimaryContainer
                     }
                     Label {
+                        objectName: "devices-network-koppelpogingen"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        text: panel.pairingAttemptsText
+                        wrapMode: Text.Wrap
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontSizeBody
+                        color: Theme.onPrimaryContainer
+                    }
+                    Label {
                         objectName: "devices-network-koppelvenster"
                         visible: text !== ""
                         text: panel.pairingWindowText

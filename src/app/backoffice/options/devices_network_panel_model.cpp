@@ -595,6 +595,10 @@ QString DevicesNetworkPanelModel::pairingWindowText() const {
     return _windowUntil && now() < *_windowUntil ? pairingWindowLine(*_windowUntil) : QString();
 }
 
+QString DevicesNetworkPanelModel::pairingAttemptsText() const {
+    return NetworkOperatorMessages::wrongPairingCodesSinceShown(_pairingWrongCodes);
+}
+
 void DevicesNetworkPanelModel::newPairingCode() {
     if (canPair())
         refreshPairingTask(true);
@@ -617,8 +621,12 @@ QCoro::Task<void> DevicesNetworkPanelModel::refreshPairingTask(bool drawNew) {
     const QString hubDeviceId = _session->dependencies().deviceId;
     const QDateTime at = now();
     // Read in-process from the main register's store; the code never travels the network.
+    // "Nieuwe code" on this screen starts a fresh count of the location's wrong codes; a code drawn because
+    // none is valid does not.
     auto reading = asOutcome(database->run([store, hubDeviceId, at, drawNew](HubDatabase&) {
-        std::optional<HubPairingOffer> offer = drawNew ? std::nullopt : store->currentPairingOffer(at);
+        if (drawNew)
+            return store->renewPairingCodeOnScreen(hubDeviceId, at);
+        std::optional<HubPairingOffer> offer = store->currentPairingOffer(at);
         if (!offer)
             offer = store->refreshPairingCode(hubDeviceId, at);
         return *offer;
@@ -626,9 +634,11 @@ QCoro::Task<void> DevicesNetworkPanelModel::refreshPairingTask(bool drawNew) {
     const TaskOutcome<HubPairingOffer> offer = co_await guard(this, reading);
     if (!self || !offer)
         co_return;
-    if (offer->code != _pairingCode || offer->expiresAt != _pairingExpiresAt) {
+    if (offer->code != _pairingCode || offer->expiresAt != _pairingExpiresAt ||
+        offer->wrongCodes != _pairingWrongCodes) {
         _pairingCode = offer->code;
         _pairingExpiresAt = offer->expiresAt;
+        _pairingWrongCodes = offer->wrongCodes;
         Q_EMIT changed();
     }
 }

@@ -181,6 +181,8 @@ class DevicesNetworkPanelModel : public QObject {
     Q_PROPERTY(bool canPair READ canPair NOTIFY changed)
     Q_PROPERTY(QString pairingCodeText READ pairingCodeText NOTIFY changed)
     Q_PROPERTY(QString pairingWindowText READ pairingWindowText NOTIFY changed)
+    // Wrong codes given for the code shown last; empty when none.
+    Q_PROPERTY(QString pairingAttemptsText READ pairingAttemptsText NOTIFY changed)
     // The confirmation of a promotion, disconnect or removal.
     Q_PROPERTY(bool confirmOpen READ confirmOpen NOTIFY changed)
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed)
@@ -224,6 +226,7 @@ public:
     bool canPair() const;
     QString pairingCodeText() const;
     QString pairingWindowText() const;
+    QString pairingAttemptsText() const;
     // The code of the current offer as read from the main register's store (empty when none).
     QString pairingCode() const { return _pairingCode; }
 
@@ -300,6 +303,7 @@ private:
     quint64 _devicesGeneration = 0;
     QString _pairingCode;
     QDateTime _pairingExpiresAt;
+    int _pairingWrongCodes = 0;
     std::optional<QDateTime> _windowUntil;
     QTimer _pairingTimer;
     QTimer _devicesTimer;

@@ -9,6 +9,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/users_tables.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_shared_pins.h"
 #include "core/repositories/device/local_pos_role_repository.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
@@ -67,6 +68,35 @@ std::vector<schema::LocalUser> eligibleUsers(AppDatabase& database, const QStrin
 // A PIN stored as a hash (an extra register) is checked as one; the main register's own PINs as they are.
 bool pinMatches(const schema::LocalUser& user, const QString& trimmedPin) {
     return storedPinMatches(user.pinCode, trimmedPin);
+}
+
+// The users whose PIN this is; their hashes are checked side by side (storedPinsMatch).
+template <typename Users>
+std::vector<std::size_t> usersWithPin(const Users& users, const QString& trimmedPin) {
+    std::vector<QString> stored;
+    stored.reserve(users.size());
+    for (const schema::LocalUser& user : users)
+        stored.push_back(user.pinCode);
+    const std::vector<bool> matches = storedPinsMatch(stored, trimmedPin);
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < matches.size(); ++i)
+        if (matches[i])
+            found.push_back(i);
+    return found;
+}
+
+// After a sign-in: a PIN hash of older parameters is derived again with the current ones, on a job of its
+// own (the sign-in does not wait for it).
+void upgradePinAfterSignIn(AppDatabase& database, const QString& userId, const QString& pin) {
+    [[maybe_unused]] auto upgrading = database.run([userId, pin](AppDatabase& d) {
+        try {
+            if (upgradeStoredPinAfterSignIn(d, userId, pin))
+                vlog(QStringLiteral("[VenquilPosAuthService] pin-hash van %1 versterkt").arg(userId));
+        } catch (const std::exception& error) {
+            vlog(QStringLiteral("[VenquilPosAuthService] pin-hash van %1 niet versterkt: %2")
+                     .arg(userId, QString::fromUtf8(error.what())));
+        }
+    });
 }
 
 // What a database job of a PIN path decided; the UI thread then applies it.
@@ -201,9 +231,8 @@ VenquilPosAuthService::loginWithPin(QString pinArgument, std::optional<QString> 
             }
         } else {
             std::vector<const schema::LocalUser*> matches;
-            for (const auto& user : users)
-                if (pinMatches(user, pin))
-                    matches.push_back(&user);
+            for (const std::size_t index : usersWithPin(users, pin))
+                matches.push_back(&users[index]);
             if (matches.size() > 1) {
                 decision.kind = PinDecision::Kind::notUnique;
                 return decision;
@@ -228,6 +257,7 @@ VenquilPosAuthService::loginWithPin(QString pinArgument, std::optional<QString> 
     const PinDecision decision = co_await guard(_lifetime, matching);
     switch (decision.kind) {
     case PinDecision::Kind::signIn:
+        upgradePinAfterSignIn(_database, decision.user->id, pin);
         applyLocalUserSession(*decision.user, pin);
         co_return VenquilLoginOk{};
     case PinDecision::Kind::waiting:
@@ -389,10 +419,10 @@ QCoro::Task<bool> VenquilPosAuthService::pinAuthorizesManageDevices(QString pinA
             const QDateTime now = clock->nowUtc();
             if (throttle.remainingWaitSeconds(pinThrottleKey(), now) > 0)
                 return false;
+            std::vector<schema::LocalUser> eligible = eligibleUsers(d, tenantId, locationId);
             std::vector<schema::LocalUser> matches;
-            for (auto& user : eligibleUsers(d, tenantId, locationId))
-                if (pinMatches(user, pin))
-                    matches.push_back(std::move(user));
+            for (const std::size_t index : usersWithPin(eligible, pin))
+                matches.push_back(std::move(eligible[index]));
             if (matches.empty()) {
                 d.connection().transaction([&] { throttle.recordFailure(pinThrottleKey(), now); });
                 return false;

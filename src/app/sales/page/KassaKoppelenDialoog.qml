@@ -80,6 +80,14 @@ Dialog {
             color: Theme.error
             wrapMode: Text.Wrap
         }
+        Label {
+            objectName: "kassa-koppelen-pogingen"
+            width: Theme.dialogBodyMaxWidth
+            visible: dialog.viewModel.pogingen !== ""
+            text: dialog.viewModel.pogingen
+            color: Theme.mutedText
+            wrapMode: Text.Wrap
+        }
     }
 
     footer: RowLayout {

@@ -4,6 +4,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
+#include "core/hub/network_operator_messages.h"
 #include "core/runtime/clock.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
 #include "services/runtime/task_outcome.h"
@@ -17,6 +18,8 @@ KassaKoppelenWeergave kassaKoppelenWeergave(const std::optional<HubPairingOffer>
                                             const QDateTime& now, bool magVernieuwen) {
     KassaKoppelenWeergave weergave;
     weergave.vernieuwZichtbaar = magVernieuwen;
+    if (aanbod)
+        weergave.pogingen = NetworkOperatorMessages::wrongPairingCodesSinceShown(aanbod->wrongCodes);
     if (!aanbod) {
         weergave.melding = QStringLiteral("Geen actieve koppelcode op de hoofdkassa.");
         weergave.vanzelfVernieuwen = true;
@@ -78,7 +81,7 @@ QCoro::Task<void> KassaKoppelenDialoogModel::lees() {
         co_return;
     toonWeergave(aanbod.value());
     if (_weergave.vanzelfVernieuwen && _bronnen.vernieuw) {
-        auto renewing = runVernieuwen();
+        auto renewing = runVernieuwen(false);
         co_await guard(this, renewing);
     }
 }
@@ -95,15 +98,15 @@ void KassaKoppelenDialoogModel::toonWeergave(const std::optional<HubPairingOffer
 void KassaKoppelenDialoogModel::vernieuw() {
     if (!_open || _bezig || !_weergave.vernieuwZichtbaar || !_bronnen.vernieuw)
         return;
-    [[maybe_unused]] auto renewing = runVernieuwen();
+    [[maybe_unused]] auto renewing = runVernieuwen(true);
 }
 
-QCoro::Task<void> KassaKoppelenDialoogModel::runVernieuwen() {
+QCoro::Task<void> KassaKoppelenDialoogModel::runVernieuwen(bool opVerzoek) {
     const QPointer<KassaKoppelenDialoogModel> self(this);
     _bezig = true;
     Q_EMIT changed();
     std::optional<HubPairingOffer> aanbod;
-    auto renewing = asOutcome<std::exception>([this] { return _bronnen.vernieuw(); });
+    auto renewing = asOutcome<std::exception>([this, opVerzoek] { return _bronnen.vernieuw(opVerzoek); });
     const TaskOutcome<void> renewed = co_await guard(this, renewing);
     QString failure = renewed.errorMessage();
     bool gelukt = renewed.ok();
@@ -143,13 +146,17 @@ kassaKoppelenBronnenUitHub(std::function<std::optional<MasterdataHubAccess>()> h
         auto reading = access->database->run([store](HubDatabase&) { return store->pairingOffer(); });
         co_return co_await reading;
     };
-    bronnen.vernieuw = [hub]() -> QCoro::Task<void> {
+    bronnen.vernieuw = [hub](bool opVerzoek) -> QCoro::Task<void> {
         const std::optional<MasterdataHubAccess> access = hub ? hub() : std::nullopt;
         if (!access || !access->database || !access->store)
             co_return;
         HubStateStore* store = access->store;
-        auto renewing = access->database->run([store](HubDatabase&) {
-            if (store->hubDeviceId)
+        auto renewing = access->database->run([store, opVerzoek](HubDatabase&) {
+            if (!store->hubDeviceId)
+                return;
+            if (opVerzoek)
+                store->renewPairingCodeOnScreen(*store->hubDeviceId);
+            else
                 store->refreshPairingCode(*store->hubDeviceId);
         });
         co_await renewing;

@@ -30,6 +30,7 @@ struct KassaKoppelenWeergave {
     QString melding;   // why there is no code; empty with one
     bool vernieuwZichtbaar = false;
     bool vanzelfVernieuwen = false; // no offer, or one that ran out
+    QString pogingen;               // wrong codes given for the code shown last; empty when none
     bool operator==(const KassaKoppelenWeergave&) const = default;
 };
 KassaKoppelenWeergave kassaKoppelenWeergave(const std::optional<HubPairingOffer>& aanbod,
@@ -46,6 +47,7 @@ class KassaKoppelenDialoogModel : public QObject {
     Q_PROPERTY(QString code READ code NOTIFY changed)
     Q_PROPERTY(QString geldigTot READ geldigTot NOTIFY changed)
     Q_PROPERTY(QString melding READ melding NOTIFY changed)
+    Q_PROPERTY(QString pogingen READ pogingen NOTIFY changed)
     Q_PROPERTY(bool vernieuwZichtbaar READ vernieuwZichtbaar NOTIFY changed)
     Q_PROPERTY(bool bezig READ bezig NOTIFY changed)
     Q_PROPERTY(QString vernieuwTekst READ vernieuwTekst CONSTANT) // "Nieuwe code"
@@ -56,7 +58,8 @@ public:
     // a hub `lees` gives none.
     struct Bronnen {
         std::function<QCoro::Task<std::optional<HubPairingOffer>>()> lees;
-        std::function<QCoro::Task<void>()> vernieuw;
+        // `opVerzoek`: the user asked for it ("Nieuwe code"); else an offer that ran out is renewed.
+        std::function<QCoro::Task<void>(bool opVerzoek)> vernieuw;
         std::function<bool()> magVernieuwen;
         const Clock* clock = nullptr; // none: the system clock
     };
@@ -72,6 +75,7 @@ public:
     QString code() const { return _weergave.code; }
     QString geldigTot() const { return _weergave.geldigTot; }
     QString melding() const { return _weergave.melding; }
+    QString pogingen() const { return _weergave.pogingen; }
     bool vernieuwZichtbaar() const { return _weergave.vernieuwZichtbaar; }
     bool bezig() const { return _bezig; }
 
@@ -87,7 +91,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> runVernieuwen();
+    QCoro::Task<void> runVernieuwen(bool opVerzoek);
     QDateTime now() const;
     void toonWeergave(const std::optional<HubPairingOffer>& aanbod);
 
@@ -99,7 +103,8 @@ private:
 };
 
 // The sources over the hub this register runs, asked anew at every read (none while no hub runs):
-// the offer as the store holds it, and a new one for the hub's own device id.
+// the offer as the store holds it, and a new one for the hub's own device id (asked for on this screen:
+// with a fresh count of the location's wrong codes).
 KassaKoppelenDialoogModel::Bronnen
 kassaKoppelenBronnenUitHub(std::function<std::optional<MasterdataHubAccess>()> hub,
                            std::function<bool()> magVernieuwen, const Clock* clock = nullptr);

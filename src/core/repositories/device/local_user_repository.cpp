@@ -185,6 +185,14 @@ int LocalUserRepository::hashPlainPins() {
     return static_cast<int>(hashed.size());
 }
 
+bool LocalUserRepository::replacePinIfUnchanged(const QString& id, const QString& expected,
+                                                const QString& replacement) {
+    ensureIndexes();
+    return schema::localUsersTable().update(
+               _database.connection(), schema::LocalUsersCompanion().set(&LocalUser::pinCode, replacement),
+               "\"id\" = ? AND \"pin_code\" = ?", id, expected) > 0;
+}
+
 int LocalUserRepository::updateById(const QString& id, const schema::LocalUsersCompanion& values) {
     ensureIndexes();
     return schema::localUsersTable().update(_database.connection(), values, "\"id\" = ?", id);

@@ -52,6 +52,8 @@ public:
     // Replaces every PIN stored as plain text by its hash (PinHash), in one transaction; how many were
     // replaced. For an extra register, which checks sign-ins against hashes only.
     int hashPlainPins();
+    // Sets the user's stored PIN to `replacement` only while it still is `expected`; whether it did.
+    bool replacePinIfUnchanged(const QString& id, const QString& expected, const QString& replacement);
 
     // Whether the error is the login-code index refusing a write.
     static bool isLoginCodeConflict(const std::exception& error);

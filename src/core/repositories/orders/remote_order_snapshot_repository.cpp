@@ -2,11 +2,15 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/floor_tables.h"
+#include "core/diagnostics/once_per_change_log.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/json/peer_json.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace venquil {
 
@@ -65,17 +69,38 @@ void RemoteOrderSnapshotRepository::replaceAll(const QString& locationId,
                                                const std::vector<Json>& snapshots) {
     using C = MasterdataSnapshotCodec;
     auto& db = _database.connection();
+    struct Read {
+        QString orderId;
+        std::optional<qint64> orderNumber;
+        QString snapshotType;
+        QString sourceDeviceId;
+        std::optional<QString> tableId;
+        const Json* snapshot = nullptr;
+    };
+    // One snapshot of another register with an unreadable field is skipped (logged once), never the list.
+    const std::function<std::optional<Read>(const Json&)> read =
+        [](const Json& snapshot) -> std::optional<Read> {
+        if (!snapshot.is_object())
+            throw MasterdataSnapshotCodec::missing("orderId", &snapshot, QStringLiteral("object"));
+        // An entry without an "orderId" is no snapshot of the list.
+        const std::optional<QString> orderId = C::stringFieldOrNull(snapshot, "orderId");
+        if (!orderId)
+            return std::nullopt;
+        return Read{*orderId,
+                    orderNumberOf(snapshot),
+                    C::stringFieldOr(snapshot, "snapshotType", QString::fromLatin1(kTableOrderType)),
+                    C::stringFieldOr(snapshot, "sourceDeviceId", QString()),
+                    C::stringFieldOrNull(snapshot, "tableId"),
+                    &snapshot};
+    };
+    const std::vector<Read> readable =
+        readEachEntry(snapshots, read, QStringLiteral("[remote_order_snapshots] hoofdkassa-lijst:"),
+                      QStringLiteral("[remote_order_snapshots] tafelbonnen van de hoofdkassa:"));
     db.transaction([&] {
         schema::remoteOrderSnapshotsTable().deleteWhere(db, "\"location_id\" = ?", locationId);
-        for (const auto& snapshot : snapshots) {
-            const auto orderId = C::stringFieldOrNull(snapshot, "orderId");
-            if (!orderId)
-                continue;
-            upsertSnapshot(locationId, *orderId, orderNumberOf(snapshot), snapshot,
-                           C::stringFieldOr(snapshot, "snapshotType", QString::fromLatin1(kTableOrderType)),
-                           C::stringFieldOr(snapshot, "sourceDeviceId", QString()),
-                           C::stringFieldOrNull(snapshot, "tableId"));
-        }
+        for (const Read& entry : readable)
+            upsertSnapshot(locationId, entry.orderId, entry.orderNumber, *entry.snapshot, entry.snapshotType,
+                           entry.sourceDeviceId, entry.tableId);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "core/runtime/owner_guard.h"
 
+#include "core/diagnostics/once_per_change_log.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_pin_proof.h"
 #include "core/hub/hub_request_signature.h"
@@ -18,9 +19,12 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
 
 namespace venquil {
 
@@ -103,9 +107,10 @@ std::optional<qint64> integerAt(const Json& json, const char* key) {
     return found->get<qint64>();
 }
 
+// One session with an unreadable field is skipped (logged once per change), the others kept.
 std::vector<HubTableSession> tableSessionsFrom(const std::vector<Json>& elements, const QDateTime& now) {
-    std::vector<HubTableSession> sessions;
-    for (const Json& element : elements) {
+    const std::function<std::optional<HubTableSession>(const Json&)> read =
+        [&now](const Json& element) -> std::optional<HubTableSession> {
         HubTableSession session;
         session.tableId = textAt(element, "tableId").value_or(QString());
         session.status = textAt(element, "status").value_or(QStringLiteral("occupied"));
@@ -114,9 +119,10 @@ std::vector<HubTableSession> tableSessionsFrom(const std::vector<Json>& elements
         const std::optional<QString> updated = textAt(element, "updatedAt");
         const QDateTime parsed = updated ? QDateTime::fromString(*updated, Qt::ISODateWithMs) : QDateTime();
         session.updatedAt = parsed.isValid() ? parsed.toUTC() : now;
-        sessions.push_back(session);
-    }
-    return sessions;
+        return session;
+    };
+    return readEachEntry(elements, read, QStringLiteral("[hub-client] tafelsessies:"),
+                         QStringLiteral("[hub-client] tafelsessies van de hoofdkassa:"));
 }
 
 HubPairingValidationResult pairingRefusal(const char* code) {
@@ -414,7 +420,21 @@ VenquilHubHttpClient::objectList(QString pathArgument, std::chrono::milliseconds
     const std::optional<Json> json = vhc::jsonObject(answer->body);
     if (!json)
         co_return std::vector<Json>{};
-    std::vector<Json> elements = vhc::objectsUnder(*json, key).value_or(std::vector<Json>{});
+    // An element that is no object is skipped (logged once per change), the others kept.
+    std::vector<Json> elements;
+    QStringList skipped;
+    const auto found = json->find(key);
+    if (found != json->end() && found->is_array()) {
+        for (const Json& element : *found) {
+            if (element.is_object())
+                elements.push_back(element);
+            else
+                skipped.append(QStringLiteral("(geen object)"));
+        }
+    }
+    reportSkippedEntries(QStringLiteral("[hub-client] ") + path,
+                         QStringLiteral("[hub-client] %1 %2:").arg(path, QLatin1String(key)), skipped,
+                         found != json->end() && found->is_array() ? found->size() : 0);
     co_return elements;
 }
 
@@ -659,15 +679,14 @@ QCoro::Task<std::vector<HubRegisteredDevice>> VenquilHubHttpClient::listDevices(
     auto listing = objectList(QStringLiteral("/hub/v1/devices"), std::chrono::seconds(8), "devices");
     const std::vector<Json> elements = co_await guard(_lifetime, listing);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    auto reading = outcomeOf<std::exception>([&] {
-        std::vector<HubRegisteredDevice> devices;
-        for (const Json& element : elements)
-            devices.push_back(deviceFromJson(element, now));
-        return devices;
-    });
-    if (!reading)
-        co_return std::vector<HubRegisteredDevice>{};
-    std::vector<HubRegisteredDevice> devices = reading.value();
+    // One device with an unreadable field is skipped (logged once per change), the others listed.
+    const std::function<std::optional<HubRegisteredDevice>(const Json&)> read =
+        [&now](const Json& element) -> std::optional<HubRegisteredDevice> {
+        return deviceFromJson(element, now);
+    };
+    std::vector<HubRegisteredDevice> devices =
+        readEachEntry(elements, read, QStringLiteral("[hub-client] apparaten:"),
+                      QStringLiteral("[hub-client] apparaten van de hoofdkassa:"));
     co_return devices;
 }
 
@@ -1181,16 +1200,26 @@ QCoro::Task<Json> VenquilHubHttpClient::withPinProof(QString pathArgument, Json 
     const std::optional<Json> challenge = co_await guard(_lifetime, asking);
     if (!challenge)
         co_return body;
-    const QString nonce = vhc::textAt(*challenge, "nonce").value_or(QString());
-    const QByteArray salt =
-        QByteArray::fromBase64(vhc::textAt(*challenge, "salt").value_or(QString()).toLatin1());
-    const int iterations = challenge->value("iterations", 0);
-    if (nonce.isEmpty() || salt.isEmpty() || iterations <= 0 || iterations > 10000000)
+    const auto nonceField = challenge->find("nonce");
+    const QString nonce = nonceField != challenge->end() && nonceField->is_string()
+                              ? QString::fromStdString(nonceField->get<std::string>())
+                              : QString();
+    const std::optional<PinHash> parameters = hubPinChallengeParameters(*challenge);
+    if (nonce.isEmpty() || !parameters)
         co_return body;
-    // The derivation takes tens of milliseconds: it runs on a pool thread, not on the event loop.
-    auto deriving = QtConcurrent::run(
-        [pin, salt, iterations] { return pinProofKeyOf(derivePinKey(pin, salt, iterations)); });
+    // The derivation takes a fifth of a second: it runs on a pool thread, not on the event loop.
+    auto deriving = QtConcurrent::run([pin, parameters = *parameters] {
+        try {
+            return pinProofKeyOf(derivePinKey(pin, parameters));
+        } catch (const std::exception& error) {
+            vlog(QStringLiteral("[hub-client] pinbewijs niet af te leiden: ") +
+                 QString::fromUtf8(error.what()));
+            return QByteArray();
+        }
+    });
     const QByteArray proofKey = co_await guard(_lifetime, deriving);
+    if (proofKey.isEmpty())
+        co_return body;
     const QString wirePath = QUrl(_baseUrl + path).path(QUrl::FullyEncoded);
     co_return withHubPinProof(body, proofKey, nonce, QStringLiteral("POST"), wirePath, _deviceId, userId);
 }

@@ -279,6 +279,32 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
         screen.findObject(QStringLiteral("panel-host"))->property("model").value<QObject*>());
     ASSERT_NE(panel, nullptr);
     const QString before = panel->pairingCode();
+    // Wrong codes from the network show up in the panel, wide and narrow.
+    main.onHub([before](HubStateStore& store) {
+        const QString wrong =
+            before == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
+        for (int last = 2; last <= 4; ++last)
+            store.validatePairingCode(wrong, QStringLiteral("Vreemd"),
+                                      QStringLiteral("192.168.1.%1").arg(last), QStringLiteral("tablet-9"));
+        return true;
+    });
+    const QString attempts =
+        QStringLiteral("3 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code.");
+    ASSERT_TRUE(screen.waitFor(
+        [&] { return screen.property(QStringLiteral("devices-network-koppelpogingen"), "text") == attempts; },
+        12000));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("devices-network-koppelpogingen")));
+    screen.saveScreenshot(QStringLiteral("devices-network-koppelpogingen-wide"));
+    {
+        QmlScreenHarness narrow(QSize(699, 720));
+        load(narrow, main);
+        ASSERT_TRUE(narrow.waitFor(
+            [&] {
+                return narrow.property(QStringLiteral("devices-network-koppelpogingen"), "text") == attempts;
+            },
+            12000));
+        narrow.saveScreenshot(QStringLiteral("devices-network-koppelpogingen-narrow"));
+    }
     ASSERT_TRUE(screen.waitForProperty(QStringLiteral("devices-network-nieuwe-code"), "enabled", true));
     ASSERT_TRUE(screen.click(QStringLiteral("devices-network-nieuwe-code")));
     const auto storeCode = [&] {
@@ -292,6 +318,9 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
     ASSERT_TRUE(screen.waitFor(
         [&] { return panel->pairingCode() == storeCode() && !panel->pairingCode().isEmpty(); }));
     Q_UNUSED(before);
+    // A code drawn on this screen starts afresh.
+    ASSERT_TRUE(
+        screen.waitFor([&] { return !screen.isShown(QStringLiteral("devices-network-koppelpogingen")); }));
     ASSERT_TRUE(screen.click(QStringLiteral("devices-network-koppelvenster-openen")));
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.isShown(QStringLiteral("devices-network-koppelvenster")); }));

@@ -41,7 +41,18 @@ TEST(KassaKoppelenRules, WhatTheDialogShows) {
          false,
          {"042 042", "Geldig tot 13:10", "", false, false}},
         {"ran out", offer("042042"), kNoon.addSecs(600), true, {"", "", verlopen, true, true}},
-        {"void after ten wrong codes", offer("042042", 10), kNoon, true, {"", "", verlopen, true, false}},
+        {"valid, three wrong codes tried",
+         offer("042042", 3),
+         kNoon,
+         true,
+         {"042 042", "Geldig tot 13:10", "", true, false,
+          "3 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code."}},
+        {"void after ten wrong codes",
+         offer("042042", 10),
+         kNoon,
+         true,
+         {"", "", verlopen, true, false,
+          "10 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code."}},
         {"none",
          std::nullopt,
          kNoon,
@@ -137,7 +148,21 @@ Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog {
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-melding")); }));
     EXPECT_EQ(model.melding(), QStringLiteral("Koppelcode is verlopen. Vraag een nieuwe code aan."));
     EXPECT_FALSE(screen.isShown(QStringLiteral("kassa-koppelen-code")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-pogingen")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text").toString(),
+              QStringLiteral("10 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code."));
     screen.saveScreenshot(QStringLiteral("kassa-koppelen-vervallen"));
+    {
+        QmlScreenHarness narrow(QSize(699, 720));
+        ASSERT_TRUE(narrow.loadInline(R"(import QtQuick
+import Venquil.Sales
+Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog { viewModel: model } })",
+                                      {{"model", QVariant::fromValue(&model)}}))
+            << narrow.errors().toStdString();
+        ASSERT_TRUE(
+            narrow.waitFor([&] { return narrow.isShown(QStringLiteral("kassa-koppelen-pogingen")); }));
+        narrow.saveScreenshot(QStringLiteral("kassa-koppelen-vervallen-699"));
+    }
     HubTestServer::settle(std::chrono::milliseconds(1500));
     EXPECT_TRUE(hub.hub([](HubStateStore& store) { return store.pairingOffer()->isVoid(); }));
 
@@ -151,6 +176,7 @@ Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog {
     ASSERT_TRUE(screen.click(QStringLiteral("kassa-koppelen-vernieuwen")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-code")); }));
     EXPECT_NE(hub.pairingCode(), third);
+    EXPECT_FALSE(screen.isShown(QStringLiteral("kassa-koppelen-pogingen")));
     model.sluit();
 }
 

@@ -484,7 +484,7 @@ TEST(ParkedOrdersQueryTest, LocalListFiltersAndOrdersParkedDirectSales) {
     EXPECT_EQ(idsOf(listFor(QStringLiteral("u1"), {broken})), (QStringList{"newer", "older"}));
 }
 
-TEST(ParkedOrdersQueryTest, SatelliteListsTheMainRegisterAndFallsBackOnlyOnUnreadableAnswers) {
+TEST(ParkedOrdersQueryTest, SatelliteListsTheMainRegisterAndSkipsOnlyUnreadableEntries) {
     TempAppDatabase db;
     FixedClock clock(baseTime());
     db.run([](AppDatabase& d) { seedOrder(d, directSale("local")); });
@@ -500,8 +500,9 @@ TEST(ParkedOrdersQueryTest, SatelliteListsTheMainRegisterAndFallsBackOnlyOnUnrea
     const std::vector<Case> cases{
         {"main register answers", {hubRow("remote", "kassa-2")}, {"remote"}},
         {"main register silent", {}, {}},
-        {"unreadable time", {badTime}, {"local"}},
-        {"total out of range", {badTotal}, {"local"}},
+        {"unreadable time", {badTime, hubRow("other", "kassa-2")}, {"other"}},
+        {"total out of range", {hubRow("other", "kassa-2"), badTotal}, {"other"}},
+        {"only unreadable entries", {badTime, badTotal}, {}},
     };
     for (const Case& c : cases) {
         FakeHubClient hub;

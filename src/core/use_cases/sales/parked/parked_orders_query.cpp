@@ -1,6 +1,6 @@
 #include "core/use_cases/sales/parked/parked_orders_query.h"
 
-#include "core/diagnostics/pilot_diag.h"
+#include "core/diagnostics/once_per_change_log.h"
 #include "core/repositories/money/customer_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_lock_repository.h"
@@ -85,29 +85,17 @@ ParkedOrdersQuery::list(bool actorIsSystemOwner, const QString& deviceId,
                         const std::optional<QString>& userId, ParkedOrderHubClient* hubClient,
                         const std::function<std::vector<Json>()>& hubStatePayloads, const QString& locationId,
                         const QString& tenantId) {
-    if (hubClient) {
-        try {
-            return fromHubPayloads(hubClient->listParkedOrders(), actorIsSystemOwner, deviceId, userId);
-        } catch (const ParkedOrderPayloadError& error) {
-            vlog(QStringLiteral("[ParkedOrdersQuery] hoofdkassa-lijst onleesbaar, lokale lijst: ") +
-                 QString::fromStdString(error.what()));
-        }
-    }
+    // An entry that cannot be read is skipped (and logged once), never the whole list.
+    if (hubClient)
+        return fromHubPayloads(hubClient->listParkedOrders(), actorIsSystemOwner, deviceId, userId,
+                               QStringLiteral("[ParkedOrdersQuery] hoofdkassa-lijst:"));
     std::vector<ParkedOrderDto> rows = localRows(deviceId, userId, locationId, tenantId);
     if (!hubStatePayloads)
         return rows;
     const std::vector<Json> held = hubStatePayloads();
-    if (held.empty())
-        return rows;
-    std::vector<ParkedOrderDto> heldRows;
-    try {
-        heldRows = fromHubPayloads(held, actorIsSystemOwner, deviceId, userId);
-    } catch (const ParkedOrderPayloadError& error) {
-        // One unreadable payload of a satellite must not hide this register's own parked orders.
-        vlog(QStringLiteral("[ParkedOrdersQuery] geparkeerde bonnen van satellieten onleesbaar: ") +
-             QString::fromStdString(error.what()));
-        return rows;
-    }
+    std::vector<ParkedOrderDto> heldRows =
+        fromHubPayloads(held, actorIsSystemOwner, deviceId, userId,
+                        QStringLiteral("[ParkedOrdersQuery] geparkeerde bonnen van satellieten:"));
     QSet<QString> known;
     for (const ParkedOrderDto& row : rows)
         known.insert(row.orderId);
@@ -155,16 +143,18 @@ Json ParkedOrdersQuery::parkPushPayload(const OrderFoundationEntry& order, const
 std::vector<ParkedOrderDto> ParkedOrdersQuery::fromHubPayloads(const std::vector<Json>& payloads,
                                                                bool actorIsSystemOwner,
                                                                const QString& deviceId,
-                                                               const std::optional<QString>& userId) {
-    std::vector<ParkedOrderDto> rows;
-    for (const Json& payload : payloads) {
+                                                               const std::optional<QString>& userId,
+                                                               const QString& logTag) {
+    const std::function<std::optional<ParkedOrderDto>(const Json&)> read =
+        [&](const Json& payload) -> std::optional<ParkedOrderDto> {
         if (!payload.is_object())
             throw ParkedOrderPayloadError(QStringLiteral("a parked order is not an object"));
-        auto id = payload.find("orderId");
+        // An entry without a text "orderId" is no parked order of the list.
+        const auto id = payload.find("orderId");
         if (id == payload.end() || !id->is_string())
-            continue;
+            return std::nullopt;
         ParkedOrderDto row;
-        row.orderId = id->get<QString>();
+        row.orderId = payload.at("orderId").get<QString>();
         row.lockedByDeviceId = ParkedOrderPayload::optionalText(payload, "lockedByDeviceId");
         row.lockedByUserId = ParkedOrderPayload::optionalText(payload, "lockedByUserId");
         row.isLocked = row.lockedByDeviceId.has_value();
@@ -177,9 +167,9 @@ std::vector<ParkedOrderDto> ParkedOrdersQuery::fromHubPayloads(const std::vector
         row.updatedAt = ParkedOrderPayload::requiredTime(payload, "updatedAt");
         row.isOwnedByCurrentUser =
             actorIsSystemOwner || ParkedOrderPayload::optionalText(payload, "sourceDeviceId") == deviceId;
-        rows.push_back(std::move(row));
-    }
-    return rows;
+        return row;
+    };
+    return readEachEntry(payloads, read, logTag, logTag);
 }
 
 void ParkedOrdersQuery::importFromHubPayload(const Json& payload) {

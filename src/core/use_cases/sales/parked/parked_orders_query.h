@@ -47,8 +47,8 @@ public:
     explicit ParkedOrdersQuery(AppDatabase& database, const Clock& clock = SystemClock::instance())
         : _database(database), _clock(clock) {}
 
-    // The panel rows. With a hub client (a satellite) the main register's list, falling back to the local
-    // list only when that list cannot be read; else the local parked orders (none without a signed-in user)
+    // The panel rows. With a hub client (a satellite) the main register's list (an unreadable entry in it
+    // is skipped, the others shown); else the local parked orders (none without a signed-in user)
     // followed by the rows of this register's own hub state whose order is not among them.
     std::vector<ParkedOrderDto> list(bool actorIsSystemOwner, const QString& deviceId,
                                      const std::optional<QString>& userId, ParkedOrderHubClient* hubClient,
@@ -64,12 +64,14 @@ public:
     Json parkPushPayload(const OrderFoundationEntry& order, const QString& deviceId, bool isSessionTransfer,
                          const std::optional<QString>& ownerUserId);
 
-    // Payloads to rows, in order; payloads without a text "orderId" are skipped. Any other unreadable value
-    // throws ParkedOrderPayloadError for the whole list. A payload pushed by this device counts as the
-    // current user's; one of another device only for the built-in owner.
-    static std::vector<ParkedOrderDto> fromHubPayloads(const std::vector<Json>& payloads,
-                                                       bool actorIsSystemOwner, const QString& deviceId,
-                                                       const std::optional<QString>& userId);
+    // Payloads to rows, in order; payloads without a text "orderId" are left out. A payload with another
+    // unreadable value is skipped and the rest kept; the skipped ones are logged under `logTag`, once per
+    // change. A payload pushed by this device counts as the current user's; one of another device only
+    // for the built-in owner.
+    static std::vector<ParkedOrderDto>
+    fromHubPayloads(const std::vector<Json>& payloads, bool actorIsSystemOwner, const QString& deviceId,
+                    const std::optional<QString>& userId,
+                    const QString& logTag = QStringLiteral("[ParkedOrdersQuery] geparkeerde bonnen:"));
 
     static Json foundationToMap(const OrderFoundationEntry& order) {
         return ParkedOrderPayload::foundationToMap(order);

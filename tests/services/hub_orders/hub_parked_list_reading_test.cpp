@@ -1,0 +1,115 @@
+// One parked order the hub kept but no register can read (its map lacks the times) must not hide the other
+// parked orders: not on an extra register reading the main register's list over the network, not on the
+// main register reading its own hub state; and the skip is logged once, not on every pass.
+
+#include "core/diagnostics/pilot_diag.h"
+#include "core/use_cases/sales/parked/parked_order_hub_ports.h"
+#include "core/use_cases/sales/parked/parked_orders_query.h"
+#include "support/hub_test_server.h"
+#include "support/temp_database.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace venquil;
+
+namespace hub_parked_list_reading_test {
+
+using venquil::testing::HubTestDevice;
+using venquil::testing::HubTestServer;
+using venquil::testing::TempAppDatabase;
+
+Json parkedOrder(const QString& orderId, const QString& device) {
+    return Json{{"orderId", orderId},
+                {"customerName", "Jansen"},
+                {"articleUnits", 2},
+                {"totalCents", 1250},
+                {"createdAt", "2026-03-02T11:00:00Z"},
+                {"updatedAt", "2026-03-02T11:05:00Z"},
+                {"lockedByDeviceId", nullptr},
+                {"lockedByUserId", nullptr},
+                {"sourceDeviceId", device}};
+}
+
+// The main register's list as the extra register's client fetched it over the network.
+class ListedByMain : public ParkedOrderHubClient {
+public:
+    explicit ListedByMain(std::vector<Json> listed) : _listed(std::move(listed)) {}
+    std::vector<Json> listParkedOrders() override { return _listed; }
+    std::optional<Json> fetchParkedOrder(const QString&) override { return std::nullopt; }
+    std::optional<bool> deleteParkedOrder(const QString&) override { return std::nullopt; }
+    void pushParkedOrder(const Json&) override {}
+
+private:
+    std::vector<Json> _listed;
+};
+
+int linesWith(const QString& part) {
+    int count = 0;
+    for (const PilotDiagEntry& entry : PilotDiag::recent())
+        count += entry.message.contains(part) ? 1 : 0;
+    return count;
+}
+
+QStringList idsOf(const std::vector<ParkedOrderDto>& rows) {
+    QStringList ids;
+    for (const ParkedOrderDto& row : rows)
+        ids.append(row.orderId);
+    return ids;
+}
+
+TEST(HubParkedListReadingTest, OneUnreadableParkedOrderIsSkippedOnEveryRegisterAndLoggedOnce) {
+    HubTestServer hub;
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    const HubTestDevice b = hub.pairDevice(QStringLiteral("kassa-b"));
+    ASSERT_EQ(hub.post(QStringLiteral("/hub/v1/parked-orders"), parkedOrder("PO-good", "kassa-a"), &a).status,
+              200);
+    // Accepted as the hub keeps any object with an "orderId"; it has no times a register can read.
+    ASSERT_EQ(hub.post(QStringLiteral("/hub/v1/parked-orders"),
+                       Json{{"orderId", "PO-1"}, {"sourceDeviceId", "kassa-b"}, {"total", 100}}, &b)
+                  .status,
+              200);
+    const Json listed = hub.get(QStringLiteral("/hub/v1/parked-orders"), &b).json();
+    ASSERT_EQ(listed["orders"].size(), 2u);
+
+    PilotDiag::clearForTests();
+    TempAppDatabase db;
+    // The extra register: the main register's list, read twice (two passes of the panel).
+    ListedByMain main(listed["orders"].get<std::vector<Json>>());
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto rows = db.run([&](AppDatabase& d) {
+            return ParkedOrdersQuery(d).list(false, "kassa-b", QStringLiteral("u1"), &main, nullptr, "loc-1",
+                                             "tenant-1");
+        });
+        EXPECT_EQ(idsOf(rows), QStringList{"PO-good"}) << pass;
+    }
+    EXPECT_EQ(linesWith(QStringLiteral("hoofdkassa-lijst: 1 van 2 onleesbaar overgeslagen: PO-1")), 1);
+
+    // The main register: its own hub state's parked orders beside its own (none here), twice.
+    const std::vector<Json> held = hub.hub([](HubStateStore& store) { return store.listParkedOrders(); });
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto rows = db.run([&](AppDatabase& d) {
+            return ParkedOrdersQuery(d).list(
+                false, "hub-main", QStringLiteral("u1"), nullptr, [held] { return held; }, "loc-1",
+                "tenant-1");
+        });
+        EXPECT_EQ(idsOf(rows), QStringList{"PO-good"}) << pass;
+    }
+    EXPECT_EQ(linesWith(QStringLiteral("satellieten: 1 van 2 onleesbaar overgeslagen: PO-1")), 1);
+
+    // Once the odd order is gone the condition ends; when it comes back it is logged again.
+    const auto clean = db.run([&](AppDatabase& d) {
+        return ParkedOrdersQuery(d).list(
+            false, "hub-main", QStringLiteral("u1"), nullptr, [] { return std::vector<Json>{}; }, "loc-1",
+            "tenant-1");
+    });
+    EXPECT_TRUE(clean.empty());
+    db.run([&](AppDatabase& d) {
+        ParkedOrdersQuery(d).list(
+            false, "hub-main", QStringLiteral("u1"), nullptr, [held] { return held; }, "loc-1", "tenant-1");
+    });
+    EXPECT_EQ(linesWith(QStringLiteral("satellieten: 1 van 2 onleesbaar overgeslagen: PO-1")), 2);
+}
+
+} // namespace hub_parked_list_reading_test
