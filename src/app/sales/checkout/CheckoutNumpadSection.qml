@@ -4,7 +4,7 @@ import Venquil.Controls
 import Venquil.Sales
 
 // The checkout's keypad on a rounded card: calculator order, "CLEAR", 0 and backspace; the keys go to the
-// controller's typed amount.
+// controller's typed amount, as do the digits and Backspace of a physical keyboard.
 Item {
     id: root
     required property PosCheckoutPanelModel model
@@ -23,6 +23,13 @@ Item {
         radius: 14
         color: Theme.surfaceContainerLow
         border.color: Theme.outlineVariant
+    }
+    // Digits and Backspace of a physical keyboard, while the keypad is shown and nothing lies over it.
+    PosKeypadKeys {
+        item: root
+        enterEnabled: false
+        escapeCancels: false
+        onKeypadKey: value => root.model.pressKey(value)
     }
     PosNumericKeypad {
         anchors.fill: parent

@@ -357,6 +357,28 @@ TEST_F(CheckoutScreen, CashWithChangeShowsTheResultAndClosesItself) {
     EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
 }
 
+TEST_F(CheckoutScreen, APhysicalKeyboardTypesTheAmountInEveryLayout) {
+    // Wide, the narrow register (699 wide) and a phone-wide window with the narrow keypad layout.
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720), QSize(420, 860)}) {
+        SCOPED_TRACE(size.width());
+        ringUpCheapProduct(reg);
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+        page->_guardedOpenCheckout();
+        ASSERT_TRUE(openedByController());
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-key-1")); }));
+        screen.typeKeys(QStringLiteral("11009"));
+        QTest::keyClick(&screen.view(), Qt::Key_Backspace);
+        EXPECT_EQ(state().checkoutAmountInput(), QStringLiteral("1100"));
+        // Letters type nothing.
+        screen.typeKeys(QStringLiteral("a"));
+        EXPECT_EQ(state().checkoutAmountInput(), QStringLiteral("1100"));
+        page->_onCheckoutCloseButton();
+        ASSERT_FALSE(page->checkoutPanelOpen());
+        QCoro::waitFor(reg.controller().clearOrder());
+    }
+}
+
 TEST_F(CheckoutScreen, CardPaymentShowsTheOverlayAndCannotBeDismissedWhileWaiting) {
     useLoopbackCardTerminal(reg, terminal);
     terminal.setPaymentScript(FakeOpiScript::neverAnswer());
