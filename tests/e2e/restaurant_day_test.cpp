@@ -43,6 +43,7 @@
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/export/checkpoint_guard.h"
 #include "core/export/runtime_database_paths.h"
+#include "core/masterdata/parity/masterdata_parity_diagnostics.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/money/sales_repository.h"
@@ -73,6 +74,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace restaurant_day_test {
 
@@ -183,14 +185,17 @@ struct DayRegister {
         }
     }
 
-    // With VENQUIL_SCREENSHOTS set: the screen wide (1280×720) and narrow.
+    // With VENQUIL_SCREENSHOTS set: the screen wide (1280×720) and narrow (699×720); then at its own size.
     void shoot(const QString& name) {
-        screen.settle();
-        screen.saveScreenshot(name + QStringLiteral("-breed"));
-        screen.view().resize(QSize(420, 860));
-        QTest::qWait(120);
-        screen.saveScreenshot(name + QStringLiteral("-smal"));
-        screen.view().resize(QSize(1280, 720));
+        const QSize own = screen.view().size();
+        for (const auto& [size, suffix] :
+             {std::pair(QSize(1280, 720), "-breed"), std::pair(QSize(699, 720), "-smal")}) {
+            screen.view().resize(size);
+            QTest::qWait(120);
+            screen.settle();
+            screen.saveScreenshot(name + QString::fromLatin1(suffix));
+        }
+        screen.view().resize(own);
         QTest::qWait(120);
     }
 
@@ -452,6 +457,26 @@ protected:
             [saleId](AppDatabase& d) { return SalesRepository(d).listSaleLines(saleId); });
     }
 
+    // Cash on the checkout as the operator pays it: the amount typed on the keypad, change, "Contant".
+    void payCashOnScreen(DayRegister& reg, const QString& digits) {
+        const auto pages = reg.screen.view().rootObject()->findChildren<PosShellPageState*>();
+        ASSERT_EQ(pages.size(), 1);
+        pages[0]->_guardedOpenCheckout();
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("checkout-method-cash")); }, 10000));
+        reg.waitIdle();
+        tapDigits(reg, QStringLiteral("checkout-key"), digits);
+        if (reg.screen.isShown(QStringLiteral("checkout-intent-cash-change")))
+            ASSERT_TRUE(reg.screen.click(QStringLiteral("checkout-intent-cash-change")));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("checkout-method-cash")));
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("checkout-result")); }, 10000))
+            << reg.state().errorMessage().value_or(QString()).toStdString();
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.property(QStringLiteral("checkout-result-print"), "enabled").toBool(); },
+            10000));
+    }
+
     // "Pin" as the checkout on the screen offers it: without a terminal the register asks the operator to
     // confirm the separate terminal's approval, and records nothing before that.
     void payByCard(DayRegister& reg) {
@@ -708,7 +733,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     add(*first, QStringLiteral("Cola"));
     EXPECT_EQ(first->state().totalCents(), 750);
     const std::size_t kicksBefore = drawerKicks(receiptPrinter);
-    payCash(*first, 2000);
+    payCashOnScreen(*first, QStringLiteral("2000"));
     EXPECT_TRUE(first->state().checkoutResultVisible());
     EXPECT_EQ(first->state().checkoutResultChangeCents(), 1250);
     const QString counterSaleId = first->state().lastReceiptSaleId().value_or(QString());
@@ -716,9 +741,15 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     // The cash sale opens the drawer.
     ASSERT_TRUE(first->screen.waitFor([&] { return drawerKicks(receiptPrinter) == kicksBefore + 1; }))
         << printedText(receiptPrinter).toStdString();
+    // "Print bon" on the result ("Automatisch kassabon printen" is off as it comes): printed at once, and
+    // the result stays past its 5 seconds until "Sluiten".
     const std::size_t receiptJobs = receiptPrinter.jobs().size();
-    QCoro::waitFor(first->controller().printLastCustomerReceipt());
-    ASSERT_TRUE(receiptPrinter.waitForJobs(receiptJobs + 1));
+    ASSERT_TRUE(first->screen.click(QStringLiteral("checkout-result-print")));
+    ASSERT_TRUE(receiptPrinter.waitForJobs(receiptJobs + 1))
+        << first->state().feedbackMessage().value_or(QString()).toStdString();
+    QTest::qWait(5500);
+    EXPECT_TRUE(first->state().checkoutResultVisible());
+    EXPECT_TRUE(first->screen.isShown(QStringLiteral("checkout-result")));
     const QString receipt = printedText(receiptPrinter, receiptJobs);
     EXPECT_TRUE(receipt.contains(QStringLiteral("Tosti"))) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains(QStringLiteral("Cola"))) << receipt.toStdString();
@@ -730,7 +761,9 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_TRUE(receipt.contains(QStringLiteral("Centrum"))) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains(QRegularExpression(QStringLiteral("Bonnr: +1\\n"))))
         << receipt.toStdString();
-    QCoro::waitFor(first->controller().finishCheckoutResult());
+    ASSERT_TRUE(first->screen.click(QStringLiteral("checkout-result-sluiten")));
+    ASSERT_TRUE(
+        first->screen.waitFor([&] { return !first->screen.isShown(QStringLiteral("checkout-modal")); }));
     // The kitchen makes the tosti of the counter sale: its ticket on the kitchen printer and the kitchen
     // display, without the drink (its group has no print category).
     ASSERT_TRUE(kitchenPrinter.waitForJobs(1, 10000));
@@ -783,7 +816,17 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     const std::vector<SalePaymentEntry> cardPayments = paymentsOf(*first, cardSaleId);
     ASSERT_EQ(cardPayments.size(), 1u);
     EXPECT_EQ(cardPayments[0].amountCents, 400);
-    QCoro::waitFor(first->controller().finishCheckoutResult());
+    // "Print bon" on the result prints the card sale's receipt as well.
+    const std::size_t jobsBeforeCardReceipt = receiptPrinter.jobs().size();
+    ASSERT_TRUE(first->screen.click(QStringLiteral("checkout-result-print")));
+    ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeCardReceipt + 1, 10000))
+        << first->state().feedbackMessage().value_or(QString()).toStdString();
+    const QString cardReceipt = printedText(receiptPrinter, jobsBeforeCardReceipt);
+    EXPECT_TRUE(cardReceipt.contains(QStringLiteral("Bier"))) << cardReceipt.toStdString();
+    ASSERT_TRUE(first->screen.click(QStringLiteral("checkout-result-sluiten")));
+    ASSERT_TRUE(first->screen.waitFor([&] { return !first->state().checkoutResultVisible(); }));
+    ASSERT_TRUE(
+        first->screen.waitFor([&] { return !first->screen.isShown(QStringLiteral("checkout-modal")); }));
     // A card payment opens no drawer.
     first->settle();
     EXPECT_EQ(drawerKicks(receiptPrinter), kicksBeforeCard);
@@ -868,7 +911,8 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     ASSERT_TRUE(first->screen.waitFor(
         [&] { return devicesPanel.statusText() == QStringLiteral("Actief als hoofdkassa"); }, 10000))
         << devicesPanel.statusText().toStdString();
-    second = std::make_unique<DayRegister>();
+    // The extra register runs narrow, at 699 × 720.
+    second = std::make_unique<DayRegister>(QSize(699, 720));
     joinMainRegister(*second);
     // The extra register's operators are exactly the main register's: none of its own first start.
     const auto userIds = [](DayRegister& reg) {
@@ -943,7 +987,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_NE(first->state().activeOrderId(), std::optional<QString>(parkedOrder));
     EXPECT_EQ(first->state().errorMessage(),
               std::optional<QString>(QStringLiteral("Deze bon is al geopend op een ander apparaat.")));
-    payCash(*second, 1000);
+    payCashOnScreen(*second, QStringLiteral("1000"));
     EXPECT_EQ(second->state().checkoutResultChangeCents(), 450);
     // The main register's hub numbers the location's receipts, on from where its own counter stood.
     const std::optional<SaleEntry> parkedSale =
@@ -953,12 +997,15 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_EQ(parkedSale->receiptNumber, std::optional<qint64>(lastOwnNumber + 1));
     // Its receipt comes out on the main register's receipt printer.
     const std::size_t jobsBeforeParkedReceipt = receiptPrinter.jobs().size();
-    QCoro::waitFor(second->controller().printLastCustomerReceipt());
-    ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeParkedReceipt + 1, 10000));
+    ASSERT_TRUE(second->screen.click(QStringLiteral("checkout-result-print")));
+    ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeParkedReceipt + 1, 10000))
+        << second->state().feedbackMessage().value_or(QString()).toStdString();
     const QString parkedReceipt = printedText(receiptPrinter, jobsBeforeParkedReceipt);
     EXPECT_TRUE(parkedReceipt.contains(QStringLiteral("Soep"))) << parkedReceipt.toStdString();
     EXPECT_TRUE(parkedReceipt.contains(QStringLiteral("5,50"))) << parkedReceipt.toStdString();
-    QCoro::waitFor(second->controller().finishCheckoutResult());
+    ASSERT_TRUE(second->screen.click(QStringLiteral("checkout-result-sluiten")));
+    ASSERT_TRUE(
+        second->screen.waitFor([&] { return !second->screen.isShown(QStringLiteral("checkout-modal")); }));
     EXPECT_FALSE(listsParked(*second));
     EXPECT_FALSE(listsParked(*first));
     // The soup of the parked sale goes to the kitchen once it is paid, like every counter sale: once, on
@@ -1031,6 +1078,15 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     const QString extraReceipt = printedText(receiptPrinter, jobsBeforeExtraReceipt);
     EXPECT_TRUE(extraReceipt.contains(QStringLiteral("2 x Bier"))) << extraReceipt.toStdString();
     EXPECT_TRUE(extraReceipt.contains(QStringLiteral("13,50"))) << extraReceipt.toStdString();
+    // Headed by the business as on the main register: its receipt configuration came along.
+    EXPECT_TRUE(extraReceipt.contains(QStringLiteral("Eetcafe De Linde"))) << extraReceipt.toStdString();
+    EXPECT_TRUE(extraReceipt.contains(QStringLiteral("Centrum"))) << extraReceipt.toStdString();
+    const MasterdataParitySnapshot extraParity =
+        second->database.run([](AppDatabase& d) { return MasterdataParityDiagnostics(d).compute(); });
+    const MasterdataParityCounts* receiptConfigs = extraParity.find(QStringLiteral("receipt_config"));
+    ASSERT_NE(receiptConfigs, nullptr);
+    EXPECT_EQ(receiptConfigs->runtime, 1) << extraParity.formatPilotSummary().toStdString();
+    EXPECT_EQ(receiptConfigs->changelog, 1) << extraParity.formatPilotSummary().toStdString();
     QCoro::waitFor(second->controller().finishCheckoutResult());
 
     // ---- X, then Z with the cash count, on each register ----
@@ -1050,6 +1106,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
         closeTheDay(*second, QStringLiteral("69,00"),
                     QStringLiteral("Volgens de kassa hoort er € 69,00 in de la."), &receiptPrinter);
     EXPECT_TRUE(extraReports.contains(QStringLiteral("19,00"))) << extraReports.toStdString();
+    EXPECT_TRUE(extraReports.contains(QStringLiteral("Eetcafe De Linde"))) << extraReports.toStdString();
     first->shoot(QStringLiteral("15-na-z"));
 
     // Nothing lost or sent twice in the kitchen: the main register's three order tickets, each printed once.

@@ -26,6 +26,7 @@
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/catalogue/revenue_group_repository.h"
 #include "core/repositories/catalogue/tax_rate_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/repositories/money/customer_repository.h"
 #include "core/runtime/clock.h"
@@ -277,6 +278,32 @@ MasterdataChangelogBackfillWalk::receiptConfigRecords(const std::function<bool(c
         snapshot["tenantId"] = tenant.isEmpty() ? _identity.tenantId : tenant;
         out.push_back(Record{row.locationId, std::move(snapshot), row.updatedAt.toUTC(),
                              syntheticVersion(row.updatedAt)});
+    }
+    // A location that never saved a configuration heads its documents with its stored names (those of the
+    // first start); they go out as its configuration, so its extra registers head theirs alike. Version 1
+    // (the first second of the epoch): any configuration saved later replaces it.
+    const QString location = _identity.locationId;
+    const bool stored =
+        std::any_of(out.begin(), out.end(), [&](const Record& r) { return r.entityId == location; });
+    if (!stored && !location.isEmpty() && !_identity.tenantId.isEmpty() && wanted(location)) {
+        ReceiptConfigRepository configs(_database, QString());
+        if (!configs.isStored(location)) {
+            const ReceiptConfig shown = configs.loadForDocuments(location, _identity.tenantId);
+            if (!shown.headerLines.isEmpty()) {
+                Json lines = Json::array();
+                for (const QString& line : shown.headerLines)
+                    lines.push_back(line.toStdString());
+                schema::LocalReceiptConfigData row;
+                row.locationId = location;
+                row.tenantId = _identity.tenantId;
+                row.headerLinesJson = QString::fromStdString(lines.dump());
+                row.updatedAt = QDateTime::fromSecsSinceEpoch(1, Qt::UTC);
+                row.source = QStringLiteral("local");
+                row.syncStatus = QStringLiteral("pending");
+                out.push_back(Record{location, receiptConfigSnapshot(row), row.updatedAt,
+                                     syntheticVersion(row.updatedAt)});
+            }
+        }
     }
     return out;
 }
