@@ -10,6 +10,8 @@ Item {
     required property PosCheckoutPanelModel model
     // Empty: "large" or "regular" by the screen's key height.
     property string keypadSize: ""
+    // The least height of the section: the keys at their smallest within the card's margins.
+    readonly property real minimumHeight: keypad.measures.minimumHeight + 16
 
     Rectangle {
         anchors.fill: parent
@@ -32,6 +34,7 @@ Item {
         onKeypadKey: value => root.model.pressKey(value)
     }
     PosNumericKeypad {
+        id: keypad
         anchors.fill: parent
         anchors.margins: 8
         size: root.keypadSize !== "" ? root.keypadSize : root.model.keypadSize
