@@ -163,6 +163,25 @@ TEST_F(CheckoutFlow, QuickCheckoutStartsTheMappedMethod) {
     }
 }
 
+TEST_F(CheckoutFlow, PrintOnTheResultOfAQuickCashSaleKeepsTheResultUntilSluiten) {
+    ringUpCheapProduct(reg);
+    page->_guardedQuickCheckout(cashMethod());
+    ASSERT_TRUE(reg.waitUntil([&] { return state().checkoutResultVisible(); }));
+    ASSERT_TRUE(
+        reg.waitUntil([&] { return state().lastReceiptSaleId() && state().lastReceiptPrintDocumentId(); }));
+    const qint64 feedbackBefore = state().feedbackVersion();
+    page->_onCheckoutResultAction(QStringLiteral("print"));
+    // The reprint reports its outcome; the result outlasts its automatic end (400 ms here).
+    ASSERT_TRUE(
+        reg.waitUntil([&] { return state().feedbackVersion() > feedbackBefore && !state().isBusy(); }));
+    reg.waitUntil([] { return false; }, 800);
+    EXPECT_TRUE(state().checkoutResultVisible());
+    EXPECT_TRUE(page->checkoutPanelOpen());
+    page->_onCheckoutResultAction(QStringLiteral("close"));
+    ASSERT_TRUE(reg.waitUntil([&] { return !page->checkoutPanelOpen(); }));
+    EXPECT_TRUE(state().receiptLines().isEmpty());
+}
+
 TEST_F(CheckoutFlow, EmailOfTheLastReceiptIsAskedCheckedAndQueued) {
     // Without a stored receipt nothing is asked.
     answerEmailWith(QStringLiteral("klant@voorbeeld.nl"));
