@@ -74,6 +74,8 @@ std::map<QString, qint64> backfillKnownVersions(AppDatabase& database, const QSt
 
 // Per receipt configuration whose newest entry (highest version, the first read of equal ones) has a
 // snapshot without a readable, non-blank tenant: the version of that entry.
+constexpr qint64 kFirstStartNamesVersion = 1;
+
 std::map<QString, qint64> receiptConfigEntriesWithoutTenant(AppDatabase& database) {
     const auto rows = schema::masterdataChangelogTable().select(
         database.connection(), "WHERE entity_type = 'receipt_config' ORDER BY rowid");
@@ -91,6 +93,19 @@ std::map<QString, qint64> receiptConfigEntriesWithoutTenant(AppDatabase& databas
             !QString::fromStdString(snapshot["tenantId"].get<std::string>()).trimmed().isEmpty();
         if (!intact)
             repairs[entityId] = row->version;
+    }
+    return repairs;
+}
+
+// The receipt configurations last logged as a location's first-start names (version 1) that the location has
+// since stored: the stored one is logged over them.
+std::map<QString, qint64> receiptConfigNamesSinceStored(AppDatabase& database) {
+    std::map<QString, qint64> repairs;
+    for (const auto& row : schema::localReceiptConfigTable().select(database.connection())) {
+        const std::optional<qint64> newest = MasterdataChangelogRepository(database).latestVersionFor(
+            row.locationId, QStringLiteral("receipt_config"));
+        if (newest == kFirstStartNamesVersion)
+            repairs[row.locationId] = *newest;
     }
     return repairs;
 }
@@ -297,7 +312,8 @@ MasterdataChangelogBackfillWalk::receiptConfigRecords(const std::function<bool(c
                 row.locationId = location;
                 row.tenantId = _identity.tenantId;
                 row.headerLinesJson = QString::fromStdString(lines.dump());
-                row.updatedAt = QDateTime::fromSecsSinceEpoch(1, Qt::UTC);
+                row.updatedAt =
+                    QDateTime::fromSecsSinceEpoch(backfill_walk::kFirstStartNamesVersion, Qt::UTC);
                 row.source = QStringLiteral("local");
                 row.syncStatus = QStringLiteral("pending");
                 out.push_back(Record{location, receiptConfigSnapshot(row), row.updatedAt,
@@ -312,9 +328,11 @@ qint64 MasterdataChangelogBackfillWalk::bootstrap(const QString& type,
                                                   const std::optional<QDateTime>& latest) {
     const std::set<QString> logged = backfill_walk::backfillLoggedIds(_database, type);
     const bool receiptConfig = type == QLatin1String("receipt_config");
-    const std::map<QString, qint64> repairs =
-        receiptConfig ? backfill_walk::receiptConfigEntriesWithoutTenant(_database)
-                      : std::map<QString, qint64>();
+    std::map<QString, qint64> repairs = receiptConfig
+                                            ? backfill_walk::receiptConfigEntriesWithoutTenant(_database)
+                                            : std::map<QString, qint64>();
+    if (receiptConfig)
+        repairs.merge(backfill_walk::receiptConfigNamesSinceStored(_database));
     const QDateTime now = _clock.nowUtc();
     // Sections of a floor plan that was never logged share the moment of this run.
     const bool sectionsAtRunTime = type == QLatin1String("floor_section") && logged.empty();
