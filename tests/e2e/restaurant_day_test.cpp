@@ -1163,4 +1163,112 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_EQ(countOf("report_journal"), zBefore);
 }
 
+// A restaurant's size: the main register's back office holds 300 articles with a price and a barcode each,
+// 8 users with their roles, 20 tables and 6 print categories; a register joins it with the code and comes up
+// ready at the parity gate with all of it, sells and closes its day.
+TEST_F(RestaurantDayTest, AJoinAtARealRestaurantsSize) {
+    first = std::make_unique<DayRegister>();
+    firstStart(*first, QStringLiteral("Eetcafe De Gouden Leeuw"), QStringLiteral("Spaarne"),
+               QStringLiteral("1"));
+    managerFirstPin(*first, QStringLiteral("1357"));
+    PosShellSession& s = first->session();
+
+    const std::vector<VenquilAssignableRole> roles = QCoro::waitFor(s.userAdmin().assignableRoles());
+    ASSERT_GE(roles.size(), 2u);
+    for (int i = 0; i < 7; ++i) {
+        const VenquilAssignableRole& role = roles[static_cast<std::size_t>(i) % roles.size()];
+        const std::optional<QString> id =
+            QCoro::waitFor(createdUserId(s.userAdmin(), QStringLiteral("Medewerker %1").arg(i + 1),
+                                         QStringLiteral("24%1").arg(61 + 12 * i), role.id));
+        ASSERT_TRUE(id);
+        if (role.name == QStringLiteral("Kassier"))
+            cashierId = *id;
+    }
+    ASSERT_FALSE(cashierId.isEmpty());
+
+    ArticleManagementController& articles = s.articleManagementController();
+    QCoro::waitFor(articles.load());
+    QCoro::waitFor(articles.saveTax({.name = QStringLiteral("Laag 9%"), .rateBps = 900}));
+    for (const AdminTaxRow& tax : articles.state().taxes)
+        if (tax.rateBps == 900)
+            lowTax = tax.id;
+    QCoro::waitFor(articles.saveGroup({.name = QStringLiteral("Keuken")}));
+    for (const AdminGroupRow& group : articles.state().groups)
+        if (group.name == QStringLiteral("Keuken"))
+            foodGroup = group.id;
+    ASSERT_FALSE(lowTax.isEmpty());
+    ASSERT_FALSE(foodGroup.isEmpty());
+    for (int i = 1; i <= 300; ++i) {
+        ProductEditInput input;
+        input.name = QStringLiteral("Gerecht %1").arg(i);
+        input.priceCents = 300 + i;
+        input.revenueGroupId = foodGroup;
+        input.taxRateId = lowTax;
+        input.barcode = std::optional<QString>(QStringLiteral("87100%1").arg(i, 5, 10, QLatin1Char('0')));
+        input.showOnMainGrid = i <= 20;
+        ASSERT_TRUE(QCoro::waitFor(articles.saveProduct(input))) << i;
+    }
+    for (int i = 1; i <= 20; ++i)
+        QCoro::waitFor(tablesManagementOf(s).create(QString::number(i), QStringLiteral("Tafel %1").arg(i),
+                                                    QStringLiteral("4"), i));
+    context = std::make_unique<VenquilBackofficeContext>(&s, [](const QString&, int, const QString&) {});
+    PrintCategoriesTabModel categories;
+    categories.setContext(context.get());
+    ASSERT_TRUE(first->screen.waitFor([&] { return !categories.loading(); }, 10000));
+    for (int i = 1; i <= 6; ++i)
+        QCoro::waitFor(categories.create(QStringLiteral("Categorie %1").arg(i), QString::number(i),
+                                         {QStringLiteral("p2")}, {}));
+    ASSERT_TRUE(first->screen.waitFor([&] { return categories.categories().size() == 6; }, 10000))
+        << categories.errorText().toStdString();
+
+    becomeMainRegister(*first);
+    second = std::make_unique<DayRegister>(QSize(699, 720));
+    joinMainRegister(*second);
+
+    // Ready at the parity gate, with all of it.
+    EXPECT_EQ(second->deps().networkProviders->joinNotifier().snapshot().state,
+              SatelliteJoinState::runtimeReady)
+        << second->deps()
+               .networkProviders->joinNotifier()
+               .snapshot()
+               .failureCode.value_or(QString())
+               .toStdString();
+    const MasterdataParitySnapshot parity =
+        second->database.run([](AppDatabase& d) { return MasterdataParityDiagnostics(d).compute(); });
+    EXPECT_TRUE(parity.isCriticalInSync()) << parity.formatPilotSummary().toStdString();
+    const auto countOn = [](DayRegister& reg, const char* sql) {
+        return reg.database.run(
+            [sql](AppDatabase& d) { return d.connection().queryScalar<qint64>(sql).value_or(-1); });
+    };
+    for (const char* sql : {"SELECT count(*) FROM products", "SELECT count(*) FROM product_prices",
+                            "SELECT count(*) FROM product_barcodes", "SELECT count(*) FROM local_users",
+                            "SELECT count(*) FROM tables", "SELECT count(*) FROM print_categories"})
+        EXPECT_EQ(countOn(*second, sql), countOn(*first, sql)) << sql;
+    EXPECT_EQ(countOn(*second, "SELECT count(*) FROM local_users"), 8);
+    EXPECT_EQ(countOn(*second, "SELECT count(*) FROM tables"), 20);
+    EXPECT_GE(countOn(*second, "SELECT count(*) FROM products"), 300);
+
+    // The extra register sells a dish and closes its day.
+    signIn(*second, managerId, QStringLiteral("1357"));
+    QCoro::waitFor(second->controller().refreshProductGrid());
+    ASSERT_TRUE(second->screen.waitFor([&] { return second->state().products().size() >= 20; }, 15000))
+        << second->state().products().size();
+    second->shoot(QStringLiteral("20-groot-extra-kassa"));
+    add(*second, second->state().products().front().name);
+    const qint64 total = second->state().totalCents();
+    ASSERT_GT(total, 0);
+    payCash(*second, total);
+    QCoro::waitFor(second->controller().finishCheckoutResult());
+    VenquilBackofficeContext closing(&second->session(), [](const QString&, int, const QString&) {});
+    KassaAfsluitingPageModel page;
+    page.setContextObject(&closing);
+    ASSERT_TRUE(second->screen.waitFor([&] { return !page.loading() && page.canRunX(); }, 10000))
+        << page.errorText().toStdString();
+    page.runReport(true);
+    ASSERT_TRUE(second->screen.waitFor([&] { return !page.busy(); }, 15000))
+        << page.errorText().toStdString();
+    EXPECT_EQ(countOn(*second, "SELECT count(*) FROM report_journal WHERE report_type = 'z'"), 1)
+        << page.errorText().toStdString();
+}
+
 } // namespace restaurant_day_test
