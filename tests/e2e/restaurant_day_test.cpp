@@ -1166,7 +1166,11 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
 // A restaurant's size: the main register's back office holds 300 articles with a price and a barcode each,
 // 8 users with their roles, 20 tables and 6 print categories; a register joins it with the code and comes up
 // ready at the parity gate with all of it, sells and closes its day.
-TEST_F(RestaurantDayTest, AJoinAtARealRestaurantsSize) {
+// A suite of its own, so it runs in a process of its own as every register program does (the registers'
+// process-wide values, such as the once-shown start-up checklist, start fresh).
+class RestaurantSizeDayTest : public RestaurantDayTest {};
+
+TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
     first = std::make_unique<DayRegister>();
     firstStart(*first, QStringLiteral("Eetcafe De Gouden Leeuw"), QStringLiteral("Spaarne"),
                QStringLiteral("1"));
