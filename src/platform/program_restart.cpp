@@ -49,14 +49,20 @@ bool processIsRunning(qint64 processId) {
 
 #endif
 
-QStringList restartArguments(qint64 processId) {
-    return {QString::fromLatin1(kWaitForProcessOption) + QString::number(processId)};
+QStringList restartArguments(qint64 processId, const QStringList& ownOptions) {
+    QStringList arguments;
+    for (const QString& option : ownOptions)
+        if (!option.startsWith(QLatin1String(kWaitForProcessOption)))
+            arguments << option;
+    arguments << QString::fromLatin1(kWaitForProcessOption) + QString::number(processId);
+    return arguments;
 }
 
 bool startProgramAsRestart(const QString& program, QString* error) {
     QProcess process;
     process.setProgram(program);
-    process.setArguments(restartArguments(QCoreApplication::applicationPid()));
+    process.setArguments(
+        restartArguments(QCoreApplication::applicationPid(), QCoreApplication::arguments().mid(1)));
     if (!process.startDetached()) {
         if (error) {
             *error = process.errorString();

@@ -13,12 +13,13 @@ inline constexpr const char* kWaitForProcessOption = "--wacht-op-pid=";
 // parent counts as ended: it holds no files any more).
 bool processIsRunning(qint64 processId);
 
-// The arguments of a restart of the process `processId`: the wait option only; the old instance's own
-// options are not passed on.
-QStringList restartArguments(qint64 processId);
+// The arguments of a restart of the process `processId`: the old instance's own options (`ownOptions`,
+// without the program name), so its window comes back as it was started, with the wait option for this
+// process in place of any earlier one.
+QStringList restartArguments(qint64 processId, const QStringList& ownOptions = {});
 
-// Starts `program` as a new process with `restartArguments(own process id)`, directly (not through a
-// shell), detached from this one. True once the new process has started; `error` says why not.
+// Starts `program` as a new process with `restartArguments(own process id, own options)`, directly (not
+// through a shell), detached from this one. True once the new process has started; `error` says why not.
 bool startProgramAsRestart(const QString& program, QString* error = nullptr);
 
 // Restarts the register program: starts its own executable again and, once that has started, ends the

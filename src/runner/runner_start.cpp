@@ -2,6 +2,7 @@
 
 #include "app/app_qml_modules.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/environment/venquil_environment.h"
 #include "core/update/update_package.h"
 #include "platform/documents_folder.h"
 #include "platform/platform_window.h"
@@ -49,6 +50,7 @@ int runVenquil(int argc, char** argv) {
     const RunnerOptions options = parseRunnerOptions(arguments);
 
     QApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(VenquilEnvironment::appVersion());
     // Started by the update installer from the staged new version: swap it into place, start it, end.
     if (const std::optional<int> updated = runUpdaterModeIfAsked(arguments))
         return *updated;

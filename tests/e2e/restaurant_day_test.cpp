@@ -43,6 +43,7 @@
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/export/checkpoint_guard.h"
 #include "core/export/runtime_database_paths.h"
+#include "core/masterdata/parity/masterdata_parity_diagnostics.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/money/sales_repository.h"
@@ -73,6 +74,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace restaurant_day_test {
 
@@ -183,14 +185,17 @@ struct DayRegister {
         }
     }
 
-    // With VENQUIL_SCREENSHOTS set: the screen wide (1280×720) and narrow.
+    // With VENQUIL_SCREENSHOTS set: the screen wide (1280×720) and narrow (699×720); then at its own size.
     void shoot(const QString& name) {
-        screen.settle();
-        screen.saveScreenshot(name + QStringLiteral("-breed"));
-        screen.view().resize(QSize(420, 860));
-        QTest::qWait(120);
-        screen.saveScreenshot(name + QStringLiteral("-smal"));
-        screen.view().resize(QSize(1280, 720));
+        const QSize own = screen.view().size();
+        for (const auto& [size, suffix] :
+             {std::pair(QSize(1280, 720), "-breed"), std::pair(QSize(699, 720), "-smal")}) {
+            screen.view().resize(size);
+            QTest::qWait(120);
+            screen.settle();
+            screen.saveScreenshot(name + QString::fromLatin1(suffix));
+        }
+        screen.view().resize(own);
         QTest::qWait(120);
     }
 
@@ -452,6 +457,26 @@ protected:
             [saleId](AppDatabase& d) { return SalesRepository(d).listSaleLines(saleId); });
     }
 
+    // Cash on the checkout as the operator pays it: the amount typed on the keypad, change, "Contant".
+    void payCashOnScreen(DayRegister& reg, const QString& digits) {
+        const auto pages = reg.screen.view().rootObject()->findChildren<PosShellPageState*>();
+        ASSERT_EQ(pages.size(), 1);
+        pages[0]->_guardedOpenCheckout();
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("checkout-method-cash")); }, 10000));
+        reg.waitIdle();
+        tapDigits(reg, QStringLiteral("checkout-key"), digits);
+        if (reg.screen.isShown(QStringLiteral("checkout-intent-cash-change")))
+            ASSERT_TRUE(reg.screen.click(QStringLiteral("checkout-intent-cash-change")));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("checkout-method-cash")));
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("checkout-result")); }, 10000))
+            << reg.state().errorMessage().value_or(QString()).toStdString();
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.property(QStringLiteral("checkout-result-print"), "enabled").toBool(); },
+            10000));
+    }
+
     // "Pin" as the checkout on the screen offers it: without a terminal the register asks the operator to
     // confirm the separate terminal's approval, and records nothing before that.
     void payByCard(DayRegister& reg) {
@@ -708,7 +733,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     add(*first, QStringLiteral("Cola"));
     EXPECT_EQ(first->state().totalCents(), 750);
     const std::size_t kicksBefore = drawerKicks(receiptPrinter);
-    payCash(*first, 2000);
+    payCashOnScreen(*first, QStringLiteral("2000"));
     EXPECT_TRUE(first->state().checkoutResultVisible());
     EXPECT_EQ(first->state().checkoutResultChangeCents(), 1250);
     const QString counterSaleId = first->state().lastReceiptSaleId().value_or(QString());
@@ -716,9 +741,15 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     // The cash sale opens the drawer.
     ASSERT_TRUE(first->screen.waitFor([&] { return drawerKicks(receiptPrinter) == kicksBefore + 1; }))
         << printedText(receiptPrinter).toStdString();
+    // "Print bon" on the result ("Automatisch kassabon printen" is off as it comes): printed at once, and
+    // the result stays past its 5 seconds until "Sluiten".
     const std::size_t receiptJobs = receiptPrinter.jobs().size();
-    QCoro::waitFor(first->controller().printLastCustomerReceipt());
-    ASSERT_TRUE(receiptPrinter.waitForJobs(receiptJobs + 1));
+    ASSERT_TRUE(first->screen.click(QStringLiteral("checkout-result-print")));
+    ASSERT_TRUE(receiptPrinter.waitForJobs(receiptJobs + 1))
+        << first->state().feedbackMessage().value_or(QString()).toStdString();
+    QTest::qWait(5500);
+    EXPECT_TRUE(first->state().checkoutResultVisible());
+    EXPECT_TRUE(first->screen.isShown(QStringLiteral("checkout-result")));
     const QString receipt = printedText(receiptPrinter, receiptJobs);
     EXPECT_TRUE(receipt.contains(QStringLiteral("Tosti"))) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains(QStringLiteral("Cola"))) << receipt.toStdString();
@@ -730,7 +761,9 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_TRUE(receipt.contains(QStringLiteral("Centrum"))) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains(QRegularExpression(QStringLiteral("Bonnr: +1\\n"))))
         << receipt.toStdString();
-    QCoro::waitFor(first->controller().finishCheckoutResult());
+    ASSERT_TRUE(first->screen.click(QStringLiteral("checkout-result-sluiten")));
+    ASSERT_TRUE(
+        first->screen.waitFor([&] { return !first->screen.isShown(QStringLiteral("checkout-modal")); }));
     // The kitchen makes the tosti of the counter sale: its ticket on the kitchen printer and the kitchen
     // display, without the drink (its group has no print category).
     ASSERT_TRUE(kitchenPrinter.waitForJobs(1, 10000));
@@ -783,7 +816,17 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     const std::vector<SalePaymentEntry> cardPayments = paymentsOf(*first, cardSaleId);
     ASSERT_EQ(cardPayments.size(), 1u);
     EXPECT_EQ(cardPayments[0].amountCents, 400);
-    QCoro::waitFor(first->controller().finishCheckoutResult());
+    // "Print bon" on the result prints the card sale's receipt as well.
+    const std::size_t jobsBeforeCardReceipt = receiptPrinter.jobs().size();
+    ASSERT_TRUE(first->screen.click(QStringLiteral("checkout-result-print")));
+    ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeCardReceipt + 1, 10000))
+        << first->state().feedbackMessage().value_or(QString()).toStdString();
+    const QString cardReceipt = printedText(receiptPrinter, jobsBeforeCardReceipt);
+    EXPECT_TRUE(cardReceipt.contains(QStringLiteral("Bier"))) << cardReceipt.toStdString();
+    ASSERT_TRUE(first->screen.click(QStringLiteral("checkout-result-sluiten")));
+    ASSERT_TRUE(first->screen.waitFor([&] { return !first->state().checkoutResultVisible(); }));
+    ASSERT_TRUE(
+        first->screen.waitFor([&] { return !first->screen.isShown(QStringLiteral("checkout-modal")); }));
     // A card payment opens no drawer.
     first->settle();
     EXPECT_EQ(drawerKicks(receiptPrinter), kicksBeforeCard);
@@ -868,7 +911,8 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     ASSERT_TRUE(first->screen.waitFor(
         [&] { return devicesPanel.statusText() == QStringLiteral("Actief als hoofdkassa"); }, 10000))
         << devicesPanel.statusText().toStdString();
-    second = std::make_unique<DayRegister>();
+    // The extra register runs narrow, at 699 × 720.
+    second = std::make_unique<DayRegister>(QSize(699, 720));
     joinMainRegister(*second);
     // The extra register's operators are exactly the main register's: none of its own first start.
     const auto userIds = [](DayRegister& reg) {
@@ -943,7 +987,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_NE(first->state().activeOrderId(), std::optional<QString>(parkedOrder));
     EXPECT_EQ(first->state().errorMessage(),
               std::optional<QString>(QStringLiteral("Deze bon is al geopend op een ander apparaat.")));
-    payCash(*second, 1000);
+    payCashOnScreen(*second, QStringLiteral("1000"));
     EXPECT_EQ(second->state().checkoutResultChangeCents(), 450);
     // The main register's hub numbers the location's receipts, on from where its own counter stood.
     const std::optional<SaleEntry> parkedSale =
@@ -953,12 +997,15 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_EQ(parkedSale->receiptNumber, std::optional<qint64>(lastOwnNumber + 1));
     // Its receipt comes out on the main register's receipt printer.
     const std::size_t jobsBeforeParkedReceipt = receiptPrinter.jobs().size();
-    QCoro::waitFor(second->controller().printLastCustomerReceipt());
-    ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeParkedReceipt + 1, 10000));
+    ASSERT_TRUE(second->screen.click(QStringLiteral("checkout-result-print")));
+    ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeParkedReceipt + 1, 10000))
+        << second->state().feedbackMessage().value_or(QString()).toStdString();
     const QString parkedReceipt = printedText(receiptPrinter, jobsBeforeParkedReceipt);
     EXPECT_TRUE(parkedReceipt.contains(QStringLiteral("Soep"))) << parkedReceipt.toStdString();
     EXPECT_TRUE(parkedReceipt.contains(QStringLiteral("5,50"))) << parkedReceipt.toStdString();
-    QCoro::waitFor(second->controller().finishCheckoutResult());
+    ASSERT_TRUE(second->screen.click(QStringLiteral("checkout-result-sluiten")));
+    ASSERT_TRUE(
+        second->screen.waitFor([&] { return !second->screen.isShown(QStringLiteral("checkout-modal")); }));
     EXPECT_FALSE(listsParked(*second));
     EXPECT_FALSE(listsParked(*first));
     // The soup of the parked sale goes to the kitchen once it is paid, like every counter sale: once, on
@@ -1031,6 +1078,15 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     const QString extraReceipt = printedText(receiptPrinter, jobsBeforeExtraReceipt);
     EXPECT_TRUE(extraReceipt.contains(QStringLiteral("2 x Bier"))) << extraReceipt.toStdString();
     EXPECT_TRUE(extraReceipt.contains(QStringLiteral("13,50"))) << extraReceipt.toStdString();
+    // Headed by the business as on the main register: its receipt configuration came along.
+    EXPECT_TRUE(extraReceipt.contains(QStringLiteral("Eetcafe De Linde"))) << extraReceipt.toStdString();
+    EXPECT_TRUE(extraReceipt.contains(QStringLiteral("Centrum"))) << extraReceipt.toStdString();
+    const MasterdataParitySnapshot extraParity =
+        second->database.run([](AppDatabase& d) { return MasterdataParityDiagnostics(d).compute(); });
+    const MasterdataParityCounts* receiptConfigs = extraParity.find(QStringLiteral("receipt_config"));
+    ASSERT_NE(receiptConfigs, nullptr);
+    EXPECT_EQ(receiptConfigs->runtime, 1) << extraParity.formatPilotSummary().toStdString();
+    EXPECT_EQ(receiptConfigs->changelog, 1) << extraParity.formatPilotSummary().toStdString();
     QCoro::waitFor(second->controller().finishCheckoutResult());
 
     // ---- X, then Z with the cash count, on each register ----
@@ -1050,6 +1106,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
         closeTheDay(*second, QStringLiteral("69,00"),
                     QStringLiteral("Volgens de kassa hoort er € 69,00 in de la."), &receiptPrinter);
     EXPECT_TRUE(extraReports.contains(QStringLiteral("19,00"))) << extraReports.toStdString();
+    EXPECT_TRUE(extraReports.contains(QStringLiteral("Eetcafe De Linde"))) << extraReports.toStdString();
     first->shoot(QStringLiteral("15-na-z"));
 
     // Nothing lost or sent twice in the kitchen: the main register's three order tickets, each printed once.
@@ -1104,6 +1161,118 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     // Nothing of the day is lost: its sales and reports are back as they were.
     EXPECT_EQ(countOf("sales"), salesBefore);
     EXPECT_EQ(countOf("report_journal"), zBefore);
+}
+
+// A restaurant's size: the main register's back office holds 300 articles with a price and a barcode each,
+// 8 users with their roles, 20 tables and 6 print categories; a register joins it with the code and comes up
+// ready at the parity gate with all of it, sells and closes its day.
+// A suite of its own, so it runs in a process of its own as every register program does (the registers'
+// process-wide values, such as the once-shown start-up checklist, start fresh).
+class RestaurantSizeDayTest : public RestaurantDayTest {};
+
+TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
+    first = std::make_unique<DayRegister>();
+    firstStart(*first, QStringLiteral("Eetcafe De Gouden Leeuw"), QStringLiteral("Spaarne"),
+               QStringLiteral("1"));
+    managerFirstPin(*first, QStringLiteral("1357"));
+    PosShellSession& s = first->session();
+
+    const std::vector<VenquilAssignableRole> roles = QCoro::waitFor(s.userAdmin().assignableRoles());
+    ASSERT_GE(roles.size(), 2u);
+    for (int i = 0; i < 7; ++i) {
+        const VenquilAssignableRole& role = roles[static_cast<std::size_t>(i) % roles.size()];
+        const std::optional<QString> id =
+            QCoro::waitFor(createdUserId(s.userAdmin(), QStringLiteral("Medewerker %1").arg(i + 1),
+                                         QStringLiteral("24%1").arg(61 + 12 * i), role.id));
+        ASSERT_TRUE(id);
+        if (role.name == QStringLiteral("Kassier"))
+            cashierId = *id;
+    }
+    ASSERT_FALSE(cashierId.isEmpty());
+
+    ArticleManagementController& articles = s.articleManagementController();
+    QCoro::waitFor(articles.load());
+    QCoro::waitFor(articles.saveTax({.name = QStringLiteral("Laag 9%"), .rateBps = 900}));
+    for (const AdminTaxRow& tax : articles.state().taxes)
+        if (tax.rateBps == 900)
+            lowTax = tax.id;
+    QCoro::waitFor(articles.saveGroup({.name = QStringLiteral("Keuken")}));
+    for (const AdminGroupRow& group : articles.state().groups)
+        if (group.name == QStringLiteral("Keuken"))
+            foodGroup = group.id;
+    ASSERT_FALSE(lowTax.isEmpty());
+    ASSERT_FALSE(foodGroup.isEmpty());
+    for (int i = 1; i <= 300; ++i) {
+        ProductEditInput input;
+        input.name = QStringLiteral("Gerecht %1").arg(i);
+        input.priceCents = 300 + i;
+        input.revenueGroupId = foodGroup;
+        input.taxRateId = lowTax;
+        input.barcode = std::optional<QString>(QStringLiteral("87100%1").arg(i, 5, 10, QLatin1Char('0')));
+        input.showOnMainGrid = i <= 20;
+        ASSERT_TRUE(QCoro::waitFor(articles.saveProduct(input))) << i;
+    }
+    for (int i = 1; i <= 20; ++i)
+        QCoro::waitFor(tablesManagementOf(s).create(QString::number(i), QStringLiteral("Tafel %1").arg(i),
+                                                    QStringLiteral("4"), i));
+    context = std::make_unique<VenquilBackofficeContext>(&s, [](const QString&, int, const QString&) {});
+    PrintCategoriesTabModel categories;
+    categories.setContext(context.get());
+    ASSERT_TRUE(first->screen.waitFor([&] { return !categories.loading(); }, 10000));
+    for (int i = 1; i <= 6; ++i)
+        QCoro::waitFor(categories.create(QStringLiteral("Categorie %1").arg(i), QString::number(i),
+                                         {QStringLiteral("p2")}, {}));
+    ASSERT_TRUE(first->screen.waitFor([&] { return categories.categories().size() == 6; }, 10000))
+        << categories.errorText().toStdString();
+
+    becomeMainRegister(*first);
+    second = std::make_unique<DayRegister>(QSize(699, 720));
+    joinMainRegister(*second);
+
+    // Ready at the parity gate, with all of it.
+    EXPECT_EQ(second->deps().networkProviders->joinNotifier().snapshot().state,
+              SatelliteJoinState::runtimeReady)
+        << second->deps()
+               .networkProviders->joinNotifier()
+               .snapshot()
+               .failureCode.value_or(QString())
+               .toStdString();
+    const MasterdataParitySnapshot parity =
+        second->database.run([](AppDatabase& d) { return MasterdataParityDiagnostics(d).compute(); });
+    EXPECT_TRUE(parity.isCriticalInSync()) << parity.formatPilotSummary().toStdString();
+    const auto countOn = [](DayRegister& reg, const char* sql) {
+        return reg.database.run(
+            [sql](AppDatabase& d) { return d.connection().queryScalar<qint64>(sql).value_or(-1); });
+    };
+    for (const char* sql : {"SELECT count(*) FROM products", "SELECT count(*) FROM product_prices",
+                            "SELECT count(*) FROM product_barcodes", "SELECT count(*) FROM local_users",
+                            "SELECT count(*) FROM tables", "SELECT count(*) FROM print_categories"})
+        EXPECT_EQ(countOn(*second, sql), countOn(*first, sql)) << sql;
+    EXPECT_EQ(countOn(*second, "SELECT count(*) FROM local_users"), 8);
+    EXPECT_EQ(countOn(*second, "SELECT count(*) FROM tables"), 20);
+    EXPECT_GE(countOn(*second, "SELECT count(*) FROM products"), 300);
+
+    // The extra register sells a dish and closes its day.
+    signIn(*second, managerId, QStringLiteral("1357"));
+    QCoro::waitFor(second->controller().refreshProductGrid());
+    ASSERT_TRUE(second->screen.waitFor([&] { return second->state().products().size() >= 20; }, 15000))
+        << second->state().products().size();
+    second->shoot(QStringLiteral("20-groot-extra-kassa"));
+    add(*second, second->state().products().front().name);
+    const qint64 total = second->state().totalCents();
+    ASSERT_GT(total, 0);
+    payCash(*second, total);
+    QCoro::waitFor(second->controller().finishCheckoutResult());
+    VenquilBackofficeContext closing(&second->session(), [](const QString&, int, const QString&) {});
+    KassaAfsluitingPageModel page;
+    page.setContextObject(&closing);
+    ASSERT_TRUE(second->screen.waitFor([&] { return !page.loading() && page.canRunX(); }, 10000))
+        << page.errorText().toStdString();
+    page.runReport(true);
+    ASSERT_TRUE(second->screen.waitFor([&] { return !page.busy(); }, 15000))
+        << page.errorText().toStdString();
+    EXPECT_EQ(countOn(*second, "SELECT count(*) FROM report_journal WHERE report_type = 'z'"), 1)
+        << page.errorText().toStdString();
 }
 
 } // namespace restaurant_day_test

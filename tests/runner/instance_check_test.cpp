@@ -143,6 +143,12 @@ TEST(InstanceCheck, ARestartWaitsForItsPredecessorToEnd) {
     waitpid(child, nullptr, 0);
 
     EXPECT_EQ(platform::restartArguments(812), QStringList{QStringLiteral("--wacht-op-pid=812")});
+    // The old instance's own options come along (its window as it was started); an earlier wait option
+    // gives way to this one.
+    EXPECT_EQ(platform::restartArguments(812, {QStringLiteral("--size=699x720"), QStringLiteral("--windowed"),
+                                               QStringLiteral("--wacht-op-pid=77")}),
+              (QStringList{QStringLiteral("--size=699x720"), QStringLiteral("--windowed"),
+                           QStringLiteral("--wacht-op-pid=812")}));
     QTemporaryDir folder;
     QString error;
     EXPECT_FALSE(platform::startProgramAsRestart(folder.filePath(QStringLiteral("geen-programma")), &error));

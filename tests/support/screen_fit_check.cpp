@@ -1,8 +1,11 @@
 #include "support/screen_fit_check.h"
 
 #include <QStringList>
+#include <QtCore/qnamespace.h>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+
+#include <algorithm>
 
 namespace venquil::testing {
 
@@ -60,7 +63,80 @@ void walk(QQuickItem* item, const QRectF& windowRect, bool mayLieOutside, QList<
         walk(child, windowRect, childrenMayLieOutside, findings);
 }
 
+bool isButton(const QQuickItem* item) {
+    return item->inherits("QQuickAbstractButton");
+}
+
+// The painted part of a label: its text's size, placed by its alignment.
+QRectF paintedRect(const QQuickItem* item) {
+    if (!isText(item))
+        return QRectF(0, 0, item->width(), item->height());
+    const qreal w = std::min(item->width(), item->property("contentWidth").toReal());
+    const qreal h = std::min(item->height(), item->property("contentHeight").toReal());
+    const int horizontal = item->property("horizontalAlignment").toInt();
+    const int vertical = item->property("verticalAlignment").toInt();
+    const qreal x = (horizontal & Qt::AlignRight)     ? item->width() - w
+                    : (horizontal & Qt::AlignHCenter) ? (item->width() - w) / 2
+                                                      : 0;
+    const qreal y = (vertical & Qt::AlignBottom)    ? item->height() - h
+                    : (vertical & Qt::AlignVCenter) ? (item->height() - h) / 2
+                                                    : 0;
+    return QRectF(x, y, w, h);
+}
+
+struct Piece {
+    const QQuickItem* item;
+    QRectF inView;
+};
+
+void collect(QQuickItem* item, const QRectF& view, QList<Piece>& pieces) {
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    const bool button = isButton(item);
+    if (button || (isText(item) && !item->property("text").toString().trimmed().isEmpty())) {
+        const QRectF inView = item->mapRectToScene(paintedRect(item)) & view;
+        if (!inView.isEmpty())
+            pieces.append({item, inView});
+    }
+    QRectF childView = view;
+    if (item->clip() || item->inherits("QQuickFlickable"))
+        childView &= item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        collect(child, childView, pieces);
+}
+
+bool isAncestor(const QQuickItem* up, const QQuickItem* item) {
+    for (const QQuickItem* p = item->parentItem(); p; p = p->parentItem())
+        if (p == up)
+            return true;
+    return false;
+}
+
 } // namespace screen_fit_check_detail
+
+QList<ScreenFitFinding> screenFitOverlaps(QQuickItem* root, const QRectF& windowRect) {
+    using namespace screen_fit_check_detail;
+    QList<ScreenFitFinding> findings;
+    if (!root)
+        return findings;
+    QList<Piece> pieces;
+    collect(root, windowRect, pieces);
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        for (qsizetype j = i + 1; j < pieces.size(); ++j) {
+            const Piece& a = pieces[i];
+            const Piece& b = pieces[j];
+            if (isAncestor(a.item, b.item) || isAncestor(b.item, a.item))
+                continue;
+            const QRectF common = a.inView & b.inView;
+            if (common.width() <= 1 || common.height() <= 1)
+                continue;
+            findings.append({ScreenFitFinding::Kind::overlapping,
+                             where(a.item) + QStringLiteral(" \u2194 ") + where(b.item),
+                             textOf(a.item) + QStringLiteral(" / ") + textOf(b.item), common});
+        }
+    return findings;
+}
 
 QList<ScreenFitFinding> screenFitFindings(QQuickItem* root, const QRectF& windowRect) {
     QList<ScreenFitFinding> findings;
@@ -90,9 +166,10 @@ QString describeScreenFitFindings(const QList<ScreenFitFinding>& findings) {
     for (const ScreenFitFinding& finding : findings) {
         const QRectF& r = finding.sceneRect;
         lines << QStringLiteral("%1: %2 \"%3\" at %4,%5 %6x%7")
-                     .arg(finding.kind == ScreenFitFinding::Kind::cutOffText
-                              ? QStringLiteral("cut off")
-                              : QStringLiteral("outside the window"),
+                     .arg(finding.kind == ScreenFitFinding::Kind::cutOffText ? QStringLiteral("cut off")
+                          : finding.kind == ScreenFitFinding::Kind::outsideWindow
+                              ? QStringLiteral("outside the window")
+                              : QStringLiteral("overlapping"),
                           finding.where, finding.text.left(80))
                      .arg(r.x())
                      .arg(r.y())

@@ -16,7 +16,7 @@ class QQuickWindow;
 namespace venquil::testing {
 
 struct ScreenFitFinding {
-    enum class Kind { cutOffText, outsideWindow };
+    enum class Kind { cutOffText, outsideWindow, overlapping };
     Kind kind;
     // The item's type, its objectName and the objectNames of its named ancestors, innermost last.
     QString where;
@@ -29,6 +29,12 @@ struct ScreenFitFinding {
 QList<ScreenFitFinding> screenFitFindings(QQuickWindow& window);
 // The same below one item, against the window's rectangle.
 QList<ScreenFitFinding> screenFitFindings(QQuickItem* root, const QRectF& windowRect);
+
+// Buttons and labels below `root` that lie over one another (neither inside the other), as far as each can
+// be seen: a key under a method button, a label under a key. A label counts with its painted text only;
+// items hidden by a clipping parent or a Flickable's view count with the part in view. One finding per
+// pair, `where` naming both.
+QList<ScreenFitFinding> screenFitOverlaps(QQuickItem* root, const QRectF& windowRect);
 
 // Whether the whole item can be seen as it lies now: inside the window and inside every clipping parent
 // (a Flickable's view included), so that it needs no scrolling.

@@ -41,8 +41,18 @@ Popup {
     }
 
     contentItem: Column {
+        id: inhoud
         objectName: "kds-take-paneel"
         spacing: 12
+
+        // Digits and Backspace of a physical keyboard, Enter takes (as the button), Escape closes.
+        PosKeypadKeys {
+            item: inhoud
+            enterEnabled: paneel.grid.takeConfirmEnabled
+            onKeypadKey: value => paneel.grid.takeKey(value)
+            onEnter: paneel.grid.takeConfirm()
+            onEscape: paneel.grid.takeCancel()
+        }
 
         Label {
             objectName: "kds-take-display"

@@ -479,6 +479,9 @@ Item {
         title: root.intents ? root.intents.texts.filePickTitle : ""
         nameFilters: root.intents ? [root.intents.texts.filePickFilter] : []
         fileMode: FileDialog.OpenFile
+        acceptLabel: root.intents ? root.intents.texts.filePickAccept : ""
+        rejectLabel: root.intents ? root.intents.texts.filePickReject : ""
+        currentFolder: root.intents ? root.intents.filePickFolder : ""
         onAccepted: root.intents.answerFilePick(selectedFile.toString())
         onRejected: root.intents.answerFilePick("")
     }

@@ -257,6 +257,8 @@ QVariantMap DrawerSupportAdminIntents::texts() {
         {QStringLiteral("close"), QStringLiteral("Sluiten")},
         {QStringLiteral("filePickTitle"), QStringLiteral("Selecteer Venquil backupbestand")},
         {QStringLiteral("filePickFilter"), QStringLiteral("Venquil backup (*.zip)")},
+        {QStringLiteral("filePickAccept"), QStringLiteral("Openen")},
+        {QStringLiteral("filePickReject"), QStringLiteral("Annuleren")},
     };
 }
 
@@ -362,6 +364,13 @@ public:
 private:
     QPointer<DrawerSupportAdminIntents> _intents;
 };
+
+QUrl DrawerSupportAdminIntents::filePickFolder() const {
+    if (!_page || !_page->isAlive())
+        return {};
+    const QString folder = RuntimeDatabasePaths::checkpointsDirectory(_page->dependencies().database);
+    return folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder);
+}
 
 void DrawerSupportAdminIntents::answerFilePick(const QString& pathOrUrl) {
     if (!_filePickOpen)

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -67,6 +68,8 @@ class DrawerSupportAdminIntents : public QObject {
 
     // Asks QML for the file-open dialog; answered through answerFilePick.
     Q_PROPERTY(bool filePickOpen READ filePickOpen NOTIFY filePickChanged)
+    // Where the file-open dialog starts: the register's checkpoint folder.
+    Q_PROPERTY(QUrl filePickFolder READ filePickFolder NOTIFY filePickChanged)
 
     // The fixed texts and glyphs of the sheets and dialogs over the page, and the note's length limit.
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
@@ -154,6 +157,7 @@ public:
     Q_INVOKABLE void closeTafelList();
 
     bool filePickOpen() const { return _filePickOpen; }
+    QUrl filePickFolder() const;
     Q_INVOKABLE void answerFilePick(const QString& pathOrUrl);
 
     // The item over which the reason input opens (the maintenance layer sets itself).

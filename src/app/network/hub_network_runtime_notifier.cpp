@@ -456,6 +456,12 @@ QCoro::Task<bool> HubNetworkRuntimeNotifier::applyAssignedSlot(Json payloadArgum
     co_return written;
 }
 
+bool HubNetworkRuntimeNotifier::servesAsMainRegister() const {
+    const HubNetworkRuntime* running = _runtime.get();
+    return running && running->settings().role != VenquilDeviceRole::satellite && running->hubServer() &&
+           running->hubServer()->port() != 0;
+}
+
 void HubNetworkRuntimeNotifier::adoptBusiness(const JoinedBusiness& business) {
     PosShellDependencies* deps = _dependencies ? _dependencies() : nullptr;
     if (!deps || business.tenantId.trimmed().isEmpty() || business.locationId.trimmed().isEmpty())

@@ -122,6 +122,8 @@ public:
 
     // The state: the running runtime, or null.
     HubNetworkRuntime* runtime() const { return _runtime.get(); }
+    // The running runtime is a main register's and its hub server listens.
+    bool servesAsMainRegister() const;
     bool hasRuntime() const { return _runtime != nullptr; }
 
     // Appends a start to the chain and completes when it is done; only its caller sees its error.

@@ -18,6 +18,10 @@ QString VenquilEnvironment::environmentName() {
     return QString::fromUtf8(VENQUIL_BUILD_ENV);
 }
 
+QString VenquilEnvironment::appVersion() {
+    return QString::fromUtf8(VENQUIL_BUILD_APP_VERSION);
+}
+
 std::optional<QString> VenquilEnvironment::tryResolveCustomerApiBaseUrl() {
     return tryResolveCustomerApiBaseUrl(apiCoreBaseUrl(), customerApiBaseUrl());
 }

@@ -15,6 +15,8 @@ public:
     static QString apiCoreBaseUrl();
     static QString customerApiBaseUrl();
     static QString environmentName();
+    // The program's version ("0.1.0"), as the build names it.
+    static QString appVersion();
 
     // The customer API base: the first non-empty of the two build-time addresses, normalized.
     static std::optional<QString> tryResolveCustomerApiBaseUrl();

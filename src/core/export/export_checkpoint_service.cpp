@@ -363,7 +363,10 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
         manifest.snapshotRowCounts.emplace_back(job->table, job->count);
     }
 
-    const QString version = QCoreApplication::applicationVersion().trimmed();
+    // The running program's version, else the one it was built as.
+    QString version = QCoreApplication::applicationVersion().trimmed();
+    if (version.isEmpty())
+        version = VenquilEnvironment::appVersion();
     manifest.schemaVersion = 1;
     manifest.exportType = QString::fromLatin1(ExportCheckpointManifest::kExportType);
     manifest.reason = exportCheckpointReasonCode(request.reason);

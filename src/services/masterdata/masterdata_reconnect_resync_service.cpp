@@ -434,6 +434,9 @@ MasterdataReconnectResyncService::replaceFromHub(VenquilHubHttpClient& client,
             if (!hubUsers.empty()) {
                 const QStringList gone =
                     LocalUserRepository(database).deleteAllExcept(hubUsers, QStringLiteral("kiosk-"));
+                // Their changelog rows go with them (those of an earlier join): the parity check counts
+                // the users the changelog names, and these will never come back from this main register.
+                MasterdataChangelogRepository(database).forgetEntities(QStringLiteral("user"), gone);
                 if (!gone.isEmpty())
                     PilotDiag::log(d::kChannel,
                                    QStringLiteral("join: %1 eigen gebruiker(s) vervangen door die "

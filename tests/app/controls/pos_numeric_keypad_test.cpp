@@ -156,6 +156,12 @@ TEST(PosNumericKeypadModel, KeysCarryTheirIdentifiersFontsAndColourRoles) {
     EXPECT_GE(changes.count(), 3);
     EXPECT_DOUBLE_EQ(model.keyHeight(), 75);
     EXPECT_DOUBLE_EQ(model.naturalHeight(), 327);
+    // The least it shrinks to: 45 % of its unscaled height, whatever height it is given.
+    const double least = model.minimumHeight();
+    model.setMaxHeight(50);
+    EXPECT_DOUBLE_EQ(model.minimumHeight(), least);
+    EXPECT_DOUBLE_EQ(model.neededHeight(), least);
+    model.setMaxHeight(400);
     EXPECT_DOUBLE_EQ(model.clearIconSize(), 22);
     EXPECT_DOUBLE_EQ(model.clearIconSpacing(), 8);
 }

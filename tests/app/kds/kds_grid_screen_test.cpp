@@ -534,6 +534,22 @@ TEST(KdsGridScreen, TotalsPanelChipsRowsAndTakeQuantity) {
     EXPECT_EQ(k.status("o1", "o1-b"), S::pending);
     EXPECT_EQ(g.screen.property("kds-totalen-rij-0-totaal", "text").toString(), QString::fromUtf8("2\u00D7"));
 
+    // The physical keyboard: Backspace, a digit and Enter take one; Escape closes without taking.
+    longPress(g.screen, "kds-totalen-rij-0");
+    ASSERT_TRUE(g.screen.waitFor([&] { return g.screen.isShown("kds-take-paneel"); }));
+    EXPECT_EQ(g.screen.property("kds-take-display", "text").toString(), "2 / 2");
+    QTest::keyClick(&g.screen.view(), Qt::Key_Backspace);
+    g.screen.typeKeys(QStringLiteral("1"));
+    EXPECT_EQ(g.screen.property("kds-take-display", "text").toString(), "1 / 2");
+    QTest::keyClick(&g.screen.view(), Qt::Key_Return);
+    ASSERT_TRUE(g.screen.waitFor([&] { return !g.screen.isShown("kds-take-paneel"); }));
+    EXPECT_EQ(g.screen.property("kds-totalen-rij-0-totaal", "text").toString(), QString::fromUtf8("1\u00D7"));
+    longPress(g.screen, "kds-totalen-rij-0");
+    ASSERT_TRUE(g.screen.waitFor([&] { return g.screen.isShown("kds-take-paneel"); }));
+    QTest::keyClick(&g.screen.view(), Qt::Key_Escape);
+    ASSERT_TRUE(g.screen.waitFor([&] { return !g.screen.isShown("kds-take-paneel"); }));
+    EXPECT_EQ(g.screen.property("kds-totalen-rij-0-totaal", "text").toString(), QString::fromUtf8("1\u00D7"));
+
     // "all": rows do not react to a long press.
     ASSERT_TRUE(g.screen.click("kds-totalen-modus-all"));
     longPress(g.screen, "kds-totalen-rij-0");

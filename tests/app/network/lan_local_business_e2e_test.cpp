@@ -12,6 +12,7 @@
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/pos_shell/session/pos_shell_session_ports.h"
 #include "core/database/schema/outbox_tables.h"
+#include "core/masterdata/parity/masterdata_parity_diagnostics.h"
 #include "core/masterdata/snapshots/user_snapshots.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/journals/sync_event_outbox_repository.h"
@@ -286,6 +287,97 @@ TEST(LanLocalBusiness, AfterAJoinTheUsersAreExactlyTheMainRegistersAndTheSignInF
         },
         8000))
         << tileIds(gate).join(',').toStdString();
+}
+
+// A user an earlier main register sent: its row and its changelog entry, as that join left them.
+void holdUserOfAnEarlierJoin(LanRegister& reg, const QString& id, const QString& name) {
+    reg.db.run([id, name](AppDatabase& d) {
+        schema::LocalUser user;
+        user.id = id;
+        user.tenantId = QStringLiteral("tenant-oud");
+        user.displayName = name;
+        user.loginCode = id;
+        user.role = QStringLiteral("manager");
+        user.permissionsJson = QStringLiteral("[]");
+        user.isActive = true;
+        user.createdAt = user.updatedAt = venquil::testing::kLanE2eSeededAt;
+        MasterdataChangeEvent change;
+        change.entityType = QStringLiteral("user");
+        change.entityId = id;
+        change.version = 1;
+        change.changedAt = venquil::testing::kLanE2eSeededAt;
+        change.source = MasterdataChangeSource::hub;
+        change.sourceDeviceId = QStringLiteral("kassa-oud");
+        change.tenantId = user.tenantId;
+        change.snapshot = localUserSnapshot(user);
+        d.connection().transaction([&] {
+            schema::localUsersTable().insert(d.connection(), user);
+            MasterdataChangelogRepository(d).appendApplied(change, QString(), id + QStringLiteral("-log"));
+        });
+    });
+}
+
+TEST(LanLocalBusiness, ARegisterWithUsersOfAnEarlierJoinJoinsALargeMainRegisterInParity) {
+    // The main register: 1 234 products with a price each, and one user.
+    LanRegister main(QStringLiteral("kassa-hoofd"));
+    venquil::testing::lanE2eStockMainRegister(main);
+    main.db.run([](AppDatabase& d) {
+        d.connection().transaction([&] {
+            for (int i = 3; i <= 1234; ++i)
+                venquil::testing::lanE2eAddProduct(d, QStringLiteral("p-%1").arg(i),
+                                                   QStringLiteral("Artikel %1").arg(i), 100 + i);
+        });
+    });
+    main.startAsHub();
+    const quint16 port = venquil::testing::lanE2eHubPort(main);
+    ASSERT_NE(port, 0);
+
+    // Paired with the code, the settings stored as the first start stores them.
+    LanRegister extra(QStringLiteral("kassa-extra"));
+    NetworkSetupService* setup = extra.notifier().networkSetupService();
+    ASSERT_NE(setup, nullptr);
+    HubDiscoverResult found;
+    found.baseUrl = venquil::testing::lanE2eUrl(port);
+    const TaskOutcome<SatellitePairResult> paired =
+        runToEnd(setup->connectSatelliteWithCode(found, venquil::testing::lanE2ePairingCode(main)));
+    ASSERT_TRUE(paired.ok()) << paired.errorMessage().toStdString();
+    ASSERT_TRUE(paired->settings) << paired->error.value_or(QString()).toStdString();
+    extra.db.run(
+        [settings = *paired->settings](AppDatabase& d) { NetworkSettingsRepository(d).save(settings); });
+
+    // The program starts and joins without wiping first, while the register still holds two users of the
+    // main register it joined before.
+    ASSERT_TRUE(runToEnd(extra.notifier().stop()).ok());
+    extra.restartAs(QStringLiteral("tenant-1"), QStringLiteral("loc-1"));
+    holdUserOfAnEarlierJoin(extra, QStringLiteral("u-oud-1"), QStringLiteral("Oud 1"));
+    holdUserOfAnEarlierJoin(extra, QStringLiteral("u-oud-2"), QStringLiteral("Oud 2"));
+    extra.providers().setSettings(extra.storedSettings());
+    ASSERT_TRUE(runToEnd(extra.notifier().startFromCurrentSettings()).ok());
+    ASSERT_TRUE(lanWaitUntil(
+        [&] {
+            const SatelliteJoinState state = extra.providers().joinNotifier().snapshot().state;
+            return state == SatelliteJoinState::runtimeReady || state == SatelliteJoinState::degraded;
+        },
+        30000));
+    EXPECT_EQ(extra.providers().joinNotifier().snapshot().state, SatelliteJoinState::runtimeReady)
+        << extra.providers().joinNotifier().snapshot().failureCode.value_or(QString()).toStdString();
+    // Ready at the first parity gate: no wipe and second fetch were needed to get there.
+    EXPECT_FALSE(extra.providers().joinNotifier().snapshot().hasCompletedStep(QStringLiteral("wipe")));
+    EXPECT_FALSE(extra.providers().joinNotifier().snapshot().wipedBeforeSync);
+
+    // Exactly the main register's user, every product, and a parity that agrees.
+    EXPECT_EQ(userIds(extra), QStringList{"u-anna"});
+    EXPECT_EQ(extra.db.run([](AppDatabase& d) {
+        return d.connection().queryScalar<qint64>("SELECT COUNT(*) FROM products").value_or(0);
+    }),
+              1234);
+    const MasterdataParitySnapshot parity =
+        extra.db.run([](AppDatabase& d) { return MasterdataParityDiagnostics(d).compute(); });
+    EXPECT_TRUE(parity.isCriticalInSync()) << parity.formatPilotSummary().toStdString();
+    const MasterdataParityCounts* users = parity.find(QStringLiteral("user"));
+    ASSERT_NE(users, nullptr);
+    EXPECT_EQ(users->runtime, 1);
+    EXPECT_EQ(users->changelog, 1);
 }
 
 } // namespace lan_local_business_e2e_test

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace screen_fit_screen_test {
 
 using namespace venquil;
@@ -141,6 +143,37 @@ Item {
     EXPECT_EQ(findings.value(1).kind, venquil::testing::ScreenFitFinding::Kind::outsideWindow);
 }
 
+TEST_F(ScreenFit, TheOverlapCheckFindsButtonsAndLabelsOverOneAnother) {
+    QmlScreenHarness screen(QSize(400, 300));
+    ASSERT_TRUE(screen.loadInline(R"(import QtQuick
+import QtQuick.Controls.Basic
+Item {
+    objectName: "root"
+    Button { objectName: "a"; width: 100; height: 40; text: "A" }
+    Button { objectName: "b"; x: 80; width: 100; height: 40; text: "B" }
+    Text { objectName: "label"; y: 60; width: 300; text: "Kop" }
+    Button { objectName: "c"; x: 200; y: 55; width: 100; height: 30; text: "C" }
+    Button { objectName: "d"; y: 100; width: 100; height: 40; text: "Met eigen tekst" }
+    Item {
+        y: 150; width: 100; height: 40; clip: true
+        Button { objectName: "e"; width: 100; height: 40; text: "E" }
+        Button { objectName: "f"; y: 45; width: 100; height: 40; text: "F" }
+    }
+    Button { objectName: "g"; y: 195; width: 100; height: 40; text: "G" }
+})")) << screen.errors().toStdString();
+    const QList<venquil::testing::ScreenFitFinding> findings =
+        venquil::testing::screenFitOverlaps(screen.find(QStringLiteral("root")), QRectF(0, 0, 400, 300));
+    QStringList pairs;
+    for (const venquil::testing::ScreenFitFinding& finding : findings) {
+        EXPECT_EQ(finding.kind, venquil::testing::ScreenFitFinding::Kind::overlapping);
+        pairs << finding.text;
+    }
+    // A and B overlap; the label's painted text stays left of C; the clipped F is out of view, so only where
+    // G meets F's clipped part would count, which is none.
+    EXPECT_EQ(pairs, QStringList{QStringLiteral("A / B")})
+        << venquil::testing::describeScreenFitFindings(findings).toStdString();
+}
+
 TEST_F(ScreenFit, TheSalesPageItsBillAndItsDrawer) {
     for (const QSize size : kSizes) {
         Shop shop;
@@ -170,6 +203,65 @@ TEST_F(ScreenFit, TheSalesPageItsBillAndItsDrawer) {
         ASSERT_TRUE(screen.waitFor([&] { return shop.page->drawerOpen(); }));
         screen.waitFor([&] { return false; }, 400);
         expectFits(screen, QStringLiteral("drawer"));
+    }
+}
+
+// Fits the window (expectFits) and, below the item, no button or label lies over another.
+void expectFitsWithoutOverlaps(QmlScreenHarness& screen, const QString& what, const QString& within) {
+    expectFits(screen, what);
+    const QList<venquil::testing::ScreenFitFinding> overlaps = venquil::testing::screenFitOverlaps(
+        screen.find(within), QRectF(QPointF(0, 0), QSizeF(screen.view().size())));
+    EXPECT_TRUE(overlaps.isEmpty()) << what.toStdString() << " "
+                                    << sizeName(screen.view().size()).toStdString() << ":\n"
+                                    << venquil::testing::describeScreenFitFindings(overlaps).toStdString();
+}
+
+TEST_F(ScreenFit, TheCheckoutWithALongBillAndAnAmountTypedAndTheActionsSheet) {
+    for (const QSize size : kSizes) {
+        Shop shop;
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        // A long bill: every product of the example shop, the long-named ones first.
+        const QList<PosProductView> products = shop.state().products();
+        for (qsizetype i = 0; i < std::min<qsizetype>(products.size(), 14); ++i)
+            QCoro::waitFor(shop.reg.controller().addProduct(products[i]));
+        ASSERT_TRUE(shop.reg.waitUntil([&] { return !shop.state().isBusy(); }));
+        expectFits(screen, QStringLiteral("sales_long_bill"));
+
+        shop.page->_guardedOpenCheckout();
+        ASSERT_TRUE(
+            shop.reg.waitUntil([&] { return shop.state().isCheckoutOpen() && !shop.state().isBusy(); }));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-key-1")); }));
+        ASSERT_TRUE(screen.waitForProperty(QStringLiteral("checkout-modal"), "opacity", 1.0));
+        expectFitsWithoutOverlaps(screen, QStringLiteral("checkout"), QStringLiteral("checkout-frame"));
+
+        // An amount typed: the extra line shows, the keypad stays clear of the methods.
+        for (const char* key :
+             {"checkout-key-9", "checkout-key-9", "checkout-key-0", "checkout-key-0", "checkout-key-0"})
+            ASSERT_TRUE(screen.click(QString::fromLatin1(key)));
+        ASSERT_TRUE(shop.reg.waitUntil([&] {
+            return shop.state().checkoutAmountInput() == QStringLiteral("99000");
+        })) << shop.state().checkoutAmountInput().toStdString()
+            << (screen.saveScreenshot(QStringLiteral("fit_checkout_typing_") + sizeName(size)), "");
+        expectFitsWithoutOverlaps(screen, QStringLiteral("checkout_amount"),
+                                  QStringLiteral("checkout-frame"));
+        shop.page->_onCheckoutCloseButton();
+        ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("checkout-modal")); }));
+
+        // The actions sheet over the long bill.
+        shop.page->setActionsPanelOpen(true);
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-actions-panel")); }));
+        screen.waitFor([&] { return false; }, 400);
+        expectFitsWithoutOverlaps(screen, QStringLiteral("actions"), QStringLiteral("pos-actions-panel"));
+        // Scrolled to its orders tile: its label whole.
+        ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("pos-actions-web-orders")));
+        screen.waitFor([&] { return false; }, 300);
+        EXPECT_TRUE(venquil::testing::isFullyInView(screen.find(QStringLiteral("pos-actions-web-orders")),
+                                                    QRectF(QPointF(0, 0), QSizeF(screen.view().size()))));
+        expectFitsWithoutOverlaps(screen, QStringLiteral("actions_orders"),
+                                  QStringLiteral("pos-actions-panel"));
+        shop.page->setActionsPanelOpen(false);
     }
 }
 

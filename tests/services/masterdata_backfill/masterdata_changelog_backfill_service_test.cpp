@@ -12,6 +12,7 @@
 #include "core/masterdata/masterdata_apply_registry.h"
 #include "core/masterdata/snapshots/masterdata_snapshot_keys.h"
 #include "core/repositories/catalogue/tax_rate_repository.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/runtime/clock.h"
 #include "services/masterdata/masterdata_changelog_backfill_service.h"
 #include "services/masterdata/masterdata_command_runner.h"
@@ -249,6 +250,37 @@ TEST(MasterdataChangelogBackfill, RewritesReceiptConfigurationsWhoseNewestEntryL
     EXPECT_EQ(rows.at("receipt_config/loc-unreadable").version, seconds + 11);
     EXPECT_EQ(Json::parse(rows.at("receipt_config/loc-blank").snapshotJson.toStdString())["tenantId"],
               "tenant-1");
+}
+
+TEST(MasterdataChangelogBackfill, ALocationWithoutAConfigurationSendsItsFirstStartNamesUntilOneIsStored) {
+    TempAppDatabase db;
+    FixedClock clock(kRunTime);
+    db.run([](AppDatabase& d) {
+        LocalPosPresentationPrefsRepository(d).upsertCachedLocationInfo(
+            kIdentity.locationId, QStringLiteral("Eetcafe De Linde"), QStringLiteral("Centrum"));
+    });
+    const auto receiptConfigRow = [&] {
+        return systemRowsById(db.database()).at("receipt_config/" + kIdentity.locationId);
+    };
+    {
+        MasterdataChangelogBackfillService backfill(db.database(), kIdentity, {}, &clock);
+        ASSERT_TRUE(runToEnd(backfill.backfillIfNeeded()).ok());
+    }
+    const schema::MasterdataChangelogData names = receiptConfigRow();
+    EXPECT_EQ(names.version, 1);
+    const Json snapshot = Json::parse(names.snapshotJson.toStdString());
+    EXPECT_EQ(snapshot["headerLines"], Json::array({"Eetcafe De Linde", "Centrum"})) << snapshot.dump();
+    EXPECT_EQ(snapshot["tenantId"], kIdentity.tenantId.toStdString());
+
+    // A configuration saved later (as the portal pull stores it) is logged over the names.
+    db.run([](AppDatabase& d) { addReceiptConfig(d, kIdentity.locationId, kIdentity.tenantId, kMarch6); });
+    {
+        MasterdataChangelogBackfillService backfill(db.database(), kIdentity, {}, &clock);
+        ASSERT_TRUE(runToEnd(backfill.backfillIfNeeded()).ok());
+    }
+    const schema::MasterdataChangelogData stored = receiptConfigRow();
+    EXPECT_EQ(stored.version, syntheticVersion(kMarch6));
+    EXPECT_EQ(Json::parse(stored.snapshotJson.toStdString())["headerLines"], Json::array({"Welkom"}));
 }
 
 class MasterdataCloudRebroadcast : public ::testing::Test {

@@ -173,9 +173,7 @@ QString DevicesNetworkPanelModel::statusText() const {
 bool DevicesNetworkPanelModel::hubListening() const {
     const HubNetworkRuntimeNotifier* notifier =
         _session ? _session->dependencies().hubNetworkRuntime.get() : nullptr;
-    const HubNetworkRuntime* runtime = notifier ? notifier->runtime() : nullptr;
-    return runtime && runtime->settings().role != VenquilDeviceRole::satellite && runtime->hubServer() &&
-           runtime->hubServer()->port() != 0;
+    return notifier && notifier->servesAsMainRegister();
 }
 
 QString DevicesNetworkPanelModel::nameText() const {

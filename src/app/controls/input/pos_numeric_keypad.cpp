@@ -213,6 +213,12 @@ void PosNumericKeypadModel::setScreenWidth(double width) {
     Q_EMIT naturalHeightChanged();
 }
 
+double PosNumericKeypadModel::minimumHeight() const {
+    return PosNumericKeypadConfig::fitMaxHeight(posKeypadSizeFromName(_size), 1.0,
+                                                posMaatSchaal(_screenWidth))
+        .neededHeight();
+}
+
 double PosNumericKeypadModel::naturalHeight() const {
     return PosNumericKeypadConfig::fitMaxHeight(posKeypadSizeFromName(_size),
                                                 std::numeric_limits<double>::infinity(),

@@ -91,6 +91,8 @@ class PosNumericKeypadModel : public QObject {
     Q_PROPERTY(double neededHeight READ neededHeight NOTIFY settingsChanged)
     // The height the keypad takes when nothing bounds it.
     Q_PROPERTY(double naturalHeight READ naturalHeight NOTIFY naturalHeightChanged)
+    // The least height the keys shrink to; given less, they run out of the keypad.
+    Q_PROPERTY(double minimumHeight READ minimumHeight NOTIFY naturalHeightChanged)
     // The clear key's icon and the space between icon and label.
     Q_PROPERTY(double clearIconSize READ clearIconSize NOTIFY settingsChanged)
     Q_PROPERTY(double clearIconSpacing READ clearIconSpacing NOTIFY settingsChanged)
@@ -124,6 +126,7 @@ public:
     double labelFontSize() const { return _config.labelFontSize; }
     double neededHeight() const { return _config.neededHeight(); }
     double naturalHeight() const;
+    double minimumHeight() const;
     double clearIconSize() const { return _config.labelFontSize + 4; }
     double clearIconSpacing() const;
     QVariantList rows() const;

@@ -59,15 +59,20 @@ Item {
             id: leftZone
             objectName: "checkout-left-zone"
             width: root.model.compact ? root.width - 2 * root.pad : root.freeLength * root.model.leftShare / root.shareSum
-            height: root.model.compact ? root.freeLength * root.model.leftShare / root.shareSum : root.height - 2 * root.pad
+            // Stacked, the zone grows to hold the overpayment choice and the keypad at its smallest; the
+            // methods below scroll in what is left.
+            height: root.model.compact ? Math.max(root.freeLength * root.model.leftShare / root.shareSum, intentSpace + root.m.sectionGap + keypadLeast) : root.height - 2 * root.pad
 
             readonly property real intentSpace: intent.implicitHeight > 0 ? intent.implicitHeight + root.m.sectionGap / 2 : 0
             readonly property real shared: height - intentSpace - root.m.sectionGap
+            readonly property real keypadLeast: root.model.showKeypad ? numpad.minimumHeight : 0
+            // The keypad never below its smallest; the summary card scrolls in the rest.
+            readonly property real keypadHeight: root.model.showKeypad ? Math.min(shared, Math.max(shared * 48 / 100, keypadLeast)) : 0
 
             Flickable {
                 id: summary
                 width: parent.width
-                height: leftZone.shared * 52 / 100
+                height: root.model.showKeypad ? Math.max(0, leftZone.shared - leftZone.keypadHeight) : leftZone.shared * 52 / 100
                 contentHeight: summaryColumn.implicitHeight + 2 * root.m.cardPadding
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
@@ -162,9 +167,10 @@ Item {
             }
 
             CheckoutNumpadSection {
+                id: numpad
                 y: summary.height + leftZone.intentSpace + root.m.sectionGap
                 width: parent.width
-                height: leftZone.shared * 48 / 100
+                height: leftZone.keypadHeight
                 visible: root.model.showKeypad
                 model: root.model
             }
@@ -185,7 +191,7 @@ Item {
             id: rightZone
             objectName: "checkout-right-zone"
             width: root.model.compact ? root.width - 2 * root.pad : root.freeLength * root.model.rightShare / root.shareSum
-            height: root.model.compact ? root.freeLength * root.model.rightShare / root.shareSum : root.height - 2 * root.pad
+            height: root.model.compact ? Math.max(0, root.freeLength * (root.model.leftShare + root.model.rightShare) / root.shareSum - leftZone.height) : root.height - 2 * root.pad
 
             readonly property real fixedHeight: title.implicitHeight + banner.implicitHeight + (accountHint.visible ? accountHint.height : 0) + 4 * root.m.sectionGap
             readonly property real shareHeight: Math.max(0, (height - fixedHeight) / 2)

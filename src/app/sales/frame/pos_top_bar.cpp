@@ -2,6 +2,7 @@
 
 #include "app/branding/venquil_app_theme.h"
 #include "app/branding/venquil_semantic_colors.h"
+#include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/pos_shell_state.h"
@@ -267,6 +268,8 @@ StatusBadge PosTopBarModel::statusBadge() const {
                                   portalSettingsLastSyncProvider().value());
     else
         lan.portalLastSync = portalSettingsLastSyncProvider().value();
+    const HubNetworkRuntimeNotifier* runtime = _page->dependencies().hubNetworkRuntime.get();
+    lan.servesAsMainRegister = runtime && runtime->servesAsMainRegister();
     return OperationalStatusLabels::cloudSyncBadgeTopBar(
         _page->shellState(), lan, OperationalStatusLabels::cloudLinkOf(_page->dependencies()));
 }

@@ -97,6 +97,10 @@ StatusBadge OperationalStatusLabels::cloudSyncBadgeTopBar(const SyncOutboxStatus
     }
     if (lan.satelliteReady)
         return {false, QStringLiteral("hub"), QStringLiteral("Hoofdkassa verbonden"), true};
+    // The main register of a business without a portal says so, as its devices page does.
+    if (link == CloudLink::localBusiness && lan.servesAsMainRegister)
+        return {false, QStringLiteral("hub"), QStringLiteral("Hoofdkassa, niet gekoppeld aan een portal"),
+                false};
     if (link == CloudLink::localBusiness)
         return localBusinessBadge();
     if (link == CloudLink::notInBuild)

@@ -44,6 +44,8 @@ struct TopBarSyncInputs {
     bool masterdataInSync = true;
     bool satelliteDegraded = false;
     bool satelliteReady = false;
+    // This register serves the location as its main register (its hub listens).
+    bool servesAsMainRegister = false;
     std::optional<QDateTime> portalLastSync;
 };
 

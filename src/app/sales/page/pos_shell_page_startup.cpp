@@ -40,6 +40,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -527,6 +528,8 @@ bool PosShellPageState::_handleHardwareKeyForScanning(const QKeyEvent& event, bo
     if (_navigationTarget != VenquilNavigationTarget::kassa || !isAlive() || _modalDepth > 0 ||
         _searchHasFocus || entryTakesKeys) {
         _scanBuffer.clear();
+        if (_multiplierKeysTimer)
+            _multiplierKeysTimer->stop();
         return false;
     }
     const StartupHooks& hooks = _hooks();
@@ -534,12 +537,46 @@ bool PosShellPageState::_handleHardwareKeyForScanning(const QKeyEvent& event, bo
     const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
     const PosBarcodeWedgeStep step =
         posBarcodeWedgeKeyDown(_scanBuffer, _lastScanKeyAtUs, enter, event.text(), now);
-    if (!step.consumed)
+    if (!step.consumed) {
+        // Keys typed by hand reach the multiplier once the burst has ended without the Enter of a scan.
+        if (!enter && !_scanBuffer.isEmpty()) {
+            if (!_multiplierKeysTimer) {
+                _multiplierKeysTimer = std::make_shared<QTimer>();
+                _multiplierKeysTimer->setSingleShot(true);
+                _multiplierKeysTimer->setInterval(static_cast<int>(kPosBarcodeWedgeBurstGapUs / 1000) + 50);
+                QObject::connect(_multiplierKeysTimer.get(), &QTimer::timeout, this,
+                                 [this] { _typedBurstToMultiplier(); });
+            }
+            _multiplierKeysTimer->start();
+        }
         return false;
+    }
+    if (_multiplierKeysTimer)
+        _multiplierKeysTimer->stop();
     if (_requirePosOperatorSession()) {
         [[maybe_unused]] auto searching = controller().setSearchQuery(*step.scan);
     }
     return true;
+}
+
+void PosShellPageState::_typedBurstToMultiplier() {
+    const QString typed = std::exchange(_scanBuffer, QString());
+    _lastScanKeyAtUs.reset();
+    if (!isAlive() || _navigationTarget != VenquilNavigationTarget::kassa || _modalDepth > 0 ||
+        _searchHasFocus)
+        return;
+    // Only a burst of digits and the multiply key ("x" or "*") is a quantity; anything else is left alone.
+    QStringList keys;
+    for (const QChar c : typed) {
+        if (c.isDigit() && c.unicode() < 128)
+            keys << QString(c);
+        else if (c == QLatin1Char('x') || c == QLatin1Char('X') || c == QLatin1Char('*'))
+            keys << QStringLiteral("X");
+        else
+            return;
+    }
+    for (const QString& key : keys)
+        onMultiplierKey(key);
 }
 
 void PosShellPageState::didChangeAppLifecycleState(Qt::ApplicationState state) {

@@ -811,6 +811,9 @@ private:
     QString _scanBuffer;
     // Steady time of the last key-down the wedge saw, in microseconds.
     std::optional<qint64> _lastScanKeyAtUs;
+    // Ends a burst that no Enter closed: typed by hand, its digits (and "x") go to the multiplier keypad.
+    std::shared_ptr<QTimer> _multiplierKeysTimer;
+    void _typedBurstToMultiplier();
     std::shared_ptr<QTimer> _masterdataReloadTimer;
     std::shared_ptr<QTimer> _kioskIdleTimer;
     QMetaObject::Connection _syncCompletedSubscription;

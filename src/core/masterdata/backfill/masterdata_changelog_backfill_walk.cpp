@@ -26,6 +26,7 @@
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/catalogue/revenue_group_repository.h"
 #include "core/repositories/catalogue/tax_rate_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/repositories/money/customer_repository.h"
 #include "core/runtime/clock.h"
@@ -73,6 +74,8 @@ std::map<QString, qint64> backfillKnownVersions(AppDatabase& database, const QSt
 
 // Per receipt configuration whose newest entry (highest version, the first read of equal ones) has a
 // snapshot without a readable, non-blank tenant: the version of that entry.
+constexpr qint64 kFirstStartNamesVersion = 1;
+
 std::map<QString, qint64> receiptConfigEntriesWithoutTenant(AppDatabase& database) {
     const auto rows = schema::masterdataChangelogTable().select(
         database.connection(), "WHERE entity_type = 'receipt_config' ORDER BY rowid");
@@ -90,6 +93,19 @@ std::map<QString, qint64> receiptConfigEntriesWithoutTenant(AppDatabase& databas
             !QString::fromStdString(snapshot["tenantId"].get<std::string>()).trimmed().isEmpty();
         if (!intact)
             repairs[entityId] = row->version;
+    }
+    return repairs;
+}
+
+// The receipt configurations last logged as a location's first-start names (version 1) that the location has
+// since stored: the stored one is logged over them.
+std::map<QString, qint64> receiptConfigNamesSinceStored(AppDatabase& database) {
+    std::map<QString, qint64> repairs;
+    for (const auto& row : schema::localReceiptConfigTable().select(database.connection())) {
+        const std::optional<qint64> newest = MasterdataChangelogRepository(database).latestVersionFor(
+            row.locationId, QStringLiteral("receipt_config"));
+        if (newest == kFirstStartNamesVersion)
+            repairs[row.locationId] = *newest;
     }
     return repairs;
 }
@@ -278,6 +294,33 @@ MasterdataChangelogBackfillWalk::receiptConfigRecords(const std::function<bool(c
         out.push_back(Record{row.locationId, std::move(snapshot), row.updatedAt.toUTC(),
                              syntheticVersion(row.updatedAt)});
     }
+    // A location that never saved a configuration heads its documents with its stored names (those of the
+    // first start); they go out as its configuration, so its extra registers head theirs alike. Version 1
+    // (the first second of the epoch): any configuration saved later replaces it.
+    const QString location = _identity.locationId;
+    const bool stored =
+        std::any_of(out.begin(), out.end(), [&](const Record& r) { return r.entityId == location; });
+    if (!stored && !location.isEmpty() && !_identity.tenantId.isEmpty() && wanted(location)) {
+        ReceiptConfigRepository configs(_database, QString());
+        if (!configs.isStored(location)) {
+            const ReceiptConfig shown = configs.loadForDocuments(location, _identity.tenantId);
+            if (!shown.headerLines.isEmpty()) {
+                Json lines = Json::array();
+                for (const QString& line : shown.headerLines)
+                    lines.push_back(line.toStdString());
+                schema::LocalReceiptConfigData row;
+                row.locationId = location;
+                row.tenantId = _identity.tenantId;
+                row.headerLinesJson = QString::fromStdString(lines.dump());
+                row.updatedAt =
+                    QDateTime::fromSecsSinceEpoch(backfill_walk::kFirstStartNamesVersion, Qt::UTC);
+                row.source = QStringLiteral("local");
+                row.syncStatus = QStringLiteral("pending");
+                out.push_back(Record{location, receiptConfigSnapshot(row), row.updatedAt,
+                                     syntheticVersion(row.updatedAt)});
+            }
+        }
+    }
     return out;
 }
 
@@ -285,9 +328,11 @@ qint64 MasterdataChangelogBackfillWalk::bootstrap(const QString& type,
                                                   const std::optional<QDateTime>& latest) {
     const std::set<QString> logged = backfill_walk::backfillLoggedIds(_database, type);
     const bool receiptConfig = type == QLatin1String("receipt_config");
-    const std::map<QString, qint64> repairs =
-        receiptConfig ? backfill_walk::receiptConfigEntriesWithoutTenant(_database)
-                      : std::map<QString, qint64>();
+    std::map<QString, qint64> repairs = receiptConfig
+                                            ? backfill_walk::receiptConfigEntriesWithoutTenant(_database)
+                                            : std::map<QString, qint64>();
+    if (receiptConfig)
+        repairs.merge(backfill_walk::receiptConfigNamesSinceStored(_database));
     const QDateTime now = _clock.nowUtc();
     // Sections of a floor plan that was never logged share the moment of this run.
     const bool sectionsAtRunTime = type == QLatin1String("floor_section") && logged.empty();

@@ -113,6 +113,18 @@ bool MasterdataChangelogRepository::hasEventId(const QString& eventId) {
         .has_value();
 }
 
+int MasterdataChangelogRepository::forgetEntities(const QString& entityType, const QStringList& entityIds) {
+    ensureIndexes();
+    auto& connection = _database.connection();
+    int removed = 0;
+    for (const QString& id : entityIds)
+        removed += connection.execute(
+            "DELETE FROM masterdata_changelog WHERE entity_type = ? AND entity_id = ?", entityType, id);
+    if (removed > 0)
+        connection.noteWrite(QStringLiteral("masterdata_changelog"));
+    return removed;
+}
+
 std::vector<MasterdataChangelogData> MasterdataChangelogRepository::listLatestPerEntity() {
     ensureIndexes();
     return schema::masterdataChangelogTable().select(

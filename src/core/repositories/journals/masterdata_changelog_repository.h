@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     // The version of latestFor alone, read from the record's index without its row.
     std::optional<qint64> latestVersionFor(const QString& entityId, const QString& entityType);
     bool hasEventId(const QString& eventId);
+
+    // Removes every row of these records of one type (records this register no longer holds and will
+    // not receive again); the number of rows removed.
+    int forgetEntities(const QString& entityType, const QStringList& entityIds);
 
     // The most recently changed row of the whole table, or nothing.
     std::vector<schema::MasterdataChangelogData> listLatestPerEntity();

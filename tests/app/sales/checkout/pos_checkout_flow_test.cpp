@@ -163,6 +163,25 @@ TEST_F(CheckoutFlow, QuickCheckoutStartsTheMappedMethod) {
     }
 }
 
+TEST_F(CheckoutFlow, PrintOnTheResultOfAQuickCashSaleKeepsTheResultUntilSluiten) {
+    ringUpCheapProduct(reg);
+    page->_guardedQuickCheckout(cashMethod());
+    ASSERT_TRUE(reg.waitUntil([&] { return state().checkoutResultVisible(); }));
+    ASSERT_TRUE(
+        reg.waitUntil([&] { return state().lastReceiptSaleId() && state().lastReceiptPrintDocumentId(); }));
+    const qint64 feedbackBefore = state().feedbackVersion();
+    page->_onCheckoutResultAction(QStringLiteral("print"));
+    // The reprint reports its outcome; the result outlasts its automatic end (400 ms here).
+    ASSERT_TRUE(
+        reg.waitUntil([&] { return state().feedbackVersion() > feedbackBefore && !state().isBusy(); }));
+    reg.waitUntil([] { return false; }, 800);
+    EXPECT_TRUE(state().checkoutResultVisible());
+    EXPECT_TRUE(page->checkoutPanelOpen());
+    page->_onCheckoutResultAction(QStringLiteral("close"));
+    ASSERT_TRUE(reg.waitUntil([&] { return !page->checkoutPanelOpen(); }));
+    EXPECT_TRUE(state().receiptLines().isEmpty());
+}
+
 TEST_F(CheckoutFlow, EmailOfTheLastReceiptIsAskedCheckedAndQueued) {
     // Without a stored receipt nothing is asked.
     answerEmailWith(QStringLiteral("klant@voorbeeld.nl"));
@@ -355,6 +374,28 @@ TEST_F(CheckoutScreen, CashWithChangeShowsTheResultAndClosesItself) {
     EXPECT_EQ(page->modalDepth(), 0);
     EXPECT_TRUE(state().receiptLines().isEmpty());
     EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
+}
+
+TEST_F(CheckoutScreen, APhysicalKeyboardTypesTheAmountInEveryLayout) {
+    // Wide, the narrow register (699 wide) and a phone-wide window with the narrow keypad layout.
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720), QSize(420, 860)}) {
+        SCOPED_TRACE(size.width());
+        ringUpCheapProduct(reg);
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+        page->_guardedOpenCheckout();
+        ASSERT_TRUE(openedByController());
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-key-1")); }));
+        screen.typeKeys(QStringLiteral("11009"));
+        QTest::keyClick(&screen.view(), Qt::Key_Backspace);
+        EXPECT_EQ(state().checkoutAmountInput(), QStringLiteral("1100"));
+        // Letters type nothing.
+        screen.typeKeys(QStringLiteral("a"));
+        EXPECT_EQ(state().checkoutAmountInput(), QStringLiteral("1100"));
+        page->_onCheckoutCloseButton();
+        ASSERT_FALSE(page->checkoutPanelOpen());
+        QCoro::waitFor(reg.controller().clearOrder());
+    }
 }
 
 TEST_F(CheckoutScreen, CardPaymentShowsTheOverlayAndCannotBeDismissedWhileWaiting) {

@@ -12,6 +12,7 @@
 #include "app/pos_shell/session/support_owner_admin_service.h"
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/theme/venquil_theme.h"
+#include "core/environment/venquil_environment.h"
 #include "core/export/checkpoint_guard.h"
 #include "core/export/checkpoint_restore.h"
 #include "core/export/checkpoint_zip.h"
@@ -29,6 +30,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QUrl>
 
 namespace drawer_maintenance_screen_test {
 
@@ -542,6 +544,15 @@ TEST_F(DrawerMaintenanceScreenTest, RestoreBringsTheCheckpointBackAndAFaultKeeps
     QString zip;
     checkpointOfOneSaleThenASecond(screen, zip);
     ASSERT_FALSE(zip.isEmpty());
+    // The restore's file dialog speaks Dutch and opens in the checkpoint folder.
+    QObject* fileDialog = nullptr;
+    for (QObject* object : screen.view().rootObject()->findChildren<QObject*>())
+        if (QString::fromLatin1(object->metaObject()->className()).contains(QLatin1String("FileDialog")))
+            fileDialog = object;
+    ASSERT_NE(fileDialog, nullptr);
+    EXPECT_EQ(fileDialog->property("acceptLabel").toString(), QStringLiteral("Openen"));
+    EXPECT_EQ(fileDialog->property("rejectLabel").toString(), QStringLiteral("Annuleren"));
+    EXPECT_EQ(fileDialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(checkpoints()));
     intents().setFilePicker(std::make_shared<FixedPicker>(zip));
 
     // A fault after the close: the old database stays and opens again.
@@ -561,6 +572,16 @@ TEST_F(DrawerMaintenanceScreenTest, RestoreBringsTheCheckpointBackAndAFaultKeeps
     intents().setAfterCloseHook({});
     unlock(screen);
     intents().run(QStringLiteral("backup-terugzetten"));
+    // The confirmation names the version of the program that made the checkpoint.
+    auto& dialogs = page->pageDialogs();
+    ASSERT_TRUE(reg->waitUntil([&] {
+        return dialogs.questionOpen() &&
+               dialogs.questionKey() == QLatin1String("drawer-restore-confirm-dialog");
+    }));
+    EXPECT_TRUE(
+        dialogs.questionText().contains(QStringLiteral("App versie: ") + VenquilEnvironment::appVersion()))
+        << dialogs.questionText().toStdString();
+    EXPECT_FALSE(dialogs.questionText().contains(QStringLiteral("unknown")));
     ASSERT_TRUE(answer(QStringLiteral("drawer-restore-confirm-dialog"), true));
     ASSERT_TRUE(reg->waitUntil([&] { return restarts == 1; }, 20000));
     EXPECT_EQ(count("sales"), 1);

@@ -94,6 +94,12 @@ TopBarSyncInputs standalone(std::optional<QDateTime> portalLastSync = std::nullo
     return lan;
 }
 
+TopBarSyncInputs mainRegister() {
+    TopBarSyncInputs lan = standalone();
+    lan.servesAsMainRegister = true;
+    return lan;
+}
+
 TEST(OperationalStatusLabelsTest, TopBarBadgeCoversTheMainRegisterBeforeTheCloud) {
     TopBarSyncInputs joining = satellite(false, false);
     joining.joiningMainRegister = true;
@@ -158,6 +164,11 @@ TEST(OperationalStatusLabelsTest, TopBarBadgeCoversTheMainRegisterBeforeTheCloud
          standalone(),
          CloudLink::localBusiness,
          {false, "cloud_off", "Lokale kassa, niet gekoppeld aan een portal", false}},
+        {"main register of a business without a portal",
+         {0, std::nullopt, std::nullopt},
+         mainRegister(),
+         CloudLink::localBusiness,
+         {false, "hub", "Hoofdkassa, niet gekoppeld aan een portal", false}},
         {"failure without success",
          {0, QStringLiteral("fout"), std::nullopt},
          standalone(ago(kMinute)),

@@ -162,6 +162,16 @@ TEST_F(PosShellPageSaleFlow, SignInTapTabsAndTilesSearchScanChangeAndRemove) {
     ASSERT_TRUE(linesAre(2));
     ASSERT_TRUE(screen.waitFor([&] { return totalShown(screen) == formatEuroNl(state().totalCents()); }));
     EXPECT_EQ(state().totalCents(), searched.priceCents + scanned.priceCents);
+
+    // Digits typed by hand, with no Enter after them, go to the multiplier keypad: 3, then x.
+    screen.typeKeys(QStringLiteral("3"));
+    ASSERT_TRUE(reg.waitUntil([&] { return state().pendingQuantity() == QStringLiteral("3"); }))
+        << state().pendingQuantity().toStdString();
+    QTest::qWait(400);
+    screen.typeKeys(QStringLiteral("x"));
+    ASSERT_TRUE(reg.waitUntil([&] { return state().isMultiplyMode(); }));
+    EXPECT_EQ(state().searchQuery(), QString());
+    page->onMultiplierKey(QStringLiteral("CLEAR"));
     EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
 }
 
