@@ -139,6 +139,11 @@ TEST(CloseoutPageRulesTest, WarningsChannelsAndSections) {
     EXPECT_EQ(own.devices.front().label, QStringLiteral("Deze kassa"));
     EXPECT_EQ(closeoutKassaStatus(own.devices.front(), false).text,
               QStringLiteral("niets gemeld — laatste verkoop ooit: nooit"));
+    // Right after a Z the open period is empty, but the register did sell: its last sale is named.
+    s.lastSaleEverAt = QDateTime(QDate(2026, 3, 1), QTime(21, 5), Qt::LocalTime).toUTC();
+    const CloseoutWeergave afterZ = closeoutWeergaveUitSnapshot(s, QStringLiteral("Kassa 1"));
+    EXPECT_EQ(closeoutKassaStatus(afterZ.devices.front(), false).text,
+              QStringLiteral("niets gemeld — laatste verkoop ooit: 01-03 21:05"));
 }
 
 TEST(CloseoutPageRulesTest, PrintJournalRows) {
