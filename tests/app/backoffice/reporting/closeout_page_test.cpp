@@ -427,7 +427,9 @@ TEST_F(CloseoutPageScreenTest, AZWithTheCashCountPrintsAndIsReprinted) {
     EXPECT_EQ(p.screen.property(QStringLiteral("closeout-z-variance"), "text").toString(),
               QStringLiteral("Kastekort: € 5,00"));
     // The change typed by hand no longer adds up.
+    // The change field filled itself with 95,00: the digits typed into it make a new amount.
     ASSERT_TRUE(p.typeAmount(QStringLiteral("closeout-z-retained"), QStringLiteral("7000")));
+    EXPECT_EQ(p.model()->cashCount().retained().text(), QStringLiteral("70,00"));
     EXPECT_FALSE(p.screen.property(QStringLiteral("closeout-z-close-confirm"), "enabled").toBool());
     EXPECT_TRUE(p.screen.isShown(QStringLiteral("closeout-z-mismatch")));
     ASSERT_TRUE(p.typeAmount(QStringLiteral("closeout-z-safedrop"), QStringLiteral("2500")));
