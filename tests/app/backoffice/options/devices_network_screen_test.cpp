@@ -238,6 +238,9 @@ TEST_F(DevicesNetworkScreenTest, MainRegisterListsCountsReleasesAndMarksDefectiv
                     .toString()
                     .startsWith(QStringLiteral("Kassa: Bar\nVervalt over: ")));
     screen.saveScreenshot(QStringLiteral("devices-network-locked-sheet"));
+    screen.view().resize(699, 720);
+    screen.saveScreenshot(QStringLiteral("devices-network-locked-sheet-699"));
+    screen.view().resize(1280, 900);
     ASSERT_TRUE(screen.click(row + QStringLiteral("-vrijgeven")));
     confirmWithPin(screen, QStringLiteral("hub-lock-bevestig"),
                    QString::fromLatin1(sales_page_fixture::kManagerPin));
