@@ -313,6 +313,7 @@ Item {
                         Row {
                             width: parent.width
                             spacing: 6
+                            visible: nav.portalSyncLine !== ""
                             readonly property color tone: nav.syncBadgeAlert ? Theme.warning
                                                                              : (nav.syncBadgeOk ? Theme.success
                                                                                                 : Theme.mutedText)

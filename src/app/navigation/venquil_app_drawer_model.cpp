@@ -216,9 +216,18 @@ StatusBadge VenquilAppDrawerModel::syncBadge() const {
                    : StatusBadge{};
 }
 
+QString VenquilAppDrawerModel::portalSyncLineFor(CloudLink link, const QString& environment,
+                                                 const QString& badgeLabel) {
+    if (link != CloudLink::portal)
+        return QString();
+    return QStringLiteral("Verkoop naar portal (") + environment + QStringLiteral(") \u2014 ") + badgeLabel;
+}
+
 QString VenquilAppDrawerModel::portalSyncLine() const {
-    return QStringLiteral("Verkoop naar portal (") + VenquilEnvironment::environmentName() +
-           QStringLiteral(") \u2014 ") + syncBadge().label;
+    if (!alive())
+        return QString();
+    return portalSyncLineFor(OperationalStatusLabels::cloudLinkOf(_page->dependencies()),
+                             VenquilEnvironment::environmentName(), syncBadge().label);
 }
 
 QString VenquilAppDrawerModel::syncBadgeGlyph() const {

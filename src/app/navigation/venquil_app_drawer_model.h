@@ -104,6 +104,9 @@ public:
     QString organisationLine() const;
     QString locationLine() const;
     QString portalSyncLine() const;
+    // "Verkoop naar portal (<environment>) — <badge>" on a register linked to a portal; empty (the line is
+    // hidden, the sync line below says why) on one without.
+    static QString portalSyncLineFor(CloudLink link, const QString& environment, const QString& badgeLabel);
     QString syncBadgeGlyph() const;
     bool syncBadgeOk() const;
     bool syncBadgeAlert() const;

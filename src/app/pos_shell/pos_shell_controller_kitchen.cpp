@@ -355,15 +355,20 @@ QCoro::Task<void> PosShellController::stuurNieuweKeukenregels(QString orderIdArg
     kitchenPublish(_deps.printEvents, made->documentIds);
 
     // Only what reached a printer's ticket, a kitchen screen or the relay counts as sent; the rest (a
-    // drink no kitchen serves) waits for a later send. A send that reached nobody tells the operator.
+    // drink no kitchen serves) waits for a later send. A line with a print category that reached nobody
+    // tells the operator; a line without one is meant to go nowhere.
     QStringList sentLineIds;
-    for (const QString& id : newLineIds)
+    QStringList missedLineIds;
+    for (const QString& id : newLineIds) {
         if (made->lineIds.contains(id))
             sentLineIds.append(id);
-    if (sentLineIds.isEmpty()) {
-        _setFeedback(kitchenNotSentNotice(lines, newLineIds), true);
-        co_return;
+        else if (made->destinedLineIds.contains(id))
+            missedLineIds.append(id);
     }
+    if (!missedLineIds.isEmpty())
+        _setFeedback(kitchenNotSentNotice(lines, missedLineIds), true);
+    if (sentLineIds.isEmpty())
+        co_return;
     auto stamping = _stempelKeukenregels(lines, sentLineIds);
     co_await guard(this, stamping);
 

@@ -163,6 +163,8 @@ struct PosTableView {
     bool isLocked = false;
     bool isLockedByThisRegister = false;
     std::optional<QString> lockOwnerDeviceId;
+    // The holder's name as the main register's registry knows it; none elsewhere or when unknown.
+    std::optional<QString> lockOwnerDeviceName;
     std::optional<QString> sectionId;
     std::optional<QDateTime> openedAt;
     std::optional<QDateTime> lastActivityAt;

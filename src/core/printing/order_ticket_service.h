@@ -72,6 +72,8 @@ struct OrderTicketRequest {
 struct OrderTicketHandOff {
     QStringList documentIds;
     QSet<QString> lineIds;
+    // The top-level lines whose product has a print category: meant for a printer or kitchen screen.
+    QSet<QString> destinedLineIds;
 };
 
 // Runs inside the caller's database job and transaction.

@@ -61,11 +61,14 @@ KdsService::KdsService(AppDatabase& database, CustomerApiClient* customerApi, QS
     connect(&_cleanupTimer, &QTimer::timeout, this, [this] { runCleanup(true); });
     _portalTimer.setInterval(_options.portalInterval);
     connect(&_portalTimer, &QTimer::timeout, this, [this] { [[maybe_unused]] auto run = portalSync(); });
+    _listenerRetryTimer.setInterval(_options.listenerRetryInterval);
+    connect(&_listenerRetryTimer, &QTimer::timeout, this, [this] { retryListener(); });
 }
 
 KdsService::~KdsService() {
     _cleanupTimer.stop();
     _portalTimer.stop();
+    _listenerRetryTimer.stop();
     if (_screenLinkHost)
         _screenLinkHost->dispose();
     if (_screenClient)
@@ -180,11 +183,7 @@ QCoro::Task<void> KdsService::start(QString deviceIdArgument) {
     }
     attachScreenHost();
 
-    _listenerError.reset();
-    if (const auto error = connectListener()) {
-        _listenerError = error;
-        this->log(QStringLiteral("[KdsService] Listener kon niet starten: ") + *error);
-    }
+    openListener(QStringLiteral("[KdsService] Listener kon niet starten: "));
 
     _engine->start();
     _cleanupTimer.start();
@@ -222,6 +221,7 @@ QCoro::Task<void> KdsService::stop() {
     _isStarted = false;
     _cleanupTimer.stop();
     _portalTimer.stop();
+    _listenerRetryTimer.stop();
     if (_engine && _ordersSubscription)
         _engine->ordersStream().cancel(_ordersSubscription);
     _ordersSubscription = 0;
@@ -350,6 +350,32 @@ std::optional<QString> KdsService::connectListener() {
     return _tcpSource->connect();
 }
 
+void KdsService::openListener(const QString& failurePrefix) {
+    _listenerRetryTimer.stop();
+    _listenerError.reset();
+    if (const auto error = connectListener()) {
+        _listenerError = error;
+        this->log(failurePrefix + *error);
+        _listenerRetryTimer.start();
+    }
+}
+
+void KdsService::retryListener() {
+    if (!_tcpSource || _tcpSource->isListening()) {
+        _listenerRetryTimer.stop();
+        return;
+    }
+    // Quiet while the port stays taken: the first failure was logged and the screen shows it.
+    if (const auto error = connectListener()) {
+        _listenerError = error;
+        return;
+    }
+    _listenerError.reset();
+    _listenerRetryTimer.stop();
+    this->log(QStringLiteral("[KdsService] Listener gestart op poort %1 na een nieuwe poging")
+                  .arg(_tcpSource->serverPort()));
+}
+
 void KdsService::runCleanup(bool memoryToo) {
     if (memoryToo && _engine)
         _engine->ruimGeheugenOp();
@@ -461,12 +487,7 @@ QCoro::Task<void> KdsService::changePort(int port) {
     _tcpSource = buildSource(settings);
     _engine->registerSource(*_tcpSource);
     attachScreenHost();
-    _listenerError.reset();
-    if (const auto error = connectListener()) {
-        _listenerError = error;
-        this->log(
-            QStringLiteral("[KdsService] Listener kon niet starten op poort %1: %2").arg(port).arg(*error));
-    }
+    openListener(QStringLiteral("[KdsService] Listener kon niet starten op poort %1: ").arg(port));
 }
 
 void KdsService::applySourceToggles(bool venquilEnabled, bool printerEnabled) {

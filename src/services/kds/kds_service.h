@@ -68,6 +68,8 @@ struct KdsServiceOptions {
     KdsScreenLinkClientOptions clientOptions;
     std::chrono::milliseconds cleanupInterval{3'600'000};
     std::chrono::milliseconds portalInterval{600'000};
+    // While the listener's port cannot be bound (another program holds it), how often it is tried again.
+    std::chrono::milliseconds listenerRetryInterval{10'000};
     // The capture folder; empty: "kds_captures" in the application data folder.
     QString captureFolder;
     // Where the link key is kept; none: the user's secure key store. Must outlive the service.
@@ -165,6 +167,10 @@ private:
     void applyScreenAction(const nlohmann::ordered_json& message, const QString& actor);
     void connectPersistence();
     std::optional<QString> connectListener();
+    // Binds the listener; on failure keeps the error, logs `failurePrefix` and the error, and tries again
+    // every `listenerRetryInterval` until the port is free.
+    void openListener(const QString& failurePrefix);
+    void retryListener();
     void dumpPayload(const QByteArray& bytes, const QString& kind);
     // The hourly run frees memory first; the run at start only cleans the store.
     void runCleanup(bool memoryToo = true);
@@ -200,6 +206,7 @@ private:
     KdsLogBuffer _logLines;
     QTimer _cleanupTimer;
     QTimer _portalTimer;
+    QTimer _listenerRetryTimer;
     int _ordersSubscription = 0;
     int _configSubscription = 0;
 };

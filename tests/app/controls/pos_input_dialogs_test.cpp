@@ -86,6 +86,13 @@ TEST(PosInputDialogEntry, PriceDialog) {
     EXPECT_EQ(price.displayText(), "€ 2,50");
     price.press("BACKSPACE");
     EXPECT_EQ(price.displayText(), "€ 0,25");
+    price.press("1");
+    EXPECT_EQ(price.displayText(), "€ 2,51");
+    // The shown amount is a proposal: a first digit starts a new amount.
+    price.begin(PosKeypadEntryKind::price, {{"initialCents", 9500}});
+    price.press("7");
+    price.press("0");
+    EXPECT_EQ(price.displayText(), "€ 0,70");
     price.press("CLEAR");
     EXPECT_EQ(price.displayText(), "€ 0,00");
     EXPECT_FALSE(price.confirmEnabled());

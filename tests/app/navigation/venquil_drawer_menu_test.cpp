@@ -2,6 +2,7 @@
 // role line and the badge; the maintenance texts that are pure functions.
 
 #include "app/navigation/drawer_support_admin_intents.h"
+#include "app/navigation/venquil_app_drawer_model.h"
 #include "app/navigation/venquil_drawer_menu.h"
 #include "core/settings/builtin_roles.h"
 #include "core/settings/local_role_permission_resolver.h"
@@ -96,6 +97,15 @@ TEST(VenquilDrawerMenuTest, SelectionRoleLineAndBadge) {
     EXPECT_EQ(drawerDeviceBadgeText(3, QStringLiteral("  Bar ")), QStringLiteral("#3 Bar"));
     EXPECT_EQ(drawerDeviceBadgeText(std::nullopt, QStringLiteral("Bar")), QStringLiteral("Bar"));
     EXPECT_EQ(drawerDeviceBadgeText(std::nullopt, QStringLiteral("  ")), QString());
+
+    // Only a register linked to a portal names the portal; the others leave the line out.
+    const QString badge = QStringLiteral("Portal-sync OK");
+    EXPECT_EQ(
+        VenquilAppDrawerModel::portalSyncLineFor(CloudLink::portal, QStringLiteral("production"), badge),
+        QStringLiteral("Verkoop naar portal (production) \u2014 Portal-sync OK"));
+    for (const CloudLink link : {CloudLink::localBusiness, CloudLink::notInBuild})
+        EXPECT_EQ(VenquilAppDrawerModel::portalSyncLineFor(link, QStringLiteral("production"), badge),
+                  QString());
 }
 
 TEST(VenquilDrawerMenuTest, MaintenanceTexts) {

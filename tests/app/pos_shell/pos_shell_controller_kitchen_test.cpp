@@ -516,7 +516,29 @@ TEST_F(PosKitchenTest, AnUnchosenRoutingGoesPerPrintCategoryAndOnlyLinesThatReac
     EXPECT_FALSE(announced(orderId).at(cola).has_value());
     EXPECT_EQ(c.state().feedbackVersion(), noticesBefore);
 
-    // A send that reaches nobody at all tells the operator and marks nothing.
+    // A line without a print category is meant to go nowhere: sending it again tells nothing.
+    QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
+    EXPECT_TRUE(takeTickets().empty());
+    EXPECT_FALSE(announced(orderId).at(cola).has_value());
+    EXPECT_EQ(c.state().feedbackVersion(), noticesBefore);
+
+    // A print category whose printer is not there: that line should have gone, so the operator hears of
+    // it and nothing is marked.
+    db.run([](AppDatabase& d) {
+        const QDateTime at = venquil::testing::salesCommandTime();
+        PrintCategoryRepository(d).upsert({.id = "cat-bar",
+                                           .tenantId = venquil::testing::kSalesTenant,
+                                           .name = "Bar",
+                                           .printEnabled = true,
+                                           .withinCategorySort = "tap_order",
+                                           .createdAt = at,
+                                           .updatedAt = at,
+                                           .printerRoleKeys = {"p2"}});
+        PrintRoutingSettingEntry row = *PrintRoutingSettingsRepository(d).load();
+        row.revenueGroupPrintCategoryJson =
+            QStringLiteral(R"({"rev-food":"cat-keuken","rev-drinks":"cat-bar"})");
+        PrintRoutingSettingsRepository(d).upsert(row);
+    });
     const QString colaName = storedLines(orderId).back().name;
     QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
     EXPECT_TRUE(takeTickets().empty());

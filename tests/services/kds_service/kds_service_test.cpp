@@ -13,6 +13,7 @@
 #include "services/kds/kds_tcp_inbound_source.h"
 
 #include <QTcpServer>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 
@@ -138,6 +139,7 @@ TEST(KdsServiceTest, WithoutItsPortTheMainScreenStillTakesRelayedTickets) {
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
     KdsServiceOptions options;
     options.listenPortOverride = taken.serverPort();
+    options.listenerRetryInterval = std::chrono::milliseconds(20);
     KdsRig rig(nullptr, options);
     ASSERT_EQ(rig.start(), "");
     ASSERT_TRUE(rig.service->listenerError().has_value());
@@ -149,6 +151,15 @@ TEST(KdsServiceTest, WithoutItsPortTheMainScreenStillTakesRelayedTickets) {
         "quantity": 1}]}})");
     EXPECT_TRUE(rig.service->hubInboundSource()->neemAan(payload));
     EXPECT_TRUE(rig.service->engine().order(VenquilTicketMapper::kitchenOrderIdFor("relay-1")).has_value());
+
+    // Once the other program lets go of the port, the screen listens without a restart.
+    const quint16 port = taken.serverPort();
+    taken.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.service->isListening(); }, 5000));
+    EXPECT_EQ(rig.service->listenerError(), std::nullopt);
+    EXPECT_EQ(rig.service->listeningPort(), port);
+    EXPECT_TRUE(rig.logged(
+        QStringLiteral("[KdsService] Listener gestart op poort %1 na een nieuwe poging").arg(port)));
 }
 
 TEST(KdsServiceTest, UnreadablePayloadsAreCapturedAndLogged) {

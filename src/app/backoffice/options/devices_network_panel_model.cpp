@@ -7,10 +7,12 @@
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
+#include "core/database/app_database.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_lan_address.h"
 #include "core/hub/hub_state_store.h"
 #include "core/hub/network_operator_messages.h"
+#include "core/repositories/orders/floor_table_repository.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/network/hub_recovery/hub_manager_recovery_service.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
@@ -228,6 +230,11 @@ QVariantList DevicesNetworkPanelModel::devices() const {
     return list;
 }
 
+std::optional<QString> DevicesNetworkPanelModel::tableName(const QString& tableId) const {
+    const auto found = _tableNames.constFind(tableId);
+    return found == _tableNames.constEnd() ? std::nullopt : std::optional<QString>(*found);
+}
+
 std::optional<HubRegisteredDevice> DevicesNetworkPanelModel::deviceById(const QString& deviceId) const {
     for (const HubRegisteredDevice& device : _devices)
         if (device.deviceId == deviceId)
@@ -249,6 +256,7 @@ QCoro::Task<void> DevicesNetworkPanelModel::reloadDevicesTask(bool quiet) {
     const QPointer<DevicesNetworkPanelModel> self(this);
     HubNetworkRuntimeNotifier* notifier =
         _session ? _session->dependencies().hubNetworkRuntime.get() : nullptr;
+    AppDatabase* database = _session ? &_session->dependencies().database : nullptr;
     if (!notifier) {
         _devices.clear();
         _devicesLoaded = true;
@@ -269,6 +277,24 @@ QCoro::Task<void> DevicesNetworkPanelModel::reloadDevicesTask(bool quiet) {
         co_return;
     _devicesLoading = false;
     if (outcome) {
+        QStringList tableIds;
+        for (const HubRegisteredDevice& device : outcome.value())
+            for (const HubDeviceOpenLockSummary& lock : device.openLocks)
+                if (lock.resourceType == QLatin1String("table") && !tableIds.contains(lock.resourceId))
+                    tableIds.append(lock.resourceId);
+        // The operator knows a table by its name; an unreadable name leaves the id.
+        auto naming = asOutcome(database->run([tableIds](AppDatabase& d) {
+            QHash<QString, QString> names;
+            TableRepository tables(d);
+            for (const QString& id : tableIds)
+                if (const std::optional<TableFoundationEntry> table = tables.findById(id))
+                    names.insert(id, table->name);
+            return names;
+        }));
+        const TaskOutcome<QHash<QString, QString>> names = co_await guard(this, naming);
+        if (!self || generation != _devicesGeneration)
+            co_return;
+        _tableNames = names ? names.value() : QHash<QString, QString>();
         _devices = outcome.value();
         _devicesError.clear();
         _devicesLoaded = true;
@@ -704,7 +730,8 @@ QVariantList HubLockedResourcesSheetModel::rows() const {
     const QDateTime now = _panel.now();
     const bool canRelease = _panel.recoveryService() && _panel.signedInUserId();
     for (const Row& row : currentRows()) {
-        const HubLockRowTexts texts = hubLockRowTexts(row.device, row.lock, now);
+        const HubLockRowTexts texts =
+            hubLockRowTexts(row.device, row.lock, now, _panel.tableName(row.lock.resourceId));
         list.append(QVariantMap{
             {QStringLiteral("key"), texts.key},
             {QStringLiteral("title"), texts.title},
@@ -723,9 +750,10 @@ QString HubLockedResourcesSheetModel::confirmText() const {
     const std::optional<Row> row = rowFor(*_confirmKey);
     if (!row)
         return QString();
-    const QString label = row->lock.resourceType == QLatin1String("table")
-                              ? QStringLiteral("tafel ") + row->lock.resourceId
-                              : QStringLiteral("bon");
+    const QString label =
+        row->lock.resourceType == QLatin1String("table")
+            ? QStringLiteral("tafel ") + _panel.tableName(row->lock.resourceId).value_or(row->lock.resourceId)
+            : QStringLiteral("bon");
     return QStringLiteral("Weet u zeker dat u ") + label +
            QStringLiteral(" wilt vrijgeven?\n\nLet op: als de kassa ") + quoted(row->device.displayName) +
            QStringLiteral(" nog in gebruik is kan dit problemen geven.");
@@ -862,7 +890,8 @@ QVariantList DevicesNetworkRecoverySheetModel::locks() const {
         list.append(QVariantMap{
             {QStringLiteral("index"), i},
             {QStringLiteral("title"),
-             (table ? QStringLiteral("tafel ") : QStringLiteral("geparkeerde bon ")) + lock.resourceId},
+             table ? QStringLiteral("tafel ") + _panel.tableName(lock.resourceId).value_or(lock.resourceId)
+                   : QStringLiteral("geparkeerde bon ") + lock.resourceId},
             {QStringLiteral("subtitle"),
              NetworkOperatorMessages::staleDeviceLockWarning(
                  title(), minutes, table ? QStringLiteral("tafel") : QStringLiteral("bon"))},

@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -221,6 +222,8 @@ public:
     QString devicesError() const { return _devicesError; }
     QVariantList devices() const;
     const std::vector<HubRegisteredDevice>& deviceRecords() const { return _devices; }
+    // The name of a locked table as this register knows it, read with the device list; none when unknown.
+    std::optional<QString> tableName(const QString& tableId) const;
     bool devicesLoaded() const { return _devicesLoaded; }
     bool showPairing() const;
     bool canPair() const;
@@ -300,6 +303,7 @@ private:
     bool _devicesLoaded = false;
     QString _devicesError;
     std::vector<HubRegisteredDevice> _devices;
+    QHash<QString, QString> _tableNames; // table id to name, for the locked tables of `_devices`
     quint64 _devicesGeneration = 0;
     QString _pairingCode;
     QDateTime _pairingExpiresAt;

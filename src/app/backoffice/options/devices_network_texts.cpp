@@ -114,11 +114,13 @@ int staleMinutes(const QDateTime& lastSeenAt, const QDateTime& now) {
 }
 
 HubLockRowTexts hubLockRowTexts(const HubRegisteredDevice& device, const HubDeviceOpenLockSummary& lock,
-                                const QDateTime& now) {
+                                const QDateTime& now, const std::optional<QString>& tableName) {
     HubLockRowTexts row;
     row.key = lock.resourceType + QLatin1Char(':') + lock.resourceId;
     row.isTable = lock.resourceType == QLatin1String("table");
-    row.title = row.isTable ? QStringLiteral("Tafel ") + lock.resourceId : QStringLiteral("Geparkeerde bon");
+    const QString name = tableName ? tableName->trimmed() : QString();
+    row.title = row.isTable ? QStringLiteral("Tafel ") + (name.isEmpty() ? lock.resourceId : name)
+                            : QStringLiteral("Geparkeerde bon");
     QStringList lines{QStringLiteral("Kassa: ") + device.displayName};
     if (!row.isTable)
         lines << QStringLiteral("Bon-ID: ") + lock.resourceId;

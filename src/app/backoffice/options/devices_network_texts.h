@@ -52,8 +52,9 @@ struct HubLockRowTexts {
     bool isTable = false;
     bool operator==(const HubLockRowTexts&) const = default;
 };
+// `tableName`: the name this register knows for a locked table ("7"); without it the table's id is shown.
 HubLockRowTexts hubLockRowTexts(const HubRegisteredDevice& device, const HubDeviceOpenLockSummary& lock,
-                                const QDateTime& now);
+                                const QDateTime& now, const std::optional<QString>& tableName = std::nullopt);
 // Whole minutes until `expiresAt`, 0..9999; "< 1" for 0.
 QString lockMinutesLeftText(const QDateTime& expiresAt, const QDateTime& now);
 // Whole minutes between the last sighting and now, without sign, 1..9999.

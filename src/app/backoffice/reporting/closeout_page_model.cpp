@@ -146,6 +146,8 @@ CloseoutWeergave closeoutWeergaveUitSnapshot(const SalesDashboardSnapshot& s,
     own.grossCents = s.totals.omzetInclCents;
     if (s.lastSaleAt)
         own.lastSaleInPeriodAt = s.lastSaleAt->toLocalTime();
+    if (s.lastSaleEverAt)
+        own.lastSaleEverAt = s.lastSaleEverAt->toLocalTime();
     own.reachable = true;
     own.isDitApparaat = true;
     w.devices.push_back(own);

@@ -405,12 +405,12 @@ public:
             co_return;
         auto loading = asOutcome<std::exception>(deps.database.run([routing](AppDatabase&) {
             const std::optional<PrintRoutingSettingEntry> entry = routing->load();
-            return entry ? entry->printerRoleLabelsJson : std::nullopt;
+            return entry ? printerRoleLabelsOf(*entry) : QMap<QString, QString>();
         }));
-        const TaskOutcome<std::optional<QString>> stored = co_await loading;
+        const TaskOutcome<QMap<QString, QString>> stored = co_await loading;
         if (!panel || !stored)
             co_return;
-        panel->_printerLabels = printerRoleLabelsFromJson(stored.value());
+        panel->_printerLabels = stored.value();
         Q_EMIT panel->changed();
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/pos_shell/service_mode_rules.h"
 #include "core/json/peer_json.h"
+#include "core/printing/network_printer_routing.h"
 #include "core/printing/printer_role_keys.h"
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,22 @@ QMap<QString, QString> printerRoleLabelsFromJson(const std::optional<QString>& j
         const QString label = it.value().get<QString>().trimmed();
         if (!label.isEmpty())
             labels.insert(QString::fromStdString(it.key()), label);
+    }
+    return labels;
+}
+
+QMap<QString, QString> printerRoleLabelsOf(const PrintRoutingSettingEntry& settings) {
+    QMap<QString, QString> labels = printerRoleLabelsFromJson(settings.printerRoleLabelsJson);
+    const std::optional<NetworkPrinterRoutingConfigV2> routing =
+        NetworkPrinterRoutingConfigV2::decodeAny(settings.extendedRoutingJson);
+    if (!routing)
+        return labels;
+    for (std::size_t i = 0; i < routing->printers.size() && i < std::size_t(PrinterRoleKeys::kMaxRoles);
+         ++i) {
+        const QString role = PrinterRoleKeys::forIndex(int(i));
+        const QString name = routing->printers[i].label.trimmed();
+        if (!labels.contains(role) && !name.isEmpty())
+            labels.insert(role, name);
     }
     return labels;
 }

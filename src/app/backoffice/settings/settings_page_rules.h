@@ -6,6 +6,7 @@
 // hold time, the CCV form and the portal's terminal answers.
 
 #include "app/controls/kiosk_screensaver.h"
+#include "core/domain/print_entries.h"
 #include "core/json/qt_json.h"
 #include "core/settings/venquil_pos_table_tile_fields.h"
 #include "core/settings/venquil_settings_enums.h"
@@ -34,6 +35,9 @@ std::vector<PosTableTileField> toggledTableTileFields(const std::vector<PosTable
 // The printer labels of the print routing settings: a JSON object of role key to label; blank labels and
 // unreadable text are left out.
 QMap<QString, QString> printerRoleLabelsFromJson(const std::optional<QString>& json);
+// The labels of the roles "p1" to "p8": the stored label, else the name of the printer in the role's slot
+// of the device's printer set-up (a register without a portal has only those).
+QMap<QString, QString> printerRoleLabelsOf(const PrintRoutingSettingEntry& settings);
 // "Printer N", with " — <label>" when the slot has a label that is not blank.
 QString pagerChipLabel(int index, const QMap<QString, QString>& labels);
 // `keys` with `key` added or removed, sorted.

@@ -7,6 +7,7 @@ PosKeypadInputModel::PosKeypadInputModel(QObject* parent) : QObject(parent) {}
 void PosKeypadInputModel::begin(PosKeypadEntryKind kind, const QVariantMap& options) {
     _kind = kind;
     _finished = false;
+    _replaceOnDigit = false;
     _title = QString();
     _helperText = QString();
     _suffix = QString();
@@ -31,6 +32,8 @@ void PosKeypadInputModel::begin(PosKeypadEntryKind kind, const QVariantMap& opti
         _allowZero = options.value(QStringLiteral("allowZero"), false).toBool();
         const qint64 initialCents = options.value(QStringLiteral("initialCents"), 0).toLongLong();
         _text = initialCents >= 1 ? QString::number(initialCents) : QString();
+        // A shown amount is a proposal: the first digit starts a new amount instead of joining its cents.
+        _replaceOnDigit = !_text.isEmpty();
         break;
     }
     case PosKeypadEntryKind::weight:
@@ -115,7 +118,10 @@ void PosKeypadInputModel::setOtherContentHeight(double height) {
 void PosKeypadInputModel::press(const QString& key) {
     if (_finished)
         return;
-    const QString next = posKeypadEntryAfterKey(_text, key, _maxLength);
+    const bool digit = key.size() == 1 && key.front().isDigit();
+    const QString current = _replaceOnDigit && digit ? QString() : _text;
+    _replaceOnDigit = false;
+    const QString next = posKeypadEntryAfterKey(current, key, _maxLength);
     if (next == _text)
         return;
     _text = next;

@@ -18,6 +18,8 @@
 #include "core/use_cases/sales/tables/tables_overview_query.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QHash>
+
 namespace venquil {
 
 namespace pos_shell_controller_tables_overview_detail {
@@ -102,7 +104,27 @@ QCoro::Task<QList<PosTableView>> PosShellController::_loadTables() {
         vlog(QStringLiteral("[PosShellController] tafelsnapshots voor het tafeloverzicht niet leesbaar: %1")
                  .arg(snapshots.errorMessage()));
 
-    co_return buildTableViews(overview.rows, overview.facts, sessions, groups, deviceId, actor);
+    // On the main register a holding register is called by the name its registry gives it ("Kassa 2").
+    QHash<QString, QString> deviceNames;
+    if (hub && hub->database && hub->store) {
+        auto naming = asOutcome(hub->database->run([store = hub->store, now](HubDatabase&) {
+            QHash<QString, QString> names;
+            for (const HubRegisteredDevice& device : store->listRegisteredDevices(now))
+                names.insert(device.deviceId, device.displayName);
+            return names;
+        }));
+        const TaskOutcome<QHash<QString, QString>> named = co_await guard(this, naming);
+        if (!self)
+            co_return QList<PosTableView>();
+        if (named)
+            deviceNames = named.value();
+    }
+    QList<PosTableView> views =
+        buildTableViews(overview.rows, overview.facts, sessions, groups, deviceId, actor);
+    for (PosTableView& view : views)
+        if (view.lockOwnerDeviceId && deviceNames.contains(*view.lockOwnerDeviceId))
+            view.lockOwnerDeviceName = deviceNames.value(*view.lockOwnerDeviceId);
+    co_return views;
 }
 
 } // namespace venquil

@@ -100,7 +100,8 @@ std::optional<QString> posTafelInGebruikLabel(const PosTableView& table) {
     if (!posTafelElders(table))
         return std::nullopt;
     return QStringLiteral("In gebruik op ") +
-           NetworkOperatorMessages::deviceLabelForId(table.lockOwnerDeviceId.value_or(QString()));
+           NetworkOperatorMessages::deviceLabelForId(table.lockOwnerDeviceId.value_or(QString()),
+                                                     table.lockOwnerDeviceName);
 }
 
 QStringList posTafelRegels(const PosTableView& table, const std::vector<PosTableTileField>& tileFields,

@@ -313,6 +313,9 @@ OrderTicketHandOff OrderTicketPrintDocumentService::handOff(const OrderTicketCal
     options.werkbonToonPrijzen = call.policy.werkbonToonPrijzen;
     options.saleId = call.saleId;
     OrderTicketHandOff handedOn;
+    for (const auto& line : lines)
+        if (isTopLevel(line) && line.productId && categories.count(*line.productId))
+            handedOn.destinedLineIds.insert(line.id);
     for (const auto& group : groups) {
         const Json payload =
             buildTicketPayload(categories, call.metadata.createdAt, call.deviceLabel,

@@ -313,6 +313,15 @@ SalesDashboardSnapshot SalesDashboardQuery::load(const SalesDashboardLoadInput& 
         }
     }
     snapshot.totals.aantalVerkopen = countedOrder.size();
+    // The register's last sale of any period, so that an empty period after a Z does not read "never".
+    if (const auto latest = db.queryScalar<qint64>(
+            // Newest first along the creation-time index: the first finalized sale of the ids ends the read.
+            std::string("SELECT s.created_at FROM sales s WHERE s.tenant_id") + kReportInIds +
+                " AND s.location_id" + kReportInIds +
+                " AND s.status = 'finalized' ORDER BY s.created_at DESC LIMIT 1",
+            tenants, locations);
+        latest)
+        snapshot.lastSaleEverAt = QDateTime::fromSecsSinceEpoch(*latest, Qt::UTC);
 
     // Step 5: payment method facts, read for the register's own tenant.
     QHash<QString, PmMeta> methods;

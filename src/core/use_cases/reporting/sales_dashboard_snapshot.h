@@ -145,6 +145,8 @@ struct SalesDashboardSnapshot {
     qint64 statiegeldCents = 0;
     std::vector<SalesDashboardInvoicePaymentRow> debiteurenontvangsten;
     std::optional<QDateTime> lastSaleAt;
+    // The last finalized sale of the register in any period.
+    std::optional<QDateTime> lastSaleEverAt;
     std::vector<SalesDashboardChannelRow> perKanaal;
 
     qint64 invoicePaymentsTotalCents() const {

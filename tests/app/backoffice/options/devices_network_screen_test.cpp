@@ -18,11 +18,13 @@
 #include "core/repositories/device/local_network_settings_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
+#include "core/repositories/orders/floor_table_repository.h"
 #include "platform/secure_key_store.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
+#include "support/sales_fixtures.h"
 #include "support/task_run.h"
 
 #include <QQuickItem>
@@ -175,6 +177,17 @@ TEST_F(DevicesNetworkScreenTest, MainRegisterListsCountsReleasesAndMarksDefectiv
         return ok;
     });
     ASSERT_TRUE(granted);
+    // Table T1 is the floor's table 7; T2 is not known here.
+    main.reg.db.run([](AppDatabase& d) {
+        TableFoundationEntry table;
+        table.id = QStringLiteral("T1");
+        table.tenantId = venquil::testing::kSalesTenant;
+        table.locationId = venquil::testing::kSalesLocation;
+        table.name = QStringLiteral("7");
+        table.isActive = true;
+        table.createdAt = table.updatedAt = QDateTime::currentDateTimeUtc();
+        TableRepository(d).create(table);
+    });
 
     QmlScreenHarness screen(QSize(1280, 900));
     load(screen, main);
@@ -217,10 +230,17 @@ TEST_F(DevicesNetworkScreenTest, MainRegisterListsCountsReleasesAndMarksDefectiv
     ASSERT_TRUE(screen.click(QStringLiteral("devices-network-blokkades-bekijk")));
     const QString row = QStringLiteral("hub-lock-table:T1");
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(row + QStringLiteral("-vrijgeven")); }));
+    // A table by the name the floor gives it; one this register does not know keeps its id.
+    EXPECT_EQ(screen.property(row + QStringLiteral("-title"), "text").toString(), QStringLiteral("Tafel 7"));
+    EXPECT_EQ(screen.property(QStringLiteral("hub-lock-table:T2-title"), "text").toString(),
+              QStringLiteral("Tafel T2"));
     EXPECT_TRUE(screen.property(row + QStringLiteral("-subtitle"), "text")
                     .toString()
                     .startsWith(QStringLiteral("Kassa: Bar\nVervalt over: ")));
     screen.saveScreenshot(QStringLiteral("devices-network-locked-sheet"));
+    screen.view().resize(699, 720);
+    screen.saveScreenshot(QStringLiteral("devices-network-locked-sheet-699"));
+    screen.view().resize(1280, 900);
     ASSERT_TRUE(screen.click(row + QStringLiteral("-vrijgeven")));
     confirmWithPin(screen, QStringLiteral("hub-lock-bevestig"),
                    QString::fromLatin1(sales_page_fixture::kManagerPin));

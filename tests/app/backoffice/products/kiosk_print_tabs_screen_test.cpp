@@ -11,8 +11,10 @@
 #include "app/network/venquil_network_providers.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/portal_sync/pending_tab_pushes.h"
+#include "core/printing/network_printer_routing.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/repositories/printing/print_category_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 #include "services/backoffice/article_management_service.h"
 #include "support/fake_customer_api.h"
 #include "support/qml_screen_harness.h"
@@ -211,6 +213,24 @@ protected:
 TEST_F(KioskPrintTabsScreenTest, ACategoryCreatedWithRolesAndScreensIsStoredRecordedAndSent) {
     onThePortal();
     seedCategory(QStringLiteral("pc-bar"), QStringLiteral("Bar"), 0, {QStringLiteral("k2")});
+    // The printer set-up has named its first printer; the portal gave no role labels.
+    reg->db.run([](AppDatabase& d) {
+        NetworkPrinterRoutingConfigV2 routing;
+        NetworkPrinterSlotV1 keuken;
+        keuken.id = QStringLiteral("keuken");
+        keuken.label = QStringLiteral("Keukenprinter");
+        keuken.host = QStringLiteral("127.0.0.1");
+        keuken.port = 9100;
+        routing.printers.push_back(keuken);
+        PrintRoutingSettingEntry row;
+        row.id = QStringLiteral("default");
+        row.revenueGroupTargetMapping = Json::object();
+        row.extendedRoutingJson = routing.encode();
+        row.orderTicketArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
+        row.orderTicketHighlightStyle = QStringLiteral("geen");
+        row.updatedAt = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+        PrintRoutingSettingsRepository(d).upsert(row);
+    });
     QmlScreenHarness screen;
     open(screen, QStringLiteral("print-categorieen"));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("print-category-row-pc-bar")); }));
@@ -231,6 +251,10 @@ TEST_F(KioskPrintTabsScreenTest, ACategoryCreatedWithRolesAndScreensIsStoredReco
                            .value<QQuickItem*>();
     ASSERT_TRUE(clickBelow(screen, form, QStringLiteral("printer-role-chip-p2")));
     ASSERT_TRUE(clickBelow(screen, form, QStringLiteral("kds-scherm-chip-k1")));
+    EXPECT_EQ(screen.property(QStringLiteral("printer-role-chip-p1"), "text").toString(),
+              QStringLiteral("P1 · Keukenprinter"));
+    EXPECT_EQ(screen.property(QStringLiteral("printer-role-chip-p2"), "text").toString(),
+              QStringLiteral("Printer 2"));
     screen.saveScreenshot(QStringLiteral("print-categories-create-dialog"));
     ASSERT_TRUE(screen.click(QStringLiteral("print-category-create-save")));
 
@@ -267,6 +291,16 @@ TEST_F(KioskPrintTabsScreenTest, ACategoryCreatedWithRolesAndScreensIsStoredReco
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("print-category-row-") + id); }));
     EXPECT_EQ(screen.property(QStringLiteral("print-category-number-") + id, "text").toString(), "2");
     screen.saveScreenshot(QStringLiteral("print-categories-two"));
+
+    // The named chip on a narrow register.
+    QmlScreenHarness narrow(QSize(699, 720));
+    open(narrow, QStringLiteral("print-categorieen"));
+    ASSERT_TRUE(narrow.click(QStringLiteral("admin-toolbar-primary-button")));
+    ASSERT_TRUE(
+        narrow.waitFor([&] { return dialogOpen(narrow, QStringLiteral("print-category-create-dialog")); }));
+    EXPECT_EQ(narrow.property(QStringLiteral("printer-role-chip-p1"), "text").toString(),
+              QStringLiteral("P1 · Keukenprinter"));
+    narrow.saveScreenshot(QStringLiteral("print-categories-create-dialog-699"));
 }
 
 TEST_F(KioskPrintTabsScreenTest, AMoveSendsOneReorderWithZeroBasedPositions) {

@@ -5,6 +5,7 @@
 #include "app/backoffice/products/screens/article_management_rules.h"
 #include "app/backoffice/products/screens/kiosk/kiosk_screen_tab_model.h"
 #include "app/backoffice/products/screens/printing/print_categories_tab_rules.h"
+#include "core/printing/network_printer_routing.h"
 #include "support/qstring_print.h"
 
 #include <nlohmann/json.hpp>
@@ -86,6 +87,23 @@ TEST(PrintCategoriesTabRulesTest, TheRoleContextAndTheScreenFlag) {
     settings.printerRoutingMode = QStringLiteral("per_groep");
     settings.printerRoleLabelsJson = QStringLiteral("{kapot");
     EXPECT_EQ(printCategoryRoleContext(settings), (PrintCategoryRoleContext{true, {}}));
+
+    // Without stored labels (a register without a portal) a role is named after the printer in its slot;
+    // a stored label still wins, and a nameless printer leaves its role unnamed.
+    NetworkPrinterRoutingConfigV2 routing;
+    for (const char* name : {"Keukenprinter", "", "Barprinter"}) {
+        NetworkPrinterSlotV1 slot;
+        slot.id =
+            QString::fromLatin1(name).isEmpty() ? QStringLiteral("naamloos") : QString::fromLatin1(name);
+        slot.label = QString::fromLatin1(name);
+        routing.printers.push_back(slot);
+    }
+    settings.extendedRoutingJson = routing.encode();
+    settings.printerRoleLabelsJson = QStringLiteral(R"({"p3": "Bar"})");
+    EXPECT_EQ(printCategoryRoleContext(settings),
+              (PrintCategoryRoleContext{true, {{"p1", "Keukenprinter"}, {"p3", "Bar"}}}));
+    EXPECT_EQ(printerRoleChipText(1, printCategoryRoleContext(settings).roleLabels),
+              QStringLiteral("P1 · Keukenprinter"));
 
     const std::map<QString, QString> labels = printCategoryScreenLabels(
         {{"k1", "Grill", "10.0.0.5", 9100, false}, {"k1", "Grill 2", "", 9100, true}});

@@ -139,6 +139,11 @@ TEST(CloseoutPageRulesTest, WarningsChannelsAndSections) {
     EXPECT_EQ(own.devices.front().label, QStringLiteral("Deze kassa"));
     EXPECT_EQ(closeoutKassaStatus(own.devices.front(), false).text,
               QStringLiteral("niets gemeld — laatste verkoop ooit: nooit"));
+    // Right after a Z the open period is empty, but the register did sell: its last sale is named.
+    s.lastSaleEverAt = QDateTime(QDate(2026, 3, 1), QTime(21, 5), Qt::LocalTime).toUTC();
+    const CloseoutWeergave afterZ = closeoutWeergaveUitSnapshot(s, QStringLiteral("Kassa 1"));
+    EXPECT_EQ(closeoutKassaStatus(afterZ.devices.front(), false).text,
+              QStringLiteral("niets gemeld — laatste verkoop ooit: 01-03 21:05"));
 }
 
 TEST(CloseoutPageRulesTest, PrintJournalRows) {
@@ -422,7 +427,9 @@ TEST_F(CloseoutPageScreenTest, AZWithTheCashCountPrintsAndIsReprinted) {
     EXPECT_EQ(p.screen.property(QStringLiteral("closeout-z-variance"), "text").toString(),
               QStringLiteral("Kastekort: € 5,00"));
     // The change typed by hand no longer adds up.
+    // The change field filled itself with 95,00: the digits typed into it make a new amount.
     ASSERT_TRUE(p.typeAmount(QStringLiteral("closeout-z-retained"), QStringLiteral("7000")));
+    EXPECT_EQ(p.model()->cashCount().retained().text(), QStringLiteral("70,00"));
     EXPECT_FALSE(p.screen.property(QStringLiteral("closeout-z-close-confirm"), "enabled").toBool());
     EXPECT_TRUE(p.screen.isShown(QStringLiteral("closeout-z-mismatch")));
     ASSERT_TRUE(p.typeAmount(QStringLiteral("closeout-z-safedrop"), QStringLiteral("2500")));

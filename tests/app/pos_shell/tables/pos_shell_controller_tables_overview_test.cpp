@@ -4,7 +4,9 @@
 
 #include "app/pos_shell/pos_shell_controller.h"
 
+#include "app/sales/tables/pos_tables_sheet.h"
 #include "core/hub/hub_state_records.h"
+#include "core/hub/hub_state_store.h"
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "pos_shell_controller_table_bills_fixture.h"
 #include "support/qstring_print.h"
@@ -47,6 +49,12 @@ TEST_F(PosTablesOverviewTest, OnTheMainRegisterOwnTablesGetTheOtherRegistersSnap
     const QString own = openTable(QStringLiteral("table-01"));
     addLine(own, QStringLiteral("prod-cola"), 2);
     hub.hub([&](HubStateStore& store) {
+        // Register 2 paired under the name the devices panel shows.
+        store.openPairingWindow(std::chrono::seconds(60));
+        EXPECT_TRUE(store
+                        .registerDeviceWithoutCode(QStringLiteral("Kassa 2"), QStringLiteral("127.0.0.1"),
+                                                   QStringLiteral("kassa-2"))
+                        .granted);
         store.upsertTableOrderSnapshot("k2-a", foreignSnapshot("k2-a", "table-01", "kassa-2", 500, 2));
         store.upsertTableOrderSnapshot("k2-b", foreignSnapshot("k2-b", "table-02", "kassa-2", 800, 1));
         // This register's own snapshot never counts twice.
@@ -78,6 +86,8 @@ TEST_F(PosTablesOverviewTest, OnTheMainRegisterOwnTablesGetTheOtherRegistersSnap
     EXPECT_TRUE(table("table-04").isLocked);
     EXPECT_FALSE(table("table-04").isLockedByThisRegister);
     EXPECT_EQ(table("table-04").status, "occupied");
+    // Held by register 2: called by its name, not by the tail of its id.
+    EXPECT_EQ(posTafelInGebruikLabel(table("table-04")), std::optional<QString>("In gebruik op Kassa 2"));
     EXPECT_EQ(table("table-05").status, "free");
 
     // Another operator signed in here: the table's lock names the manager, so it is no longer this one's.

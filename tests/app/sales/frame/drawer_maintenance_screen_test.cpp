@@ -207,9 +207,9 @@ TEST_F(DrawerMaintenanceScreenTest, EntriesSupportDetailsAndTheCodeSheet) {
               QStringLiteral("Support-ID: device-1"));
     EXPECT_EQ(screen.property(QStringLiteral("drawer-support-code"), "text").toString(),
               QStringLiteral("Code: KX-42"));
-    EXPECT_TRUE(screen.property(QStringLiteral("drawer-support-portal-sync"), "text")
-                    .toString()
-                    .startsWith(QStringLiteral("Verkoop naar portal (")));
+    // A register without a portal names no portal; the sync line says what it is.
+    EXPECT_FALSE(screen.isShown(QStringLiteral("drawer-support-portal-sync")));
+    EXPECT_FALSE(screen.property(QStringLiteral("drawer-sync-line"), "text").toString().isEmpty());
     EXPECT_TRUE(screen.isShown(QStringLiteral("drawer-admin-access-button")));
     screen.saveScreenshot(QStringLiteral("drawer-support-locked"));
 

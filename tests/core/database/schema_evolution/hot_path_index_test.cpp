@@ -224,6 +224,16 @@ TEST(HotPathIndexes, TheQueriesOfThePathsThatRunOftenUseTheirIndex) {
              input.cashDrawerManagementEnabled = true;
              SalesDashboardQuery(d).load(input);
          }},
+        // The closing page's register line after a Z: the newest sale is the first row of the index.
+        {"the last sale ever", "sales", "ORDER BY s.created_at DESC LIMIT 1", "idx_sales_created_at",
+         [&](AppDatabase& d) {
+             SalesDashboardLoadInput input;
+             input.bounds = {kIndexTestTime.addDays(-1), kIndexTestTime};
+             input.tenantId = t;
+             input.locationId = l;
+             SalesDashboardQuery(d).load(input);
+         },
+         true},
         {"a period's drawer movements", "cash_drawer_transactions", "occurred_at >= ?",
          "idx_cash_drawer_tx_occurred",
          [&](AppDatabase& d) {

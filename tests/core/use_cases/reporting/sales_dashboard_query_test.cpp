@@ -167,6 +167,21 @@ TEST(SalesDashboardQueryTest, StartIsInclusiveAndEndExclusive) {
     EXPECT_EQ(s.totals.omzetInclCents, 100);
 }
 
+// An empty period after a Z still knows the register's last sale; a cancelled sale is none.
+TEST(SalesDashboardQueryTest, AnEmptyPeriodKnowsTheLastSaleEver) {
+    TempAppDatabase db;
+    EXPECT_FALSE(loadPeriod(db, 30, 60).lastSaleEverAt.has_value());
+    db.run([](AppDatabase& d) {
+        seedSale(d, {.id = QStringLiteral("early"), .minute = 10, .subtotal = 100, .total = 100});
+        seedSale(d, {.id = QStringLiteral("late"), .minute = 20, .subtotal = 100, .total = 100});
+        seedSale(d, {.id = QStringLiteral("void"), .minute = 25, .status = QStringLiteral("cancelled")});
+    });
+    const SalesDashboardSnapshot s = loadPeriod(db, 30, 60);
+    EXPECT_EQ(s.totals.aantalVerkopen, 0);
+    EXPECT_FALSE(s.lastSaleAt.has_value());
+    EXPECT_EQ(s.lastSaleEverAt, std::optional<QDateTime>(at(20)));
+}
+
 TEST(SalesDashboardQueryTest, LinkedReturnWithCorrectionReasonIsTakenBack) {
     TempAppDatabase db;
     db.run([](AppDatabase& d) {

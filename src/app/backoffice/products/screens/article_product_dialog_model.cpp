@@ -142,8 +142,7 @@ ArticleProductDialogModel::create(ArticleDialogEnvironment env, std::optional<QS
         try {
             if (const std::optional<PrintRoutingSettingEntry> settings =
                     PrintRoutingSettingsRepository(db).load())
-                for (const auto& [key, label] :
-                     printerRoleLabelsFromJson(settings->printerRoleLabelsJson).asKeyValueRange())
+                for (const auto& [key, label] : printerRoleLabelsOf(*settings).asKeyValueRange())
                     read.printerRoleLabels[key] = label;
         } catch (const std::exception&) {
             // Unreadable settings: unlabelled chips.

@@ -109,8 +109,7 @@ PrintCategoryRoleContext printCategoryRoleContext(const std::optional<PrintRouti
         return context;
     context.perGroep =
         printerRoutingModeOrDefault(settings->printerRoutingMode) == defaultPrinterRoutingMode();
-    for (const auto& [key, label] :
-         printerRoleLabelsFromJson(settings->printerRoleLabelsJson).asKeyValueRange())
+    for (const auto& [key, label] : printerRoleLabelsOf(*settings).asKeyValueRange())
         context.roleLabels[key] = label;
     return context;
 }
