@@ -57,7 +57,8 @@ public:
             CommandIdempotencyRepository idempotency(database);
             RuntimeCommandHandler bus(transactions, idempotency);
             auto inner = makeExecutor(database);
-            MasterdataDistributingExecutor<C, decltype(inner)> executor(database, inner, entityType, recording);
+            MasterdataDistributingExecutor<C, decltype(inner)> executor(database, inner, entityType,
+                                                                        recording);
             MasterdataMutationRun run;
             run.result =
                 bus.run(command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
