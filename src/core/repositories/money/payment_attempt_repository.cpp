@@ -1,4 +1,5 @@
 #include "core/repositories/money/payment_attempt_repository.h"
+#include "core/database/sql/sql_marks.h"
 
 #include "core/database/app_database.h"
 #include "core/database/schema/orders_tables.h"
@@ -140,9 +141,7 @@ PaymentAttemptRepository::listBySaleIdsAndStatus(const std::vector<QString>& sal
     if (saleIds.empty())
         return out;
     const auto& table = schema::paymentAttemptsTable();
-    std::string marks;
-    for (std::size_t i = 0; i < saleIds.size(); ++i)
-        marks += i == 0 ? "?" : ", ?";
+    const std::string marks = sql::inListMarks(saleIds.size());
     // The ids are one screen's list, far below SQLite's variable limit.
     auto st = _database.connection().prepare("SELECT " + table.selectList() + " FROM " + table.quotedName() +
                                              " WHERE sale_id IN (" + marks +

@@ -1,4 +1,5 @@
 #include "core/repositories/money/sales_repository.h"
+#include "core/database/sql/sql_marks.h"
 
 #include "core/database/app_database.h"
 #include "core/database/schema/sales_ledger_tables.h"
@@ -246,9 +247,7 @@ SalesRepository::listSalePaymentsOfSales(const std::vector<QString>& saleIds) {
     if (saleIds.empty())
         return out;
     const auto& table = schema::salePaymentsTable();
-    std::string marks;
-    for (std::size_t i = 0; i < saleIds.size(); ++i)
-        marks += i == 0 ? "?" : ", ?";
+    const std::string marks = sql::inListMarks(saleIds.size());
     // One lookup per id on the sale id index; the ids are one screen's list, far below SQLite's
     // variable limit.
     auto st = _database.connection().prepare("SELECT " + table.selectList() + " FROM " + table.quotedName() +
