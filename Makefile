@@ -1,8 +1,10 @@
 # One command per job. `make test` sets up a fresh Debian 12 machine, builds and runs every test.
 JOBS ?= $(shell nproc)
+# Tests wait (sockets, timers, a browser) for about half their time: twice as many run as there are cores.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 PRESET ?= ci
 
-.PHONY: deps configure build test run bench asan format clean
+.PHONY: deps configure build test run bench asan includes format clean
 
 deps:
 	./scripts/install-deps.sh
@@ -14,7 +16,7 @@ build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
 test: build
-	ctest --preset $(PRESET) -j $(JOBS)
+	ctest --preset $(PRESET) -j $(TEST_JOBS)
 
 # The register in a window on this computer's display (under no display: `xvfb-run make run`). Its data lives
 # in the user's documents folder, or in VENQUIL_DOCUMENTS_DIR when that is set.
@@ -30,6 +32,10 @@ bench: deps
 
 asan:
 	$(MAKE) test PRESET=asan
+
+# Every source and header compiled alone (what a unity batch hides); records the commit when all pass.
+includes: build
+	python3 scripts/check_includes.py --build-dir build/$(PRESET) --all --write-marker --jobs $(JOBS)
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

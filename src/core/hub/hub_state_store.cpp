@@ -128,7 +128,7 @@ HubPairingOffer HubStateStore::refreshPairingCode(const QString& deviceId, std::
     offer.code = formatHubPairingCode(QRandomGenerator::system()->bounded(1000000u));
     // PBKDF2, not the PINs' Argon2id: the code lives ten minutes and each attempt is checked on the hub's
     // worker, which must stay quick.
-    offer.codeHash = hashPinWith(offer.code, newPinSalt(), PinHash::kIterations).encoded();
+    offer.codeHash = hashPinWith(offer.code, newPinSalt(), PinHash::currentPbkdf2Iterations()).encoded();
     offer.expiresAt = when.addSecs(kPairingOfferSeconds);
     offer.hubDeviceId = deviceId;
     offer.hubDeviceLabel = hubDeviceLabel;

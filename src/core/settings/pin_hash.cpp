@@ -12,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 
@@ -123,16 +124,47 @@ bool PinHash::parametersInRange() const {
     return iterations >= kMinIterations && iterations <= kMaxIterations && !salt.isEmpty();
 }
 
+namespace pin_hash_detail {
+
+std::atomic<int>& processArgon2Passes() {
+    static std::atomic<int> value{PinHash::kArgon2Passes};
+    return value;
+}
+
+std::atomic<int>& processArgon2MemoryKiB() {
+    static std::atomic<int> value{PinHash::kArgon2MemoryKiB};
+    return value;
+}
+
+std::atomic<int>& processPbkdf2Iterations() {
+    static std::atomic<int> value{PinHash::kIterations};
+    return value;
+}
+
+} // namespace pin_hash_detail
+
 PinHash PinHash::currentParameters() {
     PinHash parameters;
     parameters.kdf = Kdf::argon2id;
-    parameters.iterations = kArgon2Passes;
-    parameters.memoryKiB = kArgon2MemoryKiB;
+    parameters.iterations = pin_hash_detail::processArgon2Passes().load();
+    parameters.memoryKiB = pin_hash_detail::processArgon2MemoryKiB().load();
     return parameters;
 }
 
+int PinHash::currentPbkdf2Iterations() {
+    return pin_hash_detail::processPbkdf2Iterations().load();
+}
+
+void PinHash::setProcessCost(int argon2Passes, int argon2MemoryKiB, int pbkdf2Iterations) {
+    using namespace pin_hash_detail;
+    processArgon2Passes() = std::clamp(argon2Passes, kMinPasses, kMaxPasses);
+    processArgon2MemoryKiB() = std::clamp(argon2MemoryKiB, kMinMemoryKiB, kMaxMemoryKiB);
+    processPbkdf2Iterations() = std::clamp(pbkdf2Iterations, kMinIterations, kMaxIterations);
+}
+
 bool PinHash::isCurrent() const {
-    return kdf == Kdf::argon2id && iterations >= kArgon2Passes && memoryKiB >= kArgon2MemoryKiB;
+    const PinHash current = currentParameters();
+    return kdf == Kdf::argon2id && iterations >= current.iterations && memoryKiB >= current.memoryKiB;
 }
 
 std::optional<PinHash> PinHash::parse(const QString& text) {

@@ -48,6 +48,11 @@ struct PinHash {
     bool isCurrent() const;
     // The parameters of a new hash (no salt, no verifier).
     static PinHash currentParameters();
+    // PBKDF2 iterations of a new pairing-code hash.
+    static int currentPbkdf2Iterations();
+    // Lowers (or raises) the cost of new hashes for this process; every hash keeps its own parameters, so
+    // stored hashes verify under any setting. The test programs call it so thousands of hashes stay cheap.
+    static void setProcessCost(int argon2Passes, int argon2MemoryKiB, int pbkdf2Iterations);
     // The KDF's name in the text form and in a PIN challenge ("pbkdf2-sha256", "argon2id").
     QString kdfName() const;
     static std::optional<Kdf> kdfFromName(const QString& name);

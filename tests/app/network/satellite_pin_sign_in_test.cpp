@@ -155,8 +155,8 @@ TEST(SatellitePinSignIn, AnOlderPbkdf2HashKeepsWorkingAndIsUpgradedAtTheNextSign
     EXPECT_EQ(signInOn(hub.registerDatabase(), "hub-main", "1234"), VenquilLoginResult(VenquilLoginOk{}));
     challenge = hub.post(QStringLiteral("/hub/v1/pin/challenge"), Json{{"userId", "u-anna"}}, &device).json();
     EXPECT_EQ(challenge["kdf"], "argon2id");
-    EXPECT_EQ(challenge["memoryKiB"], PinHash::kArgon2MemoryKiB);
-    EXPECT_EQ(challenge["iterations"], PinHash::kArgon2Passes);
+    EXPECT_EQ(challenge["memoryKiB"], PinHash::currentParameters().memoryKiB);
+    EXPECT_EQ(challenge["iterations"], PinHash::currentParameters().iterations);
     // What the main register hands out from then on (an extra register's own copy stays its own).
     std::optional<PinHash> handedOut;
     const Json snapshot = hub.get(QStringLiteral("/hub/v1/masterdata/snapshot"), &device).json();

@@ -22,6 +22,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/options/network_setup_wizard_model.h"
 
 #include <memory>
@@ -33,7 +34,6 @@ namespace venquil {
 class HubManagerRecoveryService;
 class NetworkSetupWizardModel;
 class PosShellSession;
-class VenquilBackofficeContext;
 class DevicesNetworkPanelModel;
 
 // The sheet "Bezette tafels en bonnen": the unexpired locks of all listed registers, each with a release.

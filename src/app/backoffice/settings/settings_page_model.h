@@ -4,6 +4,8 @@
 // view models: the register's session from the back-office context, and the save pattern — run the
 // setter, and answer a refused change with the refusal snack.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -16,7 +18,6 @@
 namespace venquil {
 
 class PosShellSession;
-class VenquilBackofficeContext;
 class VenquilSettingsMutationService;
 
 class SettingsPageModel : public QObject {
