@@ -6,6 +6,7 @@
 #include "core/runtime/clock.h"
 #include "services/hub/hub_manager_check.h"
 #include "services/hub/hub_route_groups.h"
+#include "services/hub/hub_shared_pin_deriver.h"
 #include "services/hub/hub_sse_frame.h"
 #include "services/runtime/task_outcome.h"
 
@@ -50,6 +51,8 @@ VenquilHubServer::VenquilHubServer(HubDatabase& hubDatabase, HubStateStore& stor
     : QObject(parent), _context(hubDatabase, store, registerDatabase, withInstanceId(std::move(identity))),
       _options(std::move(options)), _clock(_options.clock ? *_options.clock : SystemClock::instance()) {
     _context.setClock(&_clock);
+    _pinDeriver = std::make_unique<HubSharedPinDeriver>(registerDatabase,
+                                                        [this](const QString& line) { writeLog(line); });
     _pingTimer.setInterval(_options.pingInterval);
     connect(&_pingTimer, &QTimer::timeout, this, [this] { ping(); });
 }
@@ -79,6 +82,10 @@ int VenquilHubServer::openStreamCount() const {
         if (stream && !stream->isClosed())
             ++count;
     return count;
+}
+
+int VenquilHubServer::sharedPinsDerivedAhead() const {
+    return _pinDeriver->derivedAhead();
 }
 
 QDateTime VenquilHubServer::now() const {
@@ -156,6 +163,12 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     _context.hooks().withholdsPinHashes = [this](const LanHttpRequest& request) {
         return withholdsPinHashes(request);
     };
+    _context.hooks().sharedPinsSettled = [this] { return _pinDeriver->settled(); };
+    _context.hooks().sharedPinsDerivedOnRequest = [this](int count) {
+        noteSharedPinsDerivedOnRequest(count);
+    };
+    // The users' PIN verifiers are derived now and after every change, not when a device first asks.
+    _pinDeriver->start();
 
     const QPointer<VenquilHubServer> self(this);
     const HubServerIdentity identity = _context.identity();
@@ -204,6 +217,7 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
 
 void VenquilHubServer::stop() {
     _pingTimer.stop();
+    _pinDeriver->stop();
     if (_http) {
         _http->close();
         _http.reset();
@@ -233,6 +247,10 @@ void VenquilHubServer::ping() {
     envelope.eventType = QStringLiteral("hub.ping");
     envelope.occurredAt = at;
     distribute(envelope);
+}
+
+void VenquilHubServer::noteSharedPinsDerivedOnRequest(int count) const {
+    writeLog(QStringLiteral("[hub] %1 PIN-verifier(s) op het verzoekpad afgeleid").arg(count));
 }
 
 bool VenquilHubServer::withholdsPinHashes(const LanHttpRequest& request) const {

@@ -25,6 +25,7 @@
 namespace venquil {
 
 class Clock;
+class HubSharedPinDeriver;
 class LanHttpStream;
 
 class VenquilHubServer : public QObject {
@@ -86,6 +87,8 @@ public:
     void setEventHook(std::function<void(const HubEventEnvelope&)> hook) { _eventHook = std::move(hook); }
     // Open event streams.
     int openStreamCount() const;
+    // The users' PIN verifiers derived ahead of the requests since the start (HubSharedPinDeriver).
+    int sharedPinsDerivedAhead() const;
 
 private:
     // Route handlers of the pairing, discovery, health, device, session and event-stream routes and the
@@ -139,6 +142,7 @@ private:
     // request or on its event stream), or its event stream is a kitchen screen's.
     bool withholdsPinHashes(const LanHttpRequest& request) const;
     void closeStreamOf(const QString& deviceId);
+    void noteSharedPinsDerivedOnRequest(int count) const;
     // Sends the event to every open stream (closing one whose backlog is over the cap), then the hook.
     void distribute(const HubEventEnvelope& envelope);
     void ping();
@@ -156,6 +160,7 @@ private:
     std::set<QString> _streamsWithoutPinHashes;      // device ids whose stream asked for no PIN hashes
     std::map<QString, int> _kassanummers;
     HubNonceCache _nonces;
+    std::unique_ptr<HubSharedPinDeriver> _pinDeriver;
     std::function<void(const HubEventEnvelope&)> _eventHook;
 };
 
