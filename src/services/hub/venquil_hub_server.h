@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +56,10 @@ public:
         std::function<void(const QString&)> log;
         // Routes of other services (the signage), added after the hub's own.
         std::function<void(LanHttpRouter&)> extraRoutes;
+        // The most nonces of signed requests kept (in memory and in the hub database), in all and per
+        // device (HubNonceCache).
+        std::size_t maxNonces = 200'000;
+        std::size_t maxNoncesPerDevice = 20'000;
     };
 
     // An empty `identity.hubInstanceId` gets a new UUID.
