@@ -40,11 +40,9 @@
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "core/database/app_database.h"
-#include "core/database/schema/users_tables.h"
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/export/checkpoint_guard.h"
 #include "core/export/runtime_database_paths.h"
-#include "core/hub/hub_shared_pins.h"
 #include "core/masterdata/parity/masterdata_parity_diagnostics.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
@@ -1228,14 +1226,6 @@ TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
         << categories.errorText().toStdString();
 
     becomeMainRegister(*first);
-    // The main register derives each user's shared PIN verifier once, when a device first needs it (a
-    // memory-hard function, a fraction of a second per user); done ahead here, so the join's first page is
-    // not timed by a loaded test machine's eight derivations.
-    first->database.run([](AppDatabase& d) {
-        for (const schema::LocalUser& user :
-             schema::localUsersTable().select(d.connection(), "WHERE \"is_active\" = 1"))
-            hubSharedPinOf(d, user);
-    });
     second = std::make_unique<DayRegister>(QSize(699, 720));
     joinMainRegister(*second);
 

@@ -217,6 +217,8 @@ HubTestServer::HubTestServer(Config config) : clock(config.start), _config(std::
     options.signatureClock = _config.signatureClock;
     options.log = _config.log;
     options.extraRoutes = _config.extraRoutes;
+    options.maxNonces = _config.maxNonces;
+    options.maxNoncesPerDevice = _config.maxNoncesPerDevice;
     if (!options.log)
         options.log = [](const QString&) {};
     _server = std::make_unique<VenquilHubServer>(*_hubDatabase, *_store, _registerDatabase->database(),

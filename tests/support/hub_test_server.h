@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -108,6 +109,9 @@ public:
         std::function<void(const QString&)> log;
         // Routes of other services the server adds after its own.
         std::function<void(LanHttpRouter&)> extraRoutes;
+        // The bounds of the kept nonces (VenquilHubServer::Options).
+        std::size_t maxNonces = 200'000;
+        std::size_t maxNoncesPerDevice = 20'000;
         // Called before the server starts (set hooks on the server's context here).
         std::function<void(VenquilHubServer&)> beforeStart;
         // The clock signed requests are held against; none: the system clock.

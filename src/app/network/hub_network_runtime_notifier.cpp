@@ -345,6 +345,7 @@ HubNetworkRuntimeInputs HubNetworkRuntimeNotifier::runtimeInputs(PosShellDepende
     };
     in.deviceSecret = [self] { return self ? self->readDeviceSecret() : std::nullopt; };
     in.hubCallTimeout = _options.hubCallTimeout;
+    in.signsOperatorsIn = signsOperatorsIn();
 
     in.onTelemetry = [self](const NetworkRuntimeTelemetry& telemetry) {
         if (!self)
@@ -669,6 +670,10 @@ std::optional<QString> HubNetworkRuntimeNotifier::readDeviceSecret() const {
     return HubDeviceSecretStore(*store).read();
 }
 
+bool HubNetworkRuntimeNotifier::signsOperatorsIn() const {
+    return !_options.signsOperatorsIn || _options.signsOperatorsIn();
+}
+
 std::shared_ptr<VenquilHubHttpClient> HubNetworkRuntimeNotifier::makeHubClient(const QString& baseUrl) const {
     PosShellDependencies* deps = _dependencies ? _dependencies() : nullptr;
     if (!deps)
@@ -678,6 +683,7 @@ std::shared_ptr<VenquilHubHttpClient> HubNetworkRuntimeNotifier::makeHubClient(c
     clientOptions.timeoutOverride = _options.hubCallTimeout;
     clientOptions.kassaNaam = [deps] { return deps->deviceLabel; };
     clientOptions.deviceSecret = [self] { return self ? self->readDeviceSecret() : std::nullopt; };
+    clientOptions.withoutPinHashes = !signsOperatorsIn();
     return std::make_shared<VenquilHubHttpClient>(baseUrl, deps->deviceId, deps->locationId, deps->tenantId,
                                                   std::move(clientOptions));
 }

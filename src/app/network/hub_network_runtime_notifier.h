@@ -79,6 +79,9 @@ struct HubNetworkRuntimeNotifierOptions {
     platform::SecureKeyStore* secureKeyStore = nullptr;
     // The signed-in user, as the acting user of a settings replacement; none: no user.
     std::function<std::optional<QString>()> actingUserId;
+    // Whether this device signs operators in, read at every start; false (a kitchen display): it asks the
+    // main register for no PIN verifiers. Unset: it does.
+    std::function<bool()> signsOperatorsIn;
     // Takes over location settings the main register relayed; unset: they are ignored.
     std::function<void(const Json& locationSettings)> applyLocationSettingsFromHub;
     // Takes over the stock levels the main register broadcast (the "items" list); unset: ignored.
@@ -196,6 +199,7 @@ private:
     QCoro::Task<void> saveSettingsDirect(VenquilNetworkSettings settings);
     std::optional<QString> readDeviceSecret() const;
     std::shared_ptr<VenquilHubHttpClient> makeHubClient(const QString& baseUrl) const;
+    bool signsOperatorsIn() const;
     const Clock& clock() const;
     IdSource& ids() const;
 

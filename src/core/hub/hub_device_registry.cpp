@@ -241,12 +241,16 @@ std::optional<QString> HubStateStore::resolveDeviceBySecret(const QString& secre
 }
 
 void HubStateStore::rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs,
-                                      qint64 nowMs) {
-    _persistence.storeSeenNonce(deviceId, nonce, forgetAtMs, nowMs);
+                                      qint64 nowMs, const std::vector<HubNonceKey>& dropped) {
+    _persistence.storeSeenNonce(deviceId, nonce, forgetAtMs, nowMs, dropped);
 }
 
-std::vector<schema::HubSeenNonceRow> HubStateStore::seenNonces(qint64 nowMs) {
-    return _persistence.loadSeenNonces(nowMs);
+std::vector<schema::HubSeenNonceRow> HubStateStore::seenNonces(qint64 nowMs, std::size_t maxRows) {
+    return _persistence.loadSeenNonces(nowMs, maxRows);
+}
+
+void HubStateStore::forgetSeenNonces(const std::vector<HubNonceKey>& dropped) {
+    _persistence.deleteSeenNonces(dropped);
 }
 
 bool HubStateStore::isDeviceRegistered(const QString& deviceId) const {

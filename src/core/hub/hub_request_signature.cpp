@@ -132,21 +132,16 @@ bool HubNonceCache::isFresh(qint64 timestampMs, qint64 nowMs) {
 }
 
 bool HubNonceCache::seen(const QString& deviceId, const QByteArray& nonce) const {
-    return _keys.count({deviceId, nonce}) > 0;
+    return _forgetAt.count({deviceId, nonce}) > 0;
 }
 
 HubSignatureFault HubNonceCache::take(const QString& deviceId, const QByteArray& nonce, qint64 timestampMs,
-                                      qint64 nowMs) {
+                                      qint64 nowMs, std::vector<HubNonceKey>* dropped) {
     expire(nowMs);
-    std::pair<QString, QByteArray> key{deviceId, nonce};
-    if (_keys.count(key))
+    HubNonceKey key{deviceId, nonce};
+    if (_forgetAt.count(key))
         return HubSignatureFault::replayed;
-    std::size_t& own = _perDevice[deviceId];
-    if (_keys.size() >= _max || own >= _maxPerDevice)
-        return HubSignatureFault::busy;
-    ++own;
-    _keys.insert(key);
-    _expiry.emplace(forgetAt(timestampMs, nowMs), std::move(key));
+    insert(key, forgetAt(timestampMs, nowMs), dropped);
     return HubSignatureFault::none;
 }
 
@@ -155,29 +150,51 @@ qint64 HubNonceCache::forgetAt(qint64 timestampMs, qint64 nowMs) {
     return std::max(timestampMs, nowMs) + kHubSignatureWindowMs;
 }
 
-void HubNonceCache::restore(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs,
-                            qint64 nowMs) {
+void HubNonceCache::restore(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs,
+                            std::vector<HubNonceKey>* dropped) {
     expire(nowMs);
-    std::pair<QString, QByteArray> key{deviceId, nonce};
-    if (forgetAtMs < nowMs || _keys.count(key))
+    HubNonceKey key{deviceId, nonce};
+    if (forgetAtMs < nowMs || _forgetAt.count(key))
         return;
-    std::size_t& own = _perDevice[deviceId];
-    if (_keys.size() >= _max || own >= _maxPerDevice)
-        return;
-    ++own;
-    _keys.insert(key);
     // Never kept longer than a fresh take would keep it.
-    _expiry.emplace(std::min(forgetAtMs, nowMs + 2 * kHubSignatureWindowMs), std::move(key));
+    insert(key, std::min(forgetAtMs, nowMs + 2 * kHubSignatureWindowMs), dropped);
+}
+
+void HubNonceCache::insert(const HubNonceKey& key, qint64 forgetAtMs, std::vector<HubNonceKey>* dropped) {
+    const auto dropOne = [&](const HubNonceKey& gone) {
+        if (dropped)
+            dropped->push_back(gone);
+        drop(gone);
+    };
+    if (auto own = _byDevice.find(key.first); own != _byDevice.end())
+        while (own->second.size() >= _maxPerDevice)
+            dropOne({key.first, own->second.begin()->second});
+    while (_forgetAt.size() >= _max)
+        dropOne(_byAge.begin()->second);
+    const Age age{forgetAtMs, _arrivals++};
+    _forgetAt.emplace(key, age);
+    _byAge.emplace(age, key);
+    _byDevice[key.first].emplace(age, key.second);
+}
+
+void HubNonceCache::drop(const HubNonceKey& key) {
+    const auto found = _forgetAt.find(key);
+    if (found == _forgetAt.end())
+        return;
+    const Age age = found->second;
+    _forgetAt.erase(found);
+    _byAge.erase(age);
+    if (auto own = _byDevice.find(key.first); own != _byDevice.end()) {
+        own->second.erase(age);
+        if (own->second.empty())
+            _byDevice.erase(own);
+    }
 }
 
 void HubNonceCache::expire(qint64 nowMs) {
-    while (!_expiry.empty() && _expiry.begin()->first < nowMs) {
-        const auto& key = _expiry.begin()->second;
-        auto own = _perDevice.find(key.first);
-        if (own != _perDevice.end() && --own->second == 0)
-            _perDevice.erase(own);
-        _keys.erase(key);
-        _expiry.erase(_expiry.begin());
+    while (!_byAge.empty() && _byAge.begin()->first.first < nowMs) {
+        const HubNonceKey key = _byAge.begin()->second;
+        drop(key);
     }
 }
 

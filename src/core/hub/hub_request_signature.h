@@ -12,9 +12,12 @@
 #include <QPair>
 #include <QString>
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <optional>
-#include <set>
+#include <utility>
+#include <vector>
 
 namespace venquil {
 
@@ -73,36 +76,47 @@ std::optional<HubSignedHead> readHubSignedHead(const QString& deviceId, const QS
                                                const QString& nonce, const QString& bodyHash,
                                                const QString& signature);
 
+// A nonce the main register keeps: the device that signed with it and the nonce.
+using HubNonceKey = std::pair<QString, QByteArray>;
+
 // Nonces the main register has seen per device, each kept until its timestamp has left the window, so a
-// captured request is refused when sent again. Bounded: over `maxPerDevice` live nonces of one device
-// (some 300 requests a second) or `maxEntries` in all, new ones are refused (`busy`) until old ones
-// expire, so one device that floods the hub does not hold up the others.
+// captured request is refused when sent again. Bounded: past `maxPerDevice` nonces of one device (some
+// 150 requests a second for two minutes) that device's first to expire is dropped, and past `maxEntries` in
+// all the first to expire of any device, so that what one device sends costs the others nothing until the
+// whole cache is full. A dropped nonce is no longer refused (the README's "Known limitations").
 class HubNonceCache {
 public:
     explicit HubNonceCache(std::size_t maxEntries = 200'000, std::size_t maxPerDevice = 20'000)
-        : _max(maxEntries), _maxPerDevice(maxPerDevice) {}
+        : _max(std::max<std::size_t>(maxEntries, 1)), _maxPerDevice(std::max<std::size_t>(maxPerDevice, 1)) {}
 
     // Whether the timestamp lies within the window around `nowMs`.
     static bool isFresh(qint64 timestampMs, qint64 nowMs);
     // Whether the device used the nonce already (within the window).
     bool seen(const QString& deviceId, const QByteArray& nonce) const;
-    // Records the nonce; `replayed` when it was seen, `busy` when the cache is full, else `none`.
-    HubSignatureFault take(const QString& deviceId, const QByteArray& nonce, qint64 timestampMs,
-                           qint64 nowMs);
-    std::size_t size() const { return _keys.size(); }
+    // Records the nonce; `replayed` when it was seen, else `none`. The nonces dropped to make room are
+    // added to `dropped`.
+    HubSignatureFault take(const QString& deviceId, const QByteArray& nonce, qint64 timestampMs, qint64 nowMs,
+                           std::vector<HubNonceKey>* dropped = nullptr);
+    std::size_t size() const { return _forgetAt.size(); }
     // Until when a nonce taken at `nowMs` for a request of `timestampMs` is kept.
     static qint64 forgetAt(qint64 timestampMs, qint64 nowMs);
     // A nonce kept from before a restart, until `forgetAtMs` (within the same bounds as take).
-    void restore(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs);
+    void restore(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs,
+                 std::vector<HubNonceKey>* dropped = nullptr);
 
 private:
+    // (forget-at, arrival): the first to expire first, and of those the first that came.
+    using Age = std::pair<qint64, quint64>;
     void expire(qint64 nowMs);
+    void insert(const HubNonceKey& key, qint64 forgetAtMs, std::vector<HubNonceKey>* dropped);
+    void drop(const HubNonceKey& key);
 
     std::size_t _max;
     std::size_t _maxPerDevice;
-    std::map<QString, std::size_t> _perDevice;
-    std::set<std::pair<QString, QByteArray>> _keys;
-    std::multimap<qint64, std::pair<QString, QByteArray>> _expiry; // forget-at time to key
+    quint64 _arrivals = 0;
+    std::map<HubNonceKey, Age> _forgetAt;
+    std::map<Age, HubNonceKey> _byAge;
+    std::map<QString, std::map<Age, QByteArray>> _byDevice;
 };
 
 } // namespace venquil

@@ -16,6 +16,7 @@ namespace venquil {
 namespace hub_shared_pins_detail {
 
 HubSharedPin deriveAndCache(PosLocalKvRepository& kv, const QString& userId, const QString& pin);
+void cache(PosLocalKvRepository& kv, const QString& userId, const QString& pin, const HubSharedPin& shared);
 
 QString cacheKey(const QString& userId) {
     return QStringLiteral("hub_pin_hash.") + userId;
@@ -93,20 +94,23 @@ QString pinIn(const Json& state) {
 
 // The user's current PIN; for a user the register no longer holds, the PIN of the recorded state.
 std::optional<HubSharedPin> currentSharedPin(AppDatabase& database, const QString& userId,
-                                             const QString& recordedPin) {
+                                             const QString& recordedPin, bool* derived = nullptr) {
     std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(userId);
     if (!user) {
         user = schema::LocalUser{};
         user->id = userId;
         user->pinCode = recordedPin;
     }
-    return hubSharedPinOf(database, *user);
+    return hubSharedPinOf(database, *user, derived);
 }
 
 } // namespace hub_shared_pins_detail
 
-std::optional<HubSharedPin> hubSharedPinOf(AppDatabase& database, const schema::LocalUser& user) {
+std::optional<HubSharedPin> hubSharedPinOf(AppDatabase& database, const schema::LocalUser& user,
+                                           bool* derived) {
     using namespace hub_shared_pins_detail;
+    if (derived)
+        *derived = false;
     const QString pin = user.pinCode.trimmed();
     if (pin.isEmpty())
         return std::nullopt;
@@ -118,7 +122,45 @@ std::optional<HubSharedPin> hubSharedPinOf(AppDatabase& database, const schema::
     // A cached hash of older parameters keeps serving until the user's next sign-in upgrades it.
     if (std::optional<HubSharedPin> found = cached(kv, user.id, pin))
         return found;
+    if (derived)
+        *derived = true;
     return deriveAndCache(kv, user.id, pin);
+}
+
+std::vector<HubSharedPinToDerive> hubSharedPinsToDerive(AppDatabase& database) {
+    using namespace hub_shared_pins_detail;
+    PosLocalKvRepository kv(database);
+    std::vector<HubSharedPinToDerive> pending;
+    for (const schema::LocalUser& user : schema::localUsersTable().select(database.connection())) {
+        const QString pin = user.pinCode.trimmed();
+        if (pin.isEmpty() || PinHash::looksEncoded(pin) || cached(kv, user.id, pin))
+            continue;
+        pending.push_back({user.id, pin});
+    }
+    return pending;
+}
+
+HubSharedPin deriveHubSharedPin(const QString& pin) {
+    // Derived once: the verifier and the proof key both come from it.
+    PinHash parameters = PinHash::currentParameters();
+    parameters.salt = newPinSalt();
+    const QByteArray key = derivePinKey(pin, parameters);
+    PinHash hash = parameters;
+    hash.verifier = pinVerifierOf(key);
+    return HubSharedPin{hash, key};
+}
+
+bool storeDerivedHubSharedPin(AppDatabase& database, const QString& userId, const QString& pin,
+                              const HubSharedPin& derived) {
+    using namespace hub_shared_pins_detail;
+    const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(userId);
+    if (!user || user->pinCode.trimmed() != pin || !derived.derivedKey)
+        return false;
+    PosLocalKvRepository kv(database);
+    if (cached(kv, userId, pin))
+        return false;
+    cache(kv, userId, pin, derived);
+    return true;
 }
 
 bool upgradeHubSharedPin(AppDatabase& database, const schema::LocalUser& user) {
@@ -154,39 +196,42 @@ bool upgradeStoredPinAfterSignIn(AppDatabase& database, const QString& userId, c
 namespace hub_shared_pins_detail {
 
 HubSharedPin deriveAndCache(PosLocalKvRepository& kv, const QString& userId, const QString& pin) {
-    // Derived once: the verifier and the proof key both come from it.
-    PinHash parameters = PinHash::currentParameters();
-    parameters.salt = newPinSalt();
-    const QByteArray key = derivePinKey(pin, parameters);
-    PinHash hash = parameters;
-    hash.verifier = pinVerifierOf(key);
-    HubSharedPin shared{hash, key};
+    const HubSharedPin shared = deriveHubSharedPin(pin);
+    cache(kv, userId, pin, shared);
+    return shared;
+}
+
+void cache(PosLocalKvRepository& kv, const QString& userId, const QString& pin, const HubSharedPin& shared) {
     Json entry = Json::object();
     entry["hash"] = shared.hash.encoded().toStdString();
     entry["check"] = pinCheck(shared.hash.salt, pin).toBase64().toStdString();
-    entry["key"] = key.toBase64().toStdString();
+    entry["key"] = shared.derivedKey.value_or(QByteArray()).toBase64().toStdString();
     kv.setString(cacheKey(userId), jsonText(entry));
-    return shared;
 }
 
 } // namespace hub_shared_pins_detail
 
-void shareUserPinsInRows(AppDatabase& database, std::vector<schema::MasterdataChangelogData>& rows) {
+int shareUserPinsInRows(AppDatabase& database, std::vector<schema::MasterdataChangelogData>& rows) {
     using namespace hub_shared_pins_detail;
     std::map<QString, std::optional<HubSharedPin>> byUser;
+    int derivations = 0;
     for (auto& row : rows) {
         if (!isUserRow(row))
             continue;
         auto known = byUser.find(row.entityId);
         if (known == byUser.end()) {
             const Json state = Json::parse(row.snapshotJson.toStdString(), nullptr, false);
+            bool derived = false;
             known =
-                byUser.emplace(row.entityId, currentSharedPin(database, row.entityId, pinIn(state))).first;
+                byUser.emplace(row.entityId, currentSharedPin(database, row.entityId, pinIn(state), &derived))
+                    .first;
+            derivations += derived ? 1 : 0;
         }
         row.snapshotJson = withoutPin(row.snapshotJson, known->second);
         if (row.previousJson)
             row.previousJson = withoutPin(*row.previousJson, std::nullopt);
     }
+    return derivations;
 }
 
 void withholdUserPinsInRows(std::vector<schema::MasterdataChangelogData>& rows) {

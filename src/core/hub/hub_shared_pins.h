@@ -9,6 +9,8 @@
 #include "core/database/schema/users_tables.h"
 #include "core/settings/pin_hash.h"
 
+#include <QString>
+
 #include <optional>
 #include <vector>
 
@@ -23,8 +25,22 @@ struct HubSharedPin {
 };
 
 // The shared form of the user's PIN; none when the user has no PIN. A stored PIN that is a hash text
-// already is handed on as it is.
-std::optional<HubSharedPin> hubSharedPinOf(AppDatabase& database, const schema::LocalUser& user);
+// already is handed on as it is. Derived here (slow) when none is cached for the PIN; `derived` tells so.
+std::optional<HubSharedPin> hubSharedPinOf(AppDatabase& database, const schema::LocalUser& user,
+                                           bool* derived = nullptr);
+
+// Deriving ahead, so that no request waits for a derivation: the users whose plain PIN has no cached
+// shared form yet, the derivation itself (no database: for a worker thread), and the store of its result,
+// which keeps it only while the user still has that PIN and nothing is cached for it meanwhile (so two
+// derivations never hand out two hashes of one PIN). Whether it was stored.
+struct HubSharedPinToDerive {
+    QString userId;
+    QString pin;
+};
+std::vector<HubSharedPinToDerive> hubSharedPinsToDerive(AppDatabase& database);
+HubSharedPin deriveHubSharedPin(const QString& pin);
+bool storeDerivedHubSharedPin(AppDatabase& database, const QString& userId, const QString& pin,
+                              const HubSharedPin& derived);
 
 // After the user's successful sign-in on the main register: a cached hash of older parameters (PBKDF2) is
 // derived again with the current ones, so the other registers receive the stronger hash from then on.
@@ -42,7 +58,8 @@ bool upgradeStoredPinAfterSignIn(AppDatabase& database, const QString& userId, c
 // For a device that signs no operators in (a kitchen screen): every "user" row gets the stored form of a
 // PIN that matches nothing (`kWithheldPinHash`) instead of a hash, so neither a verifier nor a PIN-less
 // user reaches it.
-void shareUserPinsInRows(AppDatabase& database, std::vector<schema::MasterdataChangelogData>& rows);
+// Gives how many shared forms it had to derive (none cached).
+int shareUserPinsInRows(AppDatabase& database, std::vector<schema::MasterdataChangelogData>& rows);
 void withholdUserPinsInRows(std::vector<schema::MasterdataChangelogData>& rows);
 inline constexpr const char* kWithheldPinHash = "argon2id$withheld";
 

@@ -422,17 +422,39 @@ void HubStatePersistence::clearPairingWrongCodes(const QString& address) {
 }
 
 void HubStatePersistence::storeSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs,
-                                         qint64 nowMs) {
+                                         qint64 nowMs, const std::vector<HubNonceKey>& dropped) {
     sql::Connection& c = connection();
     c.transaction([&] {
         schema::hubSeenNonceRowsTable().deleteWhere(c, "\"forget_at_ms\" < ?", nowMs);
+        for (const auto& [droppedDevice, droppedNonce] : dropped)
+            schema::hubSeenNonceRowsTable().deleteWhere(c, "\"device_id\" = ? AND \"nonce\" = ?",
+                                                        droppedDevice, QString::fromLatin1(droppedNonce));
         schema::hubSeenNonceRowsTable().upsert(
             c, schema::HubSeenNonceRow{deviceId, QString::fromLatin1(nonce), forgetAtMs});
     });
 }
 
-std::vector<schema::HubSeenNonceRow> HubStatePersistence::loadSeenNonces(qint64 nowMs) {
-    return schema::hubSeenNonceRowsTable().select(connection(), "WHERE \"forget_at_ms\" >= ?", nowMs);
+std::vector<schema::HubSeenNonceRow> HubStatePersistence::loadSeenNonces(qint64 nowMs, std::size_t maxRows) {
+    sql::Connection& c = connection();
+    std::vector<schema::HubSeenNonceRow> kept;
+    c.transaction([&] {
+        schema::hubSeenNonceRowsTable().deleteWhere(c, "\"forget_at_ms\" < ?", nowMs);
+        // Over the bound, the first to expire go, as the nonce cache drops them.
+        c.execute("DELETE FROM hub_seen_nonce_rows WHERE (device_id, nonce) NOT IN (SELECT device_id, nonce "
+                  "FROM hub_seen_nonce_rows ORDER BY forget_at_ms DESC LIMIT ?)",
+                  static_cast<qint64>(maxRows));
+        kept = schema::hubSeenNonceRowsTable().select(c, "ORDER BY \"forget_at_ms\"");
+    });
+    return kept;
+}
+
+void HubStatePersistence::deleteSeenNonces(const std::vector<HubNonceKey>& nonces) {
+    sql::Connection& c = connection();
+    c.transaction([&] {
+        for (const auto& [deviceId, nonce] : nonces)
+            schema::hubSeenNonceRowsTable().deleteWhere(c, "\"device_id\" = ? AND \"nonce\" = ?", deviceId,
+                                                        QString::fromLatin1(nonce));
+    });
 }
 
 std::map<QString, HubPairingThrottle::Entry> HubStatePersistence::loadPairingWrongCodes() {

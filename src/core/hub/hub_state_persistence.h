@@ -10,12 +10,14 @@
 // caller.
 
 #include "core/hub/hub_pairing_guard.h"
+#include "core/hub/hub_request_signature.h"
 #include "core/hub/hub_state_records.h"
 #include "core/hub/hub_tables.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -137,10 +139,14 @@ public:
     void storePairingOffer(const std::optional<HubPairingOffer>& offer);
 
     // A nonce a request was signed with, kept until `forgetAtMs`; rows whose time passed before `nowMs`
-    // are deleted in the same transaction, so the table holds only the last minute's nonces.
-    void storeSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs);
-    // The nonces still to be kept at `nowMs`.
-    std::vector<schema::HubSeenNonceRow> loadSeenNonces(qint64 nowMs);
+    // and the `dropped` nonces are deleted in the same transaction, so the table holds only the last
+    // minute's nonces, and no more than the nonce cache keeps.
+    void storeSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs,
+                        const std::vector<HubNonceKey>& dropped = {});
+    // The nonces still to be kept at `nowMs`, at most `maxRows` of them (the last to expire); the rows
+    // that expired or lie beyond that bound are deleted.
+    std::vector<schema::HubSeenNonceRow> loadSeenNonces(qint64 nowMs, std::size_t maxRows);
+    void deleteSeenNonces(const std::vector<HubNonceKey>& nonces);
 
     // One row of the hub audit trail, every column as the caller gives it; when its id has a row already
     // (a command id seen before) under a fresh id with "commandId" in its payload. Gives the row's id.

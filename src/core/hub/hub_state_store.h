@@ -13,6 +13,7 @@
 
 #include "core/hub/hub_lock_ports.h"
 #include "core/hub/hub_pairing_guard.h"
+#include "core/hub/hub_request_signature.h"
 #include "core/hub/hub_state_records.h"
 #include "core/hub/hub_tables.h"
 
@@ -20,6 +21,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -257,10 +259,13 @@ public:
     std::optional<QByteArray> deviceSigningKey(const QString& deviceId) const;
     bool isDeviceRegistered(const QString& deviceId) const;
     // The nonces of signed requests, in the hub database until their timestamps leave the window, so a
-    // restart does not forget them (the server's nonce cache is filled from them when it starts). Both
-    // throw database errors.
-    void rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs);
-    std::vector<schema::HubSeenNonceRow> seenNonces(qint64 nowMs);
+    // restart does not forget them (the server's nonce cache is filled from them when it starts); the
+    // rows hold what the cache holds: the nonces it dropped to stay within its bound go with the new one,
+    // and at most `maxRows` are read (the last to expire). All throw database errors.
+    void rememberSeenNonce(const QString& deviceId, const QByteArray& nonce, qint64 forgetAtMs, qint64 nowMs,
+                           const std::vector<HubNonceKey>& dropped = {});
+    std::vector<schema::HubSeenNonceRow> seenNonces(qint64 nowMs, std::size_t maxRows);
+    void forgetSeenNonces(const std::vector<HubNonceKey>& dropped);
     // Drops the device's last-seen time and ends its event stream.
     void markDeviceOffline(const QString& deviceId);
     // Marks the device defective, takes it offline, announces it and waits for its audit row (a failed

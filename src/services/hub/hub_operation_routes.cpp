@@ -15,7 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace venquil {
 
@@ -70,20 +73,28 @@ QCoro::Task<LanHttpResponse> masterdataSnapshot(HubRouteContext& context, LanHtt
         asked ? static_cast<int>(std::clamp<qint64>(*asked, 1, kSnapshotMaxLimit)) : kSnapshotDefaultLimit;
     const QString tenantId = context.identity().tenantId;
     const bool withhold = context.hooks().withholdsPinHashes && context.hooks().withholdsPinHashes(request);
-    auto reading =
-        asOutcome(context.registerDatabase().run([limit, tenantId, withhold](AppDatabase& database) {
-            std::vector<schema::MasterdataChangelogData> rows =
-                MasterdataChangelogRepository(database).listSnapshotForTenant(limit, tenantId);
-            // PINs leave only as hashes, and only to devices that sign operators in.
-            if (withhold)
-                withholdUserPinsInRows(rows);
-            else
-                shareUserPinsInRows(database, rows);
-            return rows;
-        }));
-    auto rows = co_await reading;
-    co_return LanHttpResponse::json(
-        200, Json{{"events", hubMasterdataEvents(settledValue(std::move(rows)), tenantId)}});
+    AppDatabase& registerDatabase = context.registerDatabase();
+    const std::function<void(int)> derivedOnRequest = context.hooks().sharedPinsDerivedOnRequest;
+    // The verifiers being derived ahead are waited for, not derived a second time here.
+    if (!withhold && context.hooks().sharedPinsSettled) {
+        auto settling = context.hooks().sharedPinsSettled();
+        co_await settling;
+    }
+    using Page = std::pair<std::vector<schema::MasterdataChangelogData>, int>;
+    auto reading = asOutcome(registerDatabase.run([limit, tenantId, withhold](AppDatabase& database) {
+        Page page{MasterdataChangelogRepository(database).listSnapshotForTenant(limit, tenantId), 0};
+        // PINs leave only as hashes, and only to devices that sign operators in.
+        if (withhold)
+            withholdUserPinsInRows(page.first);
+        else
+            page.second = shareUserPinsInRows(database, page.first);
+        return page;
+    }));
+    auto read = co_await reading;
+    Page page = settledValue(std::move(read));
+    if (page.second > 0 && derivedOnRequest)
+        derivedOnRequest(page.second);
+    co_return LanHttpResponse::json(200, Json{{"events", hubMasterdataEvents(page.first, tenantId)}});
 }
 
 // --- kitchen ticket relay ---

@@ -16,6 +16,7 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QFuture>
 #include <QString>
 
 #include <functional>
@@ -53,6 +54,11 @@ struct HubServerHooks {
     std::function<bool(QString screenKey)> kdsScreenListening;
     // Whether the calling device gets no PIN hashes with the master data (the server answers it).
     std::function<bool(const LanHttpRequest& request)> withholdsPinHashes;
+    // The users' shared PIN verifiers, derived ahead by the server: finished once no derivation is under
+    // way (a route that hands verifiers out waits for it first), and where a route reports the verifiers
+    // it had to derive on the request path after all.
+    std::function<QFuture<void>()> sharedPinsSettled;
+    std::function<void(int derivedOnRequest)> sharedPinsDerivedOnRequest;
     // Receives one sync-outbox event of a register (status 200, 400, or 503 while the operation for its
     // kind is not set up); runs on the event loop. Takes precedence over the store's `satellietSyncHandler`.
     std::function<QCoro::Task<int>(Json event)> satelliteSyncReceiver;

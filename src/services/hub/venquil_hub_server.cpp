@@ -6,6 +6,7 @@
 #include "core/runtime/clock.h"
 #include "services/hub/hub_manager_check.h"
 #include "services/hub/hub_route_groups.h"
+#include "services/hub/hub_shared_pin_deriver.h"
 #include "services/hub/hub_sse_frame.h"
 #include "services/runtime/task_outcome.h"
 
@@ -14,6 +15,9 @@
 #include <QUuid>
 
 #include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <vector>
 
 namespace venquil {
 
@@ -48,8 +52,11 @@ VenquilHubServer::VenquilHubServer(HubDatabase& hubDatabase, HubStateStore& stor
                                    AppDatabase& registerDatabase, HubServerIdentity identity, Options options,
                                    QObject* parent)
     : QObject(parent), _context(hubDatabase, store, registerDatabase, withInstanceId(std::move(identity))),
-      _options(std::move(options)), _clock(_options.clock ? *_options.clock : SystemClock::instance()) {
+      _options(std::move(options)), _clock(_options.clock ? *_options.clock : SystemClock::instance()),
+      _nonces(_options.maxNonces, _options.maxNoncesPerDevice) {
     _context.setClock(&_clock);
+    _pinDeriver = std::make_unique<HubSharedPinDeriver>(registerDatabase,
+                                                        [this](const QString& line) { writeLog(line); });
     _pingTimer.setInterval(_options.pingInterval);
     connect(&_pingTimer, &QTimer::timeout, this, [this] { ping(); });
 }
@@ -79,6 +86,10 @@ int VenquilHubServer::openStreamCount() const {
         if (stream && !stream->isClosed())
             ++count;
     return count;
+}
+
+int VenquilHubServer::sharedPinsDerivedAhead() const {
+    return _pinDeriver->derivedAhead();
 }
 
 QDateTime VenquilHubServer::now() const {
@@ -118,8 +129,9 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     {
         const QPointer<VenquilHubServer> self(this);
         const qint64 nowMs = signatureNow().toMSecsSinceEpoch();
-        auto loading =
-            asOutcome(_context.withStore([nowMs](HubStateStore& store) { return store.seenNonces(nowMs); }));
+        const std::size_t maxRows = _options.maxNonces;
+        auto loading = asOutcome(_context.withStore(
+            [nowMs, maxRows](HubStateStore& store) { return store.seenNonces(nowMs, maxRows); }));
         const TaskOutcome<std::vector<schema::HubSeenNonceRow>> kept = co_await guard(this, loading);
         if (!self)
             co_return QStringLiteral("server is gone");
@@ -127,8 +139,20 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
             writeLog(QStringLiteral("[hub] bewaarde nonces niet te lezen: %1").arg(kept.errorMessage()));
             co_return kept.errorMessage();
         }
+        std::vector<HubNonceKey> dropped;
         for (const schema::HubSeenNonceRow& row : kept.value())
-            _nonces.restore(row.deviceId, row.nonce.toLatin1(), row.forgetAtMs, nowMs);
+            _nonces.restore(row.deviceId, row.nonce.toLatin1(), row.forgetAtMs, nowMs, &dropped);
+        // Rows over a device's bound go as the cache dropped them.
+        if (!dropped.empty()) {
+            auto forgetting = asOutcome(
+                _context.withStore([dropped](HubStateStore& store) { store.forgetSeenNonces(dropped); }));
+            const TaskOutcome<void> forgotten = co_await guard(this, forgetting);
+            if (!self)
+                co_return QStringLiteral("server is gone");
+            if (!forgotten)
+                writeLog(
+                    QStringLiteral("[hub] overtollige nonces niet gewist: %1").arg(forgotten.errorMessage()));
+        }
     }
     LanHttpServer::Options httpOptions;
     httpOptions.limits.bodyBytes = kMaxBodyBytes;
@@ -156,6 +180,12 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     _context.hooks().withholdsPinHashes = [this](const LanHttpRequest& request) {
         return withholdsPinHashes(request);
     };
+    _context.hooks().sharedPinsSettled = [this] { return _pinDeriver->settled(); };
+    _context.hooks().sharedPinsDerivedOnRequest = [this](int count) {
+        noteSharedPinsDerivedOnRequest(count);
+    };
+    // The users' PIN verifiers are derived now and after every change, not when a device first asks.
+    _pinDeriver->start();
 
     const QPointer<VenquilHubServer> self(this);
     const HubServerIdentity identity = _context.identity();
@@ -204,6 +234,7 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
 
 void VenquilHubServer::stop() {
     _pingTimer.stop();
+    _pinDeriver->stop();
     if (_http) {
         _http->close();
         _http.reset();
@@ -233,6 +264,10 @@ void VenquilHubServer::ping() {
     envelope.eventType = QStringLiteral("hub.ping");
     envelope.occurredAt = at;
     distribute(envelope);
+}
+
+void VenquilHubServer::noteSharedPinsDerivedOnRequest(int count) const {
+    writeLog(QStringLiteral("[hub] %1 PIN-verifier(s) op het verzoekpad afgeleid").arg(count));
 }
 
 bool VenquilHubServer::withholdsPinHashes(const LanHttpRequest& request) const {
@@ -370,14 +405,16 @@ QCoro::Task<VenquilHubServer::SignatureCheck> VenquilHubServer::checkSignature(L
         check.fault =
             _nonces.seen(deviceId, head->nonce) ? HubSignatureFault::replayed : HubSignatureFault::none;
     } else {
-        check.fault = _nonces.take(deviceId, head->nonce, head->timestampMs, nowMs);
+        std::vector<HubNonceKey> dropped;
+        check.fault = _nonces.take(deviceId, head->nonce, head->timestampMs, nowMs, &dropped);
         if (check.fault == HubSignatureFault::none) {
-            // On disk before the request is served, so it is refused when replayed after a restart too.
+            // On disk before the request is served, so it is refused when replayed after a restart too;
+            // the rows hold what the cache holds.
             const QByteArray nonce = head->nonce;
             const qint64 forgetAtMs = HubNonceCache::forgetAt(head->timestampMs, nowMs);
-            auto remembering =
-                asOutcome(_context.withStore([deviceId, nonce, forgetAtMs, nowMs](HubStateStore& store) {
-                    store.rememberSeenNonce(deviceId, nonce, forgetAtMs, nowMs);
+            auto remembering = asOutcome(
+                _context.withStore([deviceId, nonce, forgetAtMs, nowMs, dropped](HubStateStore& store) {
+                    store.rememberSeenNonce(deviceId, nonce, forgetAtMs, nowMs, dropped);
                 }));
             const TaskOutcome<void> remembered = co_await guard(this, remembering);
             if (!self) {

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@
 namespace venquil {
 
 class Clock;
+class HubSharedPinDeriver;
 class LanHttpStream;
 
 class VenquilHubServer : public QObject {
@@ -54,6 +56,10 @@ public:
         std::function<void(const QString&)> log;
         // Routes of other services (the signage), added after the hub's own.
         std::function<void(LanHttpRouter&)> extraRoutes;
+        // The most nonces of signed requests kept (in memory and in the hub database), in all and per
+        // device (HubNonceCache).
+        std::size_t maxNonces = 200'000;
+        std::size_t maxNoncesPerDevice = 20'000;
     };
 
     // An empty `identity.hubInstanceId` gets a new UUID.
@@ -86,6 +92,8 @@ public:
     void setEventHook(std::function<void(const HubEventEnvelope&)> hook) { _eventHook = std::move(hook); }
     // Open event streams.
     int openStreamCount() const;
+    // The users' PIN verifiers derived ahead of the requests since the start (HubSharedPinDeriver).
+    int sharedPinsDerivedAhead() const;
 
 private:
     // Route handlers of the pairing, discovery, health, device, session and event-stream routes and the
@@ -139,6 +147,7 @@ private:
     // request or on its event stream), or its event stream is a kitchen screen's.
     bool withholdsPinHashes(const LanHttpRequest& request) const;
     void closeStreamOf(const QString& deviceId);
+    void noteSharedPinsDerivedOnRequest(int count) const;
     // Sends the event to every open stream (closing one whose backlog is over the cap), then the hook.
     void distribute(const HubEventEnvelope& envelope);
     void ping();
@@ -156,6 +165,7 @@ private:
     std::set<QString> _streamsWithoutPinHashes;      // device ids whose stream asked for no PIN hashes
     std::map<QString, int> _kassanummers;
     HubNonceCache _nonces;
+    std::unique_ptr<HubSharedPinDeriver> _pinDeriver;
     std::function<void(const HubEventEnvelope&)> _eventHook;
 };
 

@@ -11,14 +11,18 @@
 #include "core/runtime/owner_guard.h"
 #include "services/hub/hub_manager_check.h"
 #include "services/hub/hub_masterdata_events.h"
+#include "services/hub/hub_shared_pin_deriver.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QCoroFuture>
 #include <QStringDecoder>
 #include <QUuid>
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -606,17 +610,25 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
     const std::optional<QString> afterId = request.queryValue(QStringLiteral("afterId"));
     const QString tenantId = _context.identity().tenantId;
     const bool withhold = withholdsPinHashes(request);
+    // The verifiers being derived ahead are waited for, not derived a second time here.
+    if (!withhold) {
+        auto settling = _pinDeriver->settled();
+        co_await guard(this, settling);
+    }
     auto reading = _context.registerDatabase().run([=](AppDatabase& database) {
-        std::vector<schema::MasterdataChangelogData> page =
-            MasterdataChangelogRepository(database).listFeedPage(tenantId, since, afterId, limit);
+        std::pair<std::vector<schema::MasterdataChangelogData>, int> page{
+            MasterdataChangelogRepository(database).listFeedPage(tenantId, since, afterId, limit), 0};
         // PINs leave only as hashes, and only to devices that sign operators in.
         if (withhold)
-            withholdUserPinsInRows(page);
+            withholdUserPinsInRows(page.first);
         else
-            shareUserPinsInRows(database, page);
+            page.second = shareUserPinsInRows(database, page.first);
         return page;
     });
-    const std::vector<schema::MasterdataChangelogData> rows = co_await guard(this, reading);
+    const std::pair<std::vector<schema::MasterdataChangelogData>, int> read = co_await guard(this, reading);
+    const std::vector<schema::MasterdataChangelogData>& rows = read.first;
+    if (read.second > 0)
+        noteSharedPinsDerivedOnRequest(read.second);
     Json answer = Json{{"events", hubMasterdataEvents(rows, tenantId)}};
     if (!rows.empty())
         answer["cursor"] = Json{{"since", jsonUtcTime(rows.back().changedAt)}, {"afterId", rows.back().id}};

@@ -62,8 +62,8 @@ TEST(HubRequestSignature, TheKeyIsTheStoredHashAndEveryPartIsSigned) {
             << timestamp.toStdString() << " " << nonce.toStdString();
 }
 
-TEST(HubRequestSignature, ANonceCountsOnceWhileItsTimestampIsInTheWindowAndTheCacheIsBounded) {
-    HubNonceCache cache(2);
+TEST(HubRequestSignature, ANonceCountsOnceWhileItsTimestampIsInTheWindow) {
+    HubNonceCache cache;
     const qint64 now = 1'000'000;
     EXPECT_TRUE(HubNonceCache::isFresh(now - kHubSignatureWindowMs, now));
     EXPECT_FALSE(HubNonceCache::isFresh(now - kHubSignatureWindowMs - 1, now));
@@ -71,19 +71,46 @@ TEST(HubRequestSignature, ANonceCountsOnceWhileItsTimestampIsInTheWindowAndTheCa
     EXPECT_EQ(cache.take("a", "n1", now, now), HubSignatureFault::none);
     EXPECT_EQ(cache.take("a", "n1", now, now + 10), HubSignatureFault::replayed);
     EXPECT_EQ(cache.take("b", "n1", now, now + 10), HubSignatureFault::none) << "nonces are per device";
-    EXPECT_EQ(cache.take("a", "n2", now, now + 10), HubSignatureFault::busy);
     EXPECT_TRUE(cache.seen("a", "n1"));
     // Once its timestamp left the window the nonce is forgotten: the request would be stale anyway.
     EXPECT_EQ(cache.take("a", "n2", now, now + kHubSignatureWindowMs + 1), HubSignatureFault::none);
     EXPECT_FALSE(cache.seen("a", "n1"));
     EXPECT_EQ(cache.size(), 2u);
+}
 
-    // One device over its own bound waits; another device still gets through.
-    HubNonceCache perDevice(10, 2);
-    EXPECT_EQ(perDevice.take("a", "n1", now, now), HubSignatureFault::none);
-    EXPECT_EQ(perDevice.take("a", "n2", now, now), HubSignatureFault::none);
-    EXPECT_EQ(perDevice.take("a", "n3", now, now), HubSignatureFault::busy);
-    EXPECT_EQ(perDevice.take("b", "n3", now, now), HubSignatureFault::none);
+// At its bounds the cache drops the nonce that would expire first: per device that device's own, in all
+// anyone's. Every nonce it keeps is still refused, and it says which ones it dropped.
+TEST(HubRequestSignature, TheNonceCacheDropsTheFirstToExpireAtItsBounds) {
+    const qint64 now = 1'000'000;
+    HubNonceCache cache(4, 3);
+    std::vector<HubNonceKey> dropped;
+    for (const char* nonce : {"a1", "a2", "a3"})
+        EXPECT_EQ(cache.take("a", nonce, now, now, &dropped), HubSignatureFault::none);
+    EXPECT_TRUE(dropped.empty());
+    // A fourth of device a: its own first goes, device b is not touched.
+    EXPECT_EQ(cache.take("b", "b1", now, now, &dropped), HubSignatureFault::none);
+    EXPECT_EQ(cache.take("a", "a4", now, now + 1, &dropped), HubSignatureFault::none);
+    EXPECT_EQ(dropped, (std::vector<HubNonceKey>{{"a", "a1"}}));
+    // Full in all: the first to expire of anyone goes (a2, taken before b1 at the same time).
+    dropped.clear();
+    EXPECT_EQ(cache.take("b", "b2", now, now + 2, &dropped), HubSignatureFault::none);
+    EXPECT_EQ(dropped, (std::vector<HubNonceKey>{{"a", "a2"}}));
+    EXPECT_EQ(cache.size(), 4u);
+    for (const auto& [device, nonce] :
+         std::vector<HubNonceKey>{{"a", "a3"}, {"a", "a4"}, {"b", "b1"}, {"b", "b2"}})
+        EXPECT_EQ(cache.take(device, nonce, now, now + 3), HubSignatureFault::replayed)
+            << nonce.toStdString();
+    EXPECT_FALSE(cache.seen("a", "a1"));
+    EXPECT_FALSE(cache.seen("a", "a2"));
+    // A nonce restored from before a restart counts against the same bounds.
+    HubNonceCache restored(2, 2);
+    dropped.clear();
+    restored.restore("a", "r1", now + 5, now, &dropped);
+    restored.restore("a", "r2", now + 9, now, &dropped);
+    restored.restore("a", "r3", now + 7, now, &dropped);
+    EXPECT_EQ(dropped, (std::vector<HubNonceKey>{{"a", "r1"}}));
+    EXPECT_TRUE(restored.seen("a", "r2"));
+    EXPECT_TRUE(restored.seen("a", "r3"));
 }
 
 } // namespace hub_request_signature_test

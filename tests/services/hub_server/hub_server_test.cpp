@@ -1,4 +1,5 @@
 #include "core/domain/masterdata_sync_entries.h"
+#include "core/hub/hub_request_signature.h"
 #include "core/hub/hub_tables.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "support/hub_test_server.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace venquil;
 
@@ -273,6 +275,70 @@ TEST(HubServerTrustTest, ARequestCapturedBeforeARestartIsRefusedAfterIt) {
     EXPECT_EQ(kept.size(), 3u); // the two requests before the restart and the one after it
     for (const schema::HubSeenNonceRow& row : kept)
         EXPECT_NE(row.nonce, QStringLiteral("old-nonce-0123456789"));
+}
+
+// The kept nonces are bounded, in memory and in the hub database alike: past a device's bound its first
+// to expire goes, past the bound in all anyone's. Every nonce kept is refused, also after a restart; a
+// dropped one is accepted once more (what the README says of the bound).
+TEST(HubServerTrustTest, TheKeptNoncesStayWithinTheirBoundsOldestDroppedFirst) {
+    using venquil::testing::hubDeviceHeaders;
+    QTemporaryDir folder;
+    HubTestServer::Config config;
+    config.hubFolder = folder.path();
+    config.maxNonces = 4;
+    config.maxNoncesPerDevice = 3;
+    auto hub = std::make_unique<HubTestServer>(config);
+    const HubTestDevice a = hub->pairDevice(QStringLiteral("kassa-a"));
+    const HubTestDevice b = hub->pairDevice(QStringLiteral("kassa-b"));
+    const QString path = QStringLiteral("/hub/v1/masterdata/changes?limit=1");
+    const auto send = [&](const QList<QPair<QByteArray, QByteArray>>& headers) {
+        return hub->request("GET", path, {}, nullptr, headers);
+    };
+    const auto keptRows = [&] {
+        return hub->hub([&](HubStateStore&) {
+            return schema::hubSeenNonceRowsTable().select(hub->hubDatabase().connection());
+        });
+    };
+    // Four requests of device a: its first nonce is dropped for the fourth.
+    std::vector<QList<QPair<QByteArray, QByteArray>>> ofA;
+    for (int i = 0; i < 4; ++i) {
+        ofA.push_back(hubDeviceHeaders(a, "GET", path));
+        ASSERT_EQ(send(ofA.back()).status, 200) << i;
+    }
+    EXPECT_EQ(keptRows().size(), 3u);
+    for (int i = 3; i >= 1; --i) {
+        const HubTestReply replayed = send(ofA[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(replayed.status, 403) << i;
+        EXPECT_EQ(errorOf(replayed), "nonce_replayed") << i;
+    }
+    // Two of device b: the cache is full, so a's first to expire after that (its second) goes.
+    const auto firstOfB = hubDeviceHeaders(b, "GET", path);
+    ASSERT_EQ(send(firstOfB).status, 200);
+    ASSERT_EQ(send(hubDeviceHeaders(b, "GET", path)).status, 200);
+    const std::vector<schema::HubSeenNonceRow> rows = keptRows();
+    ASSERT_EQ(rows.size(), 4u);
+    const auto nonceOf = [](const QList<QPair<QByteArray, QByteArray>>& headers) {
+        for (const auto& [name, value] : headers)
+            if (name == kHubNonceHeader)
+                return value;
+        return QByteArray();
+    };
+    for (const schema::HubSeenNonceRow& row : rows) {
+        EXPECT_NE(row.nonce.toLatin1(), nonceOf(ofA[0]));
+        EXPECT_NE(row.nonce.toLatin1(), nonceOf(ofA[1]));
+    }
+
+    // The hub starts again from its rows: what it kept is still refused.
+    hub.reset();
+    hub = std::make_unique<HubTestServer>(config);
+    for (const auto& headers : {ofA[2], ofA[3], firstOfB}) {
+        const HubTestReply replayed = send(headers);
+        EXPECT_EQ(replayed.status, 403);
+        EXPECT_EQ(errorOf(replayed), "nonce_replayed");
+    }
+    // A dropped nonce counts as new.
+    EXPECT_EQ(send(ofA[0]).status, 200);
+    EXPECT_EQ(keptRows().size(), 4u);
 }
 
 TEST(HubServerPairingTest, WrongCodesAreThrottledPerAddress) {

@@ -1,9 +1,12 @@
 // What paired devices learn of the operators' PINs from a real hub over loopback: the master-data snapshot,
 // the changes feed and the event stream carry a salted hash of each PIN, never the PIN.
 
+#include "core/database/app_database.h"
 #include "core/hub/hub_shared_pins.h"
 #include "core/masterdata/masterdata_apply_registry.h"
 #include "core/masterdata/snapshots/user_snapshots.h"
+#include "core/repositories/device/local_user_repository.h"
+#include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/settings/pin_hash.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
@@ -13,9 +16,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace venquil;
 
@@ -108,6 +118,91 @@ TEST(HubSharedPins, DevicesThatSignNoOperatorsInGetNoPinHashes) {
             EXPECT_FALSE(anna.contains("pinCode"));
         }
     }
+}
+
+// The main register derives its users' verifiers ahead: at the hub's start for users it holds, and after a
+// PIN changed. The first snapshot a device asks for carries them without a derivation on the request path
+// (a request that comes while they are being derived waits for them), and later pages hand out the same.
+TEST(HubSharedPins, TheVerifiersAreDerivedAheadOfTheFirstRequest) {
+    const std::vector<std::pair<QString, QString>> users = {
+        {QStringLiteral("u-anna"), QStringLiteral("1234")},
+        {QStringLiteral("u-bert"), QStringLiteral("8642")},
+        {QStringLiteral("u-cas"), QStringLiteral("1357")},
+        {QStringLiteral("u-dirk"), QStringLiteral("5791")}};
+    auto log = std::make_shared<QStringList>();
+    HubTestServer::Config config;
+    config.log = [log](const QString& line) { log->append(line); };
+    config.beforeStart = [&users](VenquilHubServer& server) {
+        AppDatabase& database = server.context().registerDatabase();
+        database
+            .run([&users](AppDatabase& d) {
+                MasterdataChangelogRepository changelog(d);
+                for (const auto& [id, pin] : users) {
+                    MasterdataChangeEvent change = hubSeedUserChange(id);
+                    change.snapshot["pinCode"] = pin.toStdString();
+                    changelog.appendApplied(change, QString(), id + QStringLiteral("-log"));
+                    schema::LocalUser user;
+                    user.id = id;
+                    user.tenantId = QStringLiteral("tenant-1");
+                    user.displayName = id;
+                    user.loginCode = id;
+                    user.pinCode = pin;
+                    user.role = QStringLiteral("cashier");
+                    user.permissionsJson = QStringLiteral("[]");
+                    user.isActive = true;
+                    user.createdAt = user.updatedAt = venquil::testing::kHubSeedChangedAt;
+                    LocalUserRepository(d).insert(user);
+                }
+            })
+            .waitForFinished();
+    };
+    HubTestServer hub(config);
+    const HubTestDevice device = hub.pairDevice(QStringLiteral("kassa-a"));
+
+    const auto verifiersOf = [&](const char* target) {
+        const auto reply = hub.get(QString::fromLatin1(target), &device);
+        EXPECT_EQ(reply.status, 200);
+        std::map<std::string, std::string> hashes;
+        for (const auto& [id, state] : userStates(reply.json()))
+            hashes[id] = state.value("pinHash", std::string());
+        return hashes;
+    };
+    const std::map<std::string, std::string> first = verifiersOf("/hub/v1/masterdata/snapshot");
+    ASSERT_EQ(first.size(), users.size());
+    for (const auto& [id, pin] : users) {
+        const std::optional<PinHash> hash =
+            PinHash::parse(QString::fromStdString(first.at(id.toStdString())));
+        ASSERT_TRUE(hash) << id.toStdString();
+        EXPECT_TRUE(pinMatchesHash(*hash, pin)) << id.toStdString();
+    }
+    EXPECT_EQ(hub.server().sharedPinsDerivedAhead(), static_cast<int>(users.size()));
+    EXPECT_FALSE(log->join(QLatin1Char('\n')).contains(QStringLiteral("op het verzoekpad")));
+    EXPECT_EQ(verifiersOf("/hub/v1/masterdata/changes"), first);
+
+    // Dirk's PIN changes on the main register: his new verifier is derived ahead too, and the next page
+    // hands it out (the others stay as they were).
+    hub.registerDatabase()
+        .run([](AppDatabase& d) {
+            LocalUserRepository(d).updateById(
+                QStringLiteral("u-dirk"),
+                schema::LocalUsersCompanion().set(&schema::LocalUser::pinCode, QStringLiteral("2468")));
+        })
+        .waitForFinished();
+    QElapsedTimer waited;
+    waited.start();
+    while (hub.server().sharedPinsDerivedAhead() < static_cast<int>(users.size()) + 1 &&
+           waited.elapsed() < 30'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(hub.server().sharedPinsDerivedAhead(), static_cast<int>(users.size()) + 1);
+    std::map<std::string, std::string> after = verifiersOf("/hub/v1/masterdata/changes");
+    const std::optional<PinHash> dirk = PinHash::parse(QString::fromStdString(after.at("u-dirk")));
+    ASSERT_TRUE(dirk);
+    EXPECT_TRUE(pinMatchesHash(*dirk, QStringLiteral("2468")));
+    after.erase("u-dirk");
+    std::map<std::string, std::string> before = first;
+    before.erase("u-dirk");
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(log->join(QLatin1Char('\n')).contains(QStringLiteral("op het verzoekpad")));
 }
 
 TEST(HubSharedPins, AUserChangeReachesTheEventStreamWithTheHashOnly) {

@@ -86,6 +86,12 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
     adminContext.locationId = _deps.locationId;
     adminContext.deviceId = _deps.deviceId;
     QPointer<VenquilSettingsProviders> settings(_settings.get());
+    // A kitchen display signs no operators in, so the main register sends it no PIN verifiers.
+    if (HubNetworkRuntimeNotifier* lan = _deps.hubNetworkRuntime.get())
+        lan->options().signsOperatorsIn = [settings] {
+            return !settings ||
+                   settings->localDeviceSettings().deviceType.trimmed().toLower() != QLatin1String("kds");
+        };
     adminContext.signedInUser = [settings] {
         return settings ? BackofficeUser{settings->userContext(), settings->settings().permissions}
                         : BackofficeUser{};

@@ -156,12 +156,14 @@ void HubSseClient::connectLoop(int gen) {
     socket->connectToHost(host, static_cast<quint16>(port));
 
     QString target = url.path(QUrl::FullyEncoded);
-    if (!_options.kdsScreenKey.isEmpty()) {
-        QUrlQuery query;
+    QUrlQuery query;
+    if (!_options.kdsScreenKey.isEmpty())
         query.addQueryItem(QStringLiteral("kdsScreenKey"),
                            QString::fromLatin1(QUrl::toPercentEncoding(_options.kdsScreenKey)));
+    if (_options.withoutPinHashes)
+        query.addQueryItem(QStringLiteral("pinHashes"), QStringLiteral("0"));
+    if (!query.isEmpty())
         target += QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
-    }
     QString request;
     request += QStringLiteral("GET ") + target + QStringLiteral(" HTTP/1.1\r\n");
     request += QStringLiteral("Host: %1:%2\r\n").arg(host).arg(port);

@@ -34,6 +34,8 @@ struct HubSseClientOptions {
     std::function<qint64()> clockOffsetMs;
     // Set on kitchen screens: the screen key sent as the "kdsScreenKey" query.
     QString kdsScreenKey;
+    // A device that signs no operators in (a kitchen display) asks for no PIN verifiers ("pinHashes=0").
+    bool withoutPinHashes = false;
     std::function<int(int)> backoffForAttempt = &HubSseResiliencePolicy::backoffForAttempt;
     std::chrono::milliseconds staleAfter{HubSseResiliencePolicy::staleConnectionTimeoutMs};
     std::chrono::milliseconds minReconnectGap{HubSseResiliencePolicy::minReconnectGapMs};

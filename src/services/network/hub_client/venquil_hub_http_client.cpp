@@ -732,6 +732,8 @@ VenquilHubHttpClient::fetchMasterdataChanges(int limit, QDateTime sinceArgument,
     query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
     if (afterId)
         query.addQueryItem(QStringLiteral("afterId"), *afterId);
+    if (_options.withoutPinHashes)
+        query.addQueryItem(QStringLiteral("pinHashes"), QStringLiteral("0"));
     QElapsedTimer clock;
     clock.start();
     auto sending = asOutcome<std::exception>(send("GET", QStringLiteral("/hub/v1/masterdata/changes"), {},
@@ -825,6 +827,8 @@ QCoro::Task<bool> VenquilHubHttpClient::notifyParkedOrderFinalized(QString order
 QCoro::Task<std::optional<std::vector<Json>>> VenquilHubHttpClient::fetchMasterdataSnapshot() {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QStringLiteral("5000"));
+    if (_options.withoutPinHashes)
+        query.addQueryItem(QStringLiteral("pinHashes"), QStringLiteral("0"));
     QElapsedTimer clock;
     clock.start();
     auto sending = asOutcome<std::exception>(send("GET", QStringLiteral("/hub/v1/masterdata/snapshot"), {},

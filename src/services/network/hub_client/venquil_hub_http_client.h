@@ -118,6 +118,9 @@ struct VenquilHubHttpClientOptions {
     std::function<std::optional<QString>()> deviceSecret;
     // Receives the secret a granted pairing returns.
     std::function<void(const QString&)> storeDeviceSecret;
+    // A device that signs no operators in (a kitchen display): its master-data pulls ask for no PIN
+    // verifiers ("pinHashes=0").
+    bool withoutPinHashes = false;
 };
 
 // What the main register answered to a disconnect: done, refused, or nothing usable (no answer).

@@ -291,6 +291,7 @@ std::unique_ptr<VenquilHubHttpClient> HubNetworkRuntime::makeHttpClient(const QS
     options.timeoutOverride = _in.hubCallTimeout;
     options.kassaNaam = _in.kassaNaam;
     options.deviceSecret = _in.deviceSecret;
+    options.withoutPinHashes = !_in.signsOperatorsIn;
     return std::make_unique<VenquilHubHttpClient>(baseUrl, _in.deviceId, _in.locationId, _in.tenantId,
                                                   std::move(options));
 }
@@ -581,6 +582,7 @@ QCoro::Task<void> HubNetworkRuntime::startSatellite() {
                                 "gebeurtenisstroom wordt toch opgezet"));
 
     HubSseClientOptions sseOptions = _in.sseOptions;
+    sseOptions.withoutPinHashes = sseOptions.withoutPinHashes || !_in.signsOperatorsIn;
     if (_in.deviceSecret)
         sseOptions.deviceSecret = _in.deviceSecret().value_or(QString());
     // The stream signs with the main register's time as the requests learned it.

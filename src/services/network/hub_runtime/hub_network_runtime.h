@@ -122,6 +122,9 @@ struct HubNetworkRuntimeInputs {
     std::optional<std::chrono::milliseconds> hubCallTimeout;
     // Event-stream back-off, stale limit and caps; its secret and log are filled in by the runtime.
     HubSseClientOptions sseOptions;
+    // False on a device that signs no operators in (a kitchen display): its master-data pulls and its
+    // event stream ask the main register for no PIN verifiers.
+    bool signsOperatorsIn = true;
     // Hosts probed when the hub is looked for again; none: the private /24 networks of `lanInterfaces`.
     HubProbeAddressSource discoveryAddresses;
     quint16 discoveryPort = HubLanDiscovery::kHubPort;
