@@ -58,10 +58,13 @@ std::shared_ptr<LanHttpActivity> activityOf(const VenquilHubServer& server) {
 
 // Ends a hub server and, with it, the store and databases its requests reach; while a request is still under
 // way (its job waiting on the hub worker) they stay until it ended, so it resumes into a living server and
-// store. A retired server's events reach nobody.
+// store. A retired server's events reach nobody; once its runtime is gone (`runtimeGone`) neither do its
+// hooks, which belong to the runtime's owner.
 void retireHubServer(std::unique_ptr<VenquilHubServer> server, std::shared_ptr<LanHttpActivity> activity,
-                     std::shared_ptr<HubRuntimeHubParts> parts) {
+                     std::shared_ptr<HubRuntimeHubParts> parts, bool runtimeGone) {
     server->setEventHook({});
+    if (runtimeGone)
+        server->context().hooks() = HubServerHooks{};
     server->stop();
     if (!activity || activity->running() == 0)
         return;
@@ -184,7 +187,7 @@ HubNetworkRuntime::~HubNetworkRuntime() {
     _sseClient.reset();
     if (_hubServer) {
         std::shared_ptr<LanHttpActivity> activity = activityOf(*_hubServer);
-        retireHubServer(std::move(_hubServer), std::move(activity), _hubParts);
+        retireHubServer(std::move(_hubServer), std::move(activity), _hubParts, true);
     }
     _hubParts.reset();
     if (_httpClient)
@@ -420,7 +423,7 @@ QCoro::Task<void> HubNetworkRuntime::stopIntern(bool keepClient) {
         if (!alive)
             co_return;
         if (_hubServer.get() == server)
-            retireHubServer(std::move(_hubServer), std::move(activity), _hubParts);
+            retireHubServer(std::move(_hubServer), std::move(activity), _hubParts, false);
     }
     if (std::shared_ptr<HubRuntimeHubParts> parts = std::exchange(_hubParts, nullptr)) {
         // A queued save of the store would be lost with it (fresh pairings, sessions, locks). The flush
