@@ -676,57 +676,54 @@ QCoro::Task<void> KdsShellPageState::saveSheet() {
     }
     _sheet->setSaving(true);
 
-    // The settings and the station filter in one transaction: a failure stores neither.
-    const KdsSettingsUpdate update = plan.update;
-    const std::optional<QString> stationFilter = plan.stationFilter;
-    auto storing = asOutcome(_session->dependencies().database.run([update, stationFilter](AppDatabase& d) {
-        d.connection().transaction([&] {
-            KitchenRepository repository(d);
-            repository.saveSettings(update);
-            repository.saveStationFilter(stationFilter);
-        });
-    }));
-    const TaskOutcome<void> stored = co_await guard(this, storing);
+    // The service stores the settings and the station filter in one transaction (a failure stores neither)
+    // and brings itself to them: that part ends whole when this page closes meanwhile.
+    KdsSettingsChange change;
+    change.update = plan.update;
+    change.stationFilter = plan.stationFilter;
+    change.screenKey = plan.screenKey;
+    change.restart = plan.restart;
+    change.deviceId = _session->dependencies().deviceId;
+    change.applySourceToggles = plan.applySourceToggles;
+    change.sourceVenquilEnabled = plan.sourceVenquilEnabled;
+    change.sourcePrinterEnabled = plan.sourcePrinterEnabled;
+    if (plan.changePort)
+        change.changePort = static_cast<int>(*plan.changePort);
+    if (plan.restart) {
+        endSubscriptions();
+        _streamOrders.reset();
+    }
+    auto applying = asOutcome(service->applySettings(change));
+    const TaskOutcome<KdsSettingsChangeResult> applied = co_await guard(this, applying);
     if (!self)
         co_return;
-    if (!stored) {
-        vlog(QStringLiteral("kds_shell_page: instellingen opslaan mislukt: ") + stored.errorMessage());
+    if (!applied || !applied->stored) {
+        if (!applied)
+            vlog(QStringLiteral("kds_shell_page: instellingen opslaan mislukt: ") + applied.errorMessage());
         if (_sheet->isOpening(opening))
             _sheet->setSaving(false);
         showNotice(t.t(QStringLiteral("De instellingen zijn niet opgeslagen. Probeer het opnieuw."),
                        QStringLiteral("The settings were not saved. Please try again.")),
                    6000);
+        if (plan.restart)
+            if (KdsScreenController* screen = startedController(_service.data()))
+                subscribe(screen);
         co_return;
     }
-
-    if (KdsHubInboundSource* relay = service->hubInboundSource())
-        relay->setKdsScreenKey(plan.screenKey);
-
     if (plan.restart) {
-        auto restarting = restartService();
-        const std::optional<QString> failed = co_await guard(this, restarting);
-        if (!self)
-            co_return;
-        if (failed) {
+        KdsScreenController* screen = startedController(_service.data());
+        if (!screen) {
+            redraw();
             if (_sheet->isOpening(opening))
                 _sheet->setSaving(false);
-            showNotice(*failed, 6000);
+            showNotice(QString::fromUtf8(KdsServiceNotStarted().what()), 6000);
             co_return;
         }
-    } else if (plan.applySourceToggles) {
-        service->applySourceToggles(plan.sourceVenquilEnabled, plan.sourcePrinterEnabled);
-        if (plan.changePort) {
-            auto changing = asOutcome(service->changePort(static_cast<int>(*plan.changePort)));
-            const TaskOutcome<void> changed = co_await guard(this, changing);
-            if (!self)
-                co_return;
-            if (!changed) {
-                vlog(QStringLiteral("kds_shell_page: poort wijzigen mislukt: ") + changed.errorMessage());
-                showNotice(t.t(QStringLiteral("De ontvangstpoort is niet gewijzigd. Probeer het opnieuw."),
-                               QStringLiteral("The listening port was not changed. Please try again.")),
-                           6000);
-            }
-        }
+        subscribe(screen);
+    } else if (!applied->portChanged) {
+        showNotice(t.t(QStringLiteral("De ontvangstpoort is niet gewijzigd. Probeer het opnieuw."),
+                       QStringLiteral("The listening port was not changed. Please try again.")),
+                   6000);
     }
 
     auto reloading = reloadSettingsView();

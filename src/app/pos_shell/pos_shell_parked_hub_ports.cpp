@@ -47,12 +47,9 @@ T onClient(const std::weak_ptr<VenquilHubHttpClient>& client, std::chrono::milli
 }
 
 // Fire-and-forget on the event loop: the client logs nothing itself, so a refused push is logged here.
-QCoro::Task<void> pushQuietly(std::weak_ptr<VenquilHubHttpClient> clientArgument, Json payloadArgument) {
-    const std::weak_ptr<VenquilHubHttpClient> client = clientArgument;
+QCoro::Task<void> pushQuietly(std::shared_ptr<VenquilHubHttpClient> clientArgument, Json payloadArgument) {
+    const std::shared_ptr<VenquilHubHttpClient> live = clientArgument;
     const Json payload = payloadArgument;
-    const std::shared_ptr<VenquilHubHttpClient> live = client.lock();
-    if (!live)
-        co_return;
     auto pushing = asOutcome(live->pushParkedOrder(payload));
     const TaskOutcome<bool> pushed = co_await pushing;
     if (!pushed)
@@ -108,11 +105,20 @@ std::optional<bool> PosShellParkedHubClient::deleteParkedOrder(const QString& or
 }
 
 void PosShellParkedHubClient::pushParkedOrder(const Json& payload) {
+    // The client is held from the park on: the runtime may drop it before the event loop takes the push,
+    // and the push is still offered to the main register.
+    std::shared_ptr<VenquilHubHttpClient> client = _client.lock();
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
+    if (!client || !app) {
+        logParkedHubFailure(QStringLiteral("doorsturen geparkeerde bon"),
+                            QStringLiteral("geen verbinding met de hoofdkassa"));
         return;
+    }
     QMetaObject::invokeMethod(
-        app, [client = _client, payload] { [[maybe_unused]] auto pushing = pushQuietly(client, payload); },
+        app,
+        [client = std::move(client), payload] {
+            [[maybe_unused]] auto pushing = pushQuietly(client, payload);
+        },
         Qt::QueuedConnection);
 }
 

@@ -128,28 +128,14 @@ std::optional<LocationCloseoutZCoordinator::Hub> LocationCloseoutZCoordinator::h
 }
 
 LocationCloseoutZCoordinator::StoreCallbacks LocationCloseoutZCoordinator::storeCallbacks() {
-    // They run on the hub worker: they only post to this object's event loop.
-    QPointer<LocationCloseoutZCoordinator> self(this);
+    // They run on the hub worker: they carry values to this object's thread, which checks it is still there.
+    const OwnerPost<LocationCloseoutZCoordinator> post(this);
     StoreCallbacks callbacks;
-    callbacks.onResult = [self](const HubCloseoutZDeviceResult& result) {
-        if (QObject* target = self.data())
-            QMetaObject::invokeMethod(
-                target,
-                [self, result] {
-                    if (self)
-                        self->ingestDeviceResult(result);
-                },
-                Qt::QueuedConnection);
+    callbacks.onResult = [post](const HubCloseoutZDeviceResult& result) {
+        post([result](LocationCloseoutZCoordinator& owner) { owner.ingestDeviceResult(result); });
     };
-    callbacks.onWake = [self](const HubPendingCloseoutZ& pending) {
-        if (QObject* target = self.data())
-            QMetaObject::invokeMethod(
-                target,
-                [self, pending] {
-                    if (self)
-                        self->wakePending(pending);
-                },
-                Qt::QueuedConnection);
+    callbacks.onWake = [post](const HubPendingCloseoutZ& pending) {
+        post([pending](LocationCloseoutZCoordinator& owner) { owner.wakePending(pending); });
     };
     return callbacks;
 }

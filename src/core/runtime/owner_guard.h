@@ -21,8 +21,10 @@
 // settle their workers' jobs before they go) they need. `scripts/check_async_owner.py`, run by `make test`,
 // refuses an unguarded await in a member coroutine and a worker job that captures `this`.
 
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 
 #include <coroutine>
 #include <exception>
@@ -71,6 +73,41 @@ private:
     QPointer<QObject> _object;
     std::weak_ptr<const void> _token;
     bool _isObject = false;
+};
+
+// Hands work from any thread (a worker job's callback, a future's continuation) to a QObject owner's thread.
+// The caller reads nothing of the owner: the work is posted to a small object of the owner's thread, and
+// whether the owner still lives is checked there, before the work gets it. Called on the owner's thread, the
+// work runs at once. Make it on the owner's thread; copies are cheap and may go to any thread.
+//
+//     callbacks.onResult = [post = OwnerPost<Coordinator>(this)](const Result& r) {
+//         post([r](Coordinator& owner) { owner.ingest(r); });
+//     };
+template <typename T> class OwnerPost {
+public:
+    explicit OwnerPost(T* owner)
+        : _owner(owner), _mailbox(new QObject(), [](QObject* mailbox) { mailbox->deleteLater(); }) {
+        _mailbox->moveToThread(owner->thread());
+    }
+
+    template <typename F> void operator()(F work) const {
+        if (QThread::currentThread() == _mailbox->thread()) {
+            if (_owner)
+                work(*_owner);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            _mailbox.get(),
+            [owner = _owner, work = std::move(work)]() mutable {
+                if (owner)
+                    work(*owner);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<T> _owner;                // read on the owner's thread only
+    std::shared_ptr<QObject> _mailbox; // lives on the owner's thread
 };
 
 namespace owner_guard_detail {

@@ -99,10 +99,10 @@ platform::SecureKeyStore& KdsService::linkKeyStore() {
 // ---- log ----------------------------------------------------------------------------------------------
 
 void KdsService::log(const QString& text) {
-    // The engine may log from the database worker when a write fails: the log belongs to this thread.
+    // The log belongs to this object's thread; other threads reach it through an OwnerPost (a line from
+    // elsewhere goes to the program's log only).
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, text] { this->log(text); }, Qt::QueuedConnection);
+        vlog(text);
         return;
     }
     const QString line = _logLines.append(text, clock().nowUtc().toLocalTime().time());
@@ -143,8 +143,13 @@ QCoro::Task<void> KdsService::start(QString deviceIdArgument) {
         co_return;
     }
 
-    _engine =
-        std::make_unique<KitchenEngine>([this](const QString& line) { this->log(line); }, clock(), ids());
+    // The engine logs a failed write from the database worker: the line is carried to this object's thread,
+    // which checks the service is still there.
+    _engine = std::make_unique<KitchenEngine>(
+        [post = OwnerPost<KdsService>(this)](const QString& line) {
+            post([line](KdsService& service) { service.log(line); });
+        },
+        clock(), ids());
     _engine->setActor(deviceId);
     _controller = std::make_unique<LocalKdsScreenController>(*_engine);
 
@@ -495,6 +500,49 @@ void KdsService::applySourceToggles(bool venquilEnabled, bool printerEnabled) {
         return;
     _tcpSource->setSourceVenquilEnabled(venquilEnabled);
     _tcpSource->setSourcePrinterEnabled(printerEnabled);
+}
+
+QCoro::Task<KdsSettingsChangeResult> KdsService::applySettings(KdsSettingsChange changeArgument) {
+    const KdsSettingsChange change = changeArgument;
+    KdsSettingsChangeResult result;
+    const KdsSettingsUpdate update = change.update;
+    const std::optional<QString> stationFilter = change.stationFilter;
+    auto storing = asOutcome(_database.run([update, stationFilter](AppDatabase& d) {
+        d.connection().transaction([&] {
+            KitchenRepository repository(d);
+            repository.saveSettings(update);
+            repository.saveStationFilter(stationFilter);
+        });
+    }));
+    const TaskOutcome<void> stored = co_await guard(this, storing);
+    if (!stored) {
+        vlog(QStringLiteral("kds_shell_page: instellingen opslaan mislukt: ") + stored.errorMessage());
+        co_return result;
+    }
+    result.stored = true;
+    if (_hubInboundSource)
+        _hubInboundSource->setKdsScreenKey(change.screenKey);
+    if (change.restart) {
+        auto stopping = asOutcome(stop());
+        const TaskOutcome<void> stopped = co_await guard(this, stopping);
+        if (!stopped)
+            vlog(QStringLiteral("kds_shell_page: stoppen mislukt: ") + stopped.errorMessage());
+        auto starting = asOutcome(start(change.deviceId));
+        const TaskOutcome<void> started = co_await guard(this, starting);
+        if (!started)
+            vlog(QStringLiteral("kds_shell_page: herstart mislukt: ") + started.errorMessage());
+    } else if (change.applySourceToggles) {
+        applySourceToggles(change.sourceVenquilEnabled, change.sourcePrinterEnabled);
+        if (change.changePort) {
+            auto changing = asOutcome(changePort(*change.changePort));
+            const TaskOutcome<void> changed = co_await guard(this, changing);
+            if (!changed) {
+                vlog(QStringLiteral("kds_shell_page: poort wijzigen mislukt: ") + changed.errorMessage());
+                result.portChanged = false;
+            }
+        }
+    }
+    co_return result;
 }
 
 QCoro::Task<TouchPointGegevens> KdsService::haalIcrOp(QString hostArgument, int port, QString codeArgument) {

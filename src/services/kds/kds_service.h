@@ -16,6 +16,7 @@
 #include "core/kitchen/display/kds_service_log.h"
 #include "core/kitchen/display/kds_settings_view.h"
 #include "core/kitchen/touchpoint/touch_point_data.h"
+#include "core/repositories/orders/kitchen_repository.h"
 #include "services/kds/kds_screen_host.h"
 #include "services/kds/kds_screen_link_client.h"
 
@@ -26,6 +27,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QStringList>
 #include <QTimer>
 
@@ -83,6 +85,26 @@ struct KdsRuntimeInfo {
     QStringList addresses;
 };
 
+// A settings sheet's save: what is stored, then how the running service is brought to it.
+struct KdsSettingsChange {
+    KdsSettingsUpdate update;
+    std::optional<QString> stationFilter;
+    // For the relayed-ticket source; none takes the tickets of every screen.
+    std::optional<QString> screenKey;
+    // Stop and start again (as `deviceId`); else, on a main screen, switch the running listener's sources
+    // and reopen it on `changePort` when given.
+    bool restart = false;
+    QString deviceId;
+    bool applySourceToggles = false;
+    bool sourceVenquilEnabled = true;
+    bool sourcePrinterEnabled = true;
+    std::optional<int> changePort;
+};
+struct KdsSettingsChangeResult {
+    bool stored = false;     // false: nothing stored, nothing changed
+    bool portChanged = true; // false: stored, but the listener stayed on its old port
+};
+
 class KdsService : public QObject {
     Q_OBJECT
 public:
@@ -130,6 +152,9 @@ public:
     quint16 listeningPort() const;
     QCoro::Task<void> changePort(int port);
     void applySourceToggles(bool venquilEnabled, bool printerEnabled);
+    // Stores a sheet's settings and station filter in one transaction and brings the running service to
+    // them, whole: it runs here, not in the page, so a page that closes meanwhile loses none of it.
+    QCoro::Task<KdsSettingsChangeResult> applySettings(KdsSettingsChange change);
     QCoro::Task<TouchPointGegevens> haalIcrOp(QString host, int port, QString code);
     QCoro::Task<QStringList> categorySuggestions();
     QCoro::Task<std::vector<KdsIndelingItem>> indelingItems(QString posSystem, QString scope);

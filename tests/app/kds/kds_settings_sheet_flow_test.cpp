@@ -17,6 +17,7 @@
 #include "support/fake_touch_point_till.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
+#include "support/temp_database.h"
 
 #include <QQuickItem>
 #include <QTcpServer>
@@ -192,6 +193,31 @@ TEST(KdsSettingsSheetFlow, AMainScreenWhosePortChangesKeepsRunningOnTheNewPort) 
     EXPECT_TRUE(kdsSendPayload(second, "x"));
     kdsFeed(service.engine(), {kdsOrder(QStringLiteral("ko-2"), 10)});
     EXPECT_TRUE(kds.page->isFlashing(QStringLiteral("ko-2")));
+}
+
+// The page closes while its save waits on the busy database worker: the running service still takes the
+// new screen key and port, as stored.
+TEST(KdsSettingsSheetFlow, APageThatClosesWhileItsSaveWaitsLeavesTheServiceOnWhatWasStored) {
+    const quint16 first = freePort();
+    SheetPage kds([first](KdsDevice& device) { listenOnStoredPort(device, first); });
+    ASSERT_TRUE(kds.ok);
+    KdsService& service = kds.device.service();
+    quint16 second = freePort();
+    while (second == first)
+        second = freePort();
+    ASSERT_TRUE(kds.openSheet());
+    static_cast<PosTextController*>(kds.sheet().listenPortText())->setText(QString::number(second));
+    kds.sheet().setScreenPlace(QStringLiteral("k2"));
+    {
+        venquil::testing::WorkerHold busy(kds.device.deps->database);
+        kds.sheet().save();
+        kds.page.reset();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.listeningPort() == second; }, 10000));
+    EXPECT_TRUE(service.isListening());
+    EXPECT_EQ(service.hubInboundSource()->kdsScreenKey(), "k2");
+    EXPECT_EQ(kds.device.storedSettings().listenPort, second);
+    EXPECT_EQ(kds.device.storedSettings().kdsScreenKey, "k2");
 }
 
 TEST(KdsSettingsSheetFlow, AnExtraScreenTurnedMainScreenListensOnTheChosenPort) {

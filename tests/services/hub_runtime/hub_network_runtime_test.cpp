@@ -18,12 +18,20 @@
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QFuture>
+#include <QHostAddress>
+#include <QPointer>
+#include <QPromise>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
+#include <optional>
 
 using namespace venquil;
 
@@ -111,6 +119,7 @@ public:
         QString locationId = QStringLiteral("loc-1");
         VenquilDeviceRole role = VenquilDeviceRole::hub;
         quint16 port = 0;
+        std::chrono::milliseconds stopSettle{5'000};
     };
 
     RuntimeHub() : RuntimeHub(Config{}) {}
@@ -137,6 +146,7 @@ public:
         in.hubBindAddress = QHostAddress::LocalHost;
         in.hubListenPort = port;
         in.hubPingInterval = std::chrono::hours(1);
+        in.hubStopSettle = _config.stopSettle;
         in.onHubStarted = [this]() -> QCoro::Task<void> {
             ++hubStarted;
             co_return;
@@ -355,6 +365,45 @@ TEST(EventLoopCall, RunsOnTheLoopAndTimesOut) {
     spin(600); // lets the late call end before the test goes
 }
 
+TEST(EventLoopCall, ACallItsCallerGaveUpOnDoesNotGoOnToAct) {
+    // Still queued when the worker stopped waiting (the loop was busy): it never starts.
+    bool started = false;
+    std::future<int> queued = onWorker([&started] {
+        return callOnEventLoop<int>(
+            [&started]() -> QCoro::Task<int> {
+                started = true;
+                co_return 1;
+            },
+            std::chrono::milliseconds(20), nullptr, [](const int&) { ADD_FAILURE() << "never started"; });
+    });
+    queued.wait(); // the loop serves nothing meanwhile
+    EXPECT_THROW(queued.get(), EventLoopCallTimeout);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(started);
+
+    // Under way when the worker stopped waiting: its value goes to the undo, not to the caller.
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    std::optional<int> undone;
+    std::atomic<bool> running = false;
+    std::future<int> underWay = onWorker([&undone, &running, future = gate->future()] {
+        return callOnEventLoop<int>(
+            [&running, future]() -> QCoro::Task<int> {
+                running = true;
+                QFuture<void> opened = future;
+                co_await opened;
+                co_return 8;
+            },
+            std::chrono::milliseconds(200), nullptr, [&undone](const int& value) { undone = value; });
+    });
+    ASSERT_TRUE(waitUntil([&] { return running.load(); }));
+    underWay.wait();
+    EXPECT_THROW(underWay.get(), EventLoopCallTimeout);
+    gate->finish();
+    ASSERT_TRUE(waitUntil([&] { return undone.has_value(); }));
+    EXPECT_EQ(*undone, 8);
+}
+
 // --- starting ---
 
 TEST(HubNetworkRuntime, NetworkDisabledRunsNothing) {
@@ -407,6 +456,48 @@ TEST(HubNetworkRuntime, StandaloneRoleRunsTheHubAndKeepsItsInstanceAcrossRestart
     hub.restart();
     EXPECT_EQ(hub.runtime->knownHubIdentity().hubInstanceId, instance);
     EXPECT_EQ(hub.runtime->connectionState(), NetworkConnectionState::connected);
+}
+
+// A request whose store job still waits on the hub worker when the runtime stops (the settle ran out) or
+// goes: its server and store stay until it ended, and only then go.
+TEST(HubNetworkRuntime, AHubServerOutlivesTheRequestsItsSettleDidNotWaitFor) {
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "runtime destroyed" : "runtime stopped");
+        RuntimeHub::Config config;
+        config.stopSettle = std::chrono::milliseconds(50);
+        RuntimeHub hub(config);
+        std::atomic<bool> entered = false;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        hub.inStore([&entered, released](HubStateStore& store) {
+            store.bestelwijzeVoorExtraKassas = [&entered, released]() -> std::optional<bool> {
+                entered = true;
+                released.wait();
+                return std::nullopt;
+            };
+            return true;
+        });
+        const QPointer<VenquilHubServer> server = hub.runtime->hubServer();
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, hub.port());
+        socket.write("GET /hub/v1/health HTTP/1.1\r\nHost: hub\r\n\r\n");
+        ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+
+        std::optional<QCoro::Task<void>> stopping;
+        if (destroy)
+            hub.runtime.reset();
+        else
+            stopping.emplace(hub.runtime->stop());
+        ASSERT_TRUE(waitUntil([&] { return destroy || !hub.runtime->hubServer(); }));
+        EXPECT_TRUE(server) << "the server went while its request waited";
+
+        release.set_value();
+        ASSERT_TRUE(waitUntil([&] { return !server; }));
+        if (stopping) {
+            const TaskOutcome<void> stopped = runToEnd(std::move(*stopping));
+            EXPECT_TRUE(stopped.ok()) << stopped.errorMessage().toStdString();
+        }
+    }
 }
 
 TEST(HubNetworkRuntime, HubModeEventsAndSessionLogins) {
@@ -594,6 +685,33 @@ TEST(HubNetworkRuntime, SatelliteConnectsFollowsEventsAndClaimsThroughTheHub) {
     EXPECT_EQ(rt.lockGate(), gate);
     EXPECT_EQ(rt.telemetry().lastReconnectReason.has_value(), true);
     ASSERT_TRUE(sat.waitFor(NetworkConnectionState::connected));
+}
+
+TEST(HubNetworkRuntime, ATableClaimGrantedAfterTheWorkerGaveUpIsReleasedAgain) {
+    RuntimeHub hub;
+    Satellite sat(hub.url(), hub.pair(QStringLiteral("kassa-2")), [](HubNetworkRuntimeInputs& in) {
+        in.intervals.lockCallWait = std::chrono::milliseconds(300);
+    });
+    sat.start();
+    ASSERT_TRUE(sat.waitFor(NetworkConnectionState::connected));
+    std::shared_ptr<LanHubResourceLockGate> gate = sat.runtime->lockGate();
+    ASSERT_TRUE(gate);
+
+    // The main register's worker is busy: the claim waits there longer than the command waits for it.
+    venquil::testing::WorkerHold busy(*hub.runtime->hubDatabase());
+    std::future<std::optional<ValidationIssue>> claiming =
+        onWorker([gate] { return gate->acquireTable(QStringLiteral("u1"), QStringLiteral("tafel-9")); });
+    ASSERT_TRUE(waitUntil([&] { return ready(claiming); }));
+    // The command goes on as if the main register did not answer.
+    EXPECT_THROW(claiming.get(), EventLoopCallTimeout);
+    busy.release();
+
+    // The grant that came afterwards is given back: the table is free for every register.
+    ASSERT_TRUE(waitUntil([&] { return hub.rec.eventsOfType(QStringLiteral("table.released")) == 1; }));
+    EXPECT_EQ(hub.rec.eventsOfType(QStringLiteral("table.claimed")), 1);
+    EXPECT_FALSE(hub.inStore([](HubStateStore& s) {
+        return s.activeLock(QStringLiteral("table"), QStringLiteral("tafel-9")).has_value();
+    }));
 }
 
 TEST(HubNetworkRuntime, RevokedSessionsOfThisAndOtherRegisters) {

@@ -9,11 +9,13 @@
 #include <QFutureInterface>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace venquil;
@@ -178,6 +180,31 @@ TEST(OwnerGuard, AnOutcomeAwaitedByName) {
     const TaskOutcome<int> outcome = venquil::testing::runToEnd(std::move(running));
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome.value(), 8);
+}
+
+// Work handed over from another thread runs on the owner's thread while the owner lives, and is dropped
+// there once it went; on the owner's own thread it runs at once.
+TEST(OwnerPost, CarriesWorkToTheOwnersThreadWhileTheOwnerLives) {
+    auto owner = std::make_unique<Owner>();
+    const OwnerPost<Owner> post(owner.get());
+    QThread* ownerThread = QThread::currentThread();
+    std::vector<QThread*> ranOn;
+    const auto record = [&ranOn](Owner&) { ranOn.push_back(QThread::currentThread()); };
+
+    post(record);
+    EXPECT_EQ(ranOn, std::vector<QThread*>{ownerThread});
+
+    std::thread([post, record] { post(record); }).join();
+    EXPECT_EQ(ranOn.size(), 1u); // queued, not run on the worker
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ranOn, (std::vector<QThread*>{ownerThread, ownerThread}));
+
+    // Posted while the owner lives, delivered after it went; and posted after it went.
+    std::thread([post, record] { post(record); }).join();
+    owner.reset();
+    std::thread([post, record] { post(record); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ranOn.size(), 2u);
 }
 
 } // namespace owner_guard_test

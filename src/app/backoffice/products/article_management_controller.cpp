@@ -304,9 +304,22 @@ QCoro::Task<void> ArticleManagementController::softDeleteProduct(QString product
     VENQUIL_BUSY(softDeleteProduct(id), VENQUIL_RELOAD, "Verwijderen van artikel mislukt.", false)
 }
 
-QCoro::Task<void> ArticleManagementController::saveGroup(GroupEditInput inputArgument) {
+QCoro::Task<void>
+ArticleManagementController::saveGroup(GroupEditInput inputArgument,
+                                       std::function<QCoro::Task<void>()> afterSavedArgument) {
     const GroupEditInput input = inputArgument;
-    VENQUIL_BUSY(saveGroup(input), VENQUIL_RELOAD, "Opslaan van groep mislukt.", false)
+    const std::function<QCoro::Task<void>()> afterSaved = afterSavedArgument;
+    auto running = busy(
+        [=, this]() -> QCoro::Task<void> {
+            auto calling = _service.saveGroup(input);
+            co_await guard(this, calling);
+            if (!afterSaved)
+                co_return;
+            auto following = afterSaved();
+            co_await guard(this, following);
+        },
+        VENQUIL_RELOAD, QStringLiteral("Opslaan van groep mislukt."), false);
+    co_await running;
 }
 
 QCoro::Task<void> ArticleManagementController::softDeleteGroup(QString groupIdArgument) {

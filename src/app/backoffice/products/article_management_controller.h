@@ -57,7 +57,10 @@ public:
     // keeps "Opslaan van artikel mislukt.".
     QCoro::Task<std::optional<QString>> saveProduct(ProductEditInput input, QString* refusal = nullptr);
     QCoro::Task<void> softDeleteProduct(QString productId);
-    QCoro::Task<void> saveGroup(GroupEditInput input);
+    // `afterSaved` (the dialog's print category) runs once the group was stored, as part of the same
+    // operation of this controller (which lives with the session): a dialog that closes meanwhile loses
+    // nothing of it.
+    QCoro::Task<void> saveGroup(GroupEditInput input, std::function<QCoro::Task<void>()> afterSaved = {});
     QCoro::Task<void> softDeleteGroup(QString groupId);
     QCoro::Task<void> saveTax(TaxEditInput input);
     QCoro::Task<void> softDeleteTax(QString taxRateId);

@@ -13,6 +13,7 @@
 #include "core/runtime/id_source.h"
 #include "services/hub/hub_loop_save_scheduler.h"
 #include "services/hub/venquil_hub_server.h"
+#include "services/network/http/lan_http_server.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/network/hub_runtime/hub_runtime_lock_ports.h"
 #include "services/network/lan_interfaces.h"
@@ -29,6 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -47,6 +49,34 @@ struct HubRuntimeHubParts {
         scheduler.reset();
     }
 };
+
+namespace {
+
+std::shared_ptr<LanHttpActivity> activityOf(const VenquilHubServer& server) {
+    return server.http() ? server.http()->activity() : nullptr;
+}
+
+// Ends a hub server and, with it, the store and databases its requests reach; while a request is still under
+// way (its job waiting on the hub worker) they stay until it ended, so it resumes into a living server and
+// store. A retired server's events reach nobody; once its runtime is gone (`runtimeGone`) neither do its
+// hooks, which belong to the runtime's owner.
+void retireHubServer(std::unique_ptr<VenquilHubServer> server, std::shared_ptr<LanHttpActivity> activity,
+                     std::shared_ptr<HubRuntimeHubParts> parts, bool runtimeGone) {
+    server->setEventHook({});
+    if (runtimeGone)
+        server->context().hooks() = HubServerHooks{};
+    server->stop();
+    if (!activity || activity->running() == 0)
+        return;
+    VenquilHubServer* kept = server.release();
+    const auto end = [kept] { kept->deleteLater(); };
+    QObject::connect(activity.get(), &LanHttpActivity::idle, kept, end);
+    QObject::connect(activity.get(), &QObject::destroyed, kept, end);
+    // The parts go once the server went (its destructor still reaches the store through the hub worker).
+    QObject::connect(kept, &QObject::destroyed, [parts] {});
+}
+
+} // namespace
 
 // The first health check of a satellite start, raced against its time bound.
 struct HubFirstHealthWait {
@@ -155,7 +185,10 @@ HubNetworkRuntime::~HubNetworkRuntime() {
     _context.reset();
     _healthTimer = _probeTimer = _watchdogTimer = nullptr;
     _sseClient.reset();
-    _hubServer.reset();
+    if (_hubServer) {
+        std::shared_ptr<LanHttpActivity> activity = activityOf(*_hubServer);
+        retireHubServer(std::move(_hubServer), std::move(activity), _hubParts, true);
+    }
     _hubParts.reset();
     if (_httpClient)
         _httpClient->close();
@@ -382,14 +415,16 @@ QCoro::Task<void> HubNetworkRuntime::stopIntern(bool keepClient) {
     if (!keepClient)
         closeHttpClient();
     if (_hubServer) {
-        // Requests under way end before the server and the store go: none reaches them afterwards.
+        // Requests under way end before the server and the store go; one still waiting after the settle
+        // keeps them (retireHubServer).
         VenquilHubServer* server = _hubServer.get();
-        auto settling = server->stopAndSettle();
+        std::shared_ptr<LanHttpActivity> activity = activityOf(*server);
+        auto settling = server->stopAndSettle(_in.hubStopSettle);
         co_await guard(_lifetime, settling);
         if (!alive)
             co_return;
         if (_hubServer.get() == server)
-            _hubServer.reset();
+            retireHubServer(std::move(_hubServer), std::move(activity), _hubParts, false);
     }
     if (std::shared_ptr<HubRuntimeHubParts> parts = std::exchange(_hubParts, nullptr)) {
         // A queued save of the store would be lost with it (fresh pairings, sessions, locks). The flush

@@ -110,6 +110,9 @@ struct HubNetworkRuntimeInputs {
     // Listens here instead of the endpoint's port (tests pass 0).
     std::optional<quint16> hubListenPort;
     std::chrono::milliseconds hubPingInterval{20'000};
+    // How long a stop waits for the hub's requests under way; a request still waiting afterwards keeps its
+    // server and store until it ended.
+    std::chrono::milliseconds hubStopSettle{5'000};
     // Routes of other services added to the hub server at every start (the signage for shop screens).
     std::function<void(LanHttpRouter&)> hubExtraRoutes;
     // Awaited after the hub server started; a failure is ignored.

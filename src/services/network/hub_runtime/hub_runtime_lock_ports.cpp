@@ -1,7 +1,9 @@
 #include "services/network/hub_runtime/hub_runtime_lock_ports.h"
 
+#include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
+#include "core/runtime/task_outcome.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/bounded_future_wait.h"
 #include "services/runtime/event_loop_call.h"
@@ -9,6 +11,9 @@
 #include <QFuture>
 
 #include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace venquil {
@@ -26,6 +31,8 @@ template <typename T> T awaitHubJob(QFuture<T> future, std::chrono::milliseconds
         return future.result();
 }
 
+using UndoLateClaim = std::function<void(const HubOrderClaimResponse&)>;
+
 // The client's coroutine for a call, or a transport error when the runtime dropped the client.
 template <typename T, typename Call>
 std::function<QCoro::Task<T>()> clientCall(std::weak_ptr<VenquilHubHttpClient> client, Call call) {
@@ -37,6 +44,55 @@ std::function<QCoro::Task<T>()> clientCall(std::weak_ptr<VenquilHubHttpClient> c
         auto running = call(live);
         T value = co_await running;
         co_return value;
+    };
+}
+
+// A claim the main register granted after the worker stopped waiting for it: the command went on as if it
+// was refused, so the claim is given back (on the event loop, unawaited).
+QCoro::Task<void> giveBackLateClaim(std::weak_ptr<VenquilHubHttpClient> clientArgument, bool isTable,
+                                    QString idArgument) {
+    const std::weak_ptr<VenquilHubHttpClient> client = clientArgument;
+    const QString id = idArgument;
+    const std::shared_ptr<VenquilHubHttpClient> live = client.lock();
+    if (!live)
+        co_return;
+    auto releasing = isTable ? live->releaseTable(id) : live->releaseOrder(id);
+    co_await releasing;
+}
+
+} // namespace hub_runtime_lock_ports_detail
+
+// The latest claim started per table or order: a late grant is given back only while no newer claim of the
+// same resource was started, which the give-back would otherwise undo as well.
+struct HubClientLockAdapter::ClaimCounts {
+    std::mutex mutex;
+    std::map<QString, quint64> latest;
+    quint64 next = 0;
+
+    quint64 started(const QString& key) {
+        std::lock_guard lock(mutex);
+        return latest[key] = ++next;
+    }
+    bool isLatest(const QString& key, quint64 claim) {
+        std::lock_guard lock(mutex);
+        return latest[key] == claim;
+    }
+};
+
+namespace hub_runtime_lock_ports_detail {
+
+UndoLateClaim undoLateClaim(std::weak_ptr<VenquilHubHttpClient> client,
+                            std::shared_ptr<HubClientLockAdapter::ClaimCounts> counts, bool isTable,
+                            QString id) {
+    const QString key = (isTable ? QStringLiteral("table:") : QStringLiteral("order:")) + id;
+    const quint64 claim = counts->started(key);
+    return [client, counts, key, claim, isTable, id](const HubOrderClaimResponse& response) {
+        if (!response.granted || !counts->isLatest(key, claim))
+            return;
+        runUnawaited<void>(giveBackLateClaim(client, isTable, id), [id](const QString& message) {
+            vlog(
+                QStringLiteral("[hub] te laat toegekende claim op %1 niet vrijgegeven: %2").arg(id, message));
+        });
     };
 }
 
@@ -90,7 +146,7 @@ void HubStoreLockAdapter::broadcastTableReleased(const QString& releasingDeviceI
 
 HubClientLockAdapter::HubClientLockAdapter(std::weak_ptr<VenquilHubHttpClient> client,
                                            std::chrono::milliseconds wait)
-    : _client(std::move(client)), _wait(wait) {}
+    : _client(std::move(client)), _wait(wait), _claims(std::make_shared<ClaimCounts>()) {}
 
 HubOrderClaimResponse HubClientLockAdapter::claimTable(const std::optional<QString>& actorUserId,
                                                        const QString& commandId, const QString& tableId) {
@@ -99,7 +155,7 @@ HubOrderClaimResponse HubClientLockAdapter::claimTable(const std::optional<QStri
                                           [=](const std::shared_ptr<VenquilHubHttpClient>& c) {
                                               return c->claimTable(actorUserId, commandId, tableId);
                                           }),
-        _wait);
+        _wait, nullptr, undoLateClaim(_client, _claims, true, tableId));
 }
 
 HubOrderClaimResponse HubClientLockAdapter::claimOrder(const std::optional<QString>& actorUserId,
@@ -109,7 +165,7 @@ HubOrderClaimResponse HubClientLockAdapter::claimOrder(const std::optional<QStri
                                           [=](const std::shared_ptr<VenquilHubHttpClient>& c) {
                                               return c->claimOrder(actorUserId, commandId, orderId);
                                           }),
-        _wait);
+        _wait, nullptr, undoLateClaim(_client, _claims, false, orderId));
 }
 
 bool HubClientLockAdapter::releaseTable(const QString& tableId) {

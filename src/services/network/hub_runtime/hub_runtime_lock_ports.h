@@ -59,9 +59,13 @@ public:
     bool releaseTable(const QString& tableId) override;
     bool releaseOrder(const QString& orderId) override;
 
+    // A claim granted after its wait ran out is released again (the command went on as if refused).
+    struct ClaimCounts;
+
 private:
     std::weak_ptr<VenquilHubHttpClient> _client;
     std::chrono::milliseconds _wait;
+    std::shared_ptr<ClaimCounts> _claims;
 };
 
 } // namespace venquil

@@ -21,12 +21,16 @@
 #include "core/settings/support_code_setting.h"
 #include "support/generic_rows.h"
 #include "support/qml_screen_harness.h"
+#include "support/temp_database.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QFuture>
 #include <QProcess>
+#include <QPromise>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -58,6 +62,21 @@ public:
 
 private:
     QString _path;
+};
+
+// A file pick that the test answers when it chooses (the operator still choosing).
+class LatchedPicker final : public BackupFilePicker {
+public:
+    explicit LatchedPicker(QFuture<QString> answer) : _answer(std::move(answer)) {}
+    QCoro::Task<std::optional<QString>> pickBackupFile() override {
+        QFuture<QString> answer = _answer;
+        const QString path = co_await answer;
+        std::optional<QString> chosen(path);
+        co_return chosen;
+    }
+
+private:
+    QFuture<QString> _answer;
 };
 
 class DrawerMaintenanceScreenTest : public ::testing::Test {
@@ -536,6 +555,49 @@ TEST_F(DrawerMaintenanceScreenTest, EmptyTableReleaseFreesTwoEmptyBillsAndRefuse
     EXPECT_EQ(refused.melding, QStringLiteral("Op deze tafel staan nog artikelen. Reken af, of haal ze eerst "
                                               "weg en geef hem dan vrij."));
     EXPECT_EQ(occupied(), QStringList{QStringLiteral("table-05:1/1")});
+}
+
+// The page goes while a maintenance action waits: the table release while the occupied tables are read on
+// the busy worker, the restore while the operator still picks the file. Both end quietly (nothing restored,
+// no restart), and the next page's actions work.
+TEST_F(DrawerMaintenanceScreenTest, ActionsWhosePageGoesWhileTheyWaitEndQuietly) {
+    {
+        venquil::testing::WorkerHold busy(reg->deps->database);
+        intents().run(QStringLiteral("lege-tafel-vrijgeven"));
+        page.reset();
+    }
+    const auto settle = [&] {
+        for (int round = 0; round < 3; ++round) {
+            reg->db.run([](AppDatabase&) {});
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+
+    page = std::make_unique<PosShellPageState>(*reg->session, false);
+    ASSERT_TRUE(QCoro::waitFor(reg->session->supportOwnerAdmin().unlockSupportDetailsAdminTools(
+                                   QString::fromLatin1(kCode)))
+                    .unlocked);
+    const qint64 sales = count("sales");
+    QPromise<QString> picked;
+    picked.start();
+    int restarts = 0;
+    bool closed = false;
+    intents().setFilePicker(std::make_shared<LatchedPicker>(picked.future()));
+    intents().setRestart([&restarts](QString*) { return ++restarts > 0; });
+    intents().setAfterCloseHook([&closed] { closed = true; });
+    intents().run(QStringLiteral("backup-terugzetten"));
+    page.reset();
+    picked.addResult(QDir(checkpoints()).filePath(QStringLiteral("venquil-checkpoint-gekozen.zip")));
+    picked.finish();
+    settle();
+    EXPECT_EQ(restarts, 0);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(count("sales"), sales);
+
+    page = std::make_unique<PosShellPageState>(*reg->session, false);
+    intents().run(QStringLiteral("lege-tafel-vrijgeven"));
+    EXPECT_TRUE(reg->waitUntil([&] { return intents().tafelListOpen(); }));
 }
 
 TEST_F(DrawerMaintenanceScreenTest, RestoreBringsTheCheckpointBackAndAFaultKeepsTheDatabase) {

@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace venquil {
 
 PosShellSession* ArticleDialogEnvironment::session() const {
@@ -68,8 +70,8 @@ ArticleCatalogPortalFactory& portalFactory() {
 
 } // namespace
 
-void setArticleCatalogPortalFactory(ArticleCatalogPortalFactory factory) {
-    portalFactory() = std::move(factory);
+ArticleCatalogPortalFactory setArticleCatalogPortalFactory(ArticleCatalogPortalFactory factory) {
+    return std::exchange(portalFactory(), std::move(factory));
 }
 
 ArticleCatalogPortal* articleCatalogPortal(PosShellSession* session) {

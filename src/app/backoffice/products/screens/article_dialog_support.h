@@ -82,8 +82,8 @@ public:
     virtual QCoro::Task<PrijsniveausKoppeling> koppelPrijsniveaus() = 0;
 };
 using ArticleCatalogPortalFactory = std::function<std::shared_ptr<ArticleCatalogPortal>(PosShellSession&)>;
-// Set once by the composition root (and by tests).
-void setArticleCatalogPortalFactory(ArticleCatalogPortalFactory factory);
+// Set once by the composition root (and by tests, which put the previous one, given back, in place again).
+ArticleCatalogPortalFactory setArticleCatalogPortalFactory(ArticleCatalogPortalFactory factory);
 // The session's portal link; null without one.
 ArticleCatalogPortal* articleCatalogPortal(PosShellSession* session);
 

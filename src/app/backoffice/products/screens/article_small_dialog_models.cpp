@@ -5,6 +5,7 @@
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/backoffice/products/screens/article_management_rules.h"
 #include "app/backoffice/shared/venquil_color_palette.h"
+#include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "core/database/app_database.h"
@@ -20,8 +21,10 @@
 #include <QColor>
 #include <QCoroFuture>
 #include <QDateTime>
+#include <QPointer>
 
 #include <algorithm>
+#include <functional>
 
 namespace venquil {
 
@@ -227,26 +230,21 @@ QCoro::Task<void> ArticleGroupDialogModel::pickColorNow() {
     Q_EMIT changed();
 }
 
-QCoro::Task<void> ArticleGroupDialogModel::saveNow() {
-    const QPointer<ArticleGroupDialogModel> self(this);
-    ArticleManagementController* amc = _env.controller;
-    if (!amc)
+namespace {
+
+// What a saved group's dialog stores after it: its print category (with "per_groep" routing) and the portal's
+// copy of it, then the sales grid's refresh. Part of the page controller's save, so it ends whole when the
+// dialog closes meanwhile; it reads nothing of the dialog.
+QCoro::Task<void> finishGroupSave(QPointer<PosShellSession> shellArgument,
+                                  std::optional<QString> groupIdArgument,
+                                  std::optional<QString> categoryIdArgument) {
+    const QPointer<PosShellSession> shell = shellArgument;
+    const std::optional<QString> routedGroupId = groupIdArgument;
+    const std::optional<QString> categoryId = categoryIdArgument;
+    if (!shell)
         co_return;
-    GroupEditInput input;
-    if (_row)
-        input.id = _row->id;
-    input.name = _name.trimmed();
-    input.isActive = _isActive;
-    input.tabColorArgb = _tabColor;
-    auto saving = amc->saveGroup(input);
-    co_await guard(this, saving);
-    if (!self)
-        co_return;
-    // The print category only after the group itself was stored.
-    PosShellSession* shell = _env.session();
-    if (_row && _routingMode == QStringLiteral("per_groep") && !amc->state().errorMessage && shell) {
-        const QString groupId = _row->id;
-        const std::optional<QString> categoryId = _printCategoryId;
+    if (routedGroupId) {
+        const QString groupId = *routedGroupId;
         auto storing = shell->dependencies().database.run([groupId, categoryId](AppDatabase& db) {
             PrintRoutingSettingsRepository repository(db);
             std::optional<PrintRoutingSettingEntry> settings = repository.load();
@@ -261,18 +259,43 @@ QCoro::Task<void> ArticleGroupDialogModel::saveNow() {
             repository.upsert(entry);
         });
         auto settled = asOutcome(std::move(storing));
-        const TaskOutcome<void> stored = co_await guard(this, settled);
+        const TaskOutcome<void> stored = co_await settled;
         if (!stored)
             vlog(QStringLiteral("[artikelbeheer] printcategorie van groep niet opgeslagen: ") +
                  stored.errorMessage());
-        if (!self)
+        if (!shell)
             co_return;
         if (ArticleCatalogPortal* portal = articleCatalogPortal(shell))
             portal->updateRevenueGroupPrintCategory(groupId, categoryId);
     }
-    if (!self)
+    shell->controller().refreshProductGrid();
+}
+
+} // namespace
+
+QCoro::Task<void> ArticleGroupDialogModel::saveNow() {
+    ArticleManagementController* amc = _env.controller;
+    if (!amc)
         co_return;
-    _env.refreshProductGrid();
+    GroupEditInput input;
+    if (_row)
+        input.id = _row->id;
+    input.name = _name.trimmed();
+    input.isActive = _isActive;
+    input.tabColorArgb = _tabColor;
+    std::function<QCoro::Task<void>()> afterSaved;
+    if (PosShellSession* shell = _env.session()) {
+        // The print category only of an existing group, after the group itself was stored.
+        const std::optional<QString> routedGroupId = _row && _routingMode == QStringLiteral("per_groep")
+                                                         ? std::optional<QString>(_row->id)
+                                                         : std::nullopt;
+        afterSaved = [shell = QPointer<PosShellSession>(shell), routedGroupId,
+                      categoryId = _printCategoryId] {
+            return finishGroupSave(shell, routedGroupId, categoryId);
+        };
+    }
+    auto saving = amc->saveGroup(input, std::move(afterSaved));
+    co_await guard(this, saving);
     finish();
 }
 
