@@ -162,7 +162,9 @@ struct SessionRegister {
 };
 
 SessionRegister& sessionRegister(int earlierSales, bool withDestination) {
-    static std::map<std::pair<int, bool>, std::unique_ptr<SessionRegister>> registers;
+    // Never destroyed: at exit the slots a holder with a cloud address leaves (function-local statics of
+    // the program) may be gone before a static map here would let its holder go.
+    static auto& registers = *new std::map<std::pair<int, bool>, std::unique_ptr<SessionRegister>>();
     auto& slot = registers[{earlierSales, withDestination}];
     if (!slot)
         slot = std::make_unique<SessionRegister>(historyRegister(earlierSales), withDestination);
