@@ -1,7 +1,10 @@
 // What grows with history: a register in the middle of a day of 2 000 sales after 0, 100 000 and 300 000
 // earlier sales in closed periods (support/register_fixture.h, historyRegister). Each path should cost the
 // same at every size:
-//  - BM_HistorySessionStart: PosShellController::initialize, the sales session start;
+//  - BM_HistorySessionStart: PosShellController::initialize, the sales session start, on a register whose
+//    events have nowhere to go; BM_HistorySessionStartWithDestination the same with a cloud address (on
+//    loopback, never reached: the start only reads the outbox's figures), where the start shows how many
+//    events wait (every earlier sale's event is still pending);
 //  - BM_HistoryDayDashboard: SalesDashboardQuery::load of the open day, beside BM_HistoryDayRawFloor, the
 //    day's figures as plain SQLite aggregates over the same file;
 //  - BM_HistoryDayZ: the day's Z command through the bus, closing the day's drawer (what it wrote is undone
@@ -54,6 +57,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace venquil;
@@ -142,10 +146,10 @@ struct SessionRegister {
     std::unique_ptr<PosShellDependencies> deps;
     std::unique_ptr<PosShellController> controller;
 
-    explicit SessionRegister(AppDatabase& database) {
+    SessionRegister(AppDatabase& database, bool withDestination) {
         ensureBenchApplication();
         PosShellRootOptions options;
-        options.customerApiBaseUrl = QString();
+        options.customerApiBaseUrl = withDestination ? QStringLiteral("http://127.0.0.1:9/api") : QString();
         options.documentsFolder = QFileInfo(database.filePath()).absolutePath();
         deps = createPosShellDependencies(database, kBenchDevice, QStringLiteral("Kassa 1"), kBenchLocation,
                                           kBenchTenant, publisher, options);
@@ -157,26 +161,38 @@ struct SessionRegister {
     }
 };
 
-SessionRegister& sessionRegister(int earlierSales) {
-    static std::map<int, std::unique_ptr<SessionRegister>> registers;
-    auto& slot = registers[earlierSales];
+SessionRegister& sessionRegister(int earlierSales, bool withDestination) {
+    // Never destroyed: at exit the slots a holder with a cloud address leaves (function-local statics of
+    // the program) may be gone before a static map here would let its holder go.
+    static auto& registers = *new std::map<std::pair<int, bool>, std::unique_ptr<SessionRegister>>();
+    auto& slot = registers[{earlierSales, withDestination}];
     if (!slot)
-        slot = std::make_unique<SessionRegister>(historyRegister(earlierSales));
+        slot = std::make_unique<SessionRegister>(historyRegister(earlierSales), withDestination);
     return *slot;
 }
 
-void BM_HistorySessionStart(benchmark::State& state) {
+void runSessionStart(benchmark::State& state, bool withDestination) {
     runOrSkip(state, [&] {
-        SessionRegister& r = sessionRegister(static_cast<int>(state.range(0)));
+        SessionRegister& r = sessionRegister(static_cast<int>(state.range(0)), withDestination);
         QCoro::waitFor(r.controller->initialize()); // warms the page cache and the stores' set-up
         traceSlow(r.deps->database, true, "the session start");
         QCoro::waitFor(r.controller->initialize(true));
         traceSlow(r.deps->database, false, "the session start");
         for (auto _ : state)
             QCoro::waitFor(r.controller->initialize(true));
+        state.counters["pending_shown"] = static_cast<double>(r.controller->state().syncOutboxPendingCount());
     });
 }
+
+void BM_HistorySessionStart(benchmark::State& state) {
+    runSessionStart(state, false);
+}
 BENCHMARK(BM_HistorySessionStart)->Apply(historySizes)->Unit(benchmark::kMillisecond);
+
+void BM_HistorySessionStartWithDestination(benchmark::State& state) {
+    runSessionStart(state, true);
+}
+BENCHMARK(BM_HistorySessionStartWithDestination)->Apply(historySizes)->Unit(benchmark::kMillisecond);
 
 SalesDashboardLoadInput dayInput() {
     SalesDashboardLoadInput input;
@@ -408,7 +424,7 @@ std::size_t onWorker(int earlierSales, std::size_t (*read)(AppDatabase&)) {
 
 std::size_t cashJournal(int earlierSales) {
     return static_cast<std::size_t>(
-        QCoro::waitFor(sessionRegister(earlierSales).controller->loadCashJournalSales()).size());
+        QCoro::waitFor(sessionRegister(earlierSales, false).controller->loadCashJournalSales()).size());
 }
 std::size_t latestOrders(int earlierSales) {
     return onWorker(earlierSales, [](AppDatabase& d) {

@@ -7,23 +7,50 @@
 //    25 000 audit rows and a day of table traffic behind it (claims and releases of every device, table
 //    orders pushed and closed, receipts stored). Its p99 should stay within 1.5x of the fresh hub's, and
 //    the process's resident memory after the run within 10 % of before (rss_before_MiB, rss_after_MiB).
+//  - BM_HubFieldLoad30 / BM_HubFieldLoad30Aged: the field's load composed as the program runs it, on a
+//    fresh and on an aged hub: the 30 registers claim and release as above while each also holds its event
+//    stream open (read on a thread of its own, as across the network), and the main register's own sales
+//    session reacts to every table event on the same event loop as its sales page does (the other
+//    registers' table list rewritten, tables and parked bills reloaded from its register database, which
+//    holds a day of demo data). Six runs one after the other on the same hub, as in the field: requests/s
+//    and p99 of the first (first_*) and the last run (last_*), the session's reloads, and the resident
+//    memory before and after.
 //  - BM_HubClaimRenewReleaseAndDraw: every register claims its table, claims it again (the renewal a
 //    register sends while the table stays open), releases it and draws a receipt number.
 // Beside them the raw floor: the SQLite writes the hub makes for one claim and one release, on one
 // connection of the same file with the hub's pragmas. And the fan-out of one store event to 30 open event
 // streams: from the broadcast on the hub worker until every reader has the frame.
 
+#include "app/network/venquil_network_providers.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/sales/page/hub_event_reactions.h"
+#include "core/commands/command_idempotency_repository.h"
+#include "core/commands/command_metadata.h"
+#include "core/commands/runtime_command_handler.h"
+#include "core/commands/runtime_transaction_repository.h"
+#include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
 #include "core/hub/hub_database.h"
+#include "core/hub/hub_request_signature.h"
 #include "core/hub/hub_state_records.h"
 #include "core/hub/hub_state_store.h"
 #include "core/hub/hub_tables.h"
+#include "core/runtime/clock.h"
+#include "core/runtime/id_source.h"
+#include "core/use_cases/example_data/provision_demo_data_command.h"
+#include "platform/raw_printer_spooler.h"
 #include "raw_insert.h"
 #include "services/hub/venquil_hub_server.h"
+#include "services/network/local_invalidation_hub.h"
+#include "services/printing/print_event_publisher.h"
+#include "support/bench_application.h"
 #include "support/hub_bench_server.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -399,6 +426,179 @@ void BM_HubTableClaimRelease30Aged(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_HubTableClaimRelease30Aged)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A register's open event stream on a thread of its own, from the register's own loopback address: every
+// frame is read and dropped, as a register across the network reads it, until the stream goes.
+class HubThreadedEventStream {
+public:
+    HubThreadedEventStream(quint16 port, const bench::HubBenchDevice& device, int n) {
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (_fd < 0)
+            throw std::runtime_error("no socket");
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + static_cast<uint32_t>(n));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+            ::connect(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(_fd);
+            throw std::runtime_error("no event stream to the hub");
+        }
+        std::string request =
+            "GET /hub/v1/events HTTP/1.1\r\nhost: 127.0.0.1\r\naccept: text/event-stream\r\n";
+        for (const auto& [name, value] :
+             hubSignedHeaders(device.id, hubSigningKeyOfSecret(device.secret), "GET", "/hub/v1/events", {},
+                              QDateTime::currentDateTimeUtc()))
+            request += name.toStdString() + ": " + value.toStdString() + "\r\n";
+        request += "\r\n";
+        if (::send(_fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+            ::close(_fd);
+            throw std::runtime_error("the event stream was not asked for");
+        }
+        _reader = std::thread([fd = _fd, bytes = &_bytes] {
+            char buffer[16384];
+            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+                *bytes += n;
+        });
+    }
+    ~HubThreadedEventStream() {
+        ::shutdown(_fd, SHUT_RDWR);
+        _reader.join();
+        ::close(_fd);
+    }
+    HubThreadedEventStream(const HubThreadedEventStream&) = delete;
+    HubThreadedEventStream& operator=(const HubThreadedEventStream&) = delete;
+
+    std::int64_t bytes() const { return _bytes; }
+
+private:
+    int _fd = -1;
+    std::atomic<std::int64_t> _bytes = 0;
+    std::thread _reader;
+};
+
+constexpr int kHubFieldRuns = 6;
+constexpr int kHubFieldRounds = 20;
+
+// The main register's own sales session beside its hub, over the hub's register database seeded with the
+// demo data (its floor plan among it), started as the program starts it.
+struct HubFieldMainRegister {
+    PrintEventPublisher publisher;
+    std::unique_ptr<PosShellDependencies> deps;
+    std::unique_ptr<PosShellController> controller;
+    int reloads = 0;
+
+    explicit HubFieldMainRegister(AppDatabase& database) {
+        bench::ensureBenchApplication();
+        database
+            .run([](AppDatabase& d) {
+                RuntimeTransactionRepository transactions(d);
+                CommandIdempotencyRepository idempotency(d);
+                RuntimeCommandHandler bus(transactions, idempotency);
+                ProvisionDemoDataCommand seed{
+                    CommandMetadata::fresh(SystemClock::instance(), UuidIdSource::instance(), "hub-main"),
+                    "tenant-1", "loc-1"};
+                ProvisionDemoDataCommandExecutor executor(d);
+                bus.run(seed, executor, {.runInTransaction = true});
+            })
+            .waitForFinished();
+        PosShellRootOptions options;
+        options.customerApiBaseUrl = QString();
+        options.documentsFolder = QFileInfo(database.filePath()).absolutePath();
+        deps = createPosShellDependencies(database, QStringLiteral("hub-main"), QStringLiteral("Kassa 1"),
+                                          QStringLiteral("loc-1"), QStringLiteral("tenant-1"), publisher,
+                                          options);
+        deps->windowsPrinters = std::make_shared<bench::NoBenchPrinters>();
+        PosShellReaders readers;
+        readers.actorUserId = [] { return std::optional<QString>(QStringLiteral("user-manager")); };
+        controller = std::make_unique<PosShellController>(*deps, true, readers);
+        QCoro::waitFor(controller->initialize());
+        QObject::connect(deps->invalidationHub.get(), &LocalInvalidationHub::published,
+                         deps->invalidationHub.get(), [this] { ++reloads; });
+    }
+
+    // What the sales page does with an event of another register (PosShellPageState::onRealtimeEvent,
+    // reached through the hub's event hook): the table list of the other registers, then the reload.
+    void react(const HubEventEnvelope& envelope) {
+        if (envelope.sourceDeviceId == deps->deviceId)
+            return;
+        VenquilNetworkProviders& lan = *deps->networkProviders;
+        const std::optional<QString> tableId = hubPayloadText(envelope.payload, "tableId");
+        if (envelope.eventType == QLatin1String("table.claimed") && tableId)
+            lan.setHubRemoteTableSessions(hubTafelSessiesBezet(lan.hubRemoteTableSessions(), *tableId,
+                                                               envelope.sourceDeviceId, envelope.occurredAt));
+        else if (envelope.eventType == QLatin1String("table.released") && tableId)
+            lan.setHubRemoteTableSessions(hubTafelSessiesZonder(lan.hubRemoteTableSessions(), *tableId));
+        if (hubEventHerlaadtLijsten(envelope.eventType))
+            hubZonderWachten(controller->ingestExternalSurfaceInvalidation(
+                                 {InvalidationTopic::tables, InvalidationTopic::parkedOrders}),
+                             QStringLiteral("lijsten herladen"));
+    }
+};
+
+void runHubFieldLoad(benchmark::State& state, bool aged) {
+    bench::runOrSkip(state, [&] {
+        bench::HubBenchServer hub;
+        std::vector<bench::HubBenchDevice> devices =
+            aged ? ageHubBenchServer(hub) : pairHubServerBenchDevices(hub);
+        devices.erase(devices.begin(), devices.end() - kHubServerBenchClients);
+        HubFieldMainRegister main(hub.registerDatabase());
+        hub.server().setEventHook([&main](const HubEventEnvelope& envelope) { main.react(envelope); });
+        std::vector<std::unique_ptr<HubThreadedEventStream>> streams;
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            streams.push_back(
+                std::make_unique<HubThreadedEventStream>(hub.port(), devices[i], static_cast<int>(i) + 1));
+        bench::spinHubBenchUntil([] { return false; }, std::chrono::milliseconds(300));
+        main.reloads = 0;
+        const double before = hubBenchResidentMiB();
+        for (auto _ : state) {
+            HubThreadedResult first;
+            HubThreadedResult last;
+            double seconds = 0;
+            for (int run = 0; run < kHubFieldRuns; ++run) {
+                HubThreadedResult result =
+                    runHubThreadedRounds(hub, devices, kHubFieldRounds, [&](std::size_t client) {
+                        return hubBenchClaimAndRelease(devices, client, false);
+                    });
+                seconds += result.seconds;
+                (run == 0 ? first : last) = std::move(result);
+            }
+            state.SetIterationTime(seconds);
+            const auto report = [&](const char* prefix, const HubThreadedResult& run) {
+                const std::string name(prefix);
+                state.counters[name + "requests/s"] =
+                    static_cast<double>(run.roundTripsMs.size()) / run.seconds;
+                state.counters[name + "p99_ms"] = hubServerBenchPercentile(run.roundTripsMs, 0.99);
+            };
+            report("first_", first);
+            report("last_", last);
+        }
+        // The reloads under way settle before the memory is read.
+        bench::spinHubBenchUntil([] { return false; }, std::chrono::milliseconds(300));
+        std::int64_t streamed = 0;
+        for (const auto& stream : streams)
+            streamed += stream->bytes();
+        hub.server().setEventHook({});
+        state.counters["reloads"] = main.reloads;
+        state.counters["streamed_KiB"] = static_cast<double>(streamed) / 1024.0;
+        state.counters["rss_before_MiB"] = before;
+        state.counters["rss_after_MiB"] = hubBenchResidentMiB();
+    });
+}
+
+void BM_HubFieldLoad30(benchmark::State& state) {
+    runHubFieldLoad(state, false);
+}
+BENCHMARK(BM_HubFieldLoad30)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_HubFieldLoad30Aged(benchmark::State& state) {
+    runHubFieldLoad(state, true);
+}
+BENCHMARK(BM_HubFieldLoad30Aged)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_HubClaimRenewReleaseAndDraw(benchmark::State& state) {
     bench::runOrSkip(state, [&] {

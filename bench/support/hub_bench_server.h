@@ -48,6 +48,8 @@ public:
     VenquilHubServer& server() { return *_server; }
     HubStateStore& store() { return *_store; }
     HubDatabase& hubDatabase() { return *_hubDatabase; }
+    // The main register's own database, which the hub server reads beside its own.
+    AppDatabase& registerDatabase() { return *_registerDatabase; }
 
     // Pairs through POST /hub/v1/pairing/validate; throws std::runtime_error when not granted.
     HubBenchDevice pairDevice(const QString& deviceId);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 using namespace venquil;
 
@@ -385,6 +387,88 @@ TEST(OutboxStoreSyncEventTest, Diagnostics) {
         EXPECT_EQ(uncounted.pendingCount, 0);
         EXPECT_EQ(uncounted.lastErrorSummary, c.expected.lastErrorSummary);
         EXPECT_EQ(uncounted.lastSuccessAt, c.expected.lastSuccessAt);
+    }
+}
+
+// The pending count the screen shows, kept by the connection after its first count, against a count of the
+// stored rows after each write that changes it: new events, duplicates, sends accepted or refused, a dead
+// letter made pending again, a write rolled back, a write by another connection to the file, the reset.
+TEST(OutboxStoreSyncEventTest, PendingCountFollowsWrites) {
+    TempAppDatabase db;
+    const auto stored = [&] {
+        return db.run([](AppDatabase& d) {
+            return d.connection()
+                .queryScalar<qint64>("SELECT count(*) FROM sync_event_outbox WHERE sync_status = 'pending'")
+                .value_or(-1);
+        });
+    };
+    const auto shown = [&] { return withRepo(db, [](auto& r) { return r.readDiagnostics().pendingCount; }); };
+    const auto insert = [&](const QString& id, const QString& key) {
+        return withRepo(db, [&](auto& r) { return r.insertPending(event(id, key)); });
+    };
+    const auto setStatus = [&](const QString& id, const QString& status) {
+        auto r = *rowOf(db, id);
+        withRepo(db, [&](auto& repo) {
+            repo.persist(SyncEventOutboxData{r.id, r.eventId, r.idempotencyKey, r.tenantId, r.locationId,
+                                             r.deviceId, r.eventType, r.eventVersion, r.payloadJson,
+                                             r.occurredAt, status, r.retryCount, baseTime(), std::nullopt});
+        });
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> write;
+        qint64 expected;
+    };
+    const std::vector<Step> steps = {
+        {"before any row", [] {}, 0},
+        {"three new events",
+         [&] {
+             insert(QStringLiteral("a"), QStringLiteral("ka"));
+             insert(QStringLiteral("b"), QStringLiteral("kb"));
+             insert(QStringLiteral("c"), QStringLiteral("kc"));
+         },
+         3},
+        {"a duplicate id and a duplicate key are ignored",
+         [&] {
+             EXPECT_FALSE(insert(QStringLiteral("a"), QStringLiteral("k-other")));
+             EXPECT_FALSE(insert(QStringLiteral("d"), QStringLiteral("kb")));
+         },
+         3},
+        {"one accepted", [&] { setStatus(QStringLiteral("a"), SyncEventOutboxRepository::kSynced()); }, 2},
+        {"one refused for good",
+         [&] { setStatus(QStringLiteral("b"), SyncEventOutboxRepository::kDeadLetter()); }, 1},
+        {"a failure that may pass keeps it pending",
+         [&] { setStatus(QStringLiteral("c"), SyncEventOutboxRepository::kPending()); }, 1},
+        {"the dead letter pending again",
+         [&] { setStatus(QStringLiteral("b"), SyncEventOutboxRepository::kPending()); }, 2},
+        {"an event of a transaction that rolled back",
+         [&] {
+             EXPECT_THROW(db.run([](AppDatabase& d) {
+                 d.connection().transaction([&] {
+                     SyncEventOutboxRepository(d).insertPending(
+                         event(QStringLiteral("e"), QStringLiteral("ke")));
+                     throw std::runtime_error("rolled back");
+                 });
+             }),
+                          std::runtime_error);
+         },
+         2},
+        {"an event stored by another connection to the file",
+         [&] {
+             TempAppDatabase other(db.folder());
+             other.run([](AppDatabase& d) {
+                 SyncEventOutboxRepository(d).insertPending(event(QStringLiteral("f"), QStringLiteral("kf")));
+             });
+         },
+         3},
+        {"the table emptied",
+         [&] { db.run([](AppDatabase& d) { d.connection().exec("DELETE FROM sync_event_outbox"); }); }, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        EXPECT_EQ(stored(), step.expected);
+        EXPECT_EQ(shown(), step.expected);
     }
 }
 

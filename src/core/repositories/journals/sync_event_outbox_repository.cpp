@@ -82,6 +82,48 @@ QString payloadWithLocation(const QString& payloadJson, const QString& from, con
     return jsonText(payload);
 }
 
+// The number of pending rows, kept in a temporary table of this connection by temporary triggers on the
+// table's writes, so that reading it does not walk the pending rows; nothing of it is stored in the file.
+// Counted when the connection first asks, and again when another connection has committed to the file since
+// (PRAGMA data_version) or the triggers went with a dropped table. Being in the connection's transactions,
+// the tally follows their rollbacks.
+qint64 pendingTally(sql::Connection& c) {
+    c.once("SyncEventOutboxRepository:pendingTally", [&] {
+        c.exec("CREATE TEMP TABLE IF NOT EXISTS venquil_outbox_pending_tally "
+               "(pending INTEGER NOT NULL, data_version INTEGER NOT NULL)");
+    });
+    const qint64 version = c.queryScalar<qint64>("PRAGMA main.data_version").value_or(0);
+    {
+        auto kept = c.prepareCached(
+            "SELECT pending FROM temp.venquil_outbox_pending_tally WHERE data_version = ? AND (SELECT "
+            "count(*) FROM temp.sqlite_master WHERE type = 'trigger' AND tbl_name = 'sync_event_outbox' AND "
+            "name LIKE 'venquil_outbox_pending_%') = 3");
+        kept->bindAll(version);
+        if (kept->step())
+            return kept->read<qint64>(0);
+    }
+    const std::string change = "UPDATE venquil_outbox_pending_tally SET pending = pending + ";
+    c.transaction([&] {
+        c.exec("CREATE TEMP TRIGGER IF NOT EXISTS venquil_outbox_pending_insert AFTER INSERT ON "
+               "main.sync_event_outbox WHEN new.sync_status = 'pending' BEGIN " +
+               change +
+               "1; END; "
+               "CREATE TEMP TRIGGER IF NOT EXISTS venquil_outbox_pending_delete AFTER DELETE ON "
+               "main.sync_event_outbox WHEN old.sync_status = 'pending' BEGIN " +
+               change +
+               "-1; END; "
+               "CREATE TEMP TRIGGER IF NOT EXISTS venquil_outbox_pending_update AFTER UPDATE OF sync_status "
+               "ON main.sync_event_outbox WHEN (old.sync_status = 'pending') <> (new.sync_status = "
+               "'pending') BEGIN " +
+               change + "CASE WHEN new.sync_status = 'pending' THEN 1 ELSE -1 END; END;");
+        c.execute("DELETE FROM temp.venquil_outbox_pending_tally");
+        c.execute("INSERT INTO temp.venquil_outbox_pending_tally (pending, data_version) "
+                  "SELECT count(*), ? FROM sync_event_outbox WHERE sync_status = ?",
+                  version, SyncEventOutboxRepository::kPending());
+    });
+    return c.queryScalar<qint64>("SELECT pending FROM temp.venquil_outbox_pending_tally").value_or(0);
+}
+
 } // namespace
 
 sql::Connection& SyncEventOutboxRepository::connection() {
@@ -200,10 +242,7 @@ SyncOutboxDiagnosticsSnapshot SyncEventOutboxRepository::readDiagnostics(bool co
     auto& c = connection();
     SyncOutboxDiagnosticsSnapshot snapshot;
     if (countPending)
-        snapshot.pendingCount =
-            c.queryScalar<qint64>("select count(*) as c from sync_event_outbox where sync_status = ?",
-                                  kPending())
-                .value_or(0);
+        snapshot.pendingCount = pendingTally(c);
     // "+sync_status": the rows with an error are found through their own index, not among every row of
     // the status.
     snapshot.lastErrorSummary = firstByLatestAttempt<QString>(

@@ -110,8 +110,9 @@ public:
     // no such row: nothing changes. An invalid time throws std::invalid_argument before any SQL runs.
     void persist(const SyncEventOutboxData& row);
 
-    // Without `countPending` the pending rows are not counted (pendingCount 0): for a register whose
-    // events have nowhere to go, where nothing is shown as waiting and the count would walk every row.
+    // The pending count is kept by the connection after its first count (it does not walk the pending
+    // rows again). Without `countPending` it is not taken (pendingCount 0): for a register whose events
+    // have nowhere to go, where nothing is shown as waiting.
     SyncOutboxDiagnosticsSnapshot readDiagnostics(bool countPending = true);
 
     // Pending and dead-letter counts of the "fiscal.journal.appended" rows, with the error of the oldest

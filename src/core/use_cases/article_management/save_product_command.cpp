@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <vector>
 
 namespace venquil {
 
@@ -153,9 +154,15 @@ private:
         recordWrittenPrice(price);
     }
 
+    // The product's live prices; none for a product created by this save (nothing can name it yet).
+    std::vector<ProductPriceEntry> livePrices(int limit) const {
+        if (_command.isNew)
+            return {};
+        return ProductPriceRepository(_database).listActive(_product.id, limit);
+    }
+
     void writeDefaultPrice(qint64 cents) {
-        ProductPriceRepository prices(_database);
-        const auto active = prices.listActive(_product.id, kDefaultPriceReadLimit);
+        const auto active = livePrices(kDefaultPriceReadLimit);
         const auto found = std::find_if(active.begin(), active.end(),
                                         [](const ProductPriceEntry& p) { return p.isDefault; });
         if (found == active.end())
@@ -165,8 +172,7 @@ private:
     }
 
     void writeMemberPrice(const std::optional<qint64>& cents) {
-        ProductPriceRepository prices(_database);
-        const auto active = prices.listActive(_product.id, kPriceReadLimit);
+        const auto active = livePrices(kPriceReadLimit);
         const auto found = std::find_if(active.begin(), active.end(), [](const ProductPriceEntry& p) {
             return p.priceType == QLatin1String("member");
         });
@@ -186,7 +192,7 @@ private:
 
     void writeExtraPrices(const std::vector<std::pair<QString, std::optional<qint64>>>& levels) {
         ProductPriceRepository prices(_database);
-        const auto active = prices.listActive(_product.id, kPriceReadLimit);
+        const auto active = livePrices(kPriceReadLimit);
         for (const auto& [key, cents] : levels) {
             const auto found =
                 std::find_if(active.begin(), active.end(), [&key = key](const ProductPriceEntry& p) {
@@ -223,7 +229,8 @@ private:
         if (trimmed.isEmpty())
             return;
         ProductBarcodeRepository barcodes(_database);
-        const auto live = barcodes.listActive(_product.id);
+        const auto live =
+            _command.isNew ? std::vector<ProductBarcodeEntry>{} : barcodes.listActive(_product.id);
         const auto found =
             std::find_if(live.begin(), live.end(), [](const ProductBarcodeEntry& b) { return b.isPrimary; });
         ProductBarcodeEntry barcode;
