@@ -692,6 +692,41 @@ protected:
         return tickets;
     }
 
+    // The extra register's tables by their number, as its tables sheet lists them.
+    QStringList extraTableNames() {
+        QCoro::waitFor(second->controller().refreshTables());
+        QStringList names;
+        for (const PosTableView& table : second->state().tables())
+            names << table.name;
+        return names;
+    }
+
+    // After the backup the manager adds a table on the main register; the extra register has it at once.
+    void addTableAfterTheBackup() {
+        QCoro::waitFor(tablesManagementOf(first->session())
+                           .create(QStringLiteral("9"), QStringLiteral("Tafel 9"), QStringLiteral("2"), 9));
+        ASSERT_TRUE(
+            first->screen.waitFor([&] { return extraTableNames().contains(QStringLiteral("9")); }, 15000))
+            << extraTableNames().join(QStringLiteral(", ")).toStdString();
+    }
+
+    // The restore took the main register's master data back to the backup's. Once the extra register is
+    // in touch again (as after the main register's restart), it follows: the table made after the backup is
+    // gone there too, and its parity check compares the sets it holds.
+    void extraFollowsTheRestore() {
+        QCoro::waitFor(second->deps().hubNetworkRuntime->reconnect());
+        ASSERT_TRUE(
+            first->screen.waitFor([&] { return !extraTableNames().contains(QStringLiteral("9")); }, 15000))
+            << extraTableNames().join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(extraTableNames(), QStringList{QStringLiteral("1")});
+        const MasterdataParitySnapshot parity =
+            second->database.run([](AppDatabase& d) { return MasterdataParityDiagnostics(d).compute(); });
+        EXPECT_TRUE(parity.isFullyInSync()) << parity.formatPilotSummary().toStdString();
+        const MasterdataParityCounts* tables = parity.find(QStringLiteral("floor_table"));
+        ASSERT_NE(tables, nullptr);
+        EXPECT_EQ(tables->runtime, 1) << parity.formatPilotSummary().toStdString();
+    }
+
     // ---- the places ----
 
     FakeEscPosPrinter receiptPrinter;
@@ -1149,6 +1184,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     ASSERT_TRUE(first->screen.waitFor(
         [&] { return page.noticeText().startsWith(QStringLiteral("Checkpoint opgeslagen")); }, 20000))
         << page.noticeText().toStdString();
+    addTableAfterTheBackup();
     const QString checkpoints = RuntimeDatabasePaths::checkpointsDirectory(first->database.database());
     const auto manifest = CheckpointGuard::findValidCheckpoint(checkpoints, first->deps().deviceId);
     ASSERT_TRUE(manifest);
@@ -1163,6 +1199,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     // Nothing of the day is lost: its sales and reports are back as they were.
     EXPECT_EQ(countOf("sales"), salesBefore);
     EXPECT_EQ(countOf("report_journal"), zBefore);
+    extraFollowsTheRestore();
 }
 
 // A restaurant's size: the main register's back office holds 300 articles with a price and a barcode each,

@@ -7,6 +7,7 @@
 #include "core/hub/hub_session_records.h"
 #include "core/hub/hub_shared_pins.h"
 #include "core/hub/network_operator_messages.h"
+#include "core/masterdata/masterdata_hub_follow.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/runtime/owner_guard.h"
 #include "services/hub/hub_manager_check.h"
@@ -606,18 +607,26 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
     const std::optional<QString> afterId = request.queryValue(QStringLiteral("afterId"));
     const QString tenantId = _context.identity().tenantId;
     const bool withhold = withholdsPinHashes(request);
+    struct Page {
+        std::vector<schema::MasterdataChangelogData> rows;
+        std::optional<QString> epoch;
+    };
     auto reading = _context.registerDatabase().run([=](AppDatabase& database) {
-        std::vector<schema::MasterdataChangelogData> page =
-            MasterdataChangelogRepository(database).listFeedPage(tenantId, since, afterId, limit);
+        Page page{MasterdataChangelogRepository(database).listFeedPage(tenantId, since, afterId, limit),
+                  MasterdataEpoch::current(database)};
         // PINs leave only as hashes, and only to devices that sign operators in.
         if (withhold)
-            withholdUserPinsInRows(page);
+            withholdUserPinsInRows(page.rows);
         else
-            shareUserPinsInRows(database, page);
+            shareUserPinsInRows(database, page.rows);
         return page;
     });
-    const std::vector<schema::MasterdataChangelogData> rows = co_await guard(this, reading);
+    const Page page = co_await guard(this, reading);
+    const std::vector<schema::MasterdataChangelogData>& rows = page.rows;
     Json answer = Json{{"events", hubMasterdataEvents(rows, tenantId)}};
+    // A new epoch after every restore: the extra registers then follow the whole feed.
+    if (page.epoch)
+        answer["epoch"] = *page.epoch;
     if (!rows.empty())
         answer["cursor"] = Json{{"since", jsonUtcTime(rows.back().changedAt)}, {"afterId", rows.back().id}};
     co_return LanHttpResponse::json(200, answer);
