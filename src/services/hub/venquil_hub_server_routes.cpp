@@ -529,8 +529,13 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::events(LanHttpRequest request) {
     const QDateTime at = now();
     const HubEventEnvelope online = hubEvent(newHubUuid(), hubDeviceId, QStringLiteral("device.online"), at,
                                              Json{{"deviceId", deviceId}});
-    auto recording = _context.withStore([deviceId, at, online](HubStateStore& store) {
+    // A kitchen screen names the screen key it shows the relayed tickets of.
+    const QString kdsScreenKey =
+        request.queryValue(QStringLiteral("kdsScreenKey")).value_or(QString()).trimmed();
+    auto recording = _context.withStore([deviceId, at, online, kdsScreenKey](HubStateStore& store) {
         store.recordDeviceSsePing(deviceId, at);
+        if (!kdsScreenKey.isEmpty())
+            store.markKitchenDisplay(deviceId);
         store.broadcastEvent(online);
     });
     co_await guard(this, recording);
@@ -541,9 +546,6 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::events(LanHttpRequest request) {
     response.contentType = "text/event-stream";
     response.headers = {
         {"cache-control", "no-cache"}, {"connection", "keep-alive"}, {"x-accel-buffering", "no"}};
-    // A kitchen screen names the screen key it shows the relayed tickets of.
-    const QString kdsScreenKey =
-        request.queryValue(QStringLiteral("kdsScreenKey")).value_or(QString()).trimmed();
     const bool withoutPinHashes =
         request.queryValue(QStringLiteral("pinHashes")).value_or(QString()).trimmed() == QLatin1String("0");
     response.openStream = [self, deviceId, kdsScreenKey, withoutPinHashes](LanHttpStream* stream) {
