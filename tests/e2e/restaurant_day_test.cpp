@@ -20,6 +20,7 @@
 #include "app/backoffice/products/screens/article_small_dialog_models.h"
 #include "app/backoffice/products/screens/printing/print_categories_tab_model.h"
 #include "app/backoffice/products/tables_management.h"
+#include "app/backoffice/products/tafel_plattegrond.h"
 #include "app/backoffice/reporting/closeout_page_model.h"
 #include "app/boot/device_registration.h"
 #include "app/boot/loopback_boot.h"
@@ -36,6 +37,7 @@
 #include "app/pos_shell/session/pos_auth_service.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
+#include "app/sales/bill/pos_parked_orders_panel_model.h"
 #include "app/sales/checkout/pos_checkout_methods.h"
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/page/pos_shell_page_state.h"
@@ -690,6 +692,113 @@ protected:
         return tickets;
     }
 
+    // The extra register's tables by their number, as its tables sheet lists them.
+    QStringList extraTableNames() {
+        QCoro::waitFor(second->controller().refreshTables());
+        QStringList names;
+        for (const PosTableView& table : second->state().tables())
+            names << table.name;
+        return names;
+    }
+
+    // After the backup the manager adds a table on the main register; the extra register has it at once.
+    void addTableAfterTheBackup() {
+        QCoro::waitFor(tablesManagementOf(first->session())
+                           .create(QStringLiteral("9"), QStringLiteral("Tafel 9"), QStringLiteral("2"), 9));
+        ASSERT_TRUE(
+            first->screen.waitFor([&] { return extraTableNames().contains(QStringLiteral("9")); }, 15000))
+            << extraTableNames().join(QStringLiteral(", ")).toStdString();
+    }
+
+    // The restore took the main register's master data back to the backup's. Once the extra register is
+    // in touch again (as after the main register's restart), it follows: the table made after the backup is
+    // gone there too, and its parity check compares the sets it holds.
+    void extraFollowsTheRestore() {
+        QCoro::waitFor(second->deps().hubNetworkRuntime->reconnect());
+        ASSERT_TRUE(
+            first->screen.waitFor([&] { return !extraTableNames().contains(QStringLiteral("9")); }, 15000))
+            << extraTableNames().join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(extraTableNames(), QStringList{QStringLiteral("1")});
+        const MasterdataParitySnapshot parity =
+            second->database.run([](AppDatabase& d) { return MasterdataParityDiagnostics(d).compute(); });
+        EXPECT_TRUE(parity.isFullyInSync()) << parity.formatPilotSummary().toStdString();
+        const MasterdataParityCounts* tables = parity.find(QStringLiteral("floor_table"));
+        ASSERT_NE(tables, nullptr);
+        EXPECT_EQ(tables->runtime, 1) << parity.formatPilotSummary().toStdString();
+    }
+
+    // A pop-up group "Bereiding" with three options; its id.
+    QString sizedPromptGroup(ArticleManagementController& articles) {
+        QCoro::waitFor(articles.savePromptGroup(PromptGroupEditInput{
+            std::nullopt, QStringLiteral("Bereiding"), QStringLiteral("single_choice"), 1, 1, true, true}));
+        QString id;
+        for (const AdminPromptGroupDetailRow& group : articles.state().promptGroupRows)
+            if (group.name == QStringLiteral("Bereiding"))
+                id = group.id;
+        if (id.isEmpty())
+            return id;
+        int order = 0;
+        for (const char* name : {"Rood", "Medium", "Doorbakken"}) {
+            PromptOptionEditInput option;
+            option.fixedPromptGroupId = id;
+            option.name = QString::fromLatin1(name);
+            option.priceMode = QStringLiteral("free");
+            option.sortOrder = ++order;
+            QCoro::waitFor(articles.savePromptOption(option));
+        }
+        return id;
+    }
+
+    // The floor plan: the tables in rows of five, as the plan editor saves them.
+    void placeTablesOnTheFloorPlan(PosShellSession& s) {
+        const std::vector<TableFoundationEntry> tables = QCoro::waitFor(tablesManagementOf(s).list());
+        std::vector<TafelPlekBewerking> places;
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            places.push_back({.tableId = tables[i].id,
+                              .x = 40 + 160 * static_cast<qint64>(i % 5),
+                              .y = 40 + 140 * static_cast<qint64>(i / 5),
+                              .breedte = 120,
+                              .hoogte = 100});
+        QCoro::waitFor(tablesManagementOf(s).savePlan(tables, places));
+    }
+
+    QString displayNameOf(DayRegister& reg, const QString& userId) {
+        return reg.database.run([userId](AppDatabase& d) {
+            return d.connection()
+                .queryScalar<QString>("SELECT display_name FROM local_users WHERE id = ?", userId)
+                .value_or(QString());
+        });
+    }
+
+    static QString cardSubtitle(const DevicesNetworkPanelModel& panel, const QString& deviceId) {
+        for (const QVariant& card : panel.devices())
+            if (card.toMap().value(QStringLiteral("id")).toString() == deviceId)
+                return card.toMap().value(QStringLiteral("subtitle")).toString();
+        return QString();
+    }
+
+    // The manager signed in before this register became the main register: its own card names them.
+    void mainRegisterCardNamesTheManager(const DevicesNetworkPanelModel& panel) {
+        const QString expected = QStringLiteral("Gebruiker: ") + displayNameOf(*first, managerId);
+        ASSERT_TRUE(first->screen.waitFor(
+            [&] { return cardSubtitle(panel, first->deps().deviceId).contains(expected); }, 10000))
+            << cardSubtitle(panel, first->deps().deviceId).toStdString();
+    }
+
+    // The bill the manager parked on the main register, as the extra register's tile shows it to Sanne.
+    void parkedTileNamesTheParker(const QString& orderId) {
+        for (const PosParkedOrderView& view : second->state().parkedOrders()) {
+            if (view.orderId != orderId)
+                continue;
+            const PosParkedOrderTileView tile = posParkedOrderTileView(view);
+            EXPECT_TRUE(tile.otherUser);
+            EXPECT_EQ(tile.otherUserText,
+                      QStringLiteral("Andere gebruiker: ") + displayNameOf(*first, managerId));
+            return;
+        }
+        ADD_FAILURE() << "the parked bill is not listed on the extra register";
+    }
+
     // ---- the places ----
 
     FakeEscPosPrinter receiptPrinter;
@@ -911,6 +1020,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     ASSERT_TRUE(first->screen.waitFor(
         [&] { return devicesPanel.statusText() == QStringLiteral("Actief als hoofdkassa"); }, 10000))
         << devicesPanel.statusText().toStdString();
+    mainRegisterCardNamesTheManager(devicesPanel);
     // The extra register runs narrow, at 699 × 720.
     second = std::make_unique<DayRegister>(QSize(699, 720));
     joinMainRegister(*second);
@@ -976,6 +1086,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     // The main register keeps the location's list: both registers show the parked order.
     EXPECT_TRUE(listsParked(*first));
     EXPECT_TRUE(listsParked(*second));
+    parkedTileNamesTheParker(parkedOrder);
     QCoro::waitFor(second->controller().resumeParkedOrder(parkedOrder));
     ASSERT_EQ(second->state().totalCents(), 550)
         << second->state().errorMessage().value_or(QString()).toStdString();
@@ -1147,6 +1258,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     ASSERT_TRUE(first->screen.waitFor(
         [&] { return page.noticeText().startsWith(QStringLiteral("Checkpoint opgeslagen")); }, 20000))
         << page.noticeText().toStdString();
+    addTableAfterTheBackup();
     const QString checkpoints = RuntimeDatabasePaths::checkpointsDirectory(first->database.database());
     const auto manifest = CheckpointGuard::findValidCheckpoint(checkpoints, first->deps().deviceId);
     ASSERT_TRUE(manifest);
@@ -1161,6 +1273,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     // Nothing of the day is lost: its sales and reports are back as they were.
     EXPECT_EQ(countOf("sales"), salesBefore);
     EXPECT_EQ(countOf("report_journal"), zBefore);
+    extraFollowsTheRestore();
 }
 
 // A restaurant's size: the main register's back office holds 300 articles with a price and a barcode each,
@@ -1202,6 +1315,9 @@ TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
             foodGroup = group.id;
     ASSERT_FALSE(lowTax.isEmpty());
     ASSERT_FALSE(foodGroup.isEmpty());
+    // Options: a choice of preparation on every third dish.
+    const QString preparation = sizedPromptGroup(articles);
+    ASSERT_FALSE(preparation.isEmpty());
     for (int i = 1; i <= 300; ++i) {
         ProductEditInput input;
         input.name = QStringLiteral("Gerecht %1").arg(i);
@@ -1210,11 +1326,14 @@ TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
         input.taxRateId = lowTax;
         input.barcode = std::optional<QString>(QStringLiteral("87100%1").arg(i, 5, 10, QLatin1Char('0')));
         input.showOnMainGrid = i <= 20;
+        if (i % 3 == 0)
+            input.pendingPromptGroupIds = {preparation};
         ASSERT_TRUE(QCoro::waitFor(articles.saveProduct(input))) << i;
     }
     for (int i = 1; i <= 20; ++i)
         QCoro::waitFor(tablesManagementOf(s).create(QString::number(i), QStringLiteral("Tafel %1").arg(i),
                                                     QStringLiteral("4"), i));
+    placeTablesOnTheFloorPlan(s);
     context = std::make_unique<VenquilBackofficeContext>(&s, [](const QString&, int, const QString&) {});
     PrintCategoriesTabModel categories;
     categories.setContext(context.get());
@@ -1244,12 +1363,19 @@ TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
         return reg.database.run(
             [sql](AppDatabase& d) { return d.connection().queryScalar<qint64>(sql).value_or(-1); });
     };
-    for (const char* sql : {"SELECT count(*) FROM products", "SELECT count(*) FROM product_prices",
-                            "SELECT count(*) FROM product_barcodes", "SELECT count(*) FROM local_users",
-                            "SELECT count(*) FROM tables", "SELECT count(*) FROM print_categories"})
+    for (const char* sql :
+         {"SELECT count(*) FROM products", "SELECT count(*) FROM product_prices",
+          "SELECT count(*) FROM product_barcodes", "SELECT count(*) FROM local_users",
+          "SELECT count(*) FROM tables", "SELECT count(*) FROM print_categories",
+          "SELECT count(*) FROM product_prompt_groups", "SELECT count(*) FROM product_prompt_options",
+          "SELECT count(*) FROM product_prompt_links",
+          "SELECT count(*) FROM tables WHERE plan_x > 0 AND plan_y > 0 AND plan_width > 0"})
         EXPECT_EQ(countOn(*second, sql), countOn(*first, sql)) << sql;
     EXPECT_EQ(countOn(*second, "SELECT count(*) FROM local_users"), 8);
     EXPECT_EQ(countOn(*second, "SELECT count(*) FROM tables"), 20);
+    EXPECT_EQ(countOn(*second, "SELECT count(*) FROM tables WHERE plan_x > 0 AND plan_y > 0"), 20);
+    EXPECT_EQ(countOn(*second, "SELECT count(*) FROM product_prompt_links"), 100);
+    EXPECT_EQ(countOn(*second, "SELECT count(*) FROM product_prompt_options"), 3);
     EXPECT_GE(countOn(*second, "SELECT count(*) FROM products"), 300);
 
     // The extra register sells a dish and closes its day.

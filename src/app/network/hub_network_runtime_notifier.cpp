@@ -284,6 +284,7 @@ QCoro::Task<void> HubNetworkRuntimeNotifier::startIntern(HubNetworkRuntimeCallba
             deps->syncOutboxProcessor->setHubEndpointResolver({});
     }
     publishRuntimeState();
+    Q_EMIT runtimeStarted();
 
     if (satellite) {
         PilotDiag::log(joinChannel(),

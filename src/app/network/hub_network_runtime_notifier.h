@@ -181,6 +181,8 @@ public:
 
 Q_SIGNALS:
     void runtimeChanged();
+    // A runtime finished its start (as main or extra register).
+    void runtimeStarted();
     // A value derived from the runtime may have changed (status, telemetry, runtime).
     void derivedChanged();
 

@@ -15,6 +15,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/sales/order_ownership_policy.h"
 #include "core/masterdata/masterdata_change_hook.h"
+#include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/journals/sync_event_outbox_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_lock_repository.h"
@@ -44,6 +45,7 @@
 #include <sqlite3.h>
 
 #include <coroutine>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -337,9 +339,20 @@ QCoro::Task<QList<PosParkedOrderView>> PosShellController::_loadParkedOrders() {
         const auto rows = ParkedOrdersQuery(d).list(owner, deviceId, userId, fromMain.get(), hub.store.list(),
                                                     location, tenant);
         QList<PosParkedOrderView> views;
-        for (const ParkedOrderDto& row : rows)
+        LocalUserRepository users(d);
+        std::map<QString, std::optional<QString>> names; // each parker looked up once
+        for (const ParkedOrderDto& row : rows) {
+            std::optional<QString> ownerName;
+            if (row.ownerUserId) {
+                auto [known, fresh] = names.try_emplace(*row.ownerUserId);
+                if (fresh)
+                    if (const std::optional<schema::LocalUser> user = users.findById(*row.ownerUserId))
+                        known->second = user->displayName;
+                ownerName = known->second;
+            }
             views.append({row.orderId, row.customerName, row.articleUnits, row.totalCents, row.updatedAt,
-                          row.isLocked, row.isLockedByThisSession, row.isOwnedByCurrentUser});
+                          row.isLocked, row.isLockedByThisSession, row.isOwnedByCurrentUser, ownerName});
+        }
         return views;
     });
     const QList<PosParkedOrderView> views = co_await job;

@@ -140,6 +140,8 @@ struct PosParkedOrderView {
     bool isLocked = false;
     bool isLockedByMe = false;
     bool isOwn = false;
+    // The display name of the operator who parked it, when this register knows the user.
+    std::optional<QString> ownerName;
 
     bool operator==(const PosParkedOrderView&) const = default;
 };

@@ -4,6 +4,8 @@
 #include "core/database/sql/connection.h"
 #include "core/export/checkpoint_zip.h"
 #include "core/export/sqlite_online_backup.h"
+#include "core/masterdata/masterdata_hub_follow.h"
+#include "core/runtime/id_source.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -101,6 +103,8 @@ void CheckpointRestore::replaceDatabaseContent(AppDatabase& database, const QStr
         if (tries >= 50)
             refuseRestore(QStringLiteral("De database is bezet; probeer het opnieuw."));
     backup.finish();
+    // The master data went back to the backup's: the extra registers follow it when they see the new epoch.
+    MasterdataEpoch::renew(database, UuidIdSource::instance());
 }
 
 } // namespace venquil

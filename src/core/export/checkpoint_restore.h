@@ -33,7 +33,8 @@ public:
     static void extractAndVerify(const QString& zipPath, const ExportCheckpointManifest& manifest,
                                  const QString& targetPath);
 
-    // Inside a job of `database`: replaces its content by that of the verified file, atomically.
+    // Inside a job of `database`: replaces its content by that of the verified file, atomically; then draws
+    // a new master-data epoch, so the extra registers follow the restored master data.
     static void replaceDatabaseContent(AppDatabase& database, const QString& verifiedPath);
 };
 

@@ -73,6 +73,9 @@ struct HubDeviceOpenLockSummary {
     Json toJson() const;
 };
 
+// The device role of a kitchen display paired with the main register (registers are "hub" and "satellite").
+inline constexpr const char* kKitchenDisplayRole = "kds";
+
 struct HubRegisteredDevice {
     QString deviceId;
     QString displayName;

@@ -184,6 +184,15 @@ void HubStateStore::werkKassanaamBij(const QString& deviceId, const QString& nam
     schedulePersist();
 }
 
+void HubStateStore::markKitchenDisplay(const QString& deviceId) {
+    HubRegisteredDevice* device = _devices.find(deviceId);
+    if (!device || device->isHub || (hubDeviceId && *hubDeviceId == deviceId) ||
+        device->deviceRole == QLatin1String(kKitchenDisplayRole))
+        return;
+    device->deviceRole = QString::fromLatin1(kKitchenDisplayRole);
+    schedulePersist();
+}
+
 HubDeviceConnectionStatus HubStateStore::resolveConnectionStatus(const QString& deviceId,
                                                                  const QDateTime& at) const {
     if (_markedDefectiveAt.count(deviceId))
@@ -251,20 +260,24 @@ int HubStateStore::connectedDeviceCount(const QDateTime& at) const {
     }));
 }
 
-std::optional<QString> HubStateStore::activeUserIdForDevice(const QString& deviceId) const {
+// The device's newest session: whoever signed in there last is its operator now.
+const HubLocationSession* HubStateStore::newestSessionOfDevice(const QString& deviceId) const {
+    const HubLocationSession* newest = nullptr;
     for (const auto& [userId, session] : _userSessions.entries()) {
-        if (session.deviceId == deviceId)
-            return session.userId;
+        if (session.deviceId == deviceId && (!newest || !(session.startedAt < newest->startedAt)))
+            newest = &session;
     }
-    return std::nullopt;
+    return newest;
+}
+
+std::optional<QString> HubStateStore::activeUserIdForDevice(const QString& deviceId) const {
+    const HubLocationSession* session = newestSessionOfDevice(deviceId);
+    return session ? std::optional<QString>(session->userId) : std::nullopt;
 }
 
 std::optional<QString> HubStateStore::activeUserDisplayNameForDevice(const QString& deviceId) const {
-    for (const auto& [userId, session] : _userSessions.entries()) {
-        if (session.deviceId == deviceId)
-            return session.displayName;
-    }
-    return std::nullopt;
+    const HubLocationSession* session = newestSessionOfDevice(deviceId);
+    return session ? session->displayName : std::nullopt;
 }
 
 // --- counters ---

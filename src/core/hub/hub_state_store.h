@@ -110,6 +110,8 @@ public:
     void recordDeviceCommand(const QString& deviceId, const QDateTime& time);
     // Takes over a satellite's own name (trimmed, 1 to 80 characters).
     void werkKassanaamBij(const QString& deviceId, const QString& name);
+    // A paired device whose event stream names a kitchen screen is a kitchen display ("kds"), no register.
+    void markKitchenDisplay(const QString& deviceId);
     HubDeviceConnectionStatus resolveConnectionStatus(const QString& deviceId, const QDateTime& now) const;
     // Registered devices in registry order with fresh presence fields.
     std::vector<HubRegisteredDevice> listRegisteredDevices(const QDateTime& now) const;
@@ -377,6 +379,7 @@ private:
     void runQueuedSave(quint64 ticket);
     void saveNow();
     QDateTime now() const;
+    const HubLocationSession* newestSessionOfDevice(const QString& deviceId) const;
     std::optional<QString> activeUserIdForDevice(const QString& deviceId) const;
     std::optional<QString> activeUserDisplayNameForDevice(const QString& deviceId) const;
     void broadcastStoreEvent(const QString& eventType, const QString& sourceDeviceId, Json payload);

@@ -7,6 +7,7 @@
 #include "core/hub/hub_session_records.h"
 #include "core/hub/hub_shared_pins.h"
 #include "core/hub/network_operator_messages.h"
+#include "core/masterdata/masterdata_hub_follow.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/runtime/owner_guard.h"
 #include "services/hub/hub_manager_check.h"
@@ -532,8 +533,13 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::events(LanHttpRequest request) {
     const QDateTime at = now();
     const HubEventEnvelope online = hubEvent(newHubUuid(), hubDeviceId, QStringLiteral("device.online"), at,
                                              Json{{"deviceId", deviceId}});
-    auto recording = _context.withStore([deviceId, at, online](HubStateStore& store) {
+    // A kitchen screen names the screen key it shows the relayed tickets of.
+    const QString kdsScreenKey =
+        request.queryValue(QStringLiteral("kdsScreenKey")).value_or(QString()).trimmed();
+    auto recording = _context.withStore([deviceId, at, online, kdsScreenKey](HubStateStore& store) {
         store.recordDeviceSsePing(deviceId, at);
+        if (!kdsScreenKey.isEmpty())
+            store.markKitchenDisplay(deviceId);
         store.broadcastEvent(online);
     });
     co_await guard(this, recording);
@@ -544,9 +550,6 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::events(LanHttpRequest request) {
     response.contentType = "text/event-stream";
     response.headers = {
         {"cache-control", "no-cache"}, {"connection", "keep-alive"}, {"x-accel-buffering", "no"}};
-    // A kitchen screen names the screen key it shows the relayed tickets of.
-    const QString kdsScreenKey =
-        request.queryValue(QStringLiteral("kdsScreenKey")).value_or(QString()).trimmed();
     const bool withoutPinHashes =
         request.queryValue(QStringLiteral("pinHashes")).value_or(QString()).trimmed() == QLatin1String("0");
     response.openStream = [self, deviceId, kdsScreenKey, withoutPinHashes](LanHttpStream* stream) {
@@ -615,21 +618,29 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::masterdataChanges(LanHttpRequest 
         auto settling = _pinDeriver->settled();
         co_await guard(this, settling);
     }
+    struct Page {
+        std::vector<schema::MasterdataChangelogData> rows;
+        std::optional<QString> epoch;
+        int derivedOnRequest = 0;
+    };
     auto reading = _context.registerDatabase().run([=](AppDatabase& database) {
-        std::pair<std::vector<schema::MasterdataChangelogData>, int> page{
-            MasterdataChangelogRepository(database).listFeedPage(tenantId, since, afterId, limit), 0};
+        Page page{MasterdataChangelogRepository(database).listFeedPage(tenantId, since, afterId, limit),
+                  MasterdataEpoch::current(database)};
         // PINs leave only as hashes, and only to devices that sign operators in.
         if (withhold)
-            withholdUserPinsInRows(page.first);
+            withholdUserPinsInRows(page.rows);
         else
-            page.second = shareUserPinsInRows(database, page.first);
+            page.derivedOnRequest = shareUserPinsInRows(database, page.rows);
         return page;
     });
-    const std::pair<std::vector<schema::MasterdataChangelogData>, int> read = co_await guard(this, reading);
-    const std::vector<schema::MasterdataChangelogData>& rows = read.first;
-    if (read.second > 0)
-        noteSharedPinsDerivedOnRequest(read.second);
+    const Page page = co_await guard(this, reading);
+    const std::vector<schema::MasterdataChangelogData>& rows = page.rows;
+    if (page.derivedOnRequest > 0)
+        noteSharedPinsDerivedOnRequest(page.derivedOnRequest);
     Json answer = Json{{"events", hubMasterdataEvents(rows, tenantId)}};
+    // A new epoch after every restore: the extra registers then follow the whole feed.
+    if (page.epoch)
+        answer["epoch"] = *page.epoch;
     if (!rows.empty())
         answer["cursor"] = Json{{"since", jsonUtcTime(rows.back().changedAt)}, {"afterId", rows.back().id}};
     co_return LanHttpResponse::json(200, answer);

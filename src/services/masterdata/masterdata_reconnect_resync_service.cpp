@@ -5,6 +5,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_state_records.h"
 #include "core/masterdata/masterdata_change_event_codec.h"
+#include "core/masterdata/masterdata_hub_follow.h"
 #include "core/masterdata/masterdata_incoming_apply.h"
 #include "core/masterdata/masterdata_snapshot_codec.h"
 #include "core/repositories/device/local_user_repository.h"
@@ -230,7 +231,7 @@ QCoro::Task<qint64> MasterdataReconnectResyncService::resync(VenquilHubHttpClien
     co_return outcome.value();
 }
 
-QCoro::Task<std::vector<Json>>
+QCoro::Task<MasterdataReconnectResyncService::Feed>
 MasterdataReconnectResyncService::fetchFeed(VenquilHubHttpClient* client,
                                             std::optional<QString> tenantIdArgument, int limit,
                                             QDateTime sinceArgument) {
@@ -240,6 +241,7 @@ MasterdataReconnectResyncService::fetchFeed(VenquilHubHttpClient* client,
     const bool fromEpoch = since.toMSecsSinceEpoch() <= 0;
 
     std::vector<Json> entries;
+    std::optional<QString> epoch;
     QDateTime cursorSince = since;
     std::optional<QString> cursorAfterId;
     int pages = 0;
@@ -260,6 +262,8 @@ MasterdataReconnectResyncService::fetchFeed(VenquilHubHttpClient* client,
         }
         ++pages;
         HubMasterdataChangesPage page = std::move(fetched).value();
+        if (page.epoch)
+            epoch = page.epoch;
         if (page.events.empty())
             break;
         const bool shortPage = page.events.size() < static_cast<std::size_t>(limit);
@@ -316,7 +320,7 @@ MasterdataReconnectResyncService::fetchFeed(VenquilHubHttpClient* client,
                                     .arg(entries.size())
                                     .arg(jsonUtcTime(since))
                                     .arg(limit));
-    co_return entries;
+    co_return Feed{std::move(entries), epoch};
 }
 
 QCoro::Task<qint64>
@@ -345,7 +349,21 @@ MasterdataReconnectResyncService::runOnce(VenquilHubHttpClient* client,
 
     // 2. The feed, page by page.
     auto fetching = fetchFeed(client, tenantId, limit, since);
-    const std::vector<Json> entries = co_await guard(_lifetime, fetching);
+    const Feed feed = co_await guard(_lifetime, fetching);
+    const std::vector<Json>& entries = feed.entries;
+    // A main register that went back to a backup since this register last followed it whole: its whole
+    // feed instead of the changes after the newest one here.
+    if (feed.epoch && _joinApply.registry) {
+        auto reading = asOutcome(
+            _database.run([](AppDatabase& database) { return MasterdataEpoch::followed(database); }));
+        const TaskOutcome<std::optional<QString>> known = co_await guard(_lifetime, reading);
+        known.rethrow();
+        if (known.value() != feed.epoch) {
+            auto following = followWhole(client, tenantId, limit, *feed.epoch);
+            const qint64 followed = co_await guard(_lifetime, following);
+            co_return followed;
+        }
+    }
     if (entries.empty()) {
         PilotDiag::log(d::kChannel, QStringLiteral("resync.summary applied=0 skipped=0 fetched=0"));
         PilotDiag::debug(QStringLiteral("resync applied=0 skipped=0 fetched=0"));
@@ -390,7 +408,9 @@ MasterdataReconnectResyncService::replaceFromHub(VenquilHubHttpClient& client,
 
     // 1. Everything, before anything local changes.
     auto fetching = fetchFeed(&client, tenantId, limit, d::epoch());
-    const std::vector<Json> entries = co_await guard(_lifetime, fetching);
+    const Feed feed = co_await guard(_lifetime, fetching);
+    const std::vector<Json>& entries = feed.entries;
+    const std::optional<QString> hubEpoch = feed.epoch;
     auto building = outcomeOf([&entries] {
         std::vector<std::pair<QString, HubEventEnvelope>> envelopes;
         envelopes.reserve(entries.size());
@@ -409,7 +429,7 @@ MasterdataReconnectResyncService::replaceFromHub(VenquilHubHttpClient& client,
     const Clock* clock = _joinApply.clock ? _joinApply.clock : &SystemClock::instance();
     IdSource* ids = _joinApply.ids ? _joinApply.ids : &UuidIdSource::instance();
     auto replacing = asOutcome(_database.run([envelopes = std::move(building).value(), registry, clock, ids,
-                                              wipeFirst](AppDatabase& database) {
+                                              wipeFirst, hubEpoch](AppDatabase& database) {
         Replaced replaced;
         replaced.result.fetched = static_cast<qint64>(envelopes.size());
         database.connection().transaction([&] {
@@ -457,6 +477,9 @@ MasterdataReconnectResyncService::replaceFromHub(VenquilHubHttpClient& client,
                                QStringLiteral("resync: %1 id=%2 overgeslagen na fout: %3")
                                    .arg(type, d::entryId(envelope.payload), applying.errorMessage()));
             }
+            // The whole feed of this epoch is here: a reconnect follows only a later one.
+            if (hubEpoch)
+                MasterdataEpoch::setFollowed(database, *hubEpoch);
         });
         return replaced;
     }));
@@ -466,6 +489,42 @@ MasterdataReconnectResyncService::replaceFromHub(VenquilHubHttpClient& client,
     done.tally.log(done.result.fetched);
     done.result.applied = done.tally.applied;
     co_return done.result;
+}
+
+QCoro::Task<qint64> MasterdataReconnectResyncService::followWhole(VenquilHubHttpClient* client,
+                                                                  std::optional<QString> tenantIdArgument,
+                                                                  int limit, QString epochArgument) {
+    const std::optional<QString> tenantId = tenantIdArgument;
+    const QString epoch = epochArgument;
+    namespace d = masterdata_resync_detail;
+    PilotDiag::log(d::kChannel, QStringLiteral("resync: hoofdkassa heeft een nieuwe stamgegevensepoche %1 -- "
+                                               "alle stamgegevens volgen")
+                                    .arg(epoch));
+    auto fetching = fetchFeed(client, tenantId, limit, d::epoch());
+    const Feed feed = co_await guard(_lifetime, fetching);
+    auto building = outcomeOf([&feed] {
+        std::vector<HubEventEnvelope> envelopes;
+        envelopes.reserve(feed.entries.size());
+        for (const Json& entry : feed.entries)
+            envelopes.push_back(d::resyncEnvelope(entry));
+        return envelopes;
+    });
+    building.rethrow();
+    const MasterdataApplyRegistry* registry = _joinApply.registry;
+    const Clock* clock = _joinApply.clock ? _joinApply.clock : &SystemClock::instance();
+    IdSource* ids = _joinApply.ids ? _joinApply.ids : &UuidIdSource::instance();
+    auto following = asOutcome(_database.run(
+        [envelopes = std::move(building).value(), registry, clock, ids, epoch](AppDatabase& database) {
+            return database.connection().transaction([&] {
+                const MasterdataFollowResult result =
+                    MasterdataHubFollow(database, *registry, *clock, *ids).follow(envelopes);
+                MasterdataEpoch::setFollowed(database, epoch);
+                return result;
+            });
+        }));
+    const TaskOutcome<MasterdataFollowResult> followed = co_await guard(_lifetime, following);
+    followed.rethrow();
+    co_return followed->applied + followed->removed;
 }
 
 } // namespace venquil

@@ -65,8 +65,10 @@ public:
     // Gives the number of changes applied. `tenantId`: the tenant the main register reported (entries of
     // another tenant are dropped); `overrideSince`: the moment to start after. Without it the run starts
     // at the second of the newest stored change (rows of that second this register missed come along;
-    // those it has are skipped as duplicates), or at the epoch with an empty changelog. `client` stays alive
-    // until the run ends.
+    // those it has are skipped as duplicates), or at the epoch with an empty changelog. When the main
+    // register names a master-data epoch this register has not followed (it went back to a backup), its
+    // whole feed is followed instead: what it no longer has is removed here, what differs is taken again.
+    // `client` stays alive until the run ends.
     QCoro::Task<qint64> resync(VenquilHubHttpClient& client, std::optional<QString> tenantId,
                                int limit = kDefaultLimit,
                                std::optional<QDateTime> overrideSince = std::nullopt);
@@ -83,11 +85,19 @@ public:
     bool isRunning() const { return _running.has_value(); }
 
 private:
+    struct Feed {
+        std::vector<Json> entries;
+        std::optional<QString> epoch; // the main register's master-data epoch, when it names one
+    };
     QCoro::Task<qint64> runOnce(VenquilHubHttpClient* client, std::optional<QString> tenantId, int limit,
                                 std::optional<QDateTime> overrideSince);
     // The feed after `since`, page by page, without the entries of another tenant.
-    QCoro::Task<std::vector<Json>> fetchFeed(VenquilHubHttpClient* client, std::optional<QString> tenantId,
-                                             int limit, QDateTime since);
+    QCoro::Task<Feed> fetchFeed(VenquilHubHttpClient* client, std::optional<QString> tenantId, int limit,
+                                QDateTime since);
+    // The whole feed, followed (core/masterdata/masterdata_hub_follow.h) and `epoch` noted as followed;
+    // the number of records taken or removed.
+    QCoro::Task<qint64> followWhole(VenquilHubHttpClient* client, std::optional<QString> tenantId, int limit,
+                                    QString epoch);
 
     AppDatabase& _database;
     RuntimeMasterdataDistributionService& _distribution;

@@ -142,8 +142,9 @@ TEST(HubStateStore, PresentationRegistersTheMainRegisterAndListsDevicesWithFresh
     ASSERT_EQ(devices.size(), 2u);
     EXPECT_EQ(devices[0].deviceId, QStringLiteral("sat-1"));
     EXPECT_EQ(devices[0].lastSeenAt, kNoon.addSecs(-5));
-    EXPECT_EQ(devices[0].activeUserId, QStringLiteral("anna"));
-    EXPECT_EQ(devices[0].activeUserDisplayName, QStringLiteral("Anna"));
+    // Two sessions on one device: whoever signed in last is its operator now.
+    EXPECT_EQ(devices[0].activeUserId, QStringLiteral("bert"));
+    EXPECT_EQ(devices[0].activeUserDisplayName, QStringLiteral("Bert"));
     // The lock that expires right now is expired and not listed.
     ASSERT_EQ(devices[0].openLocks.size(), 1u);
     EXPECT_EQ(devices[0].openLocks[0].resourceId, QStringLiteral("t1"));

@@ -53,16 +53,17 @@ protected:
             }
         });
     }
-    // `entities` distinct entities of the type, the first of them with two versions.
-    void addChangelog(const QString& type, int entities) {
-        temp.run([type, entities](AppDatabase& d) {
+    // `entities` distinct entities of the type ("<prefix>-0", …, the ids of the rows above), the first of
+    // them with two versions.
+    void addChangelog(const QString& type, const QString& prefix, int entities) {
+        temp.run([type, prefix, entities](AppDatabase& d) {
             int row = 0;
             for (int i = 0; i < entities; ++i) {
                 for (int version = 1; version <= (i == 0 ? 2 : 1); ++version) {
                     schema::MasterdataChangelogData log;
                     log.id = QStringLiteral("%1-log-%2").arg(type).arg(++row);
                     log.entityType = type;
-                    log.entityId = QStringLiteral("%1-%2").arg(type).arg(i);
+                    log.entityId = QStringLiteral("%1-%2").arg(prefix).arg(i);
                     log.version = version;
                     log.source = "hub";
                     log.changedAt = log.appliedAt = kAt;
@@ -124,9 +125,9 @@ TEST_F(MasterdataParity, GapsAreNamedAndOnlyMissingCriticalRowsFailTheCriticalCh
                 "DELETE FROM products; DELETE FROM product_barcodes; DELETE FROM masterdata_changelog");
         });
         addProducts(c.products);
-        addChangelog("product", c.productEntities);
+        addChangelog("product", "prod", c.productEntities);
         addBarcodes(c.barcodes);
-        addChangelog("product_barcode", c.barcodeEntities);
+        addChangelog("product_barcode", "bc", c.barcodeEntities);
 
         const auto snapshot = compute();
         EXPECT_EQ(snapshot.isFullyInSync(), c.fullyInSync);
@@ -159,6 +160,28 @@ TEST_F(MasterdataParity, GapsAreNamedAndOnlyMissingCriticalRowsFailTheCriticalCh
             unsynced.push_back(counts.entityType);
         EXPECT_EQ(unsynced.size(), expected.size());
     }
+}
+
+TEST_F(MasterdataParity, EqualCountsOfDifferentSetsAreNotInSync) {
+    // Rows prod-0 … prod-3, the changelog names prod-0 … prod-2 and prod-9: four each, one without its row.
+    addProducts(4);
+    addChangelog("product", "prod", 3);
+    temp.run([](AppDatabase& d) {
+        d.connection().exec("INSERT INTO masterdata_changelog (id, entity_type, entity_id, version, "
+                            "source_device_id, source, changed_at, snapshot_json, status) VALUES ('extra', "
+                            "'product', 'prod-9', 1, 'hub-1', 'hub', 0, '{}', 'applied')");
+    });
+    const auto snapshot = compute();
+    const MasterdataParityCounts* products = snapshot.find("product");
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(*products, (MasterdataParityCounts{"product", 4, 4, 1}));
+    EXPECT_FALSE(snapshot.isFullyInSync());
+    EXPECT_FALSE(snapshot.isCriticalInSync());
+    EXPECT_EQ(snapshot.formatCriticalGap(), "product=4/4 ontbrekend=1");
+    EXPECT_TRUE(snapshot.formatPilotSummary().startsWith("product=4/4 ontbrekend=1⚠ "))
+        << snapshot.formatPilotSummary().toStdString();
+    EXPECT_EQ(products->toString(),
+              "MasterdataParityCounts(product: runtime=4 changelog=4 missing=1 inSync=false)");
 }
 
 TEST(MasterdataParityCounts, TextFormsAndASnapshotWithoutCounts) {

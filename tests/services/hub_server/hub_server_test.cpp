@@ -1,10 +1,12 @@
 #include "core/domain/masterdata_sync_entries.h"
 #include "core/hub/hub_request_signature.h"
 #include "core/hub/hub_tables.h"
+#include "core/masterdata/masterdata_hub_follow.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "support/hub_test_server.h"
 
 #include "core/database/app_database.h"
+#include "core/runtime/id_source.h"
 
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace venquil;
@@ -690,6 +694,32 @@ TEST(HubServerMasterdataTest, ChangesFollowTheCompoundCursorAndTheTenantBeforeTh
 
     const Json page = hub.get(QStringLiteral("/hub/v1/masterdata/changes?limit=1"), &a).json();
     EXPECT_EQ(page["cursor"], (Json{{"since", "2026-03-01T09:00:00.000Z"}, {"afterId", "r1"}}));
+
+    // No epoch before a restore; after one the feed names the new epoch, so the extra registers follow.
+    EXPECT_FALSE(page.contains("epoch"));
+    const QString epoch = registerDatabase
+                              ->run([](AppDatabase& database) {
+                                  return MasterdataEpoch::renew(database, UuidIdSource::instance());
+                              })
+                              .result();
+    const Json after = hub.get(QStringLiteral("/hub/v1/masterdata/changes?limit=1"), &a).json();
+    EXPECT_EQ(after["epoch"], epoch.toStdString());
+}
+
+TEST(HubServerDevicesTest, ADeviceWhoseStreamNamesAKitchenScreenIsListedAsAKitchenDisplay) {
+    HubTestServer hub;
+    const HubTestDevice tablet = hub.pairDevice(QStringLiteral("kassa-a"));
+    const HubTestDevice kitchen = hub.pairDevice(QStringLiteral("keuken-1"));
+    auto registerStream = hub.openEvents(tablet);
+    auto kitchenStream = hub.openEvents(kitchen, "kdsScreenKey=warm");
+    ASSERT_EQ(kitchenStream->waitForHead(), 200);
+    HubTestServer::settle();
+    std::map<std::string, std::string> roles;
+    const Json listed = hub.get(QStringLiteral("/hub/v1/devices"), &tablet).json();
+    for (const Json& device : listed["devices"])
+        roles[device["deviceId"].get<std::string>()] = device["deviceRole"].get<std::string>();
+    EXPECT_EQ(roles, (std::map<std::string, std::string>{
+                         {"hub-main", "hub"}, {"kassa-a", "satellite"}, {"keuken-1", "kds"}}));
 }
 
 } // namespace hub_server_test

@@ -88,6 +88,7 @@ Rectangle {
                 key: "devices-network-naam"
             }
             InfoRow {
+                visible: panel.showIp
                 label: "IP-adres"
                 value: panel.ipText
                 key: "devices-network-ip"

@@ -169,6 +169,7 @@ class DevicesNetworkPanelModel : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QString nameText READ nameText NOTIFY changed)
     Q_PROPERTY(QString ipText READ ipText NOTIFY changed)
+    Q_PROPERTY(bool showIp READ showIp NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool showReconnect READ showReconnect NOTIFY changed)
     Q_PROPERTY(bool showPromote READ showPromote NOTIFY changed)
@@ -213,6 +214,8 @@ public:
     // This register runs the hub and its server answers.
     bool hubListening() const;
     QString ipText() const;
+    // The "IP-adres" line only with an address: without one it is left out, not shown as "…".
+    bool showIp() const { return _lanAddress.has_value(); }
     bool busy() const { return _busy; }
     bool showReconnect() const;
     bool showPromote() const;

@@ -60,7 +60,9 @@ QString hubDeviceStatusText(HubDeviceConnectionStatus status) {
 }
 
 QString hubDeviceCardSubtitle(const HubRegisteredDevice& device) {
-    QString text = device.isHub ? QStringLiteral("Hoofdkassa") : QStringLiteral("Extra kassa");
+    QString text = device.isHub                                              ? QStringLiteral("Hoofdkassa")
+                   : device.deviceRole == QLatin1String(kKitchenDisplayRole) ? QStringLiteral("Keukenscherm")
+                                                                             : QStringLiteral("Extra kassa");
     if (device.lastKnownIp && !device.lastKnownIp->isEmpty())
         text += QStringLiteral("  ·  ") + *device.lastKnownIp;
     text += QStringLiteral("\nStatus: ") + hubDeviceStatusText(device.connectionStatus);

@@ -169,6 +169,17 @@ void VenquilPosAuthService::applyLocalUserSession(const schema::LocalUser& user,
         reportHubSessionLogin(std::move(port), user.displayName, user.id, std::move(pin));
 }
 
+void VenquilPosAuthService::reportSignedInUserToHub() {
+    const VenquilUserContext user = _session.userContext();
+    if (!user.userId || user.userId->trimmed().isEmpty() || user.isSystemOwner || isKioskUserId(*user.userId))
+        return;
+    std::shared_ptr<HubSessionLoginPort> port = _hubSession ? _hubSession() : nullptr;
+    if (!port)
+        return;
+    [[maybe_unused]] auto reporting =
+        reportHubSessionLogin(std::move(port), user.displayName, *user.userId, std::nullopt);
+}
+
 QCoro::Task<VenquilLoginResult> VenquilPosAuthService::loginAsUser(QString userIdArgument) {
     const QString userId = userIdArgument;
     auto reading =

@@ -108,6 +108,10 @@ public:
     QCoro::Task<VenquilLoginResult> loginAsKiosk();
     // Locks the support admin tools and sets the anonymous session.
     void logout();
+    // Reports the signed-in operator to the main register again, without a PIN (so it ends no session
+    // elsewhere): for a sign-in made before the LAN runtime ran, e.g. before this register became the main
+    // register. Nothing without a signed-in operator or a runtime.
+    void reportSignedInUserToHub();
 
     // Active users of the tenant at this device's location (kiosk users left out), in the store's order
     // (by display name), with the name of their role.

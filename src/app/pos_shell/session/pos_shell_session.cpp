@@ -157,6 +157,11 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
     _auth = std::make_unique<VenquilPosAuthService>(_deps.database, *_settings, *_supportOwnerAdmin,
                                                     _deps.tenantId, _deps.locationId, _deps.deviceId,
                                                     std::move(hubSession), clock(), ids());
+    // The operator signed in before the LAN runtime started (a register made the main register while the
+    // manager works on it) is reported once it runs, so the devices panel names them on this register.
+    if (_options.wireLanReaders && runtime)
+        connect(runtime.data(), &HubNetworkRuntimeNotifier::runtimeStarted, this,
+                [this] { _auth->reportSignedInUserToHub(); });
 
     PosShellReaders readers = posShellReadersFrom(*_settings, *_priceLevels, *_priceContext);
     if (_options.wireLanReaders && _deps.hubNetworkRuntime)

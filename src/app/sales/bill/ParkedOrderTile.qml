@@ -10,7 +10,6 @@ Rectangle {
     // One entry of PosParkedOrdersPanelModel.tiles.
     required property var entry
     property string amountColor: "#ff2e7d32"
-    property string otherUserText: ""
     signal tapped(string orderId)
 
     objectName: entry.key
@@ -71,7 +70,7 @@ Rectangle {
         Label {
             objectName: tile.entry.key + "-other-user"
             visible: tile.entry.otherUser
-            text: tile.otherUserText
+            text: tile.entry.otherUserText
             color: Theme.mutedText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSizeCaption

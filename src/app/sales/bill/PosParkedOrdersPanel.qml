@@ -114,7 +114,6 @@ Item {
                         width: panelModel.tileWidth
                         height: panelModel.tileHeight
                         amountColor: panelModel.amountColor
-                        otherUserText: panelModel.texts.otherUser
                         onTapped: orderId => panelModel.open(orderId)
                     }
                 }

@@ -81,6 +81,9 @@ PosParkedOrderTileView posParkedOrderTileView(const PosParkedOrderView& order) {
     tile.badgeKind =
         badge == PosParkedOrderBadge::vrij ? QStringLiteral("success") : QStringLiteral("warning");
     tile.otherUser = !order.isOwn;
+    const QString owner = order.ownerName.value_or(QString()).trimmed();
+    tile.otherUserText =
+        owner.isEmpty() ? QStringLiteral("Andere gebruiker") : QStringLiteral("Andere gebruiker: ") + owner;
     tile.timeText = posParkedOrderTimeText(order.updatedAt);
     tile.unitsText = posParkedOrderUnitsText(order.articleUnits);
     tile.amountText = formatEuroNl(order.totalCents);
@@ -133,6 +136,7 @@ QVariantList PosParkedOrdersPanelModel::tiles() const {
                                 {QStringLiteral("badgeText"), tile.badgeText},
                                 {QStringLiteral("badgeKind"), tile.badgeKind},
                                 {QStringLiteral("otherUser"), tile.otherUser},
+                                {QStringLiteral("otherUserText"), tile.otherUserText},
                                 {QStringLiteral("timeText"), tile.timeText},
                                 {QStringLiteral("unitsText"), tile.unitsText},
                                 {QStringLiteral("amountText"), tile.amountText},

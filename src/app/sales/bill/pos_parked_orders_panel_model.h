@@ -55,6 +55,8 @@ struct PosParkedOrderTileView {
     // "warning" (locked) or "success" (free): the semantic colour group of the badge.
     QString badgeKind;
     bool otherUser = false;
+    // "Andere gebruiker", with the parker's name when the register knows it ("Andere gebruiker: Sanne").
+    QString otherUserText;
     QString timeText;
     QString unitsText;
     QString amountText;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Counts, per master-data entity type, the rows of the register's table and the distinct entities of the
-// changelog. Synchronous: run it inside a database job.
+// Counts, per master-data entity type, the rows of the register's table, the distinct entities of the
+// changelog and those of them without their row. Synchronous: run it inside a database job.
 
 #include "core/masterdata/parity/masterdata_parity_snapshot.h"
 
@@ -29,7 +29,7 @@ struct MasterdataParityCheck {
     QString failure; // why it could not be computed; empty when it was
 
     bool computed() const { return snapshot.has_value(); }
-    // Computed, and no critical type has fewer rows than changelog entities.
+    // Computed, and every changelog entity of a critical type has its row.
     bool passed() const { return snapshot && snapshot->isCriticalInSync(); }
 };
 
@@ -39,6 +39,8 @@ public:
 
     // The table of an entity type ("tables" for "floor_table", …); empty for an unknown type.
     static QString tableOf(const QString& entityType);
+    // The column of that table that holds the entity id ("id", "location_id", …); empty for an unknown type.
+    static QString keyColumnOf(const QString& entityType);
 
     // All 21 entity types in their fixed order, one query after another without a spanning transaction.
     // A failing query fails the whole computation with MasterdataParityError; no partial snapshot is given.

@@ -8,18 +8,23 @@ namespace venquil {
 
 namespace masterdata_parity_snapshot_detail {
 
+// "floor_table=3/3", with " ontbrekend=1" when the counts hide that entities of the changelog have no row.
 QString countsItem(const MasterdataParityCounts& c) {
-    return c.entityType + QLatin1Char('=') + QString::number(c.runtime) + QLatin1Char('/') +
-           QString::number(c.changelog);
+    QString item = c.entityType + QLatin1Char('=') + QString::number(c.runtime) + QLatin1Char('/') +
+                   QString::number(c.changelog);
+    if (c.missing > 0 && c.runtime >= c.changelog)
+        item += QStringLiteral(" ontbrekend=") + QString::number(c.missing);
+    return item;
 }
 
 } // namespace masterdata_parity_snapshot_detail
 
 QString MasterdataParityCounts::toString() const {
-    return QStringLiteral("MasterdataParityCounts(%1: runtime=%2 changelog=%3 inSync=%4)")
+    return QStringLiteral("MasterdataParityCounts(%1: runtime=%2 changelog=%3%4 inSync=%5)")
         .arg(entityType)
         .arg(runtime)
         .arg(changelog)
+        .arg(missing > 0 ? QStringLiteral(" missing=%1").arg(missing) : QString())
         .arg(inSync() ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
@@ -68,7 +73,7 @@ std::vector<MasterdataParityCounts> MasterdataParitySnapshot::unsynced() const {
 std::vector<MasterdataParityCounts> MasterdataParitySnapshot::criticalUnsynced() const {
     std::vector<MasterdataParityCounts> result;
     for (const auto& c : _counts) {
-        if (isCriticalType(c.entityType) && c.runtime < c.changelog)
+        if (isCriticalType(c.entityType) && c.hasGap())
             result.push_back(c);
     }
     return result;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Per master-data entity type, the rows of its table against the distinct entities its changelog knows.
-// Fewer rows than entities means changes arrived that are missing from the table.
+// Fewer rows than entities, or an entity without its row (equal counts of different sets), means changes
+// arrived that are missing from the table.
 
 #include <QString>
 #include <QStringList>
@@ -18,8 +19,12 @@ struct MasterdataParityCounts {
     QString entityType;
     qint64 runtime = 0;   // rows of the type's table, inactive and soft-deleted ones included
     qint64 changelog = 0; // distinct entity ids of the type in the changelog
+    qint64 missing = 0;   // entity ids of the changelog without their row in the table
 
-    bool inSync() const { return runtime == changelog; }
+    // The same set: as many rows as entities, and every entity's row there.
+    bool inSync() const { return runtime == changelog && missing == 0; }
+    // A change arrived whose row is not in the table.
+    bool hasGap() const { return runtime < changelog || missing > 0; }
     // MasterdataParityCounts(tax_rate: runtime=4 changelog=4 inSync=true)
     QString toString() const;
 
@@ -41,7 +46,8 @@ public:
 
     // Counts whose two numbers differ, in snapshot order.
     std::vector<MasterdataParityCounts> unsynced() const;
-    // Counts of critical types with fewer rows than changelog entities, in snapshot order.
+    // Counts of critical types with a gap (fewer rows than changelog entities, or an entity without its
+    // row), in snapshot order.
     std::vector<MasterdataParityCounts> criticalUnsynced() const;
     bool isFullyInSync() const { return unsynced().empty(); }
     bool isCriticalInSync() const { return criticalUnsynced().empty(); }

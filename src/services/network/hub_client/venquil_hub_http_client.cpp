@@ -762,9 +762,11 @@ VenquilHubHttpClient::fetchMasterdataChanges(int limit, QDateTime sinceArgument,
     const std::optional<std::vector<Json>> events = json ? vhc::objectsUnder(*json, "events") : std::nullopt;
     std::optional<QDateTime> cursorSince;
     std::optional<QString> cursorAfterId;
+    std::optional<QString> epoch;
     auto readingCursor = outcomeOf<std::exception>([&] {
         if (!json)
             return false;
+        epoch = vhc::textAt(*json, "epoch");
         auto cursor = json->find("cursor");
         if (cursor != json->end() && cursor->is_object()) {
             cursorSince = vhc::timeAt(*cursor, "since");
@@ -790,7 +792,7 @@ VenquilHubHttpClient::fetchMasterdataChanges(int limit, QDateTime sinceArgument,
             .arg(limit)
             .arg(answer->body.size())
             .arg(latency));
-    HubMasterdataChangesPage page{*events, cursorSince, cursorAfterId};
+    HubMasterdataChangesPage page{*events, cursorSince, cursorAfterId, epoch};
     co_return page;
 }
 

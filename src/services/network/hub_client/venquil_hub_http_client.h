@@ -78,6 +78,7 @@ struct HubMasterdataChangesPage {
     std::vector<Json> events;
     std::optional<QDateTime> cursorSince;
     std::optional<QString> cursorAfterId;
+    std::optional<QString> epoch; // the main register's master-data epoch, when it has one
 };
 
 // Stock availability as the main register sent it.

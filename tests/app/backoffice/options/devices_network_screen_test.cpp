@@ -503,7 +503,11 @@ TEST_F(DevicesNetworkScreenTest, TheMainRegistersPanelFollowsItsHubSignInsAndHel
     });
     ASSERT_TRUE(
         main.reg.waitUntil([&] { return subtitleOf(bar).contains(QStringLiteral("Gebruiker: Kassier")); }));
-    EXPECT_FALSE(subtitleOf(hubId).contains(QStringLiteral("Gebruiker:")));
+    // The main register's own card keeps naming the operator signed in there since before its hub ran.
+    EXPECT_FALSE(subtitleOf(hubId).contains(QStringLiteral("Gebruiker: Kassier")));
+    EXPECT_TRUE(subtitleOf(hubId).contains(QStringLiteral("Gebruiker: ") +
+                                           main.reg.session->settings().userContext().displayName))
+        << subtitleOf(hubId).toStdString();
     EXPECT_EQ(panel.lockSummaryText(), QStringLiteral("1 bezette resource gevonden."));
     EXPECT_FALSE(panel.devicesLoading());
 }

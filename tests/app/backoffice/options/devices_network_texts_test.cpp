@@ -62,6 +62,10 @@ TEST(DevicesNetworkTexts, DeviceCardSubtitleAndButtons) {
     EXPECT_EQ(
         hubDeviceCardSubtitle(bar),
         QStringLiteral("Extra kassa  ·  192.168.1.21\nStatus: Online  ·  1 blokkade(s)\nGebruiker: Anna"));
+    // A kitchen display paired with the main register is no register.
+    HubRegisteredDevice kitchen = device("keuken-1", HubDeviceConnectionStatus::online);
+    kitchen.deviceRole = QString::fromLatin1(kKitchenDisplayRole);
+    EXPECT_EQ(hubDeviceCardSubtitle(kitchen), QStringLiteral("Keukenscherm\nStatus: Online"));
 
     const struct {
         HubRegisteredDevice device;

@@ -85,7 +85,11 @@ TEST(PosParkedOrdersPanelRules, TileShowsNumberBadgeOwnerAndCustomer) {
     order.customerName = QStringLiteral("   ");
     tile = posParkedOrderTileView(order);
     EXPECT_TRUE(tile.otherUser);
+    EXPECT_EQ(tile.otherUserText, QStringLiteral("Andere gebruiker"));
     EXPECT_EQ(tile.customerName, QString());
+    // The parker named when the register knows them.
+    order.ownerName = QStringLiteral("Sanne");
+    EXPECT_EQ(posParkedOrderTileView(order).otherUserText, QStringLiteral("Andere gebruiker: Sanne"));
 }
 
 TEST(PosParkedOrdersPanelRules, TilesAtMost280WideAndTenApart) {

@@ -75,6 +75,7 @@ std::vector<ParkedOrderDto> ParkedOrdersQuery::localRows(const QString& deviceId
                                         (!local.lock->lockedByUserId || local.lock->lockedByUserId == userId);
         }
         row.isOwnedByCurrentUser = parkedOrdersIsOwnedBy(order, userId);
+        row.ownerUserId = order.ownerUserId ? order.ownerUserId : order.createdByUserId;
         rows.push_back(std::move(row));
     }
     return rows;
@@ -167,6 +168,12 @@ std::vector<ParkedOrderDto> ParkedOrdersQuery::fromHubPayloads(const std::vector
         row.updatedAt = ParkedOrderPayload::requiredTime(payload, "updatedAt");
         row.isOwnedByCurrentUser =
             actorIsSystemOwner || ParkedOrderPayload::optionalText(payload, "sourceDeviceId") == deviceId;
+        if (const auto foundation = payload.find("foundation");
+            foundation != payload.end() && foundation->is_object()) {
+            row.ownerUserId = ParkedOrderPayload::optionalText(*foundation, "ownerUserId");
+            if (!row.ownerUserId)
+                row.ownerUserId = ParkedOrderPayload::optionalText(*foundation, "createdByUserId");
+        }
         return row;
     };
     return readEachEntry(payloads, read, logTag, logTag);

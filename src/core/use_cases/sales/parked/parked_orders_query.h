@@ -35,6 +35,8 @@ struct ParkedOrderDto {
     // Locked by this device and by the current user or by no user.
     bool isLockedByThisSession = false;
     bool isOwnedByCurrentUser = false;
+    // Who parked it (its owner, else its maker), when the order names one.
+    std::optional<QString> ownerUserId;
 
     bool operator==(const ParkedOrderDto&) const = default;
 };
