@@ -10,6 +10,7 @@
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 
+#include <QQuickItem>
 #include <QTimeZone>
 
 #include <limits>
