@@ -5,7 +5,9 @@
 // applies incoming changes on an extra register), the resync service, the parity diagnostics and the parity
 // health. The authority follows the LAN settings: replica in the satellite role, else authority.
 
+#include "core/masterdata/parity/masterdata_parity_snapshot.h"
 #include "core/runtime/owner_guard.h"
+#include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
 
 #include <QCoroTask>

@@ -5,6 +5,7 @@
 #include "app/controls/login/eerste_pincode_dialog.h"
 #include "app/controls/login/pos_login_gate.h"
 #include "app/pos_shell/session/pos_auth_service.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/support_owner_admin_service.h"
 #include "boot_fakes.h"
 #include "core/database/app_database.h"

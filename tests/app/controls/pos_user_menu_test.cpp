@@ -2,6 +2,7 @@
 // and PIN limits, handing the register to another user, a code alone, and signing out, through the model
 // and through the real panel.
 
+#include "app/controls/login/eerste_pincode_dialog.h"
 #include "app/controls/login/pos_user_menu.h"
 #include "app/pos_shell/auth_test_support.h"
 #include "support/qml_screen_harness.h"

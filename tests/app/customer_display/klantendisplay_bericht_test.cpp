@@ -2,6 +2,7 @@
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace klantendisplay_bericht_test {
 

@@ -1,5 +1,6 @@
 #include "core/domain/money/invoice_payment_math.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,5 +1,6 @@
 #include "services/network/hub_client/venquil_hub_http_client.h"
 
+#include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_pin_proof.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"

@@ -3,6 +3,7 @@
 // travels), throttled per device and user like sign-in, and no PIN ever reaches a log line.
 
 #include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_session_records.h"
 #include "support/hub_test_server.h"
 
 #include <nlohmann/json.hpp>

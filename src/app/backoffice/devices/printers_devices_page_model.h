@@ -5,6 +5,7 @@
 // form's identity (a reload with other key fields makes a fresh form, an equal one keeps it) and the way
 // into the print buffer. The printer form may be changed only with `manageDevices`.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/devices/network_printer_setup_form_model.h"
 
 #include <QObject>

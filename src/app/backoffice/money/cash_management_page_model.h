@@ -7,6 +7,7 @@
 // while the model lives; answers after it went change nothing. A busy flag keeps a double tap from booking
 // twice.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "core/domain/money/cash_drawer_ledger_models.h"
 #include "core/domain/money/cash_drawer_management_view.h"
 

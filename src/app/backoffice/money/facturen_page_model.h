@@ -5,6 +5,7 @@
 // detail starts for every selection; answers for a detail or a dialog that has gone change nothing. The
 // busy flag is set before the first wait, so a double tap books or sends once.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "core/domain/money/invoice_entries.h"
 #include "core/domain/money/invoice_payment_math.h"
 #include "services/backoffice/venquil_invoice_admin_service.h"

@@ -5,6 +5,7 @@
 // a confirmed delete. The editor is rebuilt for every choice; answers for an editor that has gone change
 // nothing. The busy flag is set before the first wait, so a double tap saves once.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "core/domain/sales/customer_entry.h"
 
 #include <QCoroTask>

@@ -5,6 +5,7 @@
 // and the receipt branding panel: logos and the free text above and below every thermal receipt, saved
 // as a master-data change.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/options/file_picker.h"
 #include "core/repositories/device/local_receipt_config_repository.h"
 

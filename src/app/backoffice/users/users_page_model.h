@@ -4,6 +4,7 @@
 // allowed and the notice that says where users and roles are kept instead. Follows the signed-in user's
 // rights, the LAN settings and the portal's push flag live.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/users/roles_tab_model.h"
 #include "app/backoffice/users/users_page_rules.h"
 #include "core/commands/command_result.h"

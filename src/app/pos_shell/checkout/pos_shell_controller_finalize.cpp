@@ -45,8 +45,6 @@ namespace venquil {
 namespace pos_shell_controller_finalize_detail {
 
 constexpr std::chrono::seconds kResultViewDuration{5};
-// How long the parked-order mark may take on the main register's own hub database.
-constexpr std::chrono::milliseconds kHubStoreWait{4500};
 
 // "12,34": cents / 100 with two decimals and a decimal comma.
 QString finalizeEuroAmount(qint64 cents) {

@@ -20,6 +20,7 @@
 #include "support/screen_font.h"
 
 #include <QImage>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 
 #include <nlohmann/json.hpp>

@@ -4,6 +4,7 @@
 // stored as a whole grid and seen by the sales screen's grid. A grid holding a product twice is refused and
 // nothing stored; a register that is not the master-data authority refuses every change.
 
+#include "app/backoffice/products/article_management_controller.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/sales_page_fixture.h"

@@ -10,6 +10,7 @@
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/use_cases/printing/kds_schermen_json.h"
 #include "services/settings/venquil_settings_mutation_service.h"
 #include "support/fake_customer_api.h"
 #include "support/qstring_print.h"

@@ -10,6 +10,7 @@
 #include "support/qstring_print.h"
 
 #include <QCoroTimer>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 #include <QTimer>

@@ -4,6 +4,7 @@
 #include "app/sales/checkout/pos_electronic_payment_overlay_model.h"
 #include "support/qstring_print.h"
 
+#include <QVariant>
 #include <gtest/gtest.h>
 
 namespace pos_payment_overlay_model_test {

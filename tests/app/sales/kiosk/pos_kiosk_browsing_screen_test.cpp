@@ -1,5 +1,6 @@
 #include "app/sales/sales_page_fixture.h"
 
+#include "app/pos_shell/catalogue/kiosk_display_notifier.h"
 #include "app/pos_shell/catalogue/voorraad_standen.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/pos_shell/session/location_info.h"

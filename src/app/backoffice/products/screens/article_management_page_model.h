@@ -5,6 +5,7 @@
 // choices tab, and the dialogs its rows and primary button open. Reads and changes the catalogue only through
 // the session's ArticleManagementController; follows its state, the user's rights and the settings live.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_state.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
 

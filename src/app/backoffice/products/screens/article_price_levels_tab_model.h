@@ -3,6 +3,8 @@
 // View model of the "Prijsniveaus" tab: one name field per price list of the location, editable on the
 // master-data authority only; saving renames the lists, offers them to the portal and tells the outcome.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
+
 #include <QCoroTask>
 #include <QMap>
 #include <QMetaObject>

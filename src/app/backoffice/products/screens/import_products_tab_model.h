@@ -6,6 +6,7 @@
 // session's ArticleManagementController. The step follows from the state: the result, else the checked
 // rows, else the file's rows, else the choice.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_state.h"
 #include "core/use_cases/article_management/product_import.h"
 

@@ -7,6 +7,7 @@
 // page's controller; on a register that is not the master-data authority it is refused with the authority
 // text as the tab's notice and nothing is written.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
 
 #include <QMetaObject>

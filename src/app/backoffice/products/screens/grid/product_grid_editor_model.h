@@ -8,6 +8,7 @@
 // refreshes the sales screen's grid. Nothing is written on a register that is not the master-data
 // authority. Loads carry a generation; results of another owner are dropped.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
 #include "core/domain/catalogue/pos_product_grid_entry.h"
 #include "core/domain/catalogue/product_entry.h"

@@ -6,6 +6,7 @@
 // change goes through the session's TablesManagement; on a register that is not the master-data authority
 // each is refused with the authority text as the tab's notice. UI thread only.
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
 #include "app/backoffice/products/tafel_plattegrond.h"
 #include "core/domain/sales/order_entries.h"
