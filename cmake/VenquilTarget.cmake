@@ -26,6 +26,9 @@ function(venquil_configure_target target)
     if(VENQUIL_SANITIZE)
         target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
         target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+        # GCC with the sanitizers at -O1 warns that Qt's moved-from string members in a std::variant "may be
+        # used uninitialized" (a false positive of its flow analysis under instrumentation).
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
     endif()
     if(VENQUIL_LINKER_FLAG)
         target_link_options(${target} PRIVATE ${VENQUIL_LINKER_FLAG})

@@ -468,8 +468,9 @@ protected:
             [&] { return reg.screen.isShown(QStringLiteral("checkout-method-cash")); }, 10000));
         reg.waitIdle();
         tapDigits(reg, QStringLiteral("checkout-key"), digits);
-        if (reg.screen.isShown(QStringLiteral("checkout-intent-cash-change")))
+        if (reg.screen.isShown(QStringLiteral("checkout-intent-cash-change"))) {
             ASSERT_TRUE(reg.screen.click(QStringLiteral("checkout-intent-cash-change")));
+        }
         ASSERT_TRUE(reg.screen.click(QStringLiteral("checkout-method-cash")));
         ASSERT_TRUE(
             reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("checkout-result")); }, 10000))
@@ -579,8 +580,9 @@ protected:
         const std::size_t before = reportPrinter ? reportPrinter->jobs().size() : 0;
         page.runReport(false);
         EXPECT_TRUE(reg.screen.waitFor([&] { return !page.busy(); }, 10000));
-        if (reportPrinter)
+        if (reportPrinter) {
             EXPECT_TRUE(reportPrinter->waitForJobs(before + 1, 10000));
+        }
         bool asked = false;
         QObject::connect(&page, &KassaAfsluitingPageModel::cashCountRequested, &page, [&] { asked = true; });
         page.runReport(true);
@@ -592,8 +594,9 @@ protected:
         page.confirmCashCount();
         EXPECT_TRUE(reg.screen.waitFor([&] { return !page.busy(); }, 15000))
             << page.errorText().toStdString();
-        if (reportPrinter)
+        if (reportPrinter) {
             EXPECT_TRUE(reportPrinter->waitForJobs(before + 2, 10000));
+        }
         EXPECT_EQ(reg.database.run([](AppDatabase& d) {
             return d.connection()
                 .queryScalar<qint64>("SELECT count(*) FROM report_journal WHERE report_type = 'z'")
