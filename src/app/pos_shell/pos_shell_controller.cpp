@@ -35,12 +35,10 @@
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 #include "services/sync/sync_event_outbox_processor.h"
 
-#include <QCoroTimer>
 #include <QMutex>
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
-#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -160,11 +158,7 @@ QCoro::Task<void> PosShellController::_sleep(std::chrono::milliseconds duration)
         auto waiting = _sleepOverride(duration);
         co_await guard(this, waiting);
     } else {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(duration);
-        auto pausing = qCoro(timer).waitForTimeout();
-        co_await guard(this, pausing);
+        co_await guard(this, OwnedPause(this, duration));
     }
 }
 

@@ -166,9 +166,10 @@ void HubNonceCache::insert(const HubNonceKey& key, qint64 forgetAtMs, std::vecto
             dropped->push_back(gone);
         drop(gone);
     };
-    if (auto own = _byDevice.find(key.first); own != _byDevice.end())
-        while (own->second.size() >= _maxPerDevice)
-            dropOne({key.first, own->second.begin()->second});
+    // Found again after each drop: a device's index goes when its last nonce does.
+    for (auto own = _byDevice.find(key.first); own != _byDevice.end() && own->second.size() >= _maxPerDevice;
+         own = _byDevice.find(key.first))
+        dropOne({key.first, own->second.begin()->second});
     while (_forgetAt.size() >= _max)
         dropOne(_byAge.begin()->second);
     const Age age{forgetAtMs, _arrivals++};
@@ -177,7 +178,8 @@ void HubNonceCache::insert(const HubNonceKey& key, qint64 forgetAtMs, std::vecto
     _byDevice[key.first].emplace(age, key.second);
 }
 
-void HubNonceCache::drop(const HubNonceKey& key) {
+// By value: a key named by one of the indexes is freed with its entry while it is dropped.
+void HubNonceCache::drop(const HubNonceKey key) {
     const auto found = _forgetAt.find(key);
     if (found == _forgetAt.end())
         return;

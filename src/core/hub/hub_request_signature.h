@@ -109,7 +109,7 @@ private:
     using Age = std::pair<qint64, quint64>;
     void expire(qint64 nowMs);
     void insert(const HubNonceKey& key, qint64 forgetAtMs, std::vector<HubNonceKey>* dropped);
-    void drop(const HubNonceKey& key);
+    void drop(HubNonceKey key);
 
     std::size_t _max;
     std::size_t _maxPerDevice;

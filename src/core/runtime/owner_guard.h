@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -181,6 +182,24 @@ private:
 };
 
 } // namespace owner_guard_detail
+
+// A pause that also ends when its owner goes: `co_await guard(this, OwnedPause(this, 5s))`. When the owner
+// is destroyed the waiting coroutine is resumed at once (inside the owner's end), so the guard ends it and
+// its frame is freed even when nothing serves the event loop any more; a plain timer in the frame would
+// keep it suspended for good. Await it only while the owner lives (in the owner's member coroutine).
+class OwnedPause {
+public:
+    OwnedPause(const QObject* owner, std::chrono::milliseconds duration)
+        : _owner(owner), _duration(duration) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const;
+    void await_resume() const noexcept {}
+
+private:
+    const QObject* _owner;
+    std::chrono::milliseconds _duration;
+};
 
 // `co_await guard(owner, awaitable)`: the awaitable's value while the owner lives, else `OwnerGone`.
 template <typename A> owner_guard_detail::Guarded<A> guard(const QObject* owner, A&& awaitable) {

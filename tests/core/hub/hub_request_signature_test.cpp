@@ -102,6 +102,14 @@ TEST(HubRequestSignature, TheNonceCacheDropsTheFirstToExpireAtItsBounds) {
             << nonce.toStdString();
     EXPECT_FALSE(cache.seen("a", "a1"));
     EXPECT_FALSE(cache.seen("a", "a2"));
+    // One nonce per device: the device's index goes and comes back with each take.
+    HubNonceCache single(4, 1);
+    dropped.clear();
+    for (const char* nonce : {"s1", "s2", "s3"})
+        EXPECT_EQ(single.take("s", nonce, now, now, &dropped), HubSignatureFault::none);
+    EXPECT_EQ(dropped, (std::vector<HubNonceKey>{{"s", "s1"}, {"s", "s2"}}));
+    EXPECT_EQ(single.size(), 1u);
+    EXPECT_TRUE(single.seen("s", "s3"));
     // A nonce restored from before a restart counts against the same bounds.
     HubNonceCache restored(2, 2);
     dropped.clear();

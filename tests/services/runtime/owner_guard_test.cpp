@@ -61,6 +61,14 @@ public:
         co_await pausing;
         steps.push_back(QStringLiteral("na pauze"));
     }
+
+    QCoro::Task<void> ownedPause(std::chrono::milliseconds duration, std::shared_ptr<int> freed) {
+        const Held held{freed};
+        co_await guard(this, OwnedPause(this, duration));
+        steps.push_back(QStringLiteral("na eigen pauze"));
+    }
+
+    int destroyedReceivers() const { return receivers(SIGNAL(destroyed(QObject*))); }
 };
 
 // An owner that is not a QObject holds its lifetime as its last member.
@@ -164,6 +172,25 @@ TEST(OwnerGuard, TimerAwaitsAndOwnersThatAreNotObjects) {
             EXPECT_TRUE(*resumed);
         }
     }
+}
+
+// A pause of a gone owner ends at once, with no event loop served afterwards (as at a program's end): its
+// frame is freed, not left suspended. A pause that ran out leaves no connection on its owner.
+TEST(OwnerGuard, AnOwnedPauseEndsWithItsOwner) {
+    const auto freed = std::make_shared<int>(0);
+    auto owner = std::make_unique<Owner>();
+    { auto detached = owner->ownedPause(std::chrono::hours(1), freed); }
+    EXPECT_EQ(*freed, 0);
+    owner.reset();
+    EXPECT_EQ(*freed, 1);
+
+    Owner living;
+    const int before = living.destroyedReceivers();
+    const TaskOutcome<void> outcome = venquil::testing::runToEnd(living.ownedPause(1ms, freed));
+    EXPECT_TRUE(outcome);
+    EXPECT_EQ(living.steps, std::vector<QString>{QStringLiteral("na eigen pauze")});
+    EXPECT_EQ(*freed, 2);
+    EXPECT_EQ(living.destroyedReceivers(), before);
 }
 
 TEST(OwnerGuard, AnOutcomeAwaitedByName) {
