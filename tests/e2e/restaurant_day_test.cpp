@@ -41,6 +41,7 @@
 #include "app/sales/checkout/pos_checkout_methods.h"
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/page/pos_shell_page_state.h"
+#include "app/sales/tables/pos_tables_sheet.h"
 #include "core/database/app_database.h"
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/export/checkpoint_guard.h"
@@ -799,6 +800,64 @@ protected:
         ADD_FAILURE() << "the parked bill is not listed on the extra register";
     }
 
+    // While the extra register holds `table`, the main register's screens call it by one name, the one its
+    // registry gives it: the devices panel's card, the locked-resources sheet and the table sheet.
+    void extraRegisterHasOneNameOnTheMainRegister(DevicesNetworkPanelModel& panel, const QString& table) {
+        const QString extraId = second->deps().deviceId;
+        QString cardTitle;
+        for (const QVariant& card : panel.devices())
+            if (card.toMap().value(QStringLiteral("id")).toString() == extraId)
+                cardTitle = card.toMap().value(QStringLiteral("title")).toString();
+        EXPECT_EQ(cardTitle, QStringLiteral("Kassa 2"));
+        QStringList sheetLines;
+        for (const QVariant& row : panel.lockedSheet()->rows())
+            sheetLines << row.toMap().value(QStringLiteral("subtitle")).toString().split(QLatin1Char('\n'));
+        EXPECT_TRUE(sheetLines.contains(QStringLiteral("Kassa: ") + cardTitle))
+            << sheetLines.join(" | ").toStdString();
+        QCoro::waitFor(first->controller().refreshTables());
+        std::optional<QString> inUse;
+        for (const PosTableView& view : first->state().tables())
+            if (view.id == table)
+                inUse = posTafelInGebruikLabel(view);
+        EXPECT_EQ(inUse, std::optional<QString>(QStringLiteral("In gebruik op ") + cardTitle));
+    }
+
+    // A table open on the main register itself is one of the location's occupied resources, named as the
+    // main register's card names it. Kept, the table holds its amount but no register holds the table, so
+    // there is nothing to release: the summary counts held resources only. Then the line goes again, so the
+    // day's figures stay as they were.
+    void mainRegisterCountsItsOwnTable(DevicesNetworkPanelModel& panel, const QString& table) {
+        QCoro::waitFor(first->controller().openTable(table));
+        ASSERT_EQ(first->state().activeTableId(), table);
+        add(*first, QStringLiteral("Cola"));
+        ASSERT_TRUE(first->screen.waitFor(
+            [&] { return panel.lockSummaryText() == QStringLiteral("1 bezette resource gevonden."); }, 10000))
+            << panel.lockSummaryText().toStdString();
+        QString mainTitle;
+        for (const QVariant& card : panel.devices())
+            if (card.toMap().value(QStringLiteral("id")).toString() == first->deps().deviceId)
+                mainTitle = card.toMap().value(QStringLiteral("title")).toString();
+        const QVariantList rows = panel.lockedSheet()->rows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Tafel 1"));
+        EXPECT_TRUE(rows[0]
+                        .toMap()
+                        .value(QStringLiteral("subtitle"))
+                        .toString()
+                        .startsWith(QStringLiteral("Kassa: ") + mainTitle + QLatin1Char('\n')))
+            << rows[0].toMap().value(QStringLiteral("subtitle")).toString().toStdString();
+        QCoro::waitFor(first->controller().suspendActiveTableOrder());
+        ASSERT_TRUE(first->screen.waitFor(
+            [&] { return panel.lockSummaryText() == QStringLiteral("Geen bezette tafels of bonnen."); },
+            10000))
+            << panel.lockSummaryText().toStdString();
+        QCoro::waitFor(first->controller().openTable(table));
+        ASSERT_EQ(first->state().receiptLines().size(), 1);
+        QCoro::waitFor(first->controller().removeConsolidatedReceiptLine(first->state().receiptLines()[0]));
+        QCoro::waitFor(first->controller().suspendActiveTableOrder());
+        EXPECT_EQ(first->state().activeTableId(), std::nullopt);
+    }
+
     // ---- the places ----
 
     FakeEscPosPrinter receiptPrinter;
@@ -1159,6 +1218,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
             return tables.size() == 1 && tables[0].isLocked && !tables[0].isLockedByThisRegister;
         },
         15000));
+    extraRegisterHasOneNameOnTheMainRegister(devicesPanel, tableId);
     QCoro::waitFor(first->controller().openTable(tableId));
     EXPECT_NE(first->state().activeTableId(), std::optional<QString>(tableId));
     EXPECT_EQ(first->state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
@@ -1199,6 +1259,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_EQ(receiptConfigs->runtime, 1) << extraParity.formatPilotSummary().toStdString();
     EXPECT_EQ(receiptConfigs->changelog, 1) << extraParity.formatPilotSummary().toStdString();
     QCoro::waitFor(second->controller().finishCheckoutResult());
+    mainRegisterCountsItsOwnTable(devicesPanel, tableId);
 
     // ---- X, then Z with the cash count, on each register ----
     // The main register: 50,00 change, 7,50 + 17,00 in cash, 3,00 paid out; 4,00 by card.
