@@ -156,6 +156,15 @@ struct DayRegister {
             venquil::testing::stopLoopbackBoot(*bootstrap, screen);
     }
 
+    // The program started again on the same register data: database, key store, registration, hub folder.
+    void restart() {
+        stop();
+        screen.view().setSource(QUrl());
+        QCoreApplication::processEvents();
+        bootstrap.reset();
+        boot();
+    }
+
     PosShellSession* sessionOrNull() { return qobject_cast<PosShellSession*>(bootstrap->salesSession()); }
     PosShellSession& session() { return *sessionOrNull(); }
     PosShellController& controller() { return session().controller(); }
@@ -228,9 +237,10 @@ protected:
     // ---- steps ----
 
     // The first-start form, filled in as a new business (not the demonstration register).
-    void firstStart(DayRegister& reg, const QString& business, const QString& location,
-                    const QString& number) {
-        reg.boot();
+    // `joinPort` as for DayRegister::boot.
+    void firstStart(DayRegister& reg, const QString& business, const QString& location, const QString& number,
+                    quint16 joinPort = 0) {
+        reg.boot(joinPort);
         ASSERT_EQ(reg.bootstrap->phase(), QStringLiteral("onboarding"));
         ASSERT_TRUE(
             reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("onboarding-page")); }));
@@ -858,6 +868,70 @@ protected:
         EXPECT_EQ(first->state().activeTableId(), std::nullopt);
     }
 
+    // A register that was set up on its own first: the first-start form for a business of its own and its
+    // own manager's PIN. Its manager joins it through "Netwerk instellen" with the main register's address
+    // and code; the register then starts again under the main register's business.
+    void joinAfterItsOwnFirstStart(DayRegister& reg) {
+        const QString mainManagerId = managerId;
+        firstStart(reg, QStringLiteral("Cafe Het Terras"), QStringLiteral("Terras"), QStringLiteral("2"),
+                   hubPort);
+        managerFirstPin(reg, QStringLiteral("8642"));
+        ownManagerId = std::exchange(managerId, mainManagerId);
+        {
+            VenquilBackofficeContext options(&reg.session(), [](const QString&, int, const QString&) {});
+            DevicesNetworkPanelModel panel;
+            panel.setContext(&options);
+            int restarts = 0;
+            panel.setRestart([&restarts](QString*) { return ++restarts > 0; });
+            panel.openWizard();
+            NetworkSetupWizardModel& wizard = *panel.wizard();
+            ASSERT_TRUE(wizard.isOpen());
+            wizard.toChoosePath();
+            wizard.toManualIp();
+            wizard.setManualAddress(QStringLiteral("127.0.0.1:%1").arg(hubPort));
+            const QString code = venquil::testing::lanE2ePairingCode(*first->deps().hubNetworkRuntime);
+            QObject::connect(&wizard, &NetworkSetupWizardModel::codeWanted, &wizard,
+                             [&wizard, code] { wizard.codeAnswered(code); });
+            wizard.testManualIp();
+            ASSERT_TRUE(reg.screen.waitFor(
+                [&] { return wizard.step() == NetworkSetupWizardModel::Step::done; }, 20000))
+                << wizard.errorText().toStdString();
+            EXPECT_EQ(wizard.doneMessage(), QStringLiteral("Verbonden met hoofdkassa."));
+            wizard.closeDone();
+            ASSERT_TRUE(reg.screen.waitFor([&] { return restarts == 1; }, 10000));
+            reg.waitIdle();
+        }
+        reg.restart();
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("pos-login-gate")); }, 15000))
+            << reg.bootstrap->failureText().toStdString();
+        if (reg.screen.waitFor(
+                [&] { return reg.screen.isShown(QStringLiteral("satellite-checklist-start")); }, 3000))
+            ASSERT_TRUE(reg.screen.click(QStringLiteral("satellite-checklist-start")));
+        // The location's users are the ones to sign in with. The first start's manager has the same id on
+        // both registers: the main register's record (with its PIN) took the place of the register's own,
+        // whose PIN signs nobody in any more.
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("pos-login-user-") + cashierId); }, 15000));
+        const auto userIds = [](DayRegister& r) {
+            return r.database.run([](AppDatabase& d) {
+                QStringList ids;
+                auto statement = d.connection().prepareCached("SELECT id FROM local_users ORDER BY id");
+                while (statement->step())
+                    ids << statement->readText(0);
+                return ids;
+            });
+        };
+        EXPECT_EQ(userIds(reg), userIds(*first));
+        EXPECT_EQ(QCoro::waitFor(reg.session().auth().listSelectableUsers()).size(), 8u);
+        ASSERT_EQ(ownManagerId, managerId);
+        const VenquilLoginResult asked = QCoro::waitFor(reg.session().auth().loginAsUser(managerId));
+        ASSERT_TRUE(std::holds_alternative<VenquilLoginNeedsPin>(asked)) << asked.index();
+        EXPECT_TRUE(std::holds_alternative<VenquilLoginFail>(
+            QCoro::waitFor(reg.session().auth().loginWithPin(QStringLiteral("8642")))));
+        reg.session().auth().logout();
+    }
+
     // ---- the places ----
 
     FakeEscPosPrinter receiptPrinter;
@@ -871,6 +945,8 @@ protected:
 
     QString managerId, cashierId, lowTax, highTax, foodGroup, drinksGroup, kitchenCategoryId, tableId;
     QString receiptPrinterId, kitchenPrinterId;
+    // The joining register's own manager, from its own first start.
+    QString ownManagerId;
     quint16 hubPort = 0;
 };
 
@@ -1407,7 +1483,7 @@ TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
 
     becomeMainRegister(*first);
     second = std::make_unique<DayRegister>(QSize(699, 720));
-    joinMainRegister(*second);
+    joinAfterItsOwnFirstStart(*second);
 
     // Ready at the parity gate, with all of it.
     EXPECT_EQ(second->deps().networkProviders->joinNotifier().snapshot().state,
