@@ -906,8 +906,9 @@ protected:
             reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("pos-login-gate")); }, 15000))
             << reg.bootstrap->failureText().toStdString();
         if (reg.screen.waitFor(
-                [&] { return reg.screen.isShown(QStringLiteral("satellite-checklist-start")); }, 3000))
+                [&] { return reg.screen.isShown(QStringLiteral("satellite-checklist-start")); }, 3000)) {
             ASSERT_TRUE(reg.screen.click(QStringLiteral("satellite-checklist-start")));
+        }
         // The location's users are the ones to sign in with. The first start's manager has the same id on
         // both registers: the main register's record (with its PIN) took the place of the register's own,
         // whose PIN signs nobody in any more.
