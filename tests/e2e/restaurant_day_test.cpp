@@ -41,6 +41,7 @@
 #include "app/sales/checkout/pos_checkout_methods.h"
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/page/pos_shell_page_state.h"
+#include "app/sales/tables/pos_tables_sheet.h"
 #include "core/database/app_database.h"
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/export/checkpoint_guard.h"
@@ -155,6 +156,15 @@ struct DayRegister {
             venquil::testing::stopLoopbackBoot(*bootstrap, screen);
     }
 
+    // The program started again on the same register data: database, key store, registration, hub folder.
+    void restart() {
+        stop();
+        screen.view().setSource(QUrl());
+        QCoreApplication::processEvents();
+        bootstrap.reset();
+        boot();
+    }
+
     PosShellSession* sessionOrNull() { return qobject_cast<PosShellSession*>(bootstrap->salesSession()); }
     PosShellSession& session() { return *sessionOrNull(); }
     PosShellController& controller() { return session().controller(); }
@@ -227,9 +237,10 @@ protected:
     // ---- steps ----
 
     // The first-start form, filled in as a new business (not the demonstration register).
-    void firstStart(DayRegister& reg, const QString& business, const QString& location,
-                    const QString& number) {
-        reg.boot();
+    // `joinPort` as for DayRegister::boot.
+    void firstStart(DayRegister& reg, const QString& business, const QString& location, const QString& number,
+                    quint16 joinPort = 0) {
+        reg.boot(joinPort);
         ASSERT_EQ(reg.bootstrap->phase(), QStringLiteral("onboarding"));
         ASSERT_TRUE(
             reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("onboarding-page")); }));
@@ -802,6 +813,129 @@ protected:
         ADD_FAILURE() << "the parked bill is not listed on the extra register";
     }
 
+    // While the extra register holds `table`, the main register's screens call it by one name, the one its
+    // registry gives it: the devices panel's card, the locked-resources sheet and the table sheet.
+    void extraRegisterHasOneNameOnTheMainRegister(DevicesNetworkPanelModel& panel, const QString& table) {
+        const QString extraId = second->deps().deviceId;
+        QString cardTitle;
+        for (const QVariant& card : panel.devices())
+            if (card.toMap().value(QStringLiteral("id")).toString() == extraId)
+                cardTitle = card.toMap().value(QStringLiteral("title")).toString();
+        EXPECT_EQ(cardTitle, QStringLiteral("Kassa 2"));
+        QStringList sheetLines;
+        for (const QVariant& row : panel.lockedSheet()->rows())
+            sheetLines << row.toMap().value(QStringLiteral("subtitle")).toString().split(QLatin1Char('\n'));
+        EXPECT_TRUE(sheetLines.contains(QStringLiteral("Kassa: ") + cardTitle))
+            << sheetLines.join(" | ").toStdString();
+        QCoro::waitFor(first->controller().refreshTables());
+        std::optional<QString> inUse;
+        for (const PosTableView& view : first->state().tables())
+            if (view.id == table)
+                inUse = posTafelInGebruikLabel(view);
+        EXPECT_EQ(inUse, std::optional<QString>(QStringLiteral("In gebruik op ") + cardTitle));
+    }
+
+    // A table open on the main register itself is one of the location's occupied resources, named as the
+    // main register's card names it. Kept, the table holds its amount but no register holds the table, so
+    // there is nothing to release: the summary counts held resources only. Then the line goes again, so the
+    // day's figures stay as they were.
+    void mainRegisterCountsItsOwnTable(DevicesNetworkPanelModel& panel, const QString& table) {
+        QCoro::waitFor(first->controller().openTable(table));
+        ASSERT_EQ(first->state().activeTableId(), table);
+        add(*first, QStringLiteral("Cola"));
+        ASSERT_TRUE(first->screen.waitFor(
+            [&] { return panel.lockSummaryText() == QStringLiteral("1 bezette resource gevonden."); }, 10000))
+            << panel.lockSummaryText().toStdString();
+        QString mainTitle;
+        for (const QVariant& card : panel.devices())
+            if (card.toMap().value(QStringLiteral("id")).toString() == first->deps().deviceId)
+                mainTitle = card.toMap().value(QStringLiteral("title")).toString();
+        const QVariantList rows = panel.lockedSheet()->rows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Tafel 1"));
+        EXPECT_TRUE(rows[0]
+                        .toMap()
+                        .value(QStringLiteral("subtitle"))
+                        .toString()
+                        .startsWith(QStringLiteral("Kassa: ") + mainTitle + QLatin1Char('\n')))
+            << rows[0].toMap().value(QStringLiteral("subtitle")).toString().toStdString();
+        QCoro::waitFor(first->controller().suspendActiveTableOrder());
+        ASSERT_TRUE(first->screen.waitFor(
+            [&] { return panel.lockSummaryText() == QStringLiteral("Geen bezette tafels of bonnen."); },
+            10000))
+            << panel.lockSummaryText().toStdString();
+        QCoro::waitFor(first->controller().openTable(table));
+        ASSERT_EQ(first->state().receiptLines().size(), 1);
+        QCoro::waitFor(first->controller().removeConsolidatedReceiptLine(first->state().receiptLines()[0]));
+        QCoro::waitFor(first->controller().suspendActiveTableOrder());
+        EXPECT_EQ(first->state().activeTableId(), std::nullopt);
+    }
+
+    // A register that was set up on its own first: the first-start form for a business of its own and its
+    // own manager's PIN. Its manager joins it through "Netwerk instellen" with the main register's address
+    // and code; the register then starts again under the main register's business.
+    void joinAfterItsOwnFirstStart(DayRegister& reg) {
+        const QString mainManagerId = managerId;
+        firstStart(reg, QStringLiteral("Cafe Het Terras"), QStringLiteral("Terras"), QStringLiteral("2"),
+                   hubPort);
+        managerFirstPin(reg, QStringLiteral("8642"));
+        ownManagerId = std::exchange(managerId, mainManagerId);
+        {
+            VenquilBackofficeContext options(&reg.session(), [](const QString&, int, const QString&) {});
+            DevicesNetworkPanelModel panel;
+            panel.setContext(&options);
+            int restarts = 0;
+            panel.setRestart([&restarts](QString*) { return ++restarts > 0; });
+            panel.openWizard();
+            NetworkSetupWizardModel& wizard = *panel.wizard();
+            ASSERT_TRUE(wizard.isOpen());
+            wizard.toChoosePath();
+            wizard.toManualIp();
+            wizard.setManualAddress(QStringLiteral("127.0.0.1:%1").arg(hubPort));
+            const QString code = venquil::testing::lanE2ePairingCode(*first->deps().hubNetworkRuntime);
+            QObject::connect(&wizard, &NetworkSetupWizardModel::codeWanted, &wizard,
+                             [&wizard, code] { wizard.codeAnswered(code); });
+            wizard.testManualIp();
+            ASSERT_TRUE(reg.screen.waitFor(
+                [&] { return wizard.step() == NetworkSetupWizardModel::Step::done; }, 20000))
+                << wizard.errorText().toStdString();
+            EXPECT_EQ(wizard.doneMessage(), QStringLiteral("Verbonden met hoofdkassa."));
+            wizard.closeDone();
+            ASSERT_TRUE(reg.screen.waitFor([&] { return restarts == 1; }, 10000));
+            reg.waitIdle();
+        }
+        reg.restart();
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("pos-login-gate")); }, 15000))
+            << reg.bootstrap->failureText().toStdString();
+        if (reg.screen.waitFor(
+                [&] { return reg.screen.isShown(QStringLiteral("satellite-checklist-start")); }, 3000)) {
+            ASSERT_TRUE(reg.screen.click(QStringLiteral("satellite-checklist-start")));
+        }
+        // The location's users are the ones to sign in with. The first start's manager has the same id on
+        // both registers: the main register's record (with its PIN) took the place of the register's own,
+        // whose PIN signs nobody in any more.
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("pos-login-user-") + cashierId); }, 15000));
+        const auto userIds = [](DayRegister& r) {
+            return r.database.run([](AppDatabase& d) {
+                QStringList ids;
+                auto statement = d.connection().prepareCached("SELECT id FROM local_users ORDER BY id");
+                while (statement->step())
+                    ids << statement->readText(0);
+                return ids;
+            });
+        };
+        EXPECT_EQ(userIds(reg), userIds(*first));
+        EXPECT_EQ(QCoro::waitFor(reg.session().auth().listSelectableUsers()).size(), 8u);
+        ASSERT_EQ(ownManagerId, managerId);
+        const VenquilLoginResult asked = QCoro::waitFor(reg.session().auth().loginAsUser(managerId));
+        ASSERT_TRUE(std::holds_alternative<VenquilLoginNeedsPin>(asked)) << asked.index();
+        EXPECT_TRUE(std::holds_alternative<VenquilLoginFail>(
+            QCoro::waitFor(reg.session().auth().loginWithPin(QStringLiteral("8642")))));
+        reg.session().auth().logout();
+    }
+
     // ---- the places ----
 
     FakeEscPosPrinter receiptPrinter;
@@ -815,6 +949,8 @@ protected:
 
     QString managerId, cashierId, lowTax, highTax, foodGroup, drinksGroup, kitchenCategoryId, tableId;
     QString receiptPrinterId, kitchenPrinterId;
+    // The joining register's own manager, from its own first start.
+    QString ownManagerId;
     quint16 hubPort = 0;
 };
 
@@ -1162,6 +1298,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
             return tables.size() == 1 && tables[0].isLocked && !tables[0].isLockedByThisRegister;
         },
         15000));
+    extraRegisterHasOneNameOnTheMainRegister(devicesPanel, tableId);
     QCoro::waitFor(first->controller().openTable(tableId));
     EXPECT_NE(first->state().activeTableId(), std::optional<QString>(tableId));
     EXPECT_EQ(first->state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
@@ -1202,6 +1339,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_EQ(receiptConfigs->runtime, 1) << extraParity.formatPilotSummary().toStdString();
     EXPECT_EQ(receiptConfigs->changelog, 1) << extraParity.formatPilotSummary().toStdString();
     QCoro::waitFor(second->controller().finishCheckoutResult());
+    mainRegisterCountsItsOwnTable(devicesPanel, tableId);
 
     // ---- X, then Z with the cash count, on each register ----
     // The main register: 50,00 change, 7,50 + 17,00 in cash, 3,00 paid out; 4,00 by card.
@@ -1349,7 +1487,7 @@ TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
 
     becomeMainRegister(*first);
     second = std::make_unique<DayRegister>(QSize(699, 720));
-    joinMainRegister(*second);
+    joinAfterItsOwnFirstStart(*second);
 
     // Ready at the parity gate, with all of it.
     EXPECT_EQ(second->deps().networkProviders->joinNotifier().snapshot().state,

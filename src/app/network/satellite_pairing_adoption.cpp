@@ -24,6 +24,7 @@ adoptSatellitePairing(PosShellDependencies& dependencies, SatellitePairResult pa
                                            QStringLiteral("settings")};
 
     std::optional<JoinedBusiness> ownBusiness;
+    bool businessChanged = false;
     if (const std::optional<JoinedBusiness> business = paired.business) {
         const LocationInfo shown = locationInfoProvider().value();
         ownBusiness = JoinedBusiness{deps->tenantId, deps->locationId, shown.companyName, shown.locationName};
@@ -31,6 +32,8 @@ adoptSatellitePairing(PosShellDependencies& dependencies, SatellitePairResult pa
             if (runtime)
                 runtime->adoptBusiness(*business);
         });
+        businessChanged = adopted && (deps->tenantId != ownBusiness->tenantId ||
+                                      deps->locationId != ownBusiness->locationId);
         if (!adopted)
             co_return SatellitePairingAdoption{adopted.errorMessage(), QStringLiteral("business")};
     }
@@ -62,7 +65,8 @@ adoptSatellitePairing(PosShellDependencies& dependencies, SatellitePairResult pa
         }));
         const TaskOutcome<void> stored = co_await storing;
         if (!stored)
-            co_return SatellitePairingAdoption{stored.errorMessage(), QStringLiteral("number")};
+            co_return SatellitePairingAdoption{stored.errorMessage(), QStringLiteral("number"),
+                                               businessChanged};
         // The next start takes the number from the registration.
         if (deps->updateRegistration) {
             RegistrationChange change;
@@ -73,7 +77,9 @@ adoptSatellitePairing(PosShellDependencies& dependencies, SatellitePairResult pa
                      registered.errorMessage());
         }
     }
-    co_return SatellitePairingAdoption{};
+    SatellitePairingAdoption adoption;
+    adoption.businessChanged = businessChanged;
+    co_return adoption;
 }
 
 } // namespace venquil

@@ -21,6 +21,9 @@ struct SatellitePairingAdoption {
     std::optional<QString> error;
     // The step that failed: "business", "settings" or "number"; empty on success.
     QString failedStep;
+    // The register took another business than it had (a register set up on its own joined): what was
+    // started for its own business goes on with the old one until the program starts again.
+    bool businessChanged = false;
 };
 
 // `apply` replaces the runtime's applySettings (tests); `deps` must outlive the task.

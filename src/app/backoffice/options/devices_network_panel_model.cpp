@@ -13,6 +13,7 @@
 #include "core/hub/hub_state_store.h"
 #include "core/hub/network_operator_messages.h"
 #include "core/repositories/orders/floor_table_repository.h"
+#include "platform/program_restart.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/network/hub_recovery/hub_manager_recovery_service.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
@@ -49,7 +50,8 @@ DevicesNetworkPanelModel::DevicesNetworkPanelModel(QObject* parent)
     : QObject(parent), _lanInterfaces(systemLanInterfaces()),
       _lockedSheet(std::make_unique<HubLockedResourcesSheetModel>(*this)),
       _recoverySheet(std::make_unique<DevicesNetworkRecoverySheetModel>(*this)),
-      _wizard(std::make_unique<NetworkSetupWizardModel>()) {
+      _wizard(std::make_unique<NetworkSetupWizardModel>()),
+      _restart([](QString* error) { return platform::herstartKassaApp(error); }) {
     // A new code is drawn when the shown one expires while the panel is open.
     _pairingTimer.setInterval(5000);
     connect(&_pairingTimer, &QTimer::timeout, this, [this] { refreshPairingTask(false); });
@@ -591,8 +593,19 @@ QCoro::Task<void> DevicesNetworkPanelModel::wizardTask() {
     const QPointer<DevicesNetworkPanelModel> self(this);
     auto showing = _wizard->show(false);
     co_await guard(this, showing);
-    if (self)
-        reloadDevices();
+    if (!self)
+        co_return;
+    // Joined under the main register's business: the sign-in, the sales and the back office started for
+    // the register's own business, so the program starts again with the main register's.
+    if (_wizard->restartNeeded()) {
+        QString error;
+        if (_restart && _restart(&error))
+            co_return;
+        showSnack(
+            QStringLiteral("Herstarten is niet gelukt: ") +
+            (error.trimmed().isEmpty() ? QStringLiteral("het programma kon niet opnieuw starten.") : error));
+    }
+    reloadDevices();
 }
 
 void DevicesNetworkPanelModel::openLockedResources() {

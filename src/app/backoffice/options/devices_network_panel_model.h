@@ -21,6 +21,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
+#include <functional>
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/options/network_setup_wizard_model.h"
@@ -247,6 +248,9 @@ public:
     HubLockedResourcesSheetModel* lockedSheet() { return _lockedSheet.get(); }
     DevicesNetworkRecoverySheetModel* recoverySheet() { return _recoverySheet.get(); }
     NetworkSetupWizardModel* wizard() { return _wizard.get(); }
+    // Starts the program again (after a join that took another business); true when it goes. Tests
+    // replace the program's own restart.
+    void setRestart(std::function<bool(QString*)> restart) { _restart = std::move(restart); }
 
     // The signed-in user's id, none when nobody is signed in.
     std::optional<QString> signedInUserId() const;
@@ -319,6 +323,7 @@ private:
     std::unique_ptr<HubLockedResourcesSheetModel> _lockedSheet;
     std::unique_ptr<DevicesNetworkRecoverySheetModel> _recoverySheet;
     std::unique_ptr<NetworkSetupWizardModel> _wizard;
+    std::function<bool(QString*)> _restart;
 };
 
 } // namespace venquil

@@ -154,6 +154,7 @@ void NetworkSetupWizardModel::open(bool autoDiscover) {
     _error.reset();
     _found.clear();
     _awaitingCode.reset();
+    _restartNeeded = false;
     _doneMessage = QStringLiteral("Verbonden met hoofdkassa.");
     _step = autoDiscover ? Step::discoverHub : Step::currentStatus;
     // With the search the page shows its busy view from the first frame; the search starts after it.
@@ -423,6 +424,7 @@ QCoro::Task<std::optional<QString>> NetworkSetupWizardModel::join(SatellitePairR
         co_return QStringLiteral("Netwerkinstellingen opslaan mislukt.");
     auto adopting = adoptSatellitePairing(_session->dependencies(), std::move(paired));
     const SatellitePairingAdoption adoption = co_await guard(this, adopting);
+    _restartNeeded = _restartNeeded || adoption.businessChanged;
     co_return adoption.error;
 }
 

@@ -76,6 +76,9 @@ public:
     QString busySubText() const;
     QString errorText() const { return _error.value_or(QString()); }
     QString doneMessage() const { return _doneMessage; }
+    // The last join took another business than the register had: the program must start again before
+    // the location's users can sign in (what was started for the own business keeps its ids).
+    bool restartNeeded() const { return _restartNeeded; }
     bool statusIsSatellite() const;
     QString statusTitle() const;
     QString statusEndpoint() const;
@@ -132,6 +135,7 @@ private:
     std::vector<HubDiscoverResult> _found;
     QString _manualAddress;
     std::optional<HubDiscoverResult> _awaitingCode;
+    bool _restartNeeded = false;
     std::vector<std::shared_ptr<QPromise<bool>>> _waits;
 };
 
