@@ -14,6 +14,8 @@ Button {
         text: control.text
         font: control.font
         color: Theme.primary
+        // Dimmed with the border: a disabled button must not read as one that can be pressed.
+        opacity: control.enabled ? 1.0 : 0.45
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
