@@ -32,6 +32,7 @@
 #include <atomic>
 #include <future>
 #include <optional>
+#include <thread>
 
 using namespace venquil;
 
@@ -109,6 +110,31 @@ void quietTimers(HubNetworkRuntimeInputs& in) {
     in.discoveryPerHostTimeout = std::chrono::milliseconds(500);
 }
 
+// A clock whose next reading on one thread waits until released: it holds a job of that worker midway.
+class HoldingClock final : public Clock {
+public:
+    explicit HoldingClock(QDateTime now) : _clock(now) {}
+    QDateTime nowUtc() const override {
+        if (_held && std::this_thread::get_id() == _thread && !_entered.exchange(true))
+            _released.wait();
+        return _clock.nowUtc();
+    }
+    void holdNextOn(std::thread::id thread) {
+        _thread = thread;
+        _held = true;
+    }
+    bool entered() const { return _entered; }
+    void release() { _release.set_value(); }
+
+private:
+    FixedClock _clock;
+    std::thread::id _thread;
+    std::atomic<bool> _held = false;
+    mutable std::atomic<bool> _entered = false;
+    std::promise<void> _release;
+    std::shared_future<void> _released = _release.get_future().share();
+};
+
 // A register in the hub role on 127.0.0.1, over a real hub database and register database in temporary
 // folders; a new runtime over the same folders is the same hub after a restart.
 class RuntimeHub {
@@ -120,6 +146,8 @@ public:
         VenquilDeviceRole role = VenquilDeviceRole::hub;
         quint16 port = 0;
         std::chrono::milliseconds stopSettle{5'000};
+        std::chrono::milliseconds lockCallWait{15'000};
+        const Clock* clock = nullptr; // none: `clock`
     };
 
     RuntimeHub() : RuntimeHub(Config{}) {}
@@ -137,7 +165,7 @@ public:
         in.settings = VenquilNetworkSettings::defaultsForDevice(_config.deviceId, clock);
         in.settings.role = _config.role;
         in.settings.networkEnabled = true;
-        in.clock = &clock;
+        in.clock = _config.clock ? _config.clock : &clock;
         in.registerDatabase = &registerDb.database();
         in.hubDocumentsFolder = [path = _dir.path()] { return path; };
         in.lanInterfaces = [] {
@@ -147,6 +175,7 @@ public:
         in.hubListenPort = port;
         in.hubPingInterval = std::chrono::hours(1);
         in.hubStopSettle = _config.stopSettle;
+        in.intervals.lockCallWait = _config.lockCallWait;
         in.onHubStarted = [this]() -> QCoro::Task<void> {
             ++hubStarted;
             co_return;
@@ -711,6 +740,64 @@ TEST(HubNetworkRuntime, ATableClaimGrantedAfterTheWorkerGaveUpIsReleasedAgain) {
     EXPECT_EQ(hub.rec.eventsOfType(QStringLiteral("table.claimed")), 1);
     EXPECT_FALSE(hub.inStore([](HubStateStore& s) {
         return s.activeLock(QStringLiteral("table"), QStringLiteral("tafel-9")).has_value();
+    }));
+}
+
+TEST(HubNetworkRuntime, AnOwnTableClaimTheMainRegisterGaveUpOnIsNotKept) {
+    RuntimeHub::Config config;
+    config.lockCallWait = std::chrono::milliseconds(300);
+    RuntimeHub hub(config);
+    std::shared_ptr<LanHubResourceLockGate> gate = hub.runtime->lockGate();
+    ASSERT_TRUE(gate);
+    auto locked = [&hub](const char* table) {
+        const QString id = QString::fromLatin1(table);
+        return hub.inStore([id](HubStateStore& s) { return s.activeLock(QStringLiteral("table"), id); });
+    };
+
+    // A table this register holds already: a renewal that comes too late leaves that claim alone.
+    ASSERT_FALSE(gate->acquireTable(QStringLiteral("u1"), QStringLiteral("tafel-3")).has_value());
+    {
+        // The hub worker is busy: the claims wait there longer than the command waits for them.
+        venquil::testing::WorkerHold busy(*hub.runtime->hubDatabase());
+        for (const char* table : {"tafel-8", "tafel-3"}) {
+            std::future<std::optional<ValidationIssue>> claiming = onWorker([gate, table] {
+                return gate->acquireTable(QStringLiteral("u1"), QString::fromLatin1(table));
+            });
+            ASSERT_TRUE(waitUntil([&] { return ready(claiming); })) << table;
+            // The command goes on as if the main register did not answer.
+            EXPECT_THROW(claiming.get(), HubTransportError) << table;
+        }
+    }
+    // The claim the command gave up on never took the table.
+    EXPECT_FALSE(locked("tafel-8").has_value());
+    ASSERT_TRUE(locked("tafel-3").has_value());
+    EXPECT_EQ(locked("tafel-3")->lockedByDeviceId, QStringLiteral("hub-main"));
+    // The next claim of the table is answered as usual.
+    EXPECT_FALSE(gate->acquireTable(QStringLiteral("u1"), QStringLiteral("tafel-8")).has_value());
+    EXPECT_TRUE(locked("tafel-8").has_value());
+}
+
+TEST(HubNetworkRuntime, AnOwnTableClaimGrantedAfterTheMainRegisterGaveUpIsGivenBack) {
+    HoldingClock clock(kStart);
+    RuntimeHub::Config config;
+    config.lockCallWait = std::chrono::milliseconds(300);
+    config.clock = &clock;
+    RuntimeHub hub(config);
+    std::shared_ptr<LanHubResourceLockGate> gate = hub.runtime->lockGate();
+    ASSERT_TRUE(gate);
+    // The claim's job is under way on the hub worker (held at its first reading of the clock) when the
+    // command stops waiting for it.
+    clock.holdNextOn(hub.inStore([](HubStateStore&) { return std::this_thread::get_id(); }));
+    std::future<std::optional<ValidationIssue>> claiming =
+        onWorker([gate] { return gate->acquireTable(QStringLiteral("u1"), QStringLiteral("tafel-5")); });
+    const bool gaveUp = waitUntil([&] { return ready(claiming); });
+    EXPECT_TRUE(clock.entered());
+    clock.release();
+    ASSERT_TRUE(gaveUp);
+    EXPECT_THROW(claiming.get(), HubTransportError);
+    // The grant that came afterwards was given back within the same job.
+    EXPECT_FALSE(hub.inStore([](HubStateStore& s) {
+        return s.activeLock(QStringLiteral("table"), QStringLiteral("tafel-5")).has_value();
     }));
 }
 
