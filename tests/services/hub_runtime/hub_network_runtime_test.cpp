@@ -1,5 +1,6 @@
 #include "services/network/hub_runtime/hub_network_runtime.h"
 
+#include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_session_records.h"
 #include "core/hub/hub_state_store.h"
@@ -166,7 +167,7 @@ public:
         in.settings.role = _config.role;
         in.settings.networkEnabled = true;
         in.clock = _config.clock ? _config.clock : &clock;
-        in.registerDatabase = &registerDb.database();
+        in.registerDatabase = &registerDb->database();
         in.hubDocumentsFolder = [path = _dir.path()] { return path; };
         in.lanInterfaces = [] {
             return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{});
@@ -235,7 +236,7 @@ public:
     }
 
     FixedClock clock;
-    TempAppDatabase registerDb;
+    std::optional<TempAppDatabase> registerDb{std::in_place}; // its owner may free it before the hub
     Recorder rec;
     int hubStarted = 0;
     std::unique_ptr<HubNetworkRuntime> runtime;
@@ -527,6 +528,47 @@ TEST(HubNetworkRuntime, AHubServerOutlivesTheRequestsItsSettleDidNotWaitFor) {
             EXPECT_TRUE(stopped.ok()) << stopped.errorMessage().toStdString();
         }
     }
+}
+
+TEST(HubNetworkRuntime, ARetiredHubServerDoesNotReachARegisterDatabaseItsOwnerFreed) {
+    RuntimeHub::Config config;
+    config.stopSettle = std::chrono::milliseconds(50);
+    RuntimeHub hub(config);
+    // A request's store job waits on the hub worker; once let go it checks a manager, which the server
+    // wired to the register's users.
+    std::atomic<bool> entered = false;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::optional<bool> allowed;
+    hub.inStore([&entered, released, &allowed](HubStateStore& store) {
+        store.bestelwijzeVoorExtraKassas = [&entered, released, &allowed, &store]() -> std::optional<bool> {
+            entered = true;
+            released.wait();
+            allowed = store.isManagerAllowed(QStringLiteral("u-m"), HubStateStore::kManagerLockPermission());
+            return std::nullopt;
+        };
+        return true;
+    });
+    const QPointer<VenquilHubServer> server = hub.runtime->hubServer();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, hub.port());
+    socket.write("GET /hub/v1/health HTTP/1.1\r\nHost: hub\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+
+    // The owner takes the runtime down and frees its register database while the request waits.
+    PilotDiag::clearForTests();
+    hub.runtime.reset();
+    hub.registerDb.reset();
+    ASSERT_TRUE(server) << "the server went while its request waited";
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return !server; }));
+    // The check failed at once instead of reaching the freed database.
+    EXPECT_EQ(allowed, false);
+    const std::vector<PilotDiagEntry> lines = PilotDiag::recent();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const PilotDiagEntry& e) {
+        return e.message.contains(
+            QStringLiteral("rechtencontrole van u-m mislukt: register database is gone"));
+    }));
 }
 
 TEST(HubNetworkRuntime, HubModeEventsAndSessionLogins) {

@@ -12,6 +12,7 @@
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "services/hub/hub_loop_save_scheduler.h"
+#include "services/hub/hub_register_database.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/network/http/lan_http_server.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
@@ -190,6 +191,9 @@ HubNetworkRuntime::~HubNetworkRuntime() {
         retireHubServer(std::move(_hubServer), std::move(activity), _hubParts, true);
     }
     _hubParts.reset();
+    // The owner may free the register database next: no server retired now or earlier reaches it.
+    if (_registerDatabase)
+        _registerDatabase->cut();
     if (_httpClient)
         _httpClient->close();
     _lanDiscovery->close();
@@ -547,8 +551,10 @@ QCoro::Task<void> HubNetworkRuntime::startHub() {
     options.clock = &_clock;
     options.log = _in.log;
     options.extraRoutes = _in.hubExtraRoutes;
+    if (!_registerDatabase)
+        _registerDatabase = std::make_shared<HubRegisterDatabase>(*_in.registerDatabase);
     _hubServer =
-        std::make_unique<VenquilHubServer>(*_hubDatabase, *store, *_in.registerDatabase, identity, options);
+        std::make_unique<VenquilHubServer>(*_hubDatabase, *store, _registerDatabase, identity, options);
     HubServerHooks& hooks = _hubServer->context().hooks();
     hooks = _in.hubHooks;
     hooks.tenantDisplayName = _in.tenantDisplayName;

@@ -50,6 +50,7 @@ namespace venquil {
 class AppDatabase;
 class Clock;
 class HubDatabase;
+class HubRegisterDatabase;
 class HubStateStore;
 class LanHttpRouter;
 class IdSource;
@@ -286,6 +287,8 @@ private:
 
     std::shared_ptr<HubDatabase> _hubDatabase;
     std::shared_ptr<HubRuntimeHubParts> _hubParts;
+    // The register database as every hub server of this runtime reaches it; cut when the runtime goes.
+    std::shared_ptr<HubRegisterDatabase> _registerDatabase;
     std::unique_ptr<VenquilHubServer> _hubServer;
     std::shared_ptr<VenquilHubHttpClient> _httpClient;
     std::unique_ptr<HubSseClient> _sseClient;
