@@ -530,6 +530,44 @@ TEST(HubNetworkRuntime, AHubServerOutlivesTheRequestsItsSettleDidNotWaitFor) {
     }
 }
 
+TEST(HubNetworkRuntime, AServerAStopRetiredReachesTheOwnersHooksNoMoreOnceTheRuntimeGoes) {
+    RuntimeHub::Config config;
+    config.stopSettle = std::chrono::milliseconds(50);
+    RuntimeHub hub(config);
+    std::atomic<bool> entered = false;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    hub.inStore([&entered, released](HubStateStore& store) {
+        store.bestelwijzeVoorExtraKassas = [&entered, released]() -> std::optional<bool> {
+            entered = true;
+            released.wait();
+            return std::nullopt;
+        };
+        return true;
+    });
+    const QPointer<VenquilHubServer> server = hub.runtime->hubServer();
+    server->context().hooks().tenantDisplayName = [] {
+        return std::optional<QString>(QStringLiteral("Eetcafé"));
+    };
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, hub.port());
+    socket.write("GET /hub/v1/health HTTP/1.1\r\nHost: hub\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+
+    // The stop's settle runs out: the server is retired with the owner's hooks, which still live.
+    QCoro::Task<void> stopping = hub.runtime->stop();
+    ASSERT_TRUE(waitUntil([&] { return !hub.runtime->hubServer(); }));
+    ASSERT_TRUE(server);
+    EXPECT_TRUE(server->context().hooks().tenantDisplayName);
+    // The runtime goes (and its owner with it) while the request still waits.
+    hub.runtime.reset();
+    ASSERT_TRUE(server);
+    EXPECT_FALSE(server->context().hooks().tenantDisplayName);
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return !server; }));
+    runToEnd(std::move(stopping)); // ends quietly: its runtime is gone
+}
+
 TEST(HubNetworkRuntime, ARetiredHubServerDoesNotReachARegisterDatabaseItsOwnerFreed) {
     RuntimeHub::Config config;
     config.stopSettle = std::chrono::milliseconds(50);
