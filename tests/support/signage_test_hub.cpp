@@ -1,6 +1,7 @@
 #include "support/signage_test_hub.h"
 
 #include "core/database/app_database.h"
+#include "services/hub/hub_register_database.h"
 
 namespace venquil::testing {
 
@@ -8,7 +9,8 @@ SignageTestHub::SignageTestHub(std::function<void(LanHttpRouter&, SignageHttpSer
     HubTestServer::Config config;
     config.beforeStart = [this, tenant = config.tenantId,
                           location = config.locationId](VenquilHubServer& server) {
-        AppDatabase& database = server.context().registerDatabase();
+        // The test's register database outlives the server and its link.
+        AppDatabase& database = *server.context().registerDatabase().database();
         store = std::make_shared<SignageDesignStore>(dir.filePath(QStringLiteral("signage")), database,
                                                      tenant, location);
         service = std::make_unique<SignageHttpService>(database, tenant, location, store,

@@ -52,9 +52,10 @@ void KdsServiceProvider::reset() {
         stopAndDrop(_services.begin());
 }
 
+// Never destroyed: a holder that goes at process exit, after the statics, still releases its service here.
 KdsServiceProvider& kdsServiceProvider() {
-    static KdsServiceProvider provider;
-    return provider;
+    static auto* provider = new KdsServiceProvider;
+    return *provider;
 }
 
 } // namespace venquil

@@ -9,9 +9,10 @@ namespace venquil {
 namespace {
 // Lines come from the event loop and from the database worker, so the buffer is locked.
 std::mutex bufferMutex;
+// Never destroyed: a holder that goes at process exit, after the statics, still logs its last lines.
 std::deque<PilotDiagEntry>& buffer() {
-    static std::deque<PilotDiagEntry> entries;
-    return entries;
+    static auto* entries = new std::deque<PilotDiagEntry>;
+    return *entries;
 }
 
 void writeDebugLine(const QString& line) {

@@ -12,14 +12,15 @@ namespace masterdata_change_hook_detail {
 
 // Held while a hook runs, so that replacing or clearing it waits for a call in progress: the hook points
 // into objects that go right after it is cleared. Recursive, for a hook that notifies again.
+// Never destroyed: a holder that goes at process exit, after the statics, still reaches its slot.
 std::recursive_mutex& hookMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static auto* mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 std::map<const AppDatabase*, MasterdataChangeHook>& hookSlots() {
-    static std::map<const AppDatabase*, MasterdataChangeHook> hooks;
-    return hooks;
+    static auto* hooks = new std::map<const AppDatabase*, MasterdataChangeHook>;
+    return *hooks;
 }
 
 } // namespace masterdata_change_hook_detail

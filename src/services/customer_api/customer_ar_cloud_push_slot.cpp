@@ -9,14 +9,15 @@ namespace venquil {
 
 namespace customer_ar_cloud_push_slot_detail {
 
+// Never destroyed: a holder that goes at process exit, after the statics, still reaches its slot.
 std::mutex& slotMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::map<const AppDatabase*, std::shared_ptr<CustomerArCloudPush>>& slots() {
-    static std::map<const AppDatabase*, std::shared_ptr<CustomerArCloudPush>> pushes;
-    return pushes;
+    static auto* pushes = new std::map<const AppDatabase*, std::shared_ptr<CustomerArCloudPush>>;
+    return *pushes;
 }
 
 } // namespace customer_ar_cloud_push_slot_detail

@@ -9,6 +9,7 @@
 #include "core/settings/pin_hash.h"
 #include "core/settings/sign_in_throttle_store.h"
 #include "core/settings/venquil_settings_enums.h"
+#include "services/hub/hub_register_database.h"
 #include "services/runtime/bounded_future_wait.h"
 
 #include <chrono>
@@ -26,7 +27,8 @@ bool userHoldsPermission(AppDatabase& database, const schema::LocalUser& user, c
 
 } // namespace hub_manager_check_detail
 
-bool hubUserHoldsPermission(AppDatabase& registerDatabase, const QString& userId, const QString& permission) {
+bool hubUserHoldsPermission(HubRegisterDatabase& registerDatabase, const QString& userId,
+                            const QString& permission) {
     const QString id = userId.trimmed();
     if (id.isEmpty())
         return false;
@@ -79,7 +81,7 @@ bool evidenceHolds(AppDatabase& database, const schema::LocalUser& user, const H
 
 } // namespace hub_manager_check_detail
 
-QFuture<HubPinCheck> checkHubUserPin(AppDatabase& registerDatabase, const QString& deviceId,
+QFuture<HubPinCheck> checkHubUserPin(HubRegisterDatabase& registerDatabase, const QString& deviceId,
                                      const QString& userId, const HubPinEvidence& evidence,
                                      const std::optional<QString>& permission, const QDateTime& now) {
     return registerDatabase.run([device = deviceId.trimmed(), id = userId.trimmed(), evidence, permission,
@@ -115,7 +117,8 @@ QFuture<HubPinCheck> checkHubUserPin(AppDatabase& registerDatabase, const QStrin
     });
 }
 
-QFuture<std::optional<HubPinSalt>> hubUserPinSalt(AppDatabase& registerDatabase, const QString& userId) {
+QFuture<std::optional<HubPinSalt>> hubUserPinSalt(HubRegisterDatabase& registerDatabase,
+                                                  const QString& userId) {
     return registerDatabase.run([id = userId.trimmed()](AppDatabase& database) -> std::optional<HubPinSalt> {
         try {
             const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
@@ -134,7 +137,7 @@ QFuture<std::optional<HubPinSalt>> hubUserPinSalt(AppDatabase& registerDatabase,
     });
 }
 
-QFuture<bool> hubUserHasPin(AppDatabase& registerDatabase, const QString& userId) {
+QFuture<bool> hubUserHasPin(HubRegisterDatabase& registerDatabase, const QString& userId) {
     return registerDatabase.run([id = userId.trimmed()](AppDatabase& database) {
         try {
             const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);

@@ -14,12 +14,13 @@
 
 namespace venquil {
 
-class AppDatabase;
+class HubRegisterDatabase;
 
 // True for an active user of the register database who is an administrator or whose role holds the
 // permission. Blocks until the register database answered, at most a few seconds: call it off the event
 // loop (the hub store's worker). A database error or no answer in time counts as no.
-bool hubUserHoldsPermission(AppDatabase& registerDatabase, const QString& userId, const QString& permission);
+bool hubUserHoldsPermission(HubRegisterDatabase& registerDatabase, const QString& userId,
+                            const QString& permission);
 
 // What the hub's check of a PIN from the network decided.
 enum class HubPinVerdict {
@@ -55,7 +56,7 @@ struct HubPinEvidence {
 // `deviceId` and user like the register's sign-in (SignInThrottle): during the wait nothing is compared;
 // every refusal counts (a request without evidence is refused uncounted), only a proof resets the count.
 // An unknown user counts under one shared name. The PIN is never logged.
-QFuture<HubPinCheck> checkHubUserPin(AppDatabase& registerDatabase, const QString& deviceId,
+QFuture<HubPinCheck> checkHubUserPin(HubRegisterDatabase& registerDatabase, const QString& deviceId,
                                      const QString& userId, const HubPinEvidence& evidence,
                                      const std::optional<QString>& permission, const QDateTime& now);
 
@@ -67,10 +68,11 @@ struct HubPinSalt {
     PinHash::Kdf kdf = PinHash::Kdf::pbkdf2Sha256;
     int memoryKiB = 0; // Argon2id only
 };
-QFuture<std::optional<HubPinSalt>> hubUserPinSalt(AppDatabase& registerDatabase, const QString& userId);
+QFuture<std::optional<HubPinSalt>> hubUserPinSalt(HubRegisterDatabase& registerDatabase,
+                                                  const QString& userId);
 
 // A register database job: whether the register database holds an active user with this id who has a
 // PIN (a sign-in of such a user elsewhere needs that PIN). A database error counts as yes.
-QFuture<bool> hubUserHasPin(AppDatabase& registerDatabase, const QString& userId);
+QFuture<bool> hubUserHasPin(HubRegisterDatabase& registerDatabase, const QString& userId);
 
 } // namespace venquil

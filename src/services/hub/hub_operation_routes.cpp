@@ -6,6 +6,7 @@
 #include "core/hub/hub_shared_pins.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "services/hub/hub_masterdata_events.h"
+#include "services/hub/hub_register_database.h"
 #include "services/hub/hub_route_context.h"
 #include "services/hub/hub_route_groups.h"
 #include "services/runtime/task_outcome.h"
@@ -73,7 +74,7 @@ QCoro::Task<LanHttpResponse> masterdataSnapshot(HubRouteContext& context, LanHtt
         asked ? static_cast<int>(std::clamp<qint64>(*asked, 1, kSnapshotMaxLimit)) : kSnapshotDefaultLimit;
     const QString tenantId = context.identity().tenantId;
     const bool withhold = context.hooks().withholdsPinHashes && context.hooks().withholdsPinHashes(request);
-    AppDatabase& registerDatabase = context.registerDatabase();
+    HubRegisterDatabase& registerDatabase = context.registerDatabase();
     const std::function<void(int)> derivedOnRequest = context.hooks().sharedPinsDerivedOnRequest;
     // The verifiers being derived ahead are waited for, not derived a second time here.
     if (!withhold && context.hooks().sharedPinsSettled) {

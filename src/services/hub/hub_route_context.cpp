@@ -3,10 +3,16 @@
 #include "core/json/peer_json.h"
 #include "core/runtime/clock.h"
 #include "core/settings/pin_hash.h"
+#include "services/hub/hub_register_database.h"
 
 #include <nlohmann/json.hpp>
 
 namespace venquil {
+
+HubRouteContext::HubRouteContext(HubDatabase& hubDatabase, HubStateStore& store,
+                                 AppDatabase& registerDatabase, HubServerIdentity identity)
+    : HubRouteContext(hubDatabase, store, std::make_shared<HubRegisterDatabase>(registerDatabase),
+                      std::move(identity)) {}
 
 QDateTime HubRouteContext::now() const {
     return (_clock ? *_clock : SystemClock::instance()).nowUtc();

@@ -20,12 +20,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 namespace venquil {
 
 class AppDatabase;
+class HubRegisterDatabase;
 class Clock;
 
 // The server's fixed values (the constructor's fields).
@@ -93,13 +95,18 @@ public:
 
 class HubRouteContext {
 public:
-    HubRouteContext(HubDatabase& hubDatabase, HubStateStore& store, AppDatabase& registerDatabase,
-                    HubServerIdentity identity)
-        : _hubDatabase(hubDatabase), _store(store), _registerDatabase(registerDatabase),
+    HubRouteContext(HubDatabase& hubDatabase, HubStateStore& store,
+                    std::shared_ptr<HubRegisterDatabase> registerDatabase, HubServerIdentity identity)
+        : _hubDatabase(hubDatabase), _store(store), _registerDatabase(std::move(registerDatabase)),
           _identity(std::move(identity)) {}
+    // With a link of its own, for an owner that outlives the context.
+    HubRouteContext(HubDatabase& hubDatabase, HubStateStore& store, AppDatabase& registerDatabase,
+                    HubServerIdentity identity);
 
     HubDatabase& hubDatabase() const { return _hubDatabase; }
-    AppDatabase& registerDatabase() const { return _registerDatabase; }
+    // Reached through its link only: a stopped server may outlive the database (hub_register_database.h).
+    HubRegisterDatabase& registerDatabase() const { return *_registerDatabase; }
+    const std::shared_ptr<HubRegisterDatabase>& registerDatabaseLink() const { return _registerDatabase; }
     const HubServerIdentity& identity() const { return _identity; }
     HubServerHooks& hooks() { return _hooks; }
     const HubServerHooks& hooks() const { return _hooks; }
@@ -118,7 +125,7 @@ public:
 private:
     HubDatabase& _hubDatabase;
     HubStateStore& _store;
-    AppDatabase& _registerDatabase;
+    std::shared_ptr<HubRegisterDatabase> _registerDatabase;
     HubServerIdentity _identity;
     HubServerHooks _hooks;
     HubPinChallenges _pinChallenges;

@@ -4,6 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/hub/hub_shared_pins.h"
 #include "services/database/database_change_notifier.h"
+#include "services/hub/hub_register_database.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
@@ -16,7 +17,7 @@
 
 namespace venquil {
 
-HubSharedPinDeriver::HubSharedPinDeriver(AppDatabase& registerDatabase,
+HubSharedPinDeriver::HubSharedPinDeriver(HubRegisterDatabase& registerDatabase,
                                          std::function<void(const QString&)> log, QObject* parent)
     : QObject(parent), _database(registerDatabase), _log(std::move(log)) {}
 
@@ -25,9 +26,10 @@ HubSharedPinDeriver::~HubSharedPinDeriver() {
 }
 
 void HubSharedPinDeriver::start() {
-    if (_users)
+    AppDatabase* database = _database.database();
+    if (_users || database == nullptr)
         return;
-    _users = std::make_unique<DatabaseChangeNotifier>(_database);
+    _users = std::make_unique<DatabaseChangeNotifier>(*database);
     connect(_users.get(), &DatabaseChangeNotifier::tablesChanged, this, [this](const QStringList& tables) {
         if (tables.contains(QStringLiteral("local_users"))) {
             [[maybe_unused]] auto deriving = run();

@@ -23,13 +23,14 @@ template <typename T> class QPromise;
 
 namespace venquil {
 
-class AppDatabase;
+class HubRegisterDatabase;
 class DatabaseChangeNotifier;
 
 class HubSharedPinDeriver : public QObject {
     Q_OBJECT
 public:
-    HubSharedPinDeriver(AppDatabase& registerDatabase, std::function<void(const QString&)> log,
+    // `registerDatabase` outlives the deriver; after its cut a pass ends with a logged failure.
+    HubSharedPinDeriver(HubRegisterDatabase& registerDatabase, std::function<void(const QString&)> log,
                         QObject* parent = nullptr);
     ~HubSharedPinDeriver() override;
 
@@ -46,7 +47,7 @@ private:
     QCoro::Task<void> run();
     void finishPass();
 
-    AppDatabase& _database;
+    HubRegisterDatabase& _database;
     std::function<void(const QString&)> _log;
     std::unique_ptr<DatabaseChangeNotifier> _users;
     std::shared_ptr<QPromise<void>> _pass; // set while a pass runs

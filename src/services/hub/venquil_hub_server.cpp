@@ -5,6 +5,7 @@
 #include "core/hub/hub_shared_pins.h"
 #include "core/runtime/clock.h"
 #include "services/hub/hub_manager_check.h"
+#include "services/hub/hub_register_database.h"
 #include "services/hub/hub_route_groups.h"
 #include "services/hub/hub_shared_pin_deriver.h"
 #include "services/hub/hub_sse_frame.h"
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace venquil {
@@ -51,11 +53,17 @@ using namespace venquil_hub_server_detail;
 VenquilHubServer::VenquilHubServer(HubDatabase& hubDatabase, HubStateStore& store,
                                    AppDatabase& registerDatabase, HubServerIdentity identity, Options options,
                                    QObject* parent)
+    : VenquilHubServer(hubDatabase, store, std::make_shared<HubRegisterDatabase>(registerDatabase),
+                       std::move(identity), std::move(options), parent) {}
+
+VenquilHubServer::VenquilHubServer(HubDatabase& hubDatabase, HubStateStore& store,
+                                   std::shared_ptr<HubRegisterDatabase> registerDatabase,
+                                   HubServerIdentity identity, Options options, QObject* parent)
     : QObject(parent), _context(hubDatabase, store, registerDatabase, withInstanceId(std::move(identity))),
       _options(std::move(options)), _clock(_options.clock ? *_options.clock : SystemClock::instance()),
       _nonces(_options.maxNonces, _options.maxNoncesPerDevice) {
     _context.setClock(&_clock);
-    _pinDeriver = std::make_unique<HubSharedPinDeriver>(registerDatabase,
+    _pinDeriver = std::make_unique<HubSharedPinDeriver>(*registerDatabase,
                                                         [this](const QString& line) { writeLog(line); });
     _pingTimer.setInterval(_options.pingInterval);
     connect(&_pingTimer, &QTimer::timeout, this, [this] { ping(); });
@@ -189,7 +197,7 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
 
     const QPointer<VenquilHubServer> self(this);
     const HubServerIdentity identity = _context.identity();
-    AppDatabase* registerDatabase = &_context.registerDatabase();
+    const std::shared_ptr<HubRegisterDatabase> registerDatabase = _context.registerDatabaseLink();
     auto presenting = asOutcome(_context.withStore([self, identity, registerDatabase](HubStateStore& store) {
         // Both hooks run on the hub worker; the work moves to the event loop.
         store.onEventBroadcast = [self](const HubEventEnvelope& envelope) {

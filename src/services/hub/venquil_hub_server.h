@@ -25,7 +25,9 @@
 
 namespace venquil {
 
+class AppDatabase;
 class Clock;
+class HubRegisterDatabase;
 class HubSharedPinDeriver;
 class LanHttpStream;
 
@@ -62,7 +64,13 @@ public:
         std::size_t maxNoncesPerDevice = 20'000;
     };
 
-    // An empty `identity.hubInstanceId` gets a new UUID.
+    // An empty `identity.hubInstanceId` gets a new UUID. The register database is reached through
+    // `registerDatabase`, which its owner cuts before the database goes (a stopped server whose requests are
+    // still under way may outlive it); the first form makes a link of its own, for an owner that outlives
+    // the server.
+    VenquilHubServer(HubDatabase& hubDatabase, HubStateStore& store,
+                     std::shared_ptr<HubRegisterDatabase> registerDatabase, HubServerIdentity identity,
+                     Options options, QObject* parent = nullptr);
     VenquilHubServer(HubDatabase& hubDatabase, HubStateStore& store, AppDatabase& registerDatabase,
                      HubServerIdentity identity, Options options, QObject* parent = nullptr);
     ~VenquilHubServer() override;

@@ -12,6 +12,7 @@
 #include "core/runtime/owner_guard.h"
 #include "services/hub/hub_manager_check.h"
 #include "services/hub/hub_masterdata_events.h"
+#include "services/hub/hub_register_database.h"
 #include "services/hub/hub_shared_pin_deriver.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/runtime/task_outcome.h"

@@ -1,5 +1,6 @@
 #include "services/network/hub_runtime/hub_network_runtime.h"
 
+#include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_session_records.h"
 #include "core/hub/hub_state_store.h"
@@ -32,6 +33,7 @@
 #include <atomic>
 #include <future>
 #include <optional>
+#include <thread>
 
 using namespace venquil;
 
@@ -109,6 +111,31 @@ void quietTimers(HubNetworkRuntimeInputs& in) {
     in.discoveryPerHostTimeout = std::chrono::milliseconds(500);
 }
 
+// A clock whose next reading on one thread waits until released: it holds a job of that worker midway.
+class HoldingClock final : public Clock {
+public:
+    explicit HoldingClock(QDateTime now) : _clock(now) {}
+    QDateTime nowUtc() const override {
+        if (_held && std::this_thread::get_id() == _thread && !_entered.exchange(true))
+            _released.wait();
+        return _clock.nowUtc();
+    }
+    void holdNextOn(std::thread::id thread) {
+        _thread = thread;
+        _held = true;
+    }
+    bool entered() const { return _entered; }
+    void release() { _release.set_value(); }
+
+private:
+    FixedClock _clock;
+    std::thread::id _thread;
+    std::atomic<bool> _held = false;
+    mutable std::atomic<bool> _entered = false;
+    std::promise<void> _release;
+    std::shared_future<void> _released = _release.get_future().share();
+};
+
 // A register in the hub role on 127.0.0.1, over a real hub database and register database in temporary
 // folders; a new runtime over the same folders is the same hub after a restart.
 class RuntimeHub {
@@ -120,6 +147,8 @@ public:
         VenquilDeviceRole role = VenquilDeviceRole::hub;
         quint16 port = 0;
         std::chrono::milliseconds stopSettle{5'000};
+        std::chrono::milliseconds lockCallWait{15'000};
+        const Clock* clock = nullptr; // none: `clock`
     };
 
     RuntimeHub() : RuntimeHub(Config{}) {}
@@ -137,8 +166,8 @@ public:
         in.settings = VenquilNetworkSettings::defaultsForDevice(_config.deviceId, clock);
         in.settings.role = _config.role;
         in.settings.networkEnabled = true;
-        in.clock = &clock;
-        in.registerDatabase = &registerDb.database();
+        in.clock = _config.clock ? _config.clock : &clock;
+        in.registerDatabase = &registerDb->database();
         in.hubDocumentsFolder = [path = _dir.path()] { return path; };
         in.lanInterfaces = [] {
             return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{});
@@ -147,6 +176,7 @@ public:
         in.hubListenPort = port;
         in.hubPingInterval = std::chrono::hours(1);
         in.hubStopSettle = _config.stopSettle;
+        in.intervals.lockCallWait = _config.lockCallWait;
         in.onHubStarted = [this]() -> QCoro::Task<void> {
             ++hubStarted;
             co_return;
@@ -206,7 +236,7 @@ public:
     }
 
     FixedClock clock;
-    TempAppDatabase registerDb;
+    std::optional<TempAppDatabase> registerDb{std::in_place}; // its owner may free it before the hub
     Recorder rec;
     int hubStarted = 0;
     std::unique_ptr<HubNetworkRuntime> runtime;
@@ -500,6 +530,85 @@ TEST(HubNetworkRuntime, AHubServerOutlivesTheRequestsItsSettleDidNotWaitFor) {
     }
 }
 
+TEST(HubNetworkRuntime, AServerAStopRetiredReachesTheOwnersHooksNoMoreOnceTheRuntimeGoes) {
+    RuntimeHub::Config config;
+    config.stopSettle = std::chrono::milliseconds(50);
+    RuntimeHub hub(config);
+    std::atomic<bool> entered = false;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    hub.inStore([&entered, released](HubStateStore& store) {
+        store.bestelwijzeVoorExtraKassas = [&entered, released]() -> std::optional<bool> {
+            entered = true;
+            released.wait();
+            return std::nullopt;
+        };
+        return true;
+    });
+    const QPointer<VenquilHubServer> server = hub.runtime->hubServer();
+    server->context().hooks().tenantDisplayName = [] {
+        return std::optional<QString>(QStringLiteral("Eetcafé"));
+    };
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, hub.port());
+    socket.write("GET /hub/v1/health HTTP/1.1\r\nHost: hub\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+
+    // The stop's settle runs out: the server is retired with the owner's hooks, which still live.
+    QCoro::Task<void> stopping = hub.runtime->stop();
+    ASSERT_TRUE(waitUntil([&] { return !hub.runtime->hubServer(); }));
+    ASSERT_TRUE(server);
+    EXPECT_TRUE(server->context().hooks().tenantDisplayName);
+    // The runtime goes (and its owner with it) while the request still waits.
+    hub.runtime.reset();
+    ASSERT_TRUE(server);
+    EXPECT_FALSE(server->context().hooks().tenantDisplayName);
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return !server; }));
+    runToEnd(std::move(stopping)); // ends quietly: its runtime is gone
+}
+
+TEST(HubNetworkRuntime, ARetiredHubServerDoesNotReachARegisterDatabaseItsOwnerFreed) {
+    RuntimeHub::Config config;
+    config.stopSettle = std::chrono::milliseconds(50);
+    RuntimeHub hub(config);
+    // A request's store job waits on the hub worker; once let go it checks a manager, which the server
+    // wired to the register's users.
+    std::atomic<bool> entered = false;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::optional<bool> allowed;
+    hub.inStore([&entered, released, &allowed](HubStateStore& store) {
+        store.bestelwijzeVoorExtraKassas = [&entered, released, &allowed, &store]() -> std::optional<bool> {
+            entered = true;
+            released.wait();
+            allowed = store.isManagerAllowed(QStringLiteral("u-m"), HubStateStore::kManagerLockPermission());
+            return std::nullopt;
+        };
+        return true;
+    });
+    const QPointer<VenquilHubServer> server = hub.runtime->hubServer();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, hub.port());
+    socket.write("GET /hub/v1/health HTTP/1.1\r\nHost: hub\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return entered.load(); }));
+
+    // The owner takes the runtime down and frees its register database while the request waits.
+    PilotDiag::clearForTests();
+    hub.runtime.reset();
+    hub.registerDb.reset();
+    ASSERT_TRUE(server) << "the server went while its request waited";
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return !server; }));
+    // The check failed at once instead of reaching the freed database.
+    EXPECT_EQ(allowed, false);
+    const std::vector<PilotDiagEntry> lines = PilotDiag::recent();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const PilotDiagEntry& e) {
+        return e.message.contains(
+            QStringLiteral("rechtencontrole van u-m mislukt: register database is gone"));
+    }));
+}
+
 TEST(HubNetworkRuntime, HubModeEventsAndSessionLogins) {
     RuntimeHub hub;
     // Another register's event reaches the owner; the hub's own does not.
@@ -711,6 +820,64 @@ TEST(HubNetworkRuntime, ATableClaimGrantedAfterTheWorkerGaveUpIsReleasedAgain) {
     EXPECT_EQ(hub.rec.eventsOfType(QStringLiteral("table.claimed")), 1);
     EXPECT_FALSE(hub.inStore([](HubStateStore& s) {
         return s.activeLock(QStringLiteral("table"), QStringLiteral("tafel-9")).has_value();
+    }));
+}
+
+TEST(HubNetworkRuntime, AnOwnTableClaimTheMainRegisterGaveUpOnIsNotKept) {
+    RuntimeHub::Config config;
+    config.lockCallWait = std::chrono::milliseconds(300);
+    RuntimeHub hub(config);
+    std::shared_ptr<LanHubResourceLockGate> gate = hub.runtime->lockGate();
+    ASSERT_TRUE(gate);
+    auto locked = [&hub](const char* table) {
+        const QString id = QString::fromLatin1(table);
+        return hub.inStore([id](HubStateStore& s) { return s.activeLock(QStringLiteral("table"), id); });
+    };
+
+    // A table this register holds already: a renewal that comes too late leaves that claim alone.
+    ASSERT_FALSE(gate->acquireTable(QStringLiteral("u1"), QStringLiteral("tafel-3")).has_value());
+    {
+        // The hub worker is busy: the claims wait there longer than the command waits for them.
+        venquil::testing::WorkerHold busy(*hub.runtime->hubDatabase());
+        for (const char* table : {"tafel-8", "tafel-3"}) {
+            std::future<std::optional<ValidationIssue>> claiming = onWorker([gate, table] {
+                return gate->acquireTable(QStringLiteral("u1"), QString::fromLatin1(table));
+            });
+            ASSERT_TRUE(waitUntil([&] { return ready(claiming); })) << table;
+            // The command goes on as if the main register did not answer.
+            EXPECT_THROW(claiming.get(), HubTransportError) << table;
+        }
+    }
+    // The claim the command gave up on never took the table.
+    EXPECT_FALSE(locked("tafel-8").has_value());
+    ASSERT_TRUE(locked("tafel-3").has_value());
+    EXPECT_EQ(locked("tafel-3")->lockedByDeviceId, QStringLiteral("hub-main"));
+    // The next claim of the table is answered as usual.
+    EXPECT_FALSE(gate->acquireTable(QStringLiteral("u1"), QStringLiteral("tafel-8")).has_value());
+    EXPECT_TRUE(locked("tafel-8").has_value());
+}
+
+TEST(HubNetworkRuntime, AnOwnTableClaimGrantedAfterTheMainRegisterGaveUpIsGivenBack) {
+    HoldingClock clock(kStart);
+    RuntimeHub::Config config;
+    config.lockCallWait = std::chrono::milliseconds(300);
+    config.clock = &clock;
+    RuntimeHub hub(config);
+    std::shared_ptr<LanHubResourceLockGate> gate = hub.runtime->lockGate();
+    ASSERT_TRUE(gate);
+    // The claim's job is under way on the hub worker (held at its first reading of the clock) when the
+    // command stops waiting for it.
+    clock.holdNextOn(hub.inStore([](HubStateStore&) { return std::this_thread::get_id(); }));
+    std::future<std::optional<ValidationIssue>> claiming =
+        onWorker([gate] { return gate->acquireTable(QStringLiteral("u1"), QStringLiteral("tafel-5")); });
+    const bool gaveUp = waitUntil([&] { return ready(claiming); });
+    EXPECT_TRUE(clock.entered());
+    clock.release();
+    ASSERT_TRUE(gaveUp);
+    EXPECT_THROW(claiming.get(), HubTransportError);
+    // The grant that came afterwards was given back within the same job.
+    EXPECT_FALSE(hub.inStore([](HubStateStore& s) {
+        return s.activeLock(QStringLiteral("table"), QStringLiteral("tafel-5")).has_value();
     }));
 }
 

@@ -8,6 +8,7 @@
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/journals/masterdata_changelog_repository.h"
 #include "core/settings/pin_hash.h"
+#include "services/hub/hub_register_database.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
 #include "support/hub_masterdata_seed.h"
@@ -133,8 +134,8 @@ TEST(HubSharedPins, TheVerifiersAreDerivedAheadOfTheFirstRequest) {
     HubTestServer::Config config;
     config.log = [log](const QString& line) { log->append(line); };
     config.beforeStart = [&users](VenquilHubServer& server) {
-        AppDatabase& database = server.context().registerDatabase();
-        database
+        server.context()
+            .registerDatabase()
             .run([&users](AppDatabase& d) {
                 MasterdataChangelogRepository changelog(d);
                 for (const auto& [id, pin] : users) {

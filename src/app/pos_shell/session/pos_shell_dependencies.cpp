@@ -199,9 +199,10 @@ PosShellDependencies& PosShellDependenciesProvider::read() const {
     return *_holder;
 }
 
+// Never destroyed: a holder that goes at process exit, after the statics, still clears itself here.
 PosShellDependenciesProvider& posShellDependenciesProvider() {
-    static PosShellDependenciesProvider provider;
-    return provider;
+    static auto* provider = new PosShellDependenciesProvider;
+    return *provider;
 }
 
 } // namespace venquil

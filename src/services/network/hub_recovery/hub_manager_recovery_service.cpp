@@ -8,6 +8,7 @@
 #include "core/hub/hub_state_store.h"
 #include "core/runtime/clock.h"
 #include "services/hub/hub_manager_check.h"
+#include "services/hub/hub_register_database.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/task_outcome.h"
 
@@ -92,7 +93,7 @@ private:
 
     HubDatabase& _hubDatabase;
     HubStateStore& _store;
-    AppDatabase& _registerDatabase;
+    HubRegisterDatabase _registerDatabase; // the owner's database, which outlives this backend
     QString _managerDeviceId;
     const Clock& _clock;
 };

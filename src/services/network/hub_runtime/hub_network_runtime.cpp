@@ -12,6 +12,7 @@
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
 #include "services/hub/hub_loop_save_scheduler.h"
+#include "services/hub/hub_register_database.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/network/http/lan_http_server.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
@@ -59,21 +60,23 @@ std::shared_ptr<LanHttpActivity> activityOf(const VenquilHubServer& server) {
 // Ends a hub server and, with it, the store and databases its requests reach; while a request is still under
 // way (its job waiting on the hub worker) they stay until it ended, so it resumes into a living server and
 // store. A retired server's events reach nobody; once its runtime is gone (`runtimeGone`) neither do its
-// hooks, which belong to the runtime's owner.
-void retireHubServer(std::unique_ptr<VenquilHubServer> server, std::shared_ptr<LanHttpActivity> activity,
-                     std::shared_ptr<HubRuntimeHubParts> parts, bool runtimeGone) {
+// hooks, which belong to the runtime's owner. Gives the server while it is kept.
+QPointer<VenquilHubServer> retireHubServer(std::unique_ptr<VenquilHubServer> server,
+                                           std::shared_ptr<LanHttpActivity> activity,
+                                           std::shared_ptr<HubRuntimeHubParts> parts, bool runtimeGone) {
     server->setEventHook({});
     if (runtimeGone)
         server->context().hooks() = HubServerHooks{};
     server->stop();
     if (!activity || activity->running() == 0)
-        return;
+        return nullptr;
     VenquilHubServer* kept = server.release();
     const auto end = [kept] { kept->deleteLater(); };
     QObject::connect(activity.get(), &LanHttpActivity::idle, kept, end);
     QObject::connect(activity.get(), &QObject::destroyed, kept, end);
     // The parts go once the server went (its destructor still reaches the store through the hub worker).
     QObject::connect(kept, &QObject::destroyed, [parts] {});
+    return kept;
 }
 
 } // namespace
@@ -189,7 +192,14 @@ HubNetworkRuntime::~HubNetworkRuntime() {
         std::shared_ptr<LanHttpActivity> activity = activityOf(*_hubServer);
         retireHubServer(std::move(_hubServer), std::move(activity), _hubParts, true);
     }
+    // A server retired by an earlier stop whose requests still wait reaches the owner's hooks no more.
+    for (const QPointer<VenquilHubServer>& retired : _retiredHubServers)
+        if (retired)
+            retired->context().hooks() = HubServerHooks{};
     _hubParts.reset();
+    // The owner may free the register database next: no server retired now or earlier reaches it.
+    if (_registerDatabase)
+        _registerDatabase->cut();
     if (_httpClient)
         _httpClient->close();
     _lanDiscovery->close();
@@ -424,7 +434,11 @@ QCoro::Task<void> HubNetworkRuntime::stopIntern(bool keepClient) {
         if (!alive)
             co_return;
         if (_hubServer.get() == server)
-            retireHubServer(std::move(_hubServer), std::move(activity), _hubParts, false);
+            if (QPointer<VenquilHubServer> kept =
+                    retireHubServer(std::move(_hubServer), std::move(activity), _hubParts, false)) {
+                std::erase(_retiredHubServers, nullptr);
+                _retiredHubServers.push_back(kept);
+            }
     }
     if (std::shared_ptr<HubRuntimeHubParts> parts = std::exchange(_hubParts, nullptr)) {
         // A queued save of the store would be lost with it (fresh pairings, sessions, locks). The flush
@@ -547,8 +561,10 @@ QCoro::Task<void> HubNetworkRuntime::startHub() {
     options.clock = &_clock;
     options.log = _in.log;
     options.extraRoutes = _in.hubExtraRoutes;
+    if (!_registerDatabase)
+        _registerDatabase = std::make_shared<HubRegisterDatabase>(*_in.registerDatabase);
     _hubServer =
-        std::make_unique<VenquilHubServer>(*_hubDatabase, *store, *_in.registerDatabase, identity, options);
+        std::make_unique<VenquilHubServer>(*_hubDatabase, *store, _registerDatabase, identity, options);
     HubServerHooks& hooks = _hubServer->context().hooks();
     hooks = _in.hubHooks;
     hooks.tenantDisplayName = _in.tenantDisplayName;

@@ -33,6 +33,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QHostAddress>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -50,6 +51,7 @@ namespace venquil {
 class AppDatabase;
 class Clock;
 class HubDatabase;
+class HubRegisterDatabase;
 class HubStateStore;
 class LanHttpRouter;
 class IdSource;
@@ -286,7 +288,12 @@ private:
 
     std::shared_ptr<HubDatabase> _hubDatabase;
     std::shared_ptr<HubRuntimeHubParts> _hubParts;
+    // The register database as every hub server of this runtime reaches it; cut when the runtime goes.
+    std::shared_ptr<HubRegisterDatabase> _registerDatabase;
     std::unique_ptr<VenquilHubServer> _hubServer;
+    // Servers a stop retired while their requests still waited; their hooks are cleared when the runtime
+    // goes.
+    std::vector<QPointer<VenquilHubServer>> _retiredHubServers;
     std::shared_ptr<VenquilHubHttpClient> _httpClient;
     std::unique_ptr<HubSseClient> _sseClient;
     std::shared_ptr<LanHubResourceLockGate> _lockGate;

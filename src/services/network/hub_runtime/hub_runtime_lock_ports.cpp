@@ -15,21 +15,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace venquil {
 
 namespace hub_runtime_lock_ports_detail {
-
-// Waits for a hub database job from a worker; a job not finished after `wait` counts as an unreachable hub
-// (the hub worker may itself be waiting on the register database).
-template <typename T> T awaitHubJob(QFuture<T> future, std::chrono::milliseconds wait) {
-    if (!waitForFinishedWithin(future, wait))
-        throw HubTransportError(QStringLiteral("hub database job did not finish in %1 ms").arg(wait.count()));
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished(); // rethrows the job's exception
-    else
-        return future.result();
-}
 
 using UndoLateClaim = std::function<void(const HubOrderClaimResponse&)>;
 
@@ -103,45 +93,111 @@ using namespace hub_runtime_lock_ports_detail;
 HubStoreLockAdapter::HubStoreLockAdapter(HubStoreAccess access, std::chrono::milliseconds wait)
     : _access(std::move(access)), _wait(wait) {}
 
-template <typename Job> auto HubStoreLockAdapter::inHubJob(Job job) {
+// A hub job its caller may give up on. The first of the two to take the mutex decides: the waiter that
+// times out first marks the call abandoned, a job that ends first marks it settled. The mutex is never held
+// across the store call (the hub worker may itself wait on the register database).
+struct HubStoreLockAdapter::JobCall {
+    std::mutex mutex;
+    bool abandoned = false;
+    bool settled = false;
+};
+
+// Runs `job(store)` as a hub database job and waits up to the adapter's wait. A call abandoned while still
+// queued does not start; one that ends after its caller gave up hands its value to `undoLate(store, value)`
+// in the same job, before any later job of the hub worker runs.
+template <typename Job, typename UndoLate> auto HubStoreLockAdapter::inHubJob(Job job, UndoLate undoLate) {
+    using T = decltype(job(std::declval<HubStateStore&>()));
     std::shared_ptr<HubStateStore> store = _access.store;
-    return awaitHubJob(
-        _access.database->run([store, job = std::move(job)](HubDatabase&) mutable { return job(*store); }),
-        _wait);
+    auto call = std::make_shared<JobCall>();
+    QFuture<T> future = _access.database->run(
+        [store, call, job = std::move(job), undo = std::move(undoLate)](HubDatabase&) mutable -> T {
+            {
+                std::lock_guard lock(call->mutex);
+                if (call->abandoned)
+                    throw HubTransportError(QStringLiteral("hub database job given up before it started"));
+            }
+            T value = job(*store);
+            std::unique_lock lock(call->mutex);
+            if (call->abandoned) {
+                lock.unlock();
+                undo(*store, value);
+            } else {
+                call->settled = true;
+            }
+            return value;
+        });
+    if (!waitForFinishedWithin(future, _wait)) {
+        std::lock_guard lock(call->mutex);
+        if (!call->settled) {
+            call->abandoned = true;
+            throw HubTransportError(
+                QStringLiteral("hub database job did not finish in %1 ms").arg(_wait.count()));
+        }
+    }
+    return future.result(); // rethrows the job's exception; a settled job is about to finish
 }
+
+namespace hub_runtime_lock_ports_detail {
+
+// Nothing to undo: the call reads or tells, or (a release) frees what its caller meant to free.
+constexpr auto keepLate = [](HubStateStore&, const auto&) {};
+
+} // namespace hub_runtime_lock_ports_detail
 
 HubOrderClaimResponse HubStoreLockAdapter::claimResource(const QString& resourceType,
                                                          const QString& resourceId, const QString& deviceId,
                                                          const std::optional<QString>& actorUserId,
                                                          const QString& commandId, bool takeover) {
-    return inHubJob([=](HubStateStore& store) {
-        return store.claimResource(resourceType, resourceId, deviceId, actorUserId, commandId, takeover);
-    });
+    // Whether this device held the resource already: a late renewal leaves that earlier claim in place.
+    auto heldBefore = std::make_shared<bool>(false);
+    return inHubJob(
+        [=](HubStateStore& store) {
+            const std::optional<HubNetworkLock> held = store.activeLock(resourceType, resourceId);
+            *heldBefore = held && held->lockedByDeviceId == deviceId;
+            return store.claimResource(resourceType, resourceId, deviceId, actorUserId, commandId, takeover);
+        },
+        [=](HubStateStore& store, const HubOrderClaimResponse& answer) {
+            if (!answer.granted || *heldBefore)
+                return;
+            store.releaseResource(resourceId, resourceType, deviceId, false);
+            vlog(QStringLiteral("[hub] te laat toegekende eigen claim op %1 vrijgegeven").arg(resourceId));
+        });
 }
 
 bool HubStoreLockAdapter::releaseResource(const QString& resourceId, const QString& resourceType,
                                           const QString& deviceId, bool force) {
-    return inHubJob([=](HubStateStore& store) {
-        return store.releaseResource(resourceId, resourceType, deviceId, force);
-    });
+    return inHubJob(
+        [=](HubStateStore& store) {
+            return store.releaseResource(resourceId, resourceType, deviceId, force);
+        },
+        keepLate);
 }
 
 QString HubStoreLockAdapter::lockConflictOperatorMessage(const QString& ownerDeviceId,
                                                          const QString& resourceType) {
     return inHubJob(
-        [=](HubStateStore& store) { return store.lockConflictOperatorMessage(ownerDeviceId, resourceType); });
+        [=](HubStateStore& store) { return store.lockConflictOperatorMessage(ownerDeviceId, resourceType); },
+        keepLate);
 }
 
 void HubStoreLockAdapter::broadcastTableClaimed(bool granted, const QString& sourceDeviceId,
                                                 const QString& tableId,
                                                 const std::optional<QString>& ownerDeviceId) {
-    inHubJob([=](HubStateStore& store) {
-        store.broadcastTableClaimed(granted, sourceDeviceId, tableId, ownerDeviceId);
-    });
+    inHubJob(
+        [=](HubStateStore& store) {
+            store.broadcastTableClaimed(granted, sourceDeviceId, tableId, ownerDeviceId);
+            return true;
+        },
+        keepLate);
 }
 
 void HubStoreLockAdapter::broadcastTableReleased(const QString& releasingDeviceId, const QString& tableId) {
-    inHubJob([=](HubStateStore& store) { store.broadcastTableReleased(releasingDeviceId, tableId); });
+    inHubJob(
+        [=](HubStateStore& store) {
+            store.broadcastTableReleased(releasingDeviceId, tableId);
+            return true;
+        },
+        keepLate);
 }
 
 HubClientLockAdapter::HubClientLockAdapter(std::weak_ptr<VenquilHubHttpClient> client,

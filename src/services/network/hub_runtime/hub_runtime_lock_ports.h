@@ -7,6 +7,9 @@
 // - on another register every call goes to the event loop, runs the hub client's coroutine there and the
 //   worker waits with a time-out.
 // A time-out or a client that is gone throws, which the gate's callers treat as the hub being unreachable.
+// A call its caller gave up on does not go on to act: one still queued does not start, and a claim granted
+// after the time-out is given back (on the main register within the same hub job, so before any later
+// claim of the same resource; a renewal of a claim this register already held stays).
 
 #include "core/hub/hub_lock_ports.h"
 
@@ -41,7 +44,9 @@ public:
     void broadcastTableReleased(const QString& releasingDeviceId, const QString& tableId) override;
 
 private:
-    template <typename Job> auto inHubJob(Job job);
+    // A call its caller gave up on does not go on to act: see inHubJob.
+    struct JobCall;
+    template <typename Job, typename UndoLate> auto inHubJob(Job job, UndoLate undoLate);
 
     HubStoreAccess _access;
     std::chrono::milliseconds _wait;
