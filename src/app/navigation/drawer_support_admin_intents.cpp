@@ -25,7 +25,6 @@
 #include "services/settings/venquil_settings_providers.h"
 
 #include <QCoroFuture>
-#include <QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
@@ -170,8 +169,7 @@ QCoro::Task<bool> DrawerSupportAdminIntents::ask(const QString& key, const QStri
 
 QCoro::Task<void> DrawerSupportAdminIntents::delay(int ms) {
     if (ms > 0) {
-        auto waiting = QCoro::sleepFor(std::chrono::milliseconds(ms));
-        co_await guard(this, waiting);
+        co_await guard(this, OwnedPause(this, std::chrono::milliseconds(ms)));
     }
 }
 
