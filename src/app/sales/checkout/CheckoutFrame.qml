@@ -122,6 +122,7 @@ Rectangle {
                 onPrintRequested: root.page._onCheckoutResultAction("print")
                 onEmailRequested: root.page._onCheckoutResultAction("email")
                 onCloseRequested: root.page._onCheckoutResultAction("close")
+                onHoldRequested: root.page._onCheckoutResultAction("hold")
             }
             CheckoutDialog {
                 anchors.fill: parent

@@ -12,6 +12,8 @@ Item {
     signal printRequested
     signal emailRequested
     signal closeRequested
+    // A press on a receipt action: the result must not end under the finger before the release.
+    signal holdRequested
 
     PosCheckoutResultModel {
         id: result
@@ -113,6 +115,7 @@ Item {
             height: 56
             text: "\u2263  " + result.printText
             enabled: root.receiptActionsEnabled
+            onPressed: root.holdRequested()
             onClicked: root.printRequested()
         }
         SecondaryButton {
@@ -121,6 +124,7 @@ Item {
             height: 56
             text: "\u2709  " + result.emailText
             enabled: root.receiptActionsEnabled
+            onPressed: root.holdRequested()
             onClicked: root.emailRequested()
         }
         PrimaryButton {

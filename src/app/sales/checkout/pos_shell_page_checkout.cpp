@@ -205,6 +205,9 @@ void PosShellPageState::_onCheckoutResultAction(const QString& action) {
         _promptEmailLastReceipt();
     } else if (action == QLatin1String("close")) {
         [[maybe_unused]] auto finishing = controller().finishCheckoutResult();
+    } else if (action == QLatin1String("hold")) {
+        // Pressed, not yet released: the automatic end would take the button away under the finger.
+        controller().houdCheckoutResultaatOpen();
     }
 }
 

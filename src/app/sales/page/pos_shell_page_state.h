@@ -429,7 +429,8 @@ public:
     Q_INVOKABLE void _onCheckoutCloseButton();
     // A tap on the dimmed area: closes the panel (and ends a shown result), not while busy or paying.
     Q_INVOKABLE void _onCheckoutOutsideTap();
-    // The result view's buttons: "print", "email" (both keep the result open), "close".
+    // The result view's buttons: "print", "email" (both keep the result open), "close"; "hold" when a receipt
+    // action is pressed, so the result does not end before the release.
     Q_INVOKABLE void _onCheckoutResultAction(const QString& action);
     // The item over which the checkout's input dialogs open (the layer sets it).
     Q_INVOKABLE void _setCheckoutDialogHost(QObject* item);

@@ -5,9 +5,15 @@
 #include "app/sales/checkout/pos_checkout_methods.h"
 #include "app/sales/checkout/pos_checkout_panel_model.h"
 #include "app/sales/page/pos_display_formats.h"
+#include "core/database/app_database.h"
+#include "core/domain/print_entries.h"
+#include "core/printing/print_document_types.h"
+#include "core/repositories/printing/print_journal_repository.h"
 #include "support/qml_screen_harness.h"
 
 #include <QCoroTimer>
+#include <QFuture>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
@@ -374,6 +380,48 @@ TEST_F(CheckoutScreen, CashWithChangeShowsTheResultAndClosesItself) {
     EXPECT_EQ(page->modalDepth(), 0);
     EXPECT_TRUE(state().receiptLines().isEmpty());
     EXPECT_TRUE(screen.errors().isEmpty()) << screen.errors().toStdString();
+}
+
+// A finger on "Print bon" when the result's time runs out: the result waits for the release, and the release
+// hands the receipt to the printer.
+TEST_F(CheckoutScreen, APressOnAReceiptActionHoldsTheResultUntilTheRelease) {
+    ringUpCheapProduct(reg);
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    page->_guardedQuickCheckout(cashMethod());
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-result")); }));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("checkout-result-print"), "enabled", true));
+    const QString documentId = state().lastReceiptPrintDocumentId().value_or(QString());
+    ASSERT_FALSE(documentId.isEmpty());
+    QQuickItem* print = screen.find(QStringLiteral("checkout-result-print"));
+    ASSERT_NE(print, nullptr);
+    const QPoint centre = print->mapToScene(QPointF(print->width() / 2, print->height() / 2)).toPoint();
+
+    QTest::mousePress(&screen.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    // Twice the result's time (400 ms here) with the button held down.
+    screen.waitFor([] { return false; }, 800);
+    ASSERT_TRUE(screen.isShown(QStringLiteral("checkout-result")));
+    const qint64 feedbackBefore = state().feedbackVersion();
+    QTest::mouseRelease(&screen.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(
+        screen.waitFor([&] { return state().feedbackVersion() > feedbackBefore && !state().isBusy(); }));
+    // The print path took the receipt: its journal row counts the attempt (printed, or failed visibly).
+    const std::optional<PrintJournalEntry> row =
+        reg.deps->database
+            .run([documentId](AppDatabase& d) {
+                return PrintJournalRepository(d).findByDocumentId(documentId);
+            })
+            .result();
+    ASSERT_TRUE(row);
+    EXPECT_GE(row->attempts, 1);
+    EXPECT_NE(row->status, PrintJournalStatuses::pending());
+    screen.waitFor([] { return false; }, 800);
+    EXPECT_TRUE(screen.isShown(QStringLiteral("checkout-result")));
+
+    // "Sluiten" ends it.
+    ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-sluiten")));
+    ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("checkout-modal")); }));
+    EXPECT_TRUE(state().receiptLines().isEmpty());
 }
 
 TEST_F(CheckoutScreen, APhysicalKeyboardTypesTheAmountInEveryLayout) {
