@@ -784,11 +784,16 @@ protected:
         });
     }
 
-    static QString cardSubtitle(const DevicesNetworkPanelModel& panel, const QString& deviceId) {
+    // A field ("title", "subtitle") of a device's card on the devices panel; empty when it has none.
+    static QString cardField(const DevicesNetworkPanelModel& panel, const QString& deviceId,
+                             const QString& key) {
         for (const QVariant& card : panel.devices())
             if (card.toMap().value(QStringLiteral("id")).toString() == deviceId)
-                return card.toMap().value(QStringLiteral("subtitle")).toString();
+                return card.toMap().value(key).toString();
         return QString();
+    }
+    static QString cardSubtitle(const DevicesNetworkPanelModel& panel, const QString& deviceId) {
+        return cardField(panel, deviceId, QStringLiteral("subtitle"));
     }
 
     // The manager signed in before this register became the main register: its own card names them.
@@ -817,10 +822,7 @@ protected:
     // registry gives it: the devices panel's card, the locked-resources sheet and the table sheet.
     void extraRegisterHasOneNameOnTheMainRegister(DevicesNetworkPanelModel& panel, const QString& table) {
         const QString extraId = second->deps().deviceId;
-        QString cardTitle;
-        for (const QVariant& card : panel.devices())
-            if (card.toMap().value(QStringLiteral("id")).toString() == extraId)
-                cardTitle = card.toMap().value(QStringLiteral("title")).toString();
+        const QString cardTitle = cardField(panel, extraId, QStringLiteral("title"));
         EXPECT_EQ(cardTitle, QStringLiteral("Kassa 2"));
         QStringList sheetLines;
         for (const QVariant& row : panel.lockedSheet()->rows())
@@ -846,10 +848,7 @@ protected:
         ASSERT_TRUE(first->screen.waitFor(
             [&] { return panel.lockSummaryText() == QStringLiteral("1 bezette resource gevonden."); }, 10000))
             << panel.lockSummaryText().toStdString();
-        QString mainTitle;
-        for (const QVariant& card : panel.devices())
-            if (card.toMap().value(QStringLiteral("id")).toString() == first->deps().deviceId)
-                mainTitle = card.toMap().value(QStringLiteral("title")).toString();
+        const QString mainTitle = cardField(panel, first->deps().deviceId, QStringLiteral("title"));
         const QVariantList rows = panel.lockedSheet()->rows();
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Tafel 1"));
@@ -1276,21 +1275,17 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     add(*second, QStringLiteral("Soep"));
     second->shoot(QStringLiteral("13-extra-kassa-tafel"));
     // The main register's devices panel follows: Sanne works on the extra register, which holds the table.
-    const auto subtitleOf = [&devicesPanel](const QString& id) {
-        for (const QVariant& card : devicesPanel.devices())
-            if (card.toMap().value(QStringLiteral("id")).toString() == id)
-                return card.toMap().value(QStringLiteral("subtitle")).toString();
-        return QString();
-    };
     ASSERT_TRUE(first->screen.waitFor(
         [&] {
             return devicesPanel.lockSummaryText() == QStringLiteral("1 bezette resource gevonden.") &&
-                   subtitleOf(second->deps().deviceId).contains(QStringLiteral("Gebruiker: Sanne"));
+                   cardSubtitle(devicesPanel, second->deps().deviceId)
+                       .contains(QStringLiteral("Gebruiker: Sanne"));
         },
         10000))
         << devicesPanel.lockSummaryText().toStdString() << " / "
-        << subtitleOf(second->deps().deviceId).toStdString();
-    EXPECT_FALSE(subtitleOf(first->deps().deviceId).contains(QStringLiteral("Gebruiker: Sanne")));
+        << cardSubtitle(devicesPanel, second->deps().deviceId).toStdString();
+    EXPECT_FALSE(
+        cardSubtitle(devicesPanel, first->deps().deviceId).contains(QStringLiteral("Gebruiker: Sanne")));
     ASSERT_TRUE(first->screen.waitFor(
         [&] {
             QCoro::waitFor(first->controller().refreshTables());

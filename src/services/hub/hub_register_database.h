@@ -9,7 +9,6 @@
 #include "core/database/app_database.h"
 
 #include <QFuture>
-#include <QPromise>
 
 #include <exception>
 #include <memory>
@@ -32,11 +31,8 @@ public:
         std::lock_guard lock(_mutex);
         if (_database != nullptr)
             return _database->run(std::move(job));
-        QPromise<R> failed;
-        failed.start();
-        failed.setException(std::make_exception_ptr(std::runtime_error("register database is gone")));
-        failed.finish();
-        return failed.future();
+        return QtFuture::makeExceptionalFuture<R>(
+            std::make_exception_ptr(std::runtime_error("register database is gone")));
     }
 
     // The database while the link is whole, else null. Only for a follower that its owner ends before the
