@@ -43,6 +43,7 @@
 #include "app/sales/page/pos_shell_page_state.h"
 #include "app/sales/tables/pos_tables_sheet.h"
 #include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/export/checkpoint_guard.h"
 #include "core/export/runtime_database_paths.h"
@@ -62,6 +63,7 @@
 #include "services/settings/venquil_settings_mutation_service.h"
 #include "services/settings/venquil_settings_providers.h"
 #include "support/fake_escpos_printer.h"
+#include "support/lan_load.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 #include "support/task_run.h"
@@ -69,6 +71,8 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +80,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -83,6 +90,10 @@ namespace restaurant_day_test {
 
 using namespace venquil;
 using venquil::testing::FakeEscPosPrinter;
+using venquil::testing::LanLoad;
+using venquil::testing::LanLoadDevice;
+using venquil::testing::LanLoadFigures;
+using venquil::testing::LanLoadReply;
 using venquil::testing::QmlScreenHarness;
 
 const QUrl kBootView(QStringLiteral("qrc:/qt/qml/Venquil/Boot/BootView.qml"));
@@ -1535,6 +1546,154 @@ TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
         << page.errorText().toStdString();
     EXPECT_EQ(countOn(*second, "SELECT count(*) FROM report_journal WHERE report_type = 'z'"), 1)
         << page.errorText().toStdString();
+}
+
+// The main register keeps selling while the shop's LAN is busy: paired registers claim and release their
+// tables without a pause, a machine that is not paired asks the open health route on several connections
+// as fast as it is answered, and two TVs ask for the bundle of a design with thousands of slides. Every sale
+// ends, the paired devices are served throughout, and neither the main register's own hub calls nor its
+// register database ran out of time.
+// A suite of its own, so it runs in a process of its own.
+class BusyLanDayTest : public RestaurantDayTest {
+protected:
+    // Runs `work` on a thread of its own while this thread's event loop (which serves the hub) runs.
+    template <typename Work> auto offTheLoop(DayRegister& reg, Work work) {
+        auto running = std::async(std::launch::async, std::move(work));
+        const bool ended = reg.screen.waitFor(
+            [&] { return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000);
+        EXPECT_TRUE(ended);
+        return running.get();
+    }
+
+    // Pairs a device through the open pairing route with the code the main register shows.
+    LanLoadDevice pairedDevice(DayRegister& reg, const QString& deviceId, int sourceHost) {
+        const QString code = venquil::testing::lanE2ePairingCode(*reg.deps().hubNetworkRuntime);
+        const QByteArray body = QByteArray::fromStdString(
+            Json{{"code", code}, {"sourceDeviceId", deviceId}, {"deviceDisplayName", "Extra kassa"}}.dump());
+        const quint16 port = hubPort;
+        const LanLoadReply reply = offTheLoop(reg, [port, sourceHost, body] {
+            venquil::testing::LoopbackHttpConnection connection(port, sourceHost);
+            return connection.send("POST", "/hub/v1/pairing/validate", {}, body);
+        });
+        const Json answer = Json::parse(reply.body.toStdString(), nullptr, false);
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        return LanLoadDevice{deviceId, answer.is_object()
+                                           ? QString::fromStdString(answer.value("deviceSecret", ""))
+                                           : QString()};
+    }
+
+    // A design for screen 1 with `slides` product lists of the kitchen's group.
+    void writeLargeDesign(DayRegister& reg, int slides) {
+        Json list = Json::array();
+        for (int i = 0; i < slides; ++i)
+            list.push_back(Json{{"id", "dia-" + std::to_string(i)},
+                                {"type", "product_list"},
+                                {"durationMs", 8000},
+                                {"title", "Menu " + std::to_string(i)},
+                                {"source", Json{{"kind", "revenue_group"}, {"id", foodGroup.toStdString()}}},
+                                {"maxItems", 24}});
+        const Json design = {
+            {"updatedAt", "2026-12-01T10:00:00.000Z"},
+            {"screens", Json::array({Json{{"number", 1}, {"name", "Menu"}, {"slides", list}}})}};
+        const QString folder = QDir(reg.hubDir.path()).filePath(QStringLiteral("signage"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(QDir(folder).filePath(QStringLiteral("design.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(design.dump()));
+    }
+
+    // Lines of the diagnostics buffer that say the register's own work ran out of time.
+    static std::vector<std::string> timeOutLines() {
+        std::vector<std::string> lines;
+        for (const PilotDiagEntry& entry : PilotDiag::recent())
+            if (entry.message.contains(QStringLiteral("hub job timed out")) ||
+                entry.message.contains(QStringLiteral("antwoordde niet op tijd")))
+                lines.push_back(entry.message.toStdString());
+        return lines;
+    }
+};
+
+TEST_F(BusyLanDayTest, TheMainRegisterSellsWhileTheLanIsBusy) {
+    first = std::make_unique<DayRegister>();
+    firstStart(*first, QStringLiteral("Eetcafe De Drukte"), QStringLiteral("Centrum"), QStringLiteral("1"));
+    managerFirstPin(*first, QStringLiteral("1357"));
+    PosShellSession& s = first->session();
+    ArticleManagementController& articles = s.articleManagementController();
+    QCoro::waitFor(articles.load());
+    QCoro::waitFor(articles.saveTax({.name = QStringLiteral("Laag 9%"), .rateBps = 900}));
+    for (const AdminTaxRow& tax : articles.state().taxes)
+        if (tax.rateBps == 900)
+            lowTax = tax.id;
+    QCoro::waitFor(articles.saveGroup({.name = QStringLiteral("Keuken")}));
+    for (const AdminGroupRow& group : articles.state().groups)
+        if (group.name == QStringLiteral("Keuken"))
+            foodGroup = group.id;
+    ASSERT_FALSE(lowTax.isEmpty());
+    ASSERT_FALSE(foodGroup.isEmpty());
+    for (int i = 0; i < 30; ++i) {
+        ProductEditInput input;
+        input.name = i == 0 ? QStringLiteral("Koffie") : QStringLiteral("Gerecht %1").arg(i);
+        input.priceCents = 280 + i;
+        input.revenueGroupId = foodGroup;
+        input.taxRateId = lowTax;
+        input.showOnMainGrid = i < 4;
+        ASSERT_TRUE(QCoro::waitFor(articles.saveProduct(input))) << i;
+    }
+    writeLargeDesign(*first, 3000);
+    becomeMainRegister(*first);
+
+    LanLoad load(hubPort);
+    for (int i = 0; i < 10; ++i) {
+        const LanLoadDevice device = pairedDevice(*first, QStringLiteral("kassa-%1").arg(i + 2), 20 + i);
+        ASSERT_FALSE(device.secret.isEmpty()) << i;
+        load.addClaimingDevice(device, QStringLiteral("T%1").arg(i + 2), 20 + i);
+    }
+    load.addHealthStranger(60, 4);
+    load.addHealthStranger(61, 4);
+    load.addTv(1, 70);
+    load.addTv(1, 71);
+    PilotDiag::clearForTests();
+    load.start();
+
+    QCoro::waitFor(first->controller().refreshProductGrid());
+    ASSERT_TRUE(first->screen.waitFor([&] { return first->state().products().size() >= 4; }, 15000));
+    std::vector<qint64> saleMs;
+    for (int sale = 0; sale < 8; ++sale) {
+        QElapsedTimer took;
+        took.start();
+        add(*first, QStringLiteral("Koffie"));
+        const QString orderId = first->state().activeOrderId().value_or(QString());
+        payCash(*first, first->state().totalCents());
+        QCoro::waitFor(first->controller().finishCheckoutResult());
+        saleMs.push_back(took.elapsed());
+        EXPECT_FALSE(first->state().activeOrderId()) << sale;
+        EXPECT_EQ(first->database.run([orderId](AppDatabase& d) {
+            return d.connection()
+                .queryScalar<qint64>("SELECT count(*) FROM sales WHERE order_id = ?", orderId)
+                .value_or(0);
+        }),
+                  1)
+            << sale;
+        EXPECT_EQ(timeOutLines(), std::vector<std::string>()) << sale;
+    }
+    const LanLoadFigures claimsDuringSales = load.claims();
+    load.stop();
+    const LanLoadFigures claims = load.claims();
+    const LanLoadFigures health = load.health();
+    const LanLoadFigures bundles = load.bundles();
+    std::string salesText;
+    for (const qint64 ms : saleMs)
+        salesText += std::to_string(ms) + " ";
+    std::printf("sales (ms): %s\nclaims: %d (p99 %.0f ms, max %.0f ms), health: %d (%d refused), "
+                "bundles: %d (max %.0f ms)\n",
+                salesText.c_str(), claims.requests, claims.percentile(0.99), claims.maxMs(), health.requests,
+                health.refused, bundles.requests, bundles.maxMs());
+    // The paired devices were served all along, and every answer was theirs.
+    EXPECT_GE(claimsDuringSales.requests, 20);
+    EXPECT_EQ(claims.refused, 0) << load.firstProblem();
+    EXPECT_EQ(claims.broken, 0) << load.firstProblem();
+    EXPECT_GT(health.requests, 0);
+    EXPECT_EQ(timeOutLines(), std::vector<std::string>());
 }
 
 } // namespace restaurant_day_test

@@ -340,8 +340,9 @@ HubNetworkRuntimeInputs HubNetworkRuntimeNotifier::runtimeInputs(PosShellDepende
             return;
         if (self->_signage && self->_signage->sync)
             self->_signage->sync->stop();
-        self->_signage = std::make_shared<SignageServiceParts>(buildSignageService(
-            holder->customerApi.get(), holder->database, holder->locationId, holder->tenantId));
+        self->_signage = std::make_shared<SignageServiceParts>(
+            buildSignageService(holder->customerApi.get(), holder->database, holder->locationId,
+                                holder->tenantId, self->_options.signageFolder));
         self->_signage->service->registerRoutes(router);
     };
     in.deviceSecret = [self] { return self ? self->readDeviceSecret() : std::nullopt; };

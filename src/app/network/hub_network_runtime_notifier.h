@@ -100,6 +100,8 @@ struct HubNetworkRuntimeNotifierOptions {
     // Replaces the own time-out of the join run's and the setup service's hub calls (tests).
     std::optional<std::chrono::milliseconds> hubCallTimeout;
     MainRegisterHubWiringOptions hubWiring;
+    // The folder of the signage design and its media; empty: "signage" in the application-support folder.
+    QString signageFolder;
     const Clock* clock = nullptr; // none: the system clock
     IdSource* ids = nullptr;      // none: UUIDs
 };

@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -86,6 +87,7 @@ inline void lanUseLoopback(HubNetworkRuntimeNotifierOptions& o, platform::Secure
     o.secureKeyStore = &keys;
     o.hubCallTimeout = std::chrono::milliseconds(2000);
     o.discoveryAddresses = [] { return QStringList{}; };
+    o.signageFolder = QDir(hubFolder).filePath(QStringLiteral("signage"));
     o.joinIntervals.retry = std::chrono::hours(1);
     o.joinIntervals.discoveryFast = std::chrono::milliseconds(50);
     o.joinIntervals.discoverySlow = std::chrono::milliseconds(50);

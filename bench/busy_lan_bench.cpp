@@ -1,0 +1,321 @@
+// The main register as the program composes it (composition root, its LAN runtime in the hub role on
+// 127.0.0.1), selling cash sales through its sales session controller while ten paired registers claim and
+// release their tables, measured twice in one run: first with nothing else on the LAN, then with what any
+// machine on a shop's LAN can add beside it (a stranger asking the open health route on eight connections
+// from two addresses, two TVs asking for the bundle of a design of 3 000 slides). The counters give the
+// sale's and the claims' figures quiet and loaded side by side, and the loaded figure over the quiet one.
+
+#include "app/network/hub_network_runtime_notifier.h"
+#include "app/network/venquil_network_providers.h"
+#include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/session/create_pos_shell_dependencies.h"
+#include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "core/commands/command_idempotency_repository.h"
+#include "core/commands/command_metadata.h"
+#include "core/commands/runtime_command_handler.h"
+#include "core/commands/runtime_transaction_repository.h"
+#include "core/database/app_database.h"
+#include "core/hub/hub_database.h"
+#include "core/hub/hub_state_store.h"
+#include "core/repositories/device/local_network_settings_repository.h"
+#include "core/runtime/clock.h"
+#include "core/runtime/id_source.h"
+#include "core/use_cases/example_data/provision_demo_data_command.h"
+#include "platform/secure_key_store.h"
+#include "raw_insert.h"
+#include "services/hub/venquil_hub_server.h"
+#include "services/network/hub_runtime/hub_network_runtime.h"
+#include "services/printing/print_event_publisher.h"
+#include "support/bench_application.h"
+#include "support/lan_load.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QPromise>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace venquil;
+using venquil::testing::LanLoad;
+using venquil::testing::LanLoadDevice;
+using venquil::testing::LanLoadFigures;
+using venquil::testing::LanLoadReply;
+using venquil::testing::LoopbackHttpConnection;
+
+namespace busy_lan_bench {
+
+constexpr int kBusyLanDevices = 10;
+constexpr int kBusyLanSales = 20;
+constexpr int kBusyLanDesignSlides = 3000;
+constexpr auto kBusyLanClaimWindow = std::chrono::seconds(3);
+
+void spinBusyLan(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limit.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QCoro::Task<void> awaitBusyLanRelease(QFuture<void> released) {
+    co_await released;
+}
+
+// The main register over the demo data, its hub on 127.0.0.1 (port 0) and its signage design in folders of
+// its own, selling through its controller as the sales page does.
+struct BusyLanMainRegister {
+    QTemporaryDir folder;
+    QTemporaryDir hubFolder;
+    QTemporaryDir keyFolder;
+    std::unique_ptr<AppDatabase> database;
+    platform::FileSecureKeyStore keys{keyFolder.path()};
+    PrintEventPublisher publisher;
+    std::unique_ptr<PosShellDependencies> deps;
+    std::unique_ptr<PosShellController> controller;
+    std::vector<std::shared_ptr<QPromise<void>>> sleeps;
+    PosProductView cola;
+    quint16 port = 0;
+
+    BusyLanMainRegister() {
+        bench::ensureBenchApplication();
+        const QString path = folder.path();
+        database = std::make_unique<AppDatabase>([path] { return path; });
+        database
+            ->run([](AppDatabase& d) {
+                RuntimeTransactionRepository transactions(d);
+                CommandIdempotencyRepository idempotency(d);
+                RuntimeCommandHandler bus(transactions, idempotency);
+                ProvisionDemoDataCommand seed{
+                    CommandMetadata::fresh(SystemClock::instance(), UuidIdSource::instance(), "hub-main"),
+                    "tenant-1", "loc-1"};
+                ProvisionDemoDataCommandExecutor executor(d);
+                bus.run(seed, executor, {.runInTransaction = true});
+            })
+            .waitForFinished();
+        writeDesign();
+        PosShellRootOptions options;
+        options.customerApiBaseUrl = QString();
+        options.documentsFolder = path;
+        deps = createPosShellDependencies(*database, QStringLiteral("hub-main"), QStringLiteral("Kassa 1"),
+                                          QStringLiteral("loc-1"), QStringLiteral("tenant-1"), publisher,
+                                          options);
+        deps->windowsPrinters = std::make_shared<bench::NoBenchPrinters>();
+        startHub();
+        PosShellReaders readers;
+        readers.actorUserId = [] { return std::optional<QString>(QStringLiteral("user-manager")); };
+        controller = std::make_unique<PosShellController>(*deps, true, readers);
+        // The 5-second result view waits until the sale is ended by the benchmark.
+        controller->setSleep([this](std::chrono::milliseconds) {
+            auto promise = std::make_shared<QPromise<void>>();
+            promise->start();
+            sleeps.push_back(promise);
+            return awaitBusyLanRelease(promise->future());
+        });
+        QCoro::waitFor(controller->initialize());
+        for (const auto& product : controller->state().products())
+            if (product.id == QLatin1String("prod-cola"))
+                cola = product;
+        if (cola.id.isEmpty())
+            throw std::runtime_error("the demo data holds no cola");
+    }
+
+    ~BusyLanMainRegister() {
+        if (deps && deps->hubNetworkRuntime)
+            QCoro::waitFor(deps->hubNetworkRuntime->stop());
+    }
+
+    // Screen 1: thousands of product lists of the demo data's groups.
+    void writeDesign() const {
+        nlohmann::json slides = nlohmann::json::array();
+        for (int i = 0; i < kBusyLanDesignSlides; ++i)
+            slides.push_back({{"id", "dia-" + std::to_string(i)},
+                              {"type", "product_list"},
+                              {"durationMs", 8000},
+                              {"title", "Menu " + std::to_string(i)},
+                              {"maxItems", 24}});
+        const nlohmann::json design = {
+            {"updatedAt", "2026-12-01T10:00:00.000Z"},
+            {"screens", nlohmann::json::array({{{"number", 1}, {"name", "Menu"}, {"slides", slides}}})}};
+        const QString signage = QDir(hubFolder.path()).filePath(QStringLiteral("signage"));
+        QDir().mkpath(signage);
+        QFile file(QDir(signage).filePath(QStringLiteral("design.json")));
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("the design cannot be written");
+        file.write(QByteArray::fromStdString(design.dump()));
+    }
+
+    void startHub() {
+        HubNetworkRuntimeNotifierOptions& o = deps->hubNetworkRuntime->options();
+        o.secureKeyStore = &keys;
+        o.discoveryAddresses = [] { return QStringList{}; };
+        o.signageFolder = QDir(hubFolder.path()).filePath(QStringLiteral("signage"));
+        const QString hubPath = hubFolder.path();
+        o.customizeRuntimeInputs = [hubPath](HubNetworkRuntimeInputs& in) {
+            in.hubDocumentsFolder = [hubPath] { return hubPath; };
+            in.hubBindAddress = QHostAddress::LocalHost;
+            in.hubListenPort = 0;
+            in.lanInterfaces = [] {
+                return std::optional<std::vector<LanAdresKandidaat>>(std::vector<LanAdresKandidaat>{});
+            };
+            in.discoveryAddresses = [] { return QStringList{}; };
+        };
+        VenquilNetworkSettings settings;
+        settings.deviceId = QStringLiteral("hub-main");
+        settings.role = VenquilDeviceRole::hub;
+        settings.networkEnabled = true;
+        settings.updatedAt = QDateTime::currentDateTimeUtc();
+        deps->networkProviders->setSettings(settings);
+        QCoro::waitFor(deps->hubNetworkRuntime->startFromCurrentSettings());
+        HubNetworkRuntime* runtime = deps->hubNetworkRuntime->runtime();
+        if (!runtime || !runtime->hubServer())
+            throw std::runtime_error("the hub did not start");
+        port = runtime->hubServer()->port();
+    }
+
+    // Pairs a device through the open pairing route from its own address, with the code the screen shows.
+    LanLoadDevice pair(const QString& deviceId, int sourceHost) {
+        HubNetworkRuntime* runtime = deps->hubNetworkRuntime->runtime();
+        std::shared_ptr<HubStateStore> store = runtime->hubStore();
+        const QString code = runtime->hubDatabase()
+                                 ->run([store](HubDatabase&) {
+                                     const QDateTime at = QDateTime::currentDateTimeUtc();
+                                     if (!store->currentPairingOffer(at) && store->hubDeviceId)
+                                         store->ensurePairingOffer(*store->hubDeviceId);
+                                     const std::optional<HubPairingOffer> offer =
+                                         store->currentPairingOffer(at);
+                                     return offer ? offer->code : QString();
+                                 })
+                                 .result();
+        const QByteArray body = QByteArray::fromStdString(nlohmann::json{
+            {"code", code.toStdString()},
+            {"sourceDeviceId", deviceId.toStdString()},
+            {"deviceDisplayName", "Extra kassa"}}.dump());
+        const quint16 hubPort = port;
+        auto pairing = std::async(std::launch::async, [hubPort, sourceHost, body] {
+            LoopbackHttpConnection connection(hubPort, sourceHost);
+            return connection.send("POST", "/hub/v1/pairing/validate", {}, body);
+        });
+        spinBusyLan([&] { return pairing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                    std::chrono::seconds(30));
+        const LanLoadReply reply = pairing.get();
+        const nlohmann::json answer = nlohmann::json::parse(reply.body.toStdString(), nullptr, false);
+        if (reply.status != 200 || !answer.is_object() || !answer.value("granted", false))
+            throw std::runtime_error("pairing refused: " + reply.body.toStdString());
+        return LanLoadDevice{deviceId, QString::fromStdString(answer.value("deviceSecret", std::string()))};
+    }
+
+    // One cash sale of one cola as the sales page makes it; the milliseconds it took.
+    double sell() {
+        QElapsedTimer took;
+        took.start();
+        QCoro::waitFor(controller->addProduct(cola));
+        if (!controller->state().activeOrderId())
+            throw std::runtime_error("no order");
+        QCoro::waitFor(controller->openCheckout());
+        controller->applyQuickCashAmount(controller->state().totalCents());
+        QCoro::waitFor(controller->selectCheckoutMethodAndProcess(
+            QStringLiteral("cash"), QStringLiteral("cash"), QStringLiteral("manual")));
+        if (!controller->state().checkoutResultVisible())
+            throw std::runtime_error("the sale was not finalized");
+        QCoro::waitFor(controller->finishCheckoutResult());
+        const double ms = static_cast<double>(took.nsecsElapsed()) / 1e6;
+        for (const auto& promise : sleeps)
+            promise->finish();
+        sleeps.clear();
+        return ms;
+    }
+};
+
+double busyLanPercentile(std::vector<double> values, double q) {
+    LanLoadFigures figures;
+    figures.roundTripsMs = std::move(values);
+    return figures.percentile(q);
+}
+
+// The claims the devices made in a window of the event loop alone (nothing sold meanwhile).
+LanLoadFigures busyLanClaimWindow(LanLoad& load) {
+    const LanLoadFigures before = load.claims();
+    spinBusyLan([] { return false; }, kBusyLanClaimWindow);
+    LanLoadFigures after = load.claims();
+    after.requests -= before.requests;
+    after.roundTripsMs.erase(after.roundTripsMs.begin(),
+                             after.roundTripsMs.begin() +
+                                 static_cast<std::ptrdiff_t>(before.roundTripsMs.size()));
+    return after;
+}
+
+void BM_MainRegisterBesideABusyLan(benchmark::State& state) {
+    bench::runOrSkip(state, [&] {
+        BusyLanMainRegister main;
+        LanLoad claimers(main.port);
+        for (int i = 0; i < kBusyLanDevices; ++i)
+            claimers.addClaimingDevice(main.pair(QStringLiteral("kassa-%1").arg(i + 2), 20 + i),
+                                       QStringLiteral("T%1").arg(i + 2), 20 + i);
+        LanLoad strangers(main.port);
+        strangers.addHealthStranger(60, 4);
+        strangers.addHealthStranger(61, 4);
+        strangers.addTv(1, 70);
+        strangers.addTv(1, 71);
+        for (int i = 0; i < 3; ++i)
+            main.sell(); // warm-up
+        for (auto _ : state) {
+            std::vector<double> quietSales;
+            for (int i = 0; i < kBusyLanSales; ++i)
+                quietSales.push_back(main.sell());
+            claimers.start();
+            const LanLoadFigures quietClaims = busyLanClaimWindow(claimers);
+            strangers.start();
+            spinBusyLan([] { return false; }, std::chrono::milliseconds(500));
+            const LanLoadFigures loadedClaims = busyLanClaimWindow(claimers);
+            std::vector<double> loadedSales;
+            for (int i = 0; i < kBusyLanSales; ++i)
+                loadedSales.push_back(main.sell());
+            strangers.stop();
+            claimers.stop();
+            if (claimers.claims().refused + claimers.claims().broken > 0)
+                throw std::runtime_error("a claim failed: " + claimers.firstProblem());
+            double seconds = 0;
+            for (const double ms : loadedSales)
+                seconds += ms / 1000.0;
+            state.SetIterationTime(seconds);
+            const double quietSale = busyLanPercentile(quietSales, 0.5);
+            const double loadedSale = busyLanPercentile(loadedSales, 0.5);
+            state.counters["sale_quiet_p50_ms"] = quietSale;
+            state.counters["sale_loaded_p50_ms"] = loadedSale;
+            state.counters["sale_quiet_max_ms"] = busyLanPercentile(quietSales, 1.0);
+            state.counters["sale_loaded_max_ms"] = busyLanPercentile(loadedSales, 1.0);
+            state.counters["sale_loaded_over_quiet"] = quietSale > 0 ? loadedSale / quietSale : 0;
+            const double window = std::chrono::duration<double>(kBusyLanClaimWindow).count();
+            state.counters["claims_quiet_per_s"] = quietClaims.requests / window;
+            state.counters["claims_loaded_per_s"] = loadedClaims.requests / window;
+            state.counters["claim_quiet_p99_ms"] = quietClaims.percentile(0.99);
+            state.counters["claim_loaded_p99_ms"] = loadedClaims.percentile(0.99);
+            state.counters["claim_loaded_over_quiet_p99"] =
+                quietClaims.percentile(0.99) > 0
+                    ? loadedClaims.percentile(0.99) / quietClaims.percentile(0.99)
+                    : 0;
+            state.counters["health_answers"] = strangers.health().requests;
+            state.counters["health_refused"] = strangers.health().refused;
+            state.counters["bundle_answers"] = strangers.bundles().requests;
+            state.counters["bundle_max_ms"] = strangers.bundles().maxMs();
+        }
+    });
+}
+BENCHMARK(BM_MainRegisterBesideABusyLan)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace busy_lan_bench
