@@ -29,7 +29,7 @@
 using namespace venquil;
 using namespace venquil::bench;
 
-namespace {
+namespace article_management_bench {
 
 constexpr std::size_t kListedProducts = ArticleManagementReads::kProductLimit;
 // Every id the save makes, and every barcode it gets, holds this mark, so a raw run can make them fresh.
@@ -169,4 +169,4 @@ void BM_ArticleSaveProductRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_ArticleSaveProductRaw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-} // namespace
+} // namespace article_management_bench

@@ -16,7 +16,7 @@
 using namespace venquil;
 using namespace venquil::bench;
 
-namespace {
+namespace catalogue_price_bench {
 
 constexpr int kShownProducts = kCatalogueShownProducts;
 
@@ -69,4 +69,4 @@ void BM_SalesScreenPriceLoadWithoutIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_SalesScreenPriceLoadWithoutIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace catalogue_price_bench

@@ -34,7 +34,7 @@
 using namespace venquil;
 using namespace venquil::bench;
 
-namespace {
+namespace checkpoint_bench {
 
 constexpr int kSales = 100000;
 
@@ -277,4 +277,4 @@ void BM_CheckpointRestoreRawTwin(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckpointRestoreRawTwin)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+} // namespace checkpoint_bench

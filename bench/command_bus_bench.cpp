@@ -27,7 +27,7 @@
 
 using namespace venquil;
 
-namespace {
+namespace command_bus_bench {
 
 constexpr int kRows = 10;
 
@@ -412,7 +412,7 @@ private:
     std::map<std::string, double> _perIteration;
 };
 
-} // namespace
+} // namespace command_bus_bench
 
 int main(int argc, char** argv) {
     // As the program does before any thread starts (without it every date-time read checks the zone file).
@@ -421,7 +421,7 @@ int main(int argc, char** argv) {
     // One application for every benchmark (the start-up one needs a GUI one), made before the first and
     // never destroyed: the registers the benchmarks keep in statics end after main, while it still lives.
     venquil::bench::ensureBenchApplication();
-    RatioReporter reporter;
+    command_bus_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::fflush(nullptr);

@@ -22,7 +22,7 @@
 using namespace venquil;
 using namespace venquil::bench;
 
-namespace {
+namespace finalize_sale_bench {
 
 using Growth = std::map<std::string, std::int64_t>;
 
@@ -274,4 +274,4 @@ void BM_FinalizeSaleRawSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_FinalizeSaleRawSqlite)->Apply(historySizes)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace finalize_sale_bench

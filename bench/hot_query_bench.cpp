@@ -25,7 +25,7 @@
 using namespace venquil;
 using namespace venquil::bench;
 
-namespace {
+namespace hot_query_bench {
 
 // A sale from the middle of the file.
 QString middleSaleId() {
@@ -137,4 +137,4 @@ VENQUIL_HOT_QUERY(latestReceiptDocument);
 VENQUIL_HOT_QUERY(fiscalDay);
 VENQUIL_HOT_QUERY(fiscalDayPositions);
 
-} // namespace
+} // namespace hot_query_bench

@@ -15,7 +15,7 @@
 
 using namespace venquil;
 
-namespace {
+namespace hub_database_bench {
 
 QString hubBenchFile(const QTemporaryDir& dir) {
     return QDir(dir.path()).filePath(QString::fromLatin1(HubDatabase::kFileName));
@@ -91,4 +91,4 @@ void BM_HubRawCounterUpsert(benchmark::State& state) {
 }
 BENCHMARK(BM_HubRawCounterUpsert)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace hub_database_bench

@@ -27,7 +27,7 @@
 
 using namespace venquil;
 
-namespace {
+namespace hub_state_store_bench {
 
 using bench::hubBenchStart;
 using bench::HubBenchStore;
@@ -245,4 +245,4 @@ void BM_HubStateWholeSave(benchmark::State& state) {
 }
 BENCHMARK(BM_HubStateWholeSave)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-} // namespace
+} // namespace hub_state_store_bench

@@ -16,7 +16,7 @@
 
 using namespace venquil;
 
-namespace {
+namespace klantendisplay_zender_bench {
 
 constexpr int kLines = 60;
 
@@ -122,4 +122,4 @@ void BM_KlantendisplayRawJsonDump(benchmark::State& state) {
 }
 BENCHMARK(BM_KlantendisplayRawJsonDump)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace klantendisplay_zender_bench

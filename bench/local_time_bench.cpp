@@ -21,7 +21,7 @@
 using namespace venquil;
 using namespace venquil::bench;
 
-namespace {
+namespace local_time_bench {
 
 // Sets TZ for one benchmark and puts the process's own value back afterwards.
 class UnsetZone {
@@ -75,4 +75,4 @@ void BM_RecentSalesRead(benchmark::State& state) {
 }
 BENCHMARK(BM_RecentSalesRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace local_time_bench

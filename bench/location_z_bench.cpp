@@ -15,7 +15,7 @@
 
 using namespace venquil;
 
-namespace {
+namespace location_z_bench {
 
 constexpr int kReceipts = 5000;
 
@@ -196,4 +196,4 @@ void BM_LocatieZHubBonnenLezenEnSluiten_RawFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_LocatieZHubBonnenLezenEnSluiten_RawFloor)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace location_z_bench

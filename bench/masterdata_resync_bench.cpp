@@ -38,7 +38,7 @@ struct ResyncBenchHub {
         changes.reserve(kResyncBenchChanges);
         for (int i = 0; i < kResyncBenchChanges; ++i)
             changes.push_back(bench::masterdataBenchProductChange(i, 1, at.addMSecs(i * 60)));
-        bench::appendMasterdataBenchChangelog(server.server().context().registerDatabase(), changes);
+        bench::appendMasterdataBenchChangelog(server.registerDatabase(), changes);
         device = server.pairDevice(QStringLiteral("sat-1"));
     }
 

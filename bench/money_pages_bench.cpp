@@ -29,7 +29,7 @@
 using namespace venquil;
 using namespace venquil::bench;
 
-namespace {
+namespace money_pages_bench {
 
 constexpr int kCustomers = 20000;
 constexpr int kInvoices = 20000;
@@ -174,8 +174,6 @@ void BM_MoneyListRaw(benchmark::State& state, ListCall list) {
     });
 }
 
-} // namespace
-
 BENCHMARK_CAPTURE(BM_MoneyList, CustomersPageList, listCustomers)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -188,3 +186,5 @@ BENCHMARK_CAPTURE(BM_MoneyList, InvoicesPageListAll, listInvoices)
 BENCHMARK_CAPTURE(BM_MoneyListRaw, InvoicesPageListAllRaw, listInvoices)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+} // namespace money_pages_bench

@@ -15,7 +15,7 @@
 
 using namespace venquil;
 
-namespace {
+namespace open_database_bench {
 
 void BM_OpenCurrentFile(benchmark::State& state) {
     QTemporaryDir dir;
@@ -50,4 +50,4 @@ void BM_OpenBareConnection(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenBareConnection)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace open_database_bench

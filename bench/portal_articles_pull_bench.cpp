@@ -24,7 +24,7 @@
 
 using namespace venquil;
 
-namespace {
+namespace portal_articles_pull_bench {
 
 constexpr int kArticles = 20000;
 const char* const kTenant = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b";
@@ -234,4 +234,4 @@ void BM_PortalArticlesExportPlainParse(benchmark::State& state) {
 }
 BENCHMARK(BM_PortalArticlesExportPlainParse)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace portal_articles_pull_bench

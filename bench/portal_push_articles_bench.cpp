@@ -21,7 +21,7 @@
 using namespace venquil;
 using namespace venquil::bench;
 
-namespace {
+namespace portal_push_articles_bench {
 
 // The catalogue fixture, with its two non-default prices moved onto portal price lists, one tax rate,
 // twenty revenue groups and a routing row per product.
@@ -113,4 +113,4 @@ void BM_PushedArticlesRawReadFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_PushedArticlesRawReadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace portal_push_articles_bench

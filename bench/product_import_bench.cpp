@@ -43,7 +43,7 @@
 using namespace venquil;
 using namespace venquil::bench;
 
-namespace {
+namespace product_import_bench {
 
 constexpr int kImportRows = 20000;
 constexpr int kImportUpdates = 10000;
@@ -317,4 +317,4 @@ void BM_ProductImportRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_ProductImportRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace product_import_bench

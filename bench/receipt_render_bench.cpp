@@ -12,7 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace receipt_render_bench {
 
 using namespace venquil;
 
@@ -127,4 +127,4 @@ void BM_RenderReceiptWithoutLogo(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderReceiptWithoutLogo)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace receipt_render_bench

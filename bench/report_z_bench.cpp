@@ -29,7 +29,7 @@
 using namespace venquil;
 using namespace venquil::bench;
 
-namespace {
+namespace report_z_bench {
 
 constexpr int kSales = 100000;
 const QString kTenant = QStringLiteral("bench-tenant");
@@ -246,4 +246,4 @@ void BM_ZReportCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_ZReportCommand)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace report_z_bench

@@ -22,7 +22,7 @@
 using namespace venquil;
 using namespace venquil::bench;
 
-namespace {
+namespace sales_ledger_bench {
 
 using Growth = std::map<std::string, std::int64_t>;
 
@@ -207,4 +207,4 @@ void BM_SaleThroughStoresInOneJob(benchmark::State& state) {
 }
 BENCHMARK(BM_SaleThroughStoresInOneJob)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace sales_ledger_bench

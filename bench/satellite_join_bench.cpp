@@ -135,9 +135,7 @@ std::vector<MasterdataChangeEvent> joinBenchLocation() {
 struct JoinBenchHub {
     JoinBenchHub() {
         const std::vector<MasterdataChangeEvent> events = joinBenchLocation();
-        server.server()
-            .context()
-            .registerDatabase()
+        server.registerDatabase()
             .run([&events](AppDatabase& database) {
                 MasterdataChangelogRepository changelog(database);
                 database.connection().transaction([&] {

@@ -22,7 +22,7 @@
 
 using namespace venquil;
 
-namespace {
+namespace signage_bundle_bench {
 
 constexpr int kProducts = 5000;
 constexpr int kCategories = 4;
@@ -257,4 +257,4 @@ void BM_SignageBundleRawReads(benchmark::State& state) {
 }
 BENCHMARK(BM_SignageBundleRawReads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace signage_bundle_bench

@@ -39,7 +39,7 @@
 
 using namespace venquil;
 
-namespace {
+namespace startup_bench {
 
 const QString kBenchTenant = QStringLiteral("tenant-1");
 const QString kBenchLocation = QStringLiteral("loc-1");
@@ -255,4 +255,4 @@ void BM_OpenExampleRegisterDatabaseBare(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenExampleRegisterDatabaseBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-} // namespace
+} // namespace startup_bench

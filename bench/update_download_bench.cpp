@@ -18,7 +18,7 @@
 using namespace venquil;
 using namespace venquil::bench;
 
-namespace {
+namespace update_download_bench {
 
 constexpr qint64 kPackageBytes = 200LL * 1024 * 1024;
 
@@ -109,4 +109,4 @@ void BM_UpdateDownloadRawFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateDownloadRawFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace update_download_bench

@@ -20,7 +20,7 @@
 
 using namespace venquil;
 
-namespace {
+namespace worker_handoff_bench {
 
 using HandOffClock = std::chrono::steady_clock;
 
@@ -99,4 +99,4 @@ void BM_HandOffEventLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_HandOffEventLoop)->Arg(0)->Arg(20)->Arg(150)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-} // namespace
+} // namespace worker_handoff_bench

@@ -5,7 +5,7 @@ In a unity build a source that uses a name without including its header still co
 source of its batch included it; another batch size (another preset) or one file added to the target then
 breaks the build. This script compiles each file alone with the flags of the build's compilation database.
 
-  check_includes.py --build-dir build/ci --all            every source and header of src/ and tests/
+  check_includes.py --build-dir build/ci --all            every source and header of src/, tests/ and bench/
   check_includes.py --build-dir build/ci --since REV      the files changed since REV (working tree included)
   check_includes.py --build-dir build/ci --since-marker   the files changed since the commit in
                                                           .ci/includes-checked (the last whole run)
@@ -29,7 +29,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 MARKER = ROOT / ".ci" / "includes-checked"
-CHECKED_DIRS = ("src", "tests")
+CHECKED_DIRS = ("src", "tests", "bench")
 SOURCE_SUFFIXES = (".cpp", ".cc")
 HEADER_SUFFIXES = (".h",)
 

@@ -1,6 +1,7 @@
 // An extra register's outbox shipping to the real main-register hub on loopback: through the hub client
 // with the register's pairing secret, into the main register's own outbox and on to the cloud; how the
-// hub's refusals and absence leave the row; and the scheduler's on-demand runs that never overlap.
+// hub's refusals and absence leave the row; and the scheduler's on-demand runs that never overlap and
+// are coalesced into one more run right after a running tick.
 
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
@@ -226,7 +227,7 @@ TEST(SyncOutboxHubShipping, TheHubsRefusalsAndAbsenceLeaveTheRowPendingForALater
     }
 }
 
-TEST(SyncOutboxHubShipping, AnOnDemandRunWhileATickIsShippingDoesNothingAndTheNextOneShipsTheRest) {
+TEST(SyncOutboxHubShipping, OnDemandRunsWhileATickIsShippingMakeItRunOnceMoreRightAfter) {
     HubTestServer hub(lanHubConfig());
     const HubTestDevice paired = hub.pairDevice(kShippingSatellite);
     // The main register holds its answer until the test opens the gate.
@@ -253,29 +254,33 @@ TEST(SyncOutboxHubShipping, AnOnDemandRunWhileATickIsShippingDoesNothingAndTheNe
     ASSERT_EQ(received.size(), 1u);
     EXPECT_TRUE(scheduler.isBusy());
 
-    // Asked again while the first tick waits for the hub: returns at once, ships nothing.
+    // Asked twice while the first tick waits for the hub: each returns at once and nothing overlaps it.
     satellite.insert(saleRow(QStringLiteral("s2")));
     auto second = scheduler.nu(true);
     QCoro::waitFor(second);
+    auto third = scheduler.nu();
+    QCoro::waitFor(third);
     EXPECT_EQ(scheduler.tickCount(), 1);
     EXPECT_TRUE(scheduler.isBusy());
     HubTestServer::settle();
     EXPECT_EQ(received.size(), 1u);
 
+    // Once the hub answers, the tick runs exactly once more and ships the row queued meanwhile.
     gate.finish();
     QCoro::waitFor(first);
     EXPECT_FALSE(scheduler.isBusy());
-    auto rows = outboxRows(satellite.db.database());
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].syncStatus, "synced");
-    EXPECT_EQ(rows[1].syncStatus, "pending");
-
-    auto third = scheduler.nu();
-    QCoro::waitFor(third);
     EXPECT_EQ(scheduler.tickCount(), 2);
     EXPECT_EQ(received, (std::vector<std::string>{"key-s1", "key-s2"}));
-    rows = outboxRows(satellite.db.database());
+    const auto rows = outboxRows(satellite.db.database());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].syncStatus, "synced");
     EXPECT_EQ(rows[1].syncStatus, "synced");
+
+    // With nothing asked meanwhile a tick runs once.
+    auto fourth = scheduler.nu();
+    QCoro::waitFor(fourth);
+    EXPECT_EQ(scheduler.tickCount(), 3);
+    EXPECT_EQ(received.size(), 2u);
 }
 
 } // namespace sync_outbox_hub_shipping_test
