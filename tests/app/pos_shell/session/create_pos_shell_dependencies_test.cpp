@@ -8,6 +8,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/floor_tables.h"
+#include "core/database/sql/statement.h"
 #include "core/export/runtime_database_paths.h"
 #include "core/integrations/payments/payment_provider_registry.h"
 #include "core/masterdata/masterdata_change_hook.h"
@@ -18,6 +19,8 @@
 #include "core/repositories/printing/print_document_repository.h"
 #include "core/repositories/printing/print_journal_repository.h"
 #include "core/repositories/printing/print_target_repository.h"
+#include "core/runtime/id_source.h"
+#include "core/use_cases/maintenance/export_checkpoint_commands.h"
 #include "core/use_cases/printing/kds_schermen_json.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/customer_api/customer_ar_cloud_push_slot.h"
@@ -29,7 +32,9 @@
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 #include "support/fake_customer_api.h"
 #include "support/fake_escpos_printer.h"
+#include "support/generic_rows.h"
 #include "support/loopback_wait.h"
+#include "support/task_run.h"
 #include "support/temp_database.h"
 
 #include <QCoroTask>
@@ -42,7 +47,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -325,6 +332,49 @@ TEST_F(PosShellRootTest, TheEndDoesNotWaitForASilentCardTerminal) {
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(db.run([](AppDatabase& d) { return PaymentAttemptRepository(d).findById("pa-1")->status; }),
               QStringLiteral("in_progress"));
+}
+
+// The program ends while "Backup maken" runs: the holder's end stops the backup instead of waiting for it;
+// it records its failure and leaves neither a ZIP nor a part, a sidecar or a work folder behind.
+TEST_F(PosShellRootTest, TheEndStopsARunningBackupThatLeavesNothingBehind) {
+    db.run([](AppDatabase& d) {
+        for (int i = 0; i < 3000; ++i)
+            venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("s%1").arg(i));
+    });
+    auto deps = build(std::nullopt);
+    const QDateTime at(QDate(2031, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    ExportRuntimeCheckpointCommandExecutor executor(
+        db.database(), UuidIdSource::instance(), [&deps](const QString& step, std::optional<double>) {
+            // The close comes while the tables are being read.
+            if (step == QLatin1String("Gegevens verzamelen (sales)"))
+                QTimer::singleShot(0, [&deps] { deps.reset(); });
+        });
+    const ExportRuntimeCheckpointCommand command{
+        CommandMetadata{QStringLiteral("cmd-backup"), kRootDevice, at, QStringLiteral("user-1"), false},
+        kRootTenant,
+        kRootLocation,
+        kRootDevice,
+        std::nullopt,
+        ExportCheckpointReason::manualSupport};
+    const auto outcome = venquil::testing::runToEnd(executor.execute(command));
+
+    EXPECT_EQ(deps, nullptr);
+    ASSERT_TRUE(outcome) << outcome.errorMessage().toStdString();
+    ASSERT_TRUE(outcome->isFailure());
+    EXPECT_EQ(outcome->error().code, QStringLiteral("export.checkpoint_failed"));
+    EXPECT_EQ(db.run([](AppDatabase& d) {
+        sql::Statement count = d.connection().prepare(
+            "SELECT count(*) FROM audit_events WHERE type = 'operator.checkpoint_export_failed'");
+        count.step();
+        return count.readInt64(0);
+    }),
+              1);
+    const QDir checkpoints(RuntimeDatabasePaths::checkpointsDirectory(db.database()));
+    EXPECT_EQ(checkpoints.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(QDir::tempPath())
+                  .entryList({QStringLiteral("venquil_checkpoint_20310102T030405*")},
+                             QDir::AllEntries | QDir::Hidden),
+              QStringList());
 }
 
 // What an interrupted backup left beside the register database goes at start; a whole checkpoint stays.
