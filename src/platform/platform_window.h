@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
+class QWindow;
+
 namespace venquil::platform {
 
 // The runner's few operating-system steps around its windows. On Linux most are nothing (Qt itself follows
@@ -28,5 +32,11 @@ void applyTitleBarTheme(quintptr nativeWindow);
 
 // Keeps the system's input-method editor off for this window (the register has its own keyboards).
 void disableInputMethodEditor(quintptr nativeWindow);
+
+// Calls `gone` (once, on the window's thread, from its event loop) when another program destroys the
+// window's native window (an X11 client destroying it, as `xdotool windowclose` does). Qt itself does not
+// notice that: the program would run on without a window. Nothing on systems where another program cannot
+// destroy a window. The watch ends with the window.
+void watchNativeWindowDestroyed(QWindow& window, std::function<void()> gone);
 
 } // namespace venquil::platform

@@ -52,6 +52,9 @@ void disableInputMethodEditor(quintptr nativeWindow) {
     ImmAssociateContextEx(reinterpret_cast<HWND>(nativeWindow), nullptr, 0);
 }
 
+// Only the thread that made a window can destroy it on Windows; another program cannot.
+void watchNativeWindowDestroyed(QWindow&, std::function<void()>) {}
+
 } // namespace venquil::platform
 
 #endif

@@ -1,9 +1,11 @@
 #include "runner/runner_window.h"
 
+#include "core/diagnostics/pilot_diag.h"
 #include "platform/platform_window.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
 #include <QQmlEngine>
 #include <QScreen>
 
@@ -26,7 +28,10 @@ RunnerWindow::RunnerWindow(QWindow* parent) : QQuickView(parent) {
     engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
-RunnerWindow::~RunnerWindow() = default;
+RunnerWindow::~RunnerWindow() {
+    // What the window's end destroys is no longer a reason to end the program.
+    _quitWhenClosed = false;
+}
 
 bool RunnerWindow::open(const QString& title, QPoint origin, QSize size, bool windowed) {
     // One window object shows one content at a time.
@@ -43,6 +48,10 @@ bool RunnerWindow::open(const QString& title, QPoint origin, QSize size, bool wi
     setFlag(Qt::FramelessWindowHint, _placement.fullMonitor);
     setGeometry(_placement.geometry);
     platform::applyTitleBarTheme(static_cast<quintptr>(winId()));
+    if (!_nativeWatched) {
+        _nativeWatched = true;
+        platform::watchNativeWindowDestroyed(*this, [this] { nativeWindowGone(); });
+    }
 
     if (!onOpened()) {
         hide();
@@ -89,9 +98,26 @@ void RunnerWindow::closeContent() {
     }
 }
 
+void RunnerWindow::nativeWindowGone() {
+    if (!_quitWhenClosed)
+        return;
+    vlog(QStringLiteral("[runner] venster verdwenen; het programma stopt"));
+    QCoreApplication::exit(0);
+}
+
 bool RunnerWindow::event(QEvent* event) {
+    // An accepted close destroys the native window too; that is the close's own end below.
+    if (event->type() == QEvent::PlatformSurface && !_closing &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+        nativeWindowGone();
+    const bool closing = event->type() == QEvent::Close;
+    if (closing)
+        _closing = true;
     const bool handled = QQuickView::event(event);
-    if (event->type() == QEvent::Close && event->isAccepted() && _quitWhenClosed) {
+    if (closing)
+        _closing = false;
+    if (closing && event->isAccepted() && _quitWhenClosed) {
         // exit, not quit: quit would first ask the other windows to close, and the display refuses.
         QCoreApplication::exit(0);
     }

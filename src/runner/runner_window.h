@@ -27,7 +27,9 @@ public:
     bool isRevealed() const { return _revealed; }
     bool isOpened() const { return _opened; }
 
-    // When set, the user closing this window ends the program (exit code 0).
+    // When set, the user closing this window ends the program (exit code 0), and so does its native window
+    // going otherwise (destroyed by another program, or `destroy()`): a program without its window would
+    // hold the register's data for good.
     void setQuitWhenClosed(bool quit) { _quitWhenClosed = quit; }
 
     // The placement `open` last used.
@@ -48,11 +50,15 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void nativeWindowGone();
+
     WindowPlacement _placement;
     QMetaObject::Connection _firstFrame;
     bool _opened = false;
     bool _revealed = false;
     bool _quitWhenClosed = false;
+    bool _nativeWatched = false;
+    bool _closing = false;
 };
 
 } // namespace venquil::runner

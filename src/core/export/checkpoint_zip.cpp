@@ -82,14 +82,30 @@ bool zipEntryNameIsSafe(const QString& name) {
     return true;
 }
 
-ZipFileDigest digestOfFile(const QString& path) {
+ZipFileDigest digestOfFile(const QString& path, const std::atomic<bool>* stop) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         zipFail(QStringLiteral("Kan %1 niet lezen: %2").arg(QFileInfo(path).fileName(), file.errorString()));
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        zipFail(QStringLiteral("Kan %1 niet lezen.").arg(QFileInfo(path).fileName()));
+    constexpr qint64 kBlock = 1 << 20;
+    while (!file.atEnd()) {
+        if (stop && *stop)
+            zipFail(QStringLiteral("Gestopt"));
+        const QByteArray block = file.read(kBlock);
+        if (block.isEmpty() && !file.atEnd())
+            zipFail(QStringLiteral("Kan %1 niet lezen.").arg(QFileInfo(path).fileName()));
+        hash.addData(block);
+    }
     return ZipFileDigest{file.size(), QString::fromLatin1(hash.result().toHex())};
+}
+
+bool isWholeZip(const QString& path) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive)
+        return false;
+    zip_discard(archive);
+    return true;
 }
 
 namespace checkpoint_zip_detail {
@@ -120,6 +136,17 @@ ZipArchive createZip(const QString& zipPath) {
     if (!raw)
         zipFail(QStringLiteral("Kan het ZIP-bestand niet aanmaken (code %1).").arg(error));
     return ZipArchive(raw);
+}
+
+int stopCallback(zip_t*, void* flag) {
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+// The archive ends early (its close fails) once `stop` is set.
+void stopWith(zip_t* archive, const std::atomic<bool>* stop) {
+    if (stop)
+        zip_register_cancel_callback_with_state(archive, stopCallback, nullptr,
+                                                const_cast<std::atomic<bool>*>(stop));
 }
 
 void closeZip(ZipArchive archive) {
@@ -210,22 +237,25 @@ struct ZipPrepacker::State {
     std::array<Lane, kLanes> lanes;
     bool closed = false;
     std::atomic<bool> cancelled{false};
+    std::shared_ptr<const std::atomic<bool>> externalStop;
     std::exception_ptr failed;
     std::vector<QString> partPaths;
     std::map<QString, PackedEntry> packed; // by packKey
     bool finished = false;
 
-    static int cancelCallback(zip_t*, void* flag) {
-        return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+    bool stopping() const { return cancelled || (externalStop && *externalStop); }
+
+    static int cancelCallback(zip_t*, void* self) {
+        return static_cast<const State*>(self)->stopping() ? 1 : 0;
     }
 
     void writePart(const Job& job) {
         if (job.prepare)
             job.prepare(cancelled);
-        if (cancelled)
+        if (stopping())
             return;
         ZipArchive archive = createZip(job.partPath);
-        zip_register_cancel_callback_with_state(archive.get(), cancelCallback, nullptr, &cancelled);
+        zip_register_cancel_callback_with_state(archive.get(), cancelCallback, nullptr, this);
         std::vector<std::pair<QString, zip_uint64_t>> entries;
         for (const QString& file : job.files)
             entries.emplace_back(packKey(file),
@@ -246,7 +276,7 @@ struct ZipPrepacker::State {
                     return;
                 job = std::move(lane.jobs.front());
                 lane.jobs.pop_front();
-                if (failed || cancelled)
+                if (failed || stopping())
                     continue;
             }
             try {
@@ -271,8 +301,10 @@ struct ZipPrepacker::State {
     }
 };
 
-ZipPrepacker::ZipPrepacker(const QString& zipPath) : _state(std::make_unique<State>()) {
+ZipPrepacker::ZipPrepacker(const QString& zipPath, std::shared_ptr<const std::atomic<bool>> stop)
+    : _state(std::make_unique<State>()) {
     _state->zipPath = zipPath;
+    _state->externalStop = std::move(stop);
 }
 
 ZipPrepacker::~ZipPrepacker() {
@@ -304,9 +336,14 @@ void ZipPrepacker::finish() {
     _state->finished = true;
     if (_state->failed)
         std::rethrow_exception(_state->failed);
+    if (_state->stopping())
+        zipFail(QStringLiteral("Gestopt"));
 }
 
-ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath, ZipPrepacker* prepacked) {
+ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath, ZipPrepacker* prepacked,
+                                const std::atomic<bool>* stop) {
+    if (stop && *stop)
+        zipFail(QStringLiteral("Gestopt"));
     const std::vector<PackEntry> entries = listPackEntries(folder);
     const QByteArray top = QDir(folder).dirName().toUtf8();
 
@@ -357,6 +394,7 @@ ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath, Z
         }
         const auto writePart = [&](int part) {
             ZipArchive archive = createZip(parts.paths[static_cast<size_t>(part)]);
+            stopWith(archive.get(), stop);
             for (const size_t i : files)
                 if (partOf[i] == part)
                     indexInPart[i] = addDeflatedFile(archive.get(), entries[i]);
@@ -387,6 +425,7 @@ ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath, Z
 
     ZipArchive archive = createZip(zipPath);
     zip_t* raw = archive.get();
+    stopWith(raw, stop);
     addZipFolder(raw, top);
     for (size_t i = 0; i < entries.size(); ++i) {
         const PackEntry& entry = entries[i];
@@ -406,7 +445,7 @@ ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath, Z
         setEntryTimeAndMode(raw, index, entry.info);
     }
     closeZip(std::move(archive));
-    return digestOfFile(zipPath);
+    return digestOfFile(zipPath, stop);
 }
 
 QByteArray readCheckpointManifestEntry(const QString& zipPath) {

@@ -28,7 +28,8 @@ class ZipPrepacker {
 public:
     static constexpr int kLanes = 2;
 
-    explicit ZipPrepacker(const QString& zipPath);
+    // Once `stop` is set, the parts under way end early and `finish` fails.
+    explicit ZipPrepacker(const QString& zipPath, std::shared_ptr<const std::atomic<bool>> stop = nullptr);
     ~ZipPrepacker();
     ZipPrepacker(const ZipPrepacker&) = delete;
     ZipPrepacker& operator=(const ZipPrepacker&) = delete;
@@ -51,11 +52,16 @@ private:
 
 // Writes `zipPath` (replacing a file of that name) with every file and folder below `folder`, under the
 // folder's own name; then reads the finished file back for its length and SHA-256. Files that `prepacked`
-// (finished first) deflated keep those bytes; the others are deflated here.
+// (finished first) deflated keep those bytes; the others are deflated here. Once `stop` is set the packing
+// ends early (between blocks of data) with a failure and removes what it wrote, the ZIP included.
 ZipFileDigest packFolderAndHash(const QString& folder, const QString& zipPath,
-                                ZipPrepacker* prepacked = nullptr);
+                                ZipPrepacker* prepacked = nullptr, const std::atomic<bool>* stop = nullptr);
 
-ZipFileDigest digestOfFile(const QString& path);
+// Read in blocks; fails once `stop` is set.
+ZipFileDigest digestOfFile(const QString& path, const std::atomic<bool>* stop = nullptr);
+
+// Whether the file opens as a consistent ZIP archive (its central directory written whole).
+bool isWholeZip(const QString& path);
 
 // The first file entry, in archive order, whose name ends in "manifest.json" and has at most two
 // slash-separated parts (backslashes count as slashes); throws "manifest.json niet gevonden in het

@@ -13,14 +13,21 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -33,27 +40,31 @@ QString checkpointStamp(const QDateTime& utc) {
 }
 
 // Holds a checkpoint name: the first of "<base>.zip", "<base>-2.zip", "<base>-3.zip", … for which neither
-// the ZIP nor its sidecar exists, created empty and exclusively so that a second checkpoint within the same
-// second never replaces an earlier one. The empty file is removed again when the export ends before packing.
+// the ZIP, nor its sidecar, nor an unfinished "<ZIP>.partial" exists, by creating that partial file empty
+// and exclusively, so that a second checkpoint within the same second never replaces an earlier one. The
+// ZIP is written under the partial name and renamed when whole; the partial (and a partial sidecar) go
+// again on every other way out.
 struct ReservedCheckpointName {
     QString fileName;
     QString zipPath;
-    bool packing = false;
+    QString partialPath;
+    bool done = false;
 
     ReservedCheckpointName(const QString& directory, const QDateTime& exportedAtUtc) {
         const QDir dir(directory);
         for (int sequence = 1; sequence < 10000; ++sequence) {
             const QString name = ExportCheckpointService::exportFileNameFor(exportedAtUtc, sequence);
             const QString path = dir.filePath(name);
-            if (QFileInfo::exists(path + QStringLiteral(".manifest.json")))
+            if (QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".manifest.json")))
                 continue;
-            QFile file(path);
+            QFile file(path + QStringLiteral(".partial"));
             if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                 fileName = name;
                 zipPath = path;
+                partialPath = file.fileName();
                 return;
             }
-            if (!QFileInfo::exists(path))
+            if (!QFileInfo::exists(file.fileName()))
                 break; // not a name clash: the folder cannot be written
         }
         throw std::runtime_error(
@@ -62,9 +73,71 @@ struct ReservedCheckpointName {
     ReservedCheckpointName(const ReservedCheckpointName&) = delete;
     ReservedCheckpointName& operator=(const ReservedCheckpointName&) = delete;
     ~ReservedCheckpointName() {
-        if (!packing)
-            QFile::remove(zipPath);
+        if (!done) {
+            QFile::remove(partialPath);
+            QFile::remove(zipPath + QStringLiteral(".manifest.json.partial"));
+        }
     }
+};
+
+void throwIfStopped(const std::atomic<bool>& stop) {
+    if (stop)
+        throw CheckpointExportStopped();
+}
+
+// The exports running in this process, by the database they read; never destroyed, so an export that ends
+// at process exit still finds it.
+struct RunningExports {
+    std::mutex mutex;
+    std::multimap<const AppDatabase*, std::shared_ptr<std::atomic<bool>>> stops;
+};
+
+RunningExports& runningExports() {
+    static auto* running = new RunningExports;
+    return *running;
+}
+
+// One running export's entry, with its stop flag, for as long as it lives.
+class RunningExport {
+public:
+    explicit RunningExport(const AppDatabase& database)
+        : _database(&database), _stop(std::make_shared<std::atomic<bool>>(false)) {
+        RunningExports& running = runningExports();
+        const std::lock_guard lock(running.mutex);
+        running.stops.emplace(_database, _stop);
+    }
+    RunningExport(const RunningExport&) = delete;
+    RunningExport& operator=(const RunningExport&) = delete;
+    ~RunningExport() {
+        RunningExports& running = runningExports();
+        const std::lock_guard lock(running.mutex);
+        const auto [from, to] = running.stops.equal_range(_database);
+        for (auto it = from; it != to; ++it)
+            if (it->second == _stop) {
+                running.stops.erase(it);
+                break;
+            }
+    }
+    const std::shared_ptr<std::atomic<bool>>& stop() const { return _stop; }
+
+private:
+    const AppDatabase* _database;
+    std::shared_ptr<std::atomic<bool>> _stop;
+};
+
+// Holds the lock file beside a work folder while the export runs, so that `removeLeftovers` of another
+// start leaves the folder alone. Declared before the work folder: it is released after the folder went.
+class WorkFolderLock {
+public:
+    void hold(const QString& workFolder) {
+        _lock.emplace(workFolder + QStringLiteral(".lock"));
+        _lock->setStaleLockTime(0);
+        if (!_lock->tryLock(0))
+            throw std::runtime_error("Kan de werkmap van de checkpoint niet vastleggen.");
+    }
+
+private:
+    std::optional<QLockFile> _lock;
 };
 
 void writeCheckpointFile(const QString& path, const QByteArray& bytes) {
@@ -202,14 +275,15 @@ void rewriteTableHead(const QString& path, qint64 writtenHeadBytes, const QStrin
 // transaction: the copy shows one moment, and the register's writes meanwhile neither wait for it nor make it
 // start again. Stops early when asked to.
 void copyDatabaseAtOneMoment(const QString& sourcePath, const QString& copyPath,
-                             const std::atomic<bool>& cancelled) {
+                             const std::atomic<bool>& cancelled, const std::atomic<bool>& stop) {
     SqliteFileConnection source(sourcePath, false);
     source.queryText("BEGIN");
     source.queryText("SELECT count(*) FROM sqlite_master");
     SqliteFileConnection target(copyPath, true);
     SqliteOnlineBackup backup(target.handle(), source.handle());
-    while (!cancelled && backup.step(ExportCheckpointService::kPagesPerBackupStep)) {
+    while (!cancelled && !stop && backup.step(ExportCheckpointService::kPagesPerBackupStep)) {
     }
+    throwIfStopped(stop);
     if (!cancelled)
         backup.finish();
 }
@@ -226,6 +300,7 @@ struct SnapshotTableJob {
     qint64 upTo = 0;
     qint64 count = 0;
     qint64 after = std::numeric_limits<qint64>::min();
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Writes the table file: the head with the number of rows the table holds at the start, then the rows up to
@@ -248,6 +323,7 @@ QCoro::Task<void> snapshotTable(SnapshotTableJob* job) {
     bool more = true;
     while (more) {
         const std::shared_ptr<const SnapshotRowChunk> chunk = co_await reading;
+        throwIfStopped(*job->stop);
         more = chunk->rows == ExportCheckpointService::kRowsPerChunk;
         if (more)
             reading = readSnapshotChunk(*job->database, job->table, chunk->lastRowid, job->upTo);
@@ -271,9 +347,60 @@ QCoro::Task<void> snapshotTable(SnapshotTableJob* job) {
     job->file.reset();
 }
 
+// Runs the packing; once the export is asked to stop, whatever failed is reported as the stop.
+template <typename Pack> ZipFileDigest packStoppably(const std::atomic<bool>& stop, Pack pack) {
+    try {
+        return pack();
+    } catch (...) {
+        if (stop)
+            throw CheckpointExportStopped();
+        throw;
+    }
+}
+
+// What an unfinished export leaves in the checkpoints folder, by name: the ZIP and sidecar under their
+// partial names (libzip's own temporary files beside the partial ZIP included), and the part archives of
+// an earlier version, which wrote them beside the final name.
+const QRegularExpression& unfinishedCheckpointFile() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^venquil-checkpoint-\\d{8}T\\d{6}(-\\d+)?\\.zip"
+                       "(\\.partial(\\.[A-Za-z0-9]+)*|\\.manifest\\.json\\.partial|\\.(pre\\d+|part[12])(\\.["
+                       "A-Za-z0-9]{6})?)$"));
+    return pattern;
+}
+// A checkpoint's final name, and libzip's temporary file beside it (six random characters).
+const QRegularExpression& checkpointZipFile() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^venquil-checkpoint-\\d{8}T\\d{6}(-\\d+)?\\.zip$"));
+    return pattern;
+}
+const QRegularExpression& checkpointZipTemporaryFile() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^venquil-checkpoint-\\d{8}T\\d{6}(-\\d+)?\\.zip\\.[A-Za-z0-9]{6}$"));
+    return pattern;
+}
+// A work folder ("venquil_checkpoint_" + stamp + six characters of the temporary-folder creation) and its
+// lock file.
+const QRegularExpression& checkpointWorkFolder() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^venquil_checkpoint_\\d{8}T\\d{6}[A-Za-z0-9]{6}$"));
+    return pattern;
+}
+const QRegularExpression& checkpointWorkLock() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^venquil_checkpoint_\\d{8}T\\d{6}[A-Za-z0-9]{6}\\.lock$"));
+    return pattern;
+}
+
+// A work folder without a lock file this young may belong to an export that is just taking its lock.
+constexpr qint64 kUnlockedWorkFolderGraceSeconds = 600;
+
 } // namespace checkpoint_service_detail
 
 using namespace checkpoint_service_detail;
+
+CheckpointExportStopped::CheckpointExportStopped()
+    : std::runtime_error("De checkpoint-export is gestopt: het programma sluit af.") {}
 
 Json ExportCheckpointResult::toAuditPayload() const {
     const Json manifestJson = manifest.toJson();
@@ -294,6 +421,72 @@ QString ExportCheckpointService::exportFileNameFor(const QDateTime& exportedAtUt
     return name + QStringLiteral(".zip");
 }
 
+void ExportCheckpointService::stopRunning(const AppDatabase& database) {
+    RunningExports& running = runningExports();
+    const std::lock_guard lock(running.mutex);
+    const auto [from, to] = running.stops.equal_range(&database);
+    for (auto it = from; it != to; ++it)
+        *it->second = true;
+}
+
+bool ExportCheckpointService::isRunning(const AppDatabase& database) {
+    RunningExports& running = runningExports();
+    const std::lock_guard lock(running.mutex);
+    return running.stops.count(&database) > 0;
+}
+
+QString ExportCheckpointService::existingCheckpointsDirectory(const AppDatabase& database) {
+    // The database file itself may not be written yet: its folder is known all the same.
+    const QString file = RuntimeDatabasePaths::resolveRuntimeDatabaseFiles(database).databaseFile;
+    if (file.isEmpty())
+        return {};
+    return QDir(QFileInfo(file).absolutePath())
+        .filePath(QString::fromLatin1(RuntimeDatabasePaths::kCheckpointsFolder));
+}
+
+int ExportCheckpointService::removeLeftovers(const QString& checkpointsDirectory,
+                                             const QString& temporaryDirectory) {
+    int removed = 0;
+    if (!checkpointsDirectory.isEmpty() && QFileInfo(checkpointsDirectory).isDir()) {
+        const QDir dir(checkpointsDirectory);
+        for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+            const QString name = info.fileName();
+            const bool unfinished =
+                unfinishedCheckpointFile().match(name).hasMatch() ||
+                (checkpointZipFile().match(name).hasMatch() && info.size() == 0 &&
+                 !QFileInfo::exists(info.filePath() + QStringLiteral(".manifest.json"))) ||
+                (checkpointZipTemporaryFile().match(name).hasMatch() && !isWholeZip(info.filePath()));
+            if (unfinished && QFile::remove(info.filePath()))
+                ++removed;
+        }
+    }
+    if (!temporaryDirectory.isEmpty() && QFileInfo(temporaryDirectory).isDir()) {
+        const QDir dir(temporaryDirectory);
+        const QDateTime graceFrom = QDateTime::currentDateTimeUtc().addSecs(-kUnlockedWorkFolderGraceSeconds);
+        for (const QFileInfo& info : dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden |
+                                                       QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+            const QString name = info.fileName();
+            const bool folder = info.isDir() && checkpointWorkFolder().match(name).hasMatch();
+            const bool strayLock = info.isFile() && checkpointWorkLock().match(name).hasMatch() &&
+                                   !QFileInfo::exists(info.filePath().chopped(5));
+            if (!folder && !strayLock)
+                continue;
+            const QString lockPath = folder ? info.filePath() + QStringLiteral(".lock") : info.filePath();
+            if (folder && !QFileInfo::exists(lockPath) && info.lastModified().toUTC() > graceFrom)
+                continue;
+            // Free only when no running export holds it; the lock of an export that ended outright is stale.
+            QLockFile lock(lockPath);
+            lock.setStaleLockTime(0);
+            if (!lock.tryLock(0))
+                continue;
+            if (folder && QDir(info.filePath()).removeRecursively())
+                ++removed;
+            // The lock file itself goes when `lock` unlocks.
+        }
+    }
+    return removed;
+}
+
 QCoro::Task<ExportCheckpointResult>
 ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
                                           ExportCheckpointRequest requestArgument) {
@@ -303,23 +496,30 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
     const QDateTime exportedAt = request.exportedAtUtc.toUTC();
     const QString stamp = checkpointStamp(exportedAt);
     const QString checkpoints = RuntimeDatabasePaths::checkpointsDirectory(_database);
+    // Registered first, so it is gone only after everything below: `isRunning` tells when all is removed.
+    const RunningExport running(_database);
+    const std::shared_ptr<std::atomic<bool>> stop = running.stop();
     ReservedCheckpointName reserved(checkpoints, exportedAt);
     const QString fileName = reserved.fileName;
     const QString zipPath = reserved.zipPath;
+    const QString partialPath = reserved.partialPath;
     const QString relativePath =
         QString::fromLatin1(RuntimeDatabasePaths::kCheckpointsFolder) + QDir::separator() + fileName;
 
-    // Removed on every way out.
+    // Removed on every way out; held by its lock until then.
+    WorkFolderLock workLock;
     QTemporaryDir work(
         QDir(QDir::tempPath())
             .filePath(QStringLiteral("venquil_checkpoint_") + stamp + QStringLiteral("XXXXXX")));
     if (!work.isValid())
         throw std::runtime_error("Kan geen werkmap voor de checkpoint aanmaken.");
+    workLock.hold(work.path());
     const QDir workDir(work.path());
 
     QFuture<void> checkpointing =
         _database.run([](AppDatabase& d) { d.connection().exec("PRAGMA wal_checkpoint(FULL);"); });
     co_await guard(_lifetime, checkpointing);
+    throwIfStopped(*stop);
 
     const RuntimeDatabaseFiles files = RuntimeDatabasePaths::resolveRuntimeDatabaseFiles(_database);
     if (!workDir.mkpath(QStringLiteral("snapshots")))
@@ -329,7 +529,7 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
     // The database copy is taken first and deflated while the snapshots are written, each snapshot file as
     // soon as it is complete: deflating is the slow part of a checkpoint. Declared after the work folder, so
     // it stops before the folder goes.
-    ZipPrepacker prepacker(zipPath);
+    ZipPrepacker prepacker(partialPath, stop);
     if (onProgress)
         onProgress(QStringLiteral("Gegevens verzamelen (") + QString::fromLatin1(kSnapshotTables[0]) +
                        QLatin1Char(')'),
@@ -341,8 +541,8 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
         const QString copyPath = QDir(workDir.filePath(QString::fromLatin1(kDatabaseFolder)))
                                      .filePath(QString::fromLatin1(AppDatabase::kFileName));
         const QString sourcePath = files.databaseFile;
-        prepacker.deflate(0, {copyPath}, [sourcePath, copyPath](const std::atomic<bool>& cancelled) {
-            copyDatabaseAtOneMoment(sourcePath, copyPath, cancelled);
+        prepacker.deflate(0, {copyPath}, [sourcePath, copyPath, stop](const std::atomic<bool>& cancelled) {
+            copyDatabaseAtOneMoment(sourcePath, copyPath, cancelled, *stop);
         });
     }
 
@@ -353,6 +553,8 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
         job->database = &_database;
         job->table = QString::fromLatin1(kSnapshotTables[i]);
         job->tablePath = snapshots.filePath(job->table + QStringLiteral(".json"));
+        job->stop = stop.get();
+        throwIfStopped(*stop);
         if (onProgress && i > 0)
             onProgress(QStringLiteral("Gegevens verzamelen (") + job->table + QLatin1Char(')'),
                        static_cast<double>(i) / 16.0);
@@ -390,20 +592,32 @@ ExportCheckpointService::exportCheckpoint(ExportProgress onProgressArgument,
     if (onProgress)
         onProgress(QStringLiteral("Backup inpakken"), 0.875);
     const QString workPath = work.path();
-    reserved.packing = true; // from here a failed ZIP stays, without a sidecar
     ZipPrepacker* const prepacked = &prepacker;
-    QFuture<ZipFileDigest> packing = QtConcurrent::run([workPath, zipPath, prepacked] {
-        prepacked->finish();
-        return packFolderAndHash(workPath, zipPath, prepacked);
+    QFuture<ZipFileDigest> packing = QtConcurrent::run([workPath, partialPath, prepacked, stop] {
+        return packStoppably(*stop, [&] {
+            prepacked->finish();
+            return packFolderAndHash(workPath, partialPath, prepacked, stop.get());
+        });
     });
     const ZipFileDigest digest = co_await guard(_lifetime, packing);
+    throwIfStopped(*stop);
     if (onProgress)
         onProgress(QStringLiteral("Backup controleren"), std::nullopt);
 
+    // Whole: the ZIP takes its name, then the sidecar (written under a name of its own first) takes its own.
+    if (!QFile::rename(partialPath, zipPath))
+        throw std::runtime_error(QStringLiteral("Kan %1 niet opslaan.").arg(fileName).toStdString());
+    reserved.done = true;
     manifest.zipBytes = digest.bytes;
     manifest.zipSha256 = digest.sha256;
-    writeCheckpointFile(zipPath + QStringLiteral(".manifest.json"),
+    const QString sidecarPath = zipPath + QStringLiteral(".manifest.json");
+    writeCheckpointFile(sidecarPath + QStringLiteral(".partial"),
                         QByteArray::fromStdString(manifest.toJson().dump()));
+    if (!QFile::rename(sidecarPath + QStringLiteral(".partial"), sidecarPath)) {
+        QFile::remove(sidecarPath + QStringLiteral(".partial"));
+        throw std::runtime_error(
+            QStringLiteral("Kan %1.manifest.json niet opslaan.").arg(fileName).toStdString());
+    }
     co_return ExportCheckpointResult{manifest};
 }
 

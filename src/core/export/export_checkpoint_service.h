@@ -7,6 +7,12 @@
 // steps of a few hundred pages, one database job per step, so sales go on between steps), and beside it
 // the sidecar manifest with the ZIP's size and SHA-256. Encoding, packing and hashing run on short-lived
 // workers; the caller's thread stays free.
+//
+// A checkpoint is written as "<ZIP name>.partial" (its part archives beside it under that name) and takes
+// its final name only when it is whole; the sidecar follows the same way. The work folder in the system's
+// temporary folder is held by a lock file beside it ("<work folder>.lock") while the export runs. An export
+// stopped by the program's end (`stopRunning`) ends within a second or two and removes all it wrote; what a
+// process that ended outright left is removed at the next start (`removeLeftovers`).
 
 #include "core/export/export_checkpoint_manifest.h"
 #include "core/runtime/owner_guard.h"
@@ -18,6 +24,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace venquil {
 
@@ -30,6 +37,12 @@ struct ExportCheckpointRequest {
     std::optional<QString> deviceCode;
     ExportCheckpointReason reason = ExportCheckpointReason::manualSupport;
     QDateTime exportedAtUtc;
+};
+
+// The export was stopped because the program ends; what it wrote is removed.
+class CheckpointExportStopped : public std::runtime_error {
+public:
+    CheckpointExportStopped();
 };
 
 struct ExportCheckpointResult {
@@ -73,6 +86,20 @@ public:
     // "venquil-checkpoint-YYYYMMDDTHHMMSS.zip" of the UTC time; from the second checkpoint within the same
     // second on, "venquil-checkpoint-YYYYMMDDTHHMMSS-<sequence>.zip" (sequence 2, 3, …).
     static QString exportFileNameFor(const QDateTime& exportedAtUtc, int sequence = 1);
+
+    // Asks every export running over `database` to stop: each ends soon with CheckpointExportStopped.
+    static void stopRunning(const AppDatabase& database);
+    // Whether an export over `database` is still running (it is until its work folder and parts are gone).
+    static bool isRunning(const AppDatabase& database);
+
+    // Removes what unfinished exports left: in `checkpointsDirectory` the unfinished ZIPs, part archives and
+    // sidecars this export writes (and an empty file under a checkpoint's name, which an earlier version
+    // reserved the name with), matched by their names only; in `temporaryDirectory` the work folders whose
+    // export no longer runs (its lock is free) with their lock files. Whole checkpoints, their sidecars and
+    // every other file stay. Returns the number of files and folders removed.
+    static int removeLeftovers(const QString& checkpointsDirectory, const QString& temporaryDirectory);
+    // The checkpoints folder beside `database`'s file, without creating it.
+    static QString existingCheckpointsDirectory(const AppDatabase& database);
 
 private:
     AppDatabase& _database;

@@ -50,6 +50,14 @@ CommandMetadata CcvItsStartupRecoveryService::meta(const PaymentAttemptEntry& at
                            _deviceId, _clock.nowUtc().toUTC(), std::nullopt, true};
 }
 
+void CcvItsStartupRecoveryService::stop() {
+    // The lifetime ends first: the exchange that the client's stop ends resumes into a dead owner and
+    // records nothing.
+    _lifetime.end();
+    if (_client)
+        _client->stop();
+}
+
 QCoro::Task<std::vector<CcvItsRecoveryResult>> CcvItsStartupRecoveryService::recover() {
     auto listing = _database.run([](AppDatabase& d) {
         return PaymentAttemptRepository(d).listInProgressByProvider(kProviderCcvIts());
@@ -86,6 +94,7 @@ QCoro::Task<CcvItsRecoveryResult> CcvItsStartupRecoveryService::recoverAttempt(P
         auto connecting =
             outcomeOf([&] { return std::make_unique<CcvItsOpiClient>(std::move(config), _opiOptions); });
         if (connecting) {
+            _client = connecting.value().get();
             auto asking = asOutcome([&] { return connecting.value()->repeatLastMessage(); });
             const TaskOutcome<std::optional<OpiCardServiceResponse>> asked =
                 co_await guard(_lifetime, asking);

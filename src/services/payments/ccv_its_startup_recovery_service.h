@@ -12,6 +12,7 @@
 #include "services/payments/opi_client.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <variant>
@@ -64,6 +65,12 @@ public:
     // results follow the same order. Without interrupted attempts nothing else is read or contacted.
     QCoro::Task<std::vector<CcvItsRecoveryResult>> recover();
 
+    // For the program's end: a running recovery ends at once, without waiting for the terminal, and records
+    // nothing more (an attempt not yet settled stays "in_progress" and is tried again at the next start); a
+    // later `recover` fails at once. The ended recovery fails with OwnerGone.
+    void stop();
+    bool stopped() const { return !_lifetime.alive(); }
+
 private:
     QCoro::Task<CcvItsRecoveryResult> recoverAttempt(PaymentAttemptEntry attempt, CcvItsConfig config);
     // Hands the attempt to reconciliation; whatever that gives, the result is reconciled.
@@ -78,6 +85,8 @@ private:
     CcvItsOpiClientOptions _opiOptions;
     const Clock& _clock;
     IdSource& _ids;
+    // The terminal client of the exchange under way, if any.
+    QPointer<CcvItsOpiClient> _client;
 
 private:
     // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).

@@ -101,6 +101,12 @@ public:
 
     ~PaymentChannel() override { shutDown(); }
 
+    // Ends a connect or a read under way with a failure, as a dropped connection would.
+    void stop() {
+        if (_phase == Phase::connecting || _phase == Phase::reading)
+            fail(CcvItsConnectionException(QStringLiteral("Gestopt")));
+    }
+
     // Closes the connection at once; nothing is reported after this.
     void shutDown() {
         _phase = Phase::done;
@@ -395,6 +401,11 @@ CcvItsOpiClient::CcvItsOpiClient(CcvItsConfig config, CcvItsOpiClientOptions opt
 
 CcvItsOpiClient::~CcvItsOpiClient() = default;
 
+void CcvItsOpiClient::stop() {
+    _stopped = true;
+    Q_EMIT stopping();
+}
+
 CcvItsConnectionException CcvItsOpiClient::communicationError(const QString& cause) const {
     return CcvItsConnectionException(QStringLiteral("Fout bij communicatie met terminal %1:%2")
                                          .arg(_config.terminalIp.trimmed())
@@ -464,13 +475,17 @@ QCoro::Task<> CcvItsOpiClient::sendAbortRequest(QString requestId, QString workS
 QCoro::Task<std::optional<OpiCardServiceResponse>> CcvItsOpiClient::repeatLastMessage() {
     // Any failure means no answer.
     auto opening = outcomeOf<std::exception>([&] { return openChannel(_options.timings); });
-    if (!opening)
+    if (!opening || _stopped)
         co_return std::nullopt;
     const PaymentChannelPtr& channel = opening.value();
+    PaymentChannel* const open = channel.get();
+    connect(this, &CcvItsOpiClient::stopping, open, [open] { open->stop(); });
     auto connecting = asOutcome<std::exception>(
         [&] { return channel->connectTo(_config.terminalIp.trimmed(), _config.payPort); });
     const TaskOutcome<void> connected = co_await guard(this, connecting);
     if (!connected)
+        co_return std::nullopt;
+    if (_stopped)
         co_return std::nullopt;
     const TaskOutcome<void> sent = outcomeOf<std::exception>(
         [&] { channel->send(CcvItsOpiMessages::buildRepeatLastMessage(_config.workStationId)); });

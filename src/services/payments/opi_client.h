@@ -71,8 +71,11 @@ public:
                                                                DeviceRequestHandler onDeviceRequest = {});
     // Aborts the payment with this idempotency key on a connection of its own; every error is swallowed.
     QCoro::Task<> sendAbortRequest(QString requestId, QString workStationId);
-    // The terminal's last response again; none on any error or at the time limit.
+    // The terminal's last response again; none on any error, at the time limit or after `stop`.
     QCoro::Task<std::optional<OpiCardServiceResponse>> repeatLastMessage();
+    // Ends a running `repeatLastMessage` at once (its connection is closed, it answers none), and any later
+    // one before it connects. The other exchanges are not affected.
+    void stop();
     // Asks the terminal to send its last ticket again and collects the print lines of its printer device
     // requests, in arrival order. Only a failed connect (or listener) fails the call; every other failure
     // ends the wait with the lines collected so far.
@@ -81,12 +84,15 @@ public:
 Q_SIGNALS:
     // The device-request listener is open on this port (useful when the configured port is 0).
     void listenerOpened(quint16 port);
+    // `stop` was called.
+    void stopping();
 
 private:
     CcvItsConnectionException communicationError(const QString& cause) const;
 
     CcvItsConfig _config;
     CcvItsOpiClientOptions _options;
+    bool _stopped = false;
 };
 
 } // namespace venquil

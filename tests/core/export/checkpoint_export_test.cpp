@@ -25,16 +25,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <zip.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
 #include <map>
+#include <memory>
 #include <set>
 #include <variant>
 
@@ -111,6 +115,11 @@ public:
     }
     QStringList workFolders() const {
         return QDir(_root.path()).entryList({QStringLiteral("venquil_checkpoint_*")}, QDir::Dirs);
+    }
+    // Work folders and their lock files.
+    QStringList workEntries() const {
+        return QDir(_root.path())
+            .entryList({QStringLiteral("venquil_checkpoint_*")}, QDir::AllEntries | QDir::Hidden);
     }
 
 private:
@@ -217,6 +226,65 @@ TEST_F(CheckpointTest, ArchiveSidecarSnapshotsAndDatabaseCopy) {
 
     // No work folder stays behind.
     EXPECT_TRUE(tempRoot.workFolders().isEmpty());
+}
+
+// Until the ZIP is whole no file carries its name, nor the sidecar's; afterwards the folder holds exactly the
+// two.
+TEST_F(CheckpointTest, TheZipTakesItsNameOnlyWhenWhole) {
+    seed(QStringLiteral("sales"), 3);
+    const QString zipPath =
+        QDir(checkpoints()).filePath(QStringLiteral("venquil-checkpoint-20260518T090507.zip"));
+    std::map<QString, std::pair<bool, bool>> seen; // step: the ZIP's name, the sidecar's name exists
+    exportAt(kAt, [&](const QString& step, std::optional<double>) {
+        seen[step] = {QFileInfo::exists(zipPath),
+                      QFileInfo::exists(zipPath + QStringLiteral(".manifest.json"))};
+    });
+
+    for (const QString& step : {QStringLiteral("Gegevens verzamelen (orders)"),
+                                QStringLiteral("Backup inpakken"), QStringLiteral("Backup controleren")}) {
+        SCOPED_TRACE(step.toStdString());
+        ASSERT_TRUE(seen.count(step));
+        EXPECT_FALSE(seen.at(step).first);
+        EXPECT_FALSE(seen.at(step).second);
+    }
+    EXPECT_TRUE(isWholeZip(zipPath));
+    EXPECT_EQ(QDir(checkpoints()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("venquil-checkpoint-20260518T090507.zip"),
+                           QStringLiteral("venquil-checkpoint-20260518T090507.zip.manifest.json")}));
+}
+
+// The program's end asks a running export to stop, at any of its stages: it fails as stopped and removes its
+// work folder with its lock, its parts and the unfinished ZIP, and is no longer running. A later export of
+// the same register runs as usual.
+TEST_F(CheckpointTest, AStoppedExportEndsAndRemovesWhatItWrote) {
+    seed(QStringLiteral("sales"), 2 * ExportCheckpointService::kRowsPerChunk + 5);
+    seed(QStringLiteral("audit_events"), 10);
+    for (const QString& at :
+         {QStringLiteral("Gegevens verzamelen (orders)"), QStringLiteral("Gegevens verzamelen (sales)"),
+          QStringLiteral("Gegevens verzamelen (audit_events)"), QStringLiteral("Backup inpakken")}) {
+        SCOPED_TRACE(at.toStdString());
+        ExportCheckpointService service(db.database());
+        bool runningWhenAsked = false;
+        const auto stopped = runToEnd(service.exportCheckpoint(
+            [&](const QString& step, std::optional<double>) {
+                if (step != at)
+                    return;
+                runningWhenAsked = ExportCheckpointService::isRunning(db.database());
+                ExportCheckpointService::stopRunning(db.database());
+            },
+            requestAt(kAt)));
+
+        EXPECT_TRUE(runningWhenAsked);
+        EXPECT_TRUE(stopped.holds<CheckpointExportStopped>()) << stopped.errorMessage().toStdString();
+        EXPECT_FALSE(ExportCheckpointService::isRunning(db.database()));
+        EXPECT_EQ(QDir(checkpoints()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_EQ(tempRoot.workEntries(), QStringList());
+    }
+
+    const ExportCheckpointResult result = exportAt(kAt);
+    EXPECT_EQ(result.manifest.exportFileName, QStringLiteral("venquil-checkpoint-20260518T090507.zip"));
+    EXPECT_EQ(tempRoot.workEntries(), QStringList());
 }
 
 TEST_F(CheckpointTest, CheckpointsWithinOneSecondKeepEachOther) {
@@ -519,6 +587,131 @@ TEST(CheckpointZipTest, APrepackerThatFailsOrGoesLeavesNoPartBehind) {
         prepacker.deflate(0, {pack.path(QStringLiteral("database/venquil_runtime.sqlite"))});
     }
     EXPECT_TRUE(QDir(pack.dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A stop ends the packing and the deflating beforehand; neither leaves an archive or a part behind.
+TEST(CheckpointZipTest, AStoppedPackingLeavesNoArchiveOrPartBehind) {
+    PackFolder pack;
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    {
+        // The stop comes while the database copy is being made on its lane.
+        ZipPrepacker prepacker(pack.zipPath, stop);
+        prepacker.deflate(0, {pack.path(QStringLiteral("database/venquil_runtime.sqlite"))},
+                          [&](const std::atomic<bool>&) { *stop = true; });
+        prepacker.deflate(1, {pack.path(QStringLiteral("snapshots/orders.json"))});
+        EXPECT_THROW(prepacker.finish(), std::runtime_error);
+    }
+    EXPECT_THROW(packFolderAndHash(pack.folder, pack.zipPath, nullptr, stop.get()), std::runtime_error);
+    EXPECT_THROW(digestOfFile(pack.path(QStringLiteral("snapshots/orders.json")), stop.get()),
+                 std::runtime_error);
+    EXPECT_TRUE(QDir(pack.dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+void ageBy(const QString& path, int seconds) {
+    const QDateTime then = QDateTime::currentDateTimeUtc().addSecs(-seconds);
+    const struct timeval times[2] = {{static_cast<time_t>(then.toSecsSinceEpoch()), 0},
+                                     {static_cast<time_t>(then.toSecsSinceEpoch()), 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+}
+
+// At start the leftovers of interrupted exports go, matched by the names this export writes: unfinished
+// ZIPs and sidecars, part archives, an empty file under a checkpoint's name, libzip's temporary files and
+// work folders whose export no longer runs. Whole checkpoints, a running export's work folder, a folder that
+// may just have been made, other files and links stay.
+TEST(CheckpointLeftoversTest, RemovesOnlyWhatInterruptedExportsLeft) {
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("venquil_checkpoints")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("tmp")));
+    const QDir checkpoints(dir.filePath(QStringLiteral("venquil_checkpoints")));
+    const QDir temporary(dir.filePath(QStringLiteral("tmp")));
+
+    PackFolder pack;
+    packFolderAndHash(pack.folder, pack.zipPath);
+    QFile zip(pack.zipPath);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    const QByteArray whole = zip.readAll();
+
+    const QStringList gone = {
+        QStringLiteral("venquil-checkpoint-20260518T090507.zip"), // empty, no sidecar
+        QStringLiteral("venquil-checkpoint-20260518T090508.zip.partial"),
+        QStringLiteral("venquil-checkpoint-20260518T090508.zip.partial.pre2"),
+        QStringLiteral("venquil-checkpoint-20260518T090508.zip.partial.part1"),
+        QStringLiteral("venquil-checkpoint-20260518T090508.zip.partial.Ab12Cd"),
+        QStringLiteral("venquil-checkpoint-20260518T090508.zip.partial.pre1.x1Y2z3"),
+        QStringLiteral("venquil-checkpoint-20260518T090508.zip.manifest.json.partial"),
+        QStringLiteral("venquil-checkpoint-20260518T090509-2.zip.pre13"),
+        QStringLiteral("venquil-checkpoint-20260518T090509-2.zip.part2"),
+        QStringLiteral("venquil-checkpoint-20260518T090509-2.zip.pre1.Qw3rTy"),
+        QStringLiteral("venquil-checkpoint-20260518T090510.zip.Zx9Cv8"), // libzip's, unfinished
+    };
+    for (const QString& name : gone)
+        writeBytes(checkpoints.filePath(name),
+                   name.endsWith(QLatin1String("090507.zip")) ? QByteArray() : QByteArray("PK\x03\x04part"));
+    const QStringList kept = {
+        QStringLiteral("venquil-checkpoint-20260101T000000.zip"),
+        QStringLiteral("venquil-checkpoint-20260101T000000.zip.manifest.json"),
+        QStringLiteral("venquil-checkpoint-20260101T000001.zip"),        // whole, without a sidecar
+        QStringLiteral("venquil-checkpoint-20260101T000002.zip.kopie1"), // a whole copy of the owner's
+        QStringLiteral("venquil-checkpoint-foo.zip.partial"),
+        QStringLiteral("venquil-checkpoint-20260101T000003.zip.partial.txt.bak~"),
+        QStringLiteral("notes.txt"),
+    };
+    for (const QString& name : kept)
+        writeBytes(checkpoints.filePath(name),
+                   name.endsWith(QLatin1String(".json")) || name.endsWith(QLatin1String(".txt"))
+                       ? QByteArray("{}")
+                       : whole);
+    ASSERT_TRUE(checkpoints.mkdir(QStringLiteral("venquil-checkpoint-20260518T090511.zip.partial")));
+
+    // Work folders, made as the export makes them.
+    const auto workFolder = [&] {
+        QTemporaryDir work(temporary.filePath(QStringLiteral("venquil_checkpoint_20260518T090507XXXXXX")));
+        work.setAutoRemove(false);
+        writeBytes(QDir(work.path()).filePath(QStringLiteral("manifest.json")), "{}");
+        return work.path();
+    };
+    const QString abandoned = workFolder();
+    ageBy(abandoned, 3600);
+    const QString running = workFolder();
+    ageBy(running, 3600);
+    QLockFile held(running + QStringLiteral(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    const QString fresh = workFolder();
+    ASSERT_TRUE(temporary.mkpath(QStringLiteral("venquil_checkpoint_other")));
+    QTemporaryDir elsewhere;
+    writeBytes(QDir(elsewhere.path()).filePath(QStringLiteral("keep.txt")), "keep");
+    const QString link = temporary.filePath(QStringLiteral("venquil_checkpoint_20260518T090507LiNkEd"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+
+    EXPECT_EQ(ExportCheckpointService::removeLeftovers(checkpoints.path(), temporary.path()),
+              gone.size() + 1);
+
+    for (const QString& name : gone)
+        EXPECT_FALSE(QFileInfo::exists(checkpoints.filePath(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(checkpoints.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(
+        QFileInfo(checkpoints.filePath(QStringLiteral("venquil-checkpoint-20260518T090511.zip.partial")))
+            .isDir());
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+    EXPECT_FALSE(QFileInfo::exists(abandoned + QStringLiteral(".lock")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(running).filePath(QStringLiteral("manifest.json"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(fresh).filePath(QStringLiteral("manifest.json"))));
+    EXPECT_TRUE(QFileInfo(temporary.filePath(QStringLiteral("venquil_checkpoint_other"))).isDir());
+    EXPECT_TRUE(QFileInfo::exists(QDir(elsewhere.path()).filePath(QStringLiteral("keep.txt"))));
+
+    // Once its export has ended, the running one's folder goes too; missing folders are no failure.
+    held.unlock();
+    EXPECT_EQ(ExportCheckpointService::removeLeftovers(checkpoints.path(), temporary.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(running));
+    EXPECT_EQ(ExportCheckpointService::removeLeftovers(QString(), dir.filePath(QStringLiteral("none"))), 0);
 }
 
 TEST(CheckpointManifestTest, ReadRules) {

@@ -4,10 +4,13 @@
 #include "core/integrations/payments/payment_provider_registry.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/money/payment_attempt_repository.h"
+#include "core/runtime/owner_guard.h"
 #include "services/payments/payment_execution_service.h"
+#include "services/runtime/task_outcome.h"
 #include "support/fake_opi_terminal.h"
 #include "support/loopback_wait.h"
 #include "support/sales_fixtures.h"
+#include "support/task_run.h"
 #include "support/temp_database.h"
 
 #include <QElapsedTimer>
@@ -399,6 +402,38 @@ TEST_F(CcvItsStartupRecoveryTest, AttemptsAreHandledOneAfterAnotherEachOnItsOwnC
         EXPECT_EQ(kindOf(result), Kind::reconciled);
         EXPECT_EQ(stored(recoveredAttempt(result).id)->status, "requires_reconciliation");
     }
+}
+
+// The program ends while the terminal holds the request without answering: the stop ends the recovery at
+// once, long before the terminal's 30-second wait, records nothing and leaves the attempt in progress for the
+// next start; a recovery asked for after the stop fails at once without contacting the terminal.
+TEST_F(CcvItsStartupRecoveryTest, AStopEndsTheRecoveryWithoutWaitingForTheTerminalAndRecordsNothing) {
+    HeldTerminal held;
+    storeConfigJson(configFor(held.port()).toJsonString());
+    seed(attempt("pa-1"));
+    CcvItsOpiClientOptions options = fastOptions();
+    options.timings.repeatLastMessage = 30s;
+    CcvItsStartupRecoveryService service(temp.database(), payments, kLocation, kDevice, options);
+    std::optional<TaskOutcome<std::vector<CcvItsRecoveryResult>>> ended;
+    auto driving = [&]() -> QCoro::Task<void> {
+        auto running = asOutcome([&] { return service.recover(); });
+        ended.emplace(co_await running);
+    };
+    QCoro::Task<void> driver = driving();
+    ASSERT_TRUE(FakeOpiTerminal::waitUntil([&] { return held.requests == 1; }));
+
+    service.stop();
+    ASSERT_TRUE(FakeOpiTerminal::waitUntil([&] { return ended.has_value(); }, 10000));
+
+    EXPECT_TRUE(ended->holds<OwnerGone>()) << ended->errorMessage().toStdString();
+    EXPECT_EQ(held.requests, 1); // asked once, never answered
+    EXPECT_EQ(stored("pa-1")->status, "in_progress");
+    EXPECT_TRUE(commands().empty());
+
+    const auto again = venquil::testing::runToEnd(service.recover());
+    EXPECT_TRUE(again.holds<OwnerGone>());
+    EXPECT_EQ(held.connections, 1);
+    EXPECT_EQ(stored("pa-1")->status, "in_progress");
 }
 
 // The attempt changed while the terminal was being asked (the operator cancelled it): recording the answer is

@@ -14,6 +14,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/environment/venquil_environment.h"
+#include "core/export/export_checkpoint_service.h"
 #include "core/integrations/payments/mock_async_payment_provider.h"
 #include "core/integrations/payments/payment_provider_registry.h"
 #include "core/kitchen/hub_buffer/kds_hub_buffer.h"
@@ -67,6 +68,7 @@
 #include "core/repositories/printing/product_print_routing_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
+#include "core/runtime/owner_guard.h"
 #include "core/settings/location_email_settings.h"
 #include "core/use_cases/fiscal/fiscal_journal_cloud_shipper.h"
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
@@ -123,9 +125,11 @@
 #include "services/sync/sync_event_outbox_processor.h"
 
 #include <QCoroFuture>
+#include <QDir>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -139,7 +143,10 @@ QCoro::Task<void> recoverTerminalPayments(CcvItsStartupRecoveryService* recovery
     const std::shared_ptr<CcvItsStartupRecoveryResults> kept = keptArgument;
     auto recovering = asOutcome<std::exception>([recovery] { return recovery->recover(); });
     const TaskOutcome<std::vector<CcvItsRecoveryResult>> results = co_await recovering;
-    if (!results) {
+    // Only the end of the program stops it (the holder's destructor), which ends its lifetime.
+    if (results.holds<OwnerGone>()) {
+        vlog(QStringLiteral("[CcvItsStartupRecovery] gestopt bij het afsluiten; volgende start opnieuw"));
+    } else if (!results) {
         vlog(QStringLiteral("[CcvItsStartupRecovery] herstel mislukt: ") + results.errorMessage());
     } else if (!results->empty()) {
         vlog(QStringLiteral("[CcvItsStartupRecovery] ") + QString::number(results->size()) +
@@ -370,6 +377,15 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.ccvItsStartupRecovery =
         std::make_unique<CcvItsStartupRecoveryService>(database, *d.paymentExecution, locationId, deviceId);
     d.ccvItsStartupResults = std::make_shared<CcvItsStartupRecoveryResults>();
+    // What backups that a close or a crash interrupted left (work folders, parts, unfinished ZIPs) goes.
+    d.startupJobs.push_back(
+        QtConcurrent::run([checkpoints = ExportCheckpointService::existingCheckpointsDirectory(database),
+                           temporary = QDir::tempPath()] {
+            const int removed = ExportCheckpointService::removeLeftovers(checkpoints, temporary);
+            if (removed > 0)
+                vlog(
+                    QStringLiteral("[checkpoint] %1 resten van onderbroken backups verwijderd").arg(removed));
+        }));
     d.startupJobs.push_back(
         futureFromTask(recoverTerminalPayments(d.ccvItsStartupRecovery.get(), d.ccvItsStartupResults)));
 

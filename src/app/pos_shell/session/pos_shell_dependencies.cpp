@@ -12,6 +12,7 @@
 #include "core/commands/command_idempotency_repository.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/commands/runtime_transaction_repository.h"
+#include "core/export/export_checkpoint_service.h"
 #include "core/integrations/payments/payment_provider_registry.h"
 #include "core/kitchen/hub_buffer/kds_hub_buffer.h"
 #include "core/masterdata/masterdata_apply_targets.h"
@@ -152,6 +153,13 @@ PosShellDependencies::~PosShellDependencies() {
     }
     if (masterdata)
         masterdata->dispose();
+    // The end never waits on the card terminal: the recovery of interrupted card payments stops at once and
+    // an attempt it did not settle stays in progress for the next start.
+    if (ccvItsStartupRecovery)
+        ccvItsStartupRecovery->stop();
+    // A backup under way stops within a second or two and removes what it wrote (its work folder, its
+    // parts, the unfinished ZIP); the wait below lets it do so.
+    ExportCheckpointService::stopRunning(database);
     // Work still running holds on to the objects below; let it end first. A print under way still
     // writes its journal row and then clears its mark in the orchestrator; a request under way on the
     // shared network manager would never finish once the manager goes, stranding the task that waits.
@@ -162,6 +170,8 @@ PosShellDependencies::~PosShellDependencies() {
             for (const QFuture<void>& job : startupJobs)
                 if (!job.isFinished())
                     return settled = false;
+            if (ExportCheckpointService::isRunning(database))
+                return settled = false;
             if (printOrchestrator && !printOrchestrator->documentsInFlight().isEmpty())
                 return settled = false;
             if (network) {

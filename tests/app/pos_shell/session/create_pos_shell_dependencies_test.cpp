@@ -8,29 +8,49 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/floor_tables.h"
+#include "core/database/sql/statement.h"
+#include "core/export/runtime_database_paths.h"
 #include "core/integrations/payments/payment_provider_registry.h"
 #include "core/masterdata/masterdata_change_hook.h"
 #include "core/printing/print_targets.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/money/payment_attempt_repository.h"
 #include "core/repositories/printing/print_document_enqueue.h"
 #include "core/repositories/printing/print_document_repository.h"
 #include "core/repositories/printing/print_journal_repository.h"
 #include "core/repositories/printing/print_target_repository.h"
+#include "core/runtime/id_source.h"
+#include "core/use_cases/maintenance/export_checkpoint_commands.h"
 #include "core/use_cases/printing/kds_schermen_json.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/customer_api/customer_ar_cloud_push_slot.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/network/hub_client/hub_http_client.h"
+#include "services/payments/ccv_its_config.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 #include "support/fake_customer_api.h"
 #include "support/fake_escpos_printer.h"
+#include "support/generic_rows.h"
 #include "support/loopback_wait.h"
+#include "support/task_run.h"
 #include "support/temp_database.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +278,132 @@ TEST_F(PosShellRootTest, PrintRequestPublishedRightAfterTheRootReturnsIsPrintedA
     EXPECT_TRUE(printer.jobs().front().contains("Hallo keuken"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 5000));
     EXPECT_EQ(journalStatus("doc-test"), "printed");
+}
+
+// A card payment a close interrupted is asked of the terminal when the root is built. The terminal takes the
+// question and stays silent: the holder's end does not wait for it (the terminal would wait 30 seconds, the
+// holder's settle 15), drops the question and leaves the attempt in progress for the next start.
+TEST_F(PosShellRootTest, TheEndDoesNotWaitForASilentCardTerminal) {
+    QTcpServer terminal;
+    ASSERT_TRUE(terminal.listen(QHostAddress::LocalHost, 0));
+    int questions = 0;
+    std::vector<QPointer<QTcpSocket>> held;
+    QObject::connect(&terminal, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = terminal.nextPendingConnection()) {
+            held.emplace_back(socket);
+            QObject::connect(socket, &QTcpSocket::readyRead, [&questions, socket] {
+                socket->readAll();
+                ++questions;
+            });
+        }
+    });
+    db.run([port = terminal.serverPort()](AppDatabase& d) {
+        CcvItsConfig config;
+        config.terminalIp = QStringLiteral("127.0.0.1");
+        config.payPort = port;
+        config.workStationId = QStringLiteral("KASSA-1");
+        PinColumnWrites pin;
+        pin.ccvItsConfigJson = config.toJsonString();
+        LocalPosPresentationPrefsRepository(d).upsertPresentationModes(
+            kRootLocation, VenquilPosProductScreenCategoryMode::omzetgroepen,
+            VenquilPosProductTileVisualMode::colorOnly, pin);
+        PaymentAttemptEntry attempt;
+        attempt.id = QStringLiteral("pa-1");
+        attempt.orderId = QStringLiteral("o-1");
+        attempt.amountCents = 1250;
+        attempt.currency = QStringLiteral("EUR");
+        attempt.method = QStringLiteral("card");
+        attempt.paymentMethodId = QStringLiteral("pin");
+        attempt.provider = QStringLiteral("ccv_its");
+        attempt.status = QStringLiteral("in_progress");
+        attempt.idempotencyKey = QStringLiteral("key-pa-1");
+        attempt.createdAt = rootTime(0);
+        attempt.updatedAt = rootTime(0);
+        PaymentAttemptRepository(d).create(attempt);
+    });
+
+    auto deps = build(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return questions == 1; }, 10000));
+    QElapsedTimer ending;
+    ending.start();
+    deps.reset();
+
+    EXPECT_LT(ending.elapsed(), 10000); // generous: the old end waited its full 15 seconds here
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(db.run([](AppDatabase& d) { return PaymentAttemptRepository(d).findById("pa-1")->status; }),
+              QStringLiteral("in_progress"));
+}
+
+// The program ends while "Backup maken" runs: the holder's end stops the backup instead of waiting for it;
+// it records its failure and leaves neither a ZIP nor a part, a sidecar or a work folder behind.
+TEST_F(PosShellRootTest, TheEndStopsARunningBackupThatLeavesNothingBehind) {
+    db.run([](AppDatabase& d) {
+        for (int i = 0; i < 3000; ++i)
+            venquil::testing::insertGenericRow(d, QStringLiteral("sales"), QStringLiteral("s%1").arg(i));
+    });
+    auto deps = build(std::nullopt);
+    const QDateTime at(QDate(2031, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    ExportRuntimeCheckpointCommandExecutor executor(
+        db.database(), UuidIdSource::instance(), [&deps](const QString& step, std::optional<double>) {
+            // The close comes while the tables are being read.
+            if (step == QLatin1String("Gegevens verzamelen (sales)"))
+                QTimer::singleShot(0, [&deps] { deps.reset(); });
+        });
+    const ExportRuntimeCheckpointCommand command{
+        CommandMetadata{QStringLiteral("cmd-backup"), kRootDevice, at, QStringLiteral("user-1"), false},
+        kRootTenant,
+        kRootLocation,
+        kRootDevice,
+        std::nullopt,
+        ExportCheckpointReason::manualSupport};
+    const auto outcome = venquil::testing::runToEnd(executor.execute(command));
+
+    EXPECT_EQ(deps, nullptr);
+    ASSERT_TRUE(outcome) << outcome.errorMessage().toStdString();
+    ASSERT_TRUE(outcome->isFailure());
+    EXPECT_EQ(outcome->error().code, QStringLiteral("export.checkpoint_failed"));
+    EXPECT_EQ(db.run([](AppDatabase& d) {
+        sql::Statement count = d.connection().prepare(
+            "SELECT count(*) FROM audit_events WHERE type = 'operator.checkpoint_export_failed'");
+        count.step();
+        return count.readInt64(0);
+    }),
+              1);
+    const QDir checkpoints(RuntimeDatabasePaths::checkpointsDirectory(db.database()));
+    EXPECT_EQ(checkpoints.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(QDir::tempPath())
+                  .entryList({QStringLiteral("venquil_checkpoint_20310102T030405*")},
+                             QDir::AllEntries | QDir::Hidden),
+              QStringList());
+}
+
+// What an interrupted backup left beside the register database goes at start; a whole checkpoint stays.
+TEST_F(PosShellRootTest, TheStartRemovesWhatAnInterruptedBackupLeft) {
+    const QDir checkpoints(RuntimeDatabasePaths::checkpointsDirectory(db.database()));
+    const QString unfinished =
+        checkpoints.filePath(QStringLiteral("venquil-checkpoint-20260518T090508.zip.partial"));
+    const QString part =
+        checkpoints.filePath(QStringLiteral("venquil-checkpoint-20260518T090508.zip.partial.pre3"));
+    const QString other = checkpoints.filePath(QStringLiteral("notes.txt"));
+    for (const QString& path : {unfinished, part, other}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK");
+    }
+
+    auto deps = build(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QFuture<void>& job : deps->startupJobs)
+                if (!job.isFinished())
+                    return false;
+            return true;
+        },
+        10000));
+
+    EXPECT_FALSE(QFileInfo::exists(unfinished));
+    EXPECT_FALSE(QFileInfo::exists(part));
+    EXPECT_TRUE(QFileInfo::exists(other));
 }
 
 TEST_F(PosShellRootTest, RetryPumpReprintsATicketAnEndedProcessLeftPrinting) {
