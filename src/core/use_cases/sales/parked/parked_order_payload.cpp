@@ -195,7 +195,7 @@ Json ParkedOrderPayload::lineToMap(const OrderLineEntry& line) {
         map["stockBookedQty"] = line.stockBookedQty;
     // Only a line the kitchen has: the register that takes the order over must not send it again.
     if (line.kitchenAnnouncedAt)
-        map["kitchenAnnouncedAt"] = line.kitchenAnnouncedAt->toUTC().toString(Qt::ISODateWithMs);
+        map["kitchenAnnouncedAt"] = localIsoText(*line.kitchenAnnouncedAt);
     map["version"] = line.version;
     map["source"] = toString(line.source);
     map["createdAt"] = localIsoText(line.createdAt);
