@@ -42,11 +42,16 @@
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "app/sales/tables/pos_tables_sheet.h"
+#include "app/sales/tables/pos_tables_sheet_model.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/domain/catalogue/payment_method_entry.h"
 #include "core/export/checkpoint_guard.h"
 #include "core/export/runtime_database_paths.h"
+#include "core/hub/hub_database.h"
+#include "core/hub/hub_state_records.h"
+#include "core/hub/hub_state_store.h"
+#include "core/hub/network_operator_messages.h"
 #include "core/masterdata/parity/masterdata_parity_diagnostics.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
@@ -59,6 +64,7 @@
 #include "core/use_cases/sales/returns/linked_retour_line_rules.h"
 #include "platform/secure_key_store.h"
 #include "services/backoffice/venquil_local_pos_user_admin_service.h"
+#include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/settings/venquil_settings_mutation_service.h"
 #include "services/settings/venquil_settings_providers.h"
@@ -946,6 +952,177 @@ protected:
         reg.session().auth().logout();
     }
 
+    // The register that holds `table` at the main register (its device id); empty when none does.
+    QString tableHolder(const QString& table) {
+        HubNetworkRuntime* runtime = first->deps().hubNetworkRuntime->runtime();
+        std::shared_ptr<HubStateStore> store = runtime->hubStore();
+        return runtime->hubDatabase()
+            ->run([store, table](HubDatabase&) {
+                const std::optional<HubNetworkLock> lock = store->activeLock(QStringLiteral("table"), table);
+                return lock ? lock->lockedByDeviceId : QString();
+            })
+            .result();
+    }
+
+    static std::string feedbackOf(DayRegister& reg) {
+        return reg.state().feedbackMessage().value_or(QString()).toStdString();
+    }
+
+    PosShellPageState& salesPage(DayRegister& reg) {
+        const auto pages = reg.screen.view().rootObject()->findChildren<PosShellPageState*>();
+        EXPECT_EQ(pages.size(), 1);
+        return *pages[0];
+    }
+
+    // The tables sheet of the sales page, opened as "Tafels" opens it.
+    PosTablesSheetModel* openTablesSheet(DayRegister& reg) {
+        reg.waitIdle();
+        PosShellPageState& page = salesPage(reg);
+        page._guardedOpenTables();
+        EXPECT_TRUE(reg.screen.waitFor([&] { return page.tablesSheet() != nullptr; }, 10000));
+        reg.settle();
+        return page.tablesSheet();
+    }
+
+    static QVariantMap tileOf(PosTablesSheetModel& sheet, const QString& table) {
+        for (const QVariant& tile : sheet.tiles())
+            if (tile.toMap().value(QStringLiteral("id")).toString() == table)
+                return tile.toMap();
+        return {};
+    }
+
+    // The operator taps the table's tile on the tables sheet and waits for the register.
+    void tapTableOnTheSheet(DayRegister& reg, const QString& table) {
+        PosTablesSheetModel* sheet = openTablesSheet(reg);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("tables-tile-") + table); }, 10000));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("tables-tile-") + table));
+        ASSERT_TRUE(reg.screen.waitFor([&] { return salesPage(reg).tablesSheet() == nullptr; }, 10000));
+        reg.waitIdle();
+    }
+
+    // The tables sheet shows `table` held on another register, named as `label` says, and its tile cannot
+    // be tapped; the sheet is photographed open, then closed.
+    void sheetShowsTheTableInUse(DayRegister& reg, const QString& table, const QString& label,
+                                 const QString& shot) {
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] {
+                QCoro::waitFor(reg.controller().refreshTables());
+                for (const PosTableView& view : reg.state().tables())
+                    if (view.id == table)
+                        return posTafelInGebruikLabel(view) == std::optional<QString>(label);
+                return false;
+            },
+            10000))
+            <<
+            [&] {
+                for (const PosTableView& view : reg.state().tables())
+                    if (view.id == table)
+                        return posTafelInGebruikLabel(view).value_or(QStringLiteral("(vrij)")).toStdString();
+                return std::string("(geen tafel)");
+            }();
+        PosTablesSheetModel* sheet = openTablesSheet(reg);
+        ASSERT_NE(sheet, nullptr);
+        const QVariantMap tile = tileOf(*sheet, table);
+        EXPECT_EQ(tile.value(QStringLiteral("inGebruikLabel")).toString(), label);
+        EXPECT_TRUE(tile.value(QStringLiteral("uitgeschakeld")).toBool());
+        reg.shoot(shot);
+        salesPage(reg)._closeTablesSheet();
+        reg.settle();
+    }
+
+    // A kept table taken up again on the register that kept it is held for it at the main register, as a
+    // free table opened there is: the other register's sheet names the register that has it, an opening
+    // there is refused with the same words, and keeping the table gives it up again. A table handed over
+    // from one register to the other keeps what the kitchen has already: the other register's keep sends
+    // only its own new lines to the kitchen printer and the kitchen display. Both ways round.
+    void aTableIsHeldWhereItIsOpenAndItsLinesGoToTheKitchenOnce(const QString& table) {
+        const QString extra = second->deps().deviceId;
+        const QString main = first->deps().deviceId;
+        const std::size_t jobs = kitchenPrinter.jobs().size();
+        const std::size_t tickets = kitchenScreen().size();
+
+        // The extra register takes up the table it kept itself.
+        tapTableOnTheSheet(*second, table);
+        ASSERT_EQ(second->state().activeTableId(), table) << feedbackOf(*second);
+        EXPECT_EQ(second->state().feedbackMessage(),
+                  std::optional<QString>(QStringLiteral("Tafel actief geopend.")));
+        EXPECT_EQ(tableHolder(table), extra);
+        sheetShowsTheTableInUse(*first, table, QStringLiteral("In gebruik op Kassa 2"),
+                                QStringLiteral("14b-hoofdkassa-tafel-op-kassa-2"));
+        // Opened on the main register all the same (a sheet from before the claim): refused, nothing moves.
+        QCoro::waitFor(first->controller().activateTable(table));
+        first->waitIdle();
+        EXPECT_NE(first->state().activeTableId(), std::optional<QString>(table));
+        EXPECT_EQ(first->state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
+        EXPECT_EQ(first->state().feedbackMessage(),
+                  std::optional<QString>(QStringLiteral("Deze tafel is in gebruik op Kassa 2.")));
+        first->shoot(QStringLiteral("14c-hoofdkassa-tafel-geweigerd"));
+        EXPECT_EQ(second->state().activeTableId(), table);
+        EXPECT_EQ(tableHolder(table), extra);
+        // Kept again with nothing new: the claim goes, the kitchen gets nothing.
+        QCoro::waitFor(second->controller().suspendActiveTableOrder());
+        second->waitIdle();
+        EXPECT_EQ(second->state().feedbackMessage(),
+                  std::optional<QString>(QStringLiteral("Tafel bewaard. Terug naar verkoop.")));
+        EXPECT_EQ(tableHolder(table), QString());
+
+        // The main register takes the table over, adds a tosti and keeps it: the soup the extra register
+        // sent stays sent, only the tosti goes.
+        tapTableOnTheSheet(*first, table);
+        ASSERT_EQ(first->state().activeTableId(), table) << feedbackOf(*first);
+        EXPECT_EQ(first->state().totalCents(), 1350);
+        EXPECT_EQ(tableHolder(table), main);
+        add(*first, QStringLiteral("Tosti"));
+        QCoro::waitFor(first->controller().suspendActiveTableOrder());
+        first->waitIdle();
+        EXPECT_EQ(tableHolder(table), QString());
+        ASSERT_TRUE(kitchenPrinter.waitForJobs(jobs + 1, 10000));
+        const QString tostiTicket = printedText(kitchenPrinter, jobs);
+        EXPECT_TRUE(tostiTicket.contains(QStringLiteral("1 x Tosti"))) << tostiTicket.toStdString();
+        EXPECT_FALSE(tostiTicket.contains(QStringLiteral("Soep"))) << tostiTicket.toStdString();
+        ASSERT_TRUE(kdsScreen->waitFor([&] { return kitchenScreen().size() == tickets + 1; }, 10000));
+        EXPECT_EQ(kitchenScreen().back(), QStringList{QStringLiteral("Tosti")});
+
+        // The main register takes up the table it now kept itself: held for it, and refused on the extra
+        // register.
+        tapTableOnTheSheet(*first, table);
+        ASSERT_EQ(first->state().activeTableId(), table) << feedbackOf(*first);
+        EXPECT_EQ(first->state().feedbackMessage(),
+                  std::optional<QString>(QStringLiteral("Tafel actief geopend.")));
+        EXPECT_EQ(tableHolder(table), main);
+        // The extra register knows no name for the main register: it calls it by the end of its id.
+        sheetShowsTheTableInUse(*second, table,
+                                QStringLiteral("In gebruik op ") +
+                                    NetworkOperatorMessages::deviceLabelForId(main, std::nullopt),
+                                QStringLiteral("14d-extra-kassa-tafel-op-hoofdkassa"));
+        QCoro::waitFor(second->controller().activateTable(table));
+        second->waitIdle();
+        EXPECT_NE(second->state().activeTableId(), std::optional<QString>(table));
+        EXPECT_EQ(second->state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
+        EXPECT_EQ(second->state().feedbackMessage(),
+                  std::optional<QString>(QStringLiteral("Deze tafel is in gebruik op een andere kassa.")));
+        second->shoot(QStringLiteral("14e-extra-kassa-tafel-geweigerd"));
+        EXPECT_EQ(first->state().activeTableId(), table);
+        QCoro::waitFor(first->controller().suspendActiveTableOrder());
+        first->waitIdle();
+        EXPECT_EQ(tableHolder(table), QString());
+
+        // The extra register takes it over again and keeps it with nothing new: nothing goes to the kitchen.
+        tapTableOnTheSheet(*second, table);
+        ASSERT_EQ(second->state().activeTableId(), table) << feedbackOf(*second);
+        EXPECT_EQ(second->state().totalCents(), 1800);
+        QCoro::waitFor(second->controller().suspendActiveTableOrder());
+        second->waitIdle();
+        EXPECT_EQ(tableHolder(table), QString());
+        second->settle(20);
+        first->settle(20);
+        EXPECT_EQ(kitchenPrinter.jobs().size(), jobs + 1)
+            << printedText(kitchenPrinter, jobs + 1).toStdString();
+        EXPECT_EQ(kitchenScreen().size(), tickets + 1);
+    }
+
     // ---- the places ----
 
     FakeEscPosPrinter receiptPrinter;
@@ -1325,16 +1502,17 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     const QString extraTicket = printedText(kitchenPrinter, 4);
     EXPECT_TRUE(extraTicket.contains(QStringLiteral("1 x Soep"))) << extraTicket.toStdString();
     EXPECT_FALSE(extraTicket.contains(QStringLiteral("Bier"))) << extraTicket.toStdString();
+    aTableIsHeldWhereItIsOpenAndItsLinesGoToTheKitchenOnce(tableId);
     QCoro::waitFor(second->controller().openTable(tableId));
-    ASSERT_EQ(second->state().totalCents(), 1350);
-    payCash(*second, 1350);
+    ASSERT_EQ(second->state().totalCents(), 1800);
+    payCash(*second, 1800);
     // Its receipt comes out on the main register's receipt printer.
     const std::size_t jobsBeforeExtraReceipt = receiptPrinter.jobs().size();
     QCoro::waitFor(second->controller().printLastCustomerReceipt());
     ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeExtraReceipt + 1, 10000));
     const QString extraReceipt = printedText(receiptPrinter, jobsBeforeExtraReceipt);
     EXPECT_TRUE(extraReceipt.contains(QStringLiteral("2 x Bier"))) << extraReceipt.toStdString();
-    EXPECT_TRUE(extraReceipt.contains(QStringLiteral("13,50"))) << extraReceipt.toStdString();
+    EXPECT_TRUE(extraReceipt.contains(QStringLiteral("18,00"))) << extraReceipt.toStdString();
     // Headed by the business as on the main register: its receipt configuration came along.
     EXPECT_TRUE(extraReceipt.contains(QStringLiteral("Eetcafe De Linde"))) << extraReceipt.toStdString();
     EXPECT_TRUE(extraReceipt.contains(QStringLiteral("Centrum"))) << extraReceipt.toStdString();
@@ -1357,28 +1535,29 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_TRUE(reports.contains(QStringLiteral("Locatie: Centrum"))) << reports.toStdString();
     EXPECT_TRUE(reports.contains(QStringLiteral("21,50"))) << reports.toStdString();
     EXPECT_TRUE(reports.contains(QStringLiteral("4,00"))) << reports.toStdString();
-    // The extra register: 50,00 change, the parked soup's 5,50 and the table's 13,50 in cash, closed by
+    // The extra register: 50,00 change, the parked soup's 5,50 and the table's 18,00 in cash, closed by
     // the manager; its reports come out on the main register's printer.
     signIn(*second, managerId, QStringLiteral("1357"));
     const QString extraReports =
-        closeTheDay(*second, QStringLiteral("69,00"),
-                    QStringLiteral("Volgens de kassa hoort er € 69,00 in de la."), &receiptPrinter);
-    EXPECT_TRUE(extraReports.contains(QStringLiteral("19,00"))) << extraReports.toStdString();
+        closeTheDay(*second, QStringLiteral("73,50"),
+                    QStringLiteral("Volgens de kassa hoort er € 73,50 in de la."), &receiptPrinter);
+    EXPECT_TRUE(extraReports.contains(QStringLiteral("23,50"))) << extraReports.toStdString();
     EXPECT_TRUE(extraReports.contains(QStringLiteral("Eetcafe De Linde"))) << extraReports.toStdString();
     first->shoot(QStringLiteral("15-na-z"));
 
-    // Nothing lost or sent twice in the kitchen: the main register's three order tickets, each printed once.
+    // Nothing lost or sent twice in the kitchen: the main register's four order tickets (the last the
+    // tosti of the table it took over), each printed once.
     const std::vector<PrintJournalView> printJournal =
         first->database.run([](AppDatabase& d) { return PrintManagementQuery(d).listJournal(); });
     QStringList ticketStates;
     for (const PrintJournalView& row : printJournal)
         if (row.documentType == QStringLiteral("order_ticket"))
             ticketStates << row.status + QLatin1Char('/') + QString::number(row.attempts);
-    EXPECT_EQ(ticketStates, QStringList(3, QStringLiteral("printed/1")));
+    EXPECT_EQ(ticketStates, QStringList(4, QStringLiteral("printed/1")));
     // The extra register's two tickets (the parked soup and the table) are in its own journal; the kitchen
-    // printer took all five once.
-    EXPECT_EQ(kitchenPrinter.jobs().size(), 5u);
-    EXPECT_EQ(kitchenScreen().size(), 5u);
+    // printer took all six once.
+    EXPECT_EQ(kitchenPrinter.jobs().size(), 6u);
+    EXPECT_EQ(kitchenScreen().size(), 6u);
 
     // ---- checkpoint and restore on the main register, by the manager with the support code ----
     signIn(*first, managerId, QStringLiteral("1357"));

@@ -386,12 +386,26 @@ QCoro::Task<void> PosShellController::_stempelKeukenregels(std::vector<OrderLine
     const QStringList ids = kitchenLinesToStamp(linesArgument, sentLineIdsArgument);
     if (ids.isEmpty())
         co_return;
+    QStringList orderIds;
+    for (const OrderLineEntry& line : linesArgument)
+        if (ids.contains(line.id) && !orderIds.contains(line.orderId))
+            orderIds.append(line.orderId);
     const QDateTime at = _now().toUTC();
     auto stamping =
         asOutcome(_deps.database.run([ids, at](AppDatabase& d) { return kitchenStamp(d, ids, at); }));
     const TaskOutcome<int> stamped = co_await guard(this, stamping);
-    if (!stamped)
+    if (!stamped) {
         kitchenLog(QStringLiteral("regels niet als verstuurd gemarkeerd"), stamped.errorMessage());
+        co_return;
+    }
+    if (stamped.value() == 0)
+        co_return;
+    // The marks travel with the table's snapshot, so a register that takes the table over later never
+    // sends these lines again.
+    for (const QString& orderId : orderIds) {
+        // Nobody waits for the push; it never throws.
+        [[maybe_unused]] auto pushing = _pushOrderSnapshot(orderId);
+    }
 }
 
 QCoro::Task<void> PosShellController::_stempelHeleBonAlsVerstuurd(QString orderIdArgument) {

@@ -230,6 +230,43 @@ TEST(TafelOvernameCodecTest, AKnownOrderIsBroughtInLineWithTheSnapshot) {
     EXPECT_EQ(fingerprint(adopter), before);
 }
 
+TEST(TafelOvernameCodecTest, KitchenMarksTravelWithTheLinesAndAnOlderRegisterSendsNone) {
+    OrderLineEntry sent = line(QStringLiteral("l-sent"), 1, 2);
+    sent.kitchenAnnouncedAt = kSnapshotCreated.addSecs(30);
+    const Json snapshot = packedSnapshotOf(adoptedTableOrder(), {sent, line(QStringLiteral("l-new"), 1)}, {});
+    const Json& packed = snapshot["orderLines"];
+    ASSERT_TRUE(packed[0].contains("kitchenAnnouncedAt"));
+    EXPECT_EQ(QDateTime::fromString(packed[0]["kitchenAnnouncedAt"].get<QString>(), Qt::ISODateWithMs),
+              *sent.kitchenAnnouncedAt);
+    EXPECT_FALSE(packed[1].contains("kitchenAnnouncedAt"));
+
+    // An unknown order: what the other register sent stays sent here, the rest is new.
+    TempAppDatabase adopter;
+    EXPECT_TRUE(unpack(adopter, snapshot));
+    std::vector<OrderLineEntry> lines = adoptedLines(adopter);
+    EXPECT_EQ(find(lines, QStringLiteral("l-sent"))->kitchenAnnouncedAt, sent.kitchenAnnouncedAt);
+    EXPECT_EQ(find(lines, QStringLiteral("l-new"))->kitchenAnnouncedAt, std::nullopt);
+
+    // A known order: a line sent elsewhere since (a higher version) comes back with its mark.
+    TempAppDatabase known;
+    OrderFoundationEntry local = adoptedTableOrder();
+    local.tenantId = QStringLiteral("tenant-b");
+    local.locationId = QStringLiteral("loc-b");
+    seedAdopter(known, local, {line(QStringLiteral("l-sent"), 1), line(QStringLiteral("l-new"), 1)});
+    EXPECT_TRUE(unpack(known, snapshot));
+    lines = adoptedLines(known);
+    EXPECT_EQ(find(lines, QStringLiteral("l-sent"))->kitchenAnnouncedAt, sent.kitchenAnnouncedAt);
+    EXPECT_EQ(find(lines, QStringLiteral("l-new"))->kitchenAnnouncedAt, std::nullopt);
+
+    // A register of an older version sends no marks: its lines count as not sent, as before.
+    Json older = snapshot;
+    older["orderLines"][0].erase("kitchenAnnouncedAt");
+    TempAppDatabase fromOlder;
+    EXPECT_TRUE(unpack(fromOlder, older));
+    lines = adoptedLines(fromOlder);
+    EXPECT_EQ(find(lines, QStringLiteral("l-sent"))->kitchenAnnouncedAt, std::nullopt);
+}
+
 TEST(TafelOvernameCodecTest, CancelledAndFinalizedOrdersAreNeverTouched) {
     for (const char* status : {"cancelled", "finalized"}) {
         SCOPED_TRACE(status);

@@ -12,6 +12,7 @@
 #include "core/commands/command_metadata.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/hub/lan_hub_resource_lock_gate.h"
 #include "core/hub/network_operator_messages.h"
 #include "core/repositories/orders/floor_table_repository.h"
 #include "core/repositories/orders/open_table_state_repository.h"
@@ -23,9 +24,13 @@
 #include "core/use_cases/sales/tables/hub_resource_lock_gate.h"
 #include "core/use_cases/sales/tables/open_table_commands.h"
 #include "core/use_cases/sales/tables/suspend_table_commands.h"
+#include "core/use_cases/sales/tables/table_command_support.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/runtime/task_outcome.h"
+
+#include <exception>
+#include <memory>
 
 namespace venquil {
 
@@ -72,7 +77,22 @@ struct ExistingTableOrder {
     bool lockedByOther = false;
     QString tenantId;
     QString locationId;
+    std::optional<QString> tableId;
 };
+
+// The table's claim at the main register, from inside a register database job, as opening a free table
+// takes it; a transport failure is the main register being unreachable.
+std::optional<ValidationIssue>
+claimReopenedTable(HubResourceLockGate& gate, const std::optional<QString>& userId, const QString& tableId) {
+    try {
+        return gate.acquireTable(userId, tableId);
+    } catch (const std::exception& error) {
+        vlog(QStringLiteral("[PosShellController] tafel %1 claimen bij openen mislukt: %2")
+                 .arg(tableId, QString::fromUtf8(error.what())));
+        return ValidationIssue{QStringLiteral("network.hub_unavailable"),
+                               LanHubResourceLockGate::kHubUnavailableText()};
+    }
+}
 
 // What the cancel of an empty table order gave: the cancelled orders, or the failure's "code: message".
 struct EmptyTableCancel {
@@ -152,6 +172,7 @@ QCoro::Task<QString> PosShellController::_activateExistingTableOrder(QString ord
         found.found = true;
         found.tenantId = order->tenantId;
         found.locationId = order->locationId;
+        found.tableId = order->tableId;
         found.lockedByOther = OrderLockRepository(d).isLockedByOther(
             orderId, deviceId, QString::fromLatin1(OrderLockRepository::kActiveEdit), userId, now);
         return found;
@@ -161,8 +182,32 @@ QCoro::Task<QString> PosShellController::_activateExistingTableOrder(QString ord
         throw PosShellStateError(QString::fromUtf8(kOrderNotFound));
     if (existing.lockedByOther)
         throw PosShellStateError(QString::fromUtf8(kLockedByOther));
-    auto claiming = _claimActiveEditLock(orderId, existing.tenantId, existing.locationId);
-    co_await claiming;
+
+    // Every opening holds the table at the main register until it is kept or left, as the opening of a
+    // free table does: a table this register kept itself is no exception.
+    const std::shared_ptr<HubResourceLockGate> gate =
+        _readers.hubResourceLockGate ? _readers.hubResourceLockGate() : nullptr;
+    const TableOrderOperationContext context =
+        _readers.tableOperationContext ? _readers.tableOperationContext() : TableOrderOperationContext{};
+    const QString tableId = existing.tableId.value_or(QString());
+    const bool claimTable = claimsAtMainRegister(gate.get(), context) && !tableId.isEmpty();
+    // A table already on this screen keeps its claim whatever happens next.
+    const bool heldBefore = _state.activeTableId() == std::optional<QString>(tableId);
+    if (claimTable) {
+        auto claimingTable = _deps.database.run(
+            [gate, userId, tableId](AppDatabase&) { return claimReopenedTable(*gate, userId, tableId); });
+        const std::optional<ValidationIssue> refused = co_await guard(this, claimingTable);
+        if (refused)
+            throw PosShellStateError(refused->reasonCode + QStringLiteral(": ") + refused->message);
+    }
+    auto claiming = asOutcome(_claimActiveEditLock(orderId, existing.tenantId, existing.locationId));
+    const TaskOutcome<void> claimed = co_await guard(this, claiming);
+    if (!claimed && claimTable && !heldBefore) {
+        auto releasing =
+            _deps.database.run([gate, tableId](AppDatabase&) { releaseTableClaimQuietly(*gate, tableId); });
+        co_await guard(this, releasing);
+    }
+    claimed.rethrow();
     co_return orderId;
 }
 

@@ -193,6 +193,9 @@ Json ParkedOrderPayload::lineToMap(const OrderLineEntry& line) {
     map["appliedPriceType"] = parkedOrderPayloadTextOrNull(line.appliedPriceType);
     if (line.stockBookedQty != 0)
         map["stockBookedQty"] = line.stockBookedQty;
+    // Only a line the kitchen has: the register that takes the order over must not send it again.
+    if (line.kitchenAnnouncedAt)
+        map["kitchenAnnouncedAt"] = localIsoText(*line.kitchenAnnouncedAt);
     map["version"] = line.version;
     map["source"] = toString(line.source);
     map["createdAt"] = localIsoText(line.createdAt);
@@ -299,7 +302,8 @@ OrderLineEntry ParkedOrderPayload::lineFromMap(const Json& map) {
     line.appliedProductPriceId = optionalText(map, "appliedProductPriceId");
     line.appliedPriceType = optionalText(map, "appliedPriceType");
     line.isWeightLine = false;
-    line.kitchenAnnouncedAt = std::nullopt;
+    // Absent from a register of an older version: the line then counts as not sent, as it always did.
+    line.kitchenAnnouncedAt = optionalTime(map, "kitchenAnnouncedAt");
     line.stockBookedQty = optionalWholeNumber(map, "stockBookedQty").value_or(0);
     line.version = optionalWholeNumber(map, "version").value_or(1);
     line.source = sourceOf(map);
