@@ -23,7 +23,7 @@
   // Pages of a product slide: each at least MIN_PAGE_MS, at most MAX_PAGE_MS, cycling while the slide lasts.
   var MIN_PAGE_MS = 6000;
   var MAX_PAGE_MS = 15000;
-  var MAX_ROWS = 240; // rows one slide plays: bounds the work and the time of a slide
+  var MAX_ROWS = 120; // rows one slide plays: bounds the work and the time of a slide
   // Font scales of a slide (1 = 3.6vmin): rows never below 3 vmin, big text where there is room.
   var MIN_SCALE = 0.84;
   var MAX_SCALE = 1.8;

@@ -598,4 +598,176 @@ TEST_F(SignageBrowserTest, APageWhoseScriptStylesOrBundleFailedRecoversByItself)
                     screen.height, {12000}, [this] { requestsByPath.clear(); });
 }
 
+const char* const kBeerList = R"({"id":"bier","type":"product_list","durationMs":12000,"title":"Bier",
+    "columns":1,"showAllergens":true,"source":{"kind":"screen_category","id":"cat-bier"}})";
+
+// Media slides whose file is missing, broken or neither picture nor video, and slides without content, are
+// skipped: the screen never shows bare background.
+TEST_F(SignageBrowserTest, SlidesWithNothingToShowAreSkipped) {
+    const QDir media(store->mediaDirectory());
+    writeFile(media.filePath(QStringLiteral("kapot.png")), "geen plaatje");
+    writeFile(media.filePath(QStringLiteral("menu.txt")), "een tekst");
+    store->save(SignageDesign::fromJson(designOf((std::string("[") + kBeerList + R"(,
+        {"id":"ontbreekt","type":"media","mediaId":"ontbreekt","durationMs":6000},
+        {"id":"kapot","type":"media","mediaId":"kapot","durationMs":6000},
+        {"id":"tekst","type":"media","mediaId":"menu","durationMs":6000},
+        {"id":"leeg-promo","type":"promo","durationMs":6000},
+        {"id":"leeg-media","type":"media","durationMs":6000},
+        {"id":"leeg-canvas","type":"canvas","durationMs":6000},
+        {"id":"film","type":"media","mediaId":"clip","durationMs":6000}])")
+                                                     .c_str())));
+    const QString skip = QStringLiteral("skip=ontbreekt,kapot,tekst,leeg-promo,leeg-media,leeg-canvas");
+    const CheckReport report = check(1920, 1080, budgetFor({12000, 6000}) + 3000, skip);
+    expectClean(report, QStringLiteral("slides with nothing to show"));
+    for (const Screen& screen : {kScreens[0], kScreens[1]})
+        screenshots(QStringLiteral("signage-skipped-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {11000, 14500}, {}, skip);
+}
+
+// A board of one slide keeps it on screen without fading; new prices and sold-out marks show within
+// seconds in the slide on screen, also in a slide of 115 days.
+TEST_F(SignageBrowserTest, OneSlideStaysAndNewPricesShowAtOnce) {
+    Json design = designOf((std::string("[") + kBeerList + "]").c_str());
+    Json longBeer = design["screens"][0];
+    longBeer["number"] = 2;
+    longBeer["slides"][0]["durationMs"] = 10000000000LL;
+    design["screens"].push_back(longBeer);
+    store->save(SignageDesign::fromJson(design));
+    const CheckReport alone = check(1920, 1080, 30000);
+    ASSERT_TRUE(alone.failure.isEmpty()) << alone.failure.toStdString();
+    EXPECT_TRUE(alone.problems.isEmpty()) << alone.problems.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(alone.slidesSeen, QStringList{QStringLiteral("bier")});
+
+    const QString pils = productId(menu()[3], 0), witbier = productId(menu()[3], 2);
+    beforePlayerBundle = [this, pils, witbier](int request) {
+        if (request != 2)
+            return;
+        hub->registerDatabase()
+            .run([pils, witbier](AppDatabase& d) {
+                d.connection().execute(
+                    "UPDATE \"product_prices\" SET \"price_cents\" = 375 WHERE \"product_id\" = ?", pils);
+                UuidIdSource ids;
+                SystemClock clock;
+                ProductAvailabilityRepository(d, ids, clock)
+                    .setStatus(kSalesTenant, kSalesLocation, witbier, ProductAvailabilityStatus::soldOut);
+            })
+            .waitForFinished();
+    };
+    const CheckReport updated = check(1080, 1920, 45000, QStringLiteral("s=2"));
+    ASSERT_TRUE(updated.failure.isEmpty()) << updated.failure.toStdString();
+    EXPECT_TRUE(updated.problems.isEmpty()) << updated.problems.join(QStringLiteral("\n")).toStdString();
+    EXPECT_GE(playerBundles, 2);
+    screenshots(
+        QStringLiteral("signage-updated-portrait"), 1080, 1920, {36000}, [this] { playerBundles = 0; },
+        QStringLiteral("s=2"));
+    screenshots(
+        QStringLiteral("signage-updated-landscape"), 1920, 1080, {36000}, [this] { playerBundles = 0; },
+        QStringLiteral("s=2"));
+}
+
+// A new design starts at its first slide, within seconds, whatever the old one had reached.
+TEST_F(SignageBrowserTest, ANewDesignStartsAtItsFirstSlide) {
+    store->save(SignageDesign::fromJson(designOf(R"([
+        {"id":"a1","type":"promo","durationMs":10000,"title":"Zomerkaart"},
+        {"id":"a2","type":"promo","durationMs":10000,"title":"Terras open"}])")));
+    beforePlayerBundle = [this](int request) {
+        if (request == 2)
+            store->save(SignageDesign::fromJson(designOf(R"([
+                {"id":"b1","type":"promo","durationMs":5000,"title":"Winterkaart"},
+                {"id":"b2","type":"promo","durationMs":5000,"title":"Stamppot"},
+                {"id":"b3","type":"promo","durationMs":5000,"title":"Glühwein"}])")));
+    };
+    const CheckReport report = check(1920, 1080, 48000);
+    ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+    EXPECT_TRUE(report.problems.isEmpty()) << report.problems.join(QStringLiteral("\n")).toStdString();
+    const QStringList fromB = report.slidesSeen.filter(QRegularExpression(QStringLiteral("^b")));
+    EXPECT_EQ(fromB.value(0), QStringLiteral("b1"))
+        << report.slidesSeen.join(QStringLiteral(", ")).toStdString();
+    const qsizetype switchedAt = report.slidesSeen.indexOf(QStringLiteral("b1"));
+    EXPECT_TRUE(switchedAt > 0 && report.slidesSeen.value(switchedAt - 1) == QStringLiteral("a1"))
+        << "the new design waited for the next slide: "
+        << report.slidesSeen.join(QStringLiteral(", ")).toStdString();
+}
+
+// A bundle as any hub may send it: a list of 10 000 items, a title of 5 100 characters, a promotion of
+// € 1234567,89, a canvas text long enough to run into the list beside it and a grid of 1 000 columns
+// with an allergen code the player does not know.
+Json bigBundle() {
+    Json items = Json::array();
+    for (int i = 0; i < 10000; ++i)
+        items.push_back({{"id", "p" + std::to_string(i)},
+                         {"name", "Artikel " + std::to_string(i)},
+                         {"priceCents", 100 + i}});
+    Json few = Json::array();
+    for (int i = 0; i < 12; ++i)
+        few.push_back({{"id", "k" + std::to_string(i)},
+                       {"name", "Broodje " + std::to_string(i)},
+                       {"priceCents", 450 + i},
+                       {"allergens", Json::array({"gluten", "xyz"})}});
+    std::string title;
+    while (title.size() < 5100)
+        title += "Lunch van de chef ";
+    std::string text;
+    while (text.size() < 420)
+        text += "Vandaag verse erwtensoep met roggebrood en spek. ";
+    Json bundle = {{"bundleVersion", "0123456789abcdef"},
+                   {"generatedAt", "2026-03-01T10:00:00Z"},
+                   {"screen", {{"number", 1}, {"name", "Bar"}, {"orientation", "landscape"}}},
+                   {"branding", Json::object()},
+                   {"designGenerated", false}};
+    Json slides = Json::array();
+    slides.push_back({{"id", "titel"},
+                      {"type", "product_list"},
+                      {"durationMs", 8000},
+                      {"title", title},
+                      {"columns", 1},
+                      {"items", Json(std::vector<Json>(few.begin(), few.begin() + 6))}});
+    slides.push_back({{"id", "duur"},
+                      {"type", "promo"},
+                      {"durationMs", 6000},
+                      {"title", "Kreeft"},
+                      {"priceCents", 123456789}});
+    slides.push_back(
+        {{"id", "tekst"},
+         {"type", "canvas"},
+         {"durationMs", 8000},
+         {"elements", Json::array({{{"kind", "text"}, {"text", text}, {"x", 55}, {"y", 6}, {"width", 40}},
+                                   {{"kind", "product_list"},
+                                    {"x", 4},
+                                    {"y", 30},
+                                    {"width", 56},
+                                    {"height", 64},
+                                    {"items", Json(std::vector<Json>(few.begin(), few.begin() + 4))}}})}});
+    slides.push_back({{"id", "kolommen"},
+                      {"type", "product_grid"},
+                      {"durationMs", 8000},
+                      {"columns", 1000},
+                      {"showAllergens", true},
+                      {"items", few}});
+    slides.push_back(
+        {{"id", "lang"}, {"type", "product_list"}, {"durationMs", 12000}, {"columns", 2}, {"items", items}});
+    bundle["slides"] = slides;
+    return bundle;
+}
+
+TEST_F(SignageBrowserTest, LongListsAndBigTextsStayReadable) {
+    servedBundle = bigBundle();
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        const QString what = QStringLiteral("long lists and big texts, ") + QString::fromLatin1(screen.name);
+        // The long list plays its first 120 rows, each page for at least 6 s.
+        const CheckReport report = check(screen.width, screen.height, 130000);
+        expectClean(report, what);
+        screenshots(QStringLiteral("signage-big-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {3000, 11000, 17500, 26000, 36000, 44000});
+    }
+}
+
+// Read from 3 m on a small HD screen too: rows of at least 3 vmin, allergens named.
+TEST_F(SignageBrowserTest, AutomaticDesignReadsFromThreeMetresOnASmallScreen) {
+    const std::vector<qint64> durations(4, 12000);
+    const CheckReport report = check(1280, 720, budgetFor(durations));
+    expectClean(report, QStringLiteral("automatic design, 1280 x 720"));
+    screenshots(QStringLiteral("signage-auto-hd"), 1280, 720, slideMoments(durations));
+}
+
 } // namespace signage_browser_test

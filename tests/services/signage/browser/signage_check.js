@@ -31,12 +31,12 @@
   var notices = [];
   var shownId = null;
   var skip = (params.get("skip") || "").split(",").filter(Boolean);
-  // The player plays the first 240 rows of a slide.
-  var ROWS_PLAYED = 240;
+  // The player plays the first 120 rows of a slide.
+  var ROWS_PLAYED = 120;
   var READ_PAGE_MS = 4000; // a page of rows shown for less cannot be read
   var STALE_MS = 6000; // a new price or sold-out mark shows within this
   var BLANK_MS = 1600; // longer than a fade between slides
-  var bundleAt = 0;
+  var differences = {}; // what differs from the bundle -> since when
   var appearedAt = 0;
   var bundleChanged = false;
   var blankSince = null;
@@ -76,14 +76,22 @@
             mediaTypes[url] = response.headers.get("content-type") || "";
           });
         })).then(function () {
-          if (!bundle || bundle.bundleVersion !== fresh.bundleVersion) {
-            bundleAt = performance.now();
-            if (bundle) bundleChanged = true;
-          }
+          if (bundle && bundle.bundleVersion !== fresh.bundleVersion) bundleChanged = true;
           bundle = fresh;
         });
       })
       .catch(function () {});
+  }
+
+  // Whether a difference has been seen for longer than STALE_MS, sample after sample.
+  function lasting(key, differs) {
+    if (!differs) {
+      delete differences[key];
+      return false;
+    }
+    var at = performance.now();
+    if (differences[key] === undefined) differences[key] = at;
+    return at - differences[key] > STALE_MS;
   }
 
   // The rows a slide must show: product rows by index, canvas list rows by "element.index".
@@ -199,10 +207,10 @@
       var name = row.querySelector(".name");
       var price = row.querySelector(".price");
       if (!name || !price) return problem("row without name or price on slide " + id);
-      var stale = performance.now() - bundleAt > STALE_MS;
-      if (stale && squash(price.textContent) !== squash(euro(item.priceCents)))
+      // The checker and the player read the bundle at their own moments: a difference counts when it lasts.
+      if (lasting(id + "/" + key + "/price", squash(price.textContent) !== squash(euro(item.priceCents))))
         problem("price of \"" + item.name + "\" reads \"" + squash(price.textContent) + "\" on slide " + id);
-      if (stale && !!item.soldOut !== /uitverkocht/.test(row.textContent))
+      if (lasting(id + "/" + key + "/sold", !!item.soldOut !== /uitverkocht/.test(row.textContent)))
         problem("sold-out mark of \"" + item.name + "\" is " + (item.soldOut ? "missing" : "still shown") + " on slide " + id);
       var element = key.indexOf(".") > 0 ? (slide.elements || [])[Number(key.split(".")[0])] : slide;
       if (element && element.showAllergens && item.allergens) {
