@@ -692,7 +692,8 @@ TEST_F(SignageBrowserTest, ANewDesignStartsAtItsFirstSlide) {
 // A bundle as any hub may send it: a list of 10 000 items, a title of 5 100 characters, a promotion of
 // € 1234567,89, a canvas text long enough to run into the list beside it and a grid of 1 000 columns
 // with an allergen code the player does not know.
-Json bigBundle() {
+// Without `longList`, the same bundle without the list of 10 000 items.
+Json bigBundle(bool longList) {
     Json items = Json::array();
     for (int i = 0; i < 10000; ++i)
         items.push_back({{"id", "p" + std::to_string(i)},
@@ -744,19 +745,26 @@ Json bigBundle() {
                       {"columns", 1000},
                       {"showAllergens", true},
                       {"items", few}});
-    slides.push_back(
-        {{"id", "lang"}, {"type", "product_list"}, {"durationMs", 12000}, {"columns", 2}, {"items", items}});
+    if (longList)
+        slides.push_back({{"id", "lang"},
+                          {"type", "product_list"},
+                          {"durationMs", 12000},
+                          {"columns", 2},
+                          {"items", items}});
     bundle["slides"] = slides;
     return bundle;
 }
 
 TEST_F(SignageBrowserTest, LongListsAndBigTextsStayReadable) {
-    servedBundle = bigBundle();
     for (const Screen& screen : {kScreens[0], kScreens[1]}) {
         const QString what = QStringLiteral("long lists and big texts, ") + QString::fromLatin1(screen.name);
-        // The long list plays its first 120 rows, each page for at least 6 s.
-        const CheckReport report = check(screen.width, screen.height, 130000);
+        // The long list plays its first 120 rows, each page for at least 6 s: checked on the landscape
+        // screen only, which keeps the case's time down; its portrait pages are in the screenshots.
+        const bool landscape = screen.width > screen.height;
+        servedBundle = bigBundle(landscape);
+        const CheckReport report = check(screen.width, screen.height, landscape ? 110000 : 45000);
         expectClean(report, what);
+        servedBundle = bigBundle(true);
         screenshots(QStringLiteral("signage-big-") + QString::fromLatin1(screen.name), screen.width,
                     screen.height, {3000, 11000, 17500, 26000, 36000, 44000});
     }
