@@ -626,6 +626,7 @@
         if (current === view) { mediaFailed(this.getAttribute("src")); next(); }
       });
       schedule(view, timeOf(view));
+      refreshCurrent(); // a bundle that came while it was prepared
     };
     if (!old) return reveal();
     current = null;
@@ -726,15 +727,22 @@
       next();
       return;
     }
-    if (!current) return;
+    refreshCurrent();
+  }
+
+  // The slide on screen with the content of the bundle: rebuilt in place, without a fade, for the rest of its
+  // time, when its content changed.
+  function refreshCurrent() {
     var playing = current;
+    if (!playing || !bundle) return;
     var slide = null;
-    fresh.slides.forEach(function (s) { if (String(s.id) === String(playing.slide.id)) slide = s; });
+    bundle.slides.forEach(function (s) { if (String(s.id) === String(playing.slide.id)) slide = s; });
+    if (slide === playing.slide) return;
     if (!slide || JSON.stringify(slide) === JSON.stringify(playing.slide)) {
       if (slide) playing.slide = slide;
       return;
     }
-    index = Math.max(-1, fresh.slides.indexOf(slide));
+    index = Math.max(-1, playable().indexOf(slide));
     var mine = ++generation;
     prepare(slide).then(function (view) {
       if (mine !== generation || current !== playing) { if (view) release(view.node); return; }
