@@ -1,38 +1,79 @@
 // The signage player: reads the bundle of its screen, plays the slides in order, each for its durationMs,
 // and asks again every 30 seconds with the last bundleVersion (304 when nothing changed). Until a first
-// bundle arrives it shows a waiting text and asks every 5 seconds.
+// bundle arrives it shows a waiting text and asks again, sooner at first, later when it keeps failing.
 //
-// One slide at a time: the old slide fades out and is removed before the new one fades in. Every slide is
-// fitted to the screen: its text shrinks (down to a size still readable across a room) until it fits; the
-// rows of a product slide that still do not fit are shown page by page within the slide's time. Media are
-// shown as video or picture by the content type the register serves them with.
+// The screen never goes blank: the next slide is prepared out of sight (its pictures and videos loaded) while
+// the current one stays; a slide that has nothing to show (no content, a media file that is missing, broken
+// or neither picture nor video) is skipped. A board with one slide keeps it on screen. A new bundle shows at
+// once: new prices in the slide on screen, a new design from its first slide.
+//
+// Every slide is fitted to the screen: its text takes the largest size at which it fits, down to a size
+// still readable across a room; the rows of a product slide that still do not fit are shown page by page,
+// each page long enough to read. Allergens are named in text, so the player asks the hub for nothing but its
+// bundle and media: several screens on one machine share the hub's connections.
 (function () {
   "use strict";
   var FADE_MS = 400;
   var PAGE_FADE_MS = 300;
   var POLL_MS = 30000;
-  var RETRY_MS = 5000;
+  var FIRST_RETRY_MS = 2000;
   var EMPTY_RETRY_MS = 10000;
-  // The smallest font scale: product rows at 0.65 × 3.4vmin, 23 px on a 1080-line screen.
-  var MIN_SCALE = 0.65;
+  var MEDIA_WAIT_MS = 10000; // a picture or video that takes longer is tried again the next round
+  var LONGEST_TIMER_MS = 2147483647; // setTimeout wraps above this
+  // Pages of a product slide: each at least MIN_PAGE_MS, at most MAX_PAGE_MS, cycling while the slide lasts.
+  var MIN_PAGE_MS = 6000;
+  var MAX_PAGE_MS = 15000;
+  var MAX_ROWS = 120; // rows one slide plays: bounds the work and the time of a slide
+  // Font scales of a slide (1 = 3.6vmin): rows never below 3 vmin, big text where there is room.
+  var MIN_SCALE = 0.84;
+  var MAX_SCALE = 1.8;
   var SCALE_STEP = 0.92;
   var WAITING_TEXT = "Menu wordt geladen\u2026";
   var EMPTY_TEXT = "Geen dia's om te tonen";
+  // Longest texts shown; longer ones are cut at a word with an ellipsis.
+  var LIMITS = { title: 90, subtitle: 160, text: 280, name: 80, description: 140 };
+  var DEFAULT_BRANDING = {
+    backgroundHex: "#101418", surfaceHex: "#1A2027", textHex: "#F5F7FA", mutedHex: "#9AA5B1",
+    accentHex: "#E4572E", fontFamily: "system-ui, -apple-system, 'Segoe UI', Roboto, Arial, sans-serif"
+  };
+  var ALLERGENS = {
+    ei: ["Ei", "#E8B923"], gluten: ["Gluten", "#C8962E"], lupine: ["Lupine", "#9370DB"],
+    melk: ["Melk", "#4FA3D1"], mosterd: ["Mosterd", "#D4A017"], noten: ["Noten", "#8B5A2B"],
+    pinda: ["Pinda", "#A0522D"], schaaldieren: ["Schaaldieren", "#D9534F"], selderij: ["Selderij", "#5CA35C"],
+    sesam: ["Sesam", "#B8860B"], soja: ["Soja", "#6B8E23"], sulfiet: ["Sulfiet", "#8E44AD"],
+    vis: ["Vis", "#3A7BD5"], weekdieren: ["Weekdieren", "#20B2AA"]
+  };
 
   var screenNumber = parseInt(document.body.getAttribute("data-screen"), 10) || 1;
   var stage = document.getElementById("stage");
   var bundle = null;
   var version = "";
   var index = -1;
-  var current = null; // the slide on screen: {node, slide}
+  var current = null; // the slide on screen: a view (see slideView)
   var timers = [];
-  var mediaKinds = {}; // mediaUrl -> "video" | "image", as served
+  var generation = 0; // bumped whenever what plays changes, so late preparations are dropped
+  var loadFailures = 0;
+  // mediaUrl -> {kind: "video" | "image" | "bad", retryAt: ms}; a kind is known once the hub answered.
+  var media = {};
+
+  function now() {
+    return Date.now();
+  }
 
   function euro(cents) {
     var negative = cents < 0;
     var abs = Math.abs(cents);
     var text = "\u20ac\u00a0" + Math.floor(abs / 100) + "," + String(abs % 100).padStart(2, "0");
     return negative ? "-\u00a0" + text : text;
+  }
+
+  function shorten(text, limit) {
+    text = String(text);
+    if (text.length <= limit) return text;
+    var cut = text.slice(0, limit);
+    var space = cut.lastIndexOf(" ");
+    if (space > limit * 0.6) cut = cut.slice(0, space);
+    return cut.replace(/[\s,.;:]+$/, "") + "\u2026";
   }
 
   function el(tag, cls, text) {
@@ -42,8 +83,15 @@
     return node;
   }
 
+  // setTimeout for any length: waits of more than 2^31 - 1 ms go in steps.
   function later(fn, ms) {
-    timers.push(setTimeout(fn, ms));
+    var due = now() + Math.max(0, ms);
+    var step = function () {
+      var left = due - now();
+      if (left > LONGEST_TIMER_MS) timers.push(setTimeout(step, LONGEST_TIMER_MS));
+      else timers.push(setTimeout(fn, Math.max(0, left)));
+    };
+    step();
   }
 
   function clearTimers() {
@@ -51,63 +99,121 @@
     timers = [];
   }
 
+  function jitter(ms) {
+    return Math.round(ms * (0.75 + Math.random() * 0.5));
+  }
+
+  // --- branding: a value the browser cannot use keeps the default ------------------------------------
+
+  function usable(property, value) {
+    return typeof value === "string" && value.trim() !== "" && window.CSS && CSS.supports(property, value);
+  }
+
   function applyBranding(branding) {
     var root = document.documentElement.style;
-    root.setProperty("--bg", branding.backgroundHex);
-    root.setProperty("--surface", branding.surfaceHex);
-    root.setProperty("--text", branding.textHex);
-    root.setProperty("--muted", branding.mutedHex);
-    root.setProperty("--accent", branding.accentHex);
-    root.setProperty("--font", branding.fontFamily);
+    var pick = function (key, property) {
+      return usable(property, branding[key]) ? branding[key].trim() : DEFAULT_BRANDING[key];
+    };
+    root.setProperty("--bg", pick("backgroundHex", "color"));
+    root.setProperty("--surface", pick("surfaceHex", "color"));
+    root.setProperty("--text", pick("textHex", "color"));
+    root.setProperty("--muted", pick("mutedHex", "color"));
+    root.setProperty("--accent", pick("accentHex", "color"));
+    root.setProperty("--font", pick("fontFamily", "font-family"));
   }
 
   function playsNow(slide) {
-    var now = new Date();
-    var day = now.getDay() === 0 ? 7 : now.getDay();
+    var date = new Date();
+    var day = date.getDay() === 0 ? 7 : date.getDay();
     if (slide.weekdays && slide.weekdays.length && slide.weekdays.indexOf(day) < 0) return false;
-    var minute = now.getHours() * 60 + now.getMinutes();
+    var minute = date.getHours() * 60 + date.getMinutes();
     var start = slide.startMinuteOfDay, end = slide.endMinuteOfDay;
-    if (start !== undefined && end !== undefined) {
+    if (start !== undefined && start !== null && end !== undefined && end !== null) {
       return start <= end ? (minute >= start && minute < end) : (minute >= start || minute < end);
     }
-    if (start !== undefined) return minute >= start;
-    if (end !== undefined) return minute < end;
+    if (start !== undefined && start !== null) return minute >= start;
+    if (end !== undefined && end !== null) return minute < end;
     return true;
   }
 
-  // --- media: video or picture by the served content type ---------------------------------------------
-
-  function mediaKind(url) {
-    if (mediaKinds[url]) return Promise.resolve(mediaKinds[url]);
-    return fetch(url, { method: "HEAD" }).then(function (response) {
-      var type = (response.headers.get("content-type") || "").toLowerCase();
-      var kind = type.indexOf("video/") === 0 ? "video" : "image";
-      if (response.ok) mediaKinds[url] = kind; // media are immutable under their address
-      return kind;
-    }).catch(function () { return "image"; });
+  function blank(text) {
+    return text === undefined || text === null || String(text).trim() === "";
   }
 
-  function mediaUrlsOf(fresh) {
+  // Whether a slide has anything to show at all.
+  function hasContent(slide) {
+    if (slide.type === "promo")
+      return !blank(slide.title) || !blank(slide.text) || typeof slide.priceCents === "number" || !!slide.mediaUrl;
+    if (slide.type === "media") return !!slide.mediaUrl;
+    if (slide.type === "canvas")
+      return (slide.elements || []).some(function (e) {
+        return e && typeof e === "object" && ((e.items && e.items.length) || e.mediaUrl || !blank(e.text));
+      });
+    return !blank(slide.title) || !blank(slide.subtitle) || (slide.items || []).length > 0;
+  }
+
+  // --- media: video or picture by the served content type, asked again when the hub did not answer ------
+
+  function askKind(url) {
+    return fetch(url, { method: "HEAD" }).then(function (response) {
+      var type = (response.headers.get("content-type") || "").toLowerCase();
+      // Media are immutable under their address; one that is neither picture nor video is not asked again soon.
+      if (response.ok)
+        return type.indexOf("video/") === 0 ? "video" : type.indexOf("image/") === 0 ? "image" : "bad";
+      return response.status === 404 ? "missing" : null;
+    }, function () { return null; });
+  }
+
+  function pause(ms) {
+    return new Promise(function (resolve) { setTimeout(resolve, ms); });
+  }
+
+  // The kind of a media file: "video", "image", or null when it cannot be shown now. A request the hub
+  // refused or did not answer is asked again twice, a second apart, before the slide is left for this round.
+  function mediaKind(url) {
+    var known = media[url];
+    if (known && known.kind) return Promise.resolve(known.kind);
+    if (known && known.retryAt > now()) return Promise.resolve(null);
+    var tryAgain = function (left) {
+      return askKind(url).then(function (kind) {
+        if (kind === "video" || kind === "image") {
+          media[url] = { kind: kind, fails: 0 };
+          return kind;
+        }
+        if (kind === null && left > 0) return pause(1000).then(function () { return tryAgain(left - 1); });
+        // Missing (the register may still fetch it), not a picture or video, or not answered.
+        media[url] = { kind: null, fails: 1, retryAt: now() + (kind === "bad" ? 300000 : kind === "missing" ? 60000 : 5000) };
+        return null;
+      });
+    };
+    return tryAgain(2);
+  }
+
+  // A picture or video that could not be drawn: left out, tried again later (sooner after one failure).
+  function mediaFailed(url) {
+    var fails = ((media[url] && media[url].fails) || 0) + 1;
+    media[url] = { kind: null, fails: fails, retryAt: now() + Math.min(300000, 5000 * Math.pow(2, fails - 1)) };
+  }
+
+  function mediaUrlsOf(slide) {
     var urls = [];
-    (fresh.slides || []).forEach(function (slide) {
-      if (slide.mediaUrl) urls.push(slide.mediaUrl);
+    if (slide.mediaUrl && (slide.type === "promo" || slide.type === "media")) urls.push(slide.mediaUrl);
+    if (slide.type === "canvas")
       (slide.elements || []).forEach(function (element) {
         if (element && element.mediaUrl) urls.push(element.mediaUrl);
       });
-    });
     return urls;
   }
 
-  function mediaNode(url) {
-    // Not known yet (not downloaded when the bundle came): shown as a picture now, asked again for next time.
-    if (!mediaKinds[url]) mediaKind(url);
-    if (mediaKinds[url] === "video") {
+  function mediaNode(url, kind) {
+    if (kind === "video") {
       var video = el("video");
       video.muted = true;
       video.defaultMuted = true;
       video.autoplay = true;
       video.loop = true;
       video.playsInline = true;
+      video.preload = "auto";
       video.setAttribute("muted", "");
       video.setAttribute("playsinline", "");
       video.src = url;
@@ -119,25 +225,53 @@
     return img;
   }
 
+  // Resolves true when the picture or video can be drawn, false when it cannot (in time).
+  function mediaReady(node) {
+    return new Promise(function (resolve) {
+      var done = false;
+      var finish = function (ok) {
+        if (done) return;
+        done = true;
+        resolve(ok);
+      };
+      if (node.tagName === "IMG") {
+        if (node.complete) return finish(node.naturalWidth > 0);
+        node.addEventListener("load", function () { finish(node.naturalWidth > 0); });
+      } else {
+        if (node.readyState >= 2) return finish(true);
+        node.addEventListener("loadeddata", function () { finish(true); });
+      }
+      node.addEventListener("error", function () { finish(false); });
+      setTimeout(function () { finish(false); }, MEDIA_WAIT_MS);
+    });
+  }
+
   // --- building slides ----------------------------------------------------------------------------------
+
+  function allergenNode(code) {
+    var known = ALLERGENS[String(code).toLowerCase()];
+    var node = el("span", "allergen");
+    node.setAttribute("data-code", code);
+    var dot = el("i");
+    dot.style.background = known ? known[1] : "var(--muted, #9AA5B1)";
+    node.appendChild(dot);
+    node.appendChild(document.createTextNode(known ? known[0] : String(code)));
+    return node;
+  }
 
   function itemNode(item, showAllergens, showDescription, row) {
     var node = el("div", "item" + (item.soldOut ? " sold-out" : ""));
     node.setAttribute("data-row", row);
-    node.appendChild(el("span", "name", item.name));
+    node.appendChild(el("span", "name", shorten(item.name || "", LIMITS.name)));
     node.appendChild(el("span", "price", euro(item.priceCents)));
-    // Under them the description, then the allergen icons and the sold-out mark: on one line when wide.
+    // Under them the description, then the allergens and the sold-out mark: on one line when wide.
     var meta = el("div", "meta");
-    if (showDescription && item.description) meta.appendChild(el("span", "desc", item.description));
-    var codes = showAllergens && item.allergens ? item.allergens : [];
+    if (showDescription && !blank(item.description))
+      meta.appendChild(el("span", "desc", shorten(item.description, LIMITS.description)));
+    var codes = showAllergens && Array.isArray(item.allergens) ? item.allergens : [];
     if (codes.length || item.soldOut) {
       var marks = el("span", "marks");
-      codes.forEach(function (code) {
-        var img = el("img");
-        img.src = "/signage/v1/allergens/" + encodeURIComponent(code) + ".svg";
-        img.alt = code;
-        marks.appendChild(img);
-      });
+      codes.forEach(function (code) { marks.appendChild(allergenNode(code)); });
       if (item.soldOut) marks.appendChild(el("span", "sold", "uitverkocht"));
       meta.appendChild(marks);
     }
@@ -147,61 +281,75 @@
 
   function itemsBox(columns) {
     var box = el("div", "items");
-    box.style.gridTemplateColumns = "repeat(" + Math.max(1, columns || 1) + ", minmax(0, 1fr))";
+    setColumns(box, columns);
     return box;
   }
 
-  // A slide's node and, for product slides, its rows (shown page by page when needed).
-  function slideView(slide) {
-    var node = el("section", "slide anim-" + (slide.animation || "fade"));
+  function setColumns(box, columns) {
+    box.style.gridTemplateColumns = "repeat(" + columns + ", minmax(0, 1fr))";
+  }
+
+  function wantedColumns(value) {
+    var n = Math.floor(Number(value));
+    return isFinite(n) && n >= 1 ? n : 1;
+  }
+
+  // A slide's node and, for product slides, its rows (shown page by page when needed). `kinds` gives the
+  // kind of each media address, null for one that cannot be shown (left out).
+  function slideView(slide, kinds) {
+    var node = el("section", "slide preparing anim-" + String(slide.animation || "fade").replace(/[^a-z-]/gi, ""));
     node.setAttribute("data-slide-id", slide.id);
-    var view = { node: node, slide: slide, rows: null, box: null, pages: null };
+    var view = { node: node, slide: slide, rows: null, box: null, pages: null, page: 0, lists: [] };
     if (slide.type === "product_list" || slide.type === "product_grid") {
-      if (slide.title) node.appendChild(el("h1", "", slide.title));
-      if (slide.subtitle) node.appendChild(el("h2", "", slide.subtitle));
-      view.columns = Math.max(1, slide.columns || 1);
-      view.box = itemsBox(view.columns);
-      view.rows = (slide.items || []).map(function (item, i) {
+      if (!blank(slide.title)) node.appendChild(el("h1", "", shorten(slide.title, LIMITS.title)));
+      if (!blank(slide.subtitle)) node.appendChild(el("h2", "", shorten(slide.subtitle, LIMITS.subtitle)));
+      view.box = itemsBox(1);
+      view.rows = (slide.items || []).slice(0, MAX_ROWS).map(function (item, i) {
         return itemNode(item, slide.showAllergens, slide.showDescription, i);
       });
       view.rows.forEach(function (row) { view.box.appendChild(row); });
+      view.lists.push({ box: view.box, wanted: wantedColumns(slide.columns), count: view.rows.length });
       node.appendChild(view.box);
     } else if (slide.type === "promo") {
       node.classList.add("promo");
-      if (slide.mediaUrl) node.appendChild(mediaNode(slide.mediaUrl));
-      if (slide.title) node.appendChild(el("h1", "", slide.title));
-      if (slide.text) node.appendChild(el("h2", "", slide.text));
-      if (slide.priceCents !== undefined && slide.priceCents !== null)
-        node.appendChild(el("div", "price", euro(slide.priceCents)));
+      if (slide.mediaUrl && kinds[slide.mediaUrl]) node.appendChild(mediaNode(slide.mediaUrl, kinds[slide.mediaUrl]));
+      if (!blank(slide.title)) node.appendChild(el("h1", "", shorten(slide.title, LIMITS.title)));
+      if (!blank(slide.text)) node.appendChild(el("h2", "", shorten(slide.text, LIMITS.text)));
+      if (typeof slide.priceCents === "number") node.appendChild(el("div", "price", euro(slide.priceCents)));
     } else if (slide.type === "media") {
       node.classList.add("media");
-      if (slide.mediaUrl) node.appendChild(mediaNode(slide.mediaUrl));
+      if (slide.mediaUrl && kinds[slide.mediaUrl]) node.appendChild(mediaNode(slide.mediaUrl, kinds[slide.mediaUrl]));
     } else if (slide.type === "canvas") {
       (slide.elements || []).forEach(function (element, k) {
         if (!element || typeof element !== "object") return;
         var box = el("div", "canvas-el");
-        var x = typeof element.x === "number" ? element.x : 0;
-        var y = typeof element.y === "number" ? element.y : 0;
+        var x = typeof element.x === "number" ? Math.min(95, Math.max(0, element.x)) : 0;
+        var y = typeof element.y === "number" ? Math.min(95, Math.max(0, element.y)) : 0;
         box.style.left = x + "%";
         box.style.top = y + "%";
-        if (typeof element.width === "number") box.style.width = element.width + "%";
-        else box.style.maxWidth = Math.max(0, 100 - x) + "%";
-        if (typeof element.height === "number") box.style.height = element.height + "%";
-        else box.style.maxHeight = Math.max(0, 100 - y) + "%";
-        if (element.items) {
-          var list = itemsBox(element.columns);
-          element.items.forEach(function (item, i) {
+        if (typeof element.width === "number") box.style.width = Math.min(100 - x, Math.max(0, element.width)) + "%";
+        else box.style.maxWidth = (100 - x) + "%";
+        if (typeof element.height === "number") box.style.height = Math.min(100 - y, Math.max(0, element.height)) + "%";
+        else box.style.maxHeight = (100 - y) + "%";
+        if (element.items && element.items.length) {
+          var list = itemsBox(1);
+          element.items.slice(0, MAX_ROWS).forEach(function (item, i) {
             list.appendChild(itemNode(item, element.showAllergens, element.showDescription, k + "." + i));
           });
+          view.lists.push({ box: list, wanted: wantedColumns(element.columns), count: list.children.length });
           box.appendChild(list);
         } else if (element.mediaUrl) {
-          box.appendChild(mediaNode(element.mediaUrl));
-        } else if (element.text) {
-          box.appendChild(el("div", "canvas-text", element.text));
+          if (!kinds[element.mediaUrl]) return;
+          box.appendChild(mediaNode(element.mediaUrl, kinds[element.mediaUrl]));
+        } else if (!blank(element.text)) {
+          box.appendChild(el("div", "canvas-text", shorten(element.text, LIMITS.text)));
+        } else {
+          return;
         }
         node.appendChild(box);
       });
     }
+    view.hasContent = !!node.querySelector("h1, h2, .price, .item, img, video, .canvas-text");
     return view;
   }
 
@@ -216,24 +364,51 @@
   }
 
   function boxesOf(node) {
-    return [node].concat(Array.prototype.slice.call(node.querySelectorAll(".items, .item, .canvas-el")));
+    return [node].concat(Array.prototype.slice.call(node.querySelectorAll(".items, .item, .canvas-el, .promo > *")));
   }
 
   function fitsAcross(node) {
     return boxesOf(node).every(holdsAcross);
   }
 
+  // What a canvas element shows, as one rectangle.
+  function contentRect(box) {
+    var parts = box.querySelectorAll(".canvas-text, .item, img, video");
+    var r = null;
+    Array.prototype.forEach.call(parts, function (part) {
+      var b = part.getBoundingClientRect();
+      if (b.width === 0 && b.height === 0) return;
+      r = r ? { left: Math.min(r.left, b.left), top: Math.min(r.top, b.top), right: Math.max(r.right, b.right),
+                bottom: Math.max(r.bottom, b.bottom) } : { left: b.left, top: b.top, right: b.right, bottom: b.bottom };
+    });
+    return r;
+  }
+
+  function meet(a, b) {
+    return a && b && a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
+  }
+
+  // The first two canvas elements whose contents overlap, or null.
+  function overlapping(node) {
+    var boxes = Array.prototype.slice.call(node.querySelectorAll(".canvas-el"));
+    var rects = boxes.map(contentRect);
+    for (var i = 0; i < boxes.length; i++)
+      for (var j = i + 1; j < boxes.length; j++)
+        if (meet(rects[i], rects[j])) return [boxes[i], boxes[j]];
+    return null;
+  }
+
   function fits(node) {
-    return boxesOf(node).every(function (box) { return holdsAcross(box) && holdsDown(box); });
+    return boxesOf(node).every(function (box) { return holdsAcross(box) && holdsDown(box); }) && !overlapping(node);
   }
 
   function setScale(node, scale) {
     node.style.setProperty("--s", scale.toFixed(3));
   }
 
-  // Sets the largest scale from 1 down to MIN_SCALE at which `good` holds; whether one did.
+  // Sets the largest scale from MAX_SCALE down to MIN_SCALE at which `good` holds; whether one did.
   function largestScale(node, good) {
-    for (var scale = 1; scale > MIN_SCALE; scale *= SCALE_STEP) {
+    for (var scale = MAX_SCALE; scale > MIN_SCALE; scale *= SCALE_STEP) {
       setScale(node, scale);
       if (good()) return true;
     }
@@ -244,12 +419,13 @@
   // Pages of whole grid rows that fit the rows box at the current scale: [first, end) row indexes.
   function pagesAtScale(view) {
     var limit = view.box.clientHeight;
+    var columns = view.lists[0].columns;
     var pages = [];
     var start = 0;
     var top = null;
-    for (var first = 0; first < view.rows.length; first += view.columns) {
+    for (var first = 0; first < view.rows.length; first += columns) {
       var rowTop = Infinity, rowBottom = 0;
-      for (var i = first; i < Math.min(first + view.columns, view.rows.length); i++) {
+      for (var i = first; i < Math.min(first + columns, view.rows.length); i++) {
         rowTop = Math.min(rowTop, view.rows[i].offsetTop);
         rowBottom = Math.max(rowBottom, view.rows[i].offsetTop + view.rows[i].offsetHeight);
       }
@@ -264,15 +440,92 @@
     return pages;
   }
 
+  // Columns of each list: as the design asks, but no more than the screen holds with a price beside a name.
+  function fitColumns(view) {
+    var node = view.node;
+    var fontPx = parseFloat(getComputedStyle(stage).fontSize) || 16;
+    var vmin = Math.min(stage.clientWidth, stage.clientHeight) / 100;
+    var smallest = MIN_SCALE * 3.6 * vmin || fontPx;
+    view.lists.forEach(function (list) {
+      var room = Math.max(1, Math.floor(list.box.clientWidth / (smallest * 11)));
+      list.columns = Math.max(1, Math.min(list.wanted, room, Math.max(1, list.count)));
+      setColumns(list.box, list.columns);
+    });
+    // Fewer columns while a word does not fit its column even with the smallest text.
+    setScale(node, MIN_SCALE);
+    view.lists.forEach(function (list) {
+      while (list.columns > 1 && !Array.prototype.every.call(list.box.children, holdsAcross)) {
+        list.columns -= 1;
+        setColumns(list.box, list.columns);
+      }
+    });
+  }
+
+  function overlapsOthers(node, box) {
+    var mine = contentRect(box);
+    return Array.prototype.some.call(node.querySelectorAll(".canvas-el"), function (other) {
+      return other !== box && meet(mine, contentRect(other));
+    });
+  }
+
+  // A short list takes the number of columns (up to the design's) that gives it the largest text.
+  function bestColumns(view) {
+    var node = view.node;
+    var list = view.lists[0];
+    var most = list.columns;
+    if (most <= 1 || view.rows.length > 60) return;
+    var best = null;
+    for (var c = most; c >= 1; c--) {
+      list.columns = c;
+      setColumns(list.box, c);
+      for (var scale = MAX_SCALE; scale >= MIN_SCALE - 0.001; scale *= SCALE_STEP) {
+        setScale(node, scale);
+        if (fits(node)) {
+          if (!best || scale > best.scale + 0.001) best = { columns: c, scale: scale };
+          break;
+        }
+      }
+    }
+    list.columns = best ? best.columns : most;
+    setColumns(list.box, list.columns);
+  }
+
+  // Canvas texts that still overlap another element at the smallest text are cut short, or left out.
+  function separateCanvas(node) {
+    for (var guard = 0; guard < 20; guard++) {
+      var pair = overlapping(node);
+      if (!pair) return;
+      var box = pair[1].querySelector(".canvas-text") ? pair[1] : pair[0].querySelector(".canvas-text") ? pair[0] : pair[1];
+      var holder = box.querySelector(".canvas-text");
+      if (!holder) { box.remove(); continue; }
+      var full = holder.textContent;
+      var lo = 0, hi = full.length;
+      while (lo < hi) {
+        var mid = Math.ceil((lo + hi) / 2);
+        holder.textContent = shorten(full, mid);
+        if (overlapsOthers(node, box)) hi = mid - 1;
+        else lo = mid;
+      }
+      if (lo < 4) box.remove();
+      else holder.textContent = shorten(full, lo);
+    }
+  }
+
   // Fits a slide on the stage: the largest text at which it fits. When even the smallest text does not
   // hold a word in its column, words break; when it does not hold all product rows, they are paged, with the
   // largest text that keeps the fewest pages.
   function layout(view) {
     var node = view.node;
+    if (view.lists.length) fitColumns(view);
+    if (view.rows) bestColumns(view);
     if (largestScale(node, function () { return fits(node); })) return;
+    if (node.querySelector(".canvas-el")) separateCanvas(node);
     var tight = !fitsAcross(node);
     if (tight) node.classList.add("tight");
-    if (!view.rows || view.rows.length === 0) return;
+    if (!view.rows || view.rows.length === 0) {
+      largestScale(node, function () { return fits(node); });
+      return;
+    }
     var fewest = pagesAtScale(view).length;
     if (!tight) {
       largestScale(node, function () { return fitsAcross(node) && pagesAtScale(view).length <= fewest; });
@@ -283,6 +536,7 @@
 
   function showPage(view, page) {
     var range = view.pages[page];
+    view.page = page;
     view.box.replaceChildren.apply(view.box, view.rows.slice(range[0], range[1]));
   }
 
@@ -305,66 +559,203 @@
     if (node.parentNode) node.parentNode.removeChild(node);
   }
 
-  function clearStage() {
-    current = null;
-    Array.prototype.slice.call(stage.children).forEach(release);
+  function clearStage(keep) {
+    Array.prototype.slice.call(stage.children).forEach(function (node) { if (node !== keep) release(node); });
   }
 
   function showNotice(text) {
+    generation++;
+    clearTimers();
+    current = null;
     clearStage();
     var notice = el("div", "notice");
     notice.appendChild(el("span", "", text));
     stage.appendChild(notice);
   }
 
-  function enter(slide) {
-    clearStage();
-    var view = slideView(slide);
-    stage.appendChild(view.node);
-    layout(view);
-    void view.node.offsetWidth; // starts the fade from the hidden state
-    view.node.classList.add("shown");
-    view.node.querySelectorAll("video").forEach(function (video) {
+  function pageMsOf(view) {
+    var duration = durationOf(view.slide);
+    return Math.min(MAX_PAGE_MS, Math.max(MIN_PAGE_MS, duration / view.pages.length));
+  }
+
+  function durationOf(slide) {
+    var ms = Number(slide.durationMs);
+    return Math.max(2000, isFinite(ms) && ms > 0 ? ms : 12000);
+  }
+
+  // Schedules the page turns and the end of the slide on screen; `leftMs` is what remains of its time.
+  function schedule(view, leftMs) {
+    clearTimers();
+    if (view.pages && view.pages.length > 1) {
+      var pageMs = pageMsOf(view);
+      var turn = function () {
+        turnPage(view, (view.page + 1) % view.pages.length);
+        later(turn, pageMs);
+      };
+      later(turn, pageMs - PAGE_FADE_MS);
+    }
+    later(next, leftMs);
+  }
+
+  // How long the slide stays: its durationMs, longer when its pages need that to be read.
+  function timeOf(view) {
+    var duration = durationOf(view.slide);
+    if (view.pages && view.pages.length > 1) duration = Math.max(duration, pageMsOf(view) * view.pages.length);
+    return duration;
+  }
+
+  function startVideos(node, onBroken) {
+    node.querySelectorAll("video").forEach(function (video) {
+      video.addEventListener("error", onBroken);
       var playing = video.play();
       if (playing && playing.catch) playing.catch(function () {});
     });
-    current = view;
-    // A canvas picture or video takes its size when it loads: fit the slide again then.
-    if (!view.rows) {
-      view.node.querySelectorAll(".canvas-el img, .canvas-el video").forEach(function (media) {
-        var refit = function () { if (current === view) layout(view); };
-        media.addEventListener(media.tagName === "VIDEO" ? "loadedmetadata" : "load", refit);
-      });
-    }
-    var duration = Math.max(2000, slide.durationMs || 12000);
-    if (view.pages && view.pages.length > 1) {
-      var pageMs = duration / view.pages.length;
-      for (var page = 1; page < view.pages.length; page++) {
-        (function (p) { later(function () { turnPage(view, p); }, p * pageMs - PAGE_FADE_MS); })(page);
-      }
-    }
-    later(next, duration);
   }
 
+  function show(view) {
+    var old = current;
+    var reveal = function () {
+      clearStage(view.node);
+      view.node.classList.remove("preparing");
+      void view.node.offsetWidth; // starts the fade from the hidden state
+      view.node.classList.add("shown");
+      current = view;
+      view.endsAt = now() + timeOf(view);
+      startVideos(view.node, function () {
+        // A video that breaks while it plays: the next slide at once.
+        if (current === view) { mediaFailed(this.getAttribute("src")); next(); }
+      });
+      schedule(view, timeOf(view));
+      refreshCurrent(); // a bundle that came while it was prepared
+    };
+    if (!old) return reveal();
+    current = null;
+    old.node.classList.remove("shown");
+    old.node.classList.add("leaving");
+    clearTimers();
+    later(reveal, FADE_MS);
+  }
+
+  // Builds the slide out of sight and waits for its media; resolves the view, or null when it has nothing
+  // to show.
+  function prepare(slide) {
+    if (!hasContent(slide)) return Promise.resolve(null);
+    var urls = mediaUrlsOf(slide);
+    return Promise.all(urls.map(mediaKind)).then(function (found) {
+      var kinds = {};
+      urls.forEach(function (url, i) { kinds[url] = found[i]; });
+      var view = slideView(slide, kinds);
+      if (!view.hasContent) return null;
+      stage.appendChild(view.node);
+      var pieces = Array.prototype.slice.call(view.node.querySelectorAll("img, video"));
+      return Promise.all(pieces.map(mediaReady)).then(function (ready) {
+        ready.forEach(function (ok, i) {
+          if (ok) return;
+          mediaFailed(pieces[i].getAttribute("src"));
+          var holder = pieces[i].closest(".canvas-el") || pieces[i];
+          release(holder);
+        });
+        view.hasContent = !!view.node.querySelector("h1, h2, .price, .item, img, video, .canvas-text");
+        if (!view.hasContent) {
+          release(view.node);
+          return null;
+        }
+        layout(view);
+        return view;
+      });
+    });
+  }
+
+  function playable() {
+    return (bundle && bundle.slides || []).filter(playsNow);
+  }
+
+  // The next slide that can be shown, trying each slide of the board at most once.
   function next() {
     clearTimers();
-    var slides = (bundle && bundle.slides || []).filter(playsNow);
+    var mine = ++generation;
+    var slides = playable();
     if (!slides.length) {
       if (!stage.querySelector(".notice") || stage.textContent !== EMPTY_TEXT) showNotice(EMPTY_TEXT);
       later(next, EMPTY_RETRY_MS);
       return;
     }
-    index = (index + 1) % slides.length;
-    var slide = slides[index];
-    var old = current;
-    if (!old) {
-      enter(slide);
+    var tried = 0;
+    var attempt = function () {
+      if (mine !== generation) return;
+      if (tried >= slides.length) {
+        // Nothing could be shown this round: keep what is on screen, or say so; try again soon.
+        if (current) schedule(current, 5000);
+        else {
+          if (stage.textContent !== EMPTY_TEXT) showNotice(EMPTY_TEXT);
+          later(next, 5000);
+        }
+        return;
+      }
+      tried++;
+      index = (index + 1) % slides.length;
+      var slide = slides[index];
+      // One slide that plays on: it stays, without fading out and in.
+      if (current && current.slide === slide && slides.length === 1) {
+        current.endsAt = now() + timeOf(current);
+        schedule(current, timeOf(current));
+        return;
+      }
+      prepare(slide).then(function (view) {
+        if (mine !== generation) { if (view) release(view.node); return; }
+        if (!view) return attempt();
+        show(view);
+      }, function () { if (mine === generation) attempt(); });
+    };
+    attempt();
+  }
+
+  function sameDesign(a, b) {
+    var ids = function (x) { return (x.slides || []).map(function (s) { return String(s.id); }).join("\u0000"); };
+    return ids(a) === ids(b);
+  }
+
+  // A new bundle while a slide plays: the same design shows its new content at once in the slide on
+  // screen; a new design starts from its first slide.
+  function takeBundle(fresh) {
+    var old = bundle;
+    bundle = fresh;
+    version = fresh.bundleVersion || "";
+    applyBranding(fresh.branding || {});
+    if (!old || !sameDesign(old, fresh)) {
+      index = -1;
+      next();
       return;
     }
-    current = null;
-    old.node.classList.remove("shown");
-    old.node.classList.add("leaving");
-    later(function () { enter(slide); }, FADE_MS);
+    refreshCurrent();
+  }
+
+  // The slide on screen with the content of the bundle: rebuilt in place, without a fade, for the rest of its
+  // time, when its content changed.
+  function refreshCurrent() {
+    var playing = current;
+    if (!playing || !bundle) return;
+    var slide = null;
+    bundle.slides.forEach(function (s) { if (String(s.id) === String(playing.slide.id)) slide = s; });
+    if (slide === playing.slide) return;
+    if (!slide || JSON.stringify(slide) === JSON.stringify(playing.slide)) {
+      if (slide) playing.slide = slide;
+      return;
+    }
+    index = Math.max(-1, playable().indexOf(slide));
+    var mine = ++generation;
+    prepare(slide).then(function (view) {
+      if (mine !== generation || current !== playing) { if (view) release(view.node); return; }
+      if (!view) return next();
+      if (view.pages && playing.pages && view.pages.length > 1) showPage(view, Math.min(playing.page, view.pages.length - 1));
+      clearStage(view.node);
+      view.node.classList.add("instant", "shown");
+      view.node.classList.remove("preparing");
+      current = view;
+      view.endsAt = playing.endsAt;
+      startVideos(view.node, function () { if (current === view) next(); });
+      schedule(view, Math.max(0, playing.endsAt - now()));
+    });
   }
 
   function load() {
@@ -374,24 +765,29 @@
       if (!response.ok) throw new Error("status " + response.status);
       return response.json();
     }).then(function (fresh) {
-      if (!fresh || !Array.isArray(fresh.slides)) return null;
-      return Promise.all(mediaUrlsOf(fresh).map(mediaKind)).then(function () {
-        // Nothing playing (a notice on screen): start at once; else the next slide plays the new content.
-        var idle = !bundle || !!stage.querySelector(".notice");
-        bundle = fresh;
-        version = fresh.bundleVersion || "";
-        applyBranding(fresh.branding || {});
-        if (idle) { index = -1; next(); }
-      });
-    }).then(function () {
+      loadFailures = 0;
+      if (fresh && Array.isArray(fresh.slides) && (fresh.bundleVersion || "") !== version) takeBundle(fresh);
       setTimeout(load, POLL_MS);
-    }, function () {
-      // Keep playing what we have; without anything yet, say so and ask again soon.
-      if (!bundle) showNotice(WAITING_TEXT);
-      setTimeout(load, bundle ? POLL_MS : RETRY_MS);
+    }).catch(function () {
+      // Keep playing what we have; without anything yet, say so and ask again: soon at first, then less often,
+      // each screen at its own moment.
+      loadFailures++;
+      if (!bundle) {
+        if (!stage.querySelector(".notice")) showNotice(WAITING_TEXT);
+        setTimeout(load, jitter(Math.min(POLL_MS, FIRST_RETRY_MS * Math.pow(2, loadFailures - 1))));
+      } else {
+        setTimeout(load, jitter(Math.min(POLL_MS, FIRST_RETRY_MS * Math.pow(2, loadFailures - 1))));
+      }
     });
   }
 
-  showNotice(WAITING_TEXT);
-  load();
+  // The styles may come later than the script (the page asks again for what did not arrive).
+  function start() {
+    if (getComputedStyle(stage).position !== "absolute") return setTimeout(start, 250);
+    showNotice(WAITING_TEXT);
+    load();
+  }
+
+  window.venquilSignagePlayer = true;
+  start();
 })();

@@ -234,6 +234,12 @@ class SignageBrowserTest : public ::testing::Test {
 protected:
     int playerBundles = 0;
     std::function<void(int)> beforePlayerBundle;
+    // Answers 503 to the player's requests it returns true for, as a hub short of connections does; it gets
+    // the request and how many requests for that path came before.
+    std::function<bool(const LanHttpRequest&, int)> refuse;
+    QMap<QString, int> requestsByPath;
+    // A bundle served instead of the built one (what any hub may send).
+    std::optional<Json> servedBundle;
     SignageTestHub signage{[this](LanHttpRouter& router, SignageHttpService& service) {
         const auto open = LanHttpAccess::open;
         // The checker's page and script, read from the source tree.
@@ -248,18 +254,42 @@ protected:
                 co_return response;
             },
             open);
-        // Ahead of the service's own route: counts the player's bundle requests (the checker's carry
-        // "check") and lets a case act before one is answered.
-        router.add(
-            QStringLiteral("GET"), QStringLiteral("/signage/v1/bundle"),
-            [this, &service](LanHttpRequest request) {
-                if (!request.queryValue(QStringLiteral("check")) && beforePlayerBundle)
-                    beforePlayerBundle(++playerBundles);
-                return service.bundle(std::move(request));
-            },
-            open);
-        service.registerRoutes(router);
+        // The service's routes behind a gate: it counts the player's requests (the checker's bundle
+        // requests carry "check"), lets a case act before a bundle is answered, refuses what the case
+        // refuses and serves the case's own bundle.
+        LanHttpRouter inner;
+        service.registerRoutes(inner);
+        for (const LanHttpRouter::Route& route : inner.routes()) {
+            const bool isBundle = route.pattern == QStringLiteral("/signage/v1/bundle");
+            router.add(
+                route.method, route.pattern,
+                [this, isBundle,
+                 handler = route.handler](LanHttpRequest request) -> QCoro::Task<LanHttpResponse> {
+                    const bool checker = isBundle && request.queryValue(QStringLiteral("check")).has_value();
+                    if (!checker) {
+                        const int before = requestsByPath[request.path]++;
+                        if (refuse && refuse(request, before))
+                            return gateAnswer(LanHttpResponse::plain(503, "Bezet"));
+                        if (isBundle && beforePlayerBundle)
+                            beforePlayerBundle(++playerBundles);
+                    }
+                    if (isBundle && servedBundle) {
+                        const bool same =
+                            request.queryValue(QStringLiteral("v")) ==
+                            QString::fromStdString((*servedBundle)["bundleVersion"].get<std::string>());
+                        LanHttpResponse response =
+                            same ? LanHttpResponse() : LanHttpResponse::json(200, *servedBundle);
+                        if (same)
+                            response.status = 304;
+                        return gateAnswer(std::move(response));
+                    }
+                    return handler(std::move(request));
+                },
+                route.access);
+        }
     }};
+
+    static QCoro::Task<LanHttpResponse> gateAnswer(LanHttpResponse response) { co_return response; }
     std::shared_ptr<SignageDesignStore>& store = signage.store;
     std::unique_ptr<HubTestServer>& hub = signage.hub;
 
@@ -304,11 +334,16 @@ protected:
         return arguments;
     }
 
-    QString checkPage(int width, int height) const {
-        return QStringLiteral("http://127.0.0.1:%1/signage-check/signage_check.html?s=1&w=%2&h=%3")
-            .arg(hub->port())
-            .arg(width)
-            .arg(height);
+    // The checker's page at the size; `query` adds to its query ("s=2", "skip=a,b").
+    QString checkPage(int width, int height, const QString& query = {}) const {
+        QString page = QStringLiteral("http://127.0.0.1:%1/signage-check/signage_check.html?w=%2&h=%3")
+                           .arg(hub->port())
+                           .arg(width)
+                           .arg(height);
+        static const QRegularExpression screenParameter(QStringLiteral("(^|&)s="));
+        if (!query.contains(screenParameter))
+            page += QStringLiteral("&s=1");
+        return query.isEmpty() ? page : page + QLatin1Char('&') + query;
     }
 
     // Runs the browser to its end while the hub answers on this event loop; its standard output.
@@ -348,11 +383,11 @@ protected:
     }
 
     // Plays the player for budgetMs of virtual time at the size and gives the checker's report.
-    CheckReport check(int width, int height, qint64 budgetMs) {
+    CheckReport check(int width, int height, qint64 budgetMs, const QString& query = {}) {
         CheckReport report;
         QTemporaryDir profile;
         QStringList arguments = browserArguments(profile, width, height, budgetMs);
-        arguments << QStringLiteral("--dump-dom") << checkPage(width, height);
+        arguments << QStringLiteral("--dump-dom") << checkPage(width, height, query);
         const std::optional<QByteArray> dom = runBrowser(arguments, report.failure);
         if (!dom)
             return report;
@@ -374,7 +409,7 @@ protected:
     // With VENQUIL_SCREENSHOTS set: <name>-<n>.png of the screen at each of the moments (virtual ms), each
     // browser run after `before`.
     void screenshots(const QString& name, int width, int height, const std::vector<qint64>& moments,
-                     const std::function<void()>& before = {}) {
+                     const std::function<void()>& before = {}, const QString& query = {}) {
         const QString folder = qEnvironmentVariable("VENQUIL_SCREENSHOTS");
         if (folder.isEmpty())
             return;
@@ -385,7 +420,7 @@ protected:
             QTemporaryDir profile;
             const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(name).arg(i + 1));
             QStringList arguments = browserArguments(profile, width, height, moments[i]);
-            arguments << QStringLiteral("--screenshot=") + path << checkPage(width, height);
+            arguments << QStringLiteral("--screenshot=") + path << checkPage(width, height, query);
             QString failure;
             EXPECT_TRUE(runBrowser(arguments, failure)) << failure.toStdString();
         }
@@ -408,7 +443,7 @@ std::vector<qint64> slideMoments(const std::vector<qint64>& durations) {
 qint64 budgetFor(const std::vector<qint64>& durations) {
     qint64 total = 3000;
     for (const qint64 duration : durations)
-        total += duration + 400;
+        total += duration + 1000; // and the fade, and the next slide's preparation
     return total;
 }
 
@@ -448,7 +483,8 @@ TEST_F(SignageBrowserTest, PortalDesignShowsTwentyRowsAVideoAndEverySlideAlone) 
     const std::vector<qint64> durations = {12000, 6000, 8000, 6000, 8000};
     for (const Screen& screen : kScreens) {
         const QString what = QStringLiteral("portal design, ") + QString::fromLatin1(screen.name);
-        const CheckReport report = check(screen.width, screen.height, budgetFor(durations));
+        // The list's pages may make it longer than its 12 s: each page is shown long enough to read.
+        const CheckReport report = check(screen.width, screen.height, budgetFor(durations) + 8000);
         expectClean(report, what);
         std::vector<qint64> moments = slideMoments(durations);
         moments.push_back(moments.front() + 7000); // the list's second page, when it has one
@@ -477,6 +513,269 @@ TEST_F(SignageBrowserTest, WaitsVisiblyWhileTheBundleFailsThenSaysThereAreNoSlid
     EXPECT_EQ(playerBundles, 3);
     EXPECT_TRUE(report.slidesSeen.isEmpty());
     screenshots(QStringLiteral("signage-waiting"), 1080, 1920, {2000, 12000}, breakDesign);
+}
+
+// A design of one screen with these slides (JSON text of the slides array).
+Json designOf(const char* slides, const char* branding = "{}") {
+    return Json::parse(std::string(R"({"updatedAt":"2026-03-01T10:00:00Z","branding":)") + branding +
+                       R"(,"screens":[{"number":1,"name":"Bar","slides":)" + slides + "}]}");
+}
+
+const char* const kLunchList = R"({"id":"lunch","type":"product_list","durationMs":12000,"title":"Lunch",
+    "columns":1,"showAllergens":true,"showDescription":true,"source":{"kind":"screen_category","id":"cat-lunch"}})";
+
+// Colours the browser cannot use leave the default ones, so the board stays light on dark.
+TEST_F(SignageBrowserTest, ColoursThatAreNotCssKeepTheDefaults) {
+    store->save(SignageDesign::fromJson(designOf((std::string("[") + kLunchList + "]").c_str(),
+                                                 R"j({"backgroundHex":"zwart","textHex":"#FFFFFFF",
+                                                     "accentHex":"rgb(1,2)","mutedHex":"#12345"})j")));
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        const QString what = QStringLiteral("colours, ") + QString::fromLatin1(screen.name);
+        const CheckReport report = check(screen.width, screen.height, 16000);
+        ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+        EXPECT_TRUE(report.problems.isEmpty())
+            << what.toStdString() << ":\n  " << report.problems.join(QStringLiteral("\n  ")).toStdString();
+        screenshots(QStringLiteral("signage-colours-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {3000});
+    }
+}
+
+// A slide longer than a browser timer holds (2^31 ms) stays on screen: alone, and after a shorter one.
+TEST_F(SignageBrowserTest, SlidesLongerThanABrowserTimerStayOnScreen) {
+    Json design = Json::parse(R"({"updatedAt":"2026-03-01T10:00:00Z","screens":[
+        {"number":1,"slides":[{"id":"maand","type":"promo","durationMs":3000000000,"title":"Actie van de maand",
+          "text":"Elke dag verse appeltaart","priceCents":450}]},
+        {"number":2,"slides":[{"id":"kort","type":"promo","durationMs":4000,"title":"Koffie en taart","priceCents":650},
+          {"id":"lang","type":"promo","durationMs":2147483648,"title":"Vandaag open tot 22:00"}]}]})");
+    store->save(SignageDesign::fromJson(design));
+    const CheckReport alone = check(1920, 1080, 12000, QStringLiteral("s=1"));
+    ASSERT_TRUE(alone.failure.isEmpty()) << alone.failure.toStdString();
+    EXPECT_TRUE(alone.problems.isEmpty()) << alone.problems.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(alone.slidesSeen, QStringList{QStringLiteral("maand")});
+    const CheckReport after = check(1080, 1920, 14000, QStringLiteral("s=2"));
+    ASSERT_TRUE(after.failure.isEmpty()) << after.failure.toStdString();
+    EXPECT_TRUE(after.problems.isEmpty()) << after.problems.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(after.slidesSeen, (QStringList{QStringLiteral("kort"), QStringLiteral("lang")}));
+    screenshots(QStringLiteral("signage-long-landscape"), 1920, 1080, {6000}, {}, QStringLiteral("s=1"));
+    screenshots(QStringLiteral("signage-long-portrait"), 1080, 1920, {9000}, {}, QStringLiteral("s=2"));
+}
+
+// Screens that share one machine share the hub's connections: the hub refuses the first request for every
+// media file and every allergen icon. The video still plays as a video and every allergen is named.
+TEST_F(SignageBrowserTest, RefusedMediaAndIconRequestsLoseNoVideoAndNoAllergen) {
+    store->save(SignageDesign::fromJson(portalDesign()));
+    refuse = [](const LanHttpRequest& request, int before) {
+        return request.path.startsWith(QStringLiteral("/signage/v1/allergens/")) ||
+               (request.path.startsWith(QStringLiteral("/signage/v1/media/")) && before == 0);
+    };
+    const std::vector<qint64> durations = {12000, 6000, 8000, 6000, 8000};
+    const CheckReport report = check(1920, 1080, budgetFor(durations) + 3000);
+    expectClean(report, QStringLiteral("refused media and icons"));
+    EXPECT_EQ(requestsByPath.value(QStringLiteral("/signage/v1/allergens/melk.svg")), 0)
+        << "the allergens come with the player";
+    const std::vector<qint64> moments = {slideMoments(durations)[0], slideMoments(durations)[1] + 1500};
+    screenshots(QStringLiteral("signage-refused-landscape"), 1920, 1080, moments,
+                [this] { requestsByPath.clear(); });
+    screenshots(QStringLiteral("signage-refused-portrait"), 1080, 1920, moments,
+                [this] { requestsByPath.clear(); });
+}
+
+// TVs switched on together: the hub refuses the player's styles, script and first two bundles; the page
+// asks again by itself and plays the board.
+TEST_F(SignageBrowserTest, APageWhoseScriptStylesOrBundleFailedRecoversByItself) {
+    refuse = [](const LanHttpRequest& request, int before) {
+        if (request.path == QStringLiteral("/signage/app/player.js") ||
+            request.path == QStringLiteral("/signage/app/player.css"))
+            return before == 0;
+        return request.path == QStringLiteral("/signage/v1/bundle") && before < 2;
+    };
+    const std::vector<qint64> durations(4, 12000);
+    const CheckReport report = check(1920, 1080, budgetFor(durations) + 12000);
+    expectClean(report, QStringLiteral("refused page parts"));
+    EXPECT_EQ(report.slidesSeen.value(0), QStringLiteral("auto-cat-koffie"));
+    for (const Screen& screen : {kScreens[0], kScreens[1]})
+        screenshots(QStringLiteral("signage-recovers-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {12000}, [this] { requestsByPath.clear(); });
+}
+
+const char* const kBeerList = R"({"id":"bier","type":"product_list","durationMs":12000,"title":"Bier",
+    "columns":1,"showAllergens":true,"source":{"kind":"screen_category","id":"cat-bier"}})";
+
+// Media slides whose file is missing, broken or neither picture nor video, and slides without content, are
+// skipped: the screen never shows bare background.
+TEST_F(SignageBrowserTest, SlidesWithNothingToShowAreSkipped) {
+    const QDir media(store->mediaDirectory());
+    writeFile(media.filePath(QStringLiteral("kapot.png")), "geen plaatje");
+    writeFile(media.filePath(QStringLiteral("menu.txt")), "een tekst");
+    store->save(SignageDesign::fromJson(designOf((std::string("[") + kBeerList + R"(,
+        {"id":"ontbreekt","type":"media","mediaId":"ontbreekt","durationMs":6000},
+        {"id":"kapot","type":"media","mediaId":"kapot","durationMs":6000},
+        {"id":"tekst","type":"media","mediaId":"menu","durationMs":6000},
+        {"id":"leeg-promo","type":"promo","durationMs":6000},
+        {"id":"leeg-media","type":"media","durationMs":6000},
+        {"id":"leeg-canvas","type":"canvas","durationMs":6000},
+        {"id":"film","type":"media","mediaId":"clip","durationMs":6000}])")
+                                                     .c_str())));
+    const QString skip = QStringLiteral("skip=ontbreekt,kapot,tekst,leeg-promo,leeg-media,leeg-canvas");
+    const CheckReport report = check(1920, 1080, budgetFor({12000, 6000}) + 3000, skip);
+    expectClean(report, QStringLiteral("slides with nothing to show"));
+    for (const Screen& screen : {kScreens[0], kScreens[1]})
+        screenshots(QStringLiteral("signage-skipped-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {11000, 14500}, {}, skip);
+}
+
+// A board of one slide keeps it on screen without fading; new prices and sold-out marks show within
+// seconds in the slide on screen, also in a slide of 115 days.
+TEST_F(SignageBrowserTest, OneSlideStaysAndNewPricesShowAtOnce) {
+    Json design = designOf((std::string("[") + kBeerList + "]").c_str());
+    Json longBeer = design["screens"][0];
+    longBeer["number"] = 2;
+    longBeer["slides"][0]["durationMs"] = 10000000000LL;
+    design["screens"].push_back(longBeer);
+    store->save(SignageDesign::fromJson(design));
+    const CheckReport alone = check(1920, 1080, 30000);
+    ASSERT_TRUE(alone.failure.isEmpty()) << alone.failure.toStdString();
+    EXPECT_TRUE(alone.problems.isEmpty()) << alone.problems.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(alone.slidesSeen, QStringList{QStringLiteral("bier")});
+
+    const QString pils = productId(menu()[3], 0), witbier = productId(menu()[3], 2);
+    beforePlayerBundle = [this, pils, witbier](int request) {
+        if (request != 2)
+            return;
+        hub->registerDatabase()
+            .run([pils, witbier](AppDatabase& d) {
+                d.connection().execute(
+                    "UPDATE \"product_prices\" SET \"price_cents\" = 375 WHERE \"product_id\" = ?", pils);
+                UuidIdSource ids;
+                SystemClock clock;
+                ProductAvailabilityRepository(d, ids, clock)
+                    .setStatus(kSalesTenant, kSalesLocation, witbier, ProductAvailabilityStatus::soldOut);
+            })
+            .waitForFinished();
+    };
+    const CheckReport updated = check(1080, 1920, 45000, QStringLiteral("s=2"));
+    ASSERT_TRUE(updated.failure.isEmpty()) << updated.failure.toStdString();
+    EXPECT_TRUE(updated.problems.isEmpty()) << updated.problems.join(QStringLiteral("\n")).toStdString();
+    EXPECT_GE(playerBundles, 2);
+    screenshots(
+        QStringLiteral("signage-updated-portrait"), 1080, 1920, {36000}, [this] { playerBundles = 0; },
+        QStringLiteral("s=2"));
+    screenshots(
+        QStringLiteral("signage-updated-landscape"), 1920, 1080, {36000}, [this] { playerBundles = 0; },
+        QStringLiteral("s=2"));
+}
+
+// A new design starts at its first slide, within seconds, whatever the old one had reached.
+TEST_F(SignageBrowserTest, ANewDesignStartsAtItsFirstSlide) {
+    store->save(SignageDesign::fromJson(designOf(R"([
+        {"id":"a1","type":"promo","durationMs":10000,"title":"Zomerkaart"},
+        {"id":"a2","type":"promo","durationMs":10000,"title":"Terras open"}])")));
+    beforePlayerBundle = [this](int request) {
+        if (request == 2)
+            store->save(SignageDesign::fromJson(designOf(R"([
+                {"id":"b1","type":"promo","durationMs":5000,"title":"Winterkaart"},
+                {"id":"b2","type":"promo","durationMs":5000,"title":"Stamppot"},
+                {"id":"b3","type":"promo","durationMs":5000,"title":"Glühwein"}])")));
+    };
+    const CheckReport report = check(1920, 1080, 48000);
+    ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+    EXPECT_TRUE(report.problems.isEmpty()) << report.problems.join(QStringLiteral("\n")).toStdString();
+    const QStringList fromB = report.slidesSeen.filter(QRegularExpression(QStringLiteral("^b")));
+    EXPECT_EQ(fromB.value(0), QStringLiteral("b1"))
+        << report.slidesSeen.join(QStringLiteral(", ")).toStdString();
+    const qsizetype switchedAt = report.slidesSeen.indexOf(QStringLiteral("b1"));
+    EXPECT_TRUE(switchedAt > 0 && report.slidesSeen.value(switchedAt - 1) == QStringLiteral("a1"))
+        << "the new design waited for the next slide: "
+        << report.slidesSeen.join(QStringLiteral(", ")).toStdString();
+}
+
+// A bundle as any hub may send it: a list of 10 000 items, a title of 5 100 characters, a promotion of
+// € 1234567,89, a canvas text long enough to run into the list beside it and a grid of 1 000 columns
+// with an allergen code the player does not know.
+// Without `longList`, the same bundle without the list of 10 000 items.
+Json bigBundle(bool longList) {
+    Json items = Json::array();
+    for (int i = 0; i < 10000; ++i)
+        items.push_back({{"id", "p" + std::to_string(i)},
+                         {"name", "Artikel " + std::to_string(i)},
+                         {"priceCents", 100 + i}});
+    Json few = Json::array();
+    for (int i = 0; i < 12; ++i)
+        few.push_back({{"id", "k" + std::to_string(i)},
+                       {"name", "Broodje " + std::to_string(i)},
+                       {"priceCents", 450 + i},
+                       {"allergens", Json::array({"gluten", "xyz"})}});
+    std::string title;
+    while (title.size() < 5100)
+        title += "Lunch van de chef ";
+    std::string text;
+    while (text.size() < 420)
+        text += "Vandaag verse erwtensoep met roggebrood en spek. ";
+    Json bundle = {{"bundleVersion", "0123456789abcdef"},
+                   {"generatedAt", "2026-03-01T10:00:00Z"},
+                   {"screen", {{"number", 1}, {"name", "Bar"}, {"orientation", "landscape"}}},
+                   {"branding", Json::object()},
+                   {"designGenerated", false}};
+    Json slides = Json::array();
+    slides.push_back({{"id", "titel"},
+                      {"type", "product_list"},
+                      {"durationMs", 8000},
+                      {"title", title},
+                      {"columns", 1},
+                      {"items", Json(std::vector<Json>(few.begin(), few.begin() + 6))}});
+    slides.push_back({{"id", "duur"},
+                      {"type", "promo"},
+                      {"durationMs", 6000},
+                      {"title", "Kreeft"},
+                      {"priceCents", 123456789}});
+    slides.push_back(
+        {{"id", "tekst"},
+         {"type", "canvas"},
+         {"durationMs", 8000},
+         {"elements", Json::array({{{"kind", "text"}, {"text", text}, {"x", 55}, {"y", 6}, {"width", 40}},
+                                   {{"kind", "product_list"},
+                                    {"x", 4},
+                                    {"y", 30},
+                                    {"width", 56},
+                                    {"height", 64},
+                                    {"items", Json(std::vector<Json>(few.begin(), few.begin() + 4))}}})}});
+    slides.push_back({{"id", "kolommen"},
+                      {"type", "product_grid"},
+                      {"durationMs", 8000},
+                      {"columns", 1000},
+                      {"showAllergens", true},
+                      {"items", few}});
+    if (longList)
+        slides.push_back({{"id", "lang"},
+                          {"type", "product_list"},
+                          {"durationMs", 12000},
+                          {"columns", 2},
+                          {"items", items}});
+    bundle["slides"] = slides;
+    return bundle;
+}
+
+TEST_F(SignageBrowserTest, LongListsAndBigTextsStayReadable) {
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        const QString what = QStringLiteral("long lists and big texts, ") + QString::fromLatin1(screen.name);
+        // The long list plays its first 120 rows, each page for at least 6 s: checked on the landscape
+        // screen only, which keeps the case's time down; its portrait pages are in the screenshots.
+        const bool landscape = screen.width > screen.height;
+        servedBundle = bigBundle(landscape);
+        const CheckReport report = check(screen.width, screen.height, landscape ? 110000 : 45000);
+        expectClean(report, what);
+        servedBundle = bigBundle(true);
+        screenshots(QStringLiteral("signage-big-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {3000, 11000, 17500, 26000, 36000, 44000});
+    }
+}
+
+// Read from 3 m on a small HD screen too: rows of at least 3 vmin, allergens named.
+TEST_F(SignageBrowserTest, AutomaticDesignReadsFromThreeMetresOnASmallScreen) {
+    const std::vector<qint64> durations(4, 12000);
+    const CheckReport report = check(1280, 720, budgetFor(durations));
+    expectClean(report, QStringLiteral("automatic design, 1280 x 720"));
+    screenshots(QStringLiteral("signage-auto-hd"), 1280, 720, slideMoments(durations));
 }
 
 } // namespace signage_browser_test

@@ -2,9 +2,13 @@
 // writes what it found into #signage-check-result as percent-encoded JSON:
 //   {"complete": every slide of the bundle was shown and the player went on to the next one,
 //    "problems": [texts], "notices": [texts shown instead of slides], "slidesSeen": [ids]}.
-// Problems: text outside the screen or cut off by a box, text too small to read, two slides on screen at
-// once, a product row never shown whole with its price beside its name, a video slide not drawn as <video>
-// or never playing, a notice not centred.
+// Problems: text outside the screen or cut off by a box, text too small to read from 3 m or too faint on its
+// background, two slides on screen at once, a product row never shown whole with its price beside its name and
+// its allergens named in text, a page of rows shown too briefly to read, a price or sold-out mark that stays
+// stale, a video slide not drawn as <video> or never playing, a notice not centred, a screen left blank or a
+// slide fading out and in again, a slide gone before its time, canvas elements drawn over each other, and a
+// product slide with small text in a corner of a large screen.
+// The query may name slides the player must skip ("skip=a,b": nothing to show in them).
 (function () {
   "use strict";
   var params = new URLSearchParams(location.search);
@@ -26,6 +30,20 @@
   var appearances = []; // slide ids as they came on screen
   var notices = [];
   var shownId = null;
+  var skip = (params.get("skip") || "").split(",").filter(Boolean);
+  // The player plays the first 120 rows of a slide.
+  var ROWS_PLAYED = 120;
+  var READ_PAGE_MS = 4000; // a page of rows shown for less cannot be read
+  var STALE_MS = 6000; // a new price or sold-out mark shows within this
+  var BLANK_MS = 1600; // longer than a fade between slides
+  var differences = {}; // what differs from the bundle -> since when
+  var appearedAt = 0;
+  var bundleChanged = false;
+  var blankSince = null;
+  var seenContent = false;
+  var litId = null, darkAfter = null;
+  var pages = {}; // slide id -> {key, since}
+  var use = {}; // slide id -> {fill: largest fraction of the height used, font: largest name size in vmin}
 
   function problem(text) {
     if (known[text] || problems.length >= 40) return;
@@ -57,15 +75,29 @@
           return fetch(url, { method: "HEAD" }).then(function (response) {
             mediaTypes[url] = response.headers.get("content-type") || "";
           });
-        })).then(function () { bundle = fresh; });
+        })).then(function () {
+          if (bundle && bundle.bundleVersion !== fresh.bundleVersion) bundleChanged = true;
+          bundle = fresh;
+        });
       })
       .catch(function () {});
+  }
+
+  // Whether a difference has been seen for longer than STALE_MS, sample after sample.
+  function lasting(key, differs) {
+    if (!differs) {
+      delete differences[key];
+      return false;
+    }
+    var at = performance.now();
+    if (differences[key] === undefined) differences[key] = at;
+    return at - differences[key] > STALE_MS;
   }
 
   // The rows a slide must show: product rows by index, canvas list rows by "element.index".
   function expectedRows(slide) {
     var rows = {};
-    (slide.items || []).forEach(function (item, i) { rows[String(i)] = item; });
+    (slide.items || []).slice(0, ROWS_PLAYED).forEach(function (item, i) { rows[String(i)] = item; });
     (slide.elements || []).forEach(function (element, k) {
       (element.items || []).forEach(function (item, i) { rows[k + "." + i] = item; });
     });
@@ -103,6 +135,34 @@
     return true;
   }
 
+  function rgba(text) {
+    var m = String(text).match(/rgba?\(([^)]*)\)/);
+    if (!m) return null;
+    var p = m[1].split(/[\s,\/]+/).filter(Boolean).map(Number);
+    return { r: p[0], g: p[1], b: p[2], a: p.length > 3 ? p[3] : 1 };
+  }
+
+  function luminance(c) {
+    var f = function (v) { v /= 255; return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * f(c.r) + 0.7152 * f(c.g) + 0.0722 * f(c.b);
+  }
+
+  // The colour behind a node: the first box around it with a background (the page is white without one).
+  function backdrop(node, win) {
+    for (var n = node; n && n.nodeType === 1; n = n.parentElement) {
+      var c = rgba(win.getComputedStyle(n).backgroundColor);
+      if (c && c.a > 0.5) return c;
+    }
+    return { r: 255, g: 255, b: 255, a: 1 };
+  }
+
+  function contrast(node, win) {
+    var fg = rgba(win.getComputedStyle(node).color);
+    if (!fg) return 21;
+    var a = luminance(fg), b = luminance(backdrop(node, win));
+    return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+  }
+
   function textRect(textNode, doc) {
     var range = doc.createRange();
     range.selectNodeContents(textNode);
@@ -122,11 +182,15 @@
       var where = slide ? " (slide " + slide.getAttribute("data-slide-id") + ")" : "";
       if (!wholeOnScreen(rect, parent, win))
         problem("text outside the screen or cut off: \"" + text + "\"" + where);
-      var secondary = parent.closest(".desc, .sold");
-      var least = (secondary ? 1.4 : 2.0) * vmin;
+      // Read from 3 m: 3 vmin, descriptions, allergens and marks 2.5 vmin.
+      var secondary = parent.closest(".desc, .sold, .marks");
+      var least = (secondary ? 2.5 : 3.0) * vmin;
       var size = parseFloat(win.getComputedStyle(parent).fontSize);
       if (size < least - 0.01)
         problem("text too small to read (" + size.toFixed(1) + " px): \"" + text + "\"" + where);
+      var ratio = contrast(parent, win);
+      if (ratio < 3)
+        problem("text too faint on its background (contrast " + ratio.toFixed(1) + "): \"" + text + "\"" + where);
     }
   }
 
@@ -143,8 +207,20 @@
       var name = row.querySelector(".name");
       var price = row.querySelector(".price");
       if (!name || !price) return problem("row without name or price on slide " + id);
-      if (squash(price.textContent) !== squash(euro(item.priceCents)))
+      // The checker and the player read the bundle at their own moments: a difference counts when it lasts.
+      if (lasting(id + "/" + key + "/price", squash(price.textContent) !== squash(euro(item.priceCents))))
         problem("price of \"" + item.name + "\" reads \"" + squash(price.textContent) + "\" on slide " + id);
+      if (lasting(id + "/" + key + "/sold", !!item.soldOut !== /uitverkocht/.test(row.textContent)))
+        problem("sold-out mark of \"" + item.name + "\" is " + (item.soldOut ? "missing" : "still shown") + " on slide " + id);
+      var element = key.indexOf(".") > 0 ? (slide.elements || [])[Number(key.split(".")[0])] : slide;
+      if (element && element.showAllergens && item.allergens) {
+        var marks = row.querySelector(".marks");
+        var named = marks ? squash(marks.textContent).toLowerCase() : "";
+        item.allergens.forEach(function (code) {
+          if (named.indexOf(String(code).toLowerCase()) < 0)
+            problem("allergen " + code + " of \"" + item.name + "\" is not named in text on slide " + id);
+        });
+      }
       var firstLine = null; // the name's first line box
       if (name.firstChild && name.firstChild.nodeType === 3) {
         var range = doc.createRange();
@@ -157,6 +233,105 @@
         return problem("price of \"" + item.name + "\" is not beside its name on slide " + id);
       seen[key] = true;
     });
+  }
+
+  // The rows shown whole now make one page; a page that changes sooner than an eye can read it is a problem.
+  function checkPages(node, slide, win) {
+    var id = String(slide.id);
+    var shown = Array.prototype.filter.call(node.querySelectorAll("[data-row]"), function (row) {
+      return rendered(row, win) && wholeOnScreen(row.getBoundingClientRect(), row, win);
+    }).map(function (row) { return row.getAttribute("data-row"); });
+    if (!shown.length) return;
+    var key = shown.join(",");
+    var at = performance.now();
+    var page = pages[id];
+    if (page && page.key !== key && page.appearance === appearedAt && at - page.since < READ_PAGE_MS)
+      problem("a page of slide " + id + " was shown for only " + Math.round(at - page.since) + " ms");
+    if (!page || page.key !== key) pages[id] = { key: key, since: at, appearance: appearedAt };
+    // How much of a large screen the rows use, and how big their names are.
+    if (slide.type !== "product_list" && slide.type !== "product_grid") return;
+    var bottom = 0, font = 0;
+    node.querySelectorAll("[data-row]").forEach(function (row) {
+      if (!rendered(row, win)) return;
+      bottom = Math.max(bottom, row.getBoundingClientRect().bottom);
+      var name = row.querySelector(".name");
+      if (name) font = Math.max(font, parseFloat(win.getComputedStyle(name).fontSize));
+    });
+    var u = use[id] || (use[id] = { fill: 0, font: 0 });
+    u.fill = Math.max(u.fill, bottom / H);
+    u.font = Math.max(u.font, font / (Math.min(W, H) / 100));
+  }
+
+  // Text of one canvas element drawn over another's.
+  function checkCanvas(node, slide, doc, win) {
+    if (slide.type !== "canvas") return;
+    var boxes = Array.prototype.slice.call(node.children).filter(function (c) { return rendered(c, win); });
+    var rects = boxes.map(function (box) {
+      var all = [];
+      var walker = doc.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+      for (var t = walker.nextNode(); t; t = walker.nextNode())
+        if (squash(t.nodeValue)) all.push(textRect(t, doc));
+      box.querySelectorAll("img, video").forEach(function (m) { all.push(m.getBoundingClientRect()); });
+      return all;
+    });
+    for (var i = 0; i < rects.length; i++)
+      for (var j = i + 1; j < rects.length; j++)
+        rects[i].forEach(function (a) {
+          rects[j].forEach(function (b) {
+            if (a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1)
+              problem("two elements of canvas slide " + slide.id + " are drawn over each other");
+          });
+        });
+  }
+
+  // Effective opacity of a node, each fade taken at its end: on virtual time the browser draws frames
+  // rarely, so a fade of 0.4 s can sit half-way for a second of virtual time.
+  function opacity(node, win) {
+    var o = 1;
+    for (var n = node; n && n.nodeType === 1; n = n.parentElement) {
+      var value = Number(win.getComputedStyle(n).opacity);
+      (n.getAnimations ? n.getAnimations() : []).forEach(function (animation) {
+        var frames = animation.effect && animation.effect.getKeyframes ? animation.effect.getKeyframes() : [];
+        var last = frames.length ? frames[frames.length - 1] : null;
+        if (last && last.opacity !== undefined && animation.playState === "running") value = Number(last.opacity);
+      });
+      o *= value;
+    }
+    return o;
+  }
+
+  // Whether something can be seen: a notice, or a slide fully faded in with text or a drawn picture or video.
+  function showsSomething(doc, win, slides) {
+    if (Array.prototype.some.call(doc.querySelectorAll(".notice"), function (n) { return rendered(n, win); }))
+      return true;
+    return slides.some(function (node) {
+      if (opacity(node, win) < 0.98) return false;
+      var walker = doc.createTreeWalker(node, NodeFilter.SHOW_TEXT);
+      for (var t = walker.nextNode(); t; t = walker.nextNode())
+        if (squash(t.nodeValue) && rendered(t.parentElement, win) && opacity(t.parentElement, win) > 0.4) return true;
+      return Array.prototype.some.call(node.querySelectorAll("img, video"), function (m) {
+        // A video decodes in real time, so on virtual time it may wait for frames: loaded is enough.
+        return m.tagName === "IMG" ? m.complete && m.naturalWidth > 0 : m.readyState >= 1 && !m.error;
+      });
+    });
+  }
+
+  function checkBlank(doc, win, slides) {
+    var at = performance.now();
+    if (showsSomething(doc, win, slides)) {
+      seenContent = true;
+      blankSince = null;
+    } else if (seenContent) {
+      if (blankSince === null) blankSince = at;
+      else if (at - blankSince > BLANK_MS) problem("the screen stayed blank for more than " + BLANK_MS + " ms");
+    }
+    // A slide that faded out and came back with no other slide between: the board blinked.
+    var lit = slides.filter(function (s) { return opacity(s, win) >= 0.98; });
+    var id = lit.length ? lit[0].getAttribute("data-slide-id") : null;
+    if (id === null && litId !== null) darkAfter = litId;
+    if (id !== null && id === darkAfter) problem("slide " + id + " faded out and in again");
+    if (id !== null) darkAfter = null;
+    litId = id;
   }
 
   function checkMedia(node, slide) {
@@ -191,7 +366,9 @@
 
   function complete() {
     if (!bundle || !bundle.slides.length) return false;
-    var ids = bundle.slides.map(function (s) { return String(s.id); });
+    var ids = bundle.slides.map(function (s) { return String(s.id); }).filter(function (id) {
+      return skip.indexOf(id) < 0;
+    });
     var last = -1;
     for (var i = 0; i < ids.length; i++) {
       var at = appearances.indexOf(ids[i]);
@@ -207,7 +384,15 @@
     if (bundle) {
       bundle.slides.forEach(function (slide) {
         var id = String(slide.id);
+        if (skip.indexOf(id) >= 0) {
+          if (appearances.indexOf(id) >= 0) all.push("slide " + id + " has nothing to show but was shown");
+          return;
+        }
         if (appearances.indexOf(id) < 0) return all.push("slide " + id + " was never shown");
+        var u = use[id];
+        if (u && u.fill < 0.5 && u.font < 6)
+          all.push("slide " + id + " uses " + Math.round(u.fill * 100) + "% of the screen with names of " +
+                   u.font.toFixed(1) + " vmin");
         var wanted = Object.keys(expectedRows(slide));
         var seen = rowsSeen[id] || {};
         var missing = wanted.filter(function (key) { return !seen[key]; });
@@ -233,14 +418,28 @@
     if (slides.length > 1)
       problem("two slides on screen at once: " + slides.map(function (s) { return s.getAttribute("data-slide-id"); }).join(" and "));
     var onScreen = slides.length ? slides[slides.length - 1].getAttribute("data-slide-id") : null;
-    if (onScreen !== null && onScreen !== shownId) appearances.push(onScreen);
+    if (onScreen !== shownId) {
+      var before = slideOf(shownId);
+      var at = performance.now();
+      if (before && !bundleChanged) {
+        var wanted = Math.max(2000, Number(before.durationMs) || 12000);
+        if (at - appearedAt < wanted - 1200)
+          problem("slide " + shownId + " was on screen " + Math.round(at - appearedAt) + " ms of its " + wanted + " ms");
+      }
+      if (onScreen !== null) appearances.push(onScreen);
+      appearedAt = at;
+      bundleChanged = false;
+    }
     shownId = onScreen;
+    checkBlank(doc, win, slides);
     checkTexts(doc, win);
     checkNotices(doc, win);
     slides.forEach(function (node) {
       var slide = slideOf(node.getAttribute("data-slide-id"));
       if (!slide) return;
       checkRows(node, slide, doc, win);
+      checkPages(node, slide, win);
+      checkCanvas(node, slide, doc, win);
       checkMedia(node, slide);
     });
     report();
