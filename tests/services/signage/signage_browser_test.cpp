@@ -463,6 +463,11 @@ void expectClean(const CheckReport& report, const QString& what) {
                                  << report.slidesSeen.join(QStringLiteral(", ")).toStdString();
 }
 
+// The cases run as three suites, each a test entry (and a process) of its own, so that each stays well inside
+// the time one entry may take on two cores.
+class SignageRecoveryBrowserTest : public SignageBrowserTest {};
+class SignageBoardBrowserTest : public SignageBrowserTest {};
+
 TEST_F(SignageBrowserTest, AutomaticDesignFitsEveryScreenWithEveryRow) {
     const std::vector<qint64> durations(4, 12000);
     for (const Screen& screen : kScreens) {
@@ -525,7 +530,7 @@ const char* const kLunchList = R"({"id":"lunch","type":"product_list","durationM
     "columns":1,"showAllergens":true,"showDescription":true,"source":{"kind":"screen_category","id":"cat-lunch"}})";
 
 // Colours the browser cannot use leave the default ones, so the board stays light on dark.
-TEST_F(SignageBrowserTest, ColoursThatAreNotCssKeepTheDefaults) {
+TEST_F(SignageRecoveryBrowserTest, ColoursThatAreNotCssKeepTheDefaults) {
     store->save(SignageDesign::fromJson(designOf((std::string("[") + kLunchList + "]").c_str(),
                                                  R"j({"backgroundHex":"zwart","textHex":"#FFFFFFF",
                                                      "accentHex":"rgb(1,2)","mutedHex":"#12345"})j")));
@@ -541,7 +546,7 @@ TEST_F(SignageBrowserTest, ColoursThatAreNotCssKeepTheDefaults) {
 }
 
 // A slide longer than a browser timer holds (2^31 ms) stays on screen: alone, and after a shorter one.
-TEST_F(SignageBrowserTest, SlidesLongerThanABrowserTimerStayOnScreen) {
+TEST_F(SignageRecoveryBrowserTest, SlidesLongerThanABrowserTimerStayOnScreen) {
     Json design = Json::parse(R"({"updatedAt":"2026-03-01T10:00:00Z","screens":[
         {"number":1,"slides":[{"id":"maand","type":"promo","durationMs":3000000000,"title":"Actie van de maand",
           "text":"Elke dag verse appeltaart","priceCents":450}]},
@@ -562,7 +567,7 @@ TEST_F(SignageBrowserTest, SlidesLongerThanABrowserTimerStayOnScreen) {
 
 // Screens that share one machine share the hub's connections: the hub refuses the first request for every
 // media file and every allergen icon. The video still plays as a video and every allergen is named.
-TEST_F(SignageBrowserTest, RefusedMediaAndIconRequestsLoseNoVideoAndNoAllergen) {
+TEST_F(SignageRecoveryBrowserTest, RefusedMediaAndIconRequestsLoseNoVideoAndNoAllergen) {
     store->save(SignageDesign::fromJson(portalDesign()));
     refuse = [](const LanHttpRequest& request, int before) {
         return request.path.startsWith(QStringLiteral("/signage/v1/allergens/")) ||
@@ -582,7 +587,7 @@ TEST_F(SignageBrowserTest, RefusedMediaAndIconRequestsLoseNoVideoAndNoAllergen) 
 
 // TVs switched on together: the hub refuses the player's styles, script and first two bundles; the page
 // asks again by itself and plays the board.
-TEST_F(SignageBrowserTest, APageWhoseScriptStylesOrBundleFailedRecoversByItself) {
+TEST_F(SignageRecoveryBrowserTest, APageWhoseScriptStylesOrBundleFailedRecoversByItself) {
     refuse = [](const LanHttpRequest& request, int before) {
         if (request.path == QStringLiteral("/signage/app/player.js") ||
             request.path == QStringLiteral("/signage/app/player.css"))
@@ -603,7 +608,7 @@ const char* const kBeerList = R"({"id":"bier","type":"product_list","durationMs"
 
 // Media slides whose file is missing, broken or neither picture nor video, and slides without content, are
 // skipped: the screen never shows bare background.
-TEST_F(SignageBrowserTest, SlidesWithNothingToShowAreSkipped) {
+TEST_F(SignageBoardBrowserTest, SlidesWithNothingToShowAreSkipped) {
     const QDir media(store->mediaDirectory());
     writeFile(media.filePath(QStringLiteral("kapot.png")), "geen plaatje");
     writeFile(media.filePath(QStringLiteral("menu.txt")), "een tekst");
@@ -626,7 +631,7 @@ TEST_F(SignageBrowserTest, SlidesWithNothingToShowAreSkipped) {
 
 // A board of one slide keeps it on screen without fading; new prices and sold-out marks show within
 // seconds in the slide on screen, also in a slide of 115 days.
-TEST_F(SignageBrowserTest, OneSlideStaysAndNewPricesShowAtOnce) {
+TEST_F(SignageBoardBrowserTest, OneSlideStaysAndNewPricesShowAtOnce) {
     Json design = designOf((std::string("[") + kBeerList + "]").c_str());
     Json longBeer = design["screens"][0];
     longBeer["number"] = 2;
@@ -666,7 +671,7 @@ TEST_F(SignageBrowserTest, OneSlideStaysAndNewPricesShowAtOnce) {
 }
 
 // A new design starts at its first slide, within seconds, whatever the old one had reached.
-TEST_F(SignageBrowserTest, ANewDesignStartsAtItsFirstSlide) {
+TEST_F(SignageBoardBrowserTest, ANewDesignStartsAtItsFirstSlide) {
     store->save(SignageDesign::fromJson(designOf(R"([
         {"id":"a1","type":"promo","durationMs":10000,"title":"Zomerkaart"},
         {"id":"a2","type":"promo","durationMs":10000,"title":"Terras open"}])")));
@@ -755,7 +760,7 @@ Json bigBundle(bool longList) {
     return bundle;
 }
 
-TEST_F(SignageBrowserTest, LongListsAndBigTextsStayReadable) {
+TEST_F(SignageBoardBrowserTest, LongListsAndBigTextsStayReadable) {
     for (const Screen& screen : {kScreens[0], kScreens[1]}) {
         const QString what = QStringLiteral("long lists and big texts, ") + QString::fromLatin1(screen.name);
         // The long list plays its first 120 rows, each page for at least 6 s: checked on the landscape
@@ -771,7 +776,7 @@ TEST_F(SignageBrowserTest, LongListsAndBigTextsStayReadable) {
 }
 
 // Read from 3 m on a small HD screen too: rows of at least 3 vmin, allergens named.
-TEST_F(SignageBrowserTest, AutomaticDesignReadsFromThreeMetresOnASmallScreen) {
+TEST_F(SignageBoardBrowserTest, AutomaticDesignReadsFromThreeMetresOnASmallScreen) {
     const std::vector<qint64> durations(4, 12000);
     const CheckReport report = check(1280, 720, budgetFor(durations));
     expectClean(report, QStringLiteral("automatic design, 1280 x 720"));
