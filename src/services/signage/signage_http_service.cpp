@@ -93,14 +93,12 @@ BundleAsk bundleAskFrom(const LanHttpRequest& request) {
 }
 
 // 304 without a body when the player already has this version, else the bundle.
-LanHttpResponse bundleAnswer(const Json& bundle, const std::optional<QString>& version) {
+LanHttpResponse bundleAnswer(const SignageBuiltBundle& bundle, const std::optional<QString>& version) {
     LanHttpResponse response;
-    const auto found = bundle.find("bundleVersion");
-    if (version && found != bundle.end() && found->is_string() &&
-        found->get<std::string>() == version->toStdString())
+    if (version && *version == bundle.version)
         response.status = 304;
     else
-        response.body = QByteArray::fromStdString(bundle.dump());
+        response.body = bundle.body;
     return withHeaders(std::move(response), "application/json; charset=utf-8", "no-store");
 }
 
@@ -113,7 +111,7 @@ struct SignageHttpService::Build {
     std::vector<std::shared_ptr<const std::atomic<bool>>> callers;
     // Set by the job when it found nobody waiting: a caller that comes later starts a new build.
     bool stopped = false;
-    QFuture<Json> result;
+    QFuture<SignageBuiltBundle> result;
 
     // False when the build has already stopped.
     bool join(std::shared_ptr<const std::atomic<bool>> gone) {
@@ -191,8 +189,8 @@ int SignageHttpService::waitingFor(qint64 screenNumber) const {
     return found == _builds.end() || found->second->result.isFinished() ? 0 : found->second->waiting();
 }
 
-QFuture<Json> SignageHttpService::joinBuild(qint64 number,
-                                            std::shared_ptr<const std::atomic<bool>> callerGone) {
+QFuture<SignageBuiltBundle>
+SignageHttpService::joinBuild(qint64 number, std::shared_ptr<const std::atomic<bool>> callerGone) {
     // Only running builds are kept: screen numbers come from the network.
     std::erase_if(_builds, [](const auto& entry) { return entry.second->result.isFinished(); });
     if (const auto running = _builds.find(number);
@@ -226,7 +224,7 @@ QFuture<Json> SignageHttpService::joinBuild(qint64 number,
         SignageBundleBuilder builder(reader, tenantId, locationId);
         builder.setLimits(limits);
         builder.setCancelCheck(cancelled);
-        Json bundle = reader.connection().transaction([&] {
+        const Json bundle = reader.connection().transaction([&] {
             if (cancelled())
                 throw SignageBuildCancelled();
             const SignageDesign design = stored ? *stored : builder.autoDesign();
@@ -234,7 +232,11 @@ QFuture<Json> SignageHttpService::joinBuild(qint64 number,
         });
         board->noteBounds(number, builder.boundNotes());
         ++board->built;
-        return bundle;
+        const auto version = bundle.find("bundleVersion");
+        return SignageBuiltBundle{QByteArray::fromStdString(bundle.dump()),
+                                  version != bundle.end() && version->is_string()
+                                      ? QString::fromStdString(version->get<std::string>())
+                                      : QString()};
     });
     _builds[number] = build;
     ++_started;
@@ -337,8 +339,8 @@ QCoro::Task<LanHttpResponse> SignageHttpService::bundle(LanHttpRequest requestAr
     const LanHttpRequest request = requestArgument;
     const BundleAsk ask = bundleAskFrom(request);
     // Nothing of the service is used after the wait: a restarting hub may drop it meanwhile.
-    QFuture<Json> building = joinBuild(ask.screenNumber, request.callerGone);
-    const Json built = co_await guard(_lifetime, building);
+    QFuture<SignageBuiltBundle> building = joinBuild(ask.screenNumber, request.callerGone);
+    const SignageBuiltBundle built = co_await guard(_lifetime, building);
     co_return bundleAnswer(built, ask.version);
 }
 

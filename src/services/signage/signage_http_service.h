@@ -34,6 +34,12 @@ class CustomerApiClient;
 class SignageDesignStore;
 class SignageDesignSyncService;
 
+// A built bundle as its callers answer it: the JSON text, encoded once, and its "bundleVersion".
+struct SignageBuiltBundle {
+    QByteArray body;
+    QString version;
+};
+
 class SignageHttpService {
 public:
     // The bytes of a shipped asset by its path ("assets/signage/index.html"); none when there is none.
@@ -86,7 +92,8 @@ private:
     struct Build;
     struct Board;
     // The running build of the screen, joined, or a new one.
-    QFuture<Json> joinBuild(qint64 screenNumber, std::shared_ptr<const std::atomic<bool>> callerGone);
+    QFuture<SignageBuiltBundle> joinBuild(qint64 screenNumber,
+                                          std::shared_ptr<const std::atomic<bool>> callerGone);
 
     std::shared_ptr<AppDatabase> _reader;
     QString _tenantId;
