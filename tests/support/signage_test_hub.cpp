@@ -5,16 +5,18 @@
 
 namespace venquil::testing {
 
-SignageTestHub::SignageTestHub(std::function<void(LanHttpRouter&, SignageHttpService&)> routes) {
+SignageTestHub::SignageTestHub(std::function<void(LanHttpRouter&, SignageHttpService&)> routes,
+                               SignageBundleLimits limits) {
     HubTestServer::Config config;
-    config.beforeStart = [this, tenant = config.tenantId,
+    config.beforeStart = [this, limits, tenant = config.tenantId,
                           location = config.locationId](VenquilHubServer& server) {
         // The test's register database outlives the server and its link.
         AppDatabase& database = *server.context().registerDatabase().database();
-        store = std::make_shared<SignageDesignStore>(dir.filePath(QStringLiteral("signage")), database,
-                                                     tenant, location);
-        service = std::make_unique<SignageHttpService>(database, tenant, location, store,
-                                                       &SignageHttpService::shippedAsset);
+        reader = database.openReader();
+        store = std::make_shared<SignageDesignStore>(dir.filePath(QStringLiteral("signage")), *reader, tenant,
+                                                     location);
+        service = std::make_unique<SignageHttpService>(reader, tenant, location, store,
+                                                       &SignageHttpService::shippedAsset, limits);
     };
     config.extraRoutes = [this, routes](LanHttpRouter& router) {
         if (routes)
@@ -27,6 +29,8 @@ SignageTestHub::SignageTestHub(std::function<void(LanHttpRouter&, SignageHttpSer
 
 SignageTestHub::~SignageTestHub() {
     service.reset();
+    store.reset();
+    reader.reset();
     hub.reset();
 }
 

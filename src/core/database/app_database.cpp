@@ -25,6 +25,14 @@ AppDatabase::AppDatabase(std::function<QString()> documentsFolder)
     : Database([documentsFolder] { return databasePath(documentsFolder); }),
       _documentsFolder(std::move(documentsFolder)) {}
 
+AppDatabase::AppDatabase(std::function<QString()> documentsFolder, ReaderTag)
+    : Database([documentsFolder] { return databasePath(documentsFolder); }, true),
+      _documentsFolder(std::move(documentsFolder)) {}
+
+std::unique_ptr<AppDatabase> AppDatabase::openReader() const {
+    return std::unique_ptr<AppDatabase>(new AppDatabase(_documentsFolder, ReaderTag{}));
+}
+
 QString AppDatabase::filePath() const {
     return databasePath(_documentsFolder);
 }
@@ -38,6 +46,17 @@ const std::vector<const db::TableDef*>& AppDatabase::allSchemaEntities() {
 }
 
 void AppDatabase::onOpen(sql::Connection& connection) {
+    if (isReadOnly()) {
+        // The writer keeps the file in WAL mode; this connection only reads, with the same caches.
+        connection.exec("PRAGMA query_only=1;");
+        connection.exec("PRAGMA cache_size=-32768;");
+        connection.exec("PRAGMA temp_store=MEMORY;");
+        const qint64 version = connection.queryScalar<qint64>("PRAGMA user_version;").value_or(0);
+        if (version != kSchemaVersion)
+            throw std::runtime_error("register database not at schema version " +
+                                     std::to_string(kSchemaVersion) + " (" + std::to_string(version) + ")");
+        return;
+    }
     connection.exec("PRAGMA journal_mode=WAL;");
     connection.exec("PRAGMA synchronous=NORMAL;");
     // 32 MiB of page cache (SQLite's default is 2 MiB): the sales screen's reads of a large catalogue touch

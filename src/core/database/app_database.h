@@ -34,6 +34,12 @@ public:
     explicit AppDatabase(std::function<QString()> documentsFolder = {});
     ~AppDatabase() override;
 
+    // A read-only connection to the same file on a worker thread of its own, for reads that must not
+    // queue in front of this database's jobs (what the LAN and the signage screens ask). It sees what
+    // this database committed (WAL); it upgrades, creates and writes nothing, and fails a job while the
+    // file is not at this program's schema version.
+    std::unique_ptr<AppDatabase> openReader() const;
+
     // Runs `job(AppDatabase&)` on the worker; see Database::submit.
     template <typename Job> auto run(Job job) {
         return submit([this, job = std::move(job)]() mutable { return job(*this); });
@@ -56,6 +62,9 @@ protected:
     void onOpen(sql::Connection& connection) override;
 
 private:
+    struct ReaderTag {};
+    AppDatabase(std::function<QString()> documentsFolder, ReaderTag);
+
     std::function<QString()> _documentsFolder;
 };
 

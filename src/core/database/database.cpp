@@ -43,8 +43,8 @@ bool mayUseSeveralCores() {
 
 } // namespace database_worker_detail
 
-Database::Database(std::function<QString()> pathProvider)
-    : _pathProvider(std::move(pathProvider)), _thread([this] { workerLoop(); }) {}
+Database::Database(std::function<QString()> pathProvider, bool readOnly)
+    : _pathProvider(std::move(pathProvider)), _readOnly(readOnly), _thread([this] { workerLoop(); }) {}
 
 Database::~Database() {
     stopWorker();
@@ -128,7 +128,7 @@ void Database::ensureOpen() {
     if (_connection)
         return;
     const QString path = _pathProvider();
-    auto connection = std::make_unique<sql::Connection>(path);
+    auto connection = std::make_unique<sql::Connection>(path, _readOnly);
     onOpen(*connection); // throws: the connection is dropped and the next job tries again
     _connection = std::move(connection);
 }

@@ -28,8 +28,9 @@ class Database {
 public:
     using ChangeListener = std::function<void(const std::set<QString>& tables)>;
 
-    // `pathProvider` is asked for the file path when the first job arrives; it may throw.
-    explicit Database(std::function<QString()> pathProvider);
+    // `pathProvider` is asked for the file path when the first job arrives; it may throw. `readOnly`: the
+    // connection only reads a file another connection writes (WAL lets it read beside that writer).
+    explicit Database(std::function<QString()> pathProvider, bool readOnly = false);
     virtual ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -47,6 +48,7 @@ public:
     QFuture<void> drain();
 
     bool isWorkerThread() const { return std::this_thread::get_id() == _thread.get_id(); }
+    bool isReadOnly() const { return _readOnly; }
 
 protected:
     // Runs `job()` on the worker after the file is open. Called from the worker itself (a job that
@@ -93,6 +95,7 @@ private:
     void publishChanges();
 
     std::function<QString()> _pathProvider;
+    bool _readOnly = false;
     std::unique_ptr<sql::Connection> _connection;
 
     std::mutex _queueMutex;

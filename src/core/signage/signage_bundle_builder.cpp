@@ -88,11 +88,13 @@ SignageBundleBuilder::loadProducts(SignageSourceKind kind, const std::optional<Q
                                    qint64 limit, const QStringList& productIds) {
     std::vector<Product> products;
     auto readRows = [&](auto& statement) {
-        while (statement->step())
+        while (statement->step()) {
+            throwWhenCancelled();
             products.push_back(
                 {statement->template read<QString>(0), statement->template read<QString>(1),
                  statement->isNull(2) ? std::nullopt : std::optional(statement->template read<QString>(2)),
                  statement->isNull(3) ? std::nullopt : std::optional(statement->template read<QString>(3))});
+        }
     };
     sql::Connection& connection = _database.connection();
     const std::string geschikt = metLocatie(kGeschikt, "p");
@@ -137,7 +139,19 @@ std::vector<SignageItem> SignageBundleBuilder::loadItems(qint64 maxItems, const 
                                                          const QStringList& productIds,
                                                          const std::optional<QString>& sourceId,
                                                          SignageSourceKind sourceKind, bool showAllergens) {
-    const std::vector<Product> products = loadProducts(sourceKind, sourceId, maxItems, productIds);
+    throwWhenCancelled();
+    qint64 limit = std::max<qint64>(0, maxItems); // a negative LIMIT would be none at all
+    if (limit > _limits.itemsPerSource) {
+        noteBound(QStringLiteral("ten hoogste %1 artikelen per productbron").arg(_limits.itemsPerSource));
+        limit = _limits.itemsPerSource;
+    }
+    if (limit > _itemsLeft) {
+        noteBound(QStringLiteral("ten hoogste %1 artikelen per bundel").arg(_limits.itemsPerBundle));
+        limit = std::max<qint64>(0, _itemsLeft);
+    }
+    if (limit == 0)
+        return {};
+    const std::vector<Product> products = loadProducts(sourceKind, sourceId, limit, productIds);
     std::vector<SignageItem> items;
     if (products.empty())
         return items;
@@ -165,6 +179,7 @@ std::vector<SignageItem> SignageBundleBuilder::loadItems(qint64 maxItems, const 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const ProductPriceResolver resolver;
     for (const Product& product : products) {
+        throwWhenCancelled();
         const auto rows = prices.find(product.id);
         if (rows == prices.end() || rows->empty())
             continue;
@@ -182,7 +197,18 @@ std::vector<SignageItem> SignageBundleBuilder::loadItems(qint64 maxItems, const 
         }
         items.push_back(std::move(item));
     }
+    _itemsLeft -= static_cast<qint64>(items.size());
     return items;
+}
+
+void SignageBundleBuilder::throwWhenCancelled() const {
+    if (_cancelled && _cancelled())
+        throw SignageBuildCancelled();
+}
+
+void SignageBundleBuilder::noteBound(const QString& note) {
+    if (!_boundNotes.contains(note))
+        _boundNotes.append(note);
 }
 
 std::optional<QString> SignageBundleBuilder::sourceName(SignageSourceKind kind, const QString& sourceId) {
@@ -242,8 +268,17 @@ Json SignageBundleBuilder::buildSlide(const SignageSlide& slide, const SignageSc
         }
     } else if (slide.type == SignageSlideType::canvas) {
         Json elements = Json::array();
-        for (const Json& element : slide.elements)
+        if (static_cast<qint64>(slide.elements.size()) > _limits.elementsPerSlide)
+            noteBound(QStringLiteral("ten hoogste %1 elementen per dia (dia %2 heeft er %3)")
+                          .arg(_limits.elementsPerSlide)
+                          .arg(slide.id)
+                          .arg(slide.elements.size()));
+        for (const Json& element : slide.elements) {
+            if (static_cast<qint64>(elements.size()) >= _limits.elementsPerSlide)
+                break;
+            throwWhenCancelled();
             elements.push_back(processElement(element, screen));
+        }
         json["elements"] = std::move(elements);
     }
     if (slide.mediaId && !slide.mediaId->isEmpty())
@@ -259,9 +294,19 @@ QString SignageBundleBuilder::bundleVersion(const Json& payload) {
 
 Json SignageBundleBuilder::buildBundle(const SignageBranding& branding, bool designGenerated,
                                        const SignageScreen& screen) {
+    _boundNotes.clear();
+    _itemsLeft = _limits.itemsPerBundle;
+    if (static_cast<qint64>(screen.slides.size()) > _limits.slides)
+        noteBound(QStringLiteral("ten hoogste %1 dia's per scherm (het ontwerp heeft er %2)")
+                      .arg(_limits.slides)
+                      .arg(screen.slides.size()));
     Json slides = Json::array();
-    for (const SignageSlide& slide : screen.slides)
+    for (const SignageSlide& slide : screen.slides) {
+        if (static_cast<qint64>(slides.size()) >= _limits.slides)
+            break;
+        throwWhenCancelled();
         slides.push_back(buildSlide(slide, screen));
+    }
     Json screenJson = Json::object();
     screenJson["number"] = screen.number;
     screenJson["name"] = screen.name;

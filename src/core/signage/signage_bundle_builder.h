@@ -12,7 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace venquil {
@@ -33,11 +35,33 @@ struct SignageItem {
     bool operator==(const SignageItem&) const = default;
 };
 
+// What one bundle may ask of the database, whatever the design says: the slides of a screen, the elements of
+// a canvas slide, the items of one product source and of the whole bundle. What lies beyond is left out of
+// the bundle and named in the builder's notes.
+struct SignageBundleLimits {
+    qint64 slides = 100;
+    qint64 elementsPerSlide = 100;
+    qint64 itemsPerSource = 200;
+    qint64 itemsPerBundle = 2000;
+};
+
+// A build stopped because nobody waits for it any more.
+class SignageBuildCancelled : public std::runtime_error {
+public:
+    SignageBuildCancelled() : std::runtime_error("signage bundle build cancelled") {}
+};
+
 class SignageBundleBuilder {
 public:
     static constexpr const char* kMediaPrefix = "/signage/v1/media/";
 
     SignageBundleBuilder(AppDatabase& database, QString tenantId, QString locationId);
+
+    void setLimits(const SignageBundleLimits& limits) { _limits = limits; }
+    // Asked between rows, items and slides; when it answers yes the build throws SignageBuildCancelled.
+    void setCancelCheck(std::function<bool()> cancelled) { _cancelled = std::move(cancelled); }
+    // What the last build left out for a limit, one Dutch line each.
+    const QStringList& boundNotes() const { return _boundNotes; }
 
     // "bundleVersion", "generatedAt", "screen", "branding", "slides", "designGenerated". Throws
     // std::invalid_argument for a canvas element with a non-numeric "maxItems" or a non-text source id;
@@ -60,10 +84,16 @@ private:
     nlohmann::ordered_json buildSlide(const SignageSlide& slide, const SignageScreen& screen);
     nlohmann::ordered_json processElement(const nlohmann::ordered_json& element, const SignageScreen& screen);
     std::optional<QString> sourceName(SignageSourceKind kind, const QString& sourceId);
+    void throwWhenCancelled() const;
+    void noteBound(const QString& note);
 
     AppDatabase& _database;
     QString _tenantId;
     QString _locationId;
+    SignageBundleLimits _limits;
+    std::function<bool()> _cancelled;
+    QStringList _boundNotes;
+    qint64 _itemsLeft = SignageBundleLimits{}.itemsPerBundle;
 };
 
 } // namespace venquil

@@ -33,7 +33,7 @@ QDateTime SignageDesignStore::designFileTime() const {
     return info.exists() ? info.lastModified() : QDateTime();
 }
 
-std::optional<SignageDesign> SignageDesignStore::readStored() {
+std::optional<SignageDesign> SignageDesignStore::stored() {
     const QFileInfo info(designFile());
     if (!info.exists())
         return std::nullopt;
@@ -56,9 +56,9 @@ std::optional<SignageDesign> SignageDesignStore::readStored() {
 
 QCoro::Task<SignageDesign> SignageDesignStore::load() {
     // The logic stays in plain functions: GCC 12 lays out some coroutine frames wrongly.
-    const std::optional<SignageDesign> stored = readStored();
-    if (stored)
-        co_return *stored;
+    const std::optional<SignageDesign> found = stored();
+    if (found)
+        co_return *found;
     const QString tenant = _tenantId;
     const QString location = _locationId;
     // Named before it is awaited: GCC 12 may free temporaries of an awaited expression early.

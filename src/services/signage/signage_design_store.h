@@ -2,7 +2,8 @@
 
 // The signage design on disk: "design.json" and the media folder "media" in the store's root folder. Loading
 // gives the stored design (cached by the file's last-modified time) or, without a usable one, the automatic
-// design of the register's product groups. Event loop only.
+// design of the register's product groups, read through the database it is given (the signage reader, a
+// read-only connection of its own beside the register's worker). Event loop only.
 
 #include "core/runtime/owner_guard.h"
 #include "core/signage/signage_design.h"
@@ -35,11 +36,11 @@ public:
     std::optional<QString> findMedia(const QString& id) const;
     // The last-modified time of the design file; invalid without one.
     QDateTime designFileTime() const;
+    // The stored design, through the cache; none without a usable file (then the automatic design plays).
+    // A value of the wrong kind throws, as `load` fails.
+    std::optional<SignageDesign> stored();
 
 private:
-    // The stored design, through the cache; none without a usable file.
-    std::optional<SignageDesign> readStored();
-
     QString _root;
     AppDatabase& _database;
     QString _tenantId;

@@ -2,6 +2,7 @@
 #include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
 #include "core/signage/signage_bundle_builder.h"
 #include "services/signage/signage_design_store.h"
 #include "services/signage/signage_design_sync_service.h"
@@ -11,6 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace venquil {
 
@@ -88,36 +93,155 @@ BundleAsk bundleAskFrom(const LanHttpRequest& request) {
 }
 
 // 304 without a body when the player already has this version, else the bundle.
-LanHttpResponse bundleAnswer(const Json& bundle, const std::optional<QString>& version) {
+LanHttpResponse bundleAnswer(const SignageBuiltBundle& bundle, const std::optional<QString>& version) {
     LanHttpResponse response;
-    const auto found = bundle.find("bundleVersion");
-    if (version && found != bundle.end() && found->is_string() &&
-        found->get<std::string>() == version->toStdString())
+    if (version && *version == bundle.version)
         response.status = 304;
     else
-        response.body = QByteArray::fromStdString(bundle.dump());
+        response.body = bundle.body;
     return withHeaders(std::move(response), "application/json; charset=utf-8", "no-store");
-}
-
-// The database job that builds a screen's bundle of the design.
-std::function<Json(AppDatabase&)> bundleJob(const QString& tenantId, const QString& locationId,
-                                            const SignageDesign& design, qint64 number) {
-    const SignageScreen screen = screenFor(design, number);
-    const SignageBranding branding = design.branding;
-    const bool generated = design.generated;
-    return [tenantId, locationId, branding, generated, screen](AppDatabase& database) {
-        return SignageBundleBuilder(database, tenantId, locationId).buildBundle(branding, generated, screen);
-    };
 }
 
 } // namespace
 
-SignageHttpService::SignageHttpService(AppDatabase& database, QString tenantId, QString locationId,
-                                       std::shared_ptr<SignageDesignStore> store, AssetLoader assets)
-    : _database(database), _tenantId(std::move(tenantId)), _locationId(std::move(locationId)),
-      _store(std::move(store)), _assets(std::move(assets)) {}
+// One build of a screen's bundle, shared by the requests that wait for it and by its job on the reader.
+struct SignageHttpService::Build {
+    std::mutex mutex;
+    // The "gone" flag of each waiting caller's connection; none: a caller that cannot leave.
+    std::vector<std::shared_ptr<const std::atomic<bool>>> callers;
+    // Set by the job when it found nobody waiting: a caller that comes later starts a new build.
+    bool stopped = false;
+    QFuture<SignageBuiltBundle> result;
 
-SignageHttpService::~SignageHttpService() = default;
+    // False when the build has already stopped.
+    bool join(std::shared_ptr<const std::atomic<bool>> gone) {
+        const std::lock_guard lock(mutex);
+        if (stopped)
+            return false;
+        callers.push_back(std::move(gone));
+        return true;
+    }
+    int waiting() {
+        const std::lock_guard lock(mutex);
+        return static_cast<int>(callers.size());
+    }
+    // On the reader: whether every caller has left; the first time it finds so, the build stops.
+    bool stopWhenNobodyWaits(bool& justStopped) {
+        const std::lock_guard lock(mutex);
+        justStopped = false;
+        if (stopped)
+            return true;
+        const bool anyone = std::any_of(callers.begin(), callers.end(),
+                                        [](const auto& gone) { return !gone || !gone->load(); });
+        if (anyone)
+            return false;
+        stopped = true;
+        justStopped = true;
+        return true;
+    }
+};
+
+// What the service and its builds' jobs share across the threads: the service's end, the counts, and the
+// limit notes last logged per screen (so a design over a limit is logged once, not at every poll).
+struct SignageHttpService::Board {
+    std::atomic<bool> stopping{false};
+    std::atomic<qint64> cancelled{0};
+    std::atomic<qint64> built{0};
+    std::mutex notesMutex;
+    std::map<qint64, QStringList> loggedNotes;
+
+    void noteBounds(qint64 number, const QStringList& notes) {
+        const std::lock_guard lock(notesMutex);
+        const auto found = loggedNotes.find(number);
+        if (notes.isEmpty()) {
+            if (found != loggedNotes.end())
+                loggedNotes.erase(found);
+            return;
+        }
+        if (found != loggedNotes.end() && found->second == notes)
+            return;
+        if (loggedNotes.size() >= 64) // screen numbers come from the network
+            loggedNotes.clear();
+        loggedNotes[number] = notes;
+        vlog(QStringLiteral("[signage] bundel voor scherm %1 begrensd: %2")
+                 .arg(number)
+                 .arg(notes.join(QStringLiteral("; "))));
+    }
+};
+
+SignageHttpService::SignageHttpService(std::shared_ptr<AppDatabase> reader, QString tenantId,
+                                       QString locationId, std::shared_ptr<SignageDesignStore> store,
+                                       AssetLoader assets, SignageBundleLimits limits)
+    : _reader(std::move(reader)), _tenantId(std::move(tenantId)), _locationId(std::move(locationId)),
+      _store(std::move(store)), _assets(std::move(assets)), _limits(limits),
+      _board(std::make_shared<Board>()) {}
+
+SignageHttpService::~SignageHttpService() {
+    _board->stopping = true;
+}
+
+SignageHttpService::BuildCounts SignageHttpService::buildCounts() const {
+    return {_started, _joined, _board->cancelled.load(), _board->built.load()};
+}
+
+int SignageHttpService::waitingFor(qint64 screenNumber) const {
+    const auto found = _builds.find(screenNumber);
+    return found == _builds.end() || found->second->result.isFinished() ? 0 : found->second->waiting();
+}
+
+QFuture<SignageBuiltBundle>
+SignageHttpService::joinBuild(qint64 number, std::shared_ptr<const std::atomic<bool>> callerGone) {
+    // Only running builds are kept: screen numbers come from the network.
+    std::erase_if(_builds, [](const auto& entry) { return entry.second->result.isFinished(); });
+    if (const auto running = _builds.find(number);
+        running != _builds.end() && running->second->join(callerGone)) {
+        ++_joined;
+        return running->second->result;
+    }
+    const std::optional<SignageDesign> stored = _store->stored(); // a value of the wrong kind fails here
+    auto build = std::make_shared<Build>();
+    build->join(std::move(callerGone));
+    const std::shared_ptr<Board> board = _board;
+    const std::weak_ptr<Build> weakBuild = build; // the job need not keep the build
+    auto cancelled = [board, weakBuild, number] {
+        if (board->stopping)
+            return true;
+        const std::shared_ptr<Build> held = weakBuild.lock();
+        bool justStopped = false;
+        if (!held || !held->stopWhenNobodyWaits(justStopped))
+            return !held;
+        if (justStopped) {
+            ++board->cancelled;
+            vlog(QStringLiteral("[signage] bundel voor scherm %1 gestopt: niemand wacht er nog op")
+                     .arg(number));
+        }
+        return true;
+    };
+    // The job holds only values and the shared board; one read transaction, so the bundle shows one moment
+    // of the register.
+    build->result = _reader->run([tenantId = _tenantId, locationId = _locationId, stored, number,
+                                  limits = _limits, cancelled, board](AppDatabase& reader) {
+        SignageBundleBuilder builder(reader, tenantId, locationId);
+        builder.setLimits(limits);
+        builder.setCancelCheck(cancelled);
+        const Json bundle = reader.connection().transaction([&] {
+            if (cancelled())
+                throw SignageBuildCancelled();
+            const SignageDesign design = stored ? *stored : builder.autoDesign();
+            return builder.buildBundle(design.branding, design.generated, screenFor(design, number));
+        });
+        board->noteBounds(number, builder.boundNotes());
+        ++board->built;
+        const auto version = bundle.find("bundleVersion");
+        return SignageBuiltBundle{QByteArray::fromStdString(bundle.dump()),
+                                  version != bundle.end() && version->is_string()
+                                      ? QString::fromStdString(version->get<std::string>())
+                                      : QString()};
+    });
+    _builds[number] = build;
+    ++_started;
+    return build->result;
+}
 
 void SignageHttpService::registerRoutes(LanHttpRouter& router) {
     const auto open = LanHttpAccess::open;
@@ -214,17 +338,9 @@ QCoro::Task<LanHttpResponse> SignageHttpService::bundle(LanHttpRequest requestAr
     // class-type coroutine parameters twice and free temporaries of an awaited expression early.
     const LanHttpRequest request = requestArgument;
     const BundleAsk ask = bundleAskFrom(request);
-    const std::shared_ptr<SignageDesignStore> store = _store;
-    // Nothing of the service is used after the first wait: a restarting hub may drop it meanwhile.
-    AppDatabase& database = _database;
-    const QString tenantId = _tenantId;
-    const QString locationId = _locationId;
-    const qint64 number = ask.screenNumber;
-    auto loading = store->load();
-    const SignageDesign design = co_await guard(_lifetime, loading);
-    // Built on the database worker, never on the event loop.
-    auto building = database.run(bundleJob(tenantId, locationId, design, number));
-    const Json built = co_await guard(_lifetime, building);
+    // Nothing of the service is used after the wait: a restarting hub may drop it meanwhile.
+    QFuture<SignageBuiltBundle> building = joinBuild(ask.screenNumber, request.callerGone);
+    const SignageBuiltBundle built = co_await guard(_lifetime, building);
     co_return bundleAnswer(built, ask.version);
 }
 
@@ -232,11 +348,13 @@ LanHttpResponse SignageHttpService::media(const LanHttpRequest& request) const {
     const std::optional<QString> path = _store->findMedia(request.param(QStringLiteral("id")));
     if (!path)
         return notFound();
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
+    auto file = std::make_shared<QFile>(*path);
+    if (!file->open(QIODevice::ReadOnly))
         return notFound();
+    // Streamed by the server as the player reads it: memory stays flat whatever the file and the players.
     LanHttpResponse response;
-    response.body = file.readAll(); // the server writes its "content-length"
+    response.bodyLength = file->size();
+    response.bodyDevice = std::move(file);
     return withHeaders(std::move(response), mimeFor(QFileInfo(*path).fileName()),
                        "public, max-age=31536000, immutable");
 }
@@ -267,10 +385,11 @@ SignageServiceParts buildSignageService(CustomerApiClient* client, AppDatabase& 
                              : QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
                                    .filePath(QStringLiteral("signage"));
     SignageServiceParts parts;
-    parts.store = std::make_shared<SignageDesignStore>(root, database, tenantId, locationId);
+    parts.reader = database.openReader();
+    parts.store = std::make_shared<SignageDesignStore>(root, *parts.reader, tenantId, locationId);
     parts.sync = std::make_unique<SignageDesignSyncService>(client, locationId, *parts.store);
     parts.sync->start();
-    parts.service = std::make_unique<SignageHttpService>(database, tenantId, locationId, parts.store,
+    parts.service = std::make_unique<SignageHttpService>(parts.reader, tenantId, locationId, parts.store,
                                                          &SignageHttpService::shippedAsset);
     return parts;
 }

@@ -6,14 +6,24 @@
 // serve nothing but menu data, the shipped player files and icons, and the store's media. No listener of its
 // own: the routes live on the hub server's port under its limits. Nothing is cached: every bundle request
 // reads the design and the database again (a player sends its last version to get 304). Event loop only.
+//
+// The sale comes first: bundles are built on a read-only connection of their own (the reader, a worker
+// thread beside the register's), never on the register's worker. A screen has at most one build at a time;
+// its requests that come meanwhile get that build's bundle (each with its own 304 check), and a build whose
+// callers all left stops. A build asks no more than `SignageBundleLimits` of the database. Media files go
+// out in chunks as the player reads them, never whole in memory.
 
 #include "core/runtime/owner_guard.h"
+#include "core/signage/signage_bundle_builder.h"
 #include "services/network/http/lan_http_router.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -24,6 +34,12 @@ class CustomerApiClient;
 class SignageDesignStore;
 class SignageDesignSyncService;
 
+// A built bundle as its callers answer it: the JSON text, encoded once, and its "bundleVersion".
+struct SignageBuiltBundle {
+    QByteArray body;
+    QString version;
+};
+
 class SignageHttpService {
 public:
     // The bytes of a shipped asset by its path ("assets/signage/index.html"); none when there is none.
@@ -32,9 +48,27 @@ public:
     static constexpr const char* kNotFound = "Niet gevonden";
     static constexpr const char* kPlayerMissing = "Speler-bestanden ontbreken in deze build.";
 
-    SignageHttpService(AppDatabase& database, QString tenantId, QString locationId,
-                       std::shared_ptr<SignageDesignStore> store, AssetLoader assets);
+    // Bundles so far: builds started, requests that joined a running build, builds stopped because
+    // nobody waited any more, builds finished.
+    struct BuildCounts {
+        qint64 started = 0;
+        qint64 joined = 0;
+        qint64 cancelled = 0;
+        qint64 built = 0;
+    };
+
+    // `reader`: a read-only connection to the register database (AppDatabase::openReader); the store reads
+    // its automatic design through the same one.
+    SignageHttpService(std::shared_ptr<AppDatabase> reader, QString tenantId, QString locationId,
+                       std::shared_ptr<SignageDesignStore> store, AssetLoader assets,
+                       SignageBundleLimits limits = {});
+    // Builds still queued or running stop at their next row.
     ~SignageHttpService();
+
+    AppDatabase& reader() const { return *_reader; }
+    BuildCounts buildCounts() const;
+    // Requests waiting for the running build of a screen; 0 when none runs.
+    int waitingFor(qint64 screenNumber) const;
 
     // Adds the six GET routes as open routes.
     void registerRoutes(LanHttpRouter& router);
@@ -55,20 +89,33 @@ public:
     LanHttpResponse allergenIcon(const LanHttpRequest& request) const;
 
 private:
-    AppDatabase& _database;
+    struct Build;
+    struct Board;
+    // The running build of the screen, joined, or a new one.
+    QFuture<SignageBuiltBundle> joinBuild(qint64 screenNumber,
+                                          std::shared_ptr<const std::atomic<bool>> callerGone);
+
+    std::shared_ptr<AppDatabase> _reader;
     QString _tenantId;
     QString _locationId;
     std::shared_ptr<SignageDesignStore> _store;
     AssetLoader _assets;
+    SignageBundleLimits _limits;
+    std::shared_ptr<Board> _board;
+    std::map<qint64, std::shared_ptr<Build>> _builds;
+    qint64 _started = 0;
+    qint64 _joined = 0;
 
 private:
     // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).
     AsyncLifetime _lifetime;
 };
 
-// The service with its store ("signage" in the application-support folder) and its started design pull
-// (none without a customer API client). Keep both; stop the sync before replacing them.
+// The service with its reader of the register database, its store ("signage" in the application-support
+// folder) and its started design pull (none without a customer API client). Keep them; stop the sync before
+// replacing them.
 struct SignageServiceParts {
+    std::shared_ptr<AppDatabase> reader;
     std::shared_ptr<SignageDesignStore> store;
     std::unique_ptr<SignageDesignSyncService> sync;
     std::unique_ptr<SignageHttpService> service;

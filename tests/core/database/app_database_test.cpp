@@ -1,5 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/audit_tables.h"
+#include "core/database/sql/sql_error.h"
 #include "core/database/table.h"
 #include "support/temp_database.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <numeric>
 
@@ -58,6 +60,62 @@ TEST(AppDatabaseTest, NewFileIsOpenedInWalAtTheCurrentVersion) {
         EXPECT_EQ(c.queryScalar<qint64>("PRAGMA foreign_keys;"), 0);
     });
     EXPECT_TRUE(QFile::exists(temp.filePath()));
+}
+
+TEST(AppDatabaseTest, ReaderSeesCommittedWritesWritesNothingAndWaitsForTheCurrentVersion) {
+    TempAppDatabase temp;
+    const std::unique_ptr<AppDatabase> reader = temp.database().openReader();
+    // Before the register opened the file there is nothing to read; the next job tries again.
+    EXPECT_ANY_THROW(reader->run([](AppDatabase& d) { return d.connection().changes(); }).result());
+    EXPECT_FALSE(QFile::exists(temp.filePath()));
+
+    const auto count = [&] {
+        return reader
+            ->run([](AppDatabase& d) {
+                return d.connection().queryScalar<qint64>("SELECT count(*) FROM reader_probe").value_or(-1);
+            })
+            .result();
+    };
+    const auto writeOne = [&](const char* id) {
+        temp.run([id](AppDatabase& d) {
+            d.connection().exec("CREATE TABLE IF NOT EXISTS reader_probe (id TEXT)");
+            d.connection().execute("INSERT INTO reader_probe (id) VALUES (?)", QString::fromLatin1(id));
+        });
+    };
+    writeOne("a");
+    EXPECT_EQ(count(), 1);
+    writeOne("b"); // committed by the register: the reader's next job sees it (WAL)
+    EXPECT_EQ(count(), 2);
+    // Its own thread, and it refuses to write.
+    EXPECT_TRUE(reader->run([](AppDatabase& d) { return d.isWorkerThread(); }).result());
+    EXPECT_FALSE(temp.run([&](AppDatabase&) { return reader->isWorkerThread(); }));
+    EXPECT_THROW(reader
+                     ->run([](AppDatabase& d) {
+                         d.connection().exec("DELETE FROM reader_probe");
+                         return true;
+                     })
+                     .result(),
+                 sql::SqlError);
+    EXPECT_EQ(count(), 2);
+
+    // A reader holds the register's writes back in nothing: a write commits while a reader's transaction
+    // is open.
+    std::promise<void> release;
+    std::promise<void> inside;
+    QFuture<qint64> held = reader->run([&](AppDatabase& d) {
+        return d.connection().transaction([&] {
+            const qint64 before =
+                d.connection().queryScalar<qint64>("SELECT count(*) FROM reader_probe").value_or(-1);
+            inside.set_value();
+            release.get_future().wait();
+            return before;
+        });
+    });
+    inside.get_future().wait();
+    writeOne("c");
+    release.set_value();
+    EXPECT_EQ(held.result(), 2); // its own moment
+    EXPECT_EQ(count(), 3);
 }
 
 TEST(AppDatabaseTest, NewFileHoldsTheRegisteredTablesInRegistryOrderWithTheirColumns) {

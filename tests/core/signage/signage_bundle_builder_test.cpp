@@ -240,4 +240,58 @@ TEST_F(SignageBundleBuilderTest, AutomaticDesignTakesTheFirstFourGroups) {
     EXPECT_EQ(screen.slides[0].sourceKind, SignageSourceKind::screenCategory);
 }
 
+TEST_F(SignageBundleBuilderTest, LimitsBoundWhatADesignAsksAndACancelStopsTheBuild) {
+    // By default at most 100 slides of a screen are built, and the rest is named.
+    SignageScreen many;
+    many.number = 1;
+    for (int i = 0; i < 101; ++i) {
+        SignageSlide slide;
+        slide.id = QStringLiteral("promo-%1").arg(i);
+        slide.type = SignageSlideType::promo;
+        many.slides.append(slide);
+    }
+    const auto [manyBundle, manyNotes] = withBuilder([many](SignageBundleBuilder& b) {
+        Json bundle = b.buildBundle(SignageBranding::standaard(), false, many);
+        return std::make_pair(bundle, b.boundNotes());
+    });
+    EXPECT_EQ(manyBundle.at("slides").size(), 100u);
+    EXPECT_EQ(manyNotes,
+              (QStringList{QStringLiteral("ten hoogste 100 dia's per scherm (het ontwerp heeft er 101)")}));
+
+    // Items per source and per bundle, elements per slide; a negative maxItems lists nothing (not all).
+    const SignageScreen screen = SignageScreen::fromJson(Json::parse(
+        R"({"number":1,"priceKey":"default","slides":[
+            {"id":"s1","type":"product_list","maxItems":24,"source":{"kind":"revenue_group","id":"rg-1"}},
+            {"id":"s2","type":"product_list","maxItems":10,"source":{"kind":"custom","productIds":["c","a","b"]}},
+            {"id":"s3","type":"canvas","elements":[{"kind":"product_list","source":{"kind":"custom","productIds":["a"]}},
+              {"kind":"text"}]}]})"));
+    const auto [bundle, notes] = withBuilder([screen](SignageBundleBuilder& b) {
+        b.setLimits({.slides = 100, .elementsPerSlide = 1, .itemsPerSource = 2, .itemsPerBundle = 3});
+        Json built = b.buildBundle(SignageBranding::standaard(), false, screen);
+        return std::make_pair(built, b.boundNotes());
+    });
+    const Json& slides = bundle.at("slides");
+    EXPECT_EQ(slides[0].at("items").size(), 2u);
+    ASSERT_EQ(slides[1].at("items").size(), 1u);
+    EXPECT_EQ(slides[1].at("items")[0].at("id"), "c");
+    ASSERT_EQ(slides[2].at("elements").size(), 1u);
+    EXPECT_TRUE(slides[2].at("elements")[0].at("items").empty());
+    EXPECT_EQ(notes, (QStringList{QStringLiteral("ten hoogste 2 artikelen per productbron"),
+                                  QStringLiteral("ten hoogste 3 artikelen per bundel"),
+                                  QStringLiteral("ten hoogste 1 elementen per dia (dia s3 heeft er 2)")}));
+    EXPECT_TRUE(withBuilder([](SignageBundleBuilder& b) {
+                    return b.loadItems(-1, QStringLiteral("default"), {}, QStringLiteral("rg-1"),
+                                       SignageSourceKind::revenueGroup, false);
+                }).empty());
+
+    // A cancel stops the build between rows.
+    int asked = 0;
+    EXPECT_THROW(withBuilder([screen, &asked](SignageBundleBuilder& b) {
+                     b.setCancelCheck([&asked] { return ++asked > 2; });
+                     return b.buildBundle(SignageBranding::standaard(), false, screen);
+                 }),
+                 SignageBuildCancelled);
+    EXPECT_EQ(asked, 3);
+}
+
 } // namespace signage_bundle_builder_test

@@ -6,9 +6,10 @@
 
 namespace venquil::sql {
 
-Connection::Connection(const QString& path) {
+Connection::Connection(const QString& path, bool readOnly) {
     const QByteArray utf8 = path.toUtf8();
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(utf8.constData(), &_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);

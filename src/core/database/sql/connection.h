@@ -17,7 +17,8 @@ namespace venquil::sql {
 // One SQLite connection. Not thread-safe: it belongs to the thread that uses it (the database worker).
 class Connection {
 public:
-    explicit Connection(const QString& path);
+    // `readOnly`: the file must exist and is never written through this connection.
+    explicit Connection(const QString& path, bool readOnly = false);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -12,10 +12,12 @@
 #include <QPair>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 
+class QIODevice;
 class QTcpSocket;
 
 namespace venquil {
@@ -30,6 +32,9 @@ struct LanHttpRequest : ParsedHttpRequest {
     std::shared_ptr<const Json> json;
     // The body's SHA-256 as lower-case hex, computed with that parse (off the event loop when large).
     QByteArray bodySha256;
+    // Becomes true once the caller's connection has ended (readable from any thread); none for a request
+    // that came through no connection.
+    std::shared_ptr<const std::atomic<bool>> callerGone;
 
     QString param(const QString& name) const { return params.value(name); }
 };
@@ -78,6 +83,10 @@ struct LanHttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     // Set for an answer that stays open: the head goes out without a length, then the stream is handed over.
     std::function<void(LanHttpStream*)> openStream;
+    // Set for an answer whose body is read from this open device: `bodyLength` bytes go out as
+    // "content-length", in chunks as the peer takes them, so the answer never holds the whole body.
+    std::shared_ptr<QIODevice> bodyDevice;
+    qint64 bodyLength = 0;
 
     // Compact JSON, "application/json; charset=utf-8".
     static LanHttpResponse json(int status, const Json& body);

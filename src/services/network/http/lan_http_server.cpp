@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QIODevice>
 #include <QPointer>
 #include <QPromise>
 #include <QTcpSocket>
@@ -66,11 +67,13 @@ public:
         _deadline.setSingleShot(true);
         connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this] { onBytesWritten(); });
+        connect(socket, &QTcpSocket::disconnected, this, [gone = _gone] { gone->store(true); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(&_deadline, &QTimer::timeout, this, [this] { onDeadline(); });
         arm(Deadline::head, _server._options.headTimeout);
     }
     ~LanHttpConnection() override {
+        _gone->store(true);
         _server.releaseBody(_reserved);
         _server.noteBuffered(-_held);
         _server.forget(*this);
@@ -80,6 +83,9 @@ public:
 
 private:
     static constexpr qint64 kReadChunk = 32 * 1024;
+    // A body read from a device goes out in chunks of this size, topped up while less than the window waits.
+    static constexpr qint64 kBodyChunk = 64 * 1024;
+    static constexpr qint64 kBodyWindow = 4 * kBodyChunk;
     static constexpr std::chrono::milliseconds kLinger{2'000};
     enum class Deadline { head, body, idle, drain, linger };
 
@@ -125,7 +131,7 @@ private:
                 _socket->abort();
             return;
         }
-        if (_busy || _draining)
+        if (_busy || _draining || _body)
             return; // read when the request in hand is answered
         pull();
     }
@@ -150,6 +156,10 @@ private:
     }
 
     void onBytesWritten() {
+        if (_body) {
+            sendBodyChunks();
+            return;
+        }
         if (!_draining || _socket->bytesToWrite() > _server._options.maxWriteBacklog / 2)
             return;
         _draining = false;
@@ -158,7 +168,7 @@ private:
     }
 
     void processNext() {
-        if (_busy || _draining || _streaming || _closing)
+        if (_busy || _draining || _body || _streaming || _closing)
             return;
         HttpRequestParser::HeadResult head = _parser.head();
         if (std::holds_alternative<std::monostate>(head))
@@ -211,6 +221,7 @@ private:
         LanHttpRequest request;
         static_cast<ParsedHttpRequest&>(request) = std::move(std::get<ParsedHttpRequest>(result));
         request.peer = _socket->peerAddress();
+        request.callerGone = _gone;
         _handling = request.body.size() + request.target.size();
         updateHeld();
         _busy = true;
@@ -365,10 +376,65 @@ private:
             }
         }
         const bool head = request.method == QLatin1String("HEAD");
+        if (response.bodyDevice) {
+            _socket->write(responseHead(response, !endAfter, response.bodyLength));
+            if (!head && response.bodyLength > 0) {
+                _body = std::move(response.bodyDevice);
+                _bodyLeft = response.bodyLength;
+                _endAfterBody = endAfter;
+                sendBodyChunks();
+                return;
+            }
+            _server.noteAnswerBacklog(_socket->bytesToWrite());
+            _socket->flush();
+            afterAnswer(endAfter);
+            return;
+        }
         _socket->write(responseHead(response, !endAfter, response.body.size()));
         if (!head)
             _socket->write(response.body);
+        _server.noteAnswerBacklog(_socket->bytesToWrite());
         _socket->flush();
+        afterAnswer(endAfter);
+    }
+
+    // Tops the socket's write buffer up from the body's device while less than the window waits in it; each
+    // write the peer takes gives it another `requestTimeout` to take the next. A device that gives less
+    // than it promised ends the connection: the answer's length cannot be kept.
+    void sendBodyChunks() {
+        for (;;) {
+            while (_bodyLeft > 0 && _socket->bytesToWrite() < kBodyWindow) {
+                const QByteArray chunk = _body->read(std::min(kBodyChunk, _bodyLeft));
+                if (chunk.isEmpty()) {
+                    _server.writeLog(
+                        QStringLiteral("[LanHttp] antwoord aan %1 afgebroken: bestand korter dan "
+                                       "aangekondigd")
+                            .arg(_socket->peerAddress().toString()));
+                    _body.reset();
+                    _closing = true;
+                    _socket->abort();
+                    return;
+                }
+                _socket->write(chunk);
+                _bodyLeft -= chunk.size();
+                _server.noteAnswerBacklog(_socket->bytesToWrite());
+            }
+            _socket->flush();
+            // What the system took at once needs no wait; bytes left in the buffer bring `bytesWritten`
+            // (a flush inside that signal's handler does not signal again, so an empty buffer would not).
+            if (_bodyLeft == 0 || _socket->bytesToWrite() > 0)
+                break;
+        }
+        if (_bodyLeft > 0) {
+            arm(Deadline::drain, _server._options.requestTimeout);
+            return;
+        }
+        _body.reset();
+        afterAnswer(_endAfterBody);
+    }
+
+    // After an answer's last bytes were handed to the socket: close, wait for the peer to read, or go on.
+    void afterAnswer(bool endAfter) {
         if (endAfter) {
             _closing = true;
             _socket->disconnectFromHost();
@@ -436,6 +502,11 @@ private:
     qint64 _reserved = 0; // the body bytes of the request in hand, in the server's total in flight
     qint64 _handling = 0; // bytes of the request being handled
     qint64 _held = 0;     // what the server was last told this connection holds
+    std::shared_ptr<std::atomic<bool>> _gone = std::make_shared<std::atomic<bool>>(false);
+    // The device of an answer whose body is being sent, and what is left of it.
+    std::shared_ptr<QIODevice> _body;
+    qint64 _bodyLeft = 0;
+    bool _endAfterBody = false;
 };
 
 LanHttpServer::LanHttpServer(LanHttpRouter router, Options options, QObject* parent)

@@ -19,6 +19,7 @@
 #include <QTcpServer>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -107,6 +108,8 @@ public:
     // it held at once since it started.
     qint64 bufferedBytes() const { return _bufferedBytes; }
     qint64 peakBufferedBytes() const { return _peakBufferedBytes; }
+    // The most bytes of one answer (not an event stream) that waited in a connection's write buffer at once.
+    qint64 peakAnswerBacklog() const { return _peakAnswerBacklog; }
     // The requests under way, also after close() (their handlers may still be waiting on work).
     std::shared_ptr<LanHttpActivity> activity() const { return _activity; }
 
@@ -125,6 +128,7 @@ private:
     bool reserveBody(qint64 bytes);
     void releaseBody(qint64 bytes) { _bodyBytesInFlight -= bytes; }
     void noteBuffered(qint64 delta);
+    void noteAnswerBacklog(qint64 bytes) { _peakAnswerBacklog = std::max(_peakAnswerBacklog, bytes); }
     int countOf(Budget budget) const;
     int strangersFrom(const QString& address) const;
 
@@ -140,6 +144,7 @@ private:
     qint64 _bodyBytesInFlight = 0;
     qint64 _bufferedBytes = 0;
     qint64 _peakBufferedBytes = 0;
+    qint64 _peakAnswerBacklog = 0;
 };
 
 } // namespace venquil
