@@ -74,7 +74,7 @@ T onStore(const std::optional<HubStoreAccess>& access, std::chrono::milliseconds
             logParkedHubFailure(what, QStringLiteral("hub job timed out"));
             return fallback;
         }
-        return running.take();
+        return running.take(queued);
     } catch (const std::exception& error) {
         logParkedHubFailure(what, QString::fromUtf8(error.what()));
     }

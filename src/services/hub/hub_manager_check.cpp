@@ -48,7 +48,7 @@ bool hubUserHoldsPermission(HubRegisterDatabase& registerDatabase, const QString
         return false;
     }
     try {
-        return checking.take();
+        return checking.take(queued);
     } catch (const std::exception& error) {
         vlog(QStringLiteral("[hub] rechtencontrole van %1 mislukt: %2")
                  .arg(id, QString::fromUtf8(error.what())));

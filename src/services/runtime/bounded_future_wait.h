@@ -9,10 +9,12 @@
 // (a null pointer read inside QFutureInterfaceBase::reportStarted on the finishing worker).
 //
 //     BoundedJob<int> counting;
-//     [[maybe_unused]] auto queued = database.run(counting.job([](AppDatabase& d) { return count(d); }));
+//     auto queued = database.run(counting.job([](AppDatabase& d) { return count(d); }));
 //     if (!counting.waitFor(std::chrono::seconds(3)))
 //         return std::nullopt;   // timed out; the job may still run, its value is dropped
-//     return counting.take();    // the value, or the job's exception rethrown
+//     return counting.take(queued); // the value, or the job's (or the refusing worker's) exception
+
+#include <QFuture>
 
 #include <chrono>
 #include <condition_variable>
@@ -65,6 +67,21 @@ public:
         if constexpr (!std::is_void_v<T>)
             return std::move(*_state->value);
     }
+    // The same; for a job its worker refused without running it, the worker's own failure, from the
+    // future the worker handed back (already finished with it: nothing waits or is attached).
+    T take(const QFuture<void>& queued) const {
+        bool dropped = false;
+        {
+            std::unique_lock lock(_state->mutex);
+            _state->settled.wait(lock, [this] { return _state->ended; });
+            dropped = _state->dropped;
+        }
+        if (dropped && queued.isFinished()) {
+            QFuture<void> refused = queued;
+            refused.waitForFinished(); // rethrows the worker's failure
+        }
+        return take();
+    }
 
 private:
     using Value = std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>;
@@ -73,6 +90,7 @@ private:
         std::mutex mutex;
         std::condition_variable settled;
         bool ended = false;
+        bool dropped = false; // the job went without running
         Value value;
         std::exception_ptr error;
 
@@ -91,6 +109,12 @@ private:
     struct EndOnDrop {
         explicit EndOnDrop(std::shared_ptr<State> shared) : state(std::move(shared)) {}
         ~EndOnDrop() {
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->ended)
+                    return;
+                state->dropped = true;
+            }
             state->end(std::nullopt,
                        std::make_exception_ptr(std::runtime_error("job dropped before it ran")));
         }

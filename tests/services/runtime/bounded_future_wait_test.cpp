@@ -9,6 +9,7 @@
 #include "services/network/hub_runtime/hub_runtime_lock_ports.h"
 #include "support/hub_test_server.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,15 @@ TEST(BoundedJob, TellsTheValueTheExceptionAndAJobThatNeverRan) {
         }
         EXPECT_TRUE(dropped.waitFor(std::chrono::milliseconds(0)));
         EXPECT_THROW(dropped.take(), std::runtime_error);
+        // With the future the refusing worker handed back, its own reason.
+        const QFuture<void> refused = QtFuture::makeExceptionalFuture<void>(
+            std::make_exception_ptr(std::runtime_error("register database is gone")));
+        try {
+            dropped.take(refused);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "register database is gone");
+        }
     }
     {
         // A waiter that gave up leaves; the job's later end reaches only the shared state.

@@ -50,7 +50,7 @@ std::optional<qint64> drawFromStore(const HubStoreAccess& access, Soort soort, c
             logNoNumber(soort, locationId, QStringLiteral("hub job timed out"));
             return std::nullopt;
         }
-        return drawing.take();
+        return drawing.take(queued);
     } catch (const std::exception& error) {
         logNoNumber(soort, locationId, QString::fromUtf8(error.what()));
     } catch (...) {

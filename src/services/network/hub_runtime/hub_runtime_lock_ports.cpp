@@ -135,7 +135,7 @@ template <typename Job, typename UndoLate> auto HubStoreLockAdapter::inHubJob(Jo
                 QStringLiteral("hub database job did not finish in %1 ms").arg(_wait.count()));
         }
     }
-    return waiting.take(); // rethrows the job's exception; a settled job is about to end
+    return waiting.take(queued); // rethrows the job's exception; a settled job is about to end
 }
 
 namespace hub_runtime_lock_ports_detail {
