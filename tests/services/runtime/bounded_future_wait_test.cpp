@@ -77,15 +77,16 @@ TEST(BoundedJob, TellsTheValueTheExceptionAndAJobThatNeverRan) {
     }
 }
 
-// Four threads wait for claims and releases on the hub worker, as the register worker and the hub's own
-// callers do, with limits of 0 to 2 ms, so that the worker often ends a job at the moment its waiter
-// looks or gives up. Every round must end with an answer or a time-out, never a crash.
+// Four threads wait for jobs on the hub worker, as the register worker and the hub's own callers do. Most
+// jobs end at once (a text read), so the worker often ends one while its waiter is still setting out to
+// wait; now and then a claim with its release, and one wait in fifty gives up at once. Every round must
+// end with an answer or a time-out, never a crash.
 TEST(BoundedJob, ThousandsOfWaitsOnABusyHubWorkerFromSeveralThreads) {
     venquil::testing::HubTestServer hub;
     const HubStoreAccess access{std::shared_ptr<HubDatabase>(&hub.hubDatabase(), [](HubDatabase*) {}),
                                 std::shared_ptr<HubStateStore>(&hub.store(), [](HubStateStore*) {})};
     constexpr int kThreads = 4;
-    constexpr int kRounds = 1500;
+    constexpr int kRounds = 20000;
     std::atomic<int> answered = 0;
     std::atomic<int> timedOut = 0;
     std::vector<std::thread> waiters;
@@ -93,12 +94,17 @@ TEST(BoundedJob, ThousandsOfWaitsOnABusyHubWorkerFromSeveralThreads) {
         waiters.emplace_back([&, t] {
             const QString device = QStringLiteral("kassa-%1").arg(t);
             for (int i = 0; i < kRounds; ++i) {
-                HubStoreLockAdapter adapter(access, std::chrono::milliseconds((i + t) % 3));
+                const std::chrono::milliseconds limit(i % 50 == t ? 0 : 10'000);
+                HubStoreLockAdapter adapter(access, limit);
                 const QString table = QStringLiteral("tafel-%1-%2").arg(t).arg(i % 5);
                 try {
-                    adapter.claimResource(QStringLiteral("table"), table, device, std::nullopt,
-                                          QStringLiteral("cmd-%1-%2").arg(t).arg(i), false);
-                    adapter.releaseResource(table, QStringLiteral("table"), device, false);
+                    if (i % 100 == 0) {
+                        adapter.claimResource(QStringLiteral("table"), table, device, std::nullopt,
+                                              QStringLiteral("cmd-%1-%2").arg(t).arg(i), false);
+                        adapter.releaseResource(table, QStringLiteral("table"), device, false);
+                    } else {
+                        adapter.lockConflictOperatorMessage(device, QStringLiteral("table"));
+                    }
                     ++answered;
                 } catch (const std::exception&) {
                     ++timedOut;
