@@ -415,8 +415,14 @@ VenquilHubHttpClient::objectList(QString pathArgument, std::chrono::milliseconds
     const QString path = pathArgument;
     auto sending = asOutcome<std::exception>(send("GET", path, {}, timeoutFor(timeout)));
     const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
-    if (!answer || answer->status != 200)
+    const QString whole = QStringLiteral("[hub-client] ") + path + QStringLiteral(" geheel");
+    if (!answer || answer->status != 200) {
+        // Said once per change (an answer over the size cap ends here too), not on every pass.
+        vlogOnChange(whole, QStringLiteral("[hub-client] %1 niet te lezen (%2); niets getoond")
+                                .arg(path, !answer ? answer.errorMessage()
+                                                   : QStringLiteral("status %1").arg(answer->status)));
         co_return std::vector<Json>{};
+    }
     // The list's frame {"<key>": […]} adds two levels to its entries: an entry as deep as any peer JSON
     // may be still reads, and one deeper is skipped rather than losing the whole list.
     PeerJsonLimits limits;
@@ -424,7 +430,6 @@ VenquilHubHttpClient::objectList(QString pathArgument, std::chrono::milliseconds
     limits.maxDepth += 2;
     PeerJsonError error = PeerJsonError::None;
     const Json parsed = parsePeerJson(answer->body, &error, limits);
-    const QString whole = QStringLiteral("[hub-client] ") + path + QStringLiteral(" geheel");
     if (parsed.is_discarded() || !parsed.is_object()) {
         vlogOnChange(whole, QStringLiteral("[hub-client] %1 niet te lezen (%2); niets getoond")
                                 .arg(path, error == PeerJsonError::None ? QStringLiteral("geen JSON-object")
