@@ -31,11 +31,11 @@
 #include "core/use_cases/sales/parked/parked_orders_query.h"
 #include "core/use_cases/stock/voorraad_stand.h"
 #include "services/backoffice/masterdata_change_ports.h"
+#include "services/database/database_change_notifier.h"
 #include "services/hub/hub_receipt_cloud_relay.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "services/printing/hub_print_relay_service.h"
-#include "services/runtime/bounded_future_wait.h"
 #include "services/runtime/task_outcome.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 
@@ -54,45 +54,37 @@ namespace venquil {
 
 namespace main_register_hub_wiring_detail {
 
-// Waits at most `limit` for a register database job; none when it failed or took longer. Meant for the
-// hub worker: a register command may be waiting on a hub job, so the wait must end on its own.
-template <typename T> std::optional<T> waitForRegisterJob(QFuture<T> job, std::chrono::milliseconds limit) {
-    if (!waitForFinishedWithin(job, limit)) {
-        vlog(QStringLiteral("[hub] kassadatabase antwoordde niet op tijd; hub antwoordt met wat hij weet"));
-        return std::nullopt;
-    }
-    try {
-        return job.result();
-    } catch (const std::exception& error) {
-        vlog(QStringLiteral("[hub] kassadatabase lezen mislukt: %1").arg(QString::fromUtf8(error.what())));
-        return std::nullopt;
-    }
-}
+// The order-mode setting as the hub holds it, for the health answer: read from the register database when
+// the hub is wired and again after every committed change of the device-local settings, by a job that
+// hands its value over itself. The hub's answers read only this copy and never wait on the register worker.
+// The table of the device-local settings, where the order-mode setting is kept.
+inline constexpr const char* kOrderModeTable = "pos_local_kv";
 
-// The order-mode setting as the hub last read it; a read that does not answer in time keeps the last one.
 struct OrderModeSetting {
-    AppDatabase* database = nullptr;
-    std::chrono::milliseconds limit{0};
     std::mutex mutex;
     BestelwijzeInstellingWaarde value;
 
     using Stored = std::pair<std::optional<QString>, std::optional<QString>>;
 
-    static QFuture<Stored> read(AppDatabase& database) {
-        return database.run([](AppDatabase& d) {
-            PosLocalKvRepository kv(d);
-            return Stored{kv.getString(QString::fromLatin1(kServiceModeEnabledKey)),
-                          kv.getString(QString::fromLatin1(kServiceModeWijzenKey))};
+    // Queues a read of the stored setting that hands its value to `setting`; a failed read keeps the last.
+    static void reload(AppDatabase& database, std::shared_ptr<OrderModeSetting> setting) {
+        [[maybe_unused]] auto reading = database.run([setting](AppDatabase& d) {
+            try {
+                PosLocalKvRepository kv(d);
+                setting->take(Stored{kv.getString(QString::fromLatin1(kServiceModeEnabledKey)),
+                                     kv.getString(QString::fromLatin1(kServiceModeWijzenKey))});
+            } catch (const std::exception& error) {
+                vlog(QStringLiteral("[hub] bestelwijze laden mislukt: %1")
+                         .arg(QString::fromUtf8(error.what())));
+            }
         });
     }
     void take(const Stored& stored) {
         std::lock_guard lock(mutex);
         value = BestelwijzeInstelling::laad(BestelwijzeInstellingWaarde{}, stored.first, stored.second);
     }
-    // On the hub worker.
+    // Any thread (the hub worker).
     BestelwijzeInstellingWaarde current() {
-        if (const std::optional<Stored> stored = waitForRegisterJob(read(*database), limit))
-            take(*stored);
         std::lock_guard lock(mutex);
         return value;
     }
@@ -253,6 +245,7 @@ struct MainRegisterHubWiring::State {
     std::shared_ptr<SatellietSyncOntvanger> receiver;
     std::shared_ptr<MainRegisterOperations> operations;
     std::unique_ptr<AvailabilityWatch> stockWatch;
+    std::unique_ptr<DatabaseChangeNotifier> orderModeChanges;
     std::unique_ptr<HubSaleReceiptCloudRelay> relay;
     std::shared_ptr<RelayHandle> relayHandle;
     std::unique_ptr<QTimer> catchUpTimer;
@@ -268,6 +261,7 @@ struct MainRegisterHubWiring::State {
             catchUpTimer.reset();
         }
         catchUp.reset();
+        orderModeChanges.reset();
         if (stockWatch) {
             stockWatch->cancel();
             stockWatch.reset();
@@ -388,7 +382,6 @@ void MainRegisterHubWiring::wire(HubNetworkRuntime& runtime, PosShellDependencie
     const QString locationId = dependencies.locationId;
     IdSource& ids = _options.ids ? *_options.ids : UuidIdSource::instance();
     const Clock& clock = _options.clock ? *_options.clock : SystemClock::instance();
-    const std::chrono::milliseconds limit = _options.registerReadLimit;
 
     // The other registers' sync events, on the event loop.
     SatellietSyncOntvanger::Hooks receiverHooks;
@@ -422,19 +415,15 @@ void MainRegisterHubWiring::wire(HubNetworkRuntime& runtime, PosShellDependencie
         return receiveSyncEvent(receiver, std::move(event));
     };
 
-    // The order-mode setting: loading starts now; every answer reads it again within the bound.
+    // The order-mode setting: read now and after every change of the device-local settings.
     auto orderMode = std::make_shared<OrderModeSetting>();
-    orderMode->database = database;
-    orderMode->limit = limit;
-    [[maybe_unused]] auto loadingOrderMode =
-        OrderModeSetting::read(*database).then([orderMode](QFuture<OrderModeSetting::Stored> loaded) {
-            try {
-                orderMode->take(loaded.result());
-            } catch (const std::exception& error) {
-                vlog(QStringLiteral("[hub] bestelwijze laden mislukt: %1")
-                         .arg(QString::fromUtf8(error.what())));
-            }
-        });
+    OrderModeSetting::reload(*database, orderMode);
+    state.orderModeChanges = std::make_unique<DatabaseChangeNotifier>(*database);
+    QObject::connect(state.orderModeChanges.get(), &DatabaseChangeNotifier::tablesChanged,
+                     [database, orderMode](const QStringList& tables) {
+                         if (tables.contains(QLatin1String(kOrderModeTable)))
+                             OrderModeSetting::reload(*database, orderMode);
+                     });
 
     // Stock: the route answers from the register database.
     ProductAvailabilityRepository* availability = dependencies.productAvailability.get();

@@ -61,8 +61,6 @@ struct MainRegisterHubWiringOptions {
     SatellietSlotInhaalslag::SlotRequest slotRequest;
     // The master-data distribution service, for customers spread to the other registers; none: nothing.
     std::function<MasterdataDistributionService*()> distribution;
-    // How long a store hook waits for the register database before it answers from what it knows.
-    std::chrono::milliseconds registerReadLimit{3000};
     // None: the system clock / UUIDs.
     const Clock* clock = nullptr;
     IdSource* ids = nullptr;

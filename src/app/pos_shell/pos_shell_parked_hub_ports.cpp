@@ -67,12 +67,14 @@ T onStore(const std::optional<HubStoreAccess>& access, std::chrono::milliseconds
         return fallback;
     try {
         std::shared_ptr<HubStateStore> store = access->store;
-        QFuture<T> running = access->database->run([store, job](HubDatabase&) { return job(*store); });
-        if (!waitForFinishedWithin(running, wait)) {
+        BoundedJob<T> running;
+        [[maybe_unused]] auto queued =
+            access->database->run(running.job([store, job](HubDatabase&) { return job(*store); }));
+        if (!running.waitFor(wait)) {
             logParkedHubFailure(what, QStringLiteral("hub job timed out"));
             return fallback;
         }
-        return running.result();
+        return running.take(queued);
     } catch (const std::exception& error) {
         logParkedHubFailure(what, QString::fromUtf8(error.what()));
     }

@@ -3,6 +3,7 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/hub/hub_claim_records.h"
 #include "core/hub/hub_state_persistence.h"
+#include "core/json/peer_json.h"
 #include "core/runtime/clock.h"
 #include "core/settings/pin_hash.h"
 
@@ -397,8 +398,45 @@ std::vector<Json> HubStateStore::listTableOrderSnapshots() const {
 
 // --- parked orders ---
 
-void HubStateStore::upsertParkedOrder(const QString& orderId, const Json& parkedOrder) {
-    _parkedOrders.put(orderId, parkedOrder);
+HubStateStore::ParkedOrderFit HubStateStore::parkedOrderFit(const QString& orderId,
+                                                            const Json& parkedOrder) const {
+    if (!peerJsonWithinDepth(parkedOrder, kParkedOrderMaxDepth))
+        return ParkedOrderFit::tooDeep;
+    const std::size_t bytes = parkedOrder.dump().size();
+    if (bytes > kParkedOrderMaxBytes)
+        return ParkedOrderFit::tooLarge;
+    const auto held = _parkedOrderBytes.find(orderId);
+    const std::size_t others = _parkedOrdersBytes - (held == _parkedOrderBytes.end() ? 0 : held->second);
+    return others + bytes > kParkedOrdersMaxBytes ? ParkedOrderFit::full : ParkedOrderFit::fits;
+}
+
+void HubStateStore::keepParkedOrder(const QString& orderId, Json parkedOrder) {
+    forgetParkedOrder(orderId);
+    const std::size_t bytes = parkedOrder.dump().size();
+    _parkedOrderBytes[orderId] = bytes;
+    _parkedOrdersBytes += bytes;
+    _parkedOrders.put(orderId, std::move(parkedOrder));
+}
+
+bool HubStateStore::forgetParkedOrder(const QString& orderId) {
+    if (const auto held = _parkedOrderBytes.find(orderId); held != _parkedOrderBytes.end()) {
+        _parkedOrdersBytes -= held->second;
+        _parkedOrderBytes.erase(held);
+    }
+    return _parkedOrders.erase(orderId);
+}
+
+HubStateStore::ParkedOrderFit HubStateStore::upsertParkedOrder(const QString& orderId,
+                                                               const Json& parkedOrder) {
+    const ParkedOrderFit fit = parkedOrderFit(orderId, parkedOrder);
+    if (fit != ParkedOrderFit::fits) {
+        vlog(QStringLiteral("[hub] geparkeerde bon %1 niet bewaard: %2")
+                 .arg(orderId, fit == ParkedOrderFit::tooDeep    ? QStringLiteral("te diep genest")
+                               : fit == ParkedOrderFit::tooLarge ? QStringLiteral("te groot")
+                                                                 : QStringLiteral("geen ruimte meer")));
+        return fit;
+    }
+    keepParkedOrder(orderId, parkedOrder);
     _externallyClaimedParkedOrders.erase(orderId);
     const QString owner = hub_state_store_detail::textIfText(parkedOrder, "ownerDeviceId")
                               .value_or(hub_state_store_detail::textIfText(parkedOrder, "sourceDeviceId")
@@ -420,6 +458,7 @@ void HubStateStore::upsertParkedOrder(const QString& orderId, const Json& parked
     if (ownerUser != parkedOrder.end() && !ownerUser->is_null())
         payload["ownerUserId"] = *ownerUser;
     broadcastStoreEvent(QStringLiteral("parked.order.updated"), owner, std::move(payload));
+    return fit;
 }
 
 std::optional<Json> HubStateStore::getParkedOrder(const QString& orderId) const {
@@ -440,7 +479,7 @@ bool HubStateStore::isParkedOrderFinalized(const QString& orderId) const {
 
 void HubStateStore::markParkedOrderFinalized(const QString& orderId, const QString& deviceId) {
     const QDateTime at = now();
-    _parkedOrders.erase(orderId);
+    forgetParkedOrder(orderId);
     _finalizedParkedOrders[orderId] = at;
     purgeExpiredParkedTombstones(at);
     // Stored before anyone hears of it: a restart within the 2 hours still refuses a late push.
@@ -450,7 +489,7 @@ void HubStateStore::markParkedOrderFinalized(const QString& orderId, const QStri
 }
 
 bool HubStateStore::removeParkedOrder(const QString& orderId, const QString& deviceId) {
-    const bool existed = _parkedOrders.erase(orderId);
+    const bool existed = forgetParkedOrder(orderId);
     // Taken off the hub by another register: the main register must not resume it as well.
     if (existed && !isHubDeviceId(deviceId))
         _externallyClaimedParkedOrders.insert(orderId);
@@ -675,7 +714,7 @@ void HubStateStore::restoreFromPersistence() {
             throw std::runtime_error("hub.stored_json_invalid: order snapshot " + row.orderId.toStdString() +
                                      " is geen JSON-object");
         if (row.snapshotType == QLatin1String("parked_order"))
-            _parkedOrders.put(row.orderId, std::move(payload));
+            keepParkedOrder(row.orderId, std::move(payload));
         else
             _tableOrderSnapshots.put(row.orderId, std::move(payload));
     }

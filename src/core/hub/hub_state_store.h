@@ -143,7 +143,18 @@ public:
     std::vector<Json> listTableOrderSnapshots() const;
 
     // --- parked orders ---
-    void upsertParkedOrder(const QString& orderId, const Json& parkedOrder);
+    // What the hub keeps of one parked order, so that the whole list always reads on every register: the
+    // readers take JSON 64 levels deep and 32 MiB large, and the list {"orders": […]} adds two levels. An
+    // order is at most `kParkedOrderMaxDepth` deep and `kParkedOrderMaxBytes` as compact JSON, all of them
+    // together at most `kParkedOrdersMaxBytes` (the main register's own parked orders join the list too).
+    static constexpr std::size_t kParkedOrderMaxDepth = 32;
+    static constexpr std::size_t kParkedOrderMaxBytes = 512 * 1024;
+    static constexpr std::size_t kParkedOrdersMaxBytes = 16 * 1024 * 1024;
+    enum class ParkedOrderFit { fits, tooDeep, tooLarge, full };
+    // Whether `parkedOrder` may be kept under `orderId` (in place of what is stored under it now).
+    ParkedOrderFit parkedOrderFit(const QString& orderId, const Json& parkedOrder) const;
+    // Stores the order when it fits (logged and left out when not); says which.
+    ParkedOrderFit upsertParkedOrder(const QString& orderId, const Json& parkedOrder);
     std::optional<Json> getParkedOrder(const QString& orderId) const;
     std::vector<Json> listParkedOrders() const;
     bool isParkedOrderFinalized(const QString& orderId) const;
@@ -409,6 +420,9 @@ private:
     bool isHubDeviceId(const QString& deviceId) const;
     // Removes a device with its presence, marks and secret (not its subscriber, sessions or locks).
     void forgetDevice(const QString& deviceId);
+    // The parked orders with their sizes kept in step.
+    void keepParkedOrder(const QString& orderId, Json parkedOrder);
+    bool forgetParkedOrder(const QString& orderId);
 
     // --- locks and claims ---
     // The claim with the record id of its "network.lock.acquired" row (the command id when none).
@@ -435,6 +449,9 @@ private:
     std::map<QString, qint64> _orderSequences;
     std::map<QString, qint64> _receiptSequences;
     HubInsertionMap<Json> _parkedOrders;
+    // The compact size of each parked order and of all of them.
+    std::map<QString, std::size_t> _parkedOrderBytes;
+    std::size_t _parkedOrdersBytes = 0;
     HubInsertionMap<Json> _tableOrderSnapshots;
     std::map<QString, QDateTime> _finalizedParkedOrders;
     std::set<QString> _externallyClaimedParkedOrders;

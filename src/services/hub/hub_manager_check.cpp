@@ -32,22 +32,23 @@ bool hubUserHoldsPermission(HubRegisterDatabase& registerDatabase, const QString
     const QString id = userId.trimmed();
     if (id.isEmpty())
         return false;
-    auto checking = registerDatabase.run([id, permission](AppDatabase& database) {
+    BoundedJob<bool> checking;
+    [[maybe_unused]] auto queued = registerDatabase.run(checking.job([id, permission](AppDatabase& database) {
         const std::optional<schema::LocalUser> user = LocalUserRepository(database).findById(id);
         if (!user || !user->isActive)
             return false;
         return hub_manager_check_detail::userHoldsPermission(database, *user, permission);
-    });
+    }));
     // The hub worker waits for the register worker here, while a command on the register worker may be
     // waiting for a hub job (a table claim on the main register). The wait is bounded so the two workers
     // can never hold each other: past the bound the manager is refused and the operator tries again.
     static constexpr auto kWaitLimit = std::chrono::seconds(3);
-    if (!waitForFinishedWithin(checking, kWaitLimit)) {
+    if (!checking.waitFor(kWaitLimit)) {
         vlog(QStringLiteral("[hub] rechtencontrole van %1 duurde te lang; geweigerd").arg(id));
         return false;
     }
     try {
-        return checking.result();
+        return checking.take(queued);
     } catch (const std::exception& error) {
         vlog(QStringLiteral("[hub] rechtencontrole van %1 mislukt: %2")
                  .arg(id, QString::fromUtf8(error.what())));

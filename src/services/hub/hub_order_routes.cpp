@@ -2,7 +2,10 @@
 // receipt counters, and the sale receipts the registers report. Every store call runs in one hub database
 // job, so the ownership check, the change and its event of one request happen together.
 
+#include "core/diagnostics/once_per_change_log.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_state_store.h"
+#include "core/json/peer_json.h"
 #include "services/hub/hub_route_context.h"
 #include "services/hub/hub_route_groups.h"
 #include "services/runtime/task_outcome.h"
@@ -11,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace venquil {
 
@@ -119,7 +124,34 @@ LanHttpResponse notOwner(const LanHttpRequest& request, const QString& what, con
 }
 
 // What a write of a register's shared record came to inside its job.
-enum class SharedWrite { done, refused, finalized };
+enum class SharedWrite { done, refused, finalized, tooLarge };
+
+// The parked-order list as sent: within the 32 MiB a register reads, with room for the list's own frame.
+inline constexpr std::size_t kParkedListMaxBytes = 30 * 1024 * 1024;
+
+// The parked orders as one list every register reads whole: an order nested too deep or past the list's
+// size is left out, once logged per change.
+Json readableParkedList(const std::vector<Json>& orders) {
+    Json list = Json::array();
+    QStringList skipped;
+    std::size_t bytes = 0;
+    for (const Json& order : orders) {
+        if (!peerJsonWithinDepth(order, HubStateStore::kParkedOrderMaxDepth)) {
+            skipped.append(orderIdOf(order) + QStringLiteral(" (te diep genest)"));
+            continue;
+        }
+        const std::size_t size = order.dump().size();
+        if (bytes + size > kParkedListMaxBytes) {
+            skipped.append(orderIdOf(order) + QStringLiteral(" (lijst te groot)"));
+            continue;
+        }
+        bytes += size;
+        list.push_back(order);
+    }
+    reportSkippedEntries(QStringLiteral("[hub] GET /hub/v1/parked-orders"),
+                         QStringLiteral("[hub] lijst geparkeerde bonnen:"), skipped, orders.size());
+    return list;
+}
 
 } // namespace hub_order_routes_detail
 
@@ -139,10 +171,10 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
         for (const Json& order : own)
             merged.put(orderIdOf(order), order);
         merged.erase(QString());
-        Json orders = Json::array();
+        std::vector<Json> orders;
         for (const auto& [id, order] : merged.entries())
             orders.push_back(order);
-        co_return LanHttpResponse::json(200, Json{{"orders", std::move(orders)}});
+        co_return LanHttpResponse::json(200, Json{{"orders", readableParkedList(orders)}});
     });
 
     router.add(
@@ -166,12 +198,16 @@ void registerHubOrderRoutes(LanHttpRouter& router, HubRouteContext& context) {
                     if (owner != caller)
                         return std::make_pair(SharedWrite::refused, owner);
                 }
-                store.upsertParkedOrder(id, body);
+                if (store.upsertParkedOrder(id, body) != HubStateStore::ParkedOrderFit::fits)
+                    return std::make_pair(SharedWrite::tooLarge, QString());
                 return std::make_pair(SharedWrite::done, QString());
             });
             const auto [outcome, owner] = co_await storing;
             if (outcome == SharedWrite::refused)
                 co_return notOwner(request, QStringLiteral("geparkeerde bon ") + *orderId, owner);
+            // Kept out of the list every register reads whole.
+            if (outcome == SharedWrite::tooLarge)
+                co_return LanHttpResponse::json(413, Json{{"accepted", false}, {"reason", "too_large"}});
             if (outcome == SharedWrite::finalized)
                 co_return LanHttpResponse::json(200,
                                                 Json{{"accepted", false}, {"reason", "already_finalized"}});

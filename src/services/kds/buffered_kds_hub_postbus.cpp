@@ -14,8 +14,25 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace venquil {
+
+namespace buffered_kds_hub_postbus_detail {
+
+// The end of one store job, told once: by the job, or when the job goes without having run.
+struct StoreEnd {
+    std::function<void(const std::optional<QString>&)> tell;
+    bool told = false;
+    ~StoreEnd() {
+        if (!told && tell)
+            tell(QStringLiteral("opdracht niet uitgevoerd"));
+    }
+};
+
+} // namespace buffered_kds_hub_postbus_detail
 
 namespace buffered_kds_hub_postbus_detail {
 
@@ -66,12 +83,29 @@ bool BufferedKdsHubPostbus::verstuur(const QString& documentId, const QString& s
         if (_database.isWorkerThread()) {
             store(_database);
         } else {
-            // Not inside a job: store in one of its own and follow up when it is done.
-            auto stored = _database.run(store);
-            stored.then(this, [this] { afterStore(); })
-                .onFailed(this, [this, screenKey](const std::exception& error) {
-                    storeFailed(screenKey, QString::fromUtf8(error.what()));
-                });
+            // Not inside a job: store in one of its own, which tells its own end, also when the worker
+            // refuses it unrun. No continuation is attached to the job's future: Qt 6.4 races when this
+            // thread attaches one while the worker finishes it.
+            const OwnerPost<BufferedKdsHubPostbus> post(this);
+            auto end = std::make_shared<buffered_kds_hub_postbus_detail::StoreEnd>();
+            end->tell = [post, screenKey](const std::optional<QString>& error) {
+                if (error)
+                    post([screenKey, text = *error](BufferedKdsHubPostbus& self) {
+                        self.storeFailed(screenKey, text);
+                    });
+                else
+                    post([](BufferedKdsHubPostbus& self) { self.afterStore(); });
+            };
+            [[maybe_unused]] auto stored = _database.run([store, end](AppDatabase& database) {
+                std::optional<QString> error;
+                try {
+                    store(database);
+                } catch (const std::exception& failure) {
+                    error = QString::fromUtf8(failure.what());
+                }
+                end->told = true;
+                end->tell(error);
+            });
             return false;
         }
     } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/outbox_tables.h"
+#include "core/diagnostics/pilot_diag.h"
 #include "core/domain/print_entries.h"
 #include "core/domain/sales/customer_entry.h"
 #include "core/hub/hub_database.h"
@@ -40,9 +41,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <optional>
 
 using namespace venquil;
 
@@ -512,7 +518,7 @@ TEST(MainRegisterHubWiring, SuppliersAnswerFromTheRegisterDatabase) {
     ASSERT_TRUE(parked.ok()) << parked.errorMessage().toStdString();
     EXPECT_EQ(parked.value(), std::optional<std::vector<Json>>(std::vector<Json>{}));
 
-    // The order-mode hooks follow the stored setting at every answer.
+    // The order-mode hooks follow the stored setting after every change.
     const auto orderMode = [&] {
         return hub.inStore([](HubStateStore& store) {
             return std::make_pair(store.bestelwijzeVoorExtraKassas(), store.bestelwijzenLijst());
@@ -524,8 +530,63 @@ TEST(MainRegisterHubWiring, SuppliersAnswerFromTheRegisterDatabase) {
         kv.setString(QString::fromLatin1(kServiceModeEnabledKey), QStringLiteral("true"));
         kv.setString(QString::fromLatin1(kServiceModeWijzenKey), QStringLiteral("take_away,eat_in"));
     });
-    EXPECT_EQ(orderMode(),
-              std::make_pair(std::optional<bool>(true), std::optional<QString>("eat_in,take_away")));
+    EXPECT_TRUE(waitUntil([&] {
+        return orderMode() ==
+               std::make_pair(std::optional<bool>(true), std::optional<QString>("eat_in,take_away"));
+    }));
+}
+
+// One GET on a new connection to the hub, answered within `ms` while the event loop runs; the JSON body.
+std::optional<Json> getJson(quint16 port, const QByteArray& target, int ms = 10'000) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.write("GET " + target + " HTTP/1.1\r\nhost: 127.0.0.1\r\nconnection: close\r\n\r\n");
+    QByteArray raw;
+    waitUntil(
+        [&] {
+            raw += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        ms);
+    raw += socket.readAll();
+    const qsizetype body = raw.indexOf("\r\n\r\n");
+    if (!raw.startsWith("HTTP/1.1 200") || body < 0)
+        return std::nullopt;
+    return Json::parse(raw.mid(body + 4).toStdString(), nullptr, false);
+}
+
+TEST(MainRegisterHubWiring, HealthAnswersFromWhatTheHubHoldsWhileTheRegisterWorkerIsBusy) {
+    MainRegister hub(VenquilDeviceRole::hub);
+    hub.db.run([](AppDatabase& d) {
+        PosLocalKvRepository kv(d);
+        kv.setString(QString::fromLatin1(kServiceModeEnabledKey), QStringLiteral("true"));
+        kv.setString(QString::fromLatin1(kServiceModeWijzenKey), QStringLiteral("eat_in"));
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<Json> health = getJson(hub.port(), "/hub/v1/health");
+        return health && health->value("bestelwijze", false);
+    }));
+
+    // The register worker is held by a long job (a sale, a report); health still answers, with the
+    // setting as last changed, and leaves the register worker alone.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    QFuture<void> holding = hub.db.database().run([released](AppDatabase&) { released.wait(); });
+    PilotDiag::clearForTests();
+    const std::optional<Json> health = getJson(hub.port(), "/hub/v1/health", 20'000);
+    const std::optional<Json> discover = getJson(hub.port(), "/hub/v1/discover", 20'000);
+    const std::vector<PilotDiagEntry> logged = PilotDiag::recent();
+    release.set_value();
+    holding.waitForFinished();
+    EXPECT_TRUE(std::none_of(logged.begin(), logged.end(), [](const PilotDiagEntry& entry) {
+        return entry.message.contains(QStringLiteral("kassadatabase"));
+    }));
+    ASSERT_TRUE(health.has_value());
+    EXPECT_EQ((*health)["status"], "ok");
+    EXPECT_EQ((*health)["bestelwijze"], true);
+    EXPECT_EQ((*health)["bestelwijzen"], "eat_in");
+    ASSERT_TRUE(discover.has_value());
+    EXPECT_EQ((*discover)["service"], "venquil-hub");
 }
 
 } // namespace main_register_hub_wiring_test

@@ -5,7 +5,9 @@
 #include "core/diagnostics/pilot_diag.h"
 #include "core/use_cases/sales/parked/parked_order_hub_ports.h"
 #include "core/use_cases/sales/parked/parked_orders_query.h"
+#include "services/network/hub_client/venquil_hub_http_client.h"
 #include "support/hub_test_server.h"
+#include "support/task_run.h"
 #include "support/temp_database.h"
 
 #include <nlohmann/json.hpp>
@@ -110,6 +112,55 @@ TEST(HubParkedListReadingTest, OneUnreadableParkedOrderIsSkippedOnEveryRegisterA
             false, "hub-main", QStringLiteral("u1"), nullptr, [held] { return held; }, "loc-1", "tenant-1");
     });
     EXPECT_EQ(linesWith(QStringLiteral("satellieten: 1 van 2 onleesbaar overgeslagen: PO-1")), 2);
+}
+
+// An object `levels` objects deep.
+Json nestedObject(int levels) {
+    Json inner = Json::object();
+    for (int i = 1; i < levels; ++i)
+        inner = Json{{"n", inner}};
+    return inner;
+}
+
+TEST(HubParkedListReadingTest, TheHubKeepsOutWhatNoRegisterCouldReadSoTheListAlwaysReadsWhole) {
+    HubTestServer hub;
+    const HubTestDevice a = hub.pairDevice(QStringLiteral("kassa-a"));
+    ASSERT_EQ(hub.post(QStringLiteral("/hub/v1/parked-orders"), parkedOrder("PO-good", "kassa-a"), &a).status,
+              200);
+    // Shapes the hub's body reader takes but the list could not carry: 63 levels (the list adds two to the
+    // 64 a register reads), and one order of 600 KB.
+    Json deep = parkedOrder("PO-deep", "kassa-a");
+    deep["notes"] = nestedObject(62);
+    Json large = parkedOrder("PO-large", "kassa-a");
+    large["notes"] = std::string(600 * 1024, 'x');
+    for (const Json& refused : {deep, large}) {
+        const auto reply = hub.post(QStringLiteral("/hub/v1/parked-orders"), refused, &a);
+        EXPECT_EQ(reply.status, 413) << refused["orderId"];
+        EXPECT_EQ(reply.json()["accepted"], false);
+    }
+
+    // A register's client reads the whole list.
+    VenquilHubHttpClientOptions options;
+    options.deviceSecret = [secret = a.secret] { return std::optional<QString>(secret); };
+    VenquilHubHttpClient client(QStringLiteral("http://127.0.0.1:%1").arg(hub.port()), a.id,
+                                QStringLiteral("loc-1"), QStringLiteral("tenant-1"), options);
+    const auto listed = venquil::testing::runToEnd(client.listParkedOrders());
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ(listed.value().size(), 1u);
+    EXPECT_EQ(listed.value()[0]["orderId"], "PO-good");
+
+    // All parked orders together stay within what a list may hold: past it a park is refused.
+    const HubStateStore::ParkedOrderFit last = hub.hub([](HubStateStore& store) {
+        Json big = parkedOrder("PO-0", "kassa-a");
+        big["notes"] = std::string(HubStateStore::kParkedOrderMaxBytes - 1024, 'y');
+        HubStateStore::ParkedOrderFit fit = HubStateStore::ParkedOrderFit::fits;
+        for (int i = 0; fit == HubStateStore::ParkedOrderFit::fits && i < 64; ++i) {
+            big["orderId"] = QStringLiteral("PO-%1").arg(i).toStdString();
+            fit = store.upsertParkedOrder(QStringLiteral("PO-%1").arg(i), big);
+        }
+        return fit;
+    });
+    EXPECT_EQ(last, HubStateStore::ParkedOrderFit::full);
 }
 
 } // namespace hub_parked_list_reading_test

@@ -1,7 +1,10 @@
 #include "services/network/http/lan_http_server.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QDeadlineTimer>
+#include <QFuture>
+#include <QPromise>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace venquil;
@@ -160,6 +164,65 @@ TEST_F(LanHttpServerLimitsTest, OnlyAnIdentifiedRequestMovesItsConnectionOutOfTh
     ASSERT_TRUE(spinUntil([&] { return streams.size() == 1; }));
     strangers[1]->socket.write("GET /events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
     ASSERT_TRUE(spinUntil([&] { return strangers[1]->received.startsWith("HTTP/1.1 503 "); }));
+}
+
+TEST_F(LanHttpServerLimitsTest, StrangersAreHandledAFewAtATimeWhileAProvenAddressPassesThem) {
+    // An open route whose handlers wait until the test opens the gate.
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    int running = 0;
+    int mostRunning = 0;
+    LanHttpRouter router;
+    router.add(
+        "GET", "/slow",
+        [&running, &mostRunning, future = gate->future()](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
+            ++running;
+            mostRunning = std::max(mostRunning, running);
+            QFuture<void> waiting = future;
+            co_await waiting;
+            --running;
+            co_return LanHttpResponse::json(200, Json{{"ok", true}});
+        },
+        LanHttpAccess::open);
+    router.add("POST", "/take", [](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
+        co_return LanHttpResponse::json(200, Json{{"ok", true}});
+    });
+    server = std::make_unique<LanHttpServer>(std::move(router), LanHttpServer::Options{});
+    server->setGuard(
+        [](LanHttpRequest& request, LanHttpAccess) -> QCoro::Task<std::optional<LanHttpResponse>> {
+            if (request.header("x-device-id") == "kassa-2")
+                request.caller = "kassa-2";
+            co_return std::nullopt;
+        });
+    ASSERT_EQ(server->listen(QHostAddress::LocalHost, 0), std::nullopt);
+    // The device proves its address first.
+    Peer device(server->port(), QHostAddress::LocalHost);
+    device.socket.write("POST /take HTTP/1.1\r\nx-device-id: kassa-2\r\ncontent-length: 2\r\n\r\n{}");
+    ASSERT_TRUE(spinUntil([&] { return device.received.contains("{\"ok\":true}"); }));
+
+    // Six strangers at once: four are handled, two wait their turn.
+    std::vector<std::unique_ptr<Peer>> strangers;
+    for (int last = 11; last <= 16; ++last) {
+        strangers.push_back(
+            std::make_unique<Peer>(server->port(), QHostAddress(QStringLiteral("127.0.0.%1").arg(last))));
+        strangers.back()->socket.write("GET /slow HTTP/1.1\r\nhost: x\r\n\r\n");
+    }
+    ASSERT_TRUE(spinUntil([&] { return running == 4; }));
+    QTest::qWait(200);
+    EXPECT_EQ(running, 4);
+    // A new connection from the proven address is not queued behind them.
+    Peer again(server->port(), QHostAddress::LocalHost);
+    again.socket.write("GET /slow HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
+    ASSERT_TRUE(spinUntil([&] { return running == 5; }));
+
+    gate->finish();
+    ASSERT_TRUE(spinUntil([&] {
+        return again.received.contains("{\"ok\":true}") &&
+               std::all_of(strangers.begin(), strangers.end(),
+                           [](const auto& peer) { return peer->received.contains("{\"ok\":true}"); });
+    }));
+    EXPECT_EQ(mostRunning, 5);
+    EXPECT_EQ(running, 0);
 }
 
 TEST_F(LanHttpServerLimitsTest, BodiesHaveARouteCapAndATotalInFlight) {

@@ -40,15 +40,17 @@ std::optional<qint64> drawFromStore(const HubStoreAccess& access, Soort soort, c
         return std::nullopt;
     try {
         std::shared_ptr<HubStateStore> store = access.store;
-        QFuture<qint64> drawing = access.database->run([store, soort, locationId, startValue](HubDatabase&) {
-            return soort == Soort::bon ? store->nextReceiptSequence(locationId)
-                                       : store->nextOrderSequence(locationId, startValue);
-        });
-        if (!waitForFinishedWithin(drawing, wait)) {
+        BoundedJob<qint64> drawing;
+        [[maybe_unused]] auto queued =
+            access.database->run(drawing.job([store, soort, locationId, startValue](HubDatabase&) {
+                return soort == Soort::bon ? store->nextReceiptSequence(locationId)
+                                           : store->nextOrderSequence(locationId, startValue);
+            }));
+        if (!drawing.waitFor(wait)) {
             logNoNumber(soort, locationId, QStringLiteral("hub job timed out"));
             return std::nullopt;
         }
-        return drawing.result();
+        return drawing.take(queued);
     } catch (const std::exception& error) {
         logNoNumber(soort, locationId, QString::fromUtf8(error.what()));
     } catch (...) {

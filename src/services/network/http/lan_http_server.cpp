@@ -52,6 +52,18 @@ private:
     std::shared_ptr<LanHttpActivity> _activity;
 };
 
+// Strangers' requests that may come at once after a quiet spell: a fifth of a second's worth.
+double strangerBurst(int perSecond) {
+    return perSecond <= 0 ? 0.0 : std::max(1.0, perSecond / 5.0);
+}
+
+// Until the next token of the strangers' rate is there.
+std::chrono::milliseconds strangerTokenWait(double tokens, int perSecond) {
+    if (perSecond <= 0 || tokens >= 1.0)
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(static_cast<qint64>((1.0 - tokens) * 1000.0 / perSecond) + 1);
+}
+
 } // namespace lan_http_server_detail
 
 using namespace lan_http_server_detail;
@@ -76,10 +88,23 @@ public:
         _gone->store(true);
         _server.releaseBody(_reserved);
         _server.noteBuffered(-_held);
+        if (_strangerSlot)
+            _server.strangerDone();
+        if (_waiting)
+            _server.forgetStranger(*this);
         _server.forget(*this);
     }
 
     QHostAddress peer() const { return _socket->peerAddress(); }
+
+    // A stranger's request that waited for its turn goes on (the server took a slot for it).
+    void resume() {
+        _strangerSlot = true;
+        LanHttpRequest request = std::move(*_waiting);
+        _waiting.reset();
+        [[maybe_unused]] auto handling = handle(std::move(request));
+    }
+    void holdStrangerSlot() { _strangerSlot = true; }
 
 private:
     static constexpr qint64 kReadChunk = 32 * 1024;
@@ -225,6 +250,10 @@ private:
         _handling = request.body.size() + request.target.size();
         updateHeld();
         _busy = true;
+        if (!_server.admitStranger(*this)) {
+            _waiting = std::move(request);
+            return;
+        }
         [[maybe_unused]] auto handling = handle(std::move(request));
     }
 
@@ -353,6 +382,10 @@ private:
     }
 
     void answer(const LanHttpRequest& request, LanHttpResponse response) {
+        if (_strangerSlot) {
+            _strangerSlot = false;
+            _server.strangerDone();
+        }
         _busy = false;
         _server.releaseBody(_reserved);
         _reserved = 0;
@@ -498,6 +531,8 @@ private:
     bool _admitted = false;
     bool _idle = false;
     bool _lingering = false;
+    bool _strangerSlot = false;             // handles a stranger's request within the server's bound
+    std::optional<LanHttpRequest> _waiting; // a stranger's request waiting for its turn
     qsizetype _ignored = 0;
     qint64 _reserved = 0; // the body bytes of the request in hand, in the server's total in flight
     qint64 _handling = 0; // bytes of the request being handled
@@ -514,6 +549,10 @@ LanHttpServer::LanHttpServer(LanHttpRouter router, Options options, QObject* par
     _server.setMaxPendingConnections(_options.maxConnections + _options.maxTrustedConnections);
     _jsonPool.setMaxThreadCount(2);
     connect(&_server, &QTcpServer::newConnection, this, &LanHttpServer::onNewConnection);
+    _strangerTokens = strangerBurst(_options.strangerRequestsPerSecond);
+    _strangerRefill.start();
+    _strangerTimer.setSingleShot(true);
+    connect(&_strangerTimer, &QTimer::timeout, this, &LanHttpServer::resumeStrangers);
 }
 
 LanHttpServer::LanHttpServer(LanHttpRouter router, QObject* parent)
@@ -535,6 +574,7 @@ std::optional<QString> LanHttpServer::listen(const QHostAddress& address, quint1
 
 void LanHttpServer::close() {
     _server.close();
+    _strangerTimer.stop();
     for (QTcpSocket* socket : _server.findChildren<QTcpSocket*>()) {
         QObject::disconnect(socket, nullptr, nullptr, nullptr);
         for (LanHttpStream* stream : socket->findChildren<LanHttpStream*>())
@@ -543,6 +583,7 @@ void LanHttpServer::close() {
         delete socket;
     }
     _connections.clear();
+    _strangersWaiting.clear();
     // Parses under way end here; their answers find their connection gone.
     _jsonPool.waitForDone();
 }
@@ -601,6 +642,61 @@ bool LanHttpServer::moveTo(LanHttpConnection& connection, Budget budget) {
     it->second.first = budget;
     if (budget == Budget::trusted)
         _provenAddresses.insert(it->second.second);
+    return true;
+}
+
+bool LanHttpServer::admitStranger(LanHttpConnection& connection) {
+    auto it = _connections.find(&connection);
+    if (it == _connections.end() || it->second.first != Budget::stranger)
+        return true;
+    const bool slotFree =
+        _options.maxStrangerRequests <= 0 || _strangersHandling < _options.maxStrangerRequests;
+    if (_strangersWaiting.empty() && slotFree && takeStrangerToken()) {
+        ++_strangersHandling;
+        connection.holdStrangerSlot();
+        return true;
+    }
+    _strangersWaiting.push_back(&connection);
+    if (slotFree && !_strangerTimer.isActive())
+        _strangerTimer.start(strangerTokenWait(_strangerTokens, _options.strangerRequestsPerSecond));
+    return false;
+}
+
+void LanHttpServer::strangerDone() {
+    --_strangersHandling;
+    // The next waiting request goes on from the event loop, not inside the answer that freed its slot.
+    if (!_strangersWaiting.empty() && !_strangerTimer.isActive())
+        _strangerTimer.start(0);
+}
+
+void LanHttpServer::forgetStranger(LanHttpConnection& connection) {
+    _strangersWaiting.erase(std::remove(_strangersWaiting.begin(), _strangersWaiting.end(), &connection),
+                            _strangersWaiting.end());
+}
+
+void LanHttpServer::resumeStrangers() {
+    while (!_strangersWaiting.empty() &&
+           (_options.maxStrangerRequests <= 0 || _strangersHandling < _options.maxStrangerRequests)) {
+        if (!takeStrangerToken()) {
+            _strangerTimer.start(strangerTokenWait(_strangerTokens, _options.strangerRequestsPerSecond));
+            return;
+        }
+        LanHttpConnection* next = _strangersWaiting.front();
+        _strangersWaiting.pop_front();
+        ++_strangersHandling;
+        next->resume();
+    }
+}
+
+bool LanHttpServer::takeStrangerToken() {
+    const int rate = _options.strangerRequestsPerSecond;
+    if (rate <= 0)
+        return true;
+    const double elapsed = static_cast<double>(_strangerRefill.restart()) / 1000.0;
+    _strangerTokens = std::min(strangerBurst(rate), _strangerTokens + elapsed * rate);
+    if (_strangerTokens < 1.0)
+        return false;
+    _strangerTokens -= 1.0;
     return true;
 }
 

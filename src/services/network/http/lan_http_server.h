@@ -14,13 +14,16 @@
 
 #include "services/network/http/lan_http_router.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,6 +81,12 @@ public:
         qsizetype jsonPoolBytes = 64 * 1024;
         // The next request of a connection is read only when less than this waits to be sent to it.
         qint64 maxWriteBacklog = 256 * 1024;
+        // Requests of strangers (connections from addresses where none proved itself) are handled a few
+        // at a time and at a bounded rate, in the order they came; the others wait, unread beyond their
+        // request, so a flood of open routes keeps to a small share of the event loop and the workers.
+        // 0: no bound.
+        int maxStrangerRequests = 4;
+        int strangerRequestsPerSecond = 100;
         // One line per request and per refused connection; none: the diagnostics log.
         std::function<void(const QString&)> log;
     };
@@ -131,6 +140,19 @@ private:
     void noteAnswerBacklog(qint64 bytes) { _peakAnswerBacklog = std::max(_peakAnswerBacklog, bytes); }
     int countOf(Budget budget) const;
     int strangersFrom(const QString& address) const;
+    // Whether a stranger's request may be handled now; else the connection waits for `resumeStrangers`.
+    bool admitStranger(LanHttpConnection& connection);
+    void strangerDone();
+    void forgetStranger(LanHttpConnection& connection);
+    void resumeStrangers();
+    bool takeStrangerToken();
+
+    // Strangers' requests being handled, those waiting in order, and the rate's tokens.
+    int _strangersHandling = 0;
+    std::deque<LanHttpConnection*> _strangersWaiting;
+    double _strangerTokens = 0;
+    QElapsedTimer _strangerRefill;
+    QTimer _strangerTimer;
 
     LanHttpRouter _router;
     Options _options;

@@ -415,21 +415,42 @@ VenquilHubHttpClient::objectList(QString pathArgument, std::chrono::milliseconds
     const QString path = pathArgument;
     auto sending = asOutcome<std::exception>(send("GET", path, {}, timeoutFor(timeout)));
     const TaskOutcome<HubHttpAnswer> answer = co_await guard(_lifetime, sending);
-    if (!answer || answer->status != 200)
+    const QString whole = QStringLiteral("[hub-client] ") + path + QStringLiteral(" geheel");
+    if (!answer || answer->status != 200) {
+        // Said once per change (an answer over the size cap ends here too), not on every pass.
+        vlogOnChange(whole, QStringLiteral("[hub-client] %1 niet te lezen (%2); niets getoond")
+                                .arg(path, !answer ? answer.errorMessage()
+                                                   : QStringLiteral("status %1").arg(answer->status)));
         co_return std::vector<Json>{};
-    const std::optional<Json> json = vhc::jsonObject(answer->body);
-    if (!json)
+    }
+    // The list's frame {"<key>": […]} adds two levels to its entries: an entry as deep as any peer JSON
+    // may be still reads, and one deeper is skipped rather than losing the whole list.
+    PeerJsonLimits limits;
+    const std::size_t entryDepth = limits.maxDepth;
+    limits.maxDepth += 2;
+    PeerJsonError error = PeerJsonError::None;
+    const Json parsed = parsePeerJson(answer->body, &error, limits);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        vlogOnChange(whole, QStringLiteral("[hub-client] %1 niet te lezen (%2); niets getoond")
+                                .arg(path, error == PeerJsonError::None ? QStringLiteral("geen JSON-object")
+                                                                        : peerJsonErrorText(error)));
         co_return std::vector<Json>{};
-    // An element that is no object is skipped (logged once per change), the others kept.
+    }
+    vlogConditionEnded(whole);
+    const Json* json = &parsed;
+    // An element that is no object, or nested too deep, is skipped (logged once per change), the others
+    // kept.
     std::vector<Json> elements;
     QStringList skipped;
     const auto found = json->find(key);
     if (found != json->end() && found->is_array()) {
         for (const Json& element : *found) {
-            if (element.is_object())
-                elements.push_back(element);
-            else
+            if (!element.is_object())
                 skipped.append(QStringLiteral("(geen object)"));
+            else if (!peerJsonWithinDepth(element, entryDepth))
+                skipped.append(QStringLiteral("(te diep genest)"));
+            else
+                elements.push_back(element);
         }
     }
     reportSkippedEntries(QStringLiteral("[hub-client] ") + path,

@@ -109,7 +109,8 @@ template <typename Job, typename UndoLate> auto HubStoreLockAdapter::inHubJob(Jo
     using T = decltype(job(std::declval<HubStateStore&>()));
     std::shared_ptr<HubStateStore> store = _access.store;
     auto call = std::make_shared<JobCall>();
-    QFuture<T> future = _access.database->run(
+    BoundedJob<T> waiting;
+    [[maybe_unused]] auto queued = _access.database->run(waiting.job(
         [store, call, job = std::move(job), undo = std::move(undoLate)](HubDatabase&) mutable -> T {
             {
                 std::lock_guard lock(call->mutex);
@@ -125,8 +126,8 @@ template <typename Job, typename UndoLate> auto HubStoreLockAdapter::inHubJob(Jo
                 call->settled = true;
             }
             return value;
-        });
-    if (!waitForFinishedWithin(future, _wait)) {
+        }));
+    if (!waiting.waitFor(_wait)) {
         std::lock_guard lock(call->mutex);
         if (!call->settled) {
             call->abandoned = true;
@@ -134,7 +135,7 @@ template <typename Job, typename UndoLate> auto HubStoreLockAdapter::inHubJob(Jo
                 QStringLiteral("hub database job did not finish in %1 ms").arg(_wait.count()));
         }
     }
-    return future.result(); // rethrows the job's exception; a settled job is about to finish
+    return waiting.take(queued); // rethrows the job's exception; a settled job is about to end
 }
 
 namespace hub_runtime_lock_ports_detail {
