@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/users_tables.h"
 #include "core/hub/hub_pin_proof.h"
+#include "core/hub/hub_shared_pins.h"
 #include "core/json/peer_json.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/settings/pin_hash.h"
@@ -275,13 +276,16 @@ void HubTestServer::addUser(const QString& userId, const QString& role, bool act
     user.tenantId = _config.tenantId;
     user.displayName = userId;
     user.loginCode = userId;
-    user.pinCode = pin;
     user.role = role;
     user.permissionsJson = QStringLiteral("[]");
     user.isActive = active;
     user.createdAt = clock.nowUtc();
     user.updatedAt = clock.nowUtc();
-    _registerDatabase->run([user](AppDatabase& database) { LocalUserRepository(database).insert(user); });
+    // Kept as the main register keeps a PIN set on its screens: its hash, with the proof key beside it.
+    _registerDatabase->run([user, pin](AppDatabase& database) mutable {
+        user.pinCode = pin.isEmpty() ? pin : storePinVerifier(database, user.id, pin);
+        LocalUserRepository(database).insert(user);
+    });
 }
 
 HubTestReply HubTestServer::request(const QByteArray& method, const QString& target, const QByteArray& body,

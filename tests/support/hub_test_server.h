@@ -154,7 +154,7 @@ public:
     HubTestDevice pairDevice(const QString& deviceId,
                              const QString& displayName = QStringLiteral("Extra kassa"));
     // A user of the register database with the role ("manager" holds "devices.manage") and the PIN (none
-    // when empty).
+    // when empty), kept as the main register keeps it: only its hash, the proof key beside it.
     void addUser(const QString& userId, const QString& role = QStringLiteral("manager"), bool active = true,
                  const QString& pin = QStringLiteral("0000"));
 

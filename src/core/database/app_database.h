@@ -26,7 +26,7 @@ struct TableSectionListing {
 // The register's own database, `venquil_runtime.sqlite` in the application documents folder.
 class AppDatabase : public Database {
 public:
-    static constexpr int kSchemaVersion = 141;
+    static constexpr int kSchemaVersion = 142;
     static constexpr const char* kFileName = "venquil_runtime.sqlite";
 
     // `documentsFolder` is asked for the folder when the first job arrives (default: the platform's

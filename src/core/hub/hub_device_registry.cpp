@@ -40,11 +40,15 @@ HubPairingValidationResult HubStateStore::validatePairingCode(const QString& cod
                  .arg(wait->count()));
         return hub_pairing_refusals::throttled(*wait);
     }
-    if (!_pairingOffer)
+    if (!_pairingOffer) {
+        countTryWithoutCode(address, at);
         return hub_pairing_refusals::notActive();
+    }
     // A void offer reads as expired: the code shown no longer admits anyone.
-    if (_pairingOffer->isExpired(at) || _pairingOffer->isVoid())
+    if (_pairingOffer->isExpired(at) || _pairingOffer->isVoid()) {
+        countTryWithoutCode(address, at);
         return hub_pairing_refusals::expired();
+    }
     if (!_pairingOffer->admits(code)) {
         countWrongCode(address, at);
         return hub_pairing_refusals::invalid();
@@ -98,6 +102,19 @@ void HubStateStore::countWrongCode(const QString& address, const QDateTime& at) 
     if (_pairingOffer->isVoid())
         vlog(
             QStringLiteral("[hub] koppelcode vervallen na %1 onjuiste codes").arg(_pairingOffer->wrongCodes));
+    storeWrongCodeOf(address, at);
+}
+
+void HubStateStore::countTryWithoutCode(const QString& address, const QDateTime& at) {
+    _pairingThrottle.recordWrongCode(address, at);
+    vlog(QStringLiteral("[hub] koppelpoging van %1 zonder geldige code (%2 op rij)")
+             .arg(address.isEmpty() ? QStringLiteral("onbekend adres") : address)
+             .arg(_pairingThrottle.wrongCodesInARow(address)));
+    storeWrongCodeOf(address, at);
+}
+
+void HubStateStore::storeWrongCodeOf(const QString& address, const QDateTime& at) {
+    const QString shown = address.isEmpty() ? QStringLiteral("onbekend adres") : address;
     // Stored at once, so neither the per-address wait nor the offer's count starts over after a restart.
     try {
         _persistence.storePairingWrongCode(address, *_pairingThrottle.entry(address), _pairingOffer,

@@ -1,6 +1,7 @@
 #include "core/hub/hub_shared_pins.h"
 
 #include "core/database/app_database.h"
+#include "core/database/sql/connection.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
@@ -43,6 +44,26 @@ std::optional<HubSharedPin> cached(PosLocalKvRepository& kv, const QString& user
     if (!hash || key.isEmpty() || !equalBytesConstantTime(check, pinCheck(hash->salt, pin)))
         return std::nullopt;
     return HubSharedPin{*hash, key};
+}
+
+// The proof key kept beside a stored hash text (storePinVerifier); none when the entry is of another text.
+std::optional<QByteArray> keptKey(PosLocalKvRepository& kv, const QString& userId, const QString& stored) {
+    const std::optional<QString> text = kv.getString(cacheKey(userId));
+    if (!text)
+        return std::nullopt;
+    const Json entry = Json::parse(text->toStdString(), nullptr, false);
+    if (!entry.is_object() || QString::fromStdString(entry.value("hash", std::string())) != stored)
+        return std::nullopt;
+    const QByteArray key =
+        QByteArray::fromBase64(QByteArray::fromStdString(entry.value("key", std::string())));
+    return key.isEmpty() ? std::nullopt : std::optional<QByteArray>(key);
+}
+
+void keepKey(PosLocalKvRepository& kv, const QString& userId, const HubSharedPin& shared) {
+    Json entry = Json::object();
+    entry["hash"] = shared.hash.encoded().toStdString();
+    entry["key"] = shared.derivedKey.value_or(QByteArray()).toBase64().toStdString();
+    kv.setString(cacheKey(userId), jsonText(entry));
 }
 
 bool isUserRow(const schema::MasterdataChangelogData& row) {
@@ -114,11 +135,13 @@ std::optional<HubSharedPin> hubSharedPinOf(AppDatabase& database, const schema::
     const QString pin = user.pinCode.trimmed();
     if (pin.isEmpty())
         return std::nullopt;
+    PosLocalKvRepository kv(database);
     if (PinHash::looksEncoded(pin)) {
         const std::optional<PinHash> hash = PinHash::parse(pin);
-        return hash ? std::optional<HubSharedPin>(HubSharedPin{*hash, std::nullopt}) : std::nullopt;
+        if (!hash)
+            return std::nullopt;
+        return HubSharedPin{*hash, keptKey(kv, user.id, pin)};
     }
-    PosLocalKvRepository kv(database);
     // A cached hash of older parameters keeps serving until the user's next sign-in upgrades it.
     if (std::optional<HubSharedPin> found = cached(kv, user.id, pin))
         return found;
@@ -178,7 +201,91 @@ bool upgradeHubSharedPin(AppDatabase& database, const schema::LocalUser& user) {
     return true;
 }
 
+QString storePinVerifier(AppDatabase& database, const QString& userId, const QString& pin) {
+    using namespace hub_shared_pins_detail;
+    const HubSharedPin shared = deriveHubSharedPin(pin.trimmed());
+    PosLocalKvRepository kv(database);
+    keepKey(kv, userId, shared);
+    return shared.hash.encoded();
+}
+
+int dropHubProofKeys(AppDatabase& database) {
+    sql::Connection& connection = database.connection();
+    connection.execute(PosLocalKvRepository::kCreateTableSql);
+    return connection.execute("DELETE FROM pos_local_kv WHERE key LIKE 'hub\\_pin\\_hash.%' ESCAPE '\\'");
+}
+
+int hashPlainPinsOnUpgrade(sql::Connection& connection) {
+    using namespace hub_shared_pins_detail;
+    connection.execute(PosLocalKvRepository::kCreateTableSql);
+    // userId -> (PIN as typed, its hash text)
+    std::map<QString, std::pair<QString, QString>> replaced;
+    for (const schema::LocalUser& user :
+         schema::localUsersTable().select(connection, "WHERE \"pin_code\" <> ''")) {
+        const QString pin = user.pinCode.trimmed();
+        if (pin.isEmpty() || PinHash::looksEncoded(pin))
+            continue;
+        std::optional<HubSharedPin> shared;
+        if (const std::optional<QString> text = connection.queryScalar<QString>(
+                "SELECT value FROM pos_local_kv WHERE key = ?", cacheKey(user.id))) {
+            const Json entry = Json::parse(text->toStdString(), nullptr, false);
+            const std::optional<PinHash> hash =
+                entry.is_object() ? PinHash::parse(QString::fromStdString(entry.value("hash", std::string())))
+                                  : std::nullopt;
+            const QByteArray check =
+                QByteArray::fromBase64(QByteArray::fromStdString(entry.value("check", std::string())));
+            const QByteArray key =
+                QByteArray::fromBase64(QByteArray::fromStdString(entry.value("key", std::string())));
+            if (hash && !key.isEmpty() && equalBytesConstantTime(check, pinCheck(hash->salt, pin)))
+                shared = HubSharedPin{*hash, key};
+        }
+        if (!shared)
+            shared = deriveHubSharedPin(pin);
+        Json kept = Json::object();
+        kept["hash"] = shared->hash.encoded().toStdString();
+        kept["key"] = shared->derivedKey.value_or(QByteArray()).toBase64().toStdString();
+        connection.execute("INSERT OR REPLACE INTO pos_local_kv (key, value) VALUES (?, ?)",
+                           cacheKey(user.id), jsonText(kept));
+        connection.execute("UPDATE local_users SET pin_code = ? WHERE id = ?", shared->hash.encoded(),
+                           user.id);
+        replaced[user.id] = {pin, shared->hash.encoded()};
+    }
+    // A recorded PIN that is the user's current one takes its hash; an older one a hash of its own.
+    std::map<std::pair<QString, QString>, QString> older;
+    const auto hashOf = [&](const QString& userId, const QString& pin) {
+        auto current = replaced.find(userId);
+        if (current != replaced.end() && current->second.first == pin)
+            return current->second.second;
+        auto known = older.find({userId, pin});
+        if (known == older.end())
+            known = older.emplace(std::make_pair(userId, pin), hashPin(pin).encoded()).first;
+        return known->second;
+    };
+    const auto withoutTypedPin = [&](const QString& userId, const QString& text) -> std::optional<QString> {
+        Json state = Json::parse(text.toStdString(), nullptr, false);
+        const QString pin = pinIn(state).trimmed();
+        if (pin.isEmpty() || PinHash::looksEncoded(pin))
+            return std::nullopt;
+        state["pinCode"] = hashOf(userId, pin).toStdString();
+        return jsonText(state);
+    };
+    for (const schema::MasterdataChangelogData& row :
+         schema::masterdataChangelogTable().select(connection, "WHERE \"entity_type\" = 'user'")) {
+        const std::optional<QString> snapshot = withoutTypedPin(row.entityId, row.snapshotJson);
+        const std::optional<QString> previous =
+            row.previousJson ? withoutTypedPin(row.entityId, *row.previousJson) : std::nullopt;
+        if (snapshot)
+            connection.execute("UPDATE masterdata_changelog SET snapshot_json = ? WHERE id = ?", *snapshot,
+                               row.id);
+        if (previous)
+            connection.execute("UPDATE masterdata_changelog SET previous_json = ? WHERE id = ?", *previous,
+                               row.id);
+    }
+    return static_cast<int>(replaced.size());
+}
+
 bool upgradeStoredPinAfterSignIn(AppDatabase& database, const QString& userId, const QString& typedPin) {
+    using namespace hub_shared_pins_detail;
     LocalUserRepository users(database);
     const std::optional<schema::LocalUser> user = users.findById(userId);
     if (!user || user->pinCode.trimmed().isEmpty())
@@ -188,9 +295,18 @@ bool upgradeStoredPinAfterSignIn(AppDatabase& database, const QString& userId, c
     const std::optional<PinHash> stored = PinHash::parse(user->pinCode);
     if (!stored || stored->isCurrent() || !pinMatchesHash(*stored, typedPin))
         return false;
-    const QString stronger = hashPin(typedPin).encoded();
+    PosLocalKvRepository kv(database);
+    // The main register keeps a proof key beside its hash: the stronger hash gets one too. An extra
+    // register keeps none.
+    const bool keepsKey = keptKey(kv, userId, user->pinCode).has_value();
+    const HubSharedPin stronger =
+        keepsKey ? deriveHubSharedPin(typedPin) : HubSharedPin{hashPin(typedPin), std::nullopt};
     // Written only over the hash the PIN was checked against: a newer one from the main register stays.
-    return users.replacePinIfUnchanged(userId, user->pinCode, stronger);
+    if (!users.replacePinIfUnchanged(userId, user->pinCode, stronger.hash.encoded()))
+        return false;
+    if (keepsKey)
+        keepKey(kv, userId, stronger);
+    return true;
 }
 
 namespace hub_shared_pins_detail {

@@ -17,15 +17,20 @@
 namespace venquil {
 
 class AppDatabase;
+namespace sql {
+class Connection;
+}
 
 struct HubSharedPin {
     PinHash hash;
-    // The PBKDF2 output; none when the stored PIN is a hash already (its proofs cannot be checked).
+    // The derivation's output; none when the register keeps no proof key for the stored hash (an extra
+    // register, or a hash from elsewhere): its proofs cannot be checked.
     std::optional<QByteArray> derivedKey;
 };
 
-// The shared form of the user's PIN; none when the user has no PIN. A stored PIN that is a hash text
-// already is handed on as it is. Derived here (slow) when none is cached for the PIN; `derived` tells so.
+// The shared form of the user's PIN; none when the user has no PIN. The stored hash (the only form every
+// register keeps) is handed on as it is, with the proof key kept beside it (storePinVerifier). A PIN an
+// older version kept as typed is derived here (slow) when none is cached for it; `derived` tells so.
 std::optional<HubSharedPin> hubSharedPinOf(AppDatabase& database, const schema::LocalUser& user,
                                            bool* derived = nullptr);
 
@@ -41,6 +46,21 @@ std::vector<HubSharedPinToDerive> hubSharedPinsToDerive(AppDatabase& database);
 HubSharedPin deriveHubSharedPin(const QString& pin);
 bool storeDerivedHubSharedPin(AppDatabase& database, const QString& userId, const QString& pin,
                               const HubSharedPin& derived);
+
+// On the main register, for a PIN set there: derives it once (slow), keeps the key its proofs are checked
+// with in the key/value store under the hash, and gives the hash text, which is all `local_users` keeps of
+// the PIN. A register database job.
+QString storePinVerifier(AppDatabase& database, const QString& userId, const QString& pin);
+
+// When the register becomes an extra register: the proof keys it kept as a main register are removed (an
+// extra register keeps only the hashes). How many.
+int dropHubProofKeys(AppDatabase& database);
+
+// The upgrade of a register database that still keeps PINs as typed: each becomes its hash, with the proof
+// key kept beside it (a hash the other registers already received for the same PIN is kept, so theirs stays
+// valid); the user states recorded in the master-data changelog keep the hash in place of the PIN too.
+// Slow: one derivation per PIN not derived before. How many users' PINs it replaced.
+int hashPlainPinsOnUpgrade(sql::Connection& connection);
 
 // After the user's successful sign-in on the main register: a cached hash of older parameters (PBKDF2) is
 // derived again with the current ones, so the other registers receive the stronger hash from then on.

@@ -112,6 +112,8 @@ struct HubPairingOffer {
     int wrongCodes = 0;
     // The code's PinHash text: all the hub database keeps of it. Empty: the code is compared as text.
     QString codeHash;
+    // Drawn after wrong codes made the previous offer void; only in memory, for the main register's screen.
+    bool followsVoidedCode = false;
 
     static constexpr int kMaxWrongCodes = 10;
     bool operator==(const HubPairingOffer&) const = default;

@@ -134,6 +134,7 @@ HubPairingOffer HubStateStore::refreshPairingCode(const QString& deviceId, std::
     offer.hubDeviceId = deviceId;
     offer.hubDeviceLabel = hubDeviceLabel;
     offer.locationLabel = locationLabel;
+    offer.followsVoidedCode = _pairingOffer && _pairingOffer->isVoid();
     _pairingOffer = offer;
     return offer;
 }

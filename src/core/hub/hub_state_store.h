@@ -415,6 +415,10 @@ private:
     // The refusal for a device id that cannot pair now (the hub's own, or registered and not proven).
     std::optional<HubPairingValidationResult> refuseDeviceId(const QString& deviceId, bool provenByDevice);
     void countWrongCode(const QString& address, const QDateTime& at);
+    // A try while no code is valid counts for the address only: otherwise trying for free until the
+    // answer changes would tell a guesser the moment a new code appears.
+    void countTryWithoutCode(const QString& address, const QDateTime& at);
+    void storeWrongCodeOf(const QString& address, const QDateTime& at);
     // Ends the offer whose code just paired a device, in memory and on disk.
     void endPairingOfferAfterGrant();
     bool isHubDeviceId(const QString& deviceId) const;

@@ -1,7 +1,10 @@
 #include "core/hub/network_operator_messages.h"
 
+#include "core/hub/hub_state_records.h"
 #include "core/json/qt_json.h"
 #include "core/use_cases/network/venquil_network_settings.h"
+
+#include <QStringList>
 
 namespace venquil {
 
@@ -120,6 +123,20 @@ QString NetworkOperatorMessages::wrongPairingCodesSinceShown(int wrongCodes) {
         return QStringLiteral("1 onjuiste koppelcode geprobeerd sinds de laatst getoonde code.");
     return QStringLiteral("%1 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code.")
         .arg(wrongCodes);
+}
+
+QString NetworkOperatorMessages::pairingCodeVoidedByGuessing() {
+    return QStringLiteral("De vorige koppelcode is vervallen: er zijn te veel onjuiste codes geprobeerd.");
+}
+
+QString NetworkOperatorMessages::pairingCodeNotes(const HubPairingOffer& offer) {
+    QStringList lines;
+    if (offer.followsVoidedCode)
+        lines << pairingCodeVoidedByGuessing();
+    const QString attempts = wrongPairingCodesSinceShown(offer.wrongCodes);
+    if (!attempts.isEmpty())
+        lines << attempts;
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace venquil

@@ -12,6 +12,8 @@
 
 namespace venquil {
 
+struct HubPairingOffer;
+
 // What a manager action on the hub gave; also its wire form (keys are the field names, absent optionals
 // left out).
 struct HubManagerRecoveryResult {
@@ -51,6 +53,10 @@ struct NetworkOperatorMessages {
     static QString takeoverConfirmBody(const QString& deviceLabel, const QString& resourceLabel);
     // The pairing panels' line on wrong codes given for the code shown last; empty when there were none.
     static QString wrongPairingCodesSinceShown(int wrongCodes);
+    // Beside a code drawn after wrong codes made the previous one void.
+    static QString pairingCodeVoidedByGuessing();
+    // The lines beside the code shown: the voided previous code, then the wrong codes given for this one.
+    static QString pairingCodeNotes(const HubPairingOffer& offer);
 };
 
 } // namespace venquil

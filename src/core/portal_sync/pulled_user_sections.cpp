@@ -3,13 +3,16 @@
 #include "core/database/app_database.h"
 #include "core/database/schema/users_tables.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_shared_pins.h"
 #include "core/portal_sync/pulled_section_writing.h"
+#include "core/settings/pin_hash.h"
 #include "core/settings/support_code_setting.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace venquil {
 
@@ -132,9 +135,17 @@ void applyPulledUsers(const Json& exportBody, const PortalPullRun& run, AppDatab
                 taken.insert(scope + loginCode);
             }
             QString pin = row.text("pinCode", QString());
-            if (!pin.isEmpty() && isSupport(pin)) {
+            if (!pin.isEmpty() && !PinHash::looksEncoded(pin) && isSupport(pin)) {
                 vlog(QStringLiteral("portal_sync.users pin_refused user=%1").arg(id));
                 pin.clear();
+            }
+            // A PIN as typed is kept only as its hash: the stored one while it is the same PIN. A hash (the
+            // one this register pushed) is kept as it comes.
+            if (!pin.isEmpty() && !PinHash::looksEncoded(pin)) {
+                const std::optional<LocalUser> stored = table.selectOne(connection, "WHERE \"id\" = ?", id);
+                pin = stored && storedPinMatches(stored->pinCode.trimmed(), pin)
+                          ? stored->pinCode.trimmed()
+                          : storePinVerifier(database, id, pin);
             }
             const QString role = row.textOrNull("roleId").value_or(
                 row.textOrNull("roleKey").value_or(QStringLiteral("cashier")));

@@ -174,6 +174,8 @@ QByteArray pushedUsersBody(AppDatabase& database) {
                      [](JsonWriter& item, const schema::LocalUser& user) {
                          item.field("id", user.id).field("displayName", user.displayName);
                          textOrNullWhenEmpty(item.key("loginCode"), user.loginCode);
+                         // The register keeps no PIN, only its hash: that goes in the PIN's place, so the
+                         // portal's copy comes back unchanged on the next pull.
                          textOrNullWhenEmpty(item.key("pinCode"), user.pinCode);
                          item.field("role", user.role.isEmpty() ? QStringLiteral("cashier") : user.role);
                          textOrNullWhenEmpty(item.key("permissionsJson"), user.permissionsJson);

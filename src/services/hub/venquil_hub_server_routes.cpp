@@ -251,7 +251,12 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::locationContext(LanHttpRequest) {
     co_return LanHttpResponse::json(200, context.toJson());
 }
 
-QCoro::Task<LanHttpResponse> VenquilHubServer::pairingStatus(LanHttpRequest) {
+QCoro::Task<LanHttpResponse> VenquilHubServer::pairingStatus(LanHttpRequest request) {
+    // A register that joins needs only the code from the main register's screen. An unpaired caller gets
+    // an answer that stays the same whatever the offer does, so polling it cannot tell a guesser the
+    // moment a new code appears.
+    if (request.caller.isEmpty())
+        co_return LanHttpResponse::json(200, Json::object());
     const QDateTime at = now();
     auto reading = _context.withStore([at](HubStateStore& store) { return store.currentPairingOffer(at); });
     const std::optional<HubPairingOffer> offer = co_await guard(this, reading);

@@ -18,8 +18,6 @@
 #include "support/temp_database.h"
 
 #include <QCoroTask>
-#include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
 
 #include <gtest/gtest.h>
 
@@ -77,20 +75,19 @@ TEST(SatellitePinSignIn, OperatorsSignInAgainstTheHashWithTheMainRegisterGone) {
     EXPECT_EQ(session.userContext().userId, QStringLiteral("u-anna"));
 }
 
-// What a main register of before this release cached for a user: a PBKDF2 hash of the PIN with its key.
-void cachePbkdf2Hash(AppDatabase& database, const QString& userId, const QString& pin) {
+// What a main register of an older release kept for a user: a PBKDF2 hash of the PIN, with its key beside it.
+void keepPbkdf2Hash(AppDatabase& database, const QString& userId, const QString& pin) {
     const QByteArray salt = newPinSalt();
     const QByteArray key = derivePinKey(pin, salt, PinHash::kIterations);
     PinHash hash = hashPinWith(pin, salt, PinHash::kIterations);
     Json entry = Json::object();
     entry["hash"] = hash.encoded().toStdString();
-    entry["check"] = QMessageAuthenticationCode::hash(pin.toUtf8(), salt, QCryptographicHash::Sha256)
-                         .toBase64()
-                         .toStdString();
     entry["key"] = key.toBase64().toStdString();
     database
         .run([&](AppDatabase& d) {
             PosLocalKvRepository(d).setString(QStringLiteral("hub_pin_hash.") + userId, jsonText(entry));
+            d.connection().execute("UPDATE local_users SET pin_code = ? WHERE id = ?", hash.encoded(),
+                                   userId);
         })
         .waitForFinished();
 }
@@ -112,7 +109,7 @@ TEST(SatellitePinSignIn, AnOlderPbkdf2HashKeepsWorkingAndIsUpgradedAtTheNextSign
     HubTestServer hub;
     putChangesOnHub(hub, {hubSeedUserChange(QStringLiteral("u-anna"))});
     hub.addUser(QStringLiteral("u-anna"), QStringLiteral("manager"), true, QStringLiteral("1234"));
-    cachePbkdf2Hash(hub.registerDatabase(), QStringLiteral("u-anna"), QStringLiteral("1234"));
+    keepPbkdf2Hash(hub.registerDatabase(), QStringLiteral("u-anna"), QStringLiteral("1234"));
     const HubTestDevice device = hub.pairDevice(QStringLiteral("sat-1"));
     auto client = satellite.clientFor(venquil::testing::masterdataHubUrl(hub.port()), device);
     ASSERT_TRUE(runToEnd(satellite.resync->resync(*client, QStringLiteral("tenant-1"), 200)).ok());

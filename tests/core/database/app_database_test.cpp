@@ -56,7 +56,7 @@ TEST(AppDatabaseTest, NewFileIsOpenedInWalAtTheCurrentVersion) {
         auto& c = d.connection();
         EXPECT_EQ(c.queryScalar<QString>("PRAGMA journal_mode;"), QStringLiteral("wal"));
         EXPECT_EQ(c.queryScalar<qint64>("PRAGMA synchronous;"), 1);
-        EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 141);
+        EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 142);
         EXPECT_EQ(c.queryScalar<qint64>("PRAGMA foreign_keys;"), 0);
     });
     EXPECT_TRUE(QFile::exists(temp.filePath()));
@@ -161,7 +161,7 @@ TEST(AppDatabaseTest, FileOfANewerVersionOpensAndIsSetBackWithoutLosingData) {
     });
     temp.reopen();
     temp.run([](AppDatabase& d) {
-        EXPECT_EQ(d.connection().queryScalar<qint64>("PRAGMA user_version;"), 141);
+        EXPECT_EQ(d.connection().queryScalar<qint64>("PRAGMA user_version;"), 142);
         EXPECT_EQ(d.connection().queryScalar<qint64>("SELECT count(*) FROM newer_feature"), 0);
     });
 }

@@ -17,6 +17,7 @@
 #include "core/repositories/device/local_pos_role_repository.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/orders/floor_table_repository.h"
+#include "core/settings/pin_hash.h"
 #include "support/command_fixtures.h"
 #include "support/sales_fixtures.h"
 #include "support/temp_database.h"
@@ -434,10 +435,13 @@ TEST(ProvisionDemoDataCommandTest, StoresGivenPinsAndRefusesUnusableOnes) {
             }
             ASSERT_TRUE(result.isSuccess()) << result.error().message.toStdString();
             LocalUserRepository users(d);
-            EXPECT_EQ(users.findById(QStringLiteral("user-manager"))->pinCode,
-                      QString::fromLatin1(c.managerPin).trimmed());
-            EXPECT_EQ(users.findById(QStringLiteral("user-cashier"))->pinCode,
-                      QString::fromLatin1(c.cashierPin));
+            const auto kept = [](const QString& stored, const char* pin) {
+                const QString given = QString::fromLatin1(pin).trimmed();
+                return given.isEmpty() ? stored.isEmpty()
+                                       : PinHash::looksEncoded(stored) && storedPinMatches(stored, given);
+            };
+            EXPECT_TRUE(kept(users.findById(QStringLiteral("user-manager"))->pinCode, c.managerPin));
+            EXPECT_TRUE(kept(users.findById(QStringLiteral("user-cashier"))->pinCode, c.cashierPin));
             EXPECT_EQ(users.findById(QStringLiteral("user-jan")), other);
         });
     }

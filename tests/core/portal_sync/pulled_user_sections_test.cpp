@@ -6,6 +6,7 @@
 #include "core/portal_sync/pulled_row.h"
 #include "core/portal_sync/pulled_user_sections.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/settings/pin_hash.h"
 #include "core/settings/support_code_setting.h"
 #include "support/qstring_print.h"
 #include "support/temp_database.h"
@@ -102,7 +103,7 @@ TEST_F(PulledUsersTest, CodesAreDerivedUniqueInTheirScopeAndStoredUsersKeepTheir
     EXPECT_EQ(user("u3")->loginCode, "PIET"); // taken only in another location
     const auto u4 = user("u4");
     EXPECT_EQ(u4->loginCode, "77");
-    EXPECT_EQ(u4->pinCode, "1234");
+    EXPECT_TRUE(storedPinMatches(u4->pinCode, QStringLiteral("1234")) && u4->pinCode != "1234");
     EXPECT_EQ(u4->role, "role-bar");
     EXPECT_EQ(u4->recordNr, 12);
     EXPECT_TRUE(u4->isActive);
@@ -174,7 +175,22 @@ TEST_F(PulledUsersTest, ASupportCodePinIsNotStoredAndABadRowNamesNoValue) {
     applyUsers(R"({"users":[{"id":"u1","tenantId":"tenant-1","displayName":"Anna","pinCode":"9911"},
                             {"id":"u2","tenantId":"tenant-1","displayName":"Bram","pinCode":"4321"}]})");
     EXPECT_EQ(user("u1")->pinCode, "");
-    EXPECT_EQ(user("u2")->pinCode, "4321");
+    const QString bram = user("u2")->pinCode;
+    EXPECT_TRUE(PinHash::looksEncoded(bram) && storedPinMatches(bram, QStringLiteral("4321")));
+
+    // The PIN as typed is kept only as its hash: the same PIN keeps the stored hash, a new one gets its
+    // own, and a hash (the one this register pushed) comes back as it is.
+    applyUsers(R"({"users":[{"id":"u2","tenantId":"tenant-1","displayName":"Bram","pinCode":"4321"}]})");
+    EXPECT_EQ(user("u2")->pinCode, bram);
+    applyUsers(R"({"users":[{"id":"u2","tenantId":"tenant-1","displayName":"Bram","pinCode":"8642"}]})");
+    const QString changed = user("u2")->pinCode;
+    EXPECT_TRUE(PinHash::looksEncoded(changed) && storedPinMatches(changed, QStringLiteral("8642")));
+    const Json echoed{{"users", Json::array({Json{{"id", "u2"},
+                                                  {"tenantId", "tenant-1"},
+                                                  {"displayName", "Bram"},
+                                                  {"pinCode", bram.toStdString()}}})}};
+    applyUsers(echoed.dump());
+    EXPECT_EQ(user("u2")->pinCode, bram);
 
     // A malformed row rolls the section back; its error holds neither PIN nor code.
     QString error;

@@ -79,7 +79,7 @@ TEST(StelEerstePincodeIn, PinRules) {
         const auto result = stelIn(db, "c1", "user-manager", c.pin);
         if (c.expectedCode.isEmpty()) {
             EXPECT_TRUE(result.isSuccess()) << c.pin.toStdString();
-            EXPECT_EQ(pinOf(db, "user-manager"), c.pin.trimmed());
+            EXPECT_TRUE(keptAsHashOf(pinOf(db, "user-manager"), c.pin.trimmed())) << c.pin.toStdString();
         } else {
             ASSERT_TRUE(result.isFailure()) << c.pin.toStdString();
             EXPECT_EQ(result.error().code, c.expectedCode);
@@ -127,7 +127,7 @@ TEST(StelEerstePincodeIn, UserRulesWriteNothing) {
     EXPECT_TRUE(auditRows(db).empty());
 
     ASSERT_TRUE(stelIn(db, "ok", "user-manager", "2468").isSuccess());
-    EXPECT_EQ(pinOf(db, "user-manager"), "2468");
+    EXPECT_TRUE(keptAsHashOf(pinOf(db, "user-manager"), "2468"));
     const auto audit = auditRows(db);
     ASSERT_EQ(audit.size(), 1u);
     EXPECT_EQ(audit[0].type, "local_user.first_pin_set");

@@ -291,7 +291,7 @@ TEST_F(UserRoleCommands, CreateUserRules) {
     });
     EXPECT_EQ(stored.permissionsJson, "[\"sales.basic\"]"); // only exactly "manager" gets the manager codes
     EXPECT_EQ(stored.displayName, "Anna");
-    EXPECT_EQ(stored.pinCode, "6666");
+    EXPECT_TRUE(keptAsHashOf(stored.pinCode, "6666"));
     EXPECT_EQ(stored.loginCode, stored.id);
     const auto capitals = db.run([](AppDatabase& d) {
         return schema::localUsersTable().selectOne(d.connection(), "WHERE role = 'CASHIER'");
@@ -300,7 +300,7 @@ TEST_F(UserRoleCommands, CreateUserRules) {
     const auto letters = db.run([](AppDatabase& d) {
         return schema::localUsersTable().selectOne(d.connection(), "WHERE role = 'bar'").value();
     });
-    EXPECT_EQ(letters.pinCode, "abcd");
+    EXPECT_TRUE(keptAsHashOf(letters.pinCode, "abcd"));
 
     // Audit of a user with a PIN: no PIN anywhere.
     const auto audit = auditRows(db);
@@ -342,7 +342,8 @@ TEST_F(UserRoleCommands, UpdateUserRules) {
     }
     EXPECT_TRUE(auditRows(db).empty());
 
-    // An empty PIN keeps the stored one; the same PIN again counts as changed.
+    // An empty PIN keeps the stored one (here one kept as typed by an older version); the same PIN again
+    // counts as changed but keeps its hash; a new PIN is kept as its hash.
     ASSERT_TRUE(updateUser("keep", "piet", "  cashier ", "", false).isSuccess());
     auto piet = db.run([](AppDatabase& d) {
         return schema::localUsersTable().selectOne(d.connection(), "WHERE id = 'piet'").value();
@@ -356,10 +357,15 @@ TEST_F(UserRoleCommands, UpdateUserRules) {
     EXPECT_EQ(piet.updatedAt, kNow);
     ASSERT_TRUE(updateUser("same", "piet", "manager", "4321").isSuccess());
     ASSERT_TRUE(updateUser("new", "anna", "manager", " 2468 ").isSuccess());
-    EXPECT_EQ(userRows(db).at(0).pinCode, "2468");
+    const QString annaHash = userRows(db).at(0).pinCode;
+    EXPECT_TRUE(keptAsHashOf(annaHash, "2468"));
+    ASSERT_TRUE(updateUser("again", "anna", "manager", "2468").isSuccess());
+    EXPECT_EQ(userRows(db).at(0).pinCode, annaHash);
+    // A PIN kept as a hash still counts as taken.
+    EXPECT_EQ(updateUser("taken", "oud", "manager", "2468").error().code, "local_user.pin_not_unique");
 
     const auto audit = auditRows(db);
-    ASSERT_EQ(audit.size(), 3u);
+    ASSERT_EQ(audit.size(), 4u);
     EXPECT_EQ(audit[0].type, "local_user.updated");
     EXPECT_TRUE(audit[0].payloadJson.endsWith("\"snapshot\":{\"role\":\"cashier\",\"displayName\":\"Anna "
                                               "B\",\"isActive\":false,\"pinChanged\":false}}"));

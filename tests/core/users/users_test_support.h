@@ -4,6 +4,7 @@
 #include "core/database/schema/audit_tables.h"
 #include "core/database/schema/users_tables.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/settings/pin_hash.h"
 #include "core/settings/support_code_setting.h"
 #include "support/temp_database.h"
 
@@ -41,6 +42,11 @@ inline schema::LocalUser userRow(const QString& id, const QString& role, const Q
     u.createdAt = QDateTime::fromSecsSinceEpoch(1000, Qt::UTC);
     u.updatedAt = u.createdAt;
     return u;
+}
+
+// Whether the stored PIN is only the hash of `pin` (what every register keeps), never the PIN itself.
+inline bool keptAsHashOf(const QString& stored, const QString& pin) {
+    return PinHash::looksEncoded(stored) && storedPinMatches(stored, pin);
 }
 
 inline void insertUser(TempAppDatabase& db, const schema::LocalUser& user) {

@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/settings/pin_hash.h"
 #include "core/users/users_test_support.h"
 #include "services/backoffice/backoffice_test_support.h"
 #include "services/backoffice/venquil_local_pos_user_admin_service.h"
@@ -131,7 +132,8 @@ TEST_F(UserAdminServiceTest, CreatingAUserStoresItHereWithAFreshIdAndAsksForTheP
     const auto row = storedUser(db, created.value());
     ASSERT_TRUE(row);
     EXPECT_EQ(row->displayName, "Anna");
-    EXPECT_EQ(row->pinCode, "0420"); // the leading zero survives
+    // Kept only as its hash; the leading zero survives.
+    EXPECT_TRUE(PinHash::looksEncoded(row->pinCode) && storedPinMatches(row->pinCode, "0420"));
     EXPECT_EQ(row->role, "manager");
     EXPECT_EQ(row->locationId, QStringLiteral("loc-1"));
     EXPECT_EQ(pushed, QStringList{"user"});

@@ -1,6 +1,7 @@
 #include "support/hub_test_server.h"
 
 #include "core/hub/hub_pairing_guard.h"
+#include "core/hub/hub_state_store.h"
 #include "core/settings/pin_hash.h"
 
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -63,7 +65,9 @@ TEST(HubPairingTrust, NoNetworkAnswerCarriesTheCode) {
         for (const char* path : {"/hub/v1/pairing", "/hub/v1/health", "/hub/v1/discover", "/hub/v1/devices"})
             answers.push_back(hub.get(QString::fromLatin1(path), caller));
     }
-    const HubTestReply status = answers.front();
+    // An unpaired caller learns nothing of the offer; a paired one sees its expiry and labels.
+    EXPECT_EQ(answers.front().json(), Json::object());
+    const HubTestReply status = answers[4];
     EXPECT_EQ(status.json()["active"], true);
     EXPECT_TRUE(status.json().contains("expiresAt"));
     EXPECT_EQ(status.json()["hubDeviceLabel"], "Hoofdkassa");
@@ -158,7 +162,6 @@ TEST(HubPairingTrust, TenWrongCodesFromTenAddressesVoidTheOfferAndARestartDrawsA
     EXPECT_EQ(refused["granted"], false);
     EXPECT_EQ(refused["failureCode"], "pairing_expired");
     EXPECT_EQ(refused["failureMessage"], "Koppelcode is verlopen. Vraag een nieuwe code aan.");
-    EXPECT_EQ(hub->get(QStringLiteral("/hub/v1/pairing")).json(), (Json{{"active", false}}));
 
     // The hub keeps only the code's hash, so after a restart it shows a new code; the old one is gone.
     hub.reset();
@@ -167,6 +170,54 @@ TEST(HubPairingTrust, TenWrongCodesFromTenAddressesVoidTheOfferAndARestartDrawsA
     EXPECT_NE(next, code);
     EXPECT_EQ(pairFrom(*hub, 12, code, "tablet-9").json()["failureCode"], "pairing_invalid");
     EXPECT_EQ(pairFrom(*hub, 12, next, "tablet-9").json()["granted"], true);
+}
+
+// A stranger that watches the open routes for the moment a new code appears: the status route answers
+// it the same whatever the offer does, and trying codes while none is valid uses up its free tries, so
+// its burst at the new code waits and the register that types the code from the screen pairs.
+TEST(HubPairingTrust, AStrangerCannotTimeItsGuessesToAFreshCode) {
+    struct Case {
+        const char* name;
+        const char* refusalWhileNoCode;
+        std::function<void(HubTestServer&)> endTheCode;
+    };
+    const std::vector<Case> cases{
+        {"after a grant", "pairing_not_active", [](HubTestServer& hub) { hub.pairDevice("tablet-1"); }},
+        {"after the code ran out", "pairing_expired",
+         [](HubTestServer& hub) {
+             hub.pairingCode();
+             hub.clock.advanceSeconds(HubStateStore::kPairingOfferSeconds);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HubTestServer hub;
+        const HubTestDevice paired = hub.pairDevice("kassa-2");
+        std::vector<Json> seen{hub.get(QStringLiteral("/hub/v1/pairing")).json()};
+        c.endTheCode(hub);
+        seen.push_back(hub.get(QStringLiteral("/hub/v1/pairing")).json());
+        for (int last : {2, 3}) {
+            for (int poll = 0; poll < HubPairingThrottle::kFreeAttempts; ++poll)
+                EXPECT_EQ(pairFrom(hub, last, QStringLiteral("123456"), "tablet-9").json()["failureCode"],
+                          c.refusalWhileNoCode);
+        }
+        hub.pairingCode();
+        seen.push_back(hub.get(QStringLiteral("/hub/v1/pairing")).json());
+        hub.hub([](HubStateStore& store) { return store.refreshPairingCode("hub-main"); });
+        const QString renewed = hub.pairingCode();
+        seen.push_back(hub.get(QStringLiteral("/hub/v1/pairing")).json());
+        for (const Json& answer : seen)
+            EXPECT_EQ(answer, Json::object());
+        EXPECT_TRUE(hub.get(QStringLiteral("/hub/v1/pairing"), &paired).json().contains("expiresAt"));
+
+        for (int last : {2, 3}) {
+            for (int guess = 0; guess < HubPairingThrottle::kFreeAttempts; ++guess)
+                EXPECT_EQ(pairFrom(hub, last, otherCode(renewed), "tablet-9").json()["failureCode"],
+                          "pairing_throttled");
+        }
+        EXPECT_EQ(hub.hub([](HubStateStore& store) { return store.pairingOffer()->wrongCodes; }), 0);
+        EXPECT_EQ(pairFrom(hub, 9, renewed, "kassa-3").json()["granted"], true);
+    }
 }
 
 TEST(HubPairingTrust, AnAddressWaitsAfterFiveWrongCodesAlsoAfterARestart) {

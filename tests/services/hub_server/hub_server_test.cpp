@@ -69,9 +69,9 @@ TEST(HubServerTrustTest, UnpairedCallersReachOnlyHealthDiscoverAndPairingWithout
 
     const QString code = hub.pairingCode();
     ASSERT_EQ(code.size(), 6);
+    // The open status route tells an unpaired caller nothing of the offer.
     const HubTestReply pairing = hub.get(QStringLiteral("/hub/v1/pairing"));
-    EXPECT_EQ(pairing.json()["active"], true);
-    EXPECT_FALSE(pairing.json().contains("code"));
+    EXPECT_EQ(pairing.json(), Json::object());
     EXPECT_FALSE(pairing.body.contains(code.toUtf8()));
 
     // HEAD answers like GET without a body; an oversized body is refused before any handler.

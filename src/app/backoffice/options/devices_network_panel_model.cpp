@@ -633,7 +633,7 @@ QString DevicesNetworkPanelModel::pairingWindowText() const {
 }
 
 QString DevicesNetworkPanelModel::pairingAttemptsText() const {
-    return NetworkOperatorMessages::wrongPairingCodesSinceShown(_pairingWrongCodes);
+    return _pairingNotes;
 }
 
 void DevicesNetworkPanelModel::newPairingCode() {
@@ -671,11 +671,11 @@ QCoro::Task<void> DevicesNetworkPanelModel::refreshPairingTask(bool drawNew) {
     const TaskOutcome<HubPairingOffer> offer = co_await guard(this, reading);
     if (!self || !offer)
         co_return;
-    if (offer->code != _pairingCode || offer->expiresAt != _pairingExpiresAt ||
-        offer->wrongCodes != _pairingWrongCodes) {
+    const QString notes = NetworkOperatorMessages::pairingCodeNotes(offer.value());
+    if (offer->code != _pairingCode || offer->expiresAt != _pairingExpiresAt || notes != _pairingNotes) {
         _pairingCode = offer->code;
         _pairingExpiresAt = offer->expiresAt;
-        _pairingWrongCodes = offer->wrongCodes;
+        _pairingNotes = notes;
         Q_EMIT changed();
     }
 }

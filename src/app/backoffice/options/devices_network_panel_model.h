@@ -314,7 +314,7 @@ private:
     quint64 _devicesGeneration = 0;
     QString _pairingCode;
     QDateTime _pairingExpiresAt;
-    int _pairingWrongCodes = 0;
+    QString _pairingNotes; // beside the code: a voided previous code, wrong codes for this one
     std::optional<QDateTime> _windowUntil;
     QTimer _pairingTimer;
     QTimer _devicesTimer;

@@ -548,6 +548,9 @@ void VenquilPosAuthService::applyNetworkSettings(const VenquilNetworkSettings& s
         try {
             if (const int hashed = LocalUserRepository(d).hashPlainPins(); hashed > 0)
                 vlog(QStringLiteral("[auth] %1 pincodes als hash opgeslagen").arg(hashed));
+            // The keys a main register checks PIN proofs with have no place on an extra register.
+            if (const int dropped = dropHubProofKeys(d); dropped > 0)
+                vlog(QStringLiteral("[auth] %1 sleutels voor pinbewijzen verwijderd").arg(dropped));
         } catch (const std::exception& error) {
             vlog(QStringLiteral("[auth] pincodes niet als hash opgeslagen: %1")
                      .arg(QString::fromUtf8(error.what())));

@@ -19,7 +19,7 @@ KassaKoppelenWeergave kassaKoppelenWeergave(const std::optional<HubPairingOffer>
     KassaKoppelenWeergave weergave;
     weergave.vernieuwZichtbaar = magVernieuwen;
     if (aanbod)
-        weergave.pogingen = NetworkOperatorMessages::wrongPairingCodesSinceShown(aanbod->wrongCodes);
+        weergave.pogingen = NetworkOperatorMessages::pairingCodeNotes(*aanbod);
     if (!aanbod) {
         weergave.melding = QStringLiteral("Geen actieve koppelcode op de hoofdkassa.");
         weergave.vanzelfVernieuwen = true;

@@ -30,7 +30,7 @@ struct KassaKoppelenWeergave {
     QString melding;   // why there is no code; empty with one
     bool vernieuwZichtbaar = false;
     bool vanzelfVernieuwen = false; // no offer, or one that ran out
-    QString pogingen;               // wrong codes given for the code shown last; empty when none
+    QString pogingen; // a voided previous code, wrong codes given for the code shown last; empty when none
     bool operator==(const KassaKoppelenWeergave&) const = default;
 };
 KassaKoppelenWeergave kassaKoppelenWeergave(const std::optional<HubPairingOffer>& aanbod,

@@ -6,6 +6,7 @@
 #include "core/database/sql/connection.h"
 #include "core/database/table.h"
 #include "core/diagnostics/pilot_diag.h"
+#include "core/hub/hub_shared_pins.h"
 
 #include <QString>
 
@@ -202,6 +203,13 @@ void historyIndexesStep(sql::Connection& connection, const TableRegistry& regist
     for (const char* table : {"print_documents", "cash_drawer_transactions", "sync_event_outbox", "sales"})
         registeredTable(registry, table);
     createHistoryIndexes(connection);
+}
+
+// PINs kept as typed on the main register become their hash (see hashPlainPinsOnUpgrade).
+void hashPlainPinsStep(sql::Connection& connection, const TableRegistry& registry, int) {
+    for (const char* table : {"local_users", "masterdata_changelog"})
+        registeredTable(registry, table);
+    hashPlainPinsOnUpgrade(connection);
 }
 
 void giftCardCodeIndexStrict(sql::Connection& connection, const TableRegistry& registry, int) {
@@ -426,6 +434,7 @@ std::vector<LadderStep> buildLadder() {
                    C("sale_lines", "is_weight_line")}),
         step(140, {C("products", "shelf_label, content_amount, content_unit")}),
         step(141, {custom(historyIndexesStep)}),
+        step(142, {custom(hashPlainPinsStep)}),
     };
 }
 

@@ -135,14 +135,18 @@ qint64 LocalUserRepository::countActive() {
 bool LocalUserRepository::pinInUse(const QString& tenantId, const QString& pin,
                                    const std::optional<QString>& exceptUserId) {
     auto& connection = _database.connection();
-    const std::optional<qint64> found =
-        exceptUserId
-            ? connection.queryScalar<qint64>(
-                  "SELECT 1 FROM local_users WHERE tenant_id = ? AND pin_code = ? AND id <> ? LIMIT 1",
-                  tenantId, pin, *exceptUserId)
-            : connection.queryScalar<qint64>(
-                  "SELECT 1 FROM local_users WHERE tenant_id = ? AND pin_code = ? LIMIT 1", tenantId, pin);
-    return found.has_value();
+    std::vector<QString> stored;
+    auto statement = connection.prepareCached(
+        "SELECT pin_code FROM local_users WHERE tenant_id = ? AND id <> ? AND pin_code <> ''");
+    statement->bind(1, tenantId);
+    statement->bind(2, exceptUserId.value_or(QString()));
+    while (statement->step())
+        stored.push_back(statement->readText(0));
+    // Stored PINs are hashes: each is checked against the PIN (side by side, see storedPinsMatch).
+    for (const bool matches : storedPinsMatch(stored, pin))
+        if (matches)
+            return true;
+    return false;
 }
 
 void LocalUserRepository::insert(const LocalUser& row) {

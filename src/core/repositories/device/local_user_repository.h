@@ -36,6 +36,7 @@ public:
     // Active users of every tenant and location.
     qint64 countActive();
     // Whether a user of the tenant (any location, active or not) other than `exceptUserId` has this PIN.
+    // Each stored hash costs a derivation (slow): a database job off the sales screen.
     bool pinInUse(const QString& tenantId, const QString& pin, const std::optional<QString>& exceptUserId);
 
     // Plain insert; a taken id or login code throws the constraint error.

@@ -14,6 +14,7 @@
 #include "core/domain/catalogue/tax_rate_entry.h"
 #include "core/domain/masterdata_entry.h"
 #include "core/domain/sales/order_entries.h"
+#include "core/hub/hub_shared_pins.h"
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/catalogue/product_price_repository.h"
 #include "core/repositories/catalogue/product_repository.h"
@@ -23,10 +24,12 @@
 #include "core/repositories/orders/floor_table_repository.h"
 #include "core/settings/builtin_roles.h"
 #include "core/settings/local_role_permission_resolver.h"
+#include "core/settings/pin_hash.h"
 #include "core/use_cases/users/local_pos_user_commands.h"
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace venquil {
 
@@ -179,11 +182,18 @@ std::vector<std::string> tablesInUse(AppDatabase& database) {
 
 // Whether a user of the tenant other than the two seeded ones has this PIN.
 bool pinTakenByOtherUser(AppDatabase& database, const QString& tenantId, const QString& pin) {
-    return database.connection()
-        .queryScalar<qint64>("SELECT 1 FROM local_users WHERE tenant_id = ? AND pin_code = ? AND id <> ? "
-                             "AND id <> ? LIMIT 1",
-                             tenantId, pin, text(kManagerUser.id), text(kCashierUser.id))
-        .has_value();
+    std::vector<QString> stored;
+    auto statement = database.connection().prepareCached(
+        "SELECT pin_code FROM local_users WHERE tenant_id = ? AND pin_code <> '' AND id <> ? AND id <> ?");
+    statement->bind(1, tenantId);
+    statement->bind(2, text(kManagerUser.id));
+    statement->bind(3, text(kCashierUser.id));
+    while (statement->step())
+        stored.push_back(statement->readText(0));
+    for (const bool matches : storedPinsMatch(stored, pin))
+        if (matches)
+            return true;
+    return false;
 }
 
 // The PIN the seeded user ends up with: the given one, or the stored one when none is given, so that a
@@ -208,7 +218,12 @@ std::optional<CommandError> checkPins(AppDatabase& database, const ProvisionDemo
     LocalUserRepository users(database);
     const QString manager = resultingPin(users, kManagerUser, managerPin);
     const QString cashier = resultingPin(users, kCashierUser, cashierPin);
-    if (!manager.isEmpty() && manager == cashier)
+    // A given PIN is checked against the other's kept one, which is a hash.
+    const bool clash = manager.isEmpty() || cashier.isEmpty() ? false
+                       : !managerPin.isEmpty()                ? storedPinMatches(cashier, managerPin)
+                       : !cashierPin.isEmpty()                ? storedPinMatches(manager, cashierPin)
+                                                              : manager == cashier;
+    if (clash)
         return LocalPosUserRules::failure("local_user.pin_not_unique",
                                           "Deze PIN is al in gebruik. Kies een andere PIN.");
     return std::nullopt;
@@ -432,7 +447,10 @@ private:
         snapshot["locationId"] = _command.locationId;
         snapshot["displayName"] = text(seed.displayName);
         snapshot["loginCode"] = text(seed.loginCode);
-        snapshot["pinCode"] = resultingPin(users, seed, givenPin.trimmed());
+        const QString given = givenPin.trimmed();
+        // A PIN given here is kept only as its hash.
+        snapshot["pinCode"] = given.isEmpty() ? resultingPin(users, seed, given)
+                                              : storePinVerifier(_database, text(seed.id), given);
         snapshot["role"] = text(seed.role);
         snapshot["permissionsJson"] = LocalRolePermissionResolver::encodePermissions(permissions);
         snapshot["isActive"] = true;

@@ -3,6 +3,7 @@
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
+#include "core/hub/hub_shared_pins.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/support_code_setting.h"
@@ -62,7 +63,9 @@ StelEerstePincodeInCommandExecutor::execute(const StelEerstePincodeInCommand& co
 
     const CommandMetadata& metadata = command.metadata;
     schema::LocalUsersCompanion values;
-    values.set(&schema::LocalUser::pinCode, pin).set(&schema::LocalUser::updatedAt, metadata.createdAt);
+    // Only the PIN's hash is kept.
+    values.set(&schema::LocalUser::pinCode, storePinVerifier(_database, user->id, pin))
+        .set(&schema::LocalUser::updatedAt, metadata.createdAt);
     users.updateById(user->id, values);
 
     Json payload = Json::object();

@@ -3,6 +3,7 @@
 #include "core/audit/audit_event.h"
 #include "core/audit/audit_repository.h"
 #include "core/database/app_database.h"
+#include "core/hub/hub_shared_pins.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/settings/local_role_permission_resolver.h"
@@ -90,7 +91,8 @@ CreateLocalPosUserCommandExecutor::executeImpl(const CreateLocalPosUserCommand& 
     row.locationId = command.locationId;
     row.displayName = displayName;
     row.loginCode = command.userId;
-    row.pinCode = pin;
+    // Only the PIN's hash is kept.
+    row.pinCode = pin.isEmpty() ? QString() : storePinVerifier(_database, command.userId, pin);
     row.role = role;
     row.permissionsJson = LocalRolePermissionResolver::encodePermissions(codes);
     row.isActive = true;

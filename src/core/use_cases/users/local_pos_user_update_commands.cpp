@@ -1,8 +1,10 @@
 #include "core/use_cases/users/local_pos_user_update_commands.h"
 
 #include "core/database/app_database.h"
+#include "core/hub/hub_shared_pins.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/settings/pin_hash.h"
 #include "core/settings/support_code_setting.h"
 #include "core/use_cases/users/local_pos_role_commands.h"
 #include "core/use_cases/users/local_pos_user_commands.h"
@@ -37,14 +39,16 @@ UpdateLocalPosUserCommandExecutor::executeImpl(const UpdateLocalPosUserCommand& 
 
     const QString newPin = command.pin.trimmed();
     const QString storedPin = stored->pinCode.trimmed();
-    const QString effectivePin = newPin.isEmpty() ? storedPin : newPin;
+    // The same PIN typed again keeps its stored hash.
+    const bool samePin = !newPin.isEmpty() && storedPinMatches(storedPin, newPin);
+    const QString effectivePin = newPin.isEmpty() || samePin ? storedPin : newPin;
     if (!isCashierUserRoleKey(role) && effectivePin.size() < Rules::kMinPinLength)
         return Result::failure(Rules::failure("local_user.manager_pin_required",
                                               "Deze rol vereist een PIN (minimaal 4 tekens)."));
     if (!newPin.isEmpty() && newPin.size() < Rules::kMinPinLength)
         return Result::failure(
             Rules::failure("local_user.pin_too_short", "PIN moet minimaal 4 tekens zijn."));
-    if (!newPin.isEmpty() && newPin != storedPin &&
+    if (!newPin.isEmpty() && !samePin &&
         (users.pinInUse(stored->tenantId, newPin, command.userId) || isSupportCode(_database, newPin)))
         return Result::failure(
             Rules::failure("local_user.pin_not_unique", "Deze PIN is al in gebruik. Kies een andere PIN."));
@@ -52,7 +56,9 @@ UpdateLocalPosUserCommandExecutor::executeImpl(const UpdateLocalPosUserCommand& 
     schema::LocalUsersCompanion values;
     values.set(&LocalUser::displayName, displayName)
         .set(&LocalUser::role, role)
-        .set(&LocalUser::pinCode, effectivePin)
+        .set(&LocalUser::pinCode, effectivePin == storedPin
+                                      ? storedPin
+                                      : storePinVerifier(_database, command.userId, effectivePin))
         .set(&LocalUser::isActive, command.isActive)
         .set(&LocalUser::updatedAt, metadata.createdAt);
     if (auto refused = LocalUserManagementGuard::writeKeepingAUserManager(

@@ -346,6 +346,38 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
         screen.waitFor([&] { return screen.isShown(QStringLiteral("devices-network-koppelvenster")); }));
     EXPECT_TRUE(main.onHub(
         [](HubStateStore& store) { return store.isPairingWindowOpen(QDateTime::currentDateTimeUtc()); }));
+
+    // Guessing makes the code void: the panel shows the next code and says why the last one went.
+    const QString voided = panel->pairingCode();
+    main.onHub([voided](HubStateStore& store) {
+        const QString wrong =
+            voided == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
+        for (int last = 10; last < 10 + HubPairingOffer::kMaxWrongCodes; ++last)
+            store.validatePairingCode(wrong, QStringLiteral("Vreemd"),
+                                      QStringLiteral("192.168.1.%1").arg(last), QStringLiteral("tablet-9"));
+        return true;
+    });
+    const QString voidedNote =
+        QStringLiteral("De vorige koppelcode is vervallen: er zijn te veel onjuiste codes geprobeerd.");
+    ASSERT_TRUE(screen.waitFor(
+        [&] {
+            return screen.property(QStringLiteral("devices-network-koppelpogingen"), "text") == voidedNote;
+        },
+        12000));
+    EXPECT_EQ(panel->pairingCode(), storeCode());
+    EXPECT_FALSE(panel->pairingCode().isEmpty());
+    screen.saveScreenshot(QStringLiteral("devices-network-koppelcode-na-vervallen-wide"));
+    {
+        QmlScreenHarness narrow(QSize(699, 720));
+        load(narrow, main);
+        ASSERT_TRUE(narrow.waitFor(
+            [&] {
+                return narrow.property(QStringLiteral("devices-network-koppelpogingen"), "text") ==
+                       voidedNote;
+            },
+            12000));
+        narrow.saveScreenshot(QStringLiteral("devices-network-koppelcode-na-vervallen-narrow"));
+    }
 }
 
 TEST_F(DevicesNetworkScreenTest, ExtraRegisterJoinsThroughTheWizardWithThePairingCode) {

@@ -6,6 +6,7 @@
 #include "app/sales/sales_page_fixture.h"
 #include "core/database/schema/users_tables.h"
 #include "core/repositories/money/gift_card_repository.h"
+#include "core/settings/pin_hash.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/portal_sync/portal_sync_service.h"
 #include "support/fake_customer_api.h"
@@ -182,7 +183,8 @@ TEST_F(UsersPageScreenTest, TheRailOpensThePageWhereUsersAreAddedSavedAndDeactiv
     ASSERT_FALSE(mo.isEmpty());
     EXPECT_EQ(screen.property("users-row-" + mo + "-subtitle", "text").toString(),
               "Manager · PIN: ingesteld");
-    EXPECT_EQ(storedUser(mo)->pinCode, "0420");
+    EXPECT_TRUE(PinHash::looksEncoded(storedUser(mo)->pinCode) &&
+                storedPinMatches(storedUser(mo)->pinCode, "0420"));
 
     // The same PIN for another user is refused by the command.
     ASSERT_TRUE(screen.click(QStringLiteral("users-add-button")));
@@ -207,7 +209,8 @@ TEST_F(UsersPageScreenTest, TheRailOpensThePageWhereUsersAreAddedSavedAndDeactiv
     ASSERT_TRUE(screen.click(QStringLiteral("user-detail-save")));
     ASSERT_TRUE(screen.waitFor([&] { return notice() == "Gebruiker opgeslagen."; }));
     ASSERT_TRUE(screen.waitFor([&] { return storedUser(mo)->displayName == "Mo B"; }));
-    EXPECT_EQ(storedUser(mo)->pinCode, "0420");
+    EXPECT_TRUE(PinHash::looksEncoded(storedUser(mo)->pinCode) &&
+                storedPinMatches(storedUser(mo)->pinCode, "0420"));
 
     // Deactivation asks first, then the switch shows off.
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("user-detail-deactivate")); }));

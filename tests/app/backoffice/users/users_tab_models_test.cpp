@@ -4,6 +4,7 @@
 #include "app/network/venquil_network_providers.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/database/schema/users_tables.h"
+#include "core/settings/pin_hash.h"
 
 #include <QSignalSpy>
 
@@ -170,7 +171,8 @@ TEST(UsersTabModelsTest, AddingUsersShowsTheCommandsRefusalsAndKeepsTheDialogOpe
     QCoro::waitFor(tab.submitCreateTask());
     EXPECT_FALSE(tab.createOpen());
     EXPECT_EQ(subtitleOf(tab, "Mo"), "Manager · PIN: ingesteld");
-    EXPECT_EQ(storedUser(rig.reg, idOf(tab.rows(), "Mo"))->pinCode, "0420");
+    const QString moPin = storedUser(rig.reg, idOf(tab.rows(), "Mo"))->pinCode;
+    EXPECT_TRUE(PinHash::looksEncoded(moPin) && storedPinMatches(moPin, "0420"));
 }
 
 TEST(UsersTabModelsTest, TheDetailPanelSavesKeepsAnEmptyPinAndDeactivatesAfterTheQuestion) {

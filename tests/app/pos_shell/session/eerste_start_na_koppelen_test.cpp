@@ -5,6 +5,7 @@
 #include "core/repositories/device/local_network_settings_repository.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
+#include "core/settings/pin_hash.h"
 #include "services/printing/internal_printer_print_adapter.h"
 #include "support/temp_database.h"
 
@@ -115,7 +116,9 @@ TEST_F(EersteStartTest, ManagerWithoutPinIsAskedUntilAPinIsSaved) {
     // "user-manager" is asked for, although "Anna" sorts first.
     EXPECT_EQ(dialog.shownFor, QStringList{"Manager"});
     EXPECT_EQ(dialog.errors, QStringList{"Kies een pincode van 4 tot 8 cijfers."});
-    EXPECT_EQ(pinOf("user-manager"), QStringLiteral("1234"));
+    // Kept only as its hash.
+    EXPECT_TRUE(PinHash::looksEncoded(pinOf("user-manager")));
+    EXPECT_TRUE(storedPinMatches(pinOf("user-manager"), QStringLiteral("1234")));
     EXPECT_EQ(pushes, 1);
     EXPECT_EQ(
         loggedLines(QStringLiteral("[gebruikers] eerste pincode Manager gezet, naar portal: true")).size(),

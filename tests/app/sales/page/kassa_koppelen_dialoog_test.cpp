@@ -33,6 +33,8 @@ TEST(KassaKoppelenRules, WhatTheDialogShows) {
         bool mag;
         KassaKoppelenWeergave expected;
     };
+    HubPairingOffer voidedBefore = offer("042042", 1);
+    voidedBefore.followsVoidedCode = true;
     const Case cases[] = {
         {"valid", offer("042042"), kNoon, true, {"042 042", "Geldig tot 13:10", "", true, false}},
         {"valid, no permission",
@@ -53,6 +55,13 @@ TEST(KassaKoppelenRules, WhatTheDialogShows) {
          true,
          {"", "", verlopen, true, false,
           "10 onjuiste koppelcodes geprobeerd sinds de laatst getoonde code."}},
+        {"a new code after a void one",
+         voidedBefore,
+         kNoon,
+         true,
+         {"042 042", "Geldig tot 13:10", "", true, false,
+          "De vorige koppelcode is vervallen: er zijn te veel onjuiste codes geprobeerd.\n"
+          "1 onjuiste koppelcode geprobeerd sinds de laatst getoonde code."}},
         {"none",
          std::nullopt,
          kNoon,
@@ -176,7 +185,23 @@ Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog {
     ASSERT_TRUE(screen.click(QStringLiteral("kassa-koppelen-vernieuwen")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-code")); }));
     EXPECT_NE(hub.pairingCode(), third);
-    EXPECT_FALSE(screen.isShown(QStringLiteral("kassa-koppelen-pogingen")));
+    // Beside the new code: why the last one was void.
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("kassa-koppelen-pogingen")); }));
+    EXPECT_EQ(
+        screen.property(QStringLiteral("kassa-koppelen-pogingen"), "text").toString(),
+        QStringLiteral("De vorige koppelcode is vervallen: er zijn te veel onjuiste codes geprobeerd."));
+    screen.saveScreenshot(QStringLiteral("kassa-koppelen-na-vervallen"));
+    {
+        QmlScreenHarness narrow(QSize(699, 720));
+        ASSERT_TRUE(narrow.loadInline(R"(import QtQuick
+import Venquil.Sales
+Item { required property KassaKoppelenDialoogModel model; KassaKoppelenDialoog { viewModel: model } })",
+                                      {{"model", QVariant::fromValue(&model)}}))
+            << narrow.errors().toStdString();
+        ASSERT_TRUE(
+            narrow.waitFor([&] { return narrow.isShown(QStringLiteral("kassa-koppelen-pogingen")); }));
+        narrow.saveScreenshot(QStringLiteral("kassa-koppelen-na-vervallen-699"));
+    }
     model.sluit();
 }
 

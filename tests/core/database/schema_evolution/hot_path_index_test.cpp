@@ -139,7 +139,7 @@ TEST(HotPathIndexes, AFailingIndexIsLoggedAndTheFileStillOpens) {
     temp.reopen();
     PilotDiag::clearForTests();
     temp.run([](AppDatabase& d) {
-        EXPECT_EQ(d.connection().queryScalar<qint64>("PRAGMA user_version;"), 141);
+        EXPECT_EQ(d.connection().queryScalar<qint64>("PRAGMA user_version;"), 142);
         EXPECT_EQ(d.connection().queryScalar<qint64>(
                       "SELECT count(*) FROM sqlite_master WHERE name = 'idx_sales_created_at'"),
                   1);

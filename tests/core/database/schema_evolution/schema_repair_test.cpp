@@ -28,8 +28,8 @@ TEST(SchemaRepair, ANewFileGetsItsTablesIndexesVersionAndRecord) {
     TempAppDatabase temp;
     temp.run([](AppDatabase& d) {
         auto& c = d.connection();
-        EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 141);
-        EXPECT_EQ(kv(d), QStringLiteral("141"));
+        EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 142);
+        EXPECT_EQ(kv(d), QStringLiteral("142"));
         const std::vector<std::pair<const char*, const char*>> indexes = {
             {"idx_product_availability_unique", "product_availability"},
             {"idx_product_barcodes_active_unique", "product_barcodes"},
@@ -114,7 +114,7 @@ TEST(SchemaRepair, ReopeningRepairsWhatItCanAndLogsTheRest) {
         temp.reopen();
         PilotDiag::clearForTests();
         temp.run([&](AppDatabase& d) {
-            EXPECT_EQ(kv(d), QStringLiteral("141"));
+            EXPECT_EQ(kv(d), QStringLiteral("142"));
             for (const auto& [table, column] : k.presentAfter)
                 EXPECT_TRUE(kolommenVan(d.connection(), table).count(column)) << table << "." << column;
         });
@@ -152,7 +152,7 @@ TEST(SchemaRepair, DuplicateGiftCardCodesLeaveOutOnlyThatIndexAndSayWhy) {
     PilotDiag::clearForTests();
     temp.run([](AppDatabase& d) {
         auto& c = d.connection();
-        EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 141);
+        EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 142);
         EXPECT_EQ(
             c.queryScalar<qint64>("SELECT count(*) FROM sqlite_master WHERE name IN ('idx_gift_cards_code', "
                                   "'idx_sales_receipt_number')"),

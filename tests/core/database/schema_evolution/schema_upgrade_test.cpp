@@ -79,8 +79,8 @@ TEST_P(SchemaUpgradeFromVersion, EndsInTheLayoutOfANewFileWithItsRows) {
             continue; // its rows became products
         EXPECT_GE(rowCount(c, table), count) << table << " from version " << version;
     }
-    EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 141);
-    EXPECT_EQ(hoogsteBekendeSchemaversie(c, 0), 141);
+    EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 142);
+    EXPECT_EQ(hoogsteBekendeSchemaversie(c, 0), 142);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, SchemaUpgradeFromVersion,
@@ -105,7 +105,7 @@ TEST(SchemaUpgrade, RecordedHighestVersionIsTheStartingPoint) {
     // Steps 121 to 135 did not run, so the self-repair adds their columns; the ladder adds 136 on.
     EXPECT_TRUE(logHas(QStringLiteral("local_pos_presentation_prefs.order_number_start_value")));
     EXPECT_FALSE(logHas(QStringLiteral("kds_local_settings.sound_volume")));
-    EXPECT_EQ(hoogsteBekendeSchemaversie(c, 0), 141);
+    EXPECT_EQ(hoogsteBekendeSchemaversie(c, 0), 142);
 }
 
 TEST(SchemaUpgrade, PromptOptionsGetTheirPriceModeFromTheModifierLinkAndDelta) {
@@ -239,21 +239,21 @@ TEST(SchemaUpgrade, AFileOfANewerVersionKeepsItsLayoutAndIsLogged) {
     temp.run([](AppDatabase& d) {
         d.connection().exec("CREATE TABLE newer_feature (x INTEGER)");
         d.connection().exec("DROP INDEX idx_sales_receipt_number");
-        d.connection().exec("PRAGMA user_version = 142;");
-        d.connection().exec("UPDATE pos_local_kv SET value = '142' WHERE key = 'schema_hoogste_versie'");
+        d.connection().exec("PRAGMA user_version = 143;");
+        d.connection().exec("UPDATE pos_local_kv SET value = '143' WHERE key = 'schema_hoogste_versie'");
     });
     temp.reopen();
     PilotDiag::clearForTests();
     temp.run([](AppDatabase& d) {
         auto& c = d.connection();
-        EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 141);
+        EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 142);
         EXPECT_EQ(c.queryScalar<qint64>("SELECT count(*) FROM sqlite_master WHERE name IN ('newer_feature', "
                                         "'idx_sales_receipt_number')"),
                   2)
             << "the newer table stays, the missing index is made";
-        EXPECT_EQ(hoogsteBekendeSchemaversie(c, 0), 142);
+        EXPECT_EQ(hoogsteBekendeSchemaversie(c, 0), 143);
     });
-    EXPECT_TRUE(logHas(QStringLiteral("[schema] databaseversie 142 is nieuwer dan deze versie (141)")));
+    EXPECT_TRUE(logHas(QStringLiteral("[schema] databaseversie 143 is nieuwer dan deze versie (142)")));
     EXPECT_TRUE(QDir(temp.folder()).entryList({"*.bak"}).isEmpty());
 }
 
@@ -267,7 +267,7 @@ TEST(SchemaUpgrade, TheFileIsCopiedBeforeTheLadderRunsAndOnlyTheNewestCopyIsKept
     QFile(temp.filePath() + ".v120.bak").open(QIODevice::WriteOnly);
 
     temp.run(
-        [](AppDatabase& d) { EXPECT_EQ(d.connection().queryScalar<qint64>("PRAGMA user_version;"), 141); });
+        [](AppDatabase& d) { EXPECT_EQ(d.connection().queryScalar<qint64>("PRAGMA user_version;"), 142); });
 
     EXPECT_EQ(QDir(temp.folder()).entryList({"*.bak"}), QStringList{"venquil_runtime.sqlite.v139.bak"});
     sql::Connection copy(temp.filePath() + ".v139.bak");
@@ -288,7 +288,7 @@ TEST(SchemaUpgrade, AnOldFileOpensThroughTheRegisterDatabase) {
         ASSERT_TRUE(insertFillerRow(c, "orders", "o1"));
     }
     temp.run([](AppDatabase& d) {
-        EXPECT_EQ(d.connection().queryScalar<qint64>("PRAGMA user_version;"), 141);
+        EXPECT_EQ(d.connection().queryScalar<qint64>("PRAGMA user_version;"), 142);
         EXPECT_EQ(rowCount(d.connection(), "orders"), 1);
         EXPECT_EQ(d.connection().queryScalar<QString>("SELECT sales_channel FROM orders"),
                   QStringLiteral("pos"));
@@ -309,7 +309,7 @@ TEST(SchemaUpgrade, AnUpgradeThatFailedMidStepIsResumedAtTheNextOpening) {
 
     c.exec("DROP TRIGGER refuse");
     openLikeTheRegister(c, ladderRegistry());
-    EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 141);
+    EXPECT_EQ(c.queryScalar<qint64>("PRAGMA user_version;"), 142);
     EXPECT_EQ(
         c.queryScalar<QString>("SELECT behavior || '/' || drawer_label || '/' || opens_cash_drawer || '/' || "
                                "rounds_to_five_cents FROM payment_methods WHERE id = 'cash'"),
