@@ -1349,7 +1349,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     mainRegisterCardNamesTheManager(devicesPanel);
     // The extra register runs narrow, at 699 × 720.
     second = std::make_unique<DayRegister>(QSize(699, 720));
-    joinMainRegister(*second);
+    ASSERT_NO_FATAL_FAILURE(joinMainRegister(*second));
     // The extra register's operators are exactly the main register's: none of its own first start.
     const auto userIds = [](DayRegister& reg) {
         return reg.database.run([](AppDatabase& d) {

@@ -20,6 +20,7 @@
 #include <QQuickItem>
 
 #include <algorithm>
+#include <chrono>
 
 namespace venquil::testing {
 
@@ -41,7 +42,9 @@ inline VenquilBootstrapOptions loopbackBootOptions(platform::SecureKeyStore& key
         return joinPort ? QStringList{QStringLiteral("127.0.0.1")} : QStringList{};
     };
     options.firstStartJoin.discoveryPort = joinPort;
-    options.firstStartJoin.perHostTimeout = std::chrono::milliseconds(500);
+    // The one host answers, or refuses at once: the bound only matters when the test process, which runs
+    // the main register too, is slow to read the answer (two loaded cores), and then it must not cut it off.
+    options.firstStartJoin.perHostTimeout = std::chrono::seconds(10);
     options.firstStartJoin.hubCallTimeout = std::chrono::milliseconds(2000);
     options.firstStartJoin.secureKeyStore = &keys;
     return options;

@@ -112,6 +112,11 @@ protected:
             GTEST_SKIP() << "no GUI application";
     }
 };
+// The screens in suites of their own: each suite is one CTest entry with its own time limit, and the
+// entries run side by side.
+class ScreenFitSalesPage : public ScreenFit {};
+class ScreenFitCheckout : public ScreenFit {};
+class ScreenFitBackOffice : public ScreenFit {};
 
 TEST_F(ScreenFit, TheCheckFindsCutOffLabelsAndItemsOutsideTheWindowOnly) {
     QmlScreenHarness screen(QSize(400, 300));
@@ -174,7 +179,7 @@ Item {
         << venquil::testing::describeScreenFitFindings(findings).toStdString();
 }
 
-TEST_F(ScreenFit, TheSalesPageItsBillAndItsDrawer) {
+TEST_F(ScreenFitSalesPage, TheSalesPageItsBillAndItsDrawer) {
     for (const QSize size : kSizes) {
         Shop shop;
         QmlScreenHarness screen(size);
@@ -216,7 +221,7 @@ void expectFitsWithoutOverlaps(QmlScreenHarness& screen, const QString& what, co
                                     << venquil::testing::describeScreenFitFindings(overlaps).toStdString();
 }
 
-TEST_F(ScreenFit, TheCheckoutWithALongBillAndAnAmountTypedAndTheActionsSheet) {
+TEST_F(ScreenFitCheckout, TheCheckoutWithALongBillAndAnAmountTypedAndTheActionsSheet) {
     for (const QSize size : kSizes) {
         Shop shop;
         QmlScreenHarness screen(size);
@@ -265,7 +270,7 @@ TEST_F(ScreenFit, TheCheckoutWithALongBillAndAnAmountTypedAndTheActionsSheet) {
     }
 }
 
-TEST_F(ScreenFit, TheSalesPageWithNobodySignedIn) {
+TEST_F(ScreenFitSalesPage, TheSalesPageWithNobodySignedIn) {
     for (const QSize size : kSizes) {
         Shop shop(false);
         QmlScreenHarness screen(size);
@@ -276,7 +281,7 @@ TEST_F(ScreenFit, TheSalesPageWithNobodySignedIn) {
     }
 }
 
-TEST_F(ScreenFit, EveryBackOfficePageAndTab) {
+TEST_F(ScreenFitBackOffice, EveryBackOfficePageAndTab) {
     const QStringList targets{QStringLiteral("rapportage"),
                               QStringLiteral("kassaAfsluiting"),
                               QStringLiteral("kasBeheer"),
@@ -313,7 +318,7 @@ TEST_F(ScreenFit, EveryBackOfficePageAndTab) {
     }
 }
 
-TEST_F(ScreenFit, TheReturnSheetItsSearchAndItsLines) {
+TEST_F(ScreenFitSalesPage, TheReturnSheetItsSearchAndItsLines) {
     for (const QSize size : kSizes) {
         Shop shop;
         PosShellController& c = shop.reg.controller();
@@ -350,7 +355,7 @@ TEST_F(ScreenFit, TheReturnSheetItsSearchAndItsLines) {
     }
 }
 
-TEST_F(ScreenFit, TheCloseoutAndItsCashCountStayStillWhileOneTypes) {
+TEST_F(ScreenFitCheckout, TheCloseoutAndItsCashCountStayStillWhileOneTypes) {
     for (const QSize size : kSizes) {
         Shop shop;
         shop.reg.db.run([](AppDatabase& d) {
