@@ -177,7 +177,8 @@ TEST_F(LanHttpServerTest, HostilePeersAreRefusedAndLogged) {
                     .startsWith("HTTP/1.1 408 "));
     EXPECT_TRUE(seen.empty());
 
-    // Past the connection cap a new connection is closed at once.
+    // Past the connection cap a new connection is answered "busy" with a page a browser reloads by itself (a
+    // reset would leave a TV on its error page), and closed; the request is not handled.
     std::vector<std::unique_ptr<QTcpSocket>> open;
     for (int i = 0; i < 3; ++i) {
         open.push_back(std::make_unique<QTcpSocket>());
@@ -185,7 +186,12 @@ TEST_F(LanHttpServerTest, HostilePeersAreRefusedAndLogged) {
         ASSERT_TRUE(open.back()->waitForConnected(3000));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 3; }, 3000));
-    EXPECT_EQ(raw("GET /hub/v1/health HTTP/1.1\r\n\r\n"), QByteArray());
+    const QByteArray busy = raw("GET /signage/s1 HTTP/1.1\r\nhost: x\r\n\r\n");
+    EXPECT_TRUE(busy.startsWith("HTTP/1.1 503 ")) << busy.constData();
+    EXPECT_TRUE(busy.contains("<meta http-equiv=\"refresh\" content=\"5\">")) << busy.constData();
+    EXPECT_TRUE(busy.contains("connection: close"));
+    EXPECT_EQ(server->openConnections(), 3);
+    EXPECT_TRUE(seen.empty());
     EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                             [](const QString& line) { return line.contains("te veel open verbindingen"); }));
 }

@@ -139,31 +139,31 @@ TEST_F(SignageBundleLoadTest, RequestsForAScreenDuringItsBuildShareThatBuild) {
     const QString version = QString::fromStdString(first.json().at("bundleVersion").get<std::string>());
     const SignageHttpService::BuildCounts before = counts();
 
+    // Three TVs of screen 1 and one of screen 2 at once: the hub handles four requests of callers that are
+    // not paired at a time.
     ReaderGate gate(signage.service->reader());
     std::vector<std::unique_ptr<PendingGet>> bar;
-    for (int i = 0; i < 5; ++i)
-        bar.push_back(get(i < 3 ? QStringLiteral("/signage/v1/bundle?s=1&v=") + version
+    for (int i = 0; i < 3; ++i)
+        bar.push_back(get(i < 1 ? QStringLiteral("/signage/v1/bundle?s=1&v=") + version
                                 : QStringLiteral("/signage/v1/bundle?s=1")));
     const auto terras = get(QStringLiteral("/signage/v1/bundle?s=2"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return signage.service->waitingFor(1) == 5 && signage.service->waitingFor(2) == 1; }, kWaitMs));
+        [&] { return signage.service->waitingFor(1) == 3 && signage.service->waitingFor(2) == 1; }, kWaitMs));
     gate.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return allDone(bar) && terras->done(); }, kWaitMs));
 
     // Each caller's own version check over the one build.
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(bar[i]->status(), 304) << i;
-        EXPECT_TRUE(bar[i]->body().isEmpty()) << i;
-    }
-    ASSERT_EQ(bar[3]->status(), 200);
-    ASSERT_EQ(bar[4]->status(), 200);
-    EXPECT_EQ(bar[3]->json().at("bundleVersion").get<std::string>(), version.toStdString());
-    EXPECT_EQ(bar[3]->body(), bar[4]->body()); // the same build, to its "generatedAt"
+    EXPECT_EQ(bar[0]->status(), 304);
+    EXPECT_TRUE(bar[0]->body().isEmpty());
+    ASSERT_EQ(bar[1]->status(), 200);
+    ASSERT_EQ(bar[2]->status(), 200);
+    EXPECT_EQ(bar[1]->json().at("bundleVersion").get<std::string>(), version.toStdString());
+    EXPECT_EQ(bar[1]->body(), bar[2]->body()); // the same build, to its "generatedAt"
     EXPECT_EQ(terras->json().at("screen").at("name"), "Terras");
 
     const SignageHttpService::BuildCounts after = counts();
     EXPECT_EQ(after.started - before.started, 2); // one per screen
-    EXPECT_EQ(after.joined - before.joined, 4);
+    EXPECT_EQ(after.joined - before.joined, 2);
     EXPECT_EQ(after.built - before.built, 2);
 }
 

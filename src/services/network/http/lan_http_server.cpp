@@ -16,6 +16,7 @@
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace venquil {
@@ -721,12 +722,53 @@ void LanHttpServer::onNewConnection() {
         if (full) {
             writeLog(QStringLiteral("[LanHttp] verbinding van %1 geweigerd: %2")
                          .arg(address, QLatin1String(full)));
-            socket->abort();
-            socket->deleteLater();
+            answerBusy(socket);
             continue;
         }
         auto* connection = new LanHttpConnection(*this, socket);
         _connections[connection] = {budget, address};
+    }
+}
+
+// A browser that finds its connection reset shows an error page for good (a TV switched on with many others
+// would stay on it); a 503 whose page reloads after a few seconds lets it come back by itself. The request is
+// read and dropped before the close, so the peer gets the answer rather than a reset. At most
+// kMaxAnsweringBusy at a time; past that a connection is reset as before.
+void LanHttpServer::answerBusy(QTcpSocket* socket) {
+    constexpr int kMaxAnsweringBusy = 32;
+    constexpr int kBusyHeadBytes = 16 * 1024;
+    constexpr std::chrono::milliseconds kBusyLinger(300);
+    if (*_answeringBusy >= kMaxAnsweringBusy) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    ++*_answeringBusy;
+    const QByteArray page = QByteArrayLiteral(
+        "<!doctype html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"5\">"
+        "<title>Even geduld</title></head><body style=\"background:#111\"></body></html>");
+    socket->write("HTTP/1.1 503 Service Unavailable\r\ncontent-type: text/html; charset=utf-8\r\n"
+                  "retry-after: 5\r\ncache-control: no-store\r\nconnection: close\r\ncontent-length: " +
+                  QByteArray::number(page.size()) + "\r\n\r\n" + page);
+    socket->flush();
+    auto head = std::make_shared<QByteArray>();
+    const auto close = [socket] {
+        socket->readAll();
+        socket->disconnectFromHost();
+    };
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, head, close] {
+        head->append(socket->readAll());
+        if (head->contains("\r\n\r\n") || head->size() > kBusyHeadBytes)
+            close();
+    });
+    QTimer::singleShot(kBusyLinger, socket, close);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, counter = _answeringBusy] {
+        --*counter;
+        socket->deleteLater();
+    });
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        --*_answeringBusy;
+        socket->deleteLater();
     }
 }
 

@@ -128,6 +128,9 @@ private:
     enum class Budget { stranger, unprovenKnown, trusted, stream };
 
     void onNewConnection();
+    // Answers a connection over the caps with a short "busy" page that a browser reloads by itself, then
+    // closes.
+    void answerBusy(QTcpSocket* socket);
     void writeLog(const QString& line) const;
     // Whether a connection may move into the budget; moves it when so.
     bool moveTo(LanHttpConnection& connection, Budget budget);
@@ -167,6 +170,8 @@ private:
     qint64 _bufferedBytes = 0;
     qint64 _peakBufferedBytes = 0;
     qint64 _peakAnswerBacklog = 0;
+    // Connections over the caps being answered "busy"; shared with their sockets' handlers.
+    std::shared_ptr<int> _answeringBusy = std::make_shared<int>(0);
 };
 
 } // namespace venquil
