@@ -1543,6 +1543,8 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
                     QStringLiteral("Volgens de kassa hoort er € 73,50 in de la."), &receiptPrinter);
     EXPECT_TRUE(extraReports.contains(QStringLiteral("23,50"))) << extraReports.toStdString();
     EXPECT_TRUE(extraReports.contains(QStringLiteral("Eetcafe De Linde"))) << extraReports.toStdString();
+    // Its location by name, as on the main register, not the business that heads the receipt.
+    EXPECT_TRUE(extraReports.contains(QStringLiteral("Locatie: Centrum"))) << extraReports.toStdString();
     first->shoot(QStringLiteral("15-na-z"));
 
     // Nothing lost or sent twice in the kitchen: the main register's four order tickets (the last the

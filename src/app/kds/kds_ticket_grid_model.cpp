@@ -192,7 +192,8 @@ QString KdsTicketGridModel::partialCountText() const {
 }
 
 QString KdsTicketGridModel::takeDisplay() const {
-    return _take ? kdsAnchoredInputDisplay(_take->text, QStringLiteral("/ ") + QString::number(_take->count))
+    return _take ? kdsAnchoredInputDisplay(_take->entry.text,
+                                           QStringLiteral("/ ") + QString::number(_take->count))
                  : QString();
 }
 
@@ -424,7 +425,7 @@ void KdsTicketGridModel::longPressTotalsRow(const QString& name, int count, doub
     take.busy = _frame.totalsMode == QLatin1String("busy");
     take.stationFilter = _frame.settings ? _frame.settings->stationFilter : std::nullopt;
     take.position = kdsAnchoredInputPosition(QPointF(x, y), QSizeF(screenWidth, screenHeight));
-    take.text = QString::number(count);
+    take.entry = KdsTakeEntry{QString::number(count), true};
     _take = take;
     Q_EMIT takeChanged();
 }
@@ -432,20 +433,20 @@ void KdsTicketGridModel::longPressTotalsRow(const QString& name, int count, doub
 void KdsTicketGridModel::takeKey(const QString& key) {
     if (!_take)
         return;
-    const QString text = kdsAnchoredInputAfterKey(_take->text, key);
-    if (text == _take->text)
+    const KdsTakeEntry entry = kdsTakeEntryAfterKey(_take->entry, key);
+    if (entry == _take->entry)
         return;
-    _take->text = text;
+    _take->entry = entry;
     Q_EMIT takeChanged();
 }
 
 void KdsTicketGridModel::takeConfirm() {
-    if (!_take || _take->text.isEmpty())
+    if (!_take || _take->entry.text.isEmpty())
         return;
     const TakeState take = *_take;
     _take.reset();
     Q_EMIT takeChanged();
-    const int quantity = kdsTakeQuantity(take.text, take.count);
+    const int quantity = kdsTakeQuantity(take.entry.text, take.count);
     if (quantity <= 0)
         return;
     if (KdsScreenController* controller = controllerOrFail())

@@ -6,6 +6,7 @@
 
 #include "app/kds/kds_order_card.h"
 #include "app/kds/kds_strings.h"
+#include "app/kds/kds_ticket_grid_rules.h"
 #include "core/domain/kitchen/kitchen_order.h"
 #include "core/kitchen/display/kds_settings_view.h"
 
@@ -151,10 +152,10 @@ public:
     bool takeOpen() const { return _take.has_value(); }
     double takeX() const { return _take ? _take->position.x() : 0; }
     double takeY() const { return _take ? _take->position.y() : 0; }
-    QString takeText() const { return _take ? _take->text : QString(); }
+    QString takeText() const { return _take ? _take->entry.text : QString(); }
     QString takeDisplay() const;
     QString takeConfirmLabel() const;
-    bool takeConfirmEnabled() const { return _take && !_take->text.isEmpty(); }
+    bool takeConfirmEnabled() const { return _take && !_take->entry.text.isEmpty(); }
 
     QString cancelLabel() const { return strings().cancel(); }
     QString saveLabel() const { return strings().save(); }
@@ -237,7 +238,8 @@ private:
         bool busy = false;
         std::optional<QString> stationFilter;
         QPointF position;
-        QString text;
+        // The typed count; the total until the first key replaces it.
+        KdsTakeEntry entry;
     };
 
     const KitchenOrder* findOrder(const QString& orderId) const;

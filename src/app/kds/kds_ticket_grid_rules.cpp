@@ -362,6 +362,14 @@ QString kdsAnchoredInputAfterKey(const QString& text, const QString& key) {
     return posKeypadEntryAfterKey(text, key, kKdsAnchoredInputMaxDigits);
 }
 
+KdsTakeEntry kdsTakeEntryAfterKey(const KdsTakeEntry& entry, const QString& key) {
+    if (!entry.prefilled)
+        return {kdsAnchoredInputAfterKey(entry.text, key), false};
+    const QString fresh = kdsAnchoredInputAfterKey(QString(), key);
+    const bool known = !fresh.isEmpty() || key == QLatin1String("CLEAR") || key == QLatin1String("BACKSPACE");
+    return known ? KdsTakeEntry{fresh, false} : entry;
+}
+
 QString kdsAnchoredInputDisplay(const QString& text, const QString& suffix) {
     if (text.isEmpty())
         return QStringLiteral("\u2013 ") + suffix;

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QPointF>
 #include <QSizeF>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -145,6 +146,17 @@ QPointF kdsAnchoredInputPosition(QPointF press, QSizeF screen);
 QString kdsAnchoredInputAfterKey(const QString& text, const QString& key);
 // "12 / 5", or "– / 5" while nothing is typed.
 QString kdsAnchoredInputDisplay(const QString& text, const QString& suffix);
+
+// The take-quantity entry: the typed text, and whether it is still the total it opened with.
+struct KdsTakeEntry {
+    QString text;
+    bool prefilled = false;
+    bool operator==(const KdsTakeEntry&) const = default;
+};
+// The entry after a keypad key. The total it opened with stands until the first key, which starts afresh:
+// a digit replaces it (3 typed on "4 / 4" takes 3, not 43), "CLEAR" and "BACKSPACE" empty it. Other keys
+// change nothing.
+KdsTakeEntry kdsTakeEntryAfterKey(const KdsTakeEntry& entry, const QString& key);
 
 // ---- Full-ticket dialog ----
 // At most 500 × 920, 24 from the screen's edges.

@@ -50,13 +50,17 @@ QCoro::Task<CommandResult<QString>> runXReportNow(PosShellDependencies& dependen
     command.boekTenantId = boek.tenantId;
     command.boekLocationId = boek.locationId;
     command.cashDrawerManagementEnabled = cashDrawerManagementEnabled;
-    auto running = deps->database.run([deps, command](AppDatabase& database) {
-        GenerateXReportCommandExecutor executor(
-            ReportCommandStores{database, *deps->reportJournal, *deps->audit, *deps->fiscalJournal,
-                                deps->printEvents, deps->receiptConfig.get()});
-        return deps->commandHandler->run(command, executor,
-                                         {.runInTransaction = true, .requireIdempotency = true});
-    });
+    const std::optional<QString> registeredName = registeredLocationName(*deps);
+    auto running =
+        deps->database.run([deps, commandArgument = command, registeredName](AppDatabase& database) {
+            GenerateXReportCommand command = commandArgument;
+            command.locationName = reportLocationName(database, command.locationId, registeredName);
+            GenerateXReportCommandExecutor executor(
+                ReportCommandStores{database, *deps->reportJournal, *deps->audit, *deps->fiscalJournal,
+                                    deps->printEvents, deps->receiptConfig.get()});
+            return deps->commandHandler->run(command, executor,
+                                             {.runInTransaction = true, .requireIdempotency = true});
+        });
     const CommandResult<QString> result = co_await running;
     co_return result;
 }

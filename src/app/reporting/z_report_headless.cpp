@@ -57,6 +57,18 @@ std::optional<StoredZ> storedPayload(ReportJournalRepository& journal, const std
 
 using namespace z_report_headless_detail;
 
+std::optional<QString> registeredLocationName(const PosShellDependencies& dependencies) {
+    if (!dependencies.readRegistration)
+        return std::nullopt;
+    try {
+        return _trimToNull(dependencies.readRegistration().locationName);
+    } catch (const std::exception& error) {
+        vlog(QStringLiteral("[report] registratie niet gelezen voor de locatienaam: ") +
+             QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+}
+
 SalesReportPeriodBounds openPeriodBounds(const std::optional<QDateTime>& lastZClose, const QDateTime& now) {
     // In UTC, so the period starts with the same text as the newest Z's generatedAt.
     return {lastZClose ? lastZClose->toUTC() : QDateTime::fromSecsSinceEpoch(0, Qt::UTC),
@@ -106,6 +118,7 @@ QCoro::Task<ZReportHeadlessResult> runZReportHeadless(QString commandId, PosShel
     command.cashCountRequiredAtClose = options.cashCountRequiredAtClose;
     command.extraVoetnoot = options.extraVoetnoot;
     command.cashDrawerZClose = options.cashDrawerZClose;
+    const std::optional<QString> registeredName = registeredLocationName(*deps);
 
     struct Ran {
         CommandResult<QString> result;
@@ -115,8 +128,10 @@ QCoro::Task<ZReportHeadlessResult> runZReportHeadless(QString commandId, PosShel
     // Without a running hub only this register's counters restart; its hub, when it runs one later,
     // starts from them.
     const bool withoutHub = !hubStore || !hubStore->database || !hubStore->store;
-    auto running = deps->database.run([deps, command, orderNumberStartValue,
-                                       withoutHub](AppDatabase& database) {
+    auto running = deps->database.run([deps, commandArgument = command, orderNumberStartValue, withoutHub,
+                                       registeredName](AppDatabase& database) {
+        GenerateZReportCommand command = commandArgument;
+        command.locationName = reportLocationName(database, command.locationId, registeredName);
         bool reset = false;
         // After the commit: the register's order counter restarts at the start value.
         auto onSequencesReset = [&database, &reset, orderNumberStartValue,

@@ -53,6 +53,10 @@ struct BoekIds {
 // The ids under which the business books this register's sales, each absent when it is the device's own.
 QCoro::Task<BoekIds> boekIds(PosShellDependencies& dependencies);
 
+// The location's name in this device's stored registration; none without one or when it cannot be read.
+// Reports name their location by it when the register keeps no name for the location.
+std::optional<QString> registeredLocationName(const PosShellDependencies& dependencies);
+
 // From the newest Z's creation time (the Unix epoch without one) to `now` (the current local time when
 // invalid).
 SalesReportPeriodBounds openPeriodBounds(const std::optional<QDateTime>& lastZClose,

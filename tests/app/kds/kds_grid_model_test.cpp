@@ -365,4 +365,30 @@ TEST(KdsGridModelTotals, ModeChipsRowsAndTakingAQuantity) {
     EXPECT_EQ(k.status("o1", "o1-b"), S::inProgress);
 }
 
+// The keypad opens with the total; the first digit replaces it, the next ones are appended to it.
+TEST(KdsGridModelTotals, TheFirstDigitReplacesTheTotalTheKeypadOpenedWith) {
+    GridKitchen k({kdsOrder("o1", 600, "T1", {kdsGridLine("o1-a", "Friet", 4)}),
+                   kdsOrder("o2", 300, "T2", {kdsGridLine("o2-a", "Soep", 20)})});
+    k.totalsMode = QStringLiteral("todo");
+    k.redraw();
+    k.grid.longPressTotalsRow("Friet", 4, 900, 400, 1280, 720);
+    EXPECT_EQ(k.grid.takeDisplay(), "4 / 4");
+    k.grid.takeKey("3");
+    EXPECT_EQ(k.grid.takeDisplay(), "3 / 4");
+    k.grid.takeConfirm();
+    int started = 0;
+    for (const KitchenLine& line : k.harness.order("o1").lines)
+        if (line.status == S::inProgress)
+            started += line.quantity;
+    EXPECT_EQ(started, 3);
+
+    k.redraw();
+    k.grid.longPressTotalsRow("Soep", 20, 900, 400, 1280, 720);
+    k.grid.takeKey("1");
+    k.grid.takeKey("2");
+    EXPECT_EQ(k.grid.takeDisplay(), "12 / 20");
+    k.grid.takeConfirm();
+    EXPECT_EQ(k.harness.order("o2").lines.size(), 2u);
+}
+
 } // namespace kds_grid_model_test

@@ -354,4 +354,24 @@ TEST(KdsGridTakeQuantity, KeypadCountAndPlacement) {
     EXPECT_EQ(kdsFullTicketDialogSize(QSizeF(1920, 1080)), QSizeF(500, 920));
 }
 
+TEST(KdsGridTakeQuantity, TheFirstKeyStartsAfreshFromTheTotal) {
+    struct Case {
+        const char* key;
+        KdsTakeEntry after;
+    };
+    const KdsTakeEntry opened{QStringLiteral("4"), true};
+    for (const Case& c : std::vector<Case>{{"3", {"3", false}},
+                                           {"0", {"0", false}},
+                                           {"CLEAR", {"", false}},
+                                           {"BACKSPACE", {"", false}},
+                                           {"X", opened}})
+        EXPECT_EQ(kdsTakeEntryAfterKey(opened, QString::fromLatin1(c.key)), c.after) << c.key;
+    // After the first key the digits are appended, up to four.
+    KdsTakeEntry entry{QStringLiteral("20"), true};
+    for (const char* key : {"1", "2", "3", "4", "5"})
+        entry = kdsTakeEntryAfterKey(entry, QString::fromLatin1(key));
+    EXPECT_EQ(entry, (KdsTakeEntry{"1234", false}));
+    EXPECT_EQ(kdsTakeEntryAfterKey(entry, "BACKSPACE"), (KdsTakeEntry{"123", false}));
+}
+
 } // namespace kds_grid_rules_test

@@ -556,4 +556,28 @@ TEST(KdsGridScreen, TotalsPanelChipsRowsAndTakeQuantity) {
     EXPECT_FALSE(k.grid.takeOpen());
 }
 
+// A digit typed on the keypad that opened with the whole count replaces it: 3 on "4 / 4" takes 3.
+TEST(KdsGridScreen, ADigitTypedOnTheOpenedTotalTakesThatMany) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        GridScreen g({kdsOrder("o1", 300, "B1", {kdsGridLine("o1-a", "Friet", 4)})}, size);
+        KdsGridKitchen& k = g.kitchen;
+        k.totalsShown = true;
+        k.totalsMode = QStringLiteral("todo");
+        k.redraw();
+        ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+        longPress(g.screen, "kds-totalen-rij-0");
+        ASSERT_TRUE(g.screen.waitFor([&] { return g.screen.isShown("kds-take-paneel"); }));
+        EXPECT_EQ(g.screen.property("kds-take-display", "text").toString(), "4 / 4");
+        g.screen.typeKeys(QStringLiteral("3"));
+        EXPECT_EQ(g.screen.property("kds-take-display", "text").toString(), "3 / 4");
+        g.screen.saveScreenshot(QStringLiteral("kds-take-typed-%1").arg(size.width()));
+        QTest::keyClick(&g.screen.view(), Qt::Key_Return);
+        ASSERT_TRUE(g.screen.waitFor([&] { return !g.screen.isShown("kds-take-paneel"); }));
+        EXPECT_EQ(g.screen.property("kds-totalen-rij-0-totaal", "text").toString(),
+                  QString::fromUtf8("1\u00D7"));
+    }
+}
+
 } // namespace kds_grid_screen_test

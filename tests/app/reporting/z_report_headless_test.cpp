@@ -8,7 +8,11 @@
 
 #include "app/pos_shell/session/create_pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "app/reporting/closeout_runs.h"
 #include "core/database/app_database.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
+#include "core/repositories/device/local_receipt_config_repository.h"
+#include "core/repositories/journals/report_journal_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/repositories/printing/print_target_repository.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
@@ -159,6 +163,50 @@ TEST(ZReportHeadlessTest, APrintThatNeverFinishesIsStillPendingAfterEightSeconds
     EXPECT_EQ(waits, 67); // 8000 ms in steps of 120 ms
     EXPECT_EQ(thermalReportSnackAfterObserve(true, outcome),
               QStringLiteral("Z-rapport opgeslagen. Print nog niet afgerond — zie Rapport printjournaal."));
+}
+
+// An extra register keeps the main register's receipt configuration, headed by the business's name: its X
+// and Z still name the location, by the name the register keeps for it, else by its registration.
+TEST(ZReportHeadlessTest, XAndZNameTheLocationNotTheBusinessThatHeadsTheReceipt) {
+    struct Case {
+        const char* storedName;
+        const char* registeredName;
+    };
+    for (const Case& c : {Case{"Spaarne", nullptr}, Case{nullptr, "Spaarne"}, Case{"Spaarne", "Oude naam"}}) {
+        SCOPED_TRACE(c.storedName ? c.storedName : "(none stored)");
+        Register reg;
+        const QString business = QString::fromUtf8("Eetcaf\u00e9 De Gouden Leeuw");
+        reg.db.run([&](AppDatabase& d) {
+            ReceiptConfigRepository(d, reg.db.folder())
+                .save(ReceiptConfig::empty(kLocation, kTenant)
+                          .copyWith({.headerLines = QStringList{business, QStringLiteral("Spaarne")}}));
+            if (c.storedName)
+                LocalPosPresentationPrefsRepository(d).upsertCachedLocationInfo(
+                    kLocation, business, QString::fromLatin1(c.storedName));
+        });
+        if (c.registeredName)
+            reg.deps->readRegistration = [name = QString::fromLatin1(c.registeredName)] {
+                StoredDeviceRegistration registration;
+                registration.locationName = name;
+                return registration;
+            };
+
+        auto x = runToEnd(runXReportNow(*reg.deps, zMoment(), false));
+        ASSERT_TRUE(x.ok()) << x.errorMessage().toStdString();
+        ASSERT_TRUE(x.value().isSuccess());
+        const Json xPayload = reg.db.run([id = x.value().value()](AppDatabase& d) {
+            return Json::parse(ReportJournalRepository(d).findById(id)->payloadJson.toStdString());
+        });
+        const ZReportHeadlessResult z = reg.runZ(QStringLiteral("R1"));
+        ASSERT_TRUE(z.result.isSuccess());
+        ASSERT_TRUE(z.payload.has_value());
+        for (const Json& payload : {xPayload, *z.payload}) {
+            EXPECT_EQ(payload["locationName"], "Spaarne");
+            const QString text = payload["plainText"].get<QString>();
+            EXPECT_TRUE(text.contains(QStringLiteral("Locatie: Spaarne"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(business)) << text.toStdString();
+        }
+    }
 }
 
 template <typename Done> bool waitUntil(Done done, int ms = 10000) {

@@ -94,12 +94,13 @@ Rectangle {
         onActiveFocusChanged: root.page.searchHasFocus = activeFocus
         onPressed: bar.openSearchKeyboard()
 
-        // The field follows the session's query, with the cursor at its end.
+        // The field follows the session's query, with the cursor at its end; a typed space stays.
         Connections {
             target: bar
             function onChanged() {
-                if (field.text !== bar.searchQuery) {
-                    field.text = bar.searchQuery
+                const shown = bar.searchFieldText(field.text)
+                if (field.text !== shown) {
+                    field.text = shown
                     field.cursorPosition = field.text.length
                 }
             }

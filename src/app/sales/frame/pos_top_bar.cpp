@@ -64,6 +64,10 @@ double TopBarMeasures::searchFieldWidth(double remaining, double searchFieldMaxW
     return pos_top_bar_detail::clampWithFloor(remaining, 88, searchFieldMaxWidth);
 }
 
+QString topBarSearchFieldText(const QString& fieldText, const QString& searchQuery) {
+    return fieldText.trimmed() == searchQuery ? fieldText : searchQuery;
+}
+
 bool topBarIsDefaultPriceList(const QString& priceTypeKey) {
     return priceTypeKey.trimmed().toLower() == asStorageValue(PriceType::defaultPrice);
 }
@@ -311,9 +315,14 @@ void PosTopBarModel::printTapped() {
 }
 
 void PosTopBarModel::searchEdited(const QString& text) {
-    if (!_page || !operatorPresent() || text == searchQuery())
+    // A space added after a word searches the same text again: nothing to do.
+    if (!_page || !operatorPresent() || text.trimmed() == searchQuery())
         return;
     _page->_onSearchInputChanged(text);
+}
+
+QString PosTopBarModel::searchFieldText(const QString& fieldText) const {
+    return topBarSearchFieldText(fieldText, searchQuery());
 }
 
 void PosTopBarModel::clearSearch() {

@@ -63,6 +63,10 @@ struct TopBarMeasures {
     static bool showsStatusLabel(double barWidth) { return barWidth >= kStatusLabelFrom; }
 };
 
+// What the search field shows when the session's query changed: its own text while that, trimmed, is the
+// query (a space typed between two words stays until the next letter), else the query.
+QString topBarSearchFieldText(const QString& fieldText, const QString& searchQuery);
+
 // The price pill: the active list is the default one when its key, trimmed and lower-cased, is the default
 // price type's storage value.
 bool topBarIsDefaultPriceList(const QString& priceTypeKey);
@@ -216,6 +220,8 @@ public:
     Q_INVOKABLE void searchEdited(const QString& text);
     // The clear button.
     Q_INVOKABLE void clearSearch();
+    // The text the search field takes after a change of the session's query (topBarSearchFieldText).
+    Q_INVOKABLE QString searchFieldText(const QString& fieldText) const;
     // A tap on the search field opens the on-screen keyboard (with an operator, once).
     Q_INVOKABLE void openSearchKeyboard();
     Q_INVOKABLE void closeSearchKeyboard();

@@ -810,6 +810,9 @@ private:
     std::optional<QString> _lineActionsLineId;
     std::optional<int> _lastReceiptLineCount;
     QString _scanBuffer;
+    // The search field's latest text while its search waits for the current event to end: keys typed
+    // faster than the searches run are searched once, as the field shows them, never an older text.
+    std::optional<QString> _pendingSearchText;
     // Steady time of the last key-down the wedge saw, in microseconds.
     std::optional<qint64> _lastScanKeyAtUs;
     // Ends a burst that no Enter closed: typed by hand, its digits (and "x") go to the multiplier keypad.

@@ -71,8 +71,8 @@ Item {
                             objectName: entry.modelData.objectName
                             width: parent.width
                             height: results.rowHeight
-                            leftPadding: 12
-                            rightPadding: 12
+                            leftPadding: results.sidePadding
+                            rightPadding: results.sidePadding
                             focusPolicy: Qt.NoFocus
                             onClicked: results.select(entry.modelData.productId)
 
@@ -81,7 +81,7 @@ Item {
                             }
 
                             contentItem: Row {
-                                spacing: 10
+                                spacing: results.columnGap
 
                                 // The thumbnail: the product image, or the inventory glyph without one.
                                 Rectangle {
@@ -114,28 +114,35 @@ Item {
                                     }
                                 }
 
-                                Label {
+                                // The name, with the barcode or SKU in small text under it.
+                                Column {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    width: row.availableWidth - results.thumbnailSize - results.codeWidth
-                                           - results.priceWidth - 3 * parent.spacing
-                                    text: entry.modelData.name
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: Theme.fontSizeBody
-                                    color: Theme.onSurface
-                                }
+                                    width: results.nameWidth(row.availableWidth)
+                                    spacing: 2
 
-                                Label {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: results.codeWidth
-                                    horizontalAlignment: Text.AlignHCenter
-                                    text: entry.modelData.code
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: Theme.fontSizeCaption
-                                    color: Theme.mutedText
+                                    Label {
+                                        objectName: entry.modelData.objectName + "-name"
+                                        // A name too long for the row still ends in an ellipsis.
+                                        property bool mayElide: true
+                                        width: parent.width
+                                        text: entry.modelData.name
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        font.family: Theme.fontFamily
+                                        font.pixelSize: Theme.fontSizeBody
+                                        color: Theme.onSurface
+                                    }
+                                    Label {
+                                        objectName: entry.modelData.objectName + "-code"
+                                        property bool mayElide: true
+                                        width: parent.width
+                                        text: entry.modelData.code
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        font.family: Theme.fontFamily
+                                        font.pixelSize: Theme.fontSizeCaption
+                                        color: Theme.mutedText
+                                    }
                                 }
 
                                 Label {

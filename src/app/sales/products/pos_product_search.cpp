@@ -21,6 +21,10 @@ double posSearchDropdownHeight(qsizetype resultCount) {
     return std::clamp(content, M::minHeight, M::maxHeight);
 }
 
+double PosSearchResultsMeasures::nameWidth(double rowInnerWidth) {
+    return std::max(0.0, rowInnerWidth - thumbnailSize - priceWidth - 2 * columnGap);
+}
+
 QString posSearchResultCode(const PosProductView& product) {
     if (product.barcode && !product.barcode->trimmed().isEmpty())
         return *product.barcode;

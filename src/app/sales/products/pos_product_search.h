@@ -24,14 +24,19 @@ struct PosSearchResultsMeasures {
     static constexpr double minHeight = 56;
     static constexpr double maxHeight = 264;
     static constexpr double thumbnailSize = 34;
-    static constexpr double codeWidth = 146;
     static constexpr double priceWidth = 82;
+    static constexpr double columnGap = 10;
+    static constexpr double sidePadding = 12;
+
+    // The name, with the code in small text under it, takes what the thumbnail and the price leave of the
+    // row's inner width, so sizes of one product (names that differ at their end) stay apart.
+    static double nameWidth(double rowInnerWidth);
 };
 
 // n rows of 52 with 1-high dividers between them, held within 56 … 264 (5 rows fit exactly).
 double posSearchDropdownHeight(qsizetype resultCount);
 
-// The middle column of a row: the first barcode, else the SKU, else "-".
+// The small text under a row's name: the first barcode, else the SKU, else "-".
 QString posSearchResultCode(const PosProductView& product);
 
 // The dropdown is there on a device that is not a kiosk while the search is open with results.
@@ -49,8 +54,9 @@ class PosSearchResultsModel : public QObject {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(double rowHeight READ rowHeight CONSTANT)
     Q_PROPERTY(double thumbnailSize READ thumbnailSize CONSTANT)
-    Q_PROPERTY(double codeWidth READ codeWidth CONSTANT)
     Q_PROPERTY(double priceWidth READ priceWidth CONSTANT)
+    Q_PROPERTY(double columnGap READ columnGap CONSTANT)
+    Q_PROPERTY(double sidePadding READ sidePadding CONSTANT)
 
 public:
     explicit PosSearchResultsModel(QObject* parent = nullptr);
@@ -63,8 +69,12 @@ public:
     QVariantList rows() const;
     double rowHeight() const { return PosSearchResultsMeasures::rowHeight; }
     double thumbnailSize() const { return PosSearchResultsMeasures::thumbnailSize; }
-    double codeWidth() const { return PosSearchResultsMeasures::codeWidth; }
     double priceWidth() const { return PosSearchResultsMeasures::priceWidth; }
+    double columnGap() const { return PosSearchResultsMeasures::columnGap; }
+    double sidePadding() const { return PosSearchResultsMeasures::sidePadding; }
+    Q_INVOKABLE double nameWidth(double rowInnerWidth) const {
+        return PosSearchResultsMeasures::nameWidth(rowInnerWidth);
+    }
 
     // A tap on a row.
     Q_INVOKABLE void select(const QString& productId);

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
+#include <utility>
+
 // The top bar's search field and the results dropdown: the typed text goes to the controller's search,
 // a chosen result becomes an ordinary product tap.
 
@@ -15,11 +18,17 @@ namespace venquil {
 void PosShellPageState::_onSearchInputChanged(const QString& text) {
     if (!isAlive() || !_requirePosOperatorSession())
         return;
-    // Never inside the field's change notification: the search runs once the current event is done.
-    QTimer::singleShot(0, this, [this, query = text] {
-        if (!isAlive())
+    // Never inside the field's change notification: the search runs once the current event is done, for the
+    // latest text when more keys came meanwhile.
+    const bool scheduled = _pendingSearchText.has_value();
+    _pendingSearchText = text;
+    if (scheduled)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        const std::optional<QString> query = std::exchange(_pendingSearchText, std::nullopt);
+        if (!query || !isAlive())
             return;
-        [[maybe_unused]] auto searching = controller().setSearchQuery(query);
+        [[maybe_unused]] auto searching = controller().setSearchQuery(*query);
     });
 }
 

@@ -126,6 +126,13 @@ void mergeParkedOrdersReportSection(AppDatabase& database, const QString& locati
                                        .toPayloadJson();
 }
 
+std::optional<QString> reportLocationName(AppDatabase& database, const QString& locationId,
+                                          const std::optional<QString>& registeredName) {
+    const std::optional<QString> stored = _trimToNull(
+        LocalPosPresentationPrefsRepository(database).loadForLocation(locationId).cachedLocationName);
+    return stored ? stored : _trimToNull(registeredName);
+}
+
 void mergeReportEntityNames(AppDatabase& database, ReceiptConfigRepository* receiptConfig,
                             const std::optional<QString>& locationName, const QString& locationId,
                             Json& payload, const QString& tenantId) {

@@ -78,6 +78,12 @@ QString _zVoetnoot(const std::optional<QString>& extra);
 // Sets "geparkeerdeBonnen" from the parked-orders summary of the location.
 void mergeParkedOrdersReportSection(AppDatabase& database, const QString& locationId, Json& payload,
                                     const QString& tenantId);
+// The location's own name, as the register knows it, for a report command's `locationName`: the name
+// stored for the location (from the portal, the first start or the join with a main register), else
+// `registeredName` (the device registration's); none when both are blank. Without it a report would name
+// the location by the receipt's first header line, which is the business's name.
+std::optional<QString> reportLocationName(AppDatabase& database, const QString& locationId,
+                                          const std::optional<QString>& registeredName);
 // Sets "locationName", "deviceName", "format", "header" and "footer".
 void mergeReportEntityNames(AppDatabase& database, ReceiptConfigRepository* receiptConfig,
                             const std::optional<QString>& locationName, const QString& locationId,

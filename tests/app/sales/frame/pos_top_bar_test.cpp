@@ -139,6 +139,9 @@ TEST(PosTopBarTest, ModelFollowsTheOperatorAndTheSearch) {
     EXPECT_TRUE(bar.keyboardOpen());
     bar.searchEdited(QStringLiteral("co"));
     ASSERT_TRUE(reg.waitUntil([&] { return bar.searchQuery() == QStringLiteral("co"); }));
+    // A space after the word keeps the field's text; a changed query replaces it.
+    EXPECT_EQ(bar.searchFieldText(QStringLiteral("co ")), QStringLiteral("co "));
+    EXPECT_EQ(bar.searchFieldText(QStringLiteral("c")), QStringLiteral("co"));
 
     bar.clearSearch();
     ASSERT_TRUE(reg.waitUntil([&] { return bar.searchQuery().isEmpty(); }));
@@ -147,6 +150,24 @@ TEST(PosTopBarTest, ModelFollowsTheOperatorAndTheSearch) {
     bar.setBarWidth(699);
     EXPECT_FALSE(bar.wide());
     EXPECT_EQ(bar.searchHint(), QStringLiteral("Zoek"));
+}
+
+TEST(PosTopBarTest, TheSearchFieldKeepsItsTextWhileThatIsTheQuery) {
+    struct Case {
+        const char* field;
+        const char* query;
+        const char* shown;
+    };
+    for (const Case& c : std::vector<Case>{{"spa ", "spa", "spa "},
+                                           {" spa r", "spa r", " spa r"},
+                                           {"spa r", "spa r", "spa r"},
+                                           {"spa r", "", ""},
+                                           {"", "8710001", "8710001"},
+                                           {"sp", "spa", "spa"},
+                                           {"  ", "", "  "}})
+        EXPECT_EQ(topBarSearchFieldText(QString::fromLatin1(c.field), QString::fromLatin1(c.query)),
+                  QString::fromLatin1(c.shown))
+            << c.field << "|" << c.query;
 }
 
 } // namespace pos_top_bar_test

@@ -1,6 +1,7 @@
 #include "app/sales/sales_page_fixture.h"
 
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/sales/frame/pos_top_bar.h"
 #include "app/sales/products/pos_product_search.h"
 #include "core/settings/venquil_settings.h"
 
@@ -20,7 +21,21 @@ TEST(PosProductSearchTest, DropdownHeightIsTheRowsWithTheirDividersWithinItsRang
         EXPECT_DOUBLE_EQ(posSearchDropdownHeight(c.results), c.height) << c.results;
 }
 
-TEST(PosProductSearchTest, MiddleColumnShowsTheBarcodeElseTheSkuElseADash) {
+TEST(PosProductSearchTest, TheNameTakesWhatTheThumbnailAndThePriceLeave) {
+    using M = PosSearchResultsMeasures;
+    struct Case {
+        double inner;
+        double name;
+    };
+    // 1280 wide the dropdown is about 400; its rows' names get about 240 instead of the 86 a barcode
+    // column beside them left.
+    for (const Case& c : std::vector<Case>{{376, 240}, {660, 524}, {100, 0}})
+        EXPECT_DOUBLE_EQ(M::nameWidth(c.inner), c.name) << c.inner;
+    const double dropdown = resolveTopBarLayout(false, 1280).dropdownWidth;
+    EXPECT_GE(M::nameWidth(dropdown - 2 * M::sidePadding), 230);
+}
+
+TEST(PosProductSearchTest, CodeUnderTheNameIsTheBarcodeElseTheSkuElseADash) {
     struct Case {
         std::optional<QString> barcode;
         std::optional<QString> sku;
