@@ -10,27 +10,23 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/create_pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
-#include "core/commands/command_idempotency_repository.h"
-#include "core/commands/command_metadata.h"
-#include "core/commands/runtime_command_handler.h"
-#include "core/commands/runtime_transaction_repository.h"
 #include "core/database/app_database.h"
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
-#include "core/repositories/device/local_network_settings_repository.h"
-#include "core/runtime/clock.h"
-#include "core/runtime/id_source.h"
-#include "core/use_cases/example_data/provision_demo_data_command.h"
+#include "core/network/lan_addresses.h"
+#include "core/use_cases/network/venquil_network_settings.h"
 #include "platform/secure_key_store.h"
 #include "raw_insert.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/bench_application.h"
+#include "support/bench_demo_data.h"
 #include "support/lan_load.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -95,18 +91,7 @@ struct BusyLanMainRegister {
         bench::ensureBenchApplication();
         const QString path = folder.path();
         database = std::make_unique<AppDatabase>([path] { return path; });
-        database
-            ->run([](AppDatabase& d) {
-                RuntimeTransactionRepository transactions(d);
-                CommandIdempotencyRepository idempotency(d);
-                RuntimeCommandHandler bus(transactions, idempotency);
-                ProvisionDemoDataCommand seed{
-                    CommandMetadata::fresh(SystemClock::instance(), UuidIdSource::instance(), "hub-main"),
-                    "tenant-1", "loc-1"};
-                ProvisionDemoDataCommandExecutor executor(d);
-                bus.run(seed, executor, {.runInTransaction = true});
-            })
-            .waitForFinished();
+        database->run([](AppDatabase& d) { bench::provisionBenchDemoData(d, "hub-main"); }).waitForFinished();
         writeDesign();
         PosShellRootOptions options;
         options.customerApiBaseUrl = QString();

@@ -25,10 +25,6 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/create_pos_shell_dependencies.h"
 #include "app/sales/page/hub_event_reactions.h"
-#include "core/commands/command_idempotency_repository.h"
-#include "core/commands/command_metadata.h"
-#include "core/commands/runtime_command_handler.h"
-#include "core/commands/runtime_transaction_repository.h"
 #include "core/database/app_database.h"
 #include "core/database/sql/connection.h"
 #include "core/hub/hub_database.h"
@@ -37,15 +33,15 @@
 #include "core/hub/hub_state_store.h"
 #include "core/hub/hub_tables.h"
 #include "core/runtime/clock.h"
-#include "core/runtime/id_source.h"
-#include "core/use_cases/example_data/provision_demo_data_command.h"
 #include "platform/raw_printer_spooler.h"
 #include "raw_insert.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/network/local_invalidation_hub.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/bench_application.h"
+#include "support/bench_demo_data.h"
 #include "support/hub_bench_server.h"
+#include "support/lan_load.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -58,16 +54,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -108,86 +101,24 @@ std::vector<bench::HubBenchDevice> pairHubServerBenchDevices(bench::HubBenchServ
 class HubThreadedClient {
 public:
     HubThreadedClient(quint16 port, const bench::HubBenchDevice& device, int n)
-        : _device(device), _key(hubSigningKeyOfSecret(device.secret)) {
-        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (_fd < 0)
-            throw std::runtime_error("no socket");
-        const int one = 1;
-        ::setsockopt(_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in source{};
-        source.sin_family = AF_INET;
-        source.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + static_cast<uint32_t>(n));
-        if (::bind(_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
-            ::close(_fd);
-            throw std::runtime_error("no loopback source address");
-        }
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(_fd);
-            throw std::runtime_error("no connection to the hub");
-        }
-    }
-    ~HubThreadedClient() { ::close(_fd); }
-    HubThreadedClient(const HubThreadedClient&) = delete;
-    HubThreadedClient& operator=(const HubThreadedClient&) = delete;
+        : _device(device), _key(hubSigningKeyOfSecret(device.secret)), _connection(port, 2 + n) {}
 
-    int socket() const { return _fd; }
+    int socket() const { return _connection.socket(); }
 
     // Sends one POST and reads its whole answer; throws when the connection breaks.
     bench::HubBenchReply post(const std::string& target, const std::string& body) {
-        std::string headers;
-        for (const auto& [name, value] :
-             hubSignedHeaders(_device.id, _key, "POST", QByteArray::fromStdString(target),
-                              QByteArray::fromStdString(body), QDateTime::currentDateTimeUtc()))
-            headers += name.toStdString() + ": " + value.toStdString() + "\r\n";
-        const std::string request =
-            "POST " + target + " HTTP/1.1\r\nhost: 127.0.0.1\r\n" + headers +
-            "content-type: application/json\r\ncontent-length: " + std::to_string(body.size()) + "\r\n\r\n" +
-            body;
-        for (std::size_t sent = 0; sent < request.size();) {
-            const ssize_t n = ::send(_fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                throw std::runtime_error("sending to the hub failed");
-            sent += static_cast<std::size_t>(n);
-        }
-        bench::HubBenchReply reply;
-        while (!takeAnswer(reply)) {
-            char buffer[4096];
-            const ssize_t n = ::recv(_fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                throw std::runtime_error("the hub closed the connection");
-            _raw.append(buffer, static_cast<std::size_t>(n));
-        }
-        return reply;
+        const QByteArray path = QByteArray::fromStdString(target);
+        const QByteArray bytes = QByteArray::fromStdString(body);
+        const testing::LanLoadReply reply = _connection.send(
+            "POST", path,
+            hubSignedHeaders(_device.id, _key, "POST", path, bytes, QDateTime::currentDateTimeUtc()), bytes);
+        return bench::HubBenchReply{reply.status, reply.body};
     }
 
 private:
-    // One complete answer with a length at the start of the received bytes (taken off them).
-    bool takeAnswer(bench::HubBenchReply& reply) {
-        const std::size_t end = _raw.find("\r\n\r\n");
-        if (end == std::string::npos)
-            return false;
-        std::string head = _raw.substr(0, end);
-        for (char& c : head)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        std::size_t length = 0;
-        if (const std::size_t at = head.find("content-length:"); at != std::string::npos)
-            length = std::stoul(head.substr(at + 15));
-        if (_raw.size() < end + 4 + length)
-            return false;
-        reply.status = std::stoi(head.substr(head.find(' ') + 1));
-        reply.body = QByteArray::fromStdString(_raw.substr(end + 4, length));
-        _raw.erase(0, end + 4 + length);
-        return true;
-    }
-
-    int _fd = -1;
     bench::HubBenchDevice _device;
     QByteArray _key;
-    std::string _raw;
+    testing::LoopbackHttpConnection _connection;
 };
 
 // One step of a register's round: the target and body to send, and the check of the answer (an error
@@ -494,18 +425,7 @@ struct HubFieldMainRegister {
 
     explicit HubFieldMainRegister(AppDatabase& database) {
         bench::ensureBenchApplication();
-        database
-            .run([](AppDatabase& d) {
-                RuntimeTransactionRepository transactions(d);
-                CommandIdempotencyRepository idempotency(d);
-                RuntimeCommandHandler bus(transactions, idempotency);
-                ProvisionDemoDataCommand seed{
-                    CommandMetadata::fresh(SystemClock::instance(), UuidIdSource::instance(), "hub-main"),
-                    "tenant-1", "loc-1"};
-                ProvisionDemoDataCommandExecutor executor(d);
-                bus.run(seed, executor, {.runInTransaction = true});
-            })
-            .waitForFinished();
+        database.run([](AppDatabase& d) { bench::provisionBenchDemoData(d, "hub-main"); }).waitForFinished();
         PosShellRootOptions options;
         options.customerApiBaseUrl = QString();
         options.documentsFolder = QFileInfo(database.filePath()).absolutePath();

@@ -8,14 +8,12 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/create_pos_shell_dependencies.h"
 #include "core/commands/command_metadata.h"
-#include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
 #include "core/repositories/catalogue/product_price_repository.h"
 #include "core/repositories/catalogue/product_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
-#include "core/use_cases/example_data/provision_demo_data_command.h"
 #include "core/use_cases/sales/orders/add_product_to_order_command.h"
 #include "platform/raw_printer_spooler.h"
 #include "services/network/local_invalidation_hub.h"
@@ -26,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include "support/bench_application.h"
+#include "support/bench_demo_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,14 +52,7 @@ struct ControllerRegister {
         database = std::make_unique<AppDatabase>([path] { return path; });
         database
             ->run([](AppDatabase& d) {
-                RuntimeTransactionRepository transactions(d);
-                CommandIdempotencyRepository idempotency(d);
-                RuntimeCommandHandler bus(transactions, idempotency);
-                ProvisionDemoDataCommand seed{
-                    CommandMetadata::fresh(SystemClock::instance(), UuidIdSource::instance(), "bench-device"),
-                    "tenant-1", "loc-1"};
-                ProvisionDemoDataCommandExecutor executor(d);
-                bus.run(seed, executor, {.runInTransaction = true});
+                bench::provisionBenchDemoData(d, "bench-device");
                 const QDateTime at = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
                 d.connection().transaction([&] {
                     ProductRepository products(d);

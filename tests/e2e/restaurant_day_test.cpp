@@ -272,6 +272,18 @@ protected:
         ASSERT_EQ(reg.bootstrap->phase(), QStringLiteral("shell"));
     }
 
+    // A VAT rate of 9% and the kitchen's group, as the back office makes them (`lowTax`, `foodGroup`).
+    void lowTaxAndKitchenGroup(ArticleManagementController& articles) {
+        QCoro::waitFor(articles.saveTax({.name = QStringLiteral("Laag 9%"), .rateBps = 900}));
+        for (const AdminTaxRow& tax : articles.state().taxes)
+            if (tax.rateBps == 900)
+                lowTax = tax.id;
+        QCoro::waitFor(articles.saveGroup({.name = QStringLiteral("Keuken")}));
+        for (const AdminGroupRow& group : articles.state().groups)
+            if (group.name == QStringLiteral("Keuken"))
+                foodGroup = group.id;
+    }
+
     void tapDigits(DayRegister& reg, const QString& prefix, const QString& digits) {
         for (const QChar digit : digits)
             ASSERT_TRUE(reg.screen.click(prefix + QLatin1Char('-') + digit)) << digit.toLatin1();
@@ -1633,14 +1645,7 @@ TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
 
     ArticleManagementController& articles = s.articleManagementController();
     QCoro::waitFor(articles.load());
-    QCoro::waitFor(articles.saveTax({.name = QStringLiteral("Laag 9%"), .rateBps = 900}));
-    for (const AdminTaxRow& tax : articles.state().taxes)
-        if (tax.rateBps == 900)
-            lowTax = tax.id;
-    QCoro::waitFor(articles.saveGroup({.name = QStringLiteral("Keuken")}));
-    for (const AdminGroupRow& group : articles.state().groups)
-        if (group.name == QStringLiteral("Keuken"))
-            foodGroup = group.id;
+    lowTaxAndKitchenGroup(articles);
     ASSERT_FALSE(lowTax.isEmpty());
     ASSERT_FALSE(foodGroup.isEmpty());
     // Options: a choice of preparation on every third dish.
@@ -1801,14 +1806,7 @@ TEST_F(BusyLanDayTest, TheMainRegisterSellsWhileTheLanIsBusy) {
     PosShellSession& s = first->session();
     ArticleManagementController& articles = s.articleManagementController();
     QCoro::waitFor(articles.load());
-    QCoro::waitFor(articles.saveTax({.name = QStringLiteral("Laag 9%"), .rateBps = 900}));
-    for (const AdminTaxRow& tax : articles.state().taxes)
-        if (tax.rateBps == 900)
-            lowTax = tax.id;
-    QCoro::waitFor(articles.saveGroup({.name = QStringLiteral("Keuken")}));
-    for (const AdminGroupRow& group : articles.state().groups)
-        if (group.name == QStringLiteral("Keuken"))
-            foodGroup = group.id;
+    lowTaxAndKitchenGroup(articles);
     ASSERT_FALSE(lowTax.isEmpty());
     ASSERT_FALSE(foodGroup.isEmpty());
     for (int i = 0; i < 30; ++i) {

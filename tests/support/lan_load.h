@@ -49,6 +49,7 @@ public:
                       const QList<QPair<QByteArray, QByteArray>>& headers = {}, const QByteArray& body = {});
     // Ends a read that waits, from another thread.
     void abort();
+    int socket() const { return _fd; }
 
 private:
     bool takeAnswer(LanLoadReply& reply);
