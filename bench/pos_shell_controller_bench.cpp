@@ -8,6 +8,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "app/pos_shell/session/create_pos_shell_dependencies.h"
 #include "core/commands/command_metadata.h"
+#include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
 #include "core/repositories/catalogue/product_price_repository.h"
 #include "core/repositories/catalogue/product_repository.h"
