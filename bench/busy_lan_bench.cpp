@@ -1,9 +1,9 @@
 // The main register as the program composes it (composition root, its LAN runtime in the hub role on
-// 127.0.0.1), selling cash sales through its sales session controller while ten paired registers claim and
-// release their tables, measured twice in one run: first with nothing else on the LAN, then with what any
-// machine on a shop's LAN can add beside it (a stranger asking the open health route on eight connections
-// from two addresses, two TVs asking for the bundle of a design of 3 000 slides). The counters give the
-// sale's and the claims' figures quiet and loaded side by side, and the loaded figure over the quiet one.
+// 127.0.0.1), selling cash sales through its sales session controller, measured in one run: with nothing on
+// the LAN, beside ten paired registers claiming and releasing their tables, then beside those and what any
+// machine on a shop's LAN can add (a stranger asking the open health route on eight connections from two
+// addresses, two TVs asking for the bundle of a design of 3 000 slides). The counters give the sale's and
+// the claims' figures side by side, and the loaded figures over the quieter ones.
 
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/venquil_network_providers.h"
@@ -264,6 +264,10 @@ void BM_MainRegisterBesideABusyLan(benchmark::State& state) {
                 quietSales.push_back(main.sell());
             claimers.start();
             const LanLoadFigures quietClaims = busyLanClaimWindow(claimers);
+            // The sale beside the paired registers' own work alone, then with the strangers and TVs too.
+            std::vector<double> claimSales;
+            for (int i = 0; i < kBusyLanSales; ++i)
+                claimSales.push_back(main.sell());
             strangers.start();
             spinBusyLan([] { return false; }, std::chrono::milliseconds(500));
             const LanLoadFigures loadedClaims = busyLanClaimWindow(claimers);
@@ -285,6 +289,9 @@ void BM_MainRegisterBesideABusyLan(benchmark::State& state) {
             state.counters["sale_quiet_max_ms"] = busyLanPercentile(quietSales, 1.0);
             state.counters["sale_loaded_max_ms"] = busyLanPercentile(loadedSales, 1.0);
             state.counters["sale_loaded_over_quiet"] = quietSale > 0 ? loadedSale / quietSale : 0;
+            const double claimSale = busyLanPercentile(claimSales, 0.5);
+            state.counters["sale_claims_p50_ms"] = claimSale;
+            state.counters["sale_loaded_over_claims"] = claimSale > 0 ? loadedSale / claimSale : 0;
             const double window = std::chrono::duration<double>(kBusyLanClaimWindow).count();
             state.counters["claims_quiet_per_s"] = quietClaims.requests / window;
             state.counters["claims_loaded_per_s"] = loadedClaims.requests / window;
