@@ -3,9 +3,11 @@
 
 #include "core/json/peer_json.h"
 #include "services/customer_api/customer_api_http.h"
+#include "services/runtime/network_cut.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -38,6 +40,18 @@ CustomerApiClient::CustomerApiClient(const QString& baseUrl, QString deviceId, Q
 }
 
 CustomerApiClient::~CustomerApiClient() = default;
+
+void CustomerApiClient::followNetworkCut(std::shared_ptr<const NetworkCut> cut) {
+    _cut = std::move(cut);
+    if (!_cut)
+        return;
+    QNetworkAccessManager* network = _network.get();
+    QObject::connect(_cut.get(), &NetworkCut::cutNow, network, [network] {
+        for (QNetworkReply* reply : network->findChildren<QNetworkReply*>())
+            if (!reply->isFinished())
+                reply->abort();
+    });
+}
 
 bool CustomerApiClient::heeftCloudTenant() const {
     return venquil::heeftCloudTenant(_tenantId);
@@ -74,7 +88,7 @@ CustomerApiClient::sendPayload(QByteArray verbArgument, QString pathArgument, QB
     const QString path = pathArgument;
     const QByteArray payload = payloadArgument;
     const CustomerApiHeaders extraHeaders = headersArgument;
-    if (!heeftCloudTenant())
+    if (!heeftCloudTenant() || (_cut && _cut->isCut()))
         co_return std::nullopt;
     auto sending = asOutcome<std::exception>([&] {
         QNetworkRequest request{QUrl(_baseUrl + path)};

@@ -21,6 +21,8 @@ class QNetworkAccessManager;
 
 namespace venquil {
 
+class NetworkCut;
+
 using CustomerApiHeaders = QMap<QByteArray, QByteArray>;
 
 // The answer of getJson, postJson and patchJson: the decoded JSON object (none when the body is not an
@@ -47,6 +49,9 @@ public:
     const QString& deviceId() const { return _deviceId; }
     const QString& tenantId() const { return _tenantId; }
     bool heeftCloudTenant() const;
+    // When the cut comes, the requests under way are aborted and later ones get no answer at once (a close
+    // does not wait on the portal).
+    void followNetworkCut(std::shared_ptr<const NetworkCut> cut);
 
     // The JSON object of a 2xx answer; none for another status, a body that is no object, an error, a
     // time-out or without a cloud tenant.
@@ -77,6 +82,7 @@ private:
     QString _deviceId;
     QString _tenantId;
     std::unique_ptr<QNetworkAccessManager> _network;
+    std::shared_ptr<const NetworkCut> _cut;
 
 private:
     // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).

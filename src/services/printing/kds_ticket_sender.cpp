@@ -12,6 +12,14 @@
 
 namespace venquil {
 
+namespace {
+
+QString cutText() {
+    return QStringLiteral("kds.send_failed: cut at close");
+}
+
+} // namespace
+
 // One send, shared by the waiting caller and the socket on the event loop.
 struct TcpKdsTicketSender::Exchange {
     QString host;
@@ -48,6 +56,8 @@ std::optional<QString> TcpKdsTicketSender::send(const QString& host, qint64 port
         return QStringLiteral("kds.invalid_port: %1").arg(port);
     if (QThread::currentThread() == thread())
         return QStringLiteral("kds.wrong_thread: the ticket sender must not block its own event loop");
+    if (_isCut)
+        return cutText();
     auto exchange = std::make_shared<Exchange>();
     exchange->host = host;
     exchange->port = static_cast<quint16>(port);
@@ -66,9 +76,18 @@ std::optional<QString> TcpKdsTicketSender::send(const QString& host, qint64 port
     return exchange->error;
 }
 
+void TcpKdsTicketSender::cutNetworkWaits() {
+    _isCut = true;
+    _cut.cut();
+}
+
 void TcpKdsTicketSender::start(const std::shared_ptr<Exchange>& exchange) {
     if (exchange->isFinished())
         return;
+    if (_cut.isCut()) {
+        exchange->finish(cutText());
+        return;
+    }
     auto* socket = new QTcpSocket(this);
     auto* timer = new QTimer(socket);
     timer->setSingleShot(true);
@@ -82,6 +101,7 @@ void TcpKdsTicketSender::start(const std::shared_ptr<Exchange>& exchange) {
         fail(*written ? QStringLiteral("kds.send_failed: write timed out")
                       : QStringLiteral("kds.send_failed: connect timed out"));
     });
+    connect(&_cut, &NetworkCut::cutNow, socket, [fail] { fail(cutText()); });
     connect(socket, &QTcpSocket::errorOccurred, socket,
             [fail, socket, exchange, written](QAbstractSocket::SocketError error) {
                 // A screen may close as soon as it has the whole envelope.

@@ -4,9 +4,11 @@
 // job calling send() waits for the outcome, the event loop never does.
 
 #include "core/printing/kds_ticket_sender.h"
+#include "services/runtime/network_cut.h"
 
 #include <QObject>
 
+#include <atomic>
 #include <chrono>
 
 namespace venquil {
@@ -22,12 +24,18 @@ public:
     // Call from another thread than this object's: on its own thread it refuses rather than block.
     std::optional<QString> send(const QString& host, qint64 port, const QByteArray& bytes) override;
 
+    // Ends the sends under way at once with "kds.send_failed: cut at close" and refuses later ones: a close
+    // does not wait on a silent kitchen screen. On this object's thread.
+    void cutNetworkWaits();
+
 private:
     struct Exchange;
     void start(const std::shared_ptr<Exchange>& exchange);
 
     std::chrono::milliseconds _connectTimeout;
     std::chrono::milliseconds _writeTimeout;
+    NetworkCut _cut;
+    std::atomic<bool> _isCut = false;
 };
 
 } // namespace venquil

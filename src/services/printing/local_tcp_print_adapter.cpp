@@ -46,9 +46,14 @@ SocketError socketError(const QTcpSocket& socket, const PrintTargetConfig& targe
     }
 }
 
-// Waits until the socket changes state, reports written bytes or an error, or the time runs out; true
-// when something happened in time.
-QCoro::Task<bool> socketActivity(QTcpSocket& socket, std::chrono::milliseconds timeout) {
+SocketError cutError(const PrintTargetConfig& target) {
+    return SocketError(QStringLiteral("SocketException: Afgebroken: de kassa sluit") + where(target));
+}
+
+// Waits until the socket changes state, reports written bytes or an error, the time runs out or the cut
+// comes; true when something happened in time.
+QCoro::Task<bool> socketActivity(QTcpSocket& socket, std::chrono::milliseconds timeout,
+                                 const NetworkCut* cut) {
     struct Wait {
         QPromise<bool> promise;
         bool done = false;
@@ -67,6 +72,8 @@ QCoro::Task<bool> socketActivity(QTcpSocket& socket, std::chrono::milliseconds t
     QObject::connect(&socket, &QAbstractSocket::bytesWritten, &context, [wait] { wait->finish(true); });
     QObject::connect(&socket, &QAbstractSocket::errorOccurred, &context, [wait] { wait->finish(true); });
     QTimer::singleShot(timeout, &context, [wait] { wait->finish(false); });
+    if (cut)
+        QObject::connect(cut, &NetworkCut::cutNow, &context, [wait] { wait->finish(false); });
     auto future = wait->promise.future();
     const bool happened = co_await future;
     co_return happened;
@@ -88,38 +95,48 @@ bool LocalTcpEscPosPrintAdapter::canHandleTarget(const PrintTargetConfig& target
 
 QCoro::Task<void> LocalTcpEscPosPrintAdapter::send(PrintDocumentEntry, PrintRenderPayload payload,
                                                    PrintTargetConfig target) {
-    auto first = asOutcome(sendOnce(target, payload.bytes));
+    auto first = asOutcome(sendOnce(target, payload.bytes, _cut));
     const TaskOutcome<void> firstSent = co_await guard(_lifetime, first);
     if (firstSent)
         co_return;
+    // After the close's cut there is no second try.
+    if (_cut->isCut())
+        firstSent.rethrow();
     QTimer pause;
     pause.setTimerType(Qt::PreciseTimer);
     pause.setSingleShot(true);
     pause.start(_retryDelay);
     auto pausing = qCoro(pause).waitForTimeout();
     co_await guard(_lifetime, pausing);
-    auto second = sendOnce(target, payload.bytes);
+    auto second = sendOnce(target, payload.bytes, _cut);
     co_await second;
 }
 
 QCoro::Task<void> LocalTcpEscPosPrintAdapter::sendOnceWithoutRetry(PrintTargetConfig target,
                                                                    QByteArray bytes) {
-    auto sending = sendOnce(target, bytes);
+    auto sending = sendOnce(target, bytes, nullptr);
     co_await sending;
 }
 
-QCoro::Task<void> LocalTcpEscPosPrintAdapter::sendOnce(const PrintTargetConfig& target,
-                                                       const QByteArray& bytes) {
+QCoro::Task<void> LocalTcpEscPosPrintAdapter::sendOnce(PrintTargetConfig target, QByteArray bytes,
+                                                       std::shared_ptr<const NetworkCut> cut) {
     if (target.port < 1 || target.port > 65535)
         throw SocketError(QStringLiteral("SocketException: Invalid port") + where(target));
+    const auto isCut = [&cut] { return cut && cut->isCut(); };
+    if (isCut())
+        throw cutError(target);
     QTcpSocket socket;
     socket.connectToHost(target.host, quint16(target.port));
     const QDeadlineTimer connectDeadline(target.timeout);
     while (socket.state() == QAbstractSocket::HostLookupState ||
            socket.state() == QAbstractSocket::ConnectingState) {
-        auto waiting = socketActivity(socket, remainingOf(connectDeadline));
+        auto waiting = socketActivity(socket, remainingOf(connectDeadline), cut.get());
         // Awaited into a local, never inside a condition (see services/runtime/task_outcome.h).
         const bool active = co_await waiting;
+        if (isCut()) {
+            socket.abort();
+            throw cutError(target);
+        }
         if (!active || connectDeadline.hasExpired()) {
             if (socket.state() == QAbstractSocket::ConnectedState)
                 break;
@@ -137,8 +154,12 @@ QCoro::Task<void> LocalTcpEscPosPrintAdapter::sendOnce(const PrintTargetConfig& 
         throw error;
     }
     while (socket.bytesToWrite() > 0) {
-        auto writing = socketActivity(socket, kWriteStallTimeout);
+        auto writing = socketActivity(socket, kWriteStallTimeout, cut.get());
         const bool happened = co_await writing;
+        if (isCut()) {
+            socket.abort();
+            throw cutError(target);
+        }
         if (socket.state() != QAbstractSocket::ConnectedState) {
             const auto error = socketError(socket, target);
             socket.abort();
@@ -151,9 +172,9 @@ QCoro::Task<void> LocalTcpEscPosPrintAdapter::sendOnce(const PrintTargetConfig& 
     }
     socket.disconnectFromHost();
     while (socket.state() != QAbstractSocket::UnconnectedState) {
-        auto closing = socketActivity(socket, target.timeout);
+        auto closing = socketActivity(socket, target.timeout, cut.get());
         const bool active = co_await closing;
-        if (!active) {
+        if (!active || isCut()) {
             socket.abort();
             break;
         }

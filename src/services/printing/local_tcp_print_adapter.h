@@ -4,8 +4,10 @@
 
 #include "core/runtime/owner_guard.h"
 #include "services/printing/print_adapter.h"
+#include "services/runtime/network_cut.h"
 
 #include <chrono>
+#include <memory>
 
 namespace venquil {
 
@@ -23,14 +25,20 @@ public:
     QCoro::Task<void> send(PrintDocumentEntry document, PrintRenderPayload payload,
                            PrintTargetConfig target) override;
 
+    // Ends the sends under way at once (with "SocketException: Afgebroken: de kassa sluit") and refuses later
+    // ones the same way: a close does not wait on a silent printer.
+    void cutNetworkWaits() { _cut->cut(); }
+
     // One delivery without retry: connect within the target's time-out, write and flush all bytes, close.
     // Throws the texts of `send`.
     static QCoro::Task<void> sendOnceWithoutRetry(PrintTargetConfig target, QByteArray bytes);
 
 private:
-    static QCoro::Task<void> sendOnce(const PrintTargetConfig& target, const QByteArray& bytes);
+    static QCoro::Task<void> sendOnce(PrintTargetConfig target, QByteArray bytes,
+                                      std::shared_ptr<const NetworkCut> cut);
 
     std::chrono::milliseconds _retryDelay;
+    std::shared_ptr<NetworkCut> _cut = std::make_shared<NetworkCut>();
 
 private:
     // Ends the awaits of this object's coroutines when it goes (core/runtime/owner_guard.h).

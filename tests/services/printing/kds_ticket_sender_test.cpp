@@ -1,5 +1,6 @@
 #include "services/printing/kds_ticket_sender.h"
 
+#include "support/fake_escpos_printer.h"
 #include "support/fake_kds_screen.h"
 #include "support/loopback_wait.h"
 
@@ -59,6 +60,22 @@ TEST(KdsTicketSenderTest, ReportsErrorsInsteadOfSending) {
     const auto own = sender.send(QStringLiteral("127.0.0.1"), closedPort, "{}");
     ASSERT_TRUE(own.has_value());
     EXPECT_TRUE(own->startsWith(QStringLiteral("kds.wrong_thread")));
+}
+
+// A close cuts a send that waits on a silent screen (its connect would wait 30 s) and refuses later ones.
+TEST(KdsTicketSenderTest, ACutEndsASendUnderWayAndRefusesLaterOnes) {
+    venquil::testing::FakeEscPosPrinter silent;
+    silent.setMode(venquil::testing::FakeEscPosPrinter::Mode::stall);
+    TcpKdsTicketSender sender(std::chrono::seconds(30), std::chrono::seconds(30));
+    auto result =
+        std::async(std::launch::async, [&] { return sender.send(silent.host(), silent.port(), "{}"); });
+    QTest::qWait(200);
+    sender.cutNetworkWaits();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+    EXPECT_EQ(result.get(), std::optional<QString>(QStringLiteral("kds.send_failed: cut at close")));
+    EXPECT_EQ(sendFromWorker(sender, silent.host(), silent.port(), "{}"),
+              std::optional<QString>(QStringLiteral("kds.send_failed: cut at close")));
 }
 
 } // namespace

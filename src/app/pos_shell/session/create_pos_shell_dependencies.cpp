@@ -294,6 +294,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     auto usbPrinters = std::make_shared<NoopUsbPrinterService>();
     auto serialPrinters = createSerialPrinterService();
     d.hubPrintRelayBinding = std::make_shared<HubPrintRelayBinding>();
+    d.tcpPrintAdapter = std::make_shared<LocalTcpEscPosPrintAdapter>();
     d.printAdapters = {
         // A4 documents fail with their own clear message on whatever target they resolve to.
         std::make_shared<A4ReportNotSupportedPrintAdapter>(),
@@ -302,7 +303,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
         std::make_shared<UsbEscPosPrintAdapter>(usbPrinters),
         std::make_shared<SerialEscPosPrintAdapter>(serialPrinters),
         std::make_shared<HubRelayEscPosPrintAdapter>(d.hubPrintRelayBinding),
-        std::make_shared<LocalTcpEscPosPrintAdapter>(),
+        d.tcpPrintAdapter,
     };
     d.hubPrintRelayService = std::make_unique<HubPrintRelayService>(database, d.printAdapters);
 
@@ -358,9 +359,14 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.paymentProviders->registerProvider(std::make_shared<MspApp2AppPaymentProvider>(
         database, locationId, std::make_shared<DesktopMspApp2AppChannel>()));
 
+    // Every client of the portal follows the close's cut of the network waits.
+    const auto portalClient = [&d, &customerApiBaseUrl, &deviceId, &tenantId] {
+        auto client = std::make_unique<CustomerApiClient>(*customerApiBaseUrl, deviceId, tenantId);
+        client->followNetworkCut(d.networkCut);
+        return client;
+    };
     if (customerApiBaseUrl) {
-        d.customerArCloudPush = std::make_shared<CustomerArCloudPush>(
-            std::make_unique<CustomerApiClient>(*customerApiBaseUrl, deviceId, tenantId), &database);
+        d.customerArCloudPush = std::make_shared<CustomerArCloudPush>(portalClient(), &database);
         setProcessCustomerArCloudPush(database, d.customerArCloudPush);
         d.paymentProviders->registerProvider(std::make_shared<MultisafepayCloudPaymentProvider>(
             database, identity, customerApiBaseUrl, *d.network));
@@ -423,9 +429,9 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
 
     // The portal sync and the master-data change hook that asks it to push a changed section.
     if (customerApiBaseUrl) {
-        d.portalSync = std::make_unique<PortalSyncService>(
-            std::make_unique<CustomerApiClient>(*customerApiBaseUrl, deviceId, tenantId), database,
-            std::make_unique<GiftCardRepository>(database), locationId, tenantId, options.portalSyncInterval);
+        d.portalSync = std::make_unique<PortalSyncService>(portalClient(), database,
+                                                           std::make_unique<GiftCardRepository>(database),
+                                                           locationId, tenantId, options.portalSyncInterval);
         d.portalSync->setDocumentsFolder(documentsFolder);
         // This register may always link its price levels with the portal's price lists.
         d.portalSync->priceLevelLinkAllowed = []() -> std::optional<bool> { return true; };
@@ -459,7 +465,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.voorraadBoeking = std::make_unique<OrderVoorraadBoeking>(database, *d.voorraadNaarHoofdkassa);
 
     if (customerApiBaseUrl) {
-        d.customerApi = std::make_unique<CustomerApiClient>(*customerApiBaseUrl, deviceId, tenantId);
+        d.customerApi = portalClient();
         d.printerConfigBackup = std::make_shared<CustomerApiPrinterConfigBackup>(*d.customerApi);
     }
 

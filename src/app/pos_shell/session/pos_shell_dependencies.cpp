@@ -89,10 +89,12 @@
 #include "services/printing/cash_drawer_kick_service.h"
 #include "services/printing/hub_print_relay_service.h"
 #include "services/printing/kds_ticket_sender.h"
+#include "services/printing/local_tcp_print_adapter.h"
 #include "services/printing/print_adapter.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/printing/print_orchestrator.h"
 #include "services/printing/print_retry_pump.h"
+#include "services/runtime/network_cut.h"
 #include "services/runtime/task_future.h"
 #include "services/support/support_module.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
@@ -119,19 +121,28 @@ QCoro::Task<void> HubPrintRelayBinding::stuurNaarHoofdkassa(QByteArray bytes, QS
 }
 
 PosShellDependencies::PosShellDependencies(AppDatabase& database_, PrintEventPublisher& printEvents_)
-    : database(database_), printEvents(printEvents_) {}
+    : networkCut(std::make_shared<NetworkCut>()), database(database_), printEvents(printEvents_) {}
 
 namespace pos_shell_dependencies_detail {
 
-// Serves the event loop until `done` holds or the time is up; only where an event loop can run.
-void serveEventsUntil(const std::function<bool()>& done, int timeoutMs) {
-    if (done() || !QCoreApplication::instance() ||
-        QThread::currentThread() != QCoreApplication::instance()->thread())
-        return;
+// Serves the event loop until `done` holds or the time is up; only where an event loop can run. True when
+// `done` held.
+bool serveEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done())
+        return true;
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
     QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
+    while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done())
+            return true;
+    }
+    return false;
 }
+
+// What a close gives the network before it cuts what still waits on it.
+constexpr int kNetworkGraceMs = 2'000;
 
 } // namespace pos_shell_dependencies_detail
 
@@ -163,34 +174,52 @@ PosShellDependencies::~PosShellDependencies() {
     // Work still running holds on to the objects below; let it end first. A print under way still
     // writes its journal row and then clears its mark in the orchestrator; a request under way on the
     // shared network manager would never finish once the manager goes, stranding the task that waits.
-    // Once all is done, one more pass lets the waiters of what just finished resume.
+    // Once all is done, one more pass lets the waiters of what just finished resume. What still waits on
+    // the network after about two seconds is cut: the sends to printers and kitchen screens fail at once
+    // (a print stays in the journal for the retry at the next start) and every request on the shared
+    // network manager is aborted (a portal cycle runs again at the next start); the local work that
+    // follows (journal rows, the backup's removal) may take its time.
     bool settled = false;
-    pos_shell_dependencies_detail::serveEventsUntil(
-        [this, &settled] {
-            for (const QFuture<void>& job : startupJobs)
-                if (!job.isFinished())
+    const auto allSettled = [this, &settled] {
+        for (const QFuture<void>& job : startupJobs)
+            if (!job.isFinished())
+                return settled = false;
+        if (ExportCheckpointService::isRunning(database))
+            return settled = false;
+        if (printOrchestrator && !printOrchestrator->documentsInFlight().isEmpty())
+            return settled = false;
+
+        if (network) {
+            for (const QNetworkReply* reply : network->findChildren<QNetworkReply*>())
+                if (!reply->isFinished())
                     return settled = false;
-            if (ExportCheckpointService::isRunning(database))
-                return settled = false;
-            if (printOrchestrator && !printOrchestrator->documentsInFlight().isEmpty())
-                return settled = false;
-            if (network) {
-                for (const QNetworkReply* reply : network->findChildren<QNetworkReply*>())
-                    if (!reply->isFinished())
-                        return settled = false;
-            }
-            if (portalSync && portalSync->isCycleRunning())
-                return settled = false;
-            return std::exchange(settled, true);
-        },
-        15'000);
+        }
+        if (portalSync && portalSync->isCycleRunning())
+            return settled = false;
+        return std::exchange(settled, true);
+    };
+    if (!pos_shell_dependencies_detail::serveEventsUntil(allSettled,
+                                                         pos_shell_dependencies_detail::kNetworkGraceMs)) {
+        cutNetworkWaits();
+        pos_shell_dependencies_detail::serveEventsUntil(
+            [this, &allSettled] {
+                abortNetworkRequests();
+                return allSettled();
+            },
+            15'000);
+    }
     // Jobs still queued on the database worker may point into the objects below (the stock a join takes
     // over holds the stock store): they end before those go. The outbox timer stops first, so no tick queues
     // a job (the fiscal journal shipper's) after the drain while the members below go.
     if (saleFinalizedScheduler)
         saleFinalizedScheduler->stop();
+    // A ticket send to a silent kitchen screen holds the worker: it is cut too.
     const QFuture<void> drained = database.drain();
-    pos_shell_dependencies_detail::serveEventsUntil([&drained] { return drained.isFinished(); }, 15'000);
+    if (!pos_shell_dependencies_detail::serveEventsUntil([&drained] { return drained.isFinished(); },
+                                                         pos_shell_dependencies_detail::kNetworkGraceMs)) {
+        cutNetworkWaits();
+        pos_shell_dependencies_detail::serveEventsUntil([&drained] { return drained.isFinished(); }, 15'000);
+    }
     // The process-wide slots must not outlive what they point into.
     if (customerArCloudPush && processCustomerArCloudPush(database) == customerArCloudPush)
         setProcessCustomerArCloudPush(database, nullptr);
@@ -198,6 +227,23 @@ PosShellDependencies::~PosShellDependencies() {
         setMasterdataChangeHook(database, {});
     if (posShellDependenciesProvider().isProvided() && &posShellDependenciesProvider().read() == this)
         posShellDependenciesProvider().provide(nullptr);
+}
+
+void PosShellDependencies::cutNetworkWaits() {
+    if (tcpPrintAdapter)
+        tcpPrintAdapter->cutNetworkWaits();
+    if (kdsTicketSender)
+        kdsTicketSender->cutNetworkWaits();
+    networkCut->cut();
+    abortNetworkRequests();
+}
+
+void PosShellDependencies::abortNetworkRequests() {
+    if (!network)
+        return;
+    for (QNetworkReply* reply : network->findChildren<QNetworkReply*>())
+        if (!reply->isFinished())
+            reply->abort();
 }
 
 PosShellDependenciesNotProvidedError::PosShellDependenciesNotProvidedError()

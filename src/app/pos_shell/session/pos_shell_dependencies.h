@@ -65,6 +65,8 @@ class KdsHubBuffer;
 class LocalInvalidationHub;
 class LocalPosPresentationPrefsRepository;
 class LocalPosRoleRepository;
+class LocalTcpEscPosPrintAdapter;
+class NetworkCut;
 class LocalUserRepository;
 class MasterdataWiring;
 class OpenTableStateRepository;
@@ -216,6 +218,14 @@ struct PosShellDependencies {
     PosShellDependencies(const PosShellDependencies&) = delete;
     PosShellDependencies& operator=(const PosShellDependencies&) = delete;
 
+    // What a close does to the network waits still under way after its grace: the sends to printers and
+    // kitchen screens end at once (and later ones are refused), the shared network manager's requests are
+    // aborted.
+    void cutNetworkWaits();
+    void abortNetworkRequests();
+    // What the portal's clients follow: cut by cutNetworkWaits.
+    std::shared_ptr<NetworkCut> networkCut;
+
     // The register database (owned by the program entry).
     AppDatabase& database;
     // The HTTP client of the cloud payment providers, e-mail and the sync outbox. Declared first so it
@@ -296,6 +306,8 @@ struct PosShellDependencies {
     std::unique_ptr<PrintRetryPump> printRetryPump;
     // The transports in the order the orchestrator tries them.
     std::vector<std::shared_ptr<PrintAdapter>> printAdapters;
+    // The TCP printer transport among them, whose sends a close cuts.
+    std::shared_ptr<LocalTcpEscPosPrintAdapter> tcpPrintAdapter;
     // Creates order tickets and forwards them to the kitchen screens (use inside a database job).
     std::unique_ptr<KdsForwardingOrderTicketService> orderTicketService;
     // The kitchen-screen sender over TCP the ticket service uses.

@@ -28,6 +28,7 @@
 #include "services/network/hub_client/hub_http_client.h"
 #include "services/payments/ccv_its_config.h"
 #include "services/portal_sync/portal_sync_service.h"
+#include "services/printing/print_orchestrator.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 #include "support/fake_customer_api.h"
@@ -58,6 +59,7 @@ using namespace venquil;
 
 namespace create_pos_shell_dependencies_test {
 
+using venquil::testing::CannedResponse;
 using venquil::testing::FakeCustomerApi;
 using venquil::testing::FakeEscPosPrinter;
 using venquil::testing::TempAppDatabase;
@@ -332,6 +334,37 @@ TEST_F(PosShellRootTest, TheEndDoesNotWaitForASilentCardTerminal) {
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(db.run([](AppDatabase& d) { return PaymentAttemptRepository(d).findById("pa-1")->status; }),
               QStringLiteral("in_progress"));
+}
+
+// The program ends while a ticket goes to a printer that never takes the connection (each of its two tries
+// would wait 5 s) and a portal request goes unanswered: the end gives the network about two seconds, then
+// cuts both. The ticket stays unprinted in the journal and the next start's retry prints it.
+TEST_F(PosShellRootTest, TheEndCutsWhatStillWaitsOnTheNetwork) {
+    FakeCustomerApi portal;
+    CannedResponse silence;
+    silence.hang = true;
+    portal.respond("GET", PortalSyncService::kPendingImportsPath, silence);
+    QSignalSpy asked(&portal, &FakeCustomerApi::requestReceived);
+    printer.setMode(FakeEscPosPrinter::Mode::stall);
+    addDocument("doc-number", "order_number_ticket",
+                R"({"targetId":"t-order_number_ticket","orderNumber":42})", "pending");
+    auto deps = build(portal.baseUrl() + QStringLiteral("/"));
+    publisher.emitPrintRequested(QStringLiteral("doc-number"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return asked.count() >= 1 && !deps->printOrchestrator->documentsInFlight().isEmpty(); },
+        10000));
+
+    QElapsedTimer ending;
+    ending.start();
+    deps.reset();
+    EXPECT_LT(ending.elapsed(), 8000); // generous: the old end waited for both tries of the print, over 10 s
+    EXPECT_NE(journalStatus("doc-number"), QStringLiteral("printed"));
+
+    printer.setMode(FakeEscPosPrinter::Mode::accept);
+    auto next = build(std::nullopt, std::chrono::milliseconds(50));
+    ASSERT_TRUE(printer.waitForJobs(1, 10000));
+    EXPECT_TRUE(printer.jobs().front().contains("42"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journalStatus("doc-number") == "printed"; }, 5000));
 }
 
 // The program ends while "Backup maken" runs: the holder's end stops the backup instead of waiting for it;
