@@ -22,6 +22,7 @@
 #include "app/backoffice/products/tables_management.h"
 #include "app/backoffice/products/tafel_plattegrond.h"
 #include "app/backoffice/reporting/closeout_page_model.h"
+#include "app/boot/boot_shell_holder.h"
 #include "app/boot/device_registration.h"
 #include "app/boot/loopback_boot.h"
 #include "app/boot/onboarding_view_model.h"
@@ -29,6 +30,7 @@
 #include "app/controls/input/pos_form_text_controller.h"
 #include "app/kds/kds_page_rig.h"
 #include "app/navigation/drawer_support_admin_intents.h"
+#include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/lan_e2e_fixture.h"
 #include "app/online/online_new_orders_provider.h"
 #include "app/pos_shell/checkout/checkout_method_providers.h"
@@ -52,6 +54,7 @@
 #include "core/hub/hub_state_records.h"
 #include "core/hub/hub_state_store.h"
 #include "core/hub/network_operator_messages.h"
+#include "core/masterdata/masterdata_hub_follow.h"
 #include "core/masterdata/parity/masterdata_parity_diagnostics.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
@@ -88,6 +91,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <memory>
 #include <utility>
@@ -159,6 +163,16 @@ struct DayRegister {
     void boot(quint16 joinPort = 0) {
         VenquilBootstrapOptions options =
             venquil::testing::loopbackBootOptions(keys, hubDir.path(), joinPort);
+        if (tuneLan)
+            options.holderFactory = [inner = options.holderFactory, tune = tuneLan](
+                                        AppDatabase& d, const QString& deviceId,
+                                        const std::optional<QString>& label, const QString& locationId,
+                                        const QString& tenantId, PrintEventPublisher& events) {
+                std::unique_ptr<BootShellHolder> holder =
+                    inner(d, deviceId, label, locationId, tenantId, events);
+                tune(holder->dependencies()->hubNetworkRuntime->options());
+                return holder;
+            };
         bootstrap = std::make_unique<VenquilBootstrap>(database.database(), printEvents, registrations,
                                                        std::move(options));
         QCoro::waitFor(bootstrap->bootstrap());
@@ -228,6 +242,8 @@ struct DayRegister {
         QTest::qWait(120);
     }
 
+    // Applied to the LAN options of every start after the loopback ones (none: those alone).
+    std::function<void(HubNetworkRuntimeNotifierOptions&)> tuneLan;
     venquil::testing::TempAppDatabase database;
     QTemporaryDir keyDir;
     QTemporaryDir hubDir;
@@ -1873,6 +1889,159 @@ TEST_F(BusyLanDayTest, TheMainRegisterSellsWhileTheLanIsBusy) {
     EXPECT_EQ(claims.broken, 0) << load.firstProblem();
     EXPECT_GT(health.requests, 0);
     EXPECT_EQ(timeOutLines(), std::vector<std::string>());
+}
+
+// ---- a restore on the main register, as an owner runs it ----
+
+// "Backup maken" on the main register, a table added, "Backup terugzetten" with the file picked in its
+// dialog, and the program's restart on the restored file (the composition root opened again, its hub back
+// on its port). The extra register stays connected over its own event stream and nobody touches it: it
+// ends with exactly the main register's tables, and the table made after the backup cannot be opened.
+// A suite of its own, so it runs in a process of its own.
+class RestoreDayTest : public RestaurantDayTest {
+protected:
+    // The numbers of the main register's tables, as its back office lists them, sorted.
+    QStringList mainTableNames() {
+        QStringList names;
+        for (const TableFoundationEntry& table : QCoro::waitFor(tablesManagementOf(first->session()).list()))
+            names << table.name;
+        names.sort();
+        return names;
+    }
+    // The numbers of the extra register's tables, as its tables sheet lists them, sorted.
+    QStringList sortedExtraTableNames() {
+        QStringList names = extraTableNames();
+        names.sort();
+        return names;
+    }
+};
+
+TEST_F(RestoreDayTest, AnExtraRegisterThatStaysConnectedEndsWithTheRestoredTables) {
+    first = std::make_unique<DayRegister>();
+    firstStart(*first, QStringLiteral("Eetcafe De Linde"), QStringLiteral("Centrum"), QStringLiteral("1"));
+    managerFirstPin(*first, QStringLiteral("1357"));
+    PosShellSession& s = first->session();
+    const std::vector<VenquilAssignableRole> roles = QCoro::waitFor(s.userAdmin().assignableRoles());
+    const auto cashierRole = std::find_if(roles.begin(), roles.end(), [](const VenquilAssignableRole& r) {
+        return r.name == QStringLiteral("Kassier");
+    });
+    ASSERT_NE(cashierRole, roles.end());
+    const std::optional<QString> cashier = QCoro::waitFor(
+        createdUserId(s.userAdmin(), QStringLiteral("Sanne"), QStringLiteral("2468"), cashierRole->id));
+    ASSERT_TRUE(cashier);
+    cashierId = *cashier;
+    ArticleManagementController& articles = s.articleManagementController();
+    QCoro::waitFor(articles.load());
+    lowTaxAndKitchenGroup(articles);
+    ProductEditInput kroket;
+    kroket.name = QStringLiteral("Kroket");
+    kroket.priceCents = 350;
+    kroket.revenueGroupId = foodGroup;
+    kroket.taxRateId = lowTax;
+    kroket.showOnMainGrid = true;
+    ASSERT_TRUE(QCoro::waitFor(articles.saveProduct(kroket)));
+    for (int i = 1; i <= 20; ++i)
+        QCoro::waitFor(tablesManagementOf(s).create(QString::number(i), QStringLiteral("Tafel %1").arg(i),
+                                                    QStringLiteral("4"), i));
+    becomeMainRegister(*first);
+
+    // The extra register. The main register's restart ends well before its join would count as degraded
+    // (8 seconds), as a main register that starts again at once does: here the debounce never ends.
+    second = std::make_unique<DayRegister>(QSize(699, 720));
+    second->tuneLan = [](HubNetworkRuntimeNotifierOptions& o) {
+        o.joinIntervals.degrade = std::chrono::hours(1);
+    };
+    ASSERT_NO_FATAL_FAILURE(joinMainRegister(*second));
+    signIn(*second, cashierId, QStringLiteral("2468"));
+    const QStringList twenty = mainTableNames();
+    ASSERT_EQ(twenty.size(), 20);
+    EXPECT_EQ(sortedExtraTableNames(), twenty);
+
+    // "Backup maken" with the support code, then table 21, which the extra register has at once.
+    signIn(*first, managerId, QStringLiteral("1357"));
+    PosShellPageState& page = salesPage(*first);
+    setSupportCode(*first, page, QStringLiteral("1357"), QStringLiteral("4321"));
+    DrawerSupportAdminIntents& support = DrawerSupportAdminIntents::of(page);
+    support.setSettleDelayMs(0);
+    unlockSupportTools(*first, page, QStringLiteral("4321"));
+    support.run(QStringLiteral("backup-maken"));
+    ASSERT_TRUE(answer(*first, page, QStringLiteral("drawer-backup-maken-dialog"), true));
+    ASSERT_TRUE(first->screen.waitFor(
+        [&] { return page.noticeText().startsWith(QStringLiteral("Checkpoint opgeslagen")); }, 20000))
+        << page.noticeText().toStdString();
+    QCoro::waitFor(tablesManagementOf(first->session())
+                       .create(QStringLiteral("21"), QStringLiteral("Tafel 21"), QStringLiteral("4"), 21));
+    QString table21;
+    for (const TableFoundationEntry& table : QCoro::waitFor(tablesManagementOf(first->session()).list()))
+        if (table.name == QStringLiteral("21"))
+            table21 = table.id;
+    ASSERT_FALSE(table21.isEmpty());
+    ASSERT_TRUE(
+        second->screen.waitFor([&] { return extraTableNames().contains(QStringLiteral("21")); }, 15000))
+        << extraTableNames().join(QStringLiteral(", ")).toStdString();
+    const std::optional<QString> epochBefore =
+        first->database.run([](AppDatabase& d) { return MasterdataEpoch::current(d); });
+
+    // "Backup terugzetten": the backup picked in the restore's file dialog, confirmed; the program starts
+    // again on the restored file, its hub on the port the extra register knows.
+    const QString checkpoints = RuntimeDatabasePaths::checkpointsDirectory(first->database.database());
+    const auto manifest = CheckpointGuard::findValidCheckpoint(checkpoints, first->deps().deviceId);
+    ASSERT_TRUE(manifest);
+    const QString zip = QDir(checkpoints).filePath(manifest->exportFileName);
+    int restarts = 0;
+    support.setRestart([&restarts](QString*) { return ++restarts > 0; });
+    support.run(QStringLiteral("backup-terugzetten"));
+    ASSERT_TRUE(first->screen.waitFor([&] { return support.filePickOpen(); }, 10000));
+    EXPECT_EQ(support.filePickFolder(), QUrl::fromLocalFile(checkpoints));
+    support.answerFilePick(QUrl::fromLocalFile(zip).toString());
+    ASSERT_TRUE(answer(*first, page, QStringLiteral("drawer-restore-confirm-dialog"), true));
+    ASSERT_TRUE(first->screen.waitFor([&] { return restarts == 1; }, 30000))
+        << page.noticeText().toStdString();
+    HubNetworkRuntime* extraLan = second->deps().hubNetworkRuntime->runtime();
+    ASSERT_NE(extraLan, nullptr);
+    const qint64 reconnectsBefore = extraLan->telemetry().reconnectCount;
+    const quint16 port = hubPort;
+    first->tuneLan = [port](HubNetworkRuntimeNotifierOptions& o) {
+        o.customizeRuntimeInputs = [inner = o.customizeRuntimeInputs, port](HubNetworkRuntimeInputs& in) {
+            if (inner)
+                inner(in);
+            in.hubListenPort = port;
+        };
+    };
+    first->restart();
+    ASSERT_TRUE(
+        first->screen.waitFor([&] { return first->screen.isShown(QStringLiteral("pos-login-gate")); }, 20000))
+        << first->bootstrap->failureText().toStdString();
+    ASSERT_TRUE(first->screen.waitFor(
+        [&] {
+            HubNetworkRuntime* lan = first->deps().hubNetworkRuntime->runtime();
+            return lan && lan->hubServer() && lan->hubServer()->port() == port;
+        },
+        15000));
+    const std::optional<QString> epochAfter =
+        first->database.run([](AppDatabase& d) { return MasterdataEpoch::current(d); });
+    ASSERT_TRUE(epochAfter);
+    EXPECT_NE(epochAfter, epochBefore);
+    EXPECT_EQ(mainTableNames(), twenty);
+
+    // The extra register met the main register again over its own event stream, and follows it.
+    ASSERT_TRUE(second->screen.waitFor([&] { return sortedExtraTableNames() == twenty; }, 20000))
+        << sortedExtraTableNames().join(QStringLiteral(", ")).toStdString();
+    EXPECT_GT(second->deps().hubNetworkRuntime->runtime()->telemetry().reconnectCount, reconnectsBefore);
+    EXPECT_EQ(second->deps().networkProviders->joinNotifier().snapshot().state,
+              SatelliteJoinState::runtimeReady);
+    EXPECT_EQ(second->database.run([](AppDatabase& d) { return MasterdataEpoch::followed(d); }), epochAfter);
+    const MasterdataParitySnapshot parity =
+        second->database.run([](AppDatabase& d) { return MasterdataParityDiagnostics(d).compute(); });
+    EXPECT_TRUE(parity.isFullyInSync()) << parity.formatPilotSummary().toStdString();
+    // Table 21 cannot be opened there, so nothing of it reaches the kitchen.
+    QCoro::waitFor(second->controller().openTable(table21));
+    second->waitIdle();
+    EXPECT_EQ(second->state().activeTableId(), std::nullopt);
+    EXPECT_EQ(second->state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
+    EXPECT_EQ(second->state().feedbackMessage(),
+              std::optional<QString>(QStringLiteral("Tafel niet gevonden.")))
+        << feedbackOf(*second);
 }
 
 } // namespace restaurant_day_test

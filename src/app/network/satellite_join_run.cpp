@@ -624,14 +624,23 @@ void SatelliteJoinRun::onUiStatusChanged(NetworkUiStatus previous, NetworkUiStat
     SatelliteJoinNotifier& join = *_ports.joinNotifier;
     const d::S state = join.snapshot().state;
     switch (next) {
-    case NetworkUiStatus::hubConnected:
+    case NetworkUiStatus::hubConnected: {
+        // Lost after it was connected and back before the debounce degraded the join: the join stayed
+        // ready, yet what the hub changed meanwhile (a restore and its new master-data epoch included)
+        // reaches this register only through a resync.
+        const bool backWithinDebounce = state == d::S::runtimeReady && degradePending();
         cancelDegrade();
         if (state == d::S::degraded || state == d::S::emergencyMode) {
             d::joinRunLog(QStringLiteral("health-bridge: hubConnected from %1 -> trigger bootstrap recovery")
                               .arg(satelliteJoinStateName(state)));
             [[maybe_unused]] auto recovering = maybeResyncAfterReconnect();
+        } else if (backWithinDebounce) {
+            d::joinRunLog(QStringLiteral("health-bridge: hubConnected again from %1 -> resync")
+                              .arg(networkUiStatusName(previous)));
+            [[maybe_unused]] auto resyncing = maybeResyncAfterReconnect();
         }
         break;
+    }
     case NetworkUiStatus::hubDisconnected:
     case NetworkUiStatus::reconnecting:
     case NetworkUiStatus::staleConnection:

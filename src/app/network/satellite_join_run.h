@@ -128,7 +128,8 @@ public:
 
     // Every runtime start: the hub has not been seen connected since, and no degrade is pending.
     void noteRuntimeStart();
-    // The health bridge: call on every change of the LAN status.
+    // The health bridge: call on every change of the LAN status. A hub found again after a loss resyncs,
+    // also when it came back before the degrade debounce ended (the join stayed ready).
     void onUiStatusChanged(NetworkUiStatus previous, NetworkUiStatus next);
     void cancelDegrade();
     bool degradePending() const { return _degradeTimer != nullptr; }

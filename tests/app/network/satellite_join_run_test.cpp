@@ -613,4 +613,37 @@ TEST(SatelliteJoinRun, HealthBridgeDegradesOnlyAfterALastingOutage) {
     }
 }
 
+// Back before the degrade debounce ended (a main register that restarted at once, after a restore): the join
+// stays ready and still resyncs, so what changed on the hub meanwhile reaches the register. The first
+// connection after a start leaves that to the join run.
+TEST(SatelliteJoinRun, AHubBackBeforeTheDebounceEndedIsResyncedFromTheReadyState) {
+    HubTestServer hub;
+    stockTheHub(hub);
+    JoiningSatellite sat;
+    sat.pairAndStart(hub);
+    sat.join();
+    ASSERT_EQ(sat.snapshot().state, S::runtimeReady);
+    sat.feed({NetworkUiStatus::hubConnected});
+
+    putChangesOnHub(hub, {productChange(QStringLiteral("p-cola"), kChangedAt.addSecs(3600))});
+    PilotDiag::clearForTests();
+    sat.feed({NetworkUiStatus::reconnecting, NetworkUiStatus::hubConnected});
+    EXPECT_TRUE(joinLogged(QStringLiteral("health-bridge: hubConnected again from reconnecting -> resync")));
+    ASSERT_TRUE(waitUntil([] {
+        return joinLinesStartingWith(QStringLiteral("recovery post-resync: applied=1 criticalInSync=true")) ==
+               1;
+    }));
+    EXPECT_EQ(joinLinesStartingWith(QStringLiteral("run() start:")), 0);
+    EXPECT_EQ(sat.snapshot().state, S::runtimeReady);
+    EXPECT_EQ(sat.snapshot().detail, "Verbonden met Centrum");
+
+    PilotDiag::clearForTests();
+    sat.joinRun().noteRuntimeStart();
+    sat.feed({NetworkUiStatus::reconnecting, NetworkUiStatus::hubConnected});
+    spin(200);
+    EXPECT_EQ(joinLinesStartingWith(QStringLiteral("health-bridge:")), 0);
+    EXPECT_EQ(joinLinesStartingWith(QStringLiteral("recovery post-resync")), 0);
+    EXPECT_EQ(sat.snapshot().state, S::runtimeReady);
+}
+
 } // namespace satellite_join_run_test
