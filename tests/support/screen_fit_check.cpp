@@ -1,5 +1,7 @@
 #include "support/screen_fit_check.h"
 
+#include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QtCore/qnamespace.h>
 #include <QtQuick/QQuickItem>
@@ -43,6 +45,28 @@ QString textOf(const QQuickItem* item) {
     return {};
 }
 
+bool isButton(const QQuickItem* item) {
+    return item->inherits("QQuickAbstractButton");
+}
+
+bool isTextInput(const QQuickItem* item) {
+    return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+}
+
+// What an operator reads or taps: a label with text, a button, a text field.
+bool isContent(const QQuickItem* item) {
+    return isButton(item) || isTextInput(item) ||
+           (isText(item) && !item->property("text").toString().trimmed().isEmpty());
+}
+
+bool cuts(const QQuickItem* item) {
+    return item->clip() || item->inherits("QQuickFlickable");
+}
+
+QRectF sceneRectOf(const QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
 void walk(QQuickItem* item, const QRectF& windowRect, bool mayLieOutside, QList<ScreenFitFinding>& findings) {
     if (!item->isVisible() || item->opacity() <= 0)
         return;
@@ -61,10 +85,6 @@ void walk(QQuickItem* item, const QRectF& windowRect, bool mayLieOutside, QList<
     const QList<QQuickItem*> children = item->childItems();
     for (QQuickItem* child : children)
         walk(child, windowRect, childrenMayLieOutside, findings);
-}
-
-bool isButton(const QQuickItem* item) {
-    return item->inherits("QQuickAbstractButton");
 }
 
 // The painted part of a label: its text's size, placed by its alignment.
@@ -92,8 +112,7 @@ struct Piece {
 void collect(QQuickItem* item, const QRectF& view, QList<Piece>& pieces) {
     if (!item->isVisible() || item->opacity() <= 0)
         return;
-    const bool button = isButton(item);
-    if (button || (isText(item) && !item->property("text").toString().trimmed().isEmpty())) {
+    if (isContent(item)) {
         const QRectF inView = item->mapRectToScene(paintedRect(item)) & view;
         if (!inView.isEmpty())
             pieces.append({item, inView});
@@ -104,6 +123,71 @@ void collect(QQuickItem* item, const QRectF& view, QList<Piece>& pieces) {
     const QList<QQuickItem*> children = item->childItems();
     for (QQuickItem* child : children)
         collect(child, childView, pieces);
+}
+
+// A scroll bar or scroll indicator of the viewport along the orientation: shown, with content beyond the
+// view (a size below 1). A Flickable that scrolls without a bar by design carries `scrollsWithoutBar: true`.
+bool hasScrollBar(const QQuickItem* viewport, Qt::Orientation orientation) {
+    if (viewport->property("scrollsWithoutBar").toBool())
+        return true;
+    const auto isBar = [orientation](const QQuickItem* bar) {
+        return (bar->inherits("QQuickScrollBar") || bar->inherits("QQuickScrollIndicator")) &&
+               bar->isVisible() && bar->opacity() > 0 &&
+               bar->property("orientation").toInt() == orientation && bar->property("size").toReal() < 1;
+    };
+    // An attached bar lies in the Flickable, a ScrollView's bar beside it.
+    for (const QQuickItem* holder : {viewport, static_cast<const QQuickItem*>(viewport->parentItem())}) {
+        if (!holder)
+            continue;
+        const QList<QQuickItem*> children = holder->childItems();
+        if (std::any_of(children.begin(), children.end(), isBar))
+            return true;
+    }
+    return false;
+}
+
+struct Viewport {
+    const QQuickItem* item;
+    QRectF rect;
+};
+
+// Content that a Flickable or a clipping item cuts off at an edge while nothing tells the operator it is
+// there: no scroll bar along that edge. A label cut at the side counts with or without one (its cut word
+// reads like a shortened label). One finding per viewport and direction.
+void findCuts(QQuickItem* item, QList<Viewport>& viewports, QSet<QPair<const QQuickItem*, int>>& reported,
+              QList<ScreenFitFinding>& findings) {
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (isContent(item) && item->width() > 0 && item->height() > 0) {
+        const QRectF r = item->mapRectToScene(paintedRect(item));
+        for (qsizetype i = viewports.size() - 1; i >= 0; --i) {
+            const QRectF& v = viewports[i].rect;
+            const bool sideways = r.left() < v.left() - 1 || r.right() > v.right() + 1;
+            const bool upDown = r.top() < v.top() - 1 || r.bottom() > v.bottom() + 1;
+            if (!sideways && !upDown)
+                continue;
+            const QQuickItem* cutter = viewports[i].item;
+            const bool partlyInView = (r & v).width() > 1 && (r & v).height() > 1;
+            const bool hidden =
+                (sideways && (!hasScrollBar(cutter, Qt::Horizontal) || (isText(item) && partlyInView))) ||
+                (upDown && !hasScrollBar(cutter, Qt::Vertical));
+            const int direction = sideways ? Qt::Horizontal : Qt::Vertical;
+            if (hidden && !reported.contains({cutter, direction})) {
+                reported.insert({cutter, direction});
+                findings.append({ScreenFitFinding::Kind::cutAtEdge,
+                                 where(item) + QStringLiteral(" in ") + where(cutter), textOf(item), r});
+            }
+            break;
+        }
+    }
+    const bool viewport = cuts(item);
+    if (viewport)
+        viewports.append({item, sceneRectOf(item)});
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        findCuts(child, viewports, reported, findings);
+    if (viewport)
+        viewports.removeLast();
 }
 
 bool isAncestor(const QQuickItem* up, const QQuickItem* item) {
@@ -140,8 +224,12 @@ QList<ScreenFitFinding> screenFitOverlaps(QQuickItem* root, const QRectF& window
 
 QList<ScreenFitFinding> screenFitFindings(QQuickItem* root, const QRectF& windowRect) {
     QList<ScreenFitFinding> findings;
-    if (root)
-        screen_fit_check_detail::walk(root, windowRect, false, findings);
+    if (!root)
+        return findings;
+    screen_fit_check_detail::walk(root, windowRect, false, findings);
+    QList<screen_fit_check_detail::Viewport> viewports;
+    QSet<QPair<const QQuickItem*, int>> reported;
+    screen_fit_check_detail::findCuts(root, viewports, reported, findings);
     return findings;
 }
 
@@ -169,6 +257,8 @@ QString describeScreenFitFindings(const QList<ScreenFitFinding>& findings) {
                      .arg(finding.kind == ScreenFitFinding::Kind::cutOffText ? QStringLiteral("cut off")
                           : finding.kind == ScreenFitFinding::Kind::outsideWindow
                               ? QStringLiteral("outside the window")
+                          : finding.kind == ScreenFitFinding::Kind::cutAtEdge
+                              ? QStringLiteral("cut at an edge without a scroll bar")
                               : QStringLiteral("overlapping"),
                           finding.where, finding.text.left(80))
                      .arg(r.x())

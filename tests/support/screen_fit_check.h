@@ -4,7 +4,10 @@
 // true) and every visible item that lies (partly) outside the window. A label that may end in an ellipsis
 // by design carries the QML property `mayElide: true`. Items inside a Flickable (a list, a scrolling page)
 // or inside a clipping parent may lie outside the window: they are scrolled or clipped out of view, and the
-// Flickable or parent itself is checked instead.
+// Flickable or parent itself is checked instead. Content (a label, a button, a text field) that a Flickable
+// or clipping parent cuts off at an edge needs a scroll bar along that edge (or a Flickable marked
+// `scrollsWithoutBar: true`, which scrolls without one by design); a label cut at the side is a finding with
+// or without one.
 
 #include <QList>
 #include <QRectF>
@@ -16,7 +19,7 @@ class QQuickWindow;
 namespace venquil::testing {
 
 struct ScreenFitFinding {
-    enum class Kind { cutOffText, outsideWindow, overlapping };
+    enum class Kind { cutOffText, outsideWindow, overlapping, cutAtEdge };
     Kind kind;
     // The item's type, its objectName and the objectNames of its named ancestors, innermost last.
     QString where;
@@ -30,9 +33,9 @@ QList<ScreenFitFinding> screenFitFindings(QQuickWindow& window);
 // The same below one item, against the window's rectangle.
 QList<ScreenFitFinding> screenFitFindings(QQuickItem* root, const QRectF& windowRect);
 
-// Buttons and labels below `root` that lie over one another (neither inside the other), as far as each can
-// be seen: a key under a method button, a label under a key. A label counts with its painted text only;
-// items hidden by a clipping parent or a Flickable's view count with the part in view. One finding per
+// Buttons, text fields and labels below `root` that lie over one another (neither inside the other), as far
+// as each can be seen: a key under a method button, a label under a key. A label counts with its painted text
+// only; items hidden by a clipping parent or a Flickable's view count with the part in view. One finding per
 // pair, `where` naming both.
 QList<ScreenFitFinding> screenFitOverlaps(QQuickItem* root, const QRectF& windowRect);
 

@@ -124,6 +124,7 @@ Item {
         Flickable {
             id: scroll
             objectName: "drawer-main-scroll"
+            ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
             anchors.fill: parent
             contentHeight: column.implicitHeight + 24
             boundsBehavior: Flickable.StopAtBounds

@@ -12,6 +12,8 @@
 #include "app/sales/sales_page_fixture.h"
 #include "core/database/sql/connection.h"
 #include "core/domain/sales/bonnummer.h"
+#include "core/repositories/catalogue/revenue_group_repository.h"
+#include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
@@ -83,6 +85,27 @@ struct Shop {
             d.connection().execute(
                 "UPDATE products SET name = 'Huisgemaakte appeltaart met slagroom' WHERE id IN "
                 "(SELECT id FROM products ORDER BY id LIMIT 1 OFFSET 1)");
+            // Five revenue groups, two of them named with one long word each, as a restaurant names its
+            // courses (the sales page's category rail and the revenue table of the reports show them).
+            RevenueGroupRepository groups(d);
+            MasterdataEntry group = groups.findById(QStringLiteral("rev-food")).value_or(MasterdataEntry{});
+            group.id = QStringLiteral("rev-main");
+            group.name = QStringLiteral("Hoofdgerechten");
+            groups.create(group);
+            d.connection().execute("UPDATE revenue_groups SET name = 'Voorgerechten' WHERE id = 'rev-food'");
+            d.connection().execute("UPDATE products SET revenue_group_id = 'rev-main' WHERE id IN "
+                                   "('prod-tosti', 'prod-uitsmijter', 'prod-broodje-kip')");
+            // A team of twelve: more users than "Kies gebruiker" shows at once.
+            LocalUserRepository users(d);
+            const schema::LocalUser cashier =
+                users.findById(QStringLiteral("user-cashier")).value_or(schema::LocalUser{});
+            for (int i = 1; i <= 10; ++i) {
+                schema::LocalUser user = cashier;
+                user.id = QStringLiteral("user-team-%1").arg(i);
+                user.displayName = QStringLiteral("Medewerker %1").arg(i);
+                user.loginCode = QStringLiteral("T%1").arg(i);
+                users.insert(user);
+            }
         });
         locationInfoProvider().setValue(
             {QStringLiteral("Eetcafé De Gouden Leeuw aan het Spaarne"), QStringLiteral("Haarlem centrum")});
@@ -179,6 +202,54 @@ Item {
         << venquil::testing::describeScreenFitFindings(findings).toStdString();
 }
 
+TEST_F(ScreenFit, TheEdgeCheckFindsContentCutOffWhereNoScrollBarShows) {
+    QmlScreenHarness screen(QSize(600, 400));
+    ASSERT_TRUE(screen.loadInline(R"(import QtQuick
+import QtQuick.Controls.Basic
+Item {
+    Flickable {
+        objectName: "noBar"; width: 100; height: 100; contentHeight: 300; clip: true
+        Text { y: 150; text: "Verborgen" }
+    }
+    Flickable {
+        objectName: "withBar"; x: 120; width: 100; height: 100; contentHeight: 300; clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        Text { y: 90; text: "Half" }
+        Text { y: 150; text: "Verderop" }
+    }
+    Flickable {
+        objectName: "byDesign"; x: 240; width: 100; height: 100; contentHeight: 300; clip: true
+        property bool scrollsWithoutBar: true
+        Button { y: 150; text: "Onder" }
+    }
+    Flickable {
+        objectName: "sideways"; x: 360; width: 100; height: 50; contentWidth: 300; clip: true
+        ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOn }
+        Text { x: 80; text: "Afgesneden" }
+        Text { x: 200; text: "Verder" }
+    }
+    Item {
+        objectName: "box"; y: 200; width: 100; height: 40; clip: true
+        Button { y: 30; height: 40; text: "Knop" }
+    }
+    Flickable {
+        objectName: "fits"; y: 300; width: 100; height: 100; contentHeight: 100; clip: true
+        Text { text: "Past" }
+    }
+})")) << screen.errors().toStdString();
+    const QList<venquil::testing::ScreenFitFinding> findings =
+        venquil::testing::screenFitFindings(screen.view());
+    QStringList found;
+    for (const venquil::testing::ScreenFitFinding& finding : findings) {
+        EXPECT_EQ(finding.kind, venquil::testing::ScreenFitFinding::Kind::cutAtEdge);
+        found << finding.where.section(QLatin1Char(' '), -1);
+    }
+    // A list with a bar may cut a row at its bottom and hide more below, as may a strip that scrolls without
+    // one by design; a label cut at the side is cut with or without a bar.
+    EXPECT_EQ(found, (QStringList{"noBar", "sideways", "box"}))
+        << venquil::testing::describeScreenFitFindings(findings).toStdString();
+}
+
 TEST_F(ScreenFitSalesPage, TheSalesPageItsBillAndItsDrawer) {
     for (const QSize size : kSizes) {
         Shop shop;
@@ -203,6 +274,18 @@ TEST_F(ScreenFitSalesPage, TheSalesPageItsBillAndItsDrawer) {
         EXPECT_GE(tipItem->mapToScene(QPointF(0, 0)).y(), bar->mapToScene(QPointF(0, bar->height())).y());
         expectFits(screen, QStringLiteral("sales_menu_tooltip"));
         tip->setProperty("visible", false);
+
+        // "Kies gebruiker" with more users than its grid shows at once.
+        ASSERT_TRUE(screen.click(size.width() < 700 ? QStringLiteral("topbar-user-button-compact")
+                                                    : QStringLiteral("topbar-user-chip")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("user-menu-user-pick")); }));
+        ASSERT_TRUE(screen.click(QStringLiteral("user-menu-user-pick")));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("user-menu-tile-user-team-1")); }));
+        screen.waitFor([&] { return false; }, 300);
+        expectFits(screen, QStringLiteral("user_pick"));
+        shop.page->setUserMenuOpen(false);
+        ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("user-menu-overlay")); }));
 
         ASSERT_TRUE(screen.click(QStringLiteral("topbar-menu-button")));
         ASSERT_TRUE(screen.waitFor([&] { return shop.page->drawerOpen(); }));
@@ -270,6 +353,38 @@ TEST_F(ScreenFitCheckout, TheCheckoutWithALongBillAndAnAmountTypedAndTheActionsS
     }
 }
 
+TEST_F(ScreenFitCheckout, AnOverpaidSmallBillKeepsItsAmountsWithinReach) {
+    for (const QSize size : kSizes) {
+        Shop shop;
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        // A bill of € 3,00, paid with 11,00 typed: the overpayment choice opens under the amounts.
+        const QList<PosProductView> products = shop.state().products();
+        const auto koffie = std::find_if(products.begin(), products.end(),
+                                         [](const PosProductView& p) { return p.priceCents == 300; });
+        ASSERT_NE(koffie, products.end());
+        QCoro::waitFor(shop.reg.controller().addProduct(*koffie));
+        shop.page->_guardedOpenCheckout();
+        ASSERT_TRUE(
+            shop.reg.waitUntil([&] { return shop.state().isCheckoutOpen() && !shop.state().isBusy(); }));
+        ASSERT_TRUE(screen.waitForProperty(QStringLiteral("checkout-modal"), "opacity", 1.0));
+        expectFitsWithoutOverlaps(screen, QStringLiteral("checkout_small"), QStringLiteral("checkout-frame"));
+        for (const char* key : {"checkout-key-1", "checkout-key-1", "checkout-key-0", "checkout-key-0"})
+            ASSERT_TRUE(screen.click(QString::fromLatin1(key)));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-extra-label")); }));
+        screen.waitFor([&] { return false; }, 300);
+        expectFitsWithoutOverlaps(screen, QStringLiteral("checkout_overpaid"),
+                                  QStringLiteral("checkout-frame"));
+        // The amounts to pay, typed and left are in view as the panel stands.
+        const QRectF window(QPointF(0, 0), QSizeF(size));
+        for (const char* key :
+             {"checkout-remaining-label", "checkout-amount-display", "checkout-change-label"})
+            EXPECT_TRUE(venquil::testing::isFullyInView(screen.find(QString::fromLatin1(key)), window))
+                << key << " " << sizeName(size).toStdString();
+    }
+}
+
 TEST_F(ScreenFitSalesPage, TheSalesPageWithNobodySignedIn) {
     for (const QSize size : kSizes) {
         Shop shop(false);
@@ -295,6 +410,16 @@ TEST_F(ScreenFitBackOffice, EveryBackOfficePageAndTab) {
                               QStringLiteral("printersEnApparaten")};
     for (const QSize size : kSizes) {
         Shop shop;
+        // A sale of every product, so that the reports have a row for each of the five revenue groups.
+        PosShellController& c = shop.reg.controller();
+        for (const PosProductView& product : shop.state().products())
+            QCoro::waitFor(c.addProduct(product));
+        QCoro::waitFor(c.openCheckout());
+        c.applyQuickCashAmount();
+        QCoro::waitFor(c.selectCheckoutMethodAndProcess(QStringLiteral("cash"), QStringLiteral("cash"),
+                                                        QStringLiteral("manual")));
+        QCoro::waitFor(c.finishCheckoutResult());
+        ASSERT_TRUE(shop.reg.waitUntil([&] { return !shop.state().isBusy(); }));
         QmlScreenHarness screen(size);
         ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
         ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));

@@ -83,6 +83,7 @@ Rectangle {
 
     ListView {
         id: list
+        ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
         x: 1
         y: layout.useTable ? heading.height + 2 : 1
         width: root.width - 2

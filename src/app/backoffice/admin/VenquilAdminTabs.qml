@@ -15,7 +15,9 @@ Item {
 
     readonly property bool vertical: VenquilAdmin.tabsVertical(width)
 
-    implicitHeight: vertical ? column.implicitHeight : 48
+    // Chips beyond the view: a scroll bar under the row.
+    readonly property bool stripScrolls: !vertical && strip.contentWidth > strip.width + 0.5
+    implicitHeight: vertical ? column.implicitHeight : (stripScrolls ? 48 + 10 : 48)
 
     Column {
         id: column
@@ -76,13 +78,16 @@ Item {
     Flickable {
         id: strip
         visible: !root.vertical
-        width: root.width
-        height: 48
+        // Whole chips only: the view ends after the last chip that fits, and a scroll comes to rest on a chip.
+        width: VenquilAdmin.tabStripViewWidth(root.width, root.items.length)
+        height: root.stripScrolls ? 48 + 10 : 48
         clip: true
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: Math.max(width, chips.implicitWidth)
-        contentHeight: 48
+        contentHeight: height
+        ScrollBar.horizontal: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+        onMovementEnded: contentX = VenquilAdmin.tabStripRestingX(contentX, width, root.items.length)
 
         // The selected chip is scrolled into view, also when the page opens on a tab beyond the edge.
         function showSelected() {

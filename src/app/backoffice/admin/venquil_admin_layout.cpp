@@ -1,6 +1,7 @@
 #include "app/backoffice/admin/venquil_admin_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace venquil {
 
@@ -29,6 +30,21 @@ double venquilAdminDialogWidth(double windowWidth, double preferredWidth) {
 
 bool venquilAdminTabsVertical(double width) {
     return width <= 260;
+}
+
+double venquilAdminTabStripViewWidth(double width, int chipCount) {
+    const double step = kVenquilAdminTabChipWidth + kVenquilAdminTabChipGap;
+    const double row = chipCount * step - kVenquilAdminTabChipGap;
+    if (chipCount <= 0 || row <= width)
+        return width;
+    const int whole = std::max(1, static_cast<int>(std::floor((width + kVenquilAdminTabChipGap) / step)));
+    return whole * step - kVenquilAdminTabChipGap;
+}
+
+double venquilAdminTabStripRestingX(double contentX, double viewWidth, int chipCount) {
+    const double step = kVenquilAdminTabChipWidth + kVenquilAdminTabChipGap;
+    const double most = std::max(0.0, chipCount * step - kVenquilAdminTabChipGap - viewWidth);
+    return std::clamp(std::round(contentX / step) * step, 0.0, most);
 }
 
 bool venquilAdminToolbarOneRow(double width) {

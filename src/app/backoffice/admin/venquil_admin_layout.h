@@ -33,6 +33,15 @@ double venquilAdminDialogWidth(double windowWidth, double preferredWidth);
 
 // Tab bar: vertical at 260 or less, horizontal chips above.
 bool venquilAdminTabsVertical(double width);
+// The horizontal tab bar's chips: 148 wide, 8 apart.
+constexpr double kVenquilAdminTabChipWidth = 148;
+constexpr double kVenquilAdminTabChipGap = 8;
+// The width of the horizontal tab bar's view: all of it when the chips fit, else as many whole chips as fit
+// (at least one), so that the row never ends in a cut chip; what is beyond scrolls into that view.
+double venquilAdminTabStripViewWidth(double width, int chipCount);
+// Where a sideways scroll of the tab bar comes to rest: at the whole chip nearest to `contentX`, within the
+// row's bounds.
+double venquilAdminTabStripRestingX(double contentX, double viewWidth, int chipCount);
 
 // Toolbar: one row from 640 on, stacked below.
 bool venquilAdminToolbarOneRow(double width);

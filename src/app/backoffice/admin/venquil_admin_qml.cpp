@@ -24,6 +24,14 @@ bool VenquilAdminQml::tabsVertical(double width) const {
     return venquilAdminTabsVertical(width);
 }
 
+double VenquilAdminQml::tabStripViewWidth(double width, int chipCount) const {
+    return venquilAdminTabStripViewWidth(width, chipCount);
+}
+
+double VenquilAdminQml::tabStripRestingX(double contentX, double viewWidth, int chipCount) const {
+    return venquilAdminTabStripRestingX(contentX, viewWidth, chipCount);
+}
+
 bool VenquilAdminQml::toolbarOneRow(double width) const {
     return venquilAdminToolbarOneRow(width);
 }

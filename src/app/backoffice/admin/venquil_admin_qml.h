@@ -26,6 +26,8 @@ public:
     Q_INVOKABLE QVariantMap venquilAdminDialogInset(double windowWidth) const;
     Q_INVOKABLE double venquilAdminDialogWidth(double windowWidth, double preferredWidth) const;
     Q_INVOKABLE bool tabsVertical(double width) const;
+    Q_INVOKABLE double tabStripViewWidth(double width, int chipCount) const;
+    Q_INVOKABLE double tabStripRestingX(double contentX, double viewWidth, int chipCount) const;
     Q_INVOKABLE bool toolbarOneRow(double width) const;
     // {replace: bool, text}: whether the search field takes `text` (cursor to its end).
     Q_INVOKABLE QVariantMap searchFieldUpdate(const QString& previousQuery, const QString& newQuery,

@@ -214,6 +214,7 @@ Rectangle {
         id: narrowLayout
         Flickable {
             objectName: "closeout-narrow-layout"
+            ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
             contentWidth: width
             contentHeight: narrowColumn.height
             clip: true

@@ -20,6 +20,7 @@ Rectangle {
     Flickable {
         id: scroll
         objectName: "reporting-scroll"
+        ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
         anchors.fill: parent
         anchors.margins: 16
         contentWidth: width

@@ -118,6 +118,7 @@ Rectangle {
                 spacing: 10
                 boundsBehavior: Flickable.StopAtBounds
                 model: panel.journal.rows
+                ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                 delegate: Rectangle {
                     id: card
                     required property var modelData

@@ -78,6 +78,7 @@ Item {
                     }
                     ListView {
                         objectName: "users-list"
+                        ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                         anchors.fill: parent
                         clip: true
                         model: tab.rows

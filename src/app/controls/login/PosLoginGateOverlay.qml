@@ -135,6 +135,7 @@ Item {
             GridView {
                 id: tiles
                 objectName: "pos-login-users"
+                ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                 anchors.fill: parent
                 visible: gate.viewModel.lijstWeergave === "users"
                 clip: true

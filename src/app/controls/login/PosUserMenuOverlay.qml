@@ -171,6 +171,7 @@ Rectangle {
         GridView {
             id: grid
             objectName: "user-menu-users"
+            ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
             visible: panel.viewModel.panel === "userPick" && panel.viewModel.users.length > 0
             Layout.fillWidth: true
             readonly property int columns: panel.viewModel.kolommen

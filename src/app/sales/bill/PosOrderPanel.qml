@@ -163,6 +163,7 @@ Item {
             Flickable {
                 id: lineList
                 objectName: "order-lines"
+                ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                 anchors.fill: parent
                 clip: true
                 contentHeight: lineColumn.implicitHeight

@@ -46,7 +46,16 @@ Item {
 
     Component {
         id: zonesComponent
-        Item {
+        // Stacked on a compact screen, the zones keep their natural heights and the whole column scrolls,
+        // so the amounts on top stay within reach also when the overpayment choice opens.
+        Flickable {
+            objectName: "checkout-zones-scroll"
+            contentWidth: width
+            contentHeight: zones.height + 2 * root.pad
+            interactive: contentHeight > height + 0.5
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
     Grid {
         id: zones
         x: root.pad
@@ -61,19 +70,25 @@ Item {
             width: root.model.compact ? root.width - 2 * root.pad : root.freeLength * root.model.leftShare / root.shareSum
             // Stacked, the zone grows to hold the overpayment choice and the keypad at its smallest; the
             // methods below scroll in what is left.
-            height: root.model.compact ? Math.max(root.freeLength * root.model.leftShare / root.shareSum, intentSpace + root.m.sectionGap + keypadLeast) : root.height - 2 * root.pad
+            height: root.model.compact ? summaryNatural + intentSpace + root.m.sectionGap + keypadHeight : root.height - 2 * root.pad
 
             readonly property real intentSpace: intent.implicitHeight > 0 ? intent.implicitHeight + root.m.sectionGap / 2 : 0
             readonly property real shared: height - intentSpace - root.m.sectionGap
             readonly property real keypadLeast: root.model.showKeypad ? numpad.minimumHeight : 0
-            // The keypad never below its smallest; the summary card scrolls in the rest.
-            readonly property real keypadHeight: root.model.showKeypad ? Math.min(shared, Math.max(shared * 48 / 100, keypadLeast)) : 0
+            readonly property real summaryNatural: summary.contentHeight
+            // Stacked: the keypad takes its 48 shares of the zone's part of the panel, never below its
+            // smallest. Side by side: the same within the zone; the summary card scrolls in the rest.
+            readonly property real keypadHeight: !root.model.showKeypad ? 0
+                : root.model.compact ? Math.max(root.freeLength * root.model.leftShare / root.shareSum * 48 / 100, keypadLeast)
+                : Math.min(shared, Math.max(shared * 48 / 100, keypadLeast))
 
             Flickable {
                 id: summary
                 width: parent.width
-                height: root.model.showKeypad ? Math.max(0, leftZone.shared - leftZone.keypadHeight) : leftZone.shared * 52 / 100
+                height: root.model.compact ? leftZone.summaryNatural
+                        : root.model.showKeypad ? Math.max(0, leftZone.shared - leftZone.keypadHeight) : leftZone.shared * 52 / 100
                 contentHeight: summaryColumn.implicitHeight + 2 * root.m.cardPadding
+                ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
 
@@ -191,10 +206,13 @@ Item {
             id: rightZone
             objectName: "checkout-right-zone"
             width: root.model.compact ? root.width - 2 * root.pad : root.freeLength * root.model.rightShare / root.shareSum
-            height: root.model.compact ? Math.max(0, root.freeLength * (root.model.leftShare + root.model.rightShare) / root.shareSum - leftZone.height) : root.height - 2 * root.pad
+            height: root.model.compact ? Math.max(root.freeLength * root.model.rightShare / root.shareSum, fixedHeight + methods.implicitHeight + attempts.implicitHeight) : root.height - 2 * root.pad
 
             readonly property real fixedHeight: title.implicitHeight + banner.implicitHeight + (accountHint.visible ? accountHint.height : 0) + 4 * root.m.sectionGap
+            // Stacked, the methods and the attempts take their natural heights (the column scrolls).
             readonly property real shareHeight: Math.max(0, (height - fixedHeight) / 2)
+            readonly property real methodsHeight: root.model.compact ? methods.implicitHeight : shareHeight
+            readonly property real attemptsHeight: root.model.compact ? attempts.implicitHeight : shareHeight
 
             Column {
                 width: parent.width
@@ -210,8 +228,9 @@ Item {
                 }
                 Flickable {
                     width: parent.width
-                    height: rightZone.shareHeight
+                    height: rightZone.methodsHeight
                     contentHeight: methods.implicitHeight
+                    ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     PaymentMethodPanel {
@@ -251,8 +270,9 @@ Item {
                 }
                 Flickable {
                     width: parent.width
-                    height: rightZone.shareHeight
+                    height: rightZone.attemptsHeight
                     contentHeight: attempts.implicitHeight
+                    ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     CheckoutAttemptList {

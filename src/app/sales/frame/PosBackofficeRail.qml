@@ -32,9 +32,19 @@ Item {
         color: Qt.rgba(Theme.surfaceContainerHighest.r, Theme.surfaceContainerHighest.g,
                        Theme.surfaceContainerHighest.b, 0.35)
 
+        // On a low body the entries scroll.
+        Flickable {
+            id: railScroll
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: railColumn.height + 16
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+
         Column {
-            anchors.top: parent.top
-            anchors.topMargin: 8
+            id: railColumn
+            y: 8
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 4
 
@@ -90,6 +100,7 @@ Item {
                     color: fullMenu.down ? Theme.surfaceContainerHigh : "transparent"
                 }
             }
+        }
         }
     }
 

@@ -6,6 +6,8 @@ import QtQuick
 Flickable {
     id: strip
     property bool horizontal: false
+    // For the screen-fit check: content beyond the edge is meant to be dragged into view.
+    readonly property bool scrollsWithoutBar: true
 
     flickableDirection: horizontal ? Flickable.HorizontalFlick : Flickable.VerticalFlick
     boundsBehavior: Flickable.StopAtBounds

@@ -39,7 +39,9 @@ Item {
         font.pixelSize: Math.floor(root.entry.fontSize)
         font.weight: root.entry.weight
         lineHeight: root.lineHeight
-        wrapMode: Text.WordWrap
+        // Between words; a word wider than the button even at the smallest size breaks inside itself
+        // rather than being cut.
+        wrapMode: Text.Wrap
         maximumLineCount: root.entry.maxLines
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter

@@ -27,6 +27,19 @@ TEST(VenquilAdminLayout, BreakpointsOfPageTabsToolbarAndTable) {
     EXPECT_FALSE(venquilAdminTableUsesTable(899, 10));
 }
 
+TEST(VenquilAdminLayout, TheTabBarShowsWholeChipsAndRestsOnOne) {
+    // Four chips fit in 616: the whole width; five do not fit in 650: four whole chips of 148 and 8 apart.
+    EXPECT_DOUBLE_EQ(venquilAdminTabStripViewWidth(650, 4), 650);
+    EXPECT_DOUBLE_EQ(venquilAdminTabStripViewWidth(650, 5), 616);
+    EXPECT_DOUBLE_EQ(venquilAdminTabStripViewWidth(300, 5), 148);
+    EXPECT_DOUBLE_EQ(venquilAdminTabStripViewWidth(100, 5), 148);
+    // Seven chips (1084) in a view of 616: rest on 0, 156, … up to 468.
+    EXPECT_DOUBLE_EQ(venquilAdminTabStripRestingX(70, 616, 7), 0);
+    EXPECT_DOUBLE_EQ(venquilAdminTabStripRestingX(90, 616, 7), 156);
+    EXPECT_DOUBLE_EQ(venquilAdminTabStripRestingX(468, 616, 7), 468);
+    EXPECT_DOUBLE_EQ(venquilAdminTabStripRestingX(-20, 616, 7), 0);
+}
+
 TEST(VenquilAdminLayout, DialogWidthAndInsetFollowTheWindow) {
     struct Case {
         double window;

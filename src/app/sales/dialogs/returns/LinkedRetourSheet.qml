@@ -145,6 +145,7 @@ Item {
 
         Flickable {
             id: scroller
+            ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
             anchors.top: handle.bottom
             anchors.left: parent.left
             anchors.right: parent.right
