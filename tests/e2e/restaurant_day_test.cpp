@@ -42,6 +42,7 @@
 #include "app/sales/bill/pos_parked_orders_panel_model.h"
 #include "app/sales/checkout/pos_checkout_methods.h"
 #include "app/sales/page/pos_page_dialogs.h"
+#include "app/sales/page/pos_shell_page_coupling.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "app/sales/tables/pos_tables_sheet.h"
 #include "app/sales/tables/pos_tables_sheet_model.h"
@@ -916,42 +917,71 @@ protected:
     }
 
     // A register that was set up on its own first: the first-start form for a business of its own and its
-    // own manager's PIN. Its manager joins it through "Netwerk instellen" with the main register's address
-    // and code; the register then starts again under the main register's business.
+    // own manager's PIN. Its manager joins it on the screen: Opties → Apparaten & netwerk → "Netwerk
+    // instellen" → "Rol wijzigen…" → "Verbinden met bestaande hoofdkassa" → "Handmatig IP-adres invoeren",
+    // the main register's address and code. The register then starts again under the main register's
+    // business.
     void joinAfterItsOwnFirstStart(DayRegister& reg) {
         const QString mainManagerId = managerId;
         firstStart(reg, QStringLiteral("Cafe Het Terras"), QStringLiteral("Terras"), QStringLiteral("2"),
                    hubPort);
         managerFirstPin(reg, QStringLiteral("8642"));
         ownManagerId = std::exchange(managerId, mainManagerId);
-        {
-            VenquilBackofficeContext options(&reg.session(), [](const QString&, int, const QString&) {});
-            DevicesNetworkPanelModel panel;
-            panel.setContext(&options);
-            int restarts = 0;
-            panel.setRestart([&restarts](QString*) { return ++restarts > 0; });
-            panel.openWizard();
-            NetworkSetupWizardModel& wizard = *panel.wizard();
-            ASSERT_TRUE(wizard.isOpen());
-            wizard.toChoosePath();
-            wizard.toManualIp();
-            wizard.setManualAddress(QStringLiteral("127.0.0.1:%1").arg(hubPort));
-            const QString code = venquil::testing::lanE2ePairingCode(*first->deps().hubNetworkRuntime);
-            QObject::connect(&wizard, &NetworkSetupWizardModel::codeWanted, &wizard,
-                             [&wizard, code] { wizard.codeAnswered(code); });
-            wizard.testManualIp();
-            ASSERT_TRUE(reg.screen.waitFor(
-                [&] { return wizard.step() == NetworkSetupWizardModel::Step::done; }, 20000))
-                << wizard.errorText().toStdString();
-            EXPECT_EQ(wizard.doneMessage(), QStringLiteral("Verbonden met hoofdkassa."));
-            wizard.closeDone();
-            ASSERT_TRUE(reg.screen.waitFor([&] { return restarts == 1; }, 10000));
-            reg.waitIdle();
+        reg.waitIdle();
+        salesPage(reg)._handleDrawerNavigation(QStringLiteral("opties"));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("admin-tab-netwerk")); }, 10000));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("admin-tab-netwerk")));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("devices-network-instellen")); }, 10000));
+        // The program's restart, as the day test models it: counted here, then the register starts again.
+        int restarts = 0;
+        salesPage(reg).couplingParts().herstart = [&restarts] {
+            ++restarts;
+            return std::optional<QString>();
+        };
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("devices-network-instellen")));
+        for (const char* button : {"netwerk-setup-rol-wijzigen", "netwerk-setup-verbinden"}) {
+            ASSERT_TRUE(
+                reg.screen.waitFor([&] { return reg.screen.isShown(QString::fromLatin1(button)); }, 10000))
+                << button;
+            ASSERT_TRUE(reg.screen.click(QString::fromLatin1(button))) << button;
         }
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("netwerk-setup-handmatig")); }, 15000));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-handmatig")));
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("netwerk-setup-adres")); }));
+        // The address through the field's text dialog.
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-adres")));
+        ASSERT_TRUE(
+            reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("text-input-field")); }));
+        ASSERT_TRUE(reg.screen.typeText(QStringLiteral("text-input-field"),
+                                        QStringLiteral("127.0.0.1:%1").arg(hubPort)));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("text-input-confirm")));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.findObject(QStringLiteral("text-input-dialog")) == nullptr; }));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-test-adres")));
+        typeCode(reg, venquil::testing::lanE2ePairingCode(*first->deps().hubNetworkRuntime));
+        ASSERT_TRUE(reg.screen.waitFor(
+            [&] { return reg.screen.isShown(QStringLiteral("netwerk-setup-klaar-sluiten")); }, 20000))
+            << reg.screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString().toStdString();
+        EXPECT_EQ(reg.screen.property(QStringLiteral("netwerk-setup-klaar-tekst"), "text").toString(),
+                  QStringLiteral("Verbonden met hoofdkassa."));
+        reg.shoot(QStringLiteral("21-netwerk-instellen-verbonden"));
+        ASSERT_TRUE(reg.screen.click(QStringLiteral("netwerk-setup-klaar-sluiten")));
+        ASSERT_TRUE(reg.screen.waitFor([&] { return restarts == 1; }, 10000));
+        // Its own manager is signed out before the program starts again.
+        EXPECT_EQ(reg.session().settings().userContext().userId.value_or(QString()), QString());
+        reg.waitIdle();
         reg.restart();
         ASSERT_TRUE(
             reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("pos-login-gate")); }, 15000))
             << reg.bootstrap->failureText().toStdString();
+        // Started again under the main register's business, with nobody signed in.
+        EXPECT_EQ(reg.deps().tenantId, first->deps().tenantId);
+        EXPECT_EQ(reg.deps().locationId, first->deps().locationId);
+        EXPECT_EQ(reg.session().settings().userContext().userId.value_or(QString()), QString());
         if (reg.screen.waitFor(
                 [&] { return reg.screen.isShown(QStringLiteral("satellite-checklist-start")); }, 3000)) {
             ASSERT_TRUE(reg.screen.click(QStringLiteral("satellite-checklist-start")));

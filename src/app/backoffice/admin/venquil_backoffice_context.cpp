@@ -97,6 +97,11 @@ void VenquilBackofficeContext::openPrintBuffer() {
         _printBuffer();
 }
 
+void VenquilBackofficeContext::openNetworkSetup() {
+    if (_networkSetup)
+        _networkSetup();
+}
+
 QUrl VenquilBackofficeContext::pageUrl(const QString& target) const {
     const std::optional<VenquilNavigationTarget> parsed = parseEnum<VenquilNavigationTarget>(target);
     if (!parsed)

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace venquil {
 
@@ -48,6 +49,8 @@ public:
     // Asked before the shown page is left: true when the page keeps the operator (it asks about unsaved
     // changes first and runs `proceed` once the operator chose to go on).
     using LeaveGuard = std::function<bool(std::function<void()> proceed)>;
+    // Opens the page "Netwerk instellen" on the sales page, which outlives the back-office page that asks.
+    using NetworkSetupSink = std::function<void()>;
 
     // `session` may be null (a page without a register shows nothing of it); it must outlive the context.
     VenquilBackofficeContext(PosShellSession* session, SnackSink snack, NavigateSink navigate = {},
@@ -67,6 +70,12 @@ public:
     // True when the shown page holds the operator; `proceed` then runs when they go on.
     bool holdLeave(std::function<void()> proceed) const;
 
+    // The sales page hosts "Netwerk instellen" (set by the page that owns the context); without it a page
+    // opens a wizard of its own.
+    void setNetworkSetup(NetworkSetupSink open) { _networkSetup = std::move(open); }
+    bool opensNetworkSetup() const { return bool(_networkSetup); }
+    void openNetworkSetup();
+
     Q_INVOKABLE void showSnack(const QString& text, int durationMs = 4000,
                                const QString& kind = QStringLiteral("default"));
     Q_INVOKABLE void navigate(const QString& target);
@@ -82,6 +91,7 @@ private:
     SnackSink _snack;
     NavigateSink _navigate;
     PrintBufferSink _printBuffer;
+    NetworkSetupSink _networkSetup;
     QPointer<QObject> _leaveOwner;
     LeaveGuard _leaveGuard;
     RuntimeMasterdataAuthority _lastAuthority = RuntimeMasterdataAuthority::authority;

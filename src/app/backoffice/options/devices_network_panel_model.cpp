@@ -585,7 +585,15 @@ void DevicesNetworkPanelModel::openRecovery(const QString& deviceId) {
 }
 
 void DevicesNetworkPanelModel::openWizard() {
-    if (canManage() && !_busy && !_wizard->isOpen())
+    if (!canManage() || _busy)
+        return;
+    // On the sales page the page holds the wizard: a join reloads the session, which rebuilds the
+    // back-office page and this panel with it, and the join must still end with its message and restart.
+    if (_context && _context->opensNetworkSetup()) {
+        _context->openNetworkSetup();
+        return;
+    }
+    if (!_wizard->isOpen())
         wizardTask();
 }
 

@@ -271,7 +271,8 @@ public:
     Q_INVOKABLE void openLockedResources();
     Q_INVOKABLE void newPairingCode();
     Q_INVOKABLE void openPairingWindow();
-    // Opens the network setup wizard without a search; the device list loads again once it closed.
+    // Opens the network setup wizard without a search: the sales page's when the context offers it, else
+    // the panel's own, after which the device list loads again.
     Q_INVOKABLE void openWizard();
 
     // `quiet`: a refresh in the background, without the loading mark.

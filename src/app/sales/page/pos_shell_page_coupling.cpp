@@ -8,6 +8,7 @@
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/session/eerste_start_na_koppelen.h"
 #include "app/pos_shell/session/location_info.h"
+#include "app/pos_shell/session/pos_auth_service.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/page/eerste_sync_mislukt_dialoog_model.h"
@@ -210,14 +211,46 @@ QCoro::Task<void> PosShellPageState::_maybeOpenPendingNetworkSetup() {
     providers->setPendingNetworkSetupOnEntry(false);
     if (!isAlive())
         co_return;
+    auto showing = _toonNetwerkSetup(true);
+    co_await guard(this, showing);
+}
+
+void PosShellPageState::_openNetworkSetup() {
+    if (!isAlive() || couplingParts().netwerkSetup->isOpen())
+        return;
+    [[maybe_unused]] auto showing = _toonNetwerkSetup(false);
+}
+
+QCoro::Task<void> PosShellPageState::_toonNetwerkSetup(bool autoDiscover) {
     const QPointer<PosShellPageState> self(this);
     NetworkSetupWizardModel* pagina = couplingParts().netwerkSetup;
+    if (pagina->isOpen())
+        co_return;
+    pagina->setSession(session());
     pushModal();
-    auto showing = pagina->show(true);
+    auto showing = pagina->show(autoDiscover);
     co_await guard(this, showing);
     if (!self)
         co_return;
     popModal();
+    if (pagina->restartNeeded())
+        _herstartNaNetwerkSetup();
+}
+
+void PosShellPageState::_herstartNaNetwerkSetup() {
+    using namespace pos_shell_page_coupling_detail;
+    if (!isAlive())
+        return;
+    // What runs now was started for the register's own business (its users, sign-in and sales): the
+    // operator of that business is signed out and the program starts again under the main register's.
+    session()->auth().logout();
+    const std::function<std::optional<QString>()> herstart =
+        couplingParts().herstart ? couplingParts().herstart : platformHerstart;
+    const auto restarted = outcomeOf<std::exception>(herstart);
+    const std::optional<QString> error =
+        restarted ? restarted.value() : std::optional<QString>(restarted.errorMessage());
+    if (error)
+        toonKoppelMelding(*this, QStringLiteral("Herstarten is niet gelukt: ") + *error);
 }
 
 void PosShellPageState::_verwerkVolledigeDownload(const VolledigeDownloadUitkomst& outcome) {

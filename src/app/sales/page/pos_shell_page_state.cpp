@@ -68,6 +68,7 @@ void PosShellPageState::attachSession(PosShellSession* session) {
         },
         [this](const QString& target) { _handleDrawerNavigation(target); }, nullptr,
         [this] { _openPrintManagement(); });
+    _backoffice->setNetworkSetup([this] { _openNetworkSetup(); });
     refreshReceiptPrinterConfigured(session);
 }
 

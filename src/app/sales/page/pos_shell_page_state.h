@@ -239,6 +239,14 @@ public:
 
     // ==== Main-register discovery and coupling (pos_shell_page_coupling.cpp) ====
     QCoro::Task<void> _maybeOpenPendingNetworkSetup();
+    // "Netwerk instellen" from the back office (Apparaten & netwerk), held by this page so that a join
+    // ends whole while the session reloads and rebuilds the back-office page below it.
+    void _openNetworkSetup();
+    // Shows the network set-up page until it closes; after a join that took the main register's business,
+    // `_herstartNaNetwerkSetup`.
+    QCoro::Task<void> _toonNetwerkSetup(bool autoDiscover);
+    // Signs the operator out and starts the program again; a restart that could not start is told.
+    void _herstartNaNetwerkSetup();
     void _verwerkVolledigeDownload(const VolledigeDownloadUitkomst& outcome);
     QCoro::Task<void> _toonEersteSyncMislukt(VolledigeDownloadUitkomst outcome);
     QCoro::Task<void> _showKassaGekoppeldDialog();

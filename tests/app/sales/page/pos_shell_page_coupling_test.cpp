@@ -1,6 +1,8 @@
 #include "app/sales/sales_page_fixture.h"
 #include "support/qstring_print.h"
 
+#include "app/backoffice/admin/venquil_backoffice_context.h"
+#include "app/backoffice/options/devices_network_panel_model.h"
 #include "app/backoffice/options/network_setup_wizard_model.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/venquil_network_providers.h"
@@ -266,6 +268,52 @@ TEST(PosShellPageDownload, PendingNetworkSetupOpensTheWizardOnceWithItsSearch) {
 
     QCoro::waitFor(fixture.page._maybeOpenPendingNetworkSetup());
     EXPECT_FALSE(pagina.isOpen());
+}
+
+// "Netwerk instellen" on the devices panel opens the page's wizard: the panel goes when a join reloads the
+// session (the back-office page is built again), the wizard stays, and closing it without a join restarts
+// nothing.
+TEST(PosShellPageNetworkSetup, TheDevicesPanelOpensThePagesWizardWhichOutlivesThePanel) {
+    CouplingPage fixture;
+    fixture.reg.signIn();
+    auto* context = qobject_cast<VenquilBackofficeContext*>(fixture.page.backofficeObject());
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(context->opensNetworkSetup());
+    NetworkSetupWizardModel& pagina = *fixture.page.couplingParts().netwerkSetup;
+    auto panel = std::make_unique<DevicesNetworkPanelModel>();
+    panel->setContext(context);
+    ASSERT_TRUE(fixture.reg.waitUntil([&] { return panel->canManage(); }));
+    panel->openWizard();
+    EXPECT_TRUE(pagina.isOpen());
+    EXPECT_EQ(pagina.step(), NetworkSetupWizardModel::Step::currentStatus);
+    EXPECT_FALSE(panel->wizard()->isOpen());
+    EXPECT_EQ(fixture.page.modalDepth(), 1);
+    panel.reset();
+    fixture.settle();
+    EXPECT_TRUE(pagina.isOpen());
+    pagina.toChoosePath();
+    EXPECT_EQ(pagina.step(), NetworkSetupWizardModel::Step::choosePath);
+    pagina.close();
+    ASSERT_TRUE(fixture.reg.waitUntil([&] { return fixture.page.modalDepth() == 0; }));
+    EXPECT_FALSE(pagina.restartNeeded());
+    EXPECT_TRUE(fixture.steps.isEmpty());
+    EXPECT_TRUE(fixture.reg.session->settings().userContext().userId.has_value());
+}
+
+// After a join that took the main register's business the operator is signed out and the program starts
+// again; a restart that could not start is told, and nobody stays signed in meanwhile.
+TEST(PosShellPageNetworkSetup, AJoinUnderAnotherBusinessSignsOutAndStartsAgain) {
+    for (const std::optional<QString>& failure :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("geen rechten"))}) {
+        CouplingPage fixture;
+        fixture.restartError = failure;
+        fixture.reg.signIn();
+        fixture.page._herstartNaNetwerkSetup();
+        EXPECT_EQ(fixture.steps, QStringList{QStringLiteral("herstart")});
+        EXPECT_EQ(fixture.reg.session->settings().userContext().userId.value_or(QString()), QString());
+        EXPECT_EQ(fixture.page.noticeText(),
+                  failure ? QStringLiteral("Herstarten is niet gelukt: geen rechten") : QString());
+    }
 }
 
 // ---- the LAN scan against registers on loopback ----
