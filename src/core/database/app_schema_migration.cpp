@@ -23,8 +23,13 @@ void AppSchemaMigration::onUpgrade(int from, int to) {
                  .arg(std::max(from, effective))
                  .arg(to));
     if (effective < to) {
-        backupBeforeUpgrade(_connection, from);
+        const QString copy = backupBeforeUpgrade(_connection, from);
         runUpgradeLadder(_connection, _tables, effective, to);
+        if (effective < kTypedPinsHashedVersion && to >= kTypedPinsHashedVersion) {
+            // The step wrote with secure delete; what the log still held of the typed PINs goes too.
+            _connection.exec("PRAGMA wal_checkpoint(TRUNCATE);");
+            forgetTypedPinsInCopy(_connection, copy);
+        }
     }
     createIndexes(_connection, _tables);
 }

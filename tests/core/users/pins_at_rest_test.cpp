@@ -2,6 +2,7 @@
 #include "core/database/migration/upgrade_ladder.h"
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/masterdata_sync_tables.h"
+#include "core/database/schema_evolution/schema_files.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/export/export_checkpoint_service.h"
 #include "core/export/runtime_database_paths.h"
@@ -17,6 +18,7 @@
 #include "support/command_fixtures.h"
 #include "support/task_run.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -182,6 +184,44 @@ TEST(PinsAtRest, TheUpgradeStepReplacesTypedPinsEverywhere) {
     });
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file of the version before PINs were hashed, opened by this version: neither the upgraded file, its
+// log, nor the copy the upgrade made beforehand holds a typed PIN any more; the copy keeps its version and
+// takes the same hashes.
+TEST(PinsAtRest, AnUpgradedFileAndItsCopyFromBeforeTheUpgradeHoldNoTypedPin) {
+    TempAppDatabase temp;
+    {
+        sql::Connection c(temp.filePath());
+        venquil::testing::buildOldFile(c, kTypedPinsHashedVersion - 1);
+        schema::localUsersTable().insert(c, userRow("anna", "manager", "739146"));
+        schema::localUsersTable().insert(c, userRow("piet", "cashier", "582013"));
+        schema::masterdataChangelogTable().insert(
+            c, userChange("c1", "anna", "739146", QStringLiteral("105934")));
+    }
+
+    const QString annaHash = temp.run(
+        [](AppDatabase& d) { return LocalUserRepository(d).findById(QStringLiteral("anna"))->pinCode; });
+    EXPECT_TRUE(keptAsHashOf(annaHash, QStringLiteral("739146")));
+
+    const QString copyPath = temp.filePath() + QStringLiteral(".v%1.bak").arg(kTypedPinsHashedVersion - 1);
+    ASSERT_TRUE(QFileInfo::exists(copyPath));
+    {
+        sql::Connection copy(copyPath);
+        EXPECT_EQ(copy.queryScalar<qint64>("PRAGMA user_version;"), kTypedPinsHashedVersion - 1);
+        EXPECT_EQ(copy.queryScalar<QString>("SELECT pin_code FROM local_users WHERE id = 'anna'"), annaHash);
+    }
+    const QDir folder(temp.folder());
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        const QByteArray bytes = fileBytes(folder.filePath(name));
+        for (const char* pin : {"739146", "582013", "105934"})
+            EXPECT_FALSE(bytes.contains(pin)) << pin << " in " << name.toStdString();
+    }
+}
+
 // Every entry of a ZIP, unpacked.
 std::vector<std::pair<QString, QByteArray>> zipContents(const QString& path) {
     std::vector<std::pair<QString, QByteArray>> entries;
@@ -203,11 +243,6 @@ std::vector<std::pair<QString, QByteArray>> zipContents(const QString& path) {
     }
     zip_discard(archive);
     return entries;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // PINs set the way the screens set them (the first-PIN prompt's command, the users page's commands), then a

@@ -206,9 +206,22 @@ void historyIndexesStep(sql::Connection& connection, const TableRegistry& regist
 }
 
 // PINs kept as typed on the main register become their hash (see hashPlainPinsOnUpgrade).
+// Secure delete: the typed PINs leave no bytes in the pages the step rewrites or frees.
 void hashPlainPinsStep(sql::Connection& connection, const TableRegistry& registry, int) {
     for (const char* table : {"local_users", "masterdata_changelog"})
         registeredTable(registry, table);
+    struct SecureDelete {
+        sql::Connection& connection;
+        explicit SecureDelete(sql::Connection& c) : connection(c) {
+            connection.exec("PRAGMA secure_delete = ON;");
+        }
+        ~SecureDelete() {
+            try {
+                connection.exec("PRAGMA secure_delete = OFF;");
+            } catch (...) {
+            }
+        }
+    } secureDelete(connection);
     hashPlainPinsOnUpgrade(connection);
 }
 
@@ -434,7 +447,7 @@ std::vector<LadderStep> buildLadder() {
                    C("sale_lines", "is_weight_line")}),
         step(140, {C("products", "shelf_label, content_amount, content_unit")}),
         step(141, {custom(historyIndexesStep)}),
-        step(142, {custom(hashPlainPinsStep)}),
+        step(kTypedPinsHashedVersion, {custom(hashPlainPinsStep)}),
     };
 }
 

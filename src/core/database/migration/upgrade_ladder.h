@@ -57,6 +57,9 @@ void runLadderStatement(sql::Connection& connection, const TableRegistry& regist
 // Runs every step that applies to a file at `effective`, top to bottom.
 void runUpgradeLadder(sql::Connection& connection, const TableRegistry& registry, int effective, int to);
 
+// The step that replaces the PINs kept as typed by their hashes.
+inline constexpr int kTypedPinsHashedVersion = 142;
+
 // Replaces a table by its current layout, carrying over the rows in the columns both layouts share;
 // rows the new layout refuses are left out and counted in the log. One transaction.
 void rebuildTableKeepingRows(sql::Connection& connection, const db::TableDef& table);
