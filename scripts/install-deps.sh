@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-httpserver-dev qcoro-qt6-dev
   qt6-declarative-dev qt6-multimedia-dev qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript fonts-dejavu-core
-  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qt6-translations-l10n
   nlohmann-json3-dev libsqlite3-dev
   libserialport-dev libcups2-dev pkg-config libqrencode-dev libzbar-dev libzip-dev libssl-dev libsodium-dev
   chromium

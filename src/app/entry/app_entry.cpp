@@ -4,8 +4,10 @@
 #include "app/boot/venquil_bootstrap.h"
 #include "app/customer_display/klantendisplay_app.h"
 #include "app/entry/klantendisplay_channel.h"
+#include "app/entry/qt_translations.h"
 #include "app/entry/root_certificates.h"
 #include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
 #include "platform/secure_key_store.h"
 #include "services/printing/print_event_publisher.h"
 
@@ -52,6 +54,9 @@ std::unique_ptr<AppInstance> main(QQuickView& view, const QStringList& arguments
     Q_UNUSED(arguments);
     Q_UNUSED(channel); // the sales screen shows the customer display through it
     voegWindowsRootCertificatenToe();
+    // Qt's own dialogs (the file dialogs of the import, the logo and the restore) in Dutch.
+    if (!installQtDutchTranslations())
+        vlog(QStringLiteral("[app] Nederlandse Qt-vertaling niet gevonden; Qt-dialogen blijven Engels"));
     // The database file itself opens with the first job.
     auto instance = std::make_unique<app_entry_detail::RegisterInstance>();
     view.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(&instance->bootstrap)}});

@@ -539,15 +539,19 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::events(LanHttpRequest request) {
     const QDateTime at = now();
     const HubEventEnvelope online = hubEvent(newHubUuid(), hubDeviceId, QStringLiteral("device.online"), at,
                                              Json{{"deviceId", deviceId}});
-    // A kitchen screen names the screen key it shows the relayed tickets of.
+    // A kitchen screen names the screen key it shows the relayed tickets of, or at least asks for no PIN
+    // verifiers, as only a kitchen display does.
     const QString kdsScreenKey =
         request.queryValue(QStringLiteral("kdsScreenKey")).value_or(QString()).trimmed();
-    auto recording = _context.withStore([deviceId, at, online, kdsScreenKey](HubStateStore& store) {
-        store.recordDeviceSsePing(deviceId, at);
-        if (!kdsScreenKey.isEmpty())
-            store.markKitchenDisplay(deviceId);
-        store.broadcastEvent(online);
-    });
+    const bool withoutPinHashes =
+        request.queryValue(QStringLiteral("pinHashes")).value_or(QString()).trimmed() == QLatin1String("0");
+    auto recording =
+        _context.withStore([deviceId, at, online, kdsScreenKey, withoutPinHashes](HubStateStore& store) {
+            store.recordDeviceSsePing(deviceId, at);
+            if (!kdsScreenKey.isEmpty() || withoutPinHashes)
+                store.markKitchenDisplay(deviceId);
+            store.broadcastEvent(online);
+        });
     co_await guard(this, recording);
     if (!self)
         co_return LanHttpResponse::plain(503, "Service Unavailable");
@@ -556,8 +560,6 @@ QCoro::Task<LanHttpResponse> VenquilHubServer::events(LanHttpRequest request) {
     response.contentType = "text/event-stream";
     response.headers = {
         {"cache-control", "no-cache"}, {"connection", "keep-alive"}, {"x-accel-buffering", "no"}};
-    const bool withoutPinHashes =
-        request.queryValue(QStringLiteral("pinHashes")).value_or(QString()).trimmed() == QLatin1String("0");
     response.openStream = [self, deviceId, kdsScreenKey, withoutPinHashes](LanHttpStream* stream) {
         if (!self) {
             stream->close();

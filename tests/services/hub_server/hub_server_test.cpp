@@ -706,20 +706,25 @@ TEST(HubServerMasterdataTest, ChangesFollowTheCompoundCursorAndTheTenantBeforeTh
     EXPECT_EQ(after["epoch"], epoch.toStdString());
 }
 
-TEST(HubServerDevicesTest, ADeviceWhoseStreamNamesAKitchenScreenIsListedAsAKitchenDisplay) {
+// A kitchen display's stream names its screen key, or, without one, asks for no PIN verifiers.
+TEST(HubServerDevicesTest, AKitchenScreensStreamListsItsDeviceAsAKitchenDisplay) {
     HubTestServer hub;
     const HubTestDevice tablet = hub.pairDevice(QStringLiteral("kassa-a"));
     const HubTestDevice kitchen = hub.pairDevice(QStringLiteral("keuken-1"));
+    const HubTestDevice plainKitchen = hub.pairDevice(QStringLiteral("keuken-2"));
     auto registerStream = hub.openEvents(tablet);
     auto kitchenStream = hub.openEvents(kitchen, "kdsScreenKey=warm");
+    auto plainKitchenStream = hub.openEvents(plainKitchen, "pinHashes=0");
     ASSERT_EQ(kitchenStream->waitForHead(), 200);
+    ASSERT_EQ(plainKitchenStream->waitForHead(), 200);
     HubTestServer::settle();
     std::map<std::string, std::string> roles;
     const Json listed = hub.get(QStringLiteral("/hub/v1/devices"), &tablet).json();
     for (const Json& device : listed["devices"])
         roles[device["deviceId"].get<std::string>()] = device["deviceRole"].get<std::string>();
-    EXPECT_EQ(roles, (std::map<std::string, std::string>{
-                         {"hub-main", "hub"}, {"kassa-a", "satellite"}, {"keuken-1", "kds"}}));
+    EXPECT_EQ(roles,
+              (std::map<std::string, std::string>{
+                  {"hub-main", "hub"}, {"kassa-a", "satellite"}, {"keuken-1", "kds"}, {"keuken-2", "kds"}}));
 }
 
 } // namespace hub_server_test

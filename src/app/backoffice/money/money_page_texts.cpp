@@ -56,7 +56,7 @@ QString cashMovementSubtitle(const QDateTime& at, const std::optional<QString>& 
 }
 
 QString cashSessionStartText(const QDateTime& at) {
-    return at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return at.toLocalTime().toString(QStringLiteral("dd-MM-yyyy HH:mm"));
 }
 
 InvoiceStatusChip invoiceStatusChip(const QString& status, bool overdue) {

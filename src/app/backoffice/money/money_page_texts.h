@@ -26,7 +26,7 @@ QString cashEuroFromCents(qint64 cents);
 QString cashMovementTime(const QDateTime& at);
 // The movement's subtitle: the time, and " - " with the note when it is not empty after trimming.
 QString cashMovementSubtitle(const QDateTime& at, const std::optional<QString>& note);
-// Local time "yyyy-MM-dd HH:mm:ss.zzz".
+// Local time "dd-MM-yyyy HH:mm" ("29-12-2026 13:02").
 QString cashSessionStartText(const QDateTime& at);
 
 // ---- invoices ----

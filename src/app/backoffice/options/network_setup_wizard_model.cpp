@@ -261,7 +261,10 @@ void NetworkSetupWizardModel::chooseFound(int index) {
 void NetworkSetupWizardModel::toManualIp() {
     if (!_open || _busy)
         return;
+    // The address step starts without an error: the search's outcome would read as a verdict on an address
+    // nobody typed yet. "Terug naar zoeken" clears it as well.
     _step = Step::manualIp;
+    _error.reset();
     Q_EMIT changed();
 }
 

@@ -30,7 +30,18 @@ TEST(MoneyPageTexts, CashLabelsAmountsAndTimes) {
               QStringLiteral("05-03 14:07 - wisselgeld"));
     EXPECT_EQ(cashMovementSubtitle(at, QStringLiteral("   ")), QStringLiteral("05-03 14:07"));
     EXPECT_EQ(cashMovementSubtitle(at, std::nullopt), QStringLiteral("05-03 14:07"));
-    EXPECT_EQ(cashSessionStartText(at), QStringLiteral("2026-03-05 14:07:09.250"));
+
+    // The session start: Dutch day-month-year and hours:minutes in local time, no seconds.
+    const struct {
+        QDateTime at;
+        const char* text;
+    } starts[] = {
+        {at, "05-03-2026 14:07"},
+        {QDateTime(QDate(2026, 12, 29), QTime(12, 2, 9), Qt::UTC), "29-12-2026 13:02"},
+        {QDateTime(QDate(2026, 7, 1), QTime(22, 30, 59, 999), Qt::UTC), "02-07-2026 00:30"}, // summer: UTC+2
+    };
+    for (const auto& row : starts)
+        EXPECT_EQ(cashSessionStartText(row.at), QString::fromUtf8(row.text)) << row.text;
 }
 
 TEST(MoneyPageTexts, InvoiceStatusChips) {

@@ -644,6 +644,17 @@ Item { required property PosShellPageState thePage; PosCouplingDialogs { page: t
     EXPECT_EQ(screen.property(QStringLiteral("netwerk-setup-zoek-kop"), "text").toString(),
               QStringLiteral("Zoeken klaar"));
     screen.saveScreenshot(QStringLiteral("netwerk-setup-zoeken-leeg"));
+    // The address step shows no error before an address was tried; an empty address tried is one.
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-handmatig")));
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-test-adres")); }));
+    EXPECT_EQ(screen.property(QStringLiteral("netwerk-setup-fout"), "text").toString(), QString());
+    screen.saveScreenshot(QStringLiteral("netwerk-setup-adres-leeg"));
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-test-adres")));
+    ASSERT_TRUE(screen.waitForProperty(QStringLiteral("netwerk-setup-fout"), "text",
+                                       QStringLiteral("Hoofdkassa niet bereikbaar")));
+    ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-terug-zoeken")));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.isShown(QStringLiteral("netwerk-setup-zoeken-annuleren")); }));
     ASSERT_TRUE(screen.click(QStringLiteral("netwerk-setup-zoeken-annuleren")));
     QCoro::waitFor(std::move(opening));
     EXPECT_EQ(fixture.page.modalDepth(), 0);
