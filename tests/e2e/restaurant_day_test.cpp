@@ -302,8 +302,10 @@ protected:
     }
 
     void tapDigits(DayRegister& reg, const QString& prefix, const QString& digits) {
-        for (const QChar digit : digits)
+        for (const QChar digit : digits) {
+            ASSERT_TRUE(reg.screen.swipeIntoView(prefix + QLatin1Char('-') + digit)) << digit.toLatin1();
             ASSERT_TRUE(reg.screen.click(prefix + QLatin1Char('-') + digit)) << digit.toLatin1();
+        }
     }
 
     // The manager chooses a first PIN on the sign-in screen (twice, as the dialog asks).
@@ -525,9 +527,12 @@ protected:
             [&] { return reg.screen.isShown(QStringLiteral("checkout-method-cash")); }, 10000));
         reg.waitIdle();
         tapDigits(reg, QStringLiteral("checkout-key"), digits);
+        // On a narrow register the checkout scrolls as one column: the operator scrolls to what they tap.
         if (reg.screen.isShown(QStringLiteral("checkout-intent-cash-change"))) {
+            ASSERT_TRUE(reg.screen.swipeIntoView(QStringLiteral("checkout-intent-cash-change")));
             ASSERT_TRUE(reg.screen.click(QStringLiteral("checkout-intent-cash-change")));
         }
+        ASSERT_TRUE(reg.screen.swipeIntoView(QStringLiteral("checkout-method-cash")));
         ASSERT_TRUE(reg.screen.click(QStringLiteral("checkout-method-cash")));
         ASSERT_TRUE(
             reg.screen.waitFor([&] { return reg.screen.isShown(QStringLiteral("checkout-result")); }, 10000))
@@ -548,6 +553,7 @@ protected:
         pages[0]->_guardedOpenCheckout();
         ASSERT_TRUE(reg.screen.waitFor(
             [&] { return reg.screen.isShown(QStringLiteral("checkout-method-card")); }, 10000));
+        ASSERT_TRUE(reg.screen.swipeIntoView(QStringLiteral("checkout-method-card")));
         ASSERT_TRUE(reg.screen.click(QStringLiteral("checkout-method-card")));
         ASSERT_TRUE(reg.screen.waitFor(
             [&] { return reg.screen.isShown(QStringLiteral("checkout-card-confirm-yes")); }));
