@@ -809,9 +809,9 @@ private:
         QString orderId;
     };
     std::optional<EmptyTableLeft> _emptyActiveTableLeftFor(const QString& tableId) const;
-    // Once the other table is on the screen, the empty one left behind is freed as a keep would free it,
-    // instead of staying occupied at € 0,00.
-    QCoro::Task<void> _freeEmptyTableLeftFor(QString tableId, std::optional<EmptyTableLeft> left);
+    // Once the other table's bill is on the screen, the empty one left behind is freed as a keep would free
+    // it, instead of staying occupied at € 0,00.
+    QCoro::Task<void> _freeEmptyTableLeft(std::optional<EmptyTableLeft> left);
     QCoro::Task<void> _suspendTableOrderSteps(QString tableId, QString orderId);
     QCoro::Task<void> _addOrderToTableSteps(QString tableId);
     QCoro::Task<void> _bookCurrentOrderToTableSteps(QString orderId, QString tableId, bool nieuw,

@@ -243,12 +243,11 @@ PosShellController::_emptyActiveTableLeftFor(const QString& tableId) const {
     return EmptyTableLeft{*activeTable, *activeOrder};
 }
 
-QCoro::Task<void> PosShellController::_freeEmptyTableLeftFor(QString tableIdArgument,
-                                                             std::optional<EmptyTableLeft> leftArgument) {
-    const QString tableId = tableIdArgument;
+QCoro::Task<void> PosShellController::_freeEmptyTableLeft(std::optional<EmptyTableLeft> leftArgument) {
     const std::optional<EmptyTableLeft> left = leftArgument;
-    // Only once the other table is on the screen; a refused opening leaves the empty table where it was.
-    if (!left || _state.activeTableId() != tableId)
+    // Only once the other table's bill is on the screen (its table id follows with the next tables reload);
+    // a refused opening leaves the empty table where it was.
+    if (!left || _state.activeOrderId() == std::optional<QString>(left->orderId))
         co_return;
     auto sendingChanges = _verstuurKeukenwijzigingen(left->orderId);
     co_await guard(this, sendingChanges);
@@ -267,10 +266,14 @@ QCoro::Task<void> PosShellController::_freeEmptyTableLeftFor(QString tableIdArgu
 QCoro::Task<void> PosShellController::openTable(QString tableIdArgument, std::optional<qint64> rekening) {
     const QString tableId = tableIdArgument;
     const std::optional<EmptyTableLeft> left = _emptyActiveTableLeftFor(tableId);
-    auto running = _withBusy([this, tableId, rekening] { return _openTableSteps(tableId, rekening); });
-    co_await guard(this, running);
-    auto freeing = _freeEmptyTableLeftFor(tableId, left);
-    co_await freeing;
+    // One operation: the table left empty is freed before anything else may start.
+    auto running = _withBusy([this, tableId, rekening, left]() -> QCoro::Task<void> {
+        auto opening = _openTableSteps(tableId, rekening);
+        co_await guard(this, opening);
+        auto freeing = _freeEmptyTableLeft(left);
+        co_await freeing;
+    });
+    co_await running;
 }
 
 QCoro::Task<void> PosShellController::_openTableSteps(QString tableIdArgument,
@@ -339,10 +342,14 @@ QCoro::Task<void> PosShellController::_openTableSteps(QString tableIdArgument,
 QCoro::Task<void> PosShellController::activateTable(QString tableIdArgument, std::optional<qint64> rekening) {
     const QString tableId = tableIdArgument;
     const std::optional<EmptyTableLeft> left = _emptyActiveTableLeftFor(tableId);
-    auto running = _withBusy([this, tableId, rekening] { return _activateTableSteps(tableId, rekening); });
-    co_await guard(this, running);
-    auto freeing = _freeEmptyTableLeftFor(tableId, left);
-    co_await freeing;
+    // One operation: the table left empty is freed before anything else may start.
+    auto running = _withBusy([this, tableId, rekening, left]() -> QCoro::Task<void> {
+        auto opening = _activateTableSteps(tableId, rekening);
+        co_await guard(this, opening);
+        auto freeing = _freeEmptyTableLeft(left);
+        co_await freeing;
+    });
+    co_await running;
 }
 
 QCoro::Task<void> PosShellController::_activateTableSteps(QString tableIdArgument,
