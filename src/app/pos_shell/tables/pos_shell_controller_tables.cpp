@@ -271,7 +271,7 @@ QCoro::Task<void> PosShellController::openTable(QString tableIdArgument, std::op
         auto opening = _openTableSteps(tableId, rekening);
         co_await guard(this, opening);
         auto freeing = _freeEmptyTableLeft(left);
-        co_await freeing;
+        co_await guard(this, freeing);
     });
     co_await running;
 }
@@ -347,7 +347,7 @@ QCoro::Task<void> PosShellController::activateTable(QString tableIdArgument, std
         auto opening = _activateTableSteps(tableId, rekening);
         co_await guard(this, opening);
         auto freeing = _freeEmptyTableLeft(left);
-        co_await freeing;
+        co_await guard(this, freeing);
     });
     co_await running;
 }
