@@ -1187,6 +1187,47 @@ protected:
         EXPECT_EQ(kitchenScreen().size(), tickets + 1);
     }
 
+    // ---- an empty table left through "Tafels" (its own step) ----
+    // The extra register opens a free table and, with nothing rung up, leaves it through the tables sheet
+    // for another one: the empty table is free again at once, at the main register's hub and on its
+    // tables overview, instead of "Bezet € 0,00" and claimed.
+    void anEmptyTableLeftOnTheExtraRegisterIsFreeEverywhere(const QString& emptyName,
+                                                            const QString& nextName) {
+        QCoro::waitFor(second->controller().refreshTables());
+        QString empty, next;
+        for (const PosTableView& table : second->state().tables()) {
+            if (table.name == emptyName)
+                empty = table.id;
+            if (table.name == nextName)
+                next = table.id;
+        }
+        ASSERT_FALSE(empty.isEmpty() || next.isEmpty());
+        const auto shows = [this](const QString& table) {
+            return second->screen.waitFor(
+                [&] { return second->state().activeTableId() == std::optional<QString>(table); }, 10000);
+        };
+        tapTableOnTheSheet(*second, empty);
+        ASSERT_TRUE(shows(empty)) << feedbackOf(*second);
+        EXPECT_EQ(tableHolder(empty), second->deps().deviceId);
+        tapTableOnTheSheet(*second, next);
+        ASSERT_TRUE(shows(next)) << feedbackOf(*second);
+        EXPECT_EQ(tableHolder(empty), QString());
+        EXPECT_TRUE(first->screen.waitFor(
+            [&] {
+                QCoro::waitFor(first->controller().refreshTables());
+                for (const PosTableView& table : first->state().tables())
+                    if (table.id == empty)
+                        return table.status != QLatin1String("occupied") && !table.isLocked;
+                return false;
+            },
+            15000));
+        second->shoot(QStringLiteral("21-groot-lege-tafel-verlaten"));
+        // The next one, empty too, closes on its keep.
+        QCoro::waitFor(second->controller().suspendActiveTableOrder());
+        second->waitIdle();
+        EXPECT_EQ(tableHolder(next), QString());
+    }
+
     // ---- the places ----
 
     FakeEscPosPrinter receiptPrinter;
@@ -1769,6 +1810,7 @@ TEST_F(RestaurantSizeDayTest, AJoinAtARealRestaurantsSize) {
     ASSERT_TRUE(second->screen.waitFor([&] { return second->state().products().size() >= 20; }, 15000))
         << second->state().products().size();
     second->shoot(QStringLiteral("20-groot-extra-kassa"));
+    anEmptyTableLeftOnTheExtraRegisterIsFreeEverywhere(QStringLiteral("1"), QStringLiteral("2"));
     add(*second, second->state().products().front().name);
     const qint64 total = second->state().totalCents();
     ASSERT_GT(total, 0);

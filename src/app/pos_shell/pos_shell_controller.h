@@ -800,6 +800,18 @@ private:
     QCoro::Task<void> _activateTableSteps(QString tableId, std::optional<qint64> rekening);
     QCoro::Task<void> _keepActiveTableSteps(std::optional<QString> pagerNumber, bool verstuurKeukenbon);
     QCoro::Task<void> _cancelEmptyTableOrderSteps(QString tableId, QString orderId);
+    // Cancels an empty table order and frees its table here and at the main register (claims and
+    // snapshots); the refusal's text when the command refused.
+    QCoro::Task<std::optional<QString>> _cancelEmptyTableOrder(QString tableId, QString orderId);
+    // An empty table on the screen that the operator leaves for another table.
+    struct EmptyTableLeft {
+        QString tableId;
+        QString orderId;
+    };
+    std::optional<EmptyTableLeft> _emptyActiveTableLeftFor(const QString& tableId) const;
+    // Once the other table's bill is on the screen, the empty one left behind is freed as a keep would free
+    // it, instead of staying occupied at € 0,00.
+    QCoro::Task<void> _freeEmptyTableLeft(std::optional<EmptyTableLeft> left);
     QCoro::Task<void> _suspendTableOrderSteps(QString tableId, QString orderId);
     QCoro::Task<void> _addOrderToTableSteps(QString tableId);
     QCoro::Task<void> _bookCurrentOrderToTableSteps(QString orderId, QString tableId, bool nieuw,

@@ -163,6 +163,12 @@ QString kitchenNotSentNotice(const std::vector<OrderLineEntry>& lines, const QSt
         .arg(names.join(QStringLiteral(", ")));
 }
 
+// The operator's notice of lines that went to printers only because this register has no kitchen screen.
+QString kitchenPrinterOnlyNotice() {
+    return QStringLiteral("Bestelling naar de printer gestuurd, niet naar een keukenscherm: op deze kassa is "
+                          "geen keukenscherm ingesteld (Instellingen).");
+}
+
 // What a send of new lines reads of its order.
 struct KitchenSendRead {
     std::optional<OrderFoundationEntry> order;
@@ -367,6 +373,10 @@ QCoro::Task<void> PosShellController::stuurNieuweKeukenregels(QString orderIdArg
     }
     if (!missedLineIds.isEmpty())
         _setFeedback(kitchenNotSentNotice(lines, missedLineIds), true);
+    else if (made->withoutKitchenScreen &&
+             std::any_of(sentLineIds.cbegin(), sentLineIds.cend(),
+                         [&made](const QString& id) { return made->destinedLineIds.contains(id); }))
+        _setFeedback(kitchenPrinterOnlyNotice(), false);
     if (sentLineIds.isEmpty())
         co_return;
     auto stamping = _stempelKeukenregels(lines, sentLineIds);

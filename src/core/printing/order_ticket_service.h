@@ -74,6 +74,9 @@ struct OrderTicketHandOff {
     QSet<QString> lineIds;
     // The top-level lines whose product has a print category: meant for a printer or kitchen screen.
     QSet<QString> destinedLineIds;
+    // Set when this register forwards to no kitchen screen (none set, or forwarding off): what reached
+    // someone went to printers only.
+    bool withoutKitchenScreen = false;
 };
 
 // Runs inside the caller's database job and transaction.

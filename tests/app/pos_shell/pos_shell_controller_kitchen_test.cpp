@@ -8,6 +8,7 @@
 #include "core/database/app_database.h"
 #include "core/domain/print_entries.h"
 #include "core/printing/network_printer_routing.h"
+#include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/repositories/orders/floor_table_repository.h"
 #include "core/repositories/printing/print_category_repository.h"
@@ -17,6 +18,9 @@
 #include "core/use_cases/sales/orders/add_option_line_command.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/qstring_print.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
 
 #include <nlohmann/json.hpp>
 
@@ -511,16 +515,39 @@ TEST_F(PosKitchenTest, AnUnchosenRoutingGoesPerPrintCategoryAndOnlyLinesThatReac
     EXPECT_EQ(tickets[0].text("targetId"),
               NetworkPrinterMaterializer::orderTargetId(QStringLiteral("keuken")));
     EXPECT_EQ(tickets[0].quantities(), (std::map<QString, double>{{tosti, 1}}));
-    // The tosti went; the cola reached nobody and is not marked as sent.
+    // The tosti went; the cola reached nobody and is not marked as sent. This register has no kitchen
+    // screen, so the operator reads that the order went to the printer only.
     EXPECT_TRUE(announced(orderId).at(tosti).has_value());
     EXPECT_FALSE(announced(orderId).at(cola).has_value());
-    EXPECT_EQ(c.state().feedbackVersion(), noticesBefore);
+    EXPECT_EQ(c.state().feedbackVersion(), noticesBefore + 1);
+    EXPECT_EQ(c.state().feedbackKind(), std::optional<QString>(QStringLiteral("success")));
+    EXPECT_EQ(c.state().feedbackMessage(),
+              std::optional<QString>(QStringLiteral("Bestelling naar de printer gestuurd, niet naar een "
+                                                    "keukenscherm: op deze kassa is geen keukenscherm "
+                                                    "ingesteld (Instellingen).")));
 
     // A line without a print category is meant to go nowhere: sending it again tells nothing.
     QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
     EXPECT_TRUE(takeTickets().empty());
     EXPECT_FALSE(announced(orderId).at(cola).has_value());
-    EXPECT_EQ(c.state().feedbackVersion(), noticesBefore);
+    EXPECT_EQ(c.state().feedbackVersion(), noticesBefore + 1);
+
+    // With a kitchen screen set on this register, a line that went to the printer (and the screen) says
+    // nothing.
+    QTcpServer screen;
+    ASSERT_TRUE(screen.listen(QHostAddress::LocalHost, 0));
+    db.run([port = screen.serverPort()](AppDatabase& d) {
+        LocalPosPresentationPrefsRepository(d).upsertKdsForward(kSalesLocation, true,
+                                                                QStringLiteral("127.0.0.1"), port);
+    });
+    const QString anotherTosti = addLine(orderId, QStringLiteral("prod-tosti"));
+    QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
+    EXPECT_EQ(takeTickets().size(), 1u);
+    EXPECT_TRUE(announced(orderId).at(anotherTosti).has_value());
+    EXPECT_EQ(c.state().feedbackVersion(), noticesBefore + 1);
+    db.run([](AppDatabase& d) {
+        LocalPosPresentationPrefsRepository(d).upsertKdsForward(kSalesLocation, false, QString(), 9100);
+    });
 
     // A print category whose printer is not there: that line should have gone, so the operator hears of
     // it and nothing is marked.
@@ -539,7 +566,10 @@ TEST_F(PosKitchenTest, AnUnchosenRoutingGoesPerPrintCategoryAndOnlyLinesThatReac
             QStringLiteral(R"({"rev-food":"cat-keuken","rev-drinks":"cat-bar"})");
         PrintRoutingSettingsRepository(d).upsert(row);
     });
-    const QString colaName = storedLines(orderId).back().name;
+    QString colaName;
+    for (const OrderLineEntry& line : storedLines(orderId))
+        if (line.id == cola)
+            colaName = line.name;
     QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
     EXPECT_TRUE(takeTickets().empty());
     EXPECT_FALSE(announced(orderId).at(cola).has_value());

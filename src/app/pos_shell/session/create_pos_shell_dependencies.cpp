@@ -74,6 +74,7 @@
 #include "core/use_cases/fiscal/fiscal_journal_service.h"
 #include "core/use_cases/fiscal/satelliet_id_vertaling.h"
 #include "core/use_cases/gift_cards/gift_card_service.h"
+#include "core/use_cases/payments/payment_attempt_commands.h"
 #include "core/use_cases/pdf/a4_report_pdf_renderer.h"
 #include "core/use_cases/printing/ccv_its_terminal_receipt_renderer.h"
 #include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
@@ -152,6 +153,37 @@ QCoro::Task<void> recoverTerminalPayments(CcvItsStartupRecoveryService* recovery
         vlog(QStringLiteral("[CcvItsStartupRecovery] ") + QString::number(results->size()) +
              QStringLiteral(" onderbroken pinbetaling(en) afgehandeld"));
         kept->results = results.value();
+    }
+}
+
+// Cash attempts that a stop of the program left "created" (after "Contant", before the payment was
+// recorded) took no cash: they are cancelled, on the worker before this run can take a payment, so the
+// checkout neither counts nor offers them. Never throws.
+void cancelInterruptedCashAttempts(AppDatabase& database, RuntimeCommandHandler& bus, const QString& deviceId,
+                                   const Clock& clock) {
+    try {
+        int cancelled = 0;
+        for (const PaymentAttemptEntry& attempt : PaymentAttemptRepository(database).listByMethodAndStatus(
+                 QStringLiteral("cash"), QStringLiteral("created"))) {
+            const CancelPaymentAttemptCommand command{
+                CommandMetadata{QStringLiteral("startup.cash_attempt_lapsed.") + attempt.id, deviceId,
+                                clock.nowUtc().toUTC(), std::nullopt, true},
+                attempt.id};
+            CancelPaymentAttemptCommandExecutor executor(database);
+            const CommandResult<QString> result =
+                bus.run(command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
+            if (result.isSuccess())
+                ++cancelled;
+            else
+                vlog(QStringLiteral("[betalingen] onderbroken contante betaling niet geannuleerd: ") +
+                     result.error().message);
+        }
+        if (cancelled > 0)
+            vlog(QStringLiteral("[betalingen] %1 onderbroken contante betaling(en) geannuleerd")
+                     .arg(cancelled));
+    } catch (const std::exception& e) {
+        vlog(QStringLiteral("[betalingen] onderbroken contante betalingen niet nagelopen: ") +
+             QString::fromUtf8(e.what()));
     }
 }
 
@@ -383,6 +415,9 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.ccvItsStartupRecovery =
         std::make_unique<CcvItsStartupRecoveryService>(database, *d.paymentExecution, locationId, deviceId);
     d.ccvItsStartupResults = std::make_shared<CcvItsStartupRecoveryResults>();
+    d.startupJobs.push_back(database.run([&bus = *d.commandHandler, deviceId, &clock](AppDatabase& db) {
+        cancelInterruptedCashAttempts(db, bus, deviceId, clock);
+    }));
     // What backups that a close or a crash interrupted left (work folders, parts, unfinished ZIPs) goes.
     d.startupJobs.push_back(
         QtConcurrent::run([checkpoints = ExportCheckpointService::existingCheckpointsDirectory(database),

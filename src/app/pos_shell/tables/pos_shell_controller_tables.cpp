@@ -44,6 +44,7 @@ constexpr const char* kNietGeopend =
 constexpr const char* kGeenTafelOmTeBewaren = "Geen actieve tafel om te bewaren.";
 constexpr const char* kTafelGesloten = "Tafel gesloten (niets geboekt).";
 constexpr const char* kTafelBewaard = "Tafel bewaard. Terug naar verkoop.";
+constexpr const char* kTafelBewaardKort = "Tafel bewaard. ";
 constexpr const char* kTafelbonParkeren = "Tafelbonnen kunnen niet worden geparkeerd.";
 constexpr const char* kOpenEerstEenTafel = "Open eerst een tafel.";
 constexpr const char* kRekeningLeeg =
@@ -232,9 +233,46 @@ QCoro::Task<void> PosShellController::_showTableBill(QStringList orderIdsArgumen
 
 // ---- opening and activating ----
 
+std::optional<PosShellController::EmptyTableLeft>
+PosShellController::_emptyActiveTableLeftFor(const QString& tableId) const {
+    const std::optional<QString> activeOrder = _state.activeOrderId();
+    const std::optional<QString> activeTable = _state.activeTableId();
+    if (!activeOrder || !activeTable || activeTable->isEmpty() || *activeTable == tableId ||
+        _state.activeOrderType() != QStringLiteral("table") || !_state.receiptLines().isEmpty())
+        return std::nullopt;
+    return EmptyTableLeft{*activeTable, *activeOrder};
+}
+
+QCoro::Task<void> PosShellController::_freeEmptyTableLeft(std::optional<EmptyTableLeft> leftArgument) {
+    const std::optional<EmptyTableLeft> left = leftArgument;
+    // Only once the other table's bill is on the screen (its table id follows with the next tables reload);
+    // a refused opening leaves the empty table where it was.
+    if (!left || _state.activeOrderId() == std::optional<QString>(left->orderId))
+        co_return;
+    auto sendingChanges = _verstuurKeukenwijzigingen(left->orderId);
+    co_await guard(this, sendingChanges);
+    auto cancelling = _cancelEmptyTableOrder(left->tableId, left->orderId);
+    const std::optional<QString> refused = co_await guard(this, cancelling);
+    if (refused) {
+        // A payment without sale keeps it occupied, as a keep would.
+        vlog(QStringLiteral("[PosShellController] lege tafel niet vrijgegeven: ") + *refused);
+        co_return;
+    }
+    auto invalidating =
+        ingestExternalSurfaceInvalidation({InvalidationTopic::parkedOrders, InvalidationTopic::tables});
+    co_await invalidating;
+}
+
 QCoro::Task<void> PosShellController::openTable(QString tableIdArgument, std::optional<qint64> rekening) {
     const QString tableId = tableIdArgument;
-    auto running = _withBusy([this, tableId, rekening] { return _openTableSteps(tableId, rekening); });
+    const std::optional<EmptyTableLeft> left = _emptyActiveTableLeftFor(tableId);
+    // One operation: the table left empty is freed before anything else may start.
+    auto running = _withBusy([this, tableId, rekening, left]() -> QCoro::Task<void> {
+        auto opening = _openTableSteps(tableId, rekening);
+        co_await guard(this, opening);
+        auto freeing = _freeEmptyTableLeft(left);
+        co_await guard(this, freeing);
+    });
     co_await running;
 }
 
@@ -303,7 +341,14 @@ QCoro::Task<void> PosShellController::_openTableSteps(QString tableIdArgument,
 
 QCoro::Task<void> PosShellController::activateTable(QString tableIdArgument, std::optional<qint64> rekening) {
     const QString tableId = tableIdArgument;
-    auto running = _withBusy([this, tableId, rekening] { return _activateTableSteps(tableId, rekening); });
+    const std::optional<EmptyTableLeft> left = _emptyActiveTableLeftFor(tableId);
+    // One operation: the table left empty is freed before anything else may start.
+    auto running = _withBusy([this, tableId, rekening, left]() -> QCoro::Task<void> {
+        auto opening = _activateTableSteps(tableId, rekening);
+        co_await guard(this, opening);
+        auto freeing = _freeEmptyTableLeft(left);
+        co_await guard(this, freeing);
+    });
     co_await running;
 }
 
@@ -392,24 +437,29 @@ QCoro::Task<void> PosShellController::_keepActiveTableSteps(std::optional<QStrin
         co_return;
     }
     std::optional<QString> kitchenNotice;
+    bool kitchenNoticeIsError = false;
     if (verstuurKeukenbon) {
         const qint64 before = _state.feedbackVersion();
         auto sendingLines = stuurNieuweKeukenregels(orderId, pagerNumber);
         co_await guard(this, sendingLines);
-        if (_state.feedbackVersion() != before && _state.feedbackKind() == QStringLiteral("error"))
+        if (_state.feedbackVersion() != before) {
             kitchenNotice = _state.feedbackMessage();
+            kitchenNoticeIsError = _state.feedbackKind() == QStringLiteral("error");
+        }
     }
     auto suspending =
         _withBusy([this, tableId, orderId] { return _suspendTableOrderSteps(tableId, orderId); });
     co_await guard(this, suspending);
-    // The table is kept; a kitchen ticket that reached nobody stays on the screen over "Tafel bewaard".
-    if (kitchenNotice)
+    // The table is kept; a kitchen ticket that reached nobody stays on the screen over "Tafel bewaard", and
+    // where the order went when no kitchen screen took it is said with it.
+    if (kitchenNotice && kitchenNoticeIsError)
         _setFeedback(*kitchenNotice, true);
+    else if (kitchenNotice && _state.feedbackKind() != QStringLiteral("error"))
+        _setFeedback(QString::fromUtf8(kTafelBewaardKort) + *kitchenNotice, false);
 }
 
-QCoro::Task<void> PosShellController::_cancelEmptyTableOrderSteps(QString tableIdArgument,
-                                                                  QString orderIdArgument) {
-    using namespace pos_shell_controller_tables_detail;
+QCoro::Task<std::optional<QString>> PosShellController::_cancelEmptyTableOrder(QString tableIdArgument,
+                                                                               QString orderIdArgument) {
     const QString tableId = tableIdArgument;
     const QString orderId = orderIdArgument;
     const CancelTableOrderCommand command{_metadata(),
@@ -428,25 +478,39 @@ QCoro::Task<void> PosShellController::_cancelEmptyTableOrderSteps(QString tableI
                                                  ids);
         const CommandResult<QString> result = deps.commandHandler->run(
             command, executor, RunOptions{.runInTransaction = true, .requireIdempotency = true});
-        EmptyTableCancel outcome;
+        pos_shell_controller_tables_detail::EmptyTableCancel outcome;
         if (result.isFailure())
             outcome.failure = posShellCommandErrorText(&result.error());
         else
             outcome.cancelledOrderIds = executor.cancelledOrderIds();
         return outcome;
     });
-    const EmptyTableCancel cancelled = co_await guard(this, cancelling);
+    const pos_shell_controller_tables_detail::EmptyTableCancel cancelled = co_await guard(this, cancelling);
     if (cancelled.failure) {
-        const QString prefix = QString::fromLatin1(kUnsettledPrefix);
-        if (cancelled.failure->startsWith(prefix)) {
-            _setFeedback(cancelled.failure->mid(prefix.size()), true);
-            co_return;
-        }
-        throw PosShellStateError(*cancelled.failure);
+        const std::optional<QString> failure = cancelled.failure;
+        co_return failure;
     }
     for (const QString& id : cancelled.cancelledOrderIds) {
         // Nobody waits for the removal; it never throws.
         [[maybe_unused]] auto removing = _removeOrderSnapshot(id);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> PosShellController::_cancelEmptyTableOrderSteps(QString tableIdArgument,
+                                                                  QString orderIdArgument) {
+    using namespace pos_shell_controller_tables_detail;
+    const QString tableId = tableIdArgument;
+    const QString orderId = orderIdArgument;
+    auto cancelling = _cancelEmptyTableOrder(tableId, orderId);
+    const std::optional<QString> failure = co_await guard(this, cancelling);
+    if (failure) {
+        const QString prefix = QString::fromLatin1(kUnsettledPrefix);
+        if (failure->startsWith(prefix)) {
+            _setFeedback(failure->mid(prefix.size()), true);
+            co_return;
+        }
+        throw PosShellStateError(*failure);
     }
     auto resetting = _resetDirectSaleShellToEmpty();
     co_await guard(this, resetting);

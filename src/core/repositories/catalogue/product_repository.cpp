@@ -231,6 +231,16 @@ void ProductRepository::update(const ProductEntry& entry) {
     schema::productsTable().update(_database.connection(), productValuesOf(entry), "\"id\" = ?", entry.id);
 }
 
+bool ProductRepository::assignRecordNrIfFree(const QString& id, qint64 recordNr) {
+    if (recordNr < 1)
+        return false;
+    return _database.connection().execute(
+               "UPDATE \"products\" SET \"record_nr\" = ?2 WHERE \"id\" = ?1 AND \"record_nr\" = 0 AND NOT "
+               "EXISTS (SELECT 1 FROM \"products\" AS \"other\" WHERE \"other\".\"tenant_id\" = "
+               "\"products\".\"tenant_id\" AND \"other\".\"record_nr\" = ?2 AND \"other\".\"id\" <> ?1)",
+               id, recordNr) > 0;
+}
+
 void ProductRepository::upsertFromSnapshot(const Json& s) {
     using C = MasterdataSnapshotCodec;
     schema::ProductsCompanion v;

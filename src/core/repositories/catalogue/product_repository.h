@@ -50,6 +50,9 @@ public:
     // Rewrites every column but id, gift_card_linked_product_id, sort_order and record_nr; no version or time
     // is stamped. An id without a row changes nothing.
     void update(const ProductEntry& entry);
+    // Gives the product the record number `recordNr` (1 or more) when it has none (0) and no other product
+    // of its tenant holds that number; true when it was written.
+    bool assignRecordNrIfFree(const QString& id, qint64 recordNr);
 
     // Inserts or overwrites the product of one "product" master-data snapshot with the columns it carries.
     // A reader error throws before anything is written.

@@ -182,4 +182,11 @@ std::vector<PaymentAttemptEntry> PaymentAttemptRepository::listInProgressByProvi
         kInProgress()));
 }
 
+std::vector<PaymentAttemptEntry> PaymentAttemptRepository::listByMethodAndStatus(const QString& method,
+                                                                                 const QString& status) {
+    ensureIndexes();
+    return paymentAttemptToEntries(schema::paymentAttemptsTable().select(
+        _database.connection(), "WHERE method = ? AND status = ? ORDER BY created_at ASC", method, status));
+}
+
 } // namespace venquil

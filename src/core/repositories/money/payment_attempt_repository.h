@@ -38,6 +38,8 @@ public:
     std::vector<PaymentAttemptEntry> findCompletedByOrderId(const QString& orderId, const QString& provider);
     // The provider's running attempts across all orders.
     std::vector<PaymentAttemptEntry> listInProgressByProvider(const QString& provider);
+    // The attempts of that method and status, oldest first.
+    std::vector<PaymentAttemptEntry> listByMethodAndStatus(const QString& method, const QString& status);
 
 private:
     void ensureIndexes();

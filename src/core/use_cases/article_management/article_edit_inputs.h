@@ -52,6 +52,9 @@ struct ProductEditInput {
     std::vector<PendingModifierLink> pendingModifierLinks; // new products only
     // The line of the source file the record came from (the import), for its failure text.
     std::optional<int> sourceLine;
+    // The record number the source file gives the article (the import): stored when the article has none
+    // and no other article holds it, so a later import of the same file finds the article again.
+    std::optional<qint64> recordNr;
 };
 
 struct GroupEditInput {

@@ -341,6 +341,8 @@ std::vector<ProductEditInput> productImportInputs(const std::vector<ProductImpor
         input.taxRateId = row->btwId.value_or(QString());
         input.isActive = true;
         input.sourceLine = row->rijNummer;
+        if (row->recordNummer && *row->recordNummer >= 1)
+            input.recordNr = row->recordNummer;
         inputs.push_back(std::move(input));
     }
     return inputs;

@@ -68,6 +68,10 @@ SaveProductBatchCommandExecutor::execute(const SaveProductBatchCommand& command)
                     throw detail::RowFailed{masterdata_mutation::executorFailure(output.error())};
                 masterdata_mutation::recordMutationOutput(detail::kProduct, output.value(), save.metadata,
                                                           _recording, recorded, furtherTypes);
+                // This register's own number for the next import; the snapshot carries none.
+                if (input.recordNr)
+                    ProductRepository(_database).assignRecordNrIfFree(output.value().change.entityId,
+                                                                      *input.recordNr);
                 return output.value().change.entityId;
             });
         } catch (const detail::RowFailed& failed) {

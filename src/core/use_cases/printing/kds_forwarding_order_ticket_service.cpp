@@ -54,6 +54,7 @@ OrderTicketHandOff KdsForwardingOrderTicketService::handOff(const OrderTicketCal
             throw;
     }
     handedOn.lineIds.unite(onScreens);
+    handedOn.withoutKitchenScreen = !usable;
     return handedOn;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/database/app_database.h"
 #include "core/masterdata/masterdata_apply_registry.h"
+#include "core/use_cases/article_management/product_import.h"
 #include "services/backoffice/article_management_service.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
 #include "services/masterdata/runtime_masterdata_distribution_service.h"
@@ -20,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace venquil;
 
@@ -267,6 +271,75 @@ TEST_F(ArticleManagementControllerTest, AnImportOfSeveralBatchesSavesEachRowAsAS
         return d.connection().queryScalar<qint64>("SELECT COUNT(*) FROM products").value_or(-1);
     }),
               rows);
+}
+
+TEST_F(ArticleManagementControllerTest, TheSameFileImportedTwiceFindsItsArticlesByRecordNumber) {
+    run(controller->saveGroup(GroupEditInput{std::nullopt, QStringLiteral("Eten"), true, std::nullopt}));
+    TaxEditInput tax;
+    tax.name = QStringLiteral("Hoog");
+    tax.rateBps = 2100;
+    run(controller->saveTax(tax));
+    // An article that already holds record number 3 keeps it; the row with that number finds it.
+    const QString held = save(product(QStringLiteral("Koffie"))).value_or(QString());
+    db.run([held](AppDatabase& d) {
+        d.connection().execute("UPDATE products SET record_nr = 3 WHERE id = ?1", held);
+    });
+    const std::optional<ProductImportFile> file =
+        readProductImportFile(QByteArrayLiteral("naam,recordnr,omzetgroep,prijs,btw\n"
+                                                "Soep,1,Eten,4.50,21\n"
+                                                "Brood,2,Eten,3.00,21\n"
+                                                "Koffie groot,3,Eten,2.80,21\n"
+                                                "Thee,,Eten,2.50,21\n"))
+            .file;
+    ASSERT_TRUE(file);
+    const ProductImportMapping mapping = guessProductImportMapping(file->rows.front());
+    const auto importOnce = [&](bool overwrite) {
+        std::vector<ProductImportRow> rows;
+        ImportProductsResult result;
+        run([&]() -> QCoro::Task<void> {
+            auto checking = articles->checkProductImport(*file, mapping);
+            rows = co_await checking;
+            auto importing = controller->importProducts(productImportInputs(rows, overwrite));
+            result = co_await importing;
+        }());
+        std::vector<ImportRowStatus> statuses;
+        for (const ProductImportRow& row : rows)
+            statuses.push_back(row.rijStatus);
+        return std::pair{statuses, result};
+    };
+    const auto recordNumbers = [this] {
+        return db.run([](AppDatabase& d) {
+            std::map<QString, qint64> numbers;
+            auto rows = d.connection().prepare("SELECT name, record_nr FROM products");
+            while (rows.step())
+                numbers[rows.readText(0)] = rows.readInt64(1);
+            return numbers;
+        });
+    };
+    using S = ImportRowStatus;
+    const auto [firstStatuses, first] = importOnce(true);
+    EXPECT_EQ(firstStatuses, (std::vector<S>{S::nieuw, S::nieuw, S::bestaatAl, S::nieuw}));
+    EXPECT_EQ(first.createdCount, 3);
+    EXPECT_EQ(first.updatedCount, 1);
+    const std::map<QString, qint64> afterFirst{{QStringLiteral("Soep"), 1},
+                                               {QStringLiteral("Brood"), 2},
+                                               {QStringLiteral("Koffie groot"), 3},
+                                               {QStringLiteral("Thee"), 0}};
+    EXPECT_EQ(recordNumbers(), afterFirst);
+
+    // Again: the numbered rows update their articles; only the row without a number is new once more.
+    const auto [secondStatuses, second] = importOnce(true);
+    EXPECT_EQ(secondStatuses, (std::vector<S>{S::bestaatAl, S::bestaatAl, S::bestaatAl, S::nieuw}));
+    EXPECT_EQ(second.createdCount, 1);
+    EXPECT_EQ(second.updatedCount, 3);
+    EXPECT_EQ(db.run([](AppDatabase& d) {
+        return d.connection().queryScalar<qint64>("SELECT COUNT(*) FROM products").value_or(-1);
+    }),
+              5);
+    // Skipping the existing ones imports only the unnumbered row.
+    const auto [thirdStatuses, third] = importOnce(false);
+    EXPECT_EQ(third.createdCount, 1);
+    EXPECT_EQ(third.updatedCount, 0);
 }
 
 TEST_F(ArticleManagementControllerTest, PortalPullsOfItsSectionsReloadQuietly) {

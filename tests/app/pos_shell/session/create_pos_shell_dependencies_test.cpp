@@ -28,8 +28,8 @@
 #include "services/network/hub_client/hub_http_client.h"
 #include "services/payments/ccv_its_config.h"
 #include "services/portal_sync/portal_sync_service.h"
-#include "services/printing/print_orchestrator.h"
 #include "services/printing/print_event_publisher.h"
+#include "services/printing/print_orchestrator.h"
 #include "services/sync/sale_finalized_outbox_scheduler.h"
 #include "support/fake_customer_api.h"
 #include "support/fake_escpos_printer.h"
@@ -365,6 +365,73 @@ TEST_F(PosShellRootTest, TheEndCutsWhatStillWaitsOnTheNetwork) {
     ASSERT_TRUE(printer.waitForJobs(1, 10000));
     EXPECT_TRUE(printer.jobs().front().contains("42"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return journalStatus("doc-number") == "printed"; }, 5000));
+}
+
+// The program ended between "Contant" and the end of the payment: the cash attempt stayed "created" and
+// took no cash. The next start cancels it (so the checkout neither counts it nor offers "Markeer als
+// betaald"); every other attempt keeps its status, and a second start has nothing left to do.
+TEST_F(PosShellRootTest, TheStartCancelsCashAttemptsAnEndedProcessLeftStarted) {
+    struct Case {
+        const char* id;
+        const char* method;
+        const char* status;
+        qint64 amountCents;
+        const char* after;
+    };
+    const std::vector<Case> cases = {
+        {"pa-cash", "cash", "created", 1250, "cancelled"},
+        {"pa-refund", "cash", "created", -300, "cancelled"},
+        {"pa-paid", "cash", "completed", 500, "completed"},
+        {"pa-card", "card", "created", 700, "created"},
+        {"pa-voucher", "voucher", "created", 200, "created"},
+    };
+    db.run([&cases](AppDatabase& d) {
+        for (const Case& c : cases) {
+            PaymentAttemptEntry attempt;
+            attempt.id = QString::fromLatin1(c.id);
+            attempt.orderId = QStringLiteral("o-1");
+            attempt.amountCents = c.amountCents;
+            attempt.currency = QStringLiteral("EUR");
+            attempt.method = QString::fromLatin1(c.method);
+            attempt.paymentMethodId = QString::fromLatin1(c.method);
+            attempt.provider = QStringLiteral("manual");
+            attempt.status = QString::fromLatin1(c.status);
+            attempt.idempotencyKey = QStringLiteral("key-") + attempt.id;
+            attempt.createdAt = rootTime(0);
+            attempt.updatedAt = rootTime(0);
+            PaymentAttemptRepository(d).create(attempt);
+        }
+    });
+    const auto startAndSettle = [this] {
+        auto deps = build(std::nullopt);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const QFuture<void>& job : deps->startupJobs)
+                    if (!job.isFinished())
+                        return false;
+                return true;
+            },
+            10000));
+    };
+    const auto cancelEvents = [this] {
+        return db.run([](AppDatabase& d) {
+            return d.connection()
+                .queryScalar<qint64>("SELECT COUNT(*) FROM audit_events WHERE type = 'payment.cancelled'")
+                .value_or(-1);
+        });
+    };
+
+    startAndSettle();
+    for (const Case& c : cases)
+        EXPECT_EQ(db.run([id = QString::fromLatin1(c.id)](AppDatabase& d) {
+            return PaymentAttemptRepository(d).findById(id)->status;
+        }),
+                  QString::fromLatin1(c.after))
+            << c.id;
+    EXPECT_EQ(cancelEvents(), 2);
+
+    startAndSettle();
+    EXPECT_EQ(cancelEvents(), 2);
 }
 
 // The program ends while "Backup maken" runs: the holder's end stops the backup instead of waiting for it;

@@ -429,4 +429,60 @@ TEST_F(PosTablesTest, WithHubValidatedClaimsATableIsClaimedAtTheMainRegisterAndF
     EXPECT_TRUE(snapshotAt(hub, orderId).has_value());
 }
 
+// An empty table left for another one through the tables sheet is freed at once, here and at the main
+// register, instead of staying "Bezet € 0,00" and claimed; one with a payment without sale stays.
+TEST_F(PosTablesTest, AnEmptyTableLeftForAnotherIsFreedHereAndAtTheMainRegister) {
+    HubTestServer hub;
+    HubStoreLockAdapter adapter(inProcessHub(hub), std::chrono::milliseconds(4500));
+    const auto gate = std::make_shared<LanHubResourceLockGate>(
+        VenquilDeviceRole::hub, QStringLiteral("device-main"), nullptr, &adapter, UuidIdSource::instance());
+    PosShellController& c = startedWith([&](PosShellReaders& r) {
+        r.hubStateStore = [&] { return std::optional<HubStoreAccess>(inProcessHub(hub)); };
+        r.hubResourceLockGate = [gate]() -> std::shared_ptr<HubResourceLockGate> { return gate; };
+        r.tableOperationContext = [] {
+            return TableOrderOperationContext{SharedOrderCoordinationMode::hubValidated};
+        };
+    });
+    // Table 3 carries a kept bill, so it opens through activateTable as an occupied table does.
+    QCoro::waitFor(c.openTable(QStringLiteral("table-03")));
+    const QString kept = activeOrder();
+    tap("prod-cola");
+    QCoro::waitFor(c.suspendActiveTableOrder());
+
+    for (const bool viaActivate : {false, true}) {
+        SCOPED_TRACE(viaActivate ? "activateTable" : "openTable");
+        QCoro::waitFor(c.openTable(QStringLiteral("table-01")));
+        const QString empty = activeOrder();
+        ASSERT_TRUE(waitUntil([&] { return snapshotAt(hub, empty).has_value(); }));
+        ASSERT_TRUE(tableClaimAt(hub, QStringLiteral("table-01")));
+
+        QCoro::waitFor(viaActivate ? c.activateTable(QStringLiteral("table-03"))
+                                   : c.openTable(QStringLiteral("table-02")));
+        EXPECT_EQ(state().activeTableId(), std::optional<QString>(viaActivate ? QStringLiteral("table-03")
+                                                                              : QStringLiteral("table-02")));
+        EXPECT_EQ(order(empty)->status, QStringLiteral("cancelled"));
+        EXPECT_EQ(tableState(QStringLiteral("table-01")), std::nullopt);
+        EXPECT_EQ(tableClaimAt(hub, QStringLiteral("table-01")), std::nullopt);
+        EXPECT_TRUE(waitUntil([&] { return !snapshotAt(hub, empty).has_value(); }));
+        if (viaActivate)
+            EXPECT_EQ(activeOrder(), kept);
+        QCoro::waitFor(c.suspendActiveTableOrder());
+    }
+
+    // A table that cannot be taken up leaves the empty one on the screen, as it was.
+    QCoro::waitFor(c.openTable(QStringLiteral("table-01")));
+    const QString stays = activeOrder();
+    QCoro::waitFor(c.activateTable(QStringLiteral("table-02")));
+    EXPECT_EQ(activeOrder(), stays);
+    EXPECT_EQ(order(stays)->status, QStringLiteral("open"));
+    EXPECT_TRUE(tableClaimAt(hub, QStringLiteral("table-01")));
+
+    // A payment without sale on the empty table keeps it occupied, as a keep would.
+    addPayment(stays, 500, QStringLiteral("completed"));
+    QCoro::waitFor(c.openTable(QStringLiteral("table-02")));
+    EXPECT_EQ(state().activeTableId(), std::optional<QString>(QStringLiteral("table-02")));
+    EXPECT_EQ(order(stays)->status, QStringLiteral("open"));
+    EXPECT_EQ(tableState(QStringLiteral("table-01"))->activeOrderIds, QStringList{stays});
+}
+
 } // namespace pos_shell_controller_tables_test

@@ -3,10 +3,17 @@
 #include "app/kds/kds_bel.h"
 #include "app/kds/kds_service_provider.h"
 #include "app/pos_shell/pos_shell_state.h"
+#include "app/sales/tables/pos_tables_sheet_model.h"
+#include "core/database/app_database.h"
+#include "core/printing/network_printer_routing.h"
 #include "core/repositories/device/local_user_repository.h"
+#include "core/repositories/printing/print_category_repository.h"
+#include "core/repositories/printing/print_routing_settings_repository.h"
 #include "platform/secure_key_store.h"
 #include "services/kds/kds_service.h"
+#include "support/fake_escpos_printer.h"
 #include "support/qml_screen_harness.h"
+#include "support/sales_fixtures.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -255,6 +262,113 @@ TEST(PosShellPageScreen, ARunningCommandShowsTheLoadingBarAndItsFeedbackAfterwar
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("page-notice")); }));
     EXPECT_EQ(shop.text(screen, "page-notice-text"), QStringLiteral("Bon geparkeerd."));
     screen.saveScreenshot(QStringLiteral("pos_shell_page_notice"));
+}
+
+// Through "Tafels": a table opened and left empty for another is free again on the sheet at once; the
+// table kept with a dish says where the order went when this register has no kitchen screen. Both widths.
+TEST(PosShellPageScreen, AnEmptyTableLeftIsFreeAndTheKeepSaysWhereTheOrderWent) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        PageScreen shop;
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        screen.settle();
+        const QString suffix = QStringLiteral("_%1x720").arg(size.width());
+        const auto openSheet = [&] {
+            const QString button = screen.isShown(QStringLiteral("open-tables-button"))
+                                       ? QStringLiteral("open-tables-button")
+                                       : QStringLiteral("bottom-tables-button");
+            return screen.click(button) &&
+                   screen.waitFor([&] { return screen.isShown(QStringLiteral("tables-sheet")); });
+        };
+        const auto tapTable = [&](const QString& id) {
+            const QString tile = QStringLiteral("tables-tile-") + id;
+            return screen.waitFor([&] { return screen.isShown(tile); }) && screen.click(tile) &&
+                   screen.waitFor([&] { return !screen.isShown(QStringLiteral("tables-sheet")); }) &&
+                   shop.reg.waitUntil([&] {
+                       return shop.reg.controller().state().activeTableId() == std::optional<QString>(id) &&
+                              !shop.reg.controller().state().isBusy();
+                   });
+        };
+        const auto tile = [&](const QString& id) {
+            for (const QVariant& entry : shop.page->tablesSheet()->tiles())
+                if (entry.toMap().value(QStringLiteral("id")).toString() == id)
+                    return entry.toMap();
+            return QVariantMap();
+        };
+
+        ASSERT_TRUE(openSheet());
+        ASSERT_TRUE(tapTable(QStringLiteral("table-01")));
+        ASSERT_TRUE(openSheet());
+        screen.settle();
+        EXPECT_EQ(tile(QStringLiteral("table-01")).value(QStringLiteral("badgeText")).toString(),
+                  QStringLiteral("Bezet"));
+        ASSERT_TRUE(tapTable(QStringLiteral("table-02")));
+        ASSERT_TRUE(shop.reg.waitUntil([&] {
+            for (const PosTableView& table : shop.reg.controller().state().tables())
+                if (table.id == QLatin1String("table-01"))
+                    return table.status != QLatin1String("occupied");
+            return false;
+        }));
+        ASSERT_TRUE(openSheet());
+        screen.settle();
+        EXPECT_EQ(tile(QStringLiteral("table-01")).value(QStringLiteral("badgeText")).toString(),
+                  QStringLiteral("Vrij"));
+        screen.saveScreenshot(QStringLiteral("pos_shell_page_empty_table_left") + suffix);
+        shop.page->_closeTablesSheet();
+        screen.settle();
+
+        PosProductView tosti;
+        for (const PosProductView& candidate : shop.reg.controller().state().products())
+            if (candidate.id == QLatin1String("prod-tosti"))
+                tosti = candidate;
+        ASSERT_FALSE(tosti.id.isEmpty());
+        // The dish's group prints on a kitchen printer through its print category; no kitchen screen set.
+        venquil::testing::FakeEscPosPrinter kitchen;
+        shop.reg.db.run([port = kitchen.port()](AppDatabase& d) {
+            const QDateTime at = venquil::testing::salesCommandTime();
+            NetworkPrinterRoutingConfigV2 routing;
+            NetworkPrinterSlotV1 slot;
+            slot.id = QStringLiteral("keuken");
+            slot.label = QStringLiteral("Keuken");
+            slot.host = QStringLiteral("127.0.0.1");
+            slot.port = port;
+            routing.printers.push_back(slot);
+            PrintRoutingSettingEntry row;
+            row.id = QStringLiteral("default");
+            row.printOrderTicketsOnTableBooking = true;
+            row.revenueGroupTargetMapping = Json::object();
+            row.extendedRoutingJson = routing.encode();
+            row.revenueGroupPrintCategoryJson = QStringLiteral(R"({"rev-food":"cat-keuken"})");
+            row.orderTicketArticleStyle = QStringLiteral("dubbel_breed_dubbel_hoog_vet");
+            row.orderTicketHighlightStyle = QStringLiteral("geen");
+            row.updatedAt = at;
+            PrintRoutingSettingsRepository(d).upsert(row);
+            PrintCategoryRepository(d).upsert({.id = "cat-keuken",
+                                               .tenantId = venquil::testing::kSalesTenant,
+                                               .name = "Keuken",
+                                               .printEnabled = true,
+                                               .withinCategorySort = "tap_order",
+                                               .createdAt = at,
+                                               .updatedAt = at,
+                                               .printerRoleKeys = {"p1"}});
+        });
+        QCoro::waitFor(shop.reg.controller().addProduct(tosti));
+        QCoro::waitFor(shop.reg.controller().suspendActiveTableOrder());
+        const QString kept =
+            QStringLiteral("Tafel bewaard. Bestelling naar de printer gestuurd, niet naar een "
+                           "keukenscherm: op deze kassa is geen keukenscherm ingesteld "
+                           "(Instellingen).");
+        EXPECT_TRUE(screen.waitFor([&] {
+            return screen.isShown(QStringLiteral("page-notice")) &&
+                   shop.text(screen, "page-notice-text") == kept;
+        })) << shop.text(screen, "page-notice-text").toStdString();
+        screen.settle();
+        screen.saveScreenshot(QStringLiteral("pos_shell_page_kept_printer_only") + suffix);
+    }
 }
 
 } // namespace pos_shell_page_screen_test
