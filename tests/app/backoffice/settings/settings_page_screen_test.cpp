@@ -294,9 +294,12 @@ TEST_F(SettingsPageScreenTest, EveryTabAtANarrowWidth) {
     ASSERT_TRUE(screen.waitFor([&] { return panel->buzzerOn() && screen.isShown("settings-kds-k2-naam"); }));
     photographPanel(screen, QStringLiteral("settings-algemeen-panel"),
                     QStringLiteral("settings-algemeen-narrow"));
+    // The narrow tab row scrolls: the operator swipes to a tab out of view.
+    ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("admin-tab-pin")));
     ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-pin")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("settings-pin-panel")); }));
     screen.saveScreenshot(QStringLiteral("settings-pin-narrow"));
+    ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("admin-tab-klantendisplay")));
     ASSERT_TRUE(screen.click(QStringLiteral("admin-tab-klantendisplay")));
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.isShown(QStringLiteral("settings-klantendisplay-panel")); }));
