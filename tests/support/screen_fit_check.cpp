@@ -1,6 +1,9 @@
 #include "support/screen_fit_check.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPair>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QtCore/qnamespace.h>
@@ -8,6 +11,7 @@
 #include <QtQuick/QQuickWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace venquil::testing {
 
@@ -67,6 +71,26 @@ QRectF sceneRectOf(const QQuickItem* item) {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
+// A word of a wrapping label (at its set size: a label that fits its size to the width is left out) that is
+// wider than the label, so that it breaks inside itself or spills over the side; empty when none is.
+QString brokenWord(const QQuickItem* item) {
+    // Text.NoWrap is 0; Text.FixedSize is 0; Text.StyledText is 2, Text.RichText 1.
+    if (item->property("wrapMode").toInt() == 0 || item->property("fontSizeMode").toInt() != 0)
+        return {};
+    const QString text = item->property("text").toString();
+    const int format = item->property("textFormat").toInt();
+    if ((format == 1 || format == 2 || format == 4) && text.contains(QLatin1Char('<')))
+        return {};
+    const QFontMetricsF metrics(item->property("font").value<QFont>());
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const qreal width =
+        item->width() - item->property("leftPadding").toReal() - item->property("rightPadding").toReal();
+    for (const QString& word : text.split(space, Qt::SkipEmptyParts))
+        if (metrics.horizontalAdvance(word) > width + kSlack)
+            return word;
+    return {};
+}
+
 void walk(QQuickItem* item, const QRectF& windowRect, bool mayLieOutside, QList<ScreenFitFinding>& findings) {
     if (!item->isVisible() || item->opacity() <= 0)
         return;
@@ -81,6 +105,11 @@ void walk(QQuickItem* item, const QRectF& windowRect, bool mayLieOutside, QList<
     if (hasArea && isText(item) && item->property("truncated").toBool() &&
         !item->property("mayElide").toBool())
         findings.append({ScreenFitFinding::Kind::cutOffText, where(item), textOf(item), inScene});
+    if (hasArea && isText(item)) {
+        const QString word = brokenWord(item);
+        if (!word.isEmpty())
+            findings.append({ScreenFitFinding::Kind::brokenWord, where(item), textOf(item), inScene});
+    }
     const bool childrenMayLieOutside = mayLieOutside || item->clip() || item->inherits("QQuickFlickable");
     const QList<QQuickItem*> children = item->childItems();
     for (QQuickItem* child : children)
@@ -126,13 +155,17 @@ void collect(QQuickItem* item, const QRectF& view, QList<Piece>& pieces) {
 }
 
 // A scroll bar or scroll indicator of the viewport along the orientation: shown, with content beyond the
-// view (a size below 1). A Flickable that scrolls without a bar by design carries `scrollsWithoutBar: true`.
+// view (a size below 1), and drawn as the view stands: always on, or active (an idle bar "as needed" only
+// shows while one scrolls). A Flickable that scrolls without a bar by design carries
+// `scrollsWithoutBar: true`.
 bool hasScrollBar(const QQuickItem* viewport, Qt::Orientation orientation) {
     if (viewport->property("scrollsWithoutBar").toBool())
         return true;
     const auto isBar = [orientation](const QQuickItem* bar) {
+        // ScrollBar.AlwaysOn is 2.
+        const bool drawn = bar->property("policy").toInt() == 2 || bar->property("active").toBool();
         return (bar->inherits("QQuickScrollBar") || bar->inherits("QQuickScrollIndicator")) &&
-               bar->isVisible() && bar->opacity() > 0 &&
+               bar->isVisible() && bar->opacity() > 0 && drawn &&
                bar->property("orientation").toInt() == orientation && bar->property("size").toReal() < 1;
     };
     // An attached bar lies in the Flickable, a ScrollView's bar beside it.
@@ -151,6 +184,17 @@ struct Viewport {
     QRectF rect;
 };
 
+// Whether a clipping edge at `edge` cuts a border that lies on it: the edge is off the pixel grid (the clip
+// is rounded to whole pixels, taking part of the border's pixel away) and the border is within a pixel.
+bool cutsBorderAt(qreal edge, qreal border) {
+    return std::abs(edge - std::round(edge)) > 0.05 && std::abs(edge - border) < 1;
+}
+
+// At the sides only: a list's top and bottom edges move between pixels as it scrolls.
+bool bordersCut(const QRectF& r, const QRectF& v) {
+    return cutsBorderAt(v.left(), r.left()) || cutsBorderAt(v.right(), r.right());
+}
+
 // Content that a Flickable or a clipping item cuts off at an edge while nothing tells the operator it is
 // there: no scroll bar along that edge. A label cut at the side counts with or without one (its cut word
 // reads like a shortened label). One finding per viewport and direction.
@@ -160,6 +204,15 @@ void findCuts(QQuickItem* item, QList<Viewport>& viewports, QSet<QPair<const QQu
         return;
     if (isContent(item) && item->width() > 0 && item->height() > 0) {
         const QRectF r = item->mapRectToScene(paintedRect(item));
+        // A button or field (which draw a border) on an edge of the innermost clip.
+        if (!isText(item) && !viewports.isEmpty() && bordersCut(r, viewports.last().rect) &&
+            !reported.contains({viewports.last().item, 0})) {
+            reported.insert({viewports.last().item, 0});
+            findings.append({ScreenFitFinding::Kind::cutAtEdge,
+                             where(item) + QStringLiteral(" on a clip edge between pixels of ") +
+                                 where(viewports.last().item),
+                             textOf(item), r});
+        }
         for (qsizetype i = viewports.size() - 1; i >= 0; --i) {
             const QRectF& v = viewports[i].rect;
             const bool sideways = r.left() < v.left() - 1 || r.right() > v.right() + 1;
@@ -259,6 +312,8 @@ QString describeScreenFitFindings(const QList<ScreenFitFinding>& findings) {
                               ? QStringLiteral("outside the window")
                           : finding.kind == ScreenFitFinding::Kind::cutAtEdge
                               ? QStringLiteral("cut at an edge without a scroll bar")
+                          : finding.kind == ScreenFitFinding::Kind::brokenWord
+                              ? QStringLiteral("a word wider than its label")
                               : QStringLiteral("overlapping"),
                           finding.where, finding.text.left(80))
                      .arg(r.x())

@@ -5,9 +5,12 @@
 // by design carries the QML property `mayElide: true`. Items inside a Flickable (a list, a scrolling page)
 // or inside a clipping parent may lie outside the window: they are scrolled or clipped out of view, and the
 // Flickable or parent itself is checked instead. Content (a label, a button, a text field) that a Flickable
-// or clipping parent cuts off at an edge needs a scroll bar along that edge (or a Flickable marked
-// `scrollsWithoutBar: true`, which scrolls without one by design); a label cut at the side is a finding with
-// or without one.
+// or clipping parent cuts off at an edge needs a scroll bar along that edge, drawn as the view stands
+// (always on, or active: an idle bar "as needed" is not drawn), or a Flickable marked
+// `scrollsWithoutBar: true`, which scrolls without one by design; a label cut at the side is a finding with
+// or without one; a clip whose side lies between pixels cuts the border of a button or field on that side.
+// A label that wraps must hold each of its words on a line: a word wider than the label is
+// broken inside itself (or spills over the side), however the label ends.
 
 #include <QList>
 #include <QRectF>
@@ -19,7 +22,7 @@ class QQuickWindow;
 namespace venquil::testing {
 
 struct ScreenFitFinding {
-    enum class Kind { cutOffText, outsideWindow, overlapping, cutAtEdge };
+    enum class Kind { cutOffText, outsideWindow, overlapping, cutAtEdge, brokenWord };
     Kind kind;
     // The item's type, its objectName and the objectNames of its named ancestors, innermost last.
     QString where;

@@ -83,7 +83,15 @@ Item {
         contentWidth: width
         contentHeight: grid.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        // In the margin right of the tiles, shown while tiles lie below or above the sheet's view.
+        ScrollBar.vertical: ScrollBar {
+            parent: panel
+            x: flick.x + flick.width
+            y: flick.y
+            width: panel.model.marge
+            height: flick.height
+            policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         Column {
             id: grid

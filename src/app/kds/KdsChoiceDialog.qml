@@ -52,7 +52,7 @@ Popup {
             contentHeight: flow.implicitHeight + 20
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
             Flow {
                 id: flow

@@ -49,7 +49,7 @@ Rectangle {
         visible: !pageModel.loading && pageModel.errorText === "" && pageModel.hasSnapshot
         contentHeight: body.implicitHeight + 2 * Theme.spacingLarge
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
         Column {
             id: body

@@ -40,14 +40,17 @@ inline constexpr const char* kCashierPin = "2222";
 // The example shop on a fresh register database, its holder and its session.
 struct SalesRegister {
     // `beforeHolder` runs on the seeded database before the holder is built (its start-up work sees it).
-    // `clock` (when given) is the session's clock; it must outlive the register.
+    // `clock` (when given) is the session's clock; it must outlive the register. `tenantId`: the shop's
+    // tenant (a portal's tenant is a UUID).
     explicit SalesRegister(const QString& deviceId = QStringLiteral("device-1"),
                            const std::function<void(AppDatabase&)>& beforeHolder = {},
-                           const Clock* clock = nullptr) {
-        db.run([](AppDatabase& d) {
+                           const Clock* clock = nullptr,
+                           const QString& tenantId = venquil::testing::kSalesTenant)
+        : tenant(tenantId) {
+        db.run([tenantId](AppDatabase& d) {
             venquil::testing::Bus bus(d);
             ProvisionDemoDataCommand command{venquil::testing::metadataFor(QStringLiteral("demo-seed")),
-                                             venquil::testing::kSalesTenant,
+                                             tenantId,
                                              venquil::testing::kSalesLocation,
                                              false,
                                              QString::fromLatin1(kManagerPin),
@@ -76,8 +79,7 @@ struct SalesRegister {
         options.customerApiBaseUrl = QString();
         options.documentsFolder = db.folder();
         deps = createPosShellDependencies(db.database(), deviceId, QStringLiteral("Kassa 1"),
-                                          venquil::testing::kSalesLocation, venquil::testing::kSalesTenant,
-                                          publisher, options);
+                                          venquil::testing::kSalesLocation, tenant, publisher, options);
         deps->windowsPrinters = std::make_shared<venquil::testing::FakePrinterSpooler>();
         PosShellSessionOptions sessionOptions;
         sessionOptions.priceListsFile = QString();
@@ -153,6 +155,7 @@ struct SalesRegister {
         return true;
     }
 
+    QString tenant = venquil::testing::kSalesTenant;
     venquil::testing::TempAppDatabase db;
     PrintEventPublisher publisher;
     std::unique_ptr<PosShellDependencies> deps;

@@ -2,7 +2,8 @@
 // narrow width just under 700 where the pages turn to their narrow layouts: no label is cut off that may not
 // end in an ellipsis, and nothing lies outside the window (the screen-fit check). The sales page with a long
 // business name and long product names, its drawer and menu tooltip, every back-office page and tab, the
-// return sheet, the closeout with its cash count and the kitchen display's settings sheet.
+// return sheet, the closeout with its cash count and the kitchen display's settings sheet. The shop has three
+// new web orders waiting, so that the online orders button and tile show their count.
 
 #include "app/kds/kds_page_rig.h"
 #include "app/kds/settings/kds_settings_sheet_model.h"
@@ -17,7 +18,9 @@
 #include "core/repositories/money/cash_drawer_ledger_repository.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
+#include "services/customer_api/customer_api_client.h"
 #include "services/settings/venquil_settings_providers.h"
+#include "support/fake_online_api.h"
 #include "support/qml_screen_harness.h"
 #include "support/screen_fit_check.h"
 
@@ -109,6 +112,19 @@ struct Shop {
         });
         locationInfoProvider().setValue(
             {QStringLiteral("Eetcafé De Gouden Leeuw aan het Spaarne"), QStringLiteral("Haarlem centrum")});
+        // Three new web orders wait for acceptance in the web shop.
+        for (int i = 1; i <= 3; ++i)
+            webShop.addOrder(Json{{"id", QStringLiteral("web-%1").arg(i)},
+                                  {"publicCode", QStringLiteral("W%1").arg(i)},
+                                  {"status", "awaiting_acceptance"},
+                                  {"fulfillmentType", "pickup"},
+                                  {"paymentMode", "pay_on_pickup"},
+                                  {"paymentStatus", "pending"},
+                                  {"customerName", "Eva"},
+                                  {"totalCents", 1000},
+                                  {"lines", Json::array()}});
+        reg.deps->customerApi =
+            std::make_unique<CustomerApiClient>(webShop.baseUrl(), reg.deps->deviceId, reg.tenant);
         if (signedIn)
             reg.signIn();
         reg.initialize();
@@ -123,8 +139,15 @@ struct Shop {
         return reg.waitUntilPageShows(screen, objectName);
     }
     const PosShellState& state() { return reg.controller().state(); }
+    // Once the page counted the web orders.
+    bool waitForWebOrders(QmlScreenHarness& screen) {
+        return screen.waitFor([&] { return page->onlineNewOrdersCount() == 3; }, 10000);
+    }
 
-    SalesRegister reg;
+    venquil::testing::FakeOnlineApi webShop;
+    // A shop of the portal (its tenant a UUID), which the web shop's orders reach.
+    SalesRegister reg{
+        QStringLiteral("device-1"), {}, nullptr, QStringLiteral("0b7d5a34-2f0e-4c8e-9d3a-6f1c2b3a4d5e")};
     std::unique_ptr<PosShellPageState> page;
 };
 
@@ -149,6 +172,10 @@ Item {
     Text { width: 40; text: "Met opzet afgekort"; elide: Text.ElideRight; property bool mayElide: true }
     Text { y: 20; width: 200; text: "Past"; elide: Text.ElideRight }
     Text { y: 40; width: 40; text: "Loopt door zonder afkorting" }
+    Text { objectName: "broken"; y: 60; width: 40; wrapMode: Text.Wrap; text: "Voorgerechten" }
+    Text { x: 100; y: 60; width: 80; wrapMode: Text.Wrap; text: "Voor-\ngerech-\nten" }
+    Text { x: 200; y: 60; width: 40; height: 20; wrapMode: Text.WordWrap; fontSizeMode: Text.HorizontalFit
+           minimumPixelSize: 4; text: "Voorgerechten" }
     Rectangle { objectName: "below"; y: 280; width: 50; height: 40 }
     Rectangle { objectName: "hidden"; y: 500; width: 50; height: 40; visible: false }
     Flickable {
@@ -165,10 +192,11 @@ Item {
     QStringList found;
     for (const venquil::testing::ScreenFitFinding& finding : findings)
         found << finding.where.section(QLatin1Char(' '), -1);
-    EXPECT_EQ(found, (QStringList{"cut", "below"}))
+    EXPECT_EQ(found, (QStringList{"cut", "broken", "below"}))
         << venquil::testing::describeScreenFitFindings(findings).toStdString();
     EXPECT_EQ(findings.value(0).kind, venquil::testing::ScreenFitFinding::Kind::cutOffText);
-    EXPECT_EQ(findings.value(1).kind, venquil::testing::ScreenFitFinding::Kind::outsideWindow);
+    EXPECT_EQ(findings.value(1).kind, venquil::testing::ScreenFitFinding::Kind::brokenWord);
+    EXPECT_EQ(findings.value(2).kind, venquil::testing::ScreenFitFinding::Kind::outsideWindow);
 }
 
 TEST_F(ScreenFit, TheOverlapCheckFindsButtonsAndLabelsOverOneAnother) {
@@ -218,6 +246,11 @@ Item {
         Text { y: 150; text: "Verderop" }
     }
     Flickable {
+        objectName: "idleBar"; x: 480; y: 100; width: 100; height: 100; contentHeight: 300; clip: true
+        ScrollBar.vertical: ScrollBar {}
+        Text { y: 150; text: "Onzichtbaar" }
+    }
+    Flickable {
         objectName: "byDesign"; x: 240; width: 100; height: 100; contentHeight: 300; clip: true
         property bool scrollsWithoutBar: true
         Button { y: 150; text: "Onder" }
@@ -236,6 +269,14 @@ Item {
         objectName: "fits"; y: 300; width: 100; height: 100; contentHeight: 100; clip: true
         Text { text: "Past" }
     }
+    Item {
+        objectName: "between"; x: 120.4; y: 300; width: 100; height: 40; clip: true
+        Button { width: parent.width; height: 40; text: "Rand" }
+    }
+    Item {
+        objectName: "onPixels"; x: 240; y: 300; width: 100; height: 40; clip: true
+        Button { width: parent.width; height: 40; text: "Heel" }
+    }
 })")) << screen.errors().toStdString();
     const QList<venquil::testing::ScreenFitFinding> findings =
         venquil::testing::screenFitFindings(screen.view());
@@ -245,8 +286,9 @@ Item {
         found << finding.where.section(QLatin1Char(' '), -1);
     }
     // A list with a bar may cut a row at its bottom and hide more below, as may a strip that scrolls without
-    // one by design; a label cut at the side is cut with or without a bar.
-    EXPECT_EQ(found, (QStringList{"noBar", "sideways", "box"}))
+    // one by design; a label cut at the side is cut with or without a bar, and a bar that only shows while
+    // one scrolls tells nothing. A clip between pixels cuts the border of the button on its edge.
+    EXPECT_EQ(found, (QStringList{"noBar", "idleBar", "sideways", "box", "between"}))
         << venquil::testing::describeScreenFitFindings(findings).toStdString();
 }
 
@@ -297,6 +339,7 @@ TEST_F(ScreenFitSalesPage, TheSalesPageItsBillAndItsDrawer) {
 // Fits the window (expectFits) and, below the item, no button or label lies over another.
 void expectFitsWithoutOverlaps(QmlScreenHarness& screen, const QString& what, const QString& within) {
     expectFits(screen, what);
+    ASSERT_TRUE(screen.find(within)) << within.toStdString();
     const QList<venquil::testing::ScreenFitFinding> overlaps = venquil::testing::screenFitOverlaps(
         screen.find(within), QRectF(QPointF(0, 0), QSizeF(screen.view().size())));
     EXPECT_TRUE(overlaps.isEmpty()) << what.toStdString() << " "
@@ -337,7 +380,8 @@ TEST_F(ScreenFitCheckout, TheCheckoutWithALongBillAndAnAmountTypedAndTheActionsS
         shop.page->_onCheckoutCloseButton();
         ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("checkout-modal")); }));
 
-        // The actions sheet over the long bill.
+        // The actions sheet over the long bill, its orders tile counting the web orders.
+        ASSERT_TRUE(shop.waitForWebOrders(screen));
         shop.page->setActionsPanelOpen(true);
         ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-actions-panel")); }));
         screen.waitFor([&] { return false; }, 400);
@@ -428,7 +472,7 @@ TEST_F(ScreenFitBackOffice, EveryBackOfficePageAndTab) {
             ASSERT_TRUE(screen.waitFor([&] { return shop.page->navigationTargetName() == target; }))
                 << target.toStdString();
             screen.waitFor([&] { return false; }, 300);
-            expectFits(screen, target);
+            expectFitsWithoutOverlaps(screen, target, QStringLiteral("pos-backoffice-page"));
             const QStringList tabs = namesWithPrefix(screen, QStringLiteral("admin-tab-"));
             for (const QString& tab : tabs) {
                 if (!screen.find(tab))
@@ -437,7 +481,8 @@ TEST_F(ScreenFitBackOffice, EveryBackOfficePageAndTab) {
                 if (!screen.click(tab))
                     continue;
                 screen.waitFor([&] { return false; }, 300);
-                expectFits(screen, target + QLatin1Char('_') + tab.mid(10));
+                expectFitsWithoutOverlaps(screen, target + QLatin1Char('_') + tab.mid(10),
+                                          QStringLiteral("pos-backoffice-page"));
             }
         }
     }
@@ -483,9 +528,9 @@ TEST_F(ScreenFitSalesPage, TheReturnSheetItsSearchAndItsLines) {
 TEST_F(ScreenFitCheckout, TheCloseoutAndItsCashCountStayStillWhileOneTypes) {
     for (const QSize size : kSizes) {
         Shop shop;
-        shop.reg.db.run([](AppDatabase& d) {
+        shop.reg.db.run([tenant = shop.reg.tenant](AppDatabase& d) {
             CashDrawerLedgerRepository(d).startCashDrawerSession(
-                QStringLiteral("open-1"), venquil::testing::kSalesTenant, venquil::testing::kSalesLocation,
+                QStringLiteral("open-1"), tenant, venquil::testing::kSalesLocation,
                 QStringLiteral("device-1"), QDateTime::currentDateTime().addSecs(-60), 10000);
         });
         SystemLocationSettingsPatch patch = shop.reg.session->settings().localSystemSettings();

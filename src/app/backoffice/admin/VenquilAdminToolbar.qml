@@ -4,8 +4,9 @@ import Venquil.Theme
 import Venquil.Backoffice
 
 // Search, filter and primary action of a list page. From 640 wide one row (button, free space, search field
-// of 220, a gap of 12, the filter); below stacked (button and field at full width, the filter in a strip
-// that scrolls sideways). The page owns the query and the filter; the field follows a new query from the
+// of 220, a gap of 12, the filter; the field gives way to a long button label, or the row wraps with the
+// button above); below stacked (button and field at full width, the filter in a strip that scrolls
+// sideways). The page owns the query and the filter; the field follows a new query from the
 // page but never the page's echo of what is typed.
 Item {
     id: root
@@ -18,10 +19,12 @@ Item {
     signal searchChanged(string text)
     signal activeFilterChosen(string value)
 
-    readonly property bool oneRow: VenquilAdmin.toolbarOneRow(width)
+    readonly property var layout: VenquilAdmin.toolbarLayout(width, primaryButton.implicitWidth,
+                                                               segments.implicitWidth)
+    readonly property bool oneRow: layout.oneRow
     property string _previousQuery: ""
 
-    implicitHeight: oneRow ? 48 : 48 + 8 + 48 + 8 + 40
+    implicitHeight: layout.height
 
     Component.onCompleted: {
         search.text = searchQuery
@@ -70,8 +73,8 @@ Item {
         id: search
         objectName: "admin-toolbar-search-field"
         x: root.oneRow ? filterStrip.x - 12 - width : 0
-        y: root.oneRow ? 0 : 56
-        width: root.oneRow ? 220 : root.width
+        y: root.layout.searchY
+        width: root.layout.searchWidth
         height: 48
         placeholderText: "Zoeken\u2026"
         leftPadding: 40
@@ -109,7 +112,7 @@ Item {
         id: filterStrip
         objectName: "admin-toolbar-active-filter"
         x: root.oneRow ? root.width - width : 0
-        y: root.oneRow ? 4 : 112
+        y: root.oneRow ? root.layout.searchY + 4 : 112
         width: root.oneRow ? segments.implicitWidth : root.width
         height: 40
         clip: true

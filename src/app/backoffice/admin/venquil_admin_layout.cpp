@@ -51,6 +51,30 @@ bool venquilAdminToolbarOneRow(double width) {
     return width >= 640;
 }
 
+VenquilAdminToolbarLayout venquilAdminToolbarLayout(double width, double primaryWidth, double filterWidth) {
+    constexpr double row = 48;
+    constexpr double rowGap = 8;
+    constexpr double gap = 12;
+    constexpr double search = 220;
+    constexpr double leastSearch = 160;
+    constexpr double filter = 40;
+    VenquilAdminToolbarLayout layout;
+    layout.oneRow = venquilAdminToolbarOneRow(width);
+    if (!layout.oneRow) {
+        layout.searchWidth = width;
+        layout.searchY = row + rowGap;
+        layout.height = 2 * (row + rowGap) + filter;
+        return layout;
+    }
+    const double besideButton = width - primaryWidth - gap - gap - filterWidth;
+    layout.wrapped = besideButton < leastSearch;
+    layout.searchWidth =
+        layout.wrapped ? std::max(leastSearch, width - gap - filterWidth) : std::min(search, besideButton);
+    layout.searchY = layout.wrapped ? row + rowGap : 0;
+    layout.height = layout.searchY + row;
+    return layout;
+}
+
 std::optional<QString> venquilAdminSearchFieldReplacement(const QString& previousQuery,
                                                           const QString& newQuery, const QString& fieldText) {
     if (newQuery == previousQuery || newQuery == fieldText)

@@ -46,6 +46,24 @@ double venquilAdminTabStripRestingX(double contentX, double viewWidth, int chipC
 // Toolbar: one row from 640 on, stacked below.
 bool venquilAdminToolbarOneRow(double width);
 
+// Where the toolbar's pieces go. From 640 on: the primary button at its natural width on the left, the search
+// field (220, a gap of 12) before the filter on the right; when the button would reach the field, the field
+// gives way down to 160; when the button does not fit even then, the row wraps: the button alone on a first
+// row, 8 below the search field across the width that the filter leaves. Under 640 stacked: button, field and
+// filter each on a row of their own at full width. Rows of 48, 8 apart; the filter is 40 high, centred in its
+// row.
+struct VenquilAdminToolbarLayout {
+    bool oneRow = false;
+    bool wrapped = false;
+    double searchWidth = 0;
+    // The top of the row with the search field, and the toolbar's whole height.
+    double searchY = 0;
+    double height = 0;
+
+    bool operator==(const VenquilAdminToolbarLayout&) const = default;
+};
+VenquilAdminToolbarLayout venquilAdminToolbarLayout(double width, double primaryWidth, double filterWidth);
+
 // Keeping the search field in step with the page when the toolbar gets a query: the text to put into the
 // field (cursor at its end), or none when the field is left alone — the query did not change, or the field
 // already shows it (the page echoing what the user types).

@@ -36,6 +36,15 @@ bool VenquilAdminQml::toolbarOneRow(double width) const {
     return venquilAdminToolbarOneRow(width);
 }
 
+QVariantMap VenquilAdminQml::toolbarLayout(double width, double primaryWidth, double filterWidth) const {
+    const VenquilAdminToolbarLayout layout = venquilAdminToolbarLayout(width, primaryWidth, filterWidth);
+    return {{QStringLiteral("oneRow"), layout.oneRow},
+            {QStringLiteral("wrapped"), layout.wrapped},
+            {QStringLiteral("searchWidth"), layout.searchWidth},
+            {QStringLiteral("searchY"), layout.searchY},
+            {QStringLiteral("height"), layout.height}};
+}
+
 QVariantMap VenquilAdminQml::searchFieldUpdate(const QString& previousQuery, const QString& newQuery,
                                                const QString& fieldText) const {
     const std::optional<QString> text =

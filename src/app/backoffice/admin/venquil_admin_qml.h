@@ -29,6 +29,8 @@ public:
     Q_INVOKABLE double tabStripViewWidth(double width, int chipCount) const;
     Q_INVOKABLE double tabStripRestingX(double contentX, double viewWidth, int chipCount) const;
     Q_INVOKABLE bool toolbarOneRow(double width) const;
+    // {oneRow, wrapped, searchWidth, searchY, height}: venquilAdminToolbarLayout.
+    Q_INVOKABLE QVariantMap toolbarLayout(double width, double primaryWidth, double filterWidth) const;
     // {replace: bool, text}: whether the search field takes `text` (cursor to its end).
     Q_INVOKABLE QVariantMap searchFieldUpdate(const QString& previousQuery, const QString& newQuery,
                                               const QString& fieldText) const;

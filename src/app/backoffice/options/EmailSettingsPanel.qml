@@ -15,7 +15,7 @@ Flickable {
     contentHeight: column.implicitHeight + 48
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
     EmailSettingsPanelModel {
         id: panel
@@ -51,7 +51,8 @@ Flickable {
     Column {
         id: column
         width: Math.min(680, root.width - 48)
-        x: (root.width - width) / 2
+        // On whole pixels: the text areas inside clip their borders otherwise.
+        x: Math.round((root.width - width) / 2)
         y: 24
         spacing: 16
 

@@ -51,12 +51,13 @@ Item {
         contentHeight: column.implicitHeight + 48
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
         Column {
             id: column
             width: Math.min(680, flick.width - 48)
-            x: (flick.width - width) / 2
+            // On whole pixels: the text areas inside clip their borders otherwise.
+            x: Math.round((flick.width - width) / 2)
             y: 24
             spacing: 16
 

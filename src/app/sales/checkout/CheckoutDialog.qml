@@ -67,7 +67,8 @@ Item {
         Item {
             id: leftZone
             objectName: "checkout-left-zone"
-            width: root.model.compact ? root.width - 2 * root.pad : root.freeLength * root.model.leftShare / root.shareSum
+            // Whole pixels, so that the zones' clipping lists never cut a border in half.
+            width: root.model.compact ? root.width - 2 * root.pad : Math.floor(root.freeLength * root.model.leftShare / root.shareSum)
             // Stacked, the zone grows to hold the overpayment choice and the keypad at its smallest; the
             // methods below scroll in what is left.
             height: root.model.compact ? summaryNatural + intentSpace + root.m.sectionGap + keypadHeight : root.height - 2 * root.pad
@@ -195,7 +196,7 @@ Item {
         CashDenominationPanel {
             objectName: "checkout-cash-zone"
             visible: root.model.showCashZone
-            width: root.freeLength * root.model.cashShare / root.shareSum
+            width: Math.floor(root.freeLength * root.model.cashShare / root.shareSum)
             height: root.height - 2 * root.pad
             compact: root.model.compact
             model: root.model
@@ -205,7 +206,7 @@ Item {
         Item {
             id: rightZone
             objectName: "checkout-right-zone"
-            width: root.model.compact ? root.width - 2 * root.pad : root.freeLength * root.model.rightShare / root.shareSum
+            width: root.model.compact ? root.width - 2 * root.pad : Math.floor(root.freeLength * root.model.rightShare / root.shareSum)
             height: root.model.compact ? Math.max(root.freeLength * root.model.rightShare / root.shareSum, fixedHeight + methods.implicitHeight + attempts.implicitHeight) : root.height - 2 * root.pad
 
             readonly property real fixedHeight: title.implicitHeight + banner.implicitHeight + (accountHint.visible ? accountHint.height : 0) + 4 * root.m.sectionGap

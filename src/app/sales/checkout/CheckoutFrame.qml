@@ -38,7 +38,7 @@ Rectangle {
     ElectronicPaymentOverlay {
         objectName: "checkout-electronic-overlay"
         anchors.fill: parent
-        anchors.margins: root.border.width
+        anchors.margins: Math.ceil(root.border.width)
         visible: root.model.showOverlay
         phase: root.model.overlayPhase
         amountCents: root.model.overlayAmountCents
@@ -62,8 +62,9 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        // Inside the border.
-        anchors.margins: root.border.width
+        // Inside the border, on whole pixels (a clipping list inside at a fraction of a pixel cuts its
+        // content's borders).
+        anchors.margins: Math.ceil(root.border.width)
         spacing: 0
         visible: root.model.checkoutOpen && !root.model.showOverlay
 

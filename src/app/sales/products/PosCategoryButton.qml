@@ -39,8 +39,8 @@ Item {
         font.pixelSize: Math.floor(root.entry.fontSize)
         font.weight: root.entry.weight
         lineHeight: root.lineHeight
-        // Between words; a word wider than the button even at the smallest size breaks inside itself
-        // rather than being cut.
+        // Between words (the view model splits a word too long for the button with a hyphen); a word it
+        // cannot split breaks where the button ends rather than being cut.
         wrapMode: Text.Wrap
         maximumLineCount: root.entry.maxLines
         elide: Text.ElideRight

@@ -4,7 +4,12 @@
 #include "app/pos_shell/catalogue/pos_shell_catalogue.h"
 #include "app/sales/products/pos_product_tile_style.h"
 
+#include <QFontMetricsF>
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <algorithm>
+#include <cmath>
 
 namespace venquil {
 
@@ -12,6 +17,71 @@ namespace pos_categorie_tabs_detail {
 
 // The dark green of a selected button without tab colour.
 constexpr qint64 kGeselecteerdGroen = 0xFF2E7D32;
+
+bool isKlinker(QChar c) {
+    static const QString klinkers = QStringLiteral("aeiouy\u00E0\u00E1\u00E2\u00E4\u00E8\u00E9\u00EA\u00EB"
+                                                   "\u00EC\u00ED\u00EE\u00EF\u00F2\u00F3\u00F4\u00F6"
+                                                   "\u00F9\u00FA\u00FB\u00FC");
+    return klinkers.contains(c.toLower());
+}
+
+// Where a syllable may begin inside the word: before a consonant that a vowel follows, not inside "ch" or
+// "ij", with two letters or more on either side and a vowel before.
+bool lettergreepBegint(const QString& woord, qsizetype i) {
+    if (i < 2 || i > woord.size() - 2)
+        return false;
+    const QChar voor = woord.at(i - 1).toLower();
+    const QChar c = woord.at(i).toLower();
+    if (!c.isLetter() || isKlinker(c) || !isKlinker(woord.at(i + 1)))
+        return false;
+    if ((voor == QLatin1Char('c') && c == QLatin1Char('h')) ||
+        (voor == QLatin1Char('i') && c == QLatin1Char('j')))
+        return false;
+    return std::any_of(woord.begin(), woord.begin() + i, isKlinker);
+}
+
+// The word in pieces that each fit `breedte` (all but the last ending in a hyphen), each piece as long as
+// it can be; none when a piece cannot be made to fit.
+std::optional<QStringList> afbreken(const QString& woord, const QFontMetricsF& maat, double breedte) {
+    QStringList stukken;
+    QString rest = woord;
+    while (maat.horizontalAdvance(rest) > breedte) {
+        qsizetype knip = 0;
+        for (qsizetype i = rest.size() - 2; i >= 2 && knip == 0; --i)
+            if (lettergreepBegint(rest, i) &&
+                maat.horizontalAdvance(rest.left(i) + QLatin1Char('-')) <= breedte)
+                knip = i;
+        if (knip == 0)
+            return std::nullopt;
+        stukken << rest.left(knip) + QLatin1Char('-');
+        rest = rest.mid(knip);
+    }
+    stukken << rest;
+    return stukken;
+}
+
+// The label in lines of `breedte`: words side by side while they fit, a word too wide on lines of its own,
+// split by afbreken; none when a word cannot be split to fit.
+std::optional<QStringList> inRegels(const QString& label, const QFontMetricsF& maat, double breedte) {
+    static const QRegularExpression witruimte(QStringLiteral("\\s+"));
+    QStringList regels;
+    for (const QString& woord : label.split(witruimte, Qt::SkipEmptyParts)) {
+        if (maat.horizontalAdvance(woord) > breedte) {
+            const std::optional<QStringList> stukken = afbreken(woord, maat, breedte);
+            if (!stukken)
+                return std::nullopt;
+            regels << *stukken;
+            continue;
+        }
+        const QString samen = regels.isEmpty() ? woord : regels.last() + QLatin1Char(' ') + woord;
+        if (!regels.isEmpty() && !regels.last().endsWith(QLatin1Char('-')) &&
+            maat.horizontalAdvance(samen) <= breedte)
+            regels.last() = samen;
+        else
+            regels << woord;
+    }
+    return regels;
+}
 
 } // namespace pos_categorie_tabs_detail
 
@@ -118,6 +188,29 @@ double posCategorieKnopTekstGrootte(const QString& label, double fontSize, doubl
     const double limit =
         posGrootteVoorLangsteWoord(posTegelLettertype(fontSize, gewicht), label, 1.0, inner - 1, gewicht);
     return std::max(PosCategorieMaten::minTekstGrootte, std::min(fontSize, limit));
+}
+
+PosCategorieKnopTekst posCategorieKnopTekst(const QString& label, double fontSize, double buttonWidth,
+                                            int gewicht, int maxRegels) {
+    using namespace pos_categorie_tabs_detail;
+    const double grootte = posCategorieKnopTekstGrootte(label, fontSize, buttonWidth, gewicht);
+    const double breedte = buttonWidth - 2 * PosCategorieMaten::knopBinnenRand - 1;
+    // The size as the button draws it: whole pixels, rounded down.
+    const QFontMetricsF getekend(posTegelLettertype(std::floor(grootte), gewicht));
+    const std::optional<QStringList> heel = inRegels(label, getekend, breedte);
+    const bool woordPast = heel && std::none_of(heel->begin(), heel->end(), [](const QString& regel) {
+                               return regel.endsWith(QLatin1Char('-'));
+                           });
+    if (woordPast || breedte <= 0)
+        return {label, grootte};
+    const double kleinste = std::ceil(PosCategorieMaten::minTekstGrootte);
+    for (double px = std::floor(fontSize); px >= kleinste; --px) {
+        const std::optional<QStringList> regels =
+            inRegels(label, QFontMetricsF(posTegelLettertype(px, gewicht)), breedte);
+        if (regels && regels->size() <= maxRegels)
+            return {regels->join(QLatin1Char('\n')), px};
+    }
+    return {label, grootte};
 }
 
 } // namespace venquil

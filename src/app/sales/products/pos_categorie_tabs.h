@@ -93,4 +93,20 @@ PosCategorieKnopStijl posCategorieKnopStijl(bool selected, std::optional<qint64>
 // inner width minus 1, never below 8.5.
 double posCategorieKnopTekstGrootte(const QString& label, double fontSize, double buttonWidth, int gewicht);
 
+// The label as the button shows it and its size. Its size is posCategorieKnopTekstGrootte's as long as the
+// longest word fits the inner width minus 1 at it. A word that does not fit even at the smallest size is
+// split with a hyphen where a syllable begins (before a consonant that a vowel follows, never between "c"
+// and "h" or "i" and "j", two letters or more on either side): the label then comes in whole lines, joined
+// by line breaks, at the largest whole pixel size from the given one down to 9 at which it fits `maxRegels`
+// lines. Without such a split the label stays as it is (drawn at the smallest size, broken where the
+// button ends).
+struct PosCategorieKnopTekst {
+    QString tekst;
+    double grootte = 0;
+
+    bool operator==(const PosCategorieKnopTekst&) const = default;
+};
+PosCategorieKnopTekst posCategorieKnopTekst(const QString& label, double fontSize, double buttonWidth,
+                                            int gewicht, int maxRegels);
+
 } // namespace venquil

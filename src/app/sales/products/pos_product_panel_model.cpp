@@ -39,14 +39,15 @@ struct KnopInvoer {
 
 QVariantMap knopMap(const KnopInvoer& knop, const VenquilThemeData& theme) {
     const PosCategorieKnopStijl style = posCategorieKnopStijl(knop.selected, knop.tabColorArgb, theme);
+    const PosCategorieKnopTekst tekst =
+        posCategorieKnopTekst(knop.label, knop.fontSize, knop.width, style.gewicht, knop.maxLines);
     return {{QStringLiteral("id"), knop.id},
-            {QStringLiteral("label"), knop.label},
+            {QStringLiteral("label"), tekst.tekst},
             {QStringLiteral("objectName"), knop.objectName},
             {QStringLiteral("selected"), knop.selected},
             {QStringLiteral("width"), knop.width},
             {QStringLiteral("height"), knop.height},
-            {QStringLiteral("fontSize"),
-             posCategorieKnopTekstGrootte(knop.label, knop.fontSize, knop.width, style.gewicht)},
+            {QStringLiteral("fontSize"), tekst.grootte},
             {QStringLiteral("maxLines"), knop.maxLines},
             {QStringLiteral("border"), style.rand},
             {QStringLiteral("borderWidth"), style.randBreedte},

@@ -1,6 +1,6 @@
 // The measures of the back-office building blocks: the wide page and master-detail from 700, the dialog
-// inset and width, tabs at 260, the toolbar at 640 with its search field rule, the choice list's segment
-// width, and the list table's layout, card title and second line.
+// inset and width, tabs at 260, the toolbar at 640 with its search field rule and the room its button
+// takes, the choice list's segment width, and the list table's layout, card title and second line.
 
 #include "app/backoffice/admin/venquil_admin_layout.h"
 #include "app/backoffice/admin/venquil_admin_qml.h"
@@ -38,6 +38,29 @@ TEST(VenquilAdminLayout, TheTabBarShowsWholeChipsAndRestsOnOne) {
     EXPECT_DOUBLE_EQ(venquilAdminTabStripRestingX(90, 616, 7), 156);
     EXPECT_DOUBLE_EQ(venquilAdminTabStripRestingX(468, 616, 7), 468);
     EXPECT_DOUBLE_EQ(venquilAdminTabStripRestingX(-20, 616, 7), 0);
+}
+
+TEST(VenquilAdminLayout, TheToolbarRowGivesWayToALongButtonAndWrapsWhenItMust) {
+    // The filter's three segments of 96.
+    constexpr double filter = 288;
+    struct Case {
+        const char* name;
+        double width;
+        double button;
+        VenquilAdminToolbarLayout expected;
+    };
+    const Case cases[] = {
+        {"room for all", 1028, 170, {true, false, 220, 0, 48}},
+        // 667 - 170 - 24 - 288 = 185: the field narrower, still one row.
+        {"the field gives way", 667, 170, {true, false, 185, 0, 48}},
+        {"down to 160", 667, 195, {true, false, 160, 0, 48}},
+        // A button of 230 leaves 125: the button alone above, the field and the filter below.
+        {"wraps", 667, 230, {true, true, 367, 56, 104}},
+        {"wraps at 640", 640, 400, {true, true, 340, 56, 104}},
+        {"stacked under 640", 639, 100, {false, false, 639, 56, 152}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(venquilAdminToolbarLayout(c.width, c.button, filter), c.expected) << c.name;
 }
 
 TEST(VenquilAdminLayout, DialogWidthAndInsetFollowTheWindow) {

@@ -3,7 +3,12 @@
 #include "app/sales/products/pos_product_tile_style.h"
 #include "support/qstring_print.h"
 
+#include <QFontMetricsF>
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace venquil;
 
@@ -145,6 +150,49 @@ TEST(PosCategorieTabs, LabelSizeShrinksToTheLongestWord) {
     EXPECT_DOUBLE_EQ(size, std::max(8.5, fit));
     // Never below 8.5.
     EXPECT_DOUBLE_EQ(posCategorieKnopTekstGrootte(lang + lang, 12.5, 64, 700), 8.5);
+}
+
+TEST(PosCategorieTabs, AWordTooLongForTheRailIsSplitWithAHyphenWhereASyllableBegins) {
+    constexpr double rail = PosCategorieMaten::railBreedte;
+    constexpr int lines = PosCategorieMaten::railMaxRegels;
+    const double inner = rail - 2 * PosCategorieMaten::knopBinnenRand - 1;
+    for (const char* name : {"Voorgerechten", "Hoofdgerechten", "Nagerechten"}) {
+        const QString label = QString::fromLatin1(name);
+        const PosCategorieKnopTekst shown =
+            posCategorieKnopTekst(label, PosCategorieMaten::railHoofdTekstGrootte, rail, 600, lines);
+        // Larger than the smallest size the word alone would need, in whole lines that each fit.
+        EXPECT_GE(shown.grootte, 9) << name;
+        EXPECT_EQ(shown.grootte, std::floor(shown.grootte)) << name;
+        const QStringList parts = shown.tekst.split(QLatin1Char('\n'));
+        EXPECT_GE(parts.size(), 2) << name;
+        EXPECT_LE(parts.size(), lines) << name;
+        const QFontMetricsF metrics(posTegelLettertype(shown.grootte, 600));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            EXPECT_LE(metrics.horizontalAdvance(parts[i]), inner) << name << " " << parts[i].toStdString();
+            EXPECT_EQ(parts[i].endsWith(QLatin1Char('-')), i + 1 < parts.size())
+                << name << " " << parts[i].toStdString();
+        }
+        QString joined = shown.tekst;
+        EXPECT_EQ(joined.remove(QStringLiteral("-\n")), label);
+    }
+    // A split only where a syllable begins: "Voor-ge-rech-ten", never "Voorgerec-hten".
+    const QString voor = posCategorieKnopTekst(QStringLiteral("Voorgerechten"), 11, rail, 600, lines).tekst;
+    EXPECT_TRUE(QStringList({QStringLiteral("Voor-\ngerechten"), QStringLiteral("Voorge-\nrechten"),
+                             QStringLiteral("Voorgerech-\nten"), QStringLiteral("Voor-\nge-\nrechten"),
+                             QStringLiteral("Voor-\ngerech-\nten"), QStringLiteral("Voorge-\nrech-\nten")})
+                    .contains(voor))
+        << voor.toStdString();
+    // Words that fit keep the label as it is, at its size; so does a long word with no syllable to split
+    // at, and a label whose pieces would take more lines than the button has.
+    EXPECT_EQ(posCategorieKnopTekst(QStringLiteral("Voorgerechten"), 12.5, 118, 600, 2),
+              (PosCategorieKnopTekst{QStringLiteral("Voorgerechten"), 12.5}));
+    EXPECT_EQ(posCategorieKnopTekst(QStringLiteral("Bier en wijn"), 11, rail, 600, lines).tekst,
+              QStringLiteral("Bier en wijn"));
+    const QString noSyllables = QStringLiteral("Xxxxxxxxxxxxxxxxxx");
+    EXPECT_EQ(posCategorieKnopTekst(noSyllables, 11, rail, 600, lines),
+              (PosCategorieKnopTekst{noSyllables, PosCategorieMaten::minTekstGrootte}));
+    const QString tooMany = QStringLiteral("Voorgerechten Hoofdgerechten Nagerechten");
+    EXPECT_EQ(posCategorieKnopTekst(tooMany, 11, rail, 600, lines).tekst, tooMany);
 }
 
 } // namespace pos_categorie_tabs_test

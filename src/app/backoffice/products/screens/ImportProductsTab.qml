@@ -41,7 +41,7 @@ Item {
         contentHeight: column.implicitHeight + 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
         ColumnLayout {
             id: column
@@ -254,7 +254,7 @@ Item {
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
                         model: tab.rows
-                        ScrollBar.vertical: ScrollBar {}
+                        ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                         delegate: Rectangle {
                             id: line
                             required property int index

@@ -146,7 +146,7 @@ Item {
                     clip: true
                     spacing: 6
                     model: tab.cards
-                    ScrollBar.vertical: ScrollBar {}
+                    ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                     delegate: Rectangle {
                         id: card
                         objectName: "schermkoppeling-card-" + modelData.id

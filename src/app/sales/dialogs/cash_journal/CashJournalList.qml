@@ -18,7 +18,7 @@ Item {
         model: list.rows
         delegate: list.rowDelegate
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
     }
     Label {
         objectName: list.listName + "-empty"

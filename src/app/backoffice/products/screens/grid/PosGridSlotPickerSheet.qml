@@ -81,7 +81,7 @@ Popup {
             Layout.fillHeight: true
             clip: true
             model: sheet.v.items || []
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
             delegate: ItemDelegate {
                 objectName: "pos-grid-slot-picker-item-" + modelData.id
                 width: ListView.view.width

@@ -92,7 +92,7 @@ Item {
         clip: true
         interactive: root.dragging === null
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
         ColumnLayout {
             id: body
@@ -244,7 +244,7 @@ Item {
                             spacing: 4
                             interactive: root.dragging === null
                             model: editor.pickerItems
-                            ScrollBar.vertical: ScrollBar {}
+                            ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                             delegate: Rectangle {
                                 id: pickerItem
                                 objectName: "pos-grid-picker-item-" + modelData.id

@@ -95,7 +95,7 @@ Item {
             spacing: 10
             boundsBehavior: Flickable.StopAtBounds
             model: visible ? tab.rows : []
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
             delegate: Rectangle {
                 id: row
                 required property var modelData

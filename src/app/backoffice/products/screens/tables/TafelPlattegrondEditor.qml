@@ -99,7 +99,7 @@ ColumnLayout {
         contentHeight: canvas.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
         Rectangle {
             id: canvas
