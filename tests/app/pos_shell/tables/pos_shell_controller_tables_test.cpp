@@ -464,8 +464,9 @@ TEST_F(PosTablesTest, AnEmptyTableLeftForAnotherIsFreedHereAndAtTheMainRegister)
         EXPECT_EQ(tableState(QStringLiteral("table-01")), std::nullopt);
         EXPECT_EQ(tableClaimAt(hub, QStringLiteral("table-01")), std::nullopt);
         EXPECT_TRUE(waitUntil([&] { return !snapshotAt(hub, empty).has_value(); }));
-        if (viaActivate)
+        if (viaActivate) {
             EXPECT_EQ(activeOrder(), kept);
+        }
         QCoro::waitFor(c.suspendActiveTableOrder());
     }
 
