@@ -7,7 +7,6 @@
 #include "services/runtime/task_outcome.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -46,11 +45,8 @@ void CustomerApiClient::followNetworkCut(std::shared_ptr<const NetworkCut> cut) 
     if (!_cut)
         return;
     QNetworkAccessManager* network = _network.get();
-    QObject::connect(_cut.get(), &NetworkCut::cutNow, network, [network] {
-        for (QNetworkReply* reply : network->findChildren<QNetworkReply*>())
-            if (!reply->isFinished())
-                reply->abort();
-    });
+    QObject::connect(_cut.get(), &NetworkCut::cutNow, network,
+                     [network] { abortUnfinishedReplies(*network); });
 }
 
 bool CustomerApiClient::heeftCloudTenant() const {

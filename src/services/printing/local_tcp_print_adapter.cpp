@@ -118,8 +118,13 @@ QCoro::Task<void> LocalTcpEscPosPrintAdapter::sendOnceWithoutRetry(PrintTargetCo
     co_await sending;
 }
 
-QCoro::Task<void> LocalTcpEscPosPrintAdapter::sendOnce(PrintTargetConfig target, QByteArray bytes,
-                                                       std::shared_ptr<const NetworkCut> cut) {
+QCoro::Task<void> LocalTcpEscPosPrintAdapter::sendOnce(PrintTargetConfig targetArgument,
+                                                       QByteArray bytesArgument,
+                                                       std::shared_ptr<const NetworkCut> cutArgument) {
+    // Class-type coroutine parameters are copied into locals first (GCC 12).
+    const PrintTargetConfig target = targetArgument;
+    const QByteArray bytes = bytesArgument;
+    const std::shared_ptr<const NetworkCut> cut = cutArgument;
     if (target.port < 1 || target.port > 65535)
         throw SocketError(QStringLiteral("SocketException: Invalid port") + where(target));
     const auto isCut = [&cut] { return cut && cut->isCut(); };

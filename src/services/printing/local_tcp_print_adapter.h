@@ -34,8 +34,8 @@ public:
     static QCoro::Task<void> sendOnceWithoutRetry(PrintTargetConfig target, QByteArray bytes);
 
 private:
-    static QCoro::Task<void> sendOnce(PrintTargetConfig target, QByteArray bytes,
-                                      std::shared_ptr<const NetworkCut> cut);
+    static QCoro::Task<void> sendOnce(PrintTargetConfig targetArgument, QByteArray bytesArgument,
+                                      std::shared_ptr<const NetworkCut> cutArgument);
 
     std::chrono::milliseconds _retryDelay;
     std::shared_ptr<NetworkCut> _cut = std::make_shared<NetworkCut>();

@@ -1,6 +1,15 @@
 #include "services/runtime/network_cut.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 namespace venquil {
+
+void abortUnfinishedReplies(QNetworkAccessManager& network) {
+    for (QNetworkReply* reply : network.findChildren<QNetworkReply*>())
+        if (!reply->isFinished())
+            reply->abort();
+}
 
 NetworkCut::NetworkCut(QObject* parent) : QObject(parent) {}
 

@@ -6,7 +6,12 @@
 
 #include <QObject>
 
+class QNetworkAccessManager;
+
 namespace venquil {
+
+// Aborts every request of the manager that has not finished.
+void abortUnfinishedReplies(QNetworkAccessManager& network);
 
 class NetworkCut : public QObject {
     Q_OBJECT

@@ -239,11 +239,8 @@ void PosShellDependencies::cutNetworkWaits() {
 }
 
 void PosShellDependencies::abortNetworkRequests() {
-    if (!network)
-        return;
-    for (QNetworkReply* reply : network->findChildren<QNetworkReply*>())
-        if (!reply->isFinished())
-            reply->abort();
+    if (network)
+        abortUnfinishedReplies(*network);
 }
 
 PosShellDependenciesNotProvidedError::PosShellDependenciesNotProvidedError()
