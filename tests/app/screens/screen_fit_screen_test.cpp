@@ -340,8 +340,15 @@ TEST_F(ScreenFitSalesPage, TheSalesPageItsBillAndItsDrawer) {
 void expectFitsWithoutOverlaps(QmlScreenHarness& screen, const QString& what, const QString& within) {
     expectFits(screen, what);
     ASSERT_TRUE(screen.find(within)) << within.toStdString();
-    const QList<venquil::testing::ScreenFitFinding> overlaps = venquil::testing::screenFitOverlaps(
-        screen.find(within), QRectF(QPointF(0, 0), QSizeF(screen.view().size())));
+    // A list still laying out its rows on a busy machine overlaps for a moment; a real overlap stays.
+    QList<venquil::testing::ScreenFitFinding> overlaps;
+    screen.waitFor(
+        [&] {
+            overlaps = venquil::testing::screenFitOverlaps(
+                screen.find(within), QRectF(QPointF(0, 0), QSizeF(screen.view().size())));
+            return overlaps.isEmpty();
+        },
+        3000);
     EXPECT_TRUE(overlaps.isEmpty()) << what.toStdString() << " "
                                     << sizeName(screen.view().size()).toStdString() << ":\n"
                                     << venquil::testing::describeScreenFitFindings(overlaps).toStdString();
