@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <string>
 #include <vector>
 
 using namespace venquil;
@@ -18,6 +19,13 @@ using namespace venquil;
 namespace location_z_bench {
 
 constexpr int kReceipts = 5000;
+
+// "<prefix><n>", built by appending (GCC 12 warns falsely on a literal added to a temporary string).
+std::string numbered(const char* prefix, int n) {
+    std::string text(prefix);
+    text += std::to_string(n);
+    return text;
+}
 
 std::vector<std::string> receiptTexts() {
     std::vector<std::string> texts;
@@ -34,9 +42,9 @@ std::vector<std::string> receiptTexts() {
                                  {"unitPriceCents", unit},
                                  {"taxRatePercentBasisPoints", l % 2 ? 900 : 2100},
                                  {"taxRateId", l % 2 ? "laag" : "hoog"},
-                                 {"revenueGroupId", "g" + std::to_string((i + l) % 10)},
-                                 {"productId", "p" + std::to_string((i * 7 + l) % 300)},
-                                 {"name", "Artikel " + std::to_string((i * 7 + l) % 300)}});
+                                 {"revenueGroupId", numbered("g", (i + l) % 10)},
+                                 {"productId", numbered("p", (i * 7 + l) % 300)},
+                                 {"name", numbered("Artikel ", (i * 7 + l) % 300)}});
             net += unit;
         }
         Json payments = Json::array({Json{{"paymentMethodId", i % 2 ? "pin" : "cash"},
@@ -45,9 +53,9 @@ std::vector<std::string> receiptTexts() {
         if (i % 5 == 0)
             payments.push_back(Json{{"paymentMethodId", "gift"}, {"amountCents", 100}});
         const Json receipt{
-            {"saleId", "s" + std::to_string(i)},
-            {"sourceDeviceId", "kassa-" + std::to_string(i % 4)},
-            {"deviceLabel", "Kassa " + std::to_string(i % 4)},
+            {"saleId", numbered("s", i)},
+            {"sourceDeviceId", numbered("kassa-", i % 4)},
+            {"deviceLabel", numbered("Kassa ", i % 4)},
             {"createdAt", "2026-03-05T10:00:00.000Z"},
             {"totalCents", net},
             {"receiptPayload",

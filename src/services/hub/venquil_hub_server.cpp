@@ -168,6 +168,7 @@ QCoro::Task<std::optional<QString>> VenquilHubServer::start() {
     httpOptions.headTimeout = _options.headTimeout;
     httpOptions.jsonBodies = true;
     httpOptions.log = _options.log;
+    httpOptions.foreground = _options.foreground;
     auto http = std::make_unique<LanHttpServer>(buildRouter(), httpOptions);
     http->setGuard(
         [this](LanHttpRequest& request, LanHttpAccess access) { return trustGuard(request, access); });

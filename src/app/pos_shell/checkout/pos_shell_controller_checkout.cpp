@@ -12,6 +12,7 @@
 #include "core/database/app_database.h"
 #include "core/domain/sales/order_entries.h"
 #include "core/repositories/orders/open_table_state_repository.h"
+#include "services/runtime/foreground_work.h"
 #include "services/runtime/task_outcome.h"
 
 #include <algorithm>
@@ -52,6 +53,7 @@ namespace ckd = pos_shell_controller_checkout_detail;
 
 QCoro::Task<void> PosShellController::openCheckout(std::optional<QString> buzzerNumberArgument) {
     const std::optional<QString> buzzerNumber = buzzerNumberArgument;
+    const ForegroundWork::Scope foreground = ForegroundWork::begin(_deps.foregroundWork);
     if (!_state.activeOrderId())
         co_return;
     const QString orderId = *_state.activeOrderId();
@@ -195,6 +197,7 @@ QCoro::Task<void> PosShellController::selectCheckoutMethodAndProcess(
     const QString method = methodArgument;
     const std::optional<QString> paymentMethodId = paymentMethodIdArgument;
     const QString provider = providerArgument;
+    const ForegroundWork::Scope foreground = ForegroundWork::begin(_deps.foregroundWork);
     const bool onAccount = method == QLatin1String("account");
     setCheckoutPaymentMethod(method, paymentMethodId, provider,
                              onAccount ? QStringLiteral("account") : QStringLiteral("immediate"));

@@ -92,7 +92,7 @@ public:
         if (_strangerSlot)
             _server.strangerDone();
         if (_waiting)
-            _server.forgetStranger(*this);
+            _server.forgetWaiting(*this);
         _server.forget(*this);
     }
 
@@ -106,6 +106,14 @@ public:
         [[maybe_unused]] auto handling = handle(std::move(request));
     }
     void holdStrangerSlot() { _strangerSlot = true; }
+    // A request held while the register's own work ran goes on: a stranger's still waits for its turn.
+    void endForegroundHold() {
+        if (!_waiting || !_server.admitStranger(*this))
+            return;
+        LanHttpRequest request = std::move(*_waiting);
+        _waiting.reset();
+        [[maybe_unused]] auto handling = handle(std::move(request));
+    }
 
 private:
     static constexpr qint64 kReadChunk = 32 * 1024;
@@ -251,7 +259,7 @@ private:
         _handling = request.body.size() + request.target.size();
         updateHeld();
         _busy = true;
-        if (!_server.admitStranger(*this)) {
+        if (_server.holdForForeground(*this) || !_server.admitStranger(*this)) {
             _waiting = std::move(request);
             return;
         }
@@ -532,8 +540,9 @@ private:
     bool _admitted = false;
     bool _idle = false;
     bool _lingering = false;
-    bool _strangerSlot = false;             // handles a stranger's request within the server's bound
-    std::optional<LanHttpRequest> _waiting; // a stranger's request waiting for its turn
+    bool _strangerSlot = false; // handles a stranger's request within the server's bound
+    // A request held while the register's own work runs, or a stranger's waiting for its turn.
+    std::optional<LanHttpRequest> _waiting;
     qsizetype _ignored = 0;
     qint64 _reserved = 0; // the body bytes of the request in hand, in the server's total in flight
     qint64 _handling = 0; // bytes of the request being handled
@@ -554,6 +563,14 @@ LanHttpServer::LanHttpServer(LanHttpRouter router, Options options, QObject* par
     _strangerRefill.start();
     _strangerTimer.setSingleShot(true);
     connect(&_strangerTimer, &QTimer::timeout, this, &LanHttpServer::resumeStrangers);
+    _foregroundTimer.setSingleShot(true);
+    connect(&_foregroundTimer, &QTimer::timeout, this, &LanHttpServer::releaseHeld);
+    // Held requests go on from the event loop once the register's work has ended, not inside its step.
+    if (_options.foreground)
+        connect(_options.foreground.get(), &ForegroundWork::ended, this, [this] {
+            if (!_heldForForeground.empty())
+                _foregroundTimer.start(0);
+        });
 }
 
 LanHttpServer::LanHttpServer(LanHttpRouter router, QObject* parent)
@@ -576,6 +593,7 @@ std::optional<QString> LanHttpServer::listen(const QHostAddress& address, quint1
 void LanHttpServer::close() {
     _server.close();
     _strangerTimer.stop();
+    _foregroundTimer.stop();
     for (QTcpSocket* socket : _server.findChildren<QTcpSocket*>()) {
         QObject::disconnect(socket, nullptr, nullptr, nullptr);
         for (LanHttpStream* stream : socket->findChildren<LanHttpStream*>())
@@ -585,6 +603,7 @@ void LanHttpServer::close() {
     }
     _connections.clear();
     _strangersWaiting.clear();
+    _heldForForeground.clear();
     // Parses under way end here; their answers find their connection gone.
     _jsonPool.waitForDone();
 }
@@ -670,9 +689,38 @@ void LanHttpServer::strangerDone() {
         _strangerTimer.start(0);
 }
 
-void LanHttpServer::forgetStranger(LanHttpConnection& connection) {
+void LanHttpServer::forgetWaiting(LanHttpConnection& connection) {
     _strangersWaiting.erase(std::remove(_strangersWaiting.begin(), _strangersWaiting.end(), &connection),
                             _strangersWaiting.end());
+    _heldForForeground.erase(
+        std::remove_if(_heldForForeground.begin(), _heldForForeground.end(),
+                       [&](const HeldRequest& held) { return held.connection == &connection; }),
+        _heldForForeground.end());
+}
+
+bool LanHttpServer::holdForForeground(LanHttpConnection& connection) {
+    if (!_options.foreground || !_options.foreground->running() || _options.maxForegroundHold.count() <= 0)
+        return false;
+    _heldForForeground.push_back(
+        HeldRequest{&connection, std::chrono::steady_clock::now() + _options.maxForegroundHold});
+    if (!_foregroundTimer.isActive())
+        _foregroundTimer.start(_options.maxForegroundHold);
+    return true;
+}
+
+void LanHttpServer::releaseHeld() {
+    // In the order they came: all once the register's work has ended, else those held for the longest time
+    // allowed (the first one's end is the soonest).
+    while (!_heldForForeground.empty()) {
+        const HeldRequest front = _heldForForeground.front();
+        const auto now = std::chrono::steady_clock::now();
+        if (_options.foreground && _options.foreground->running() && front.until > now) {
+            _foregroundTimer.start(std::chrono::ceil<std::chrono::milliseconds>(front.until - now));
+            return;
+        }
+        _heldForForeground.pop_front();
+        front.connection->endForegroundHold();
+    }
 }
 
 void LanHttpServer::resumeStrangers() {

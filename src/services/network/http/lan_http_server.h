@@ -11,8 +11,12 @@
 // one for those where one did). Every connection starts unproven, whatever its address; only a request
 // the guard identifies moves it. Bodies have a cap per route and a total for all bodies being read or
 // handled at once.
+//
+// While the register's own work runs (`Options::foreground`), a request read waits until it ends, a short
+// while at most, so an operator's steps never queue behind the LAN on the event loop.
 
 #include "services/network/http/lan_http_router.h"
+#include "services/runtime/foreground_work.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -87,6 +91,10 @@ public:
         // 0: no bound.
         int maxStrangerRequests = 4;
         int strangerRequestsPerSecond = 100;
+        // The register's own work: while it runs, a request read is held until it ends, for at most
+        // `maxForegroundHold` (then it is handled beside that work). None: no request is held.
+        std::shared_ptr<ForegroundWork> foreground;
+        std::chrono::milliseconds maxForegroundHold{30};
         // One line per request and per refused connection; none: the diagnostics log.
         std::function<void(const QString&)> log;
     };
@@ -146,8 +154,12 @@ private:
     // Whether a stranger's request may be handled now; else the connection waits for `resumeStrangers`.
     bool admitStranger(LanHttpConnection& connection);
     void strangerDone();
-    void forgetStranger(LanHttpConnection& connection);
+    // A connection whose request waited (held or a stranger's) is gone.
+    void forgetWaiting(LanHttpConnection& connection);
     void resumeStrangers();
+    // Whether the request just read waits for the register's own work; the connection then keeps it.
+    bool holdForForeground(LanHttpConnection& connection);
+    void releaseHeld();
     bool takeStrangerToken();
 
     // Strangers' requests being handled, those waiting in order, and the rate's tokens.
@@ -156,6 +168,14 @@ private:
     double _strangerTokens = 0;
     QElapsedTimer _strangerRefill;
     QTimer _strangerTimer;
+
+    // Requests held while the register's own work runs, in the order they came, each until when at most.
+    struct HeldRequest {
+        LanHttpConnection* connection = nullptr;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::deque<HeldRequest> _heldForForeground;
+    QTimer _foregroundTimer;
 
     LanHttpRouter _router;
     Options _options;
