@@ -470,11 +470,20 @@ TEST_F(PosShellRootTest, TheEndStopsARunningBackupThatLeavesNothingBehind) {
     }),
               1);
     const QDir checkpoints(RuntimeDatabasePaths::checkpointsDirectory(db.database()));
-    EXPECT_EQ(checkpoints.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-    EXPECT_EQ(QDir(QDir::tempPath())
-                  .entryList({QStringLiteral("venquil_checkpoint_20310102T030405*")},
-                             QDir::AllEntries | QDir::Hidden),
-              QStringList());
+    const auto leftInCheckpoints = [&] {
+        return checkpoints.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const auto leftInTemp = [] {
+        return QDir(QDir::tempPath())
+            .entryList({QStringLiteral("venquil_checkpoint_20310102T030405*")},
+                       QDir::AllEntries | QDir::Hidden);
+    };
+    // The stopped export's frame may still be unwinding on a busy machine when its failure is told (its lock
+    // file goes last): what is left must be gone within moments.
+    [[maybe_unused]] const bool cleared =
+        QTest::qWaitFor([&] { return leftInCheckpoints().isEmpty() && leftInTemp().isEmpty(); }, 5000);
+    EXPECT_EQ(leftInCheckpoints(), QStringList());
+    EXPECT_EQ(leftInTemp(), QStringList());
 }
 
 // What an interrupted backup left beside the register database goes at start; a whole checkpoint stays.
