@@ -6,6 +6,16 @@
 option(VENQUIL_UNITY_BUILD "Compile sources in unity batches" ON)
 set(VENQUIL_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per unity batch")
 
+# Precompiled headers: the library and Qt headers every target uses, parsed (and their common templates
+# instantiated) once per target instead of once per batch. Only the build that compiles every file for
+# checking turns them on; the include check (scripts/check_includes.py) compiles each file without them.
+option(VENQUIL_PRECOMPILE_HEADERS "Precompile the common library headers" OFF)
+set(VENQUIL_PCH_COMMON <algorithm> <chrono> <functional> <map> <memory> <optional> <stdexcept> <string>
+    <utility> <variant> <vector> <QByteArray> <QDateTime> <QFuture> <QHash> <QObject> <QPointer> <QPromise>
+    <QSet> <QString> <QStringList> <QVariant> <nlohmann/json.hpp>)
+# Only for targets that see the coroutine library (through the core library or directly).
+set(VENQUIL_PCH_COROUTINES <QCoroTask> <QCoroFuture>)
+
 # A faster linker when one is installed: mold, else lld, else the default.
 find_program(VENQUIL_MOLD mold)
 find_program(VENQUIL_LLD ld.lld)
@@ -37,6 +47,15 @@ function(venquil_configure_target target)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VENQUIL_UNITY_BATCH_SIZE})
     endif()
     target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
+    # A folder adds headers its targets share through VENQUIL_PCH_EXTRA.
+    if(VENQUIL_PRECOMPILE_HEADERS)
+        get_target_property(_links ${target} LINK_LIBRARIES)
+        set(_pch ${VENQUIL_PCH_COMMON} ${VENQUIL_PCH_EXTRA})
+        if(_links MATCHES "QCoro6::Core|venquil_(core|services|app|test)")
+            list(APPEND _pch ${VENQUIL_PCH_COROUTINES})
+        endif()
+        target_precompile_headers(${target} PRIVATE ${_pch})
+    endif()
 endfunction()
 
 # Sources of a layer are all .cpp files below its folder, so that adding a file needs no CMake edit.

@@ -39,12 +39,22 @@ def syntax_only_command(command, directory):
     args = shlex.split(command)
     out = []
     skip = False
-    for arg in args:
+    i = 0
+    while i < len(args):
+        arg = args[i]
+        i += 1
         if skip:
             skip = False
             continue
         if arg in ("-o", "-c"):
             skip = arg == "-o"
+            continue
+        # A precompiled header would supply what the file forgot to include.
+        if arg == "-Xclang" and i + 2 < len(args) and args[i] in ("-include-pch", "-include") \
+                and args[i + 1] == "-Xclang" and "cmake_pch" in args[i + 2]:
+            i += 3
+            continue
+        if arg == "-Winvalid-pch":
             continue
         out.append(arg)
     # The last argument was the input file.
