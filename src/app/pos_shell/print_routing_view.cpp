@@ -96,7 +96,7 @@ PosPrintRoutingSettingsView loadPosPrintRoutingSettingsView(AppDatabase& databas
 
 QList<PosPrintJournalView> loadPosPrintJournalViews(PrintManagementQuery& query) {
     QList<PosPrintJournalView> journal;
-    for (const PrintJournalView& row : query.listJournal())
+    for (const PrintJournalView& row : query.listJournalWithoutPayloads())
         journal.append(
             {row.documentId, row.documentType, row.referenceId, row.status, row.attempts, row.lastError});
     return journal;

@@ -36,6 +36,19 @@ PrintDocumentRepository::findLatestByReferenceIdAndType(const QString& type, con
     return row ? std::optional(printDocumentFromRow(*row)) : std::nullopt;
 }
 
+std::vector<PrintDocumentEntry> PrintDocumentRepository::listLatestWithoutPayloads(int limit) {
+    // The columns before the payload only, so SQLite leaves the payload's overflow pages unread.
+    auto statement = _database.connection().prepareCached(
+        "SELECT \"id\", \"type\", \"reference_id\", \"created_at\" FROM \"print_documents\" "
+        "ORDER BY created_at DESC, rowid DESC LIMIT ?");
+    statement->bind(1, static_cast<qint64>(std::max(limit, 0)));
+    std::vector<PrintDocumentEntry> out;
+    while (statement->step())
+        out.push_back(PrintDocumentEntry{statement->readText(0), statement->readText(1),
+                                         statement->readText(2), QString(), statement->read<QDateTime>(3)});
+    return out;
+}
+
 std::vector<PrintDocumentEntry> PrintDocumentRepository::listLatest(int limit) {
     std::vector<PrintDocumentEntry> out;
     for (const auto& row : schema::printDocumentsTable().select(

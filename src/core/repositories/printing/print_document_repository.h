@@ -26,6 +26,8 @@ public:
                                                                      const QString& referenceId);
     // At most `limit` documents, newest first.
     std::vector<PrintDocumentEntry> listLatest(int limit);
+    // The same documents with an empty `payloadJson`: the payload's text is not read at all.
+    std::vector<PrintDocumentEntry> listLatestWithoutPayloads(int limit);
 
 private:
     AppDatabase& _database;

@@ -15,12 +15,17 @@ namespace venquil {
 
 namespace {
 
+enum class Payloads { read, left };
+
 template <typename Keep>
-std::vector<PrintJournalView> journalWith(AppDatabase& database, int limit, Keep keep) {
+std::vector<PrintJournalView> journalWith(AppDatabase& database, int limit, Keep keep,
+                                          Payloads payloads = Payloads::read) {
     limit = std::max(limit, 0);
     const auto rows = PrintJournalRepository(database).listLatest(limit);
     QHash<QString, PrintDocumentEntry> documents;
-    for (auto& document : PrintDocumentRepository(database).listLatest(2 * limit))
+    PrintDocumentRepository repository(database);
+    for (auto& document : payloads == Payloads::read ? repository.listLatest(2 * limit)
+                                                     : repository.listLatestWithoutPayloads(2 * limit))
         documents.insert(document.id, std::move(document));
 
     std::vector<PrintJournalView> views;
@@ -56,6 +61,12 @@ std::vector<PrintJournalView> PrintManagementQuery::listJournal(const std::optio
                            return (!isGiven(status) || row.status == *status) &&
                                   (!isGiven(documentType) || document.type == *documentType);
                        });
+}
+
+std::vector<PrintJournalView> PrintManagementQuery::listJournalWithoutPayloads(int limit) {
+    return journalWith(
+        _database, limit, [](const PrintJournalEntry&, const PrintDocumentEntry&) { return true; },
+        Payloads::left);
 }
 
 std::vector<PrintJournalView> PrintManagementQuery::listThermalReportJournal() {

@@ -46,6 +46,9 @@ public:
     std::vector<PrintJournalView> listJournal(const std::optional<QString>& status = std::nullopt,
                                               const std::optional<QString>& documentType = std::nullopt,
                                               int limit = kDefaultJournalLimit);
+    // The rows of an unfiltered listJournal with an empty `payloadJson`: a list that shows no payload
+    // (the sales page's, read after every sale) leaves hundreds of receipt texts unread.
+    std::vector<PrintJournalView> listJournalWithoutPayloads(int limit = kDefaultJournalLimit);
     // As listJournal over 200 rows, keeping "pos_report", "x_report" and "z_report" documents.
     std::vector<PrintJournalView> listThermalReportJournal();
 

@@ -79,6 +79,25 @@ TEST_F(PrintManagementQueryTest, LimitsTheRowsAndTheDocumentWindow) {
     EXPECT_EQ(views.front().documentId, "oud");
 }
 
+TEST_F(PrintManagementQueryTest, WithoutPayloadsListsTheSameRowsAndReadsNoPayload) {
+    for (int i = 1; i <= 25; ++i)
+        add(QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0')), "receipt", 10 * i, 10 * i);
+    add("oud", "receipt", 55, 1000);
+    // Two documents in one second: the later insert is the newer one in both lists.
+    add("tegelijk-1", "order_ticket", 300, 300);
+    add("tegelijk-2", "order_ticket", 300, 300);
+    add("zonder-rij", "receipt", 400, std::nullopt);
+    for (const int limit : {3, 10, 11, 300}) {
+        std::vector<PrintJournalView> expected = journal(std::nullopt, std::nullopt, limit);
+        for (auto& view : expected)
+            view.payloadJson.clear();
+        const auto lean = db.run(
+            [limit](AppDatabase& d) { return PrintManagementQuery(d).listJournalWithoutPayloads(limit); });
+        EXPECT_EQ(lean, expected) << limit;
+        EXPECT_FALSE(lean.empty()) << limit;
+    }
+}
+
 TEST_F(PrintManagementQueryTest, FiltersByStatusAndDocumentType) {
     add("bon-printed", "receipt", 1, 1, "printed");
     add("bon-failed", "receipt", 2, 2, "failed");
