@@ -3,7 +3,8 @@
 // the LAN, beside ten paired registers claiming and releasing their tables, then beside those and what any
 // machine on a shop's LAN can add (a stranger asking the open health route on eight connections from two
 // addresses, two TVs asking for the bundle of a design of 3 000 slides). The counters give the sale's and
-// the claims' figures side by side, and the loaded figures over the quieter ones.
+// the claims' figures side by side, and the loaded figures over the quieter ones. The register has sold
+// for a while before the first measured sale (see kBusyLanWarmUpSales).
 
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/venquil_network_providers.h"
@@ -58,6 +59,10 @@ namespace busy_lan_bench {
 
 constexpr int kBusyLanDevices = 10;
 constexpr int kBusyLanSales = 20;
+// Sales before the first measured one: a register in service, whose print journal (which the sales page
+// reads after each sale, the newest 300 rows) is full. Without them each sale finds more rows than the one
+// before, so a later phase would pay for the sales of the earlier ones.
+constexpr int kBusyLanWarmUpSales = 320;
 constexpr int kBusyLanDesignSlides = 3000;
 constexpr auto kBusyLanClaimWindow = std::chrono::seconds(3);
 
@@ -256,8 +261,8 @@ void BM_MainRegisterBesideABusyLan(benchmark::State& state) {
         strangers.addHealthStranger(61, 4);
         strangers.addTv(1, 70);
         strangers.addTv(1, 71);
-        for (int i = 0; i < 3; ++i)
-            main.sell(); // warm-up
+        for (int i = 0; i < kBusyLanWarmUpSales; ++i)
+            main.sell();
         for (auto _ : state) {
             std::vector<double> quietSales;
             for (int i = 0; i < kBusyLanSales; ++i)
