@@ -47,8 +47,12 @@ function(venquil_configure_target target)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VENQUIL_UNITY_BATCH_SIZE})
     endif()
     target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
-    # A folder adds headers its targets share through VENQUIL_PCH_EXTRA.
-    if(VENQUIL_PRECOMPILE_HEADERS)
+    # A folder adds headers its targets share through VENQUIL_PCH_EXTRA. A target compiled as one batch
+    # parses them once anyway, so only targets of several batches get them.
+    get_target_property(_sources ${target} SOURCES)
+    list(FILTER _sources INCLUDE REGEX "\\.(cpp|cc)$")
+    list(LENGTH _sources _source_count)
+    if(VENQUIL_PRECOMPILE_HEADERS AND (_source_count GREATER VENQUIL_UNITY_BATCH_SIZE OR NOT VENQUIL_UNITY_BUILD))
         get_target_property(_links ${target} LINK_LIBRARIES)
         set(_pch ${VENQUIL_PCH_COMMON} ${VENQUIL_PCH_EXTRA})
         if(_links MATCHES "QCoro6::Core|venquil_(core|services|app|test)")
