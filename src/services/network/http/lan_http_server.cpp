@@ -101,21 +101,23 @@ public:
     // A stranger's request that waited for its turn goes on (the server took a slot for it).
     void resume() {
         _strangerSlot = true;
-        LanHttpRequest request = std::move(*_waiting);
-        _waiting.reset();
-        [[maybe_unused]] auto handling = handle(std::move(request));
+        handleWaiting();
     }
     void holdStrangerSlot() { _strangerSlot = true; }
     // A request held while the register's own work ran goes on: a stranger's still waits for its turn.
     void endForegroundHold() {
         if (!_waiting || !_server.admitStranger(*this))
             return;
+        handleWaiting();
+    }
+
+private:
+    void handleWaiting() {
         LanHttpRequest request = std::move(*_waiting);
         _waiting.reset();
         [[maybe_unused]] auto handling = handle(std::move(request));
     }
 
-private:
     static constexpr qint64 kReadChunk = 32 * 1024;
     // A body read from a device goes out in chunks of this size, topped up while less than the window waits.
     static constexpr qint64 kBodyChunk = 64 * 1024;
