@@ -4,12 +4,16 @@
 #include "core/database/schema/print_tables.h"
 
 #include <algorithm>
+#include <string>
 
 namespace venquil {
 
 using schema::PrintDocument;
 
 namespace {
+
+// Newest first; rowid breaks ties within one second (the later insert is the newer document).
+constexpr const char* kNewestFirst = "ORDER BY created_at DESC, rowid DESC LIMIT ?";
 
 PrintDocumentEntry printDocumentFromRow(const PrintDocument& row) {
     return PrintDocumentEntry{row.id, row.type, row.referenceId, row.payloadJson, row.createdAt};
@@ -39,8 +43,8 @@ PrintDocumentRepository::findLatestByReferenceIdAndType(const QString& type, con
 std::vector<PrintDocumentEntry> PrintDocumentRepository::listLatestWithoutPayloads(int limit) {
     // The columns before the payload only, so SQLite leaves the payload's overflow pages unread.
     auto statement = _database.connection().prepareCached(
-        "SELECT \"id\", \"type\", \"reference_id\", \"created_at\" FROM \"print_documents\" "
-        "ORDER BY created_at DESC, rowid DESC LIMIT ?");
+        std::string("SELECT \"id\", \"type\", \"reference_id\", \"created_at\" FROM \"print_documents\" ") +
+        kNewestFirst);
     statement->bind(1, static_cast<qint64>(std::max(limit, 0)));
     std::vector<PrintDocumentEntry> out;
     while (statement->step())
@@ -51,9 +55,8 @@ std::vector<PrintDocumentEntry> PrintDocumentRepository::listLatestWithoutPayloa
 
 std::vector<PrintDocumentEntry> PrintDocumentRepository::listLatest(int limit) {
     std::vector<PrintDocumentEntry> out;
-    for (const auto& row : schema::printDocumentsTable().select(
-             _database.connection(), "ORDER BY created_at DESC, rowid DESC LIMIT ?",
-             static_cast<qint64>(std::max(limit, 0))))
+    for (const auto& row : schema::printDocumentsTable().select(_database.connection(), kNewestFirst,
+                                                                static_cast<qint64>(std::max(limit, 0))))
         out.push_back(printDocumentFromRow(row));
     return out;
 }
