@@ -5,6 +5,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace venquil::testing {
 
 FakeEscPosPrinter::FakeEscPosPrinter(QObject* parent) : QObject(parent) {
@@ -15,10 +19,12 @@ FakeEscPosPrinter::FakeEscPosPrinter(QObject* parent) : QObject(parent) {
 FakeEscPosPrinter::~FakeEscPosPrinter() {
     releaseFillers();
     _server.close();
+    releasePort();
 }
 
 void FakeEscPosPrinter::listen(int backlog) {
     _server.close();
+    releasePort();
     _server.setListenBacklogSize(backlog);
     // Port 0 the first time; the same port afterwards, so a target keeps pointing at this printer.
     if (!_server.listen(QHostAddress::LocalHost, _port))
@@ -38,6 +44,7 @@ void FakeEscPosPrinter::setMode(Mode mode) {
         break;
     case Mode::refuse:
         _server.close();
+        holdPort();
         break;
     case Mode::stall:
         listen(0);
@@ -45,6 +52,25 @@ void FakeEscPosPrinter::setMode(Mode mode) {
         fillListenQueue();
         break;
     }
+}
+
+void FakeEscPosPrinter::holdPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(_port);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        qFatal("FakeEscPosPrinter: cannot hold 127.0.0.1:%d", int(_port));
+    _heldPort = fd;
+}
+
+void FakeEscPosPrinter::releasePort() {
+    if (_heldPort >= 0)
+        ::close(_heldPort);
+    _heldPort = -1;
 }
 
 // With accepting paused, connections pile up in the kernel's accept queue; once it is full, further

@@ -24,7 +24,7 @@ class FakeEscPosPrinter : public QObject {
 public:
     enum class Mode {
         accept, // record each connection's bytes as a job
-        refuse, // not listening: connections are refused at once
+        refuse, // not listening (the port stays held): connections are refused at once
         hangUp, // accept, then close at once without reading
         stall,  // the listen queue is full: a connect never completes
     };
@@ -54,6 +54,8 @@ private:
     void onNewConnection();
     void fillListenQueue();
     void releaseFillers();
+    void holdPort();
+    void releasePort();
 
     QTcpServer _server;
     quint16 _port = 0;
@@ -62,6 +64,9 @@ private:
     QMap<QTcpSocket*, QByteArray> _buffers;
     std::vector<std::unique_ptr<QTcpSocket>> _fillers;
     int _connections = 0;
+    // While refusing: a socket bound to the port that does not listen, so no other program on the machine
+    // is given the port meanwhile (a connect would reach it instead of being refused).
+    int _heldPort = -1;
 };
 
 } // namespace venquil::testing
