@@ -31,10 +31,12 @@ QCoro::Task<void> PosShellController::refreshPrintManagement() {
 }
 
 // Never throws, so a print-completed event may start it without waiting: a journal that cannot be read
-// keeps the one shown, and a controller gone in the meantime is left alone.
+// keeps the one shown, and a controller gone in the meantime is left alone. Read on the list reader: the
+// rows it lists were committed before the print ended, and the sale's next steps do not wait behind it.
 QCoro::Task<void> PosShellController::_refreshPrintJournalOnly() {
     QPointer<PosShellController> self(this);
-    auto loading = asOutcome(_deps.database.run([](AppDatabase& d) {
+    AppDatabase& lists = _deps.listReader ? *_deps.listReader : _deps.database;
+    auto loading = asOutcome(lists.run([](AppDatabase& d) {
         PrintManagementQuery query(d);
         return loadPosPrintJournalViews(query);
     }));

@@ -7,6 +7,12 @@
 #include "support/fake_printer_spooler.h"
 #include "support/qstring_print.h"
 
+#include <QFuture>
+#include <QTest>
+
+#include <future>
+#include <memory>
+
 using namespace venquil;
 
 namespace pos_shell_controller_print_test {
@@ -40,6 +46,23 @@ TEST_F(PrintManagementTest, RefreshLoadsTargetsJournalAndPrinters) {
     EXPECT_EQ(journalDocumentIds(), QStringList{"doc-1"});
     EXPECT_EQ(state().windowsPrinters(), QStringList{"Bonprinter"});
     EXPECT_EQ(state().printRoutingSettings().revenueGroupTargets.value("rev-food"), "kitchen");
+}
+
+// The journal list a finished print reloads is read beside the register database's own jobs, not behind them.
+TEST_F(PrintManagementTest, AFinishedPrintReloadsTheJournalWhileTheDatabaseIsBusy) {
+    started();
+    addDocument("doc-1", "receipt", QStringLiteral("printed"));
+    auto release = std::make_shared<std::promise<void>>();
+    QFuture<void> busy =
+        db.database().run([gate = release->get_future().share()](AppDatabase&) { gate.wait(); });
+
+    publisher.emitPrintCompleted();
+    const bool listed = QTest::qWaitFor([&] { return journalDocumentIds() == QStringList{"doc-1"}; }, 5000);
+    const bool stillBusy = !busy.isFinished();
+    release->set_value();
+    busy.waitForFinished();
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(stillBusy);
 }
 
 TEST_F(PrintManagementTest, ReprintPrintsOnTheNetworkPrinter) {

@@ -251,6 +251,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.deviceId = deviceId;
     d.deviceLabel = deviceLabel;
     d.network = std::make_unique<QNetworkAccessManager>();
+    d.listReader = database.openReader();
 
     // A business without a portal (a local tenant) gets no address, so nothing below calls the cloud.
     const std::optional<QString> customerApiBaseUrl =

@@ -12,6 +12,7 @@
 #include "core/commands/command_idempotency_repository.h"
 #include "core/commands/runtime_command_handler.h"
 #include "core/commands/runtime_transaction_repository.h"
+#include "core/database/app_database.h"
 #include "core/export/export_checkpoint_service.h"
 #include "core/integrations/payments/payment_provider_registry.h"
 #include "core/kitchen/hub_buffer/kds_hub_buffer.h"

@@ -231,6 +231,9 @@ struct PosShellDependencies {
 
     // The register database (owned by the program entry).
     AppDatabase& database;
+    // A read-only connection to it for the lists the sales page reads again after each sale (the print
+    // journal), so those reads do not queue in front of the sale's next steps. May be null (then `database`).
+    std::unique_ptr<AppDatabase> listReader;
     // The HTTP client of the cloud payment providers, e-mail and the sync outbox. Declared first so it
     // outlives everything built over it.
     std::unique_ptr<QNetworkAccessManager> network;
