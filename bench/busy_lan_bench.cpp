@@ -3,8 +3,9 @@
 // the LAN, beside ten paired registers claiming and releasing their tables, then beside those and what any
 // machine on a shop's LAN can add (a stranger asking the open health route on eight connections from two
 // addresses, two TVs asking for the bundle of a design of 3 000 slides). The counters give the sale's and
-// the claims' figures side by side, and the loaded figures over the quieter ones. The register has sold
-// for a while before the first measured sale (see kBusyLanWarmUpSales).
+// the claims' figures side by side, and the loaded figures over the quieter ones; the three phases run in
+// rounds and each phase's figures are pooled over them. The register has sold for a while before the first
+// measured sale (see kBusyLanWarmUpSales).
 
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/venquil_network_providers.h"
@@ -58,7 +59,9 @@ using venquil::testing::LoopbackHttpConnection;
 namespace busy_lan_bench {
 
 constexpr int kBusyLanDevices = 10;
+// Sales per phase in each round.
 constexpr int kBusyLanSales = 20;
+constexpr int kBusyLanRounds = 3;
 // Sales before the first measured one: a register in service, whose print journal (which the sales page
 // reads after each sale, the newest 300 rows) is full. Without them each sale finds more rows than the one
 // before, so a later phase would pay for the sales of the earlier ones.
@@ -249,6 +252,13 @@ LanLoadFigures busyLanClaimWindow(LanLoad& load) {
     return after;
 }
 
+void busyLanPool(LanLoadFigures& into, const LanLoadFigures& window) {
+    into.requests += window.requests;
+    into.refused += window.refused;
+    into.broken += window.broken;
+    into.roundTripsMs.insert(into.roundTripsMs.end(), window.roundTripsMs.begin(), window.roundTripsMs.end());
+}
+
 void BM_MainRegisterBesideABusyLan(benchmark::State& state) {
     bench::runOrSkip(state, [&] {
         BusyLanMainRegister main;
@@ -264,23 +274,26 @@ void BM_MainRegisterBesideABusyLan(benchmark::State& state) {
         for (int i = 0; i < kBusyLanWarmUpSales; ++i)
             main.sell();
         for (auto _ : state) {
-            std::vector<double> quietSales;
-            for (int i = 0; i < kBusyLanSales; ++i)
-                quietSales.push_back(main.sell());
-            claimers.start();
-            const LanLoadFigures quietClaims = busyLanClaimWindow(claimers);
-            // The sale beside the paired registers' own work alone, then with the strangers and TVs too.
-            std::vector<double> claimSales;
-            for (int i = 0; i < kBusyLanSales; ++i)
-                claimSales.push_back(main.sell());
-            strangers.start();
-            spinBusyLan([] { return false; }, std::chrono::milliseconds(500));
-            const LanLoadFigures loadedClaims = busyLanClaimWindow(claimers);
-            std::vector<double> loadedSales;
-            for (int i = 0; i < kBusyLanSales; ++i)
-                loadedSales.push_back(main.sell());
-            strangers.stop();
-            claimers.stop();
+            // Rounds of the three phases, each phase's sales and claim windows pooled over the rounds, so a
+            // slower stretch of the machine weighs on every phase alike.
+            std::vector<double> quietSales, claimSales, loadedSales;
+            LanLoadFigures quietClaims, loadedClaims;
+            for (int round = 0; round < kBusyLanRounds; ++round) {
+                for (int i = 0; i < kBusyLanSales; ++i)
+                    quietSales.push_back(main.sell());
+                claimers.start();
+                busyLanPool(quietClaims, busyLanClaimWindow(claimers));
+                // The sale beside the paired registers' own work alone, then with the strangers and TVs too.
+                for (int i = 0; i < kBusyLanSales; ++i)
+                    claimSales.push_back(main.sell());
+                strangers.start();
+                spinBusyLan([] { return false; }, std::chrono::milliseconds(500));
+                busyLanPool(loadedClaims, busyLanClaimWindow(claimers));
+                for (int i = 0; i < kBusyLanSales; ++i)
+                    loadedSales.push_back(main.sell());
+                strangers.stop();
+                claimers.stop();
+            }
             if (claimers.claims().refused + claimers.claims().broken > 0)
                 throw std::runtime_error("a claim failed: " + claimers.firstProblem());
             double seconds = 0;
@@ -297,7 +310,7 @@ void BM_MainRegisterBesideABusyLan(benchmark::State& state) {
             const double claimSale = busyLanPercentile(claimSales, 0.5);
             state.counters["sale_claims_p50_ms"] = claimSale;
             state.counters["sale_loaded_over_claims"] = claimSale > 0 ? loadedSale / claimSale : 0;
-            const double window = std::chrono::duration<double>(kBusyLanClaimWindow).count();
+            const double window = std::chrono::duration<double>(kBusyLanClaimWindow).count() * kBusyLanRounds;
             state.counters["claims_quiet_per_s"] = quietClaims.requests / window;
             state.counters["claims_loaded_per_s"] = loadedClaims.requests / window;
             state.counters["claim_quiet_p99_ms"] = quietClaims.percentile(0.99);
