@@ -598,6 +598,11 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchCompleteReset() {
     notice(QStringLiteral("Volledige reset wordt uitgevoerd — app herstart…"), 5000);
     auto waiting = delay(_settleDelayMs);
     co_await guard(this, waiting);
+    // The read-only connections hold the file open too.
+    for (const QFuture<void>& reader : _page->dependencies().closeDatabaseReaders()) {
+        auto closingReader = asOutcome([reader] { return reader; });
+        co_await guard(this, closingReader);
+    }
     AppDatabase& database = _page->dependencies().database;
     const RuntimeDatabaseFiles files = RuntimeDatabasePaths::resolveRuntimeDatabaseFiles(database);
     std::function<void()> afterClose = _afterClose;

@@ -382,6 +382,12 @@ HubNetworkRuntimeInputs HubNetworkRuntimeNotifier::runtimeInputs(PosShellDepende
     return in;
 }
 
+QFuture<void> HubNetworkRuntimeNotifier::closeSignageReader() {
+    if (_signage && _signage->reader)
+        return _signage->reader->close();
+    return QtFuture::makeReadyFuture();
+}
+
 // ---- realtime events ----
 
 std::function<void(const HubEventEnvelope&)> HubNetworkRuntimeNotifier::composeRealtimeHandler() {

@@ -141,6 +141,9 @@ public:
     // registration for every later start. Throws when the registration cannot be stored (nothing changed).
     void adoptBusiness(const JoinedBusiness& business);
     QCoro::Task<void> stop();
+    // Closes the signage's read-only connection to the register file once its jobs so far have run (a
+    // later bundle opens it again); ready at once without one.
+    QFuture<void> closeSignageReader();
     QCoro::Task<void> reconnect();
     QCoro::Task<void> recoverAfterAppLifecycle();
     // The end: no start runs afterwards.

@@ -149,6 +149,15 @@ constexpr int kNetworkGraceMs = 2'000;
 
 } // namespace pos_shell_dependencies_detail
 
+std::vector<QFuture<void>> PosShellDependencies::closeDatabaseReaders() {
+    std::vector<QFuture<void>> closing;
+    if (listReader)
+        closing.push_back(listReader->close());
+    if (hubNetworkRuntime)
+        closing.push_back(hubNetworkRuntime->closeSignageReader());
+    return closing;
+}
+
 PosShellDependencies::~PosShellDependencies() {
     // This holder's kitchen display service reaches its database and scheduler: it stops first.
     kdsServiceProvider().release(*this);

@@ -691,6 +691,41 @@ TEST_F(DrawerMaintenanceScreenTest, RestoreRefusesANewerSchemaAndCompleteResetKe
     EXPECT_EQ(count("sales"), 1);
 }
 
+// What this process holds open of `path` (its file descriptors that name it).
+int openDescriptorsOf(const QString& path) {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    int open = 0;
+    for (const QFileInfo& fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        if (!wanted.isEmpty() && fd.symLinkTarget() == wanted)
+            ++open;
+    return open;
+}
+
+// The sales page's read-only connection is closed before the file goes, so nothing holds it open then
+// (Windows would refuse to remove it).
+TEST_F(DrawerMaintenanceScreenTest, ACompleteResetHoldsTheFileOpenNowhereWhenItRemovesIt) {
+    QmlScreenHarness screen(kTall);
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    unlock(screen);
+    ASSERT_NE(reg->deps->listReader, nullptr);
+    reg->deps->listReader->run([](AppDatabase&) {}).waitForFinished();
+    const QString file = reg->db.database().filePath();
+    ASSERT_GT(openDescriptorsOf(file), 0);
+    int openAtRemoval = -1;
+    intents().setAfterCloseHook([&openAtRemoval, file] { openAtRemoval = openDescriptorsOf(file); });
+    int restarts = 0;
+    intents().setRestart([&](QString*) { return ++restarts > 0; });
+    intents().run(QStringLiteral("complete-reset"));
+    ASSERT_TRUE(answer(QStringLiteral("drawer-complete-reset-dialog"), true));
+    ASSERT_TRUE(reg->waitUntil([&] { return intents().completeResetTypingOpen(); }));
+    intents().setCompleteResetText(QStringLiteral("reset"));
+    intents().answerCompleteReset(true);
+    ASSERT_TRUE(reg->waitUntil([&] { return restarts == 1; }, 20000));
+    EXPECT_EQ(openAtRemoval, 0);
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 TEST_F(DrawerMaintenanceScreenTest, ARefusedBackupShowsTheReasonOfItsCheck) {
     QmlScreenHarness screen(kTall);
     ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
