@@ -16,8 +16,14 @@ TEST(SearchFoldTest, DropsAccentsAndCase) {
         const char* folded;
     };
     const Case cases[] = {
-        {"Crème Brûlée", "creme brulee"}, {"CAFÉ", "cafe"},   {"Ëi en Ü", "ei en u"}, {"Cola Zero 33cl", "cola zero 33cl"},
-        {"Çà", "ca"},                     {"", ""},           {"ﬁlet", "filet"},       {"€ 2,50", "€ 2,50"},
+        {"Crème Brûlée", "creme brulee"},
+        {"CAFÉ", "cafe"},
+        {"Ëi en Ü", "ei en u"},
+        {"Cola Zero 33cl", "cola zero 33cl"},
+        {"Çà", "ca"},
+        {"", ""},
+        {"ﬁlet", "filet"},
+        {"€ 2,50", "€ 2,50"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(foldedForSearch(QString::fromUtf8(c.text)), QString::fromUtf8(c.folded)) << c.text;

@@ -47,8 +47,9 @@ struct ProductImportRead {
     std::optional<QString> error; // set when `file` is none
 };
 
-// Decodes (UTF-8, else ISO-8859-1), reads with the separator its header line shows, drops blank rows and trims. No content: "Kon het bestand niet
-// lezen."; fewer than two rows left: "Bestand heeft geen koprij of geen gegevensrijen.".
+// Decodes (UTF-8, else ISO-8859-1), reads with the separator its header line shows, drops blank rows and
+// trims. No content: "Kon het bestand niet lezen."; fewer than two rows left: "Bestand heeft geen koprij of
+// geen gegevensrijen.".
 ProductImportRead readProductImportFile(const std::optional<QByteArray>& content);
 // The separator's name for the operator: "komma", "puntkomma" or "tab".
 QString importSeparatorName(QChar separator);

@@ -102,8 +102,8 @@ TEST(PosShellCatalogueTest, SearchOrdersExactMatchesThenPrefixesThenNames) {
         const char* query;
         QStringList ids;
     };
-    for (const Case& c : {Case{"creme", {"7"}}, Case{"BRULEE", {"7"}}, Case{"crème", {"7"}},
-                          Case{"café", {"8"}}}) {
+    for (const Case& c :
+         {Case{"creme", {"7"}}, Case{"BRULEE", {"7"}}, Case{"crème", {"7"}}, Case{"café", {"8"}}}) {
         QStringList ids;
         for (const auto& p : posSearchProducts(desserts, QString::fromUtf8(c.query)))
             ids.append(p.id);
