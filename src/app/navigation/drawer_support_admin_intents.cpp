@@ -401,7 +401,7 @@ QCoro::Task<void> DrawerSupportAdminIntents::dispatchBackupTerugzetten() {
     PosShellDependencies& deps = _page->dependencies();
     AppDatabase& database = deps.database;
     const QString databaseFile = database.filePath();
-    const QString verifiedPath = databaseFile + QStringLiteral(".restore-check");
+    const QString verifiedPath = CheckpointRestore::verifiedCopyPath(databaseFile);
 
     // Check everything before anything is closed.
     const auto askInvalid = [this](const std::exception_ptr& error) {

@@ -253,6 +253,9 @@ struct LinkedRetourLookupResult {
     QList<SalePaymentEntry> salePayments;
     std::optional<QString> message;
     bool cardRefundPossible = false;
+    // This register can pay a card refund back at all (through the portal's payment API); a register without
+    // a portal cannot, so it offers cash only.
+    bool cardRefundAvailable = true;
     std::optional<QString> otherRegisterName; // only for a sale of another register
     QList<LinkedRetourKandidaat> candidates;
 

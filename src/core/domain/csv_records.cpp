@@ -4,7 +4,7 @@
 
 namespace venquil {
 
-std::vector<CsvRecord> readCsvRecords(QStringView text) {
+std::vector<CsvRecord> readCsvRecords(QStringView text, QChar separator) {
     std::vector<CsvRecord> records;
     CsvRecord record;
     QString field;
@@ -36,7 +36,7 @@ std::vector<CsvRecord> readCsvRecords(QStringView text) {
             recordStarted = true;
             continue;
         }
-        if (c == u',') {
+        if (c == separator) {
             record.cells.append(field);
             field.clear();
             fieldStarted = false;
@@ -63,6 +63,29 @@ std::vector<CsvRecord> readCsvRecords(QStringView text) {
         records.push_back(std::move(record));
     }
     return records;
+}
+
+QChar guessCsvSeparator(QStringView text) {
+    bool quoted = false;
+    bool semicolon = false;
+    bool tab = false;
+    for (const QChar c : text) {
+        if (c == u'"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (c == u'\n')
+            break;
+        if (c == u',')
+            return u',';
+        semicolon = semicolon || c == u';';
+        tab = tab || c == u'\t';
+    }
+    if (semicolon)
+        return u';';
+    return tab ? u'\t' : u',';
 }
 
 QString decodeUtf8OrLatin1(const QByteArray& bytes) {

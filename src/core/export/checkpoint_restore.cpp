@@ -95,6 +95,22 @@ void CheckpointRestore::extractAndVerify(const QString& zipPath, const ExportChe
     }
 }
 
+QString CheckpointRestore::verifiedCopyPath(const QString& databaseFile) {
+    return databaseFile + QStringLiteral(".restore-check");
+}
+
+int CheckpointRestore::removeLeftoverVerifiedCopy(const QString& databaseFile) {
+    if (databaseFile.isEmpty())
+        return 0;
+    const QString path = verifiedCopyPath(databaseFile);
+    int removed = 0;
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+                                path + QStringLiteral("-journal")})
+        if (QFileInfo(file).isFile() && QFile::remove(file))
+            ++removed;
+    return removed;
+}
+
 void CheckpointRestore::replaceDatabaseContent(AppDatabase& database, const QString& verifiedPath) {
     SqliteFileConnection source(verifiedPath, false);
     SqliteOnlineBackup backup(database.connection().handle(), source.handle());

@@ -33,6 +33,13 @@ public:
     static void extractAndVerify(const QString& zipPath, const ExportCheckpointManifest& manifest,
                                  const QString& targetPath);
 
+    // Where a restore streams the backup's database before it takes it: "<database file>.restore-check".
+    static QString verifiedCopyPath(const QString& databaseFile);
+    // Removes what a restore that a close or a crash interrupted left at `verifiedCopyPath` (with its SQLite
+    // side files); a restore takes its copy within one run, so at a start any such file is a leftover.
+    // Returns the number of files removed.
+    static int removeLeftoverVerifiedCopy(const QString& databaseFile);
+
     // Inside a job of `database`: replaces its content by that of the verified file, atomically; then draws
     // a new master-data epoch, so the extra registers follow the restored master data.
     static void replaceDatabaseContent(AppDatabase& database, const QString& verifiedPath);

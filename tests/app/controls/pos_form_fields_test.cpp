@@ -170,15 +170,15 @@ TEST(PosFormFieldScreen, TapsOpenTheDialogsAndWriteBack) {
     EXPECT_EQ(harness.root()->property("lastChange").toString(), "12,50");
     EXPECT_EQ(harness.property("amount-field-value", "text").toString(), "€ 12,50");
 
-    // The PIN dialog shows the digits and takes twelve of them.
+    // The PIN dialog shows the digits and takes twelve of them; the first digit replaces the shown value.
     ASSERT_TRUE(harness.waitFor([&] { return harness.find("price-input-dialog") == nullptr; }));
     ASSERT_TRUE(harness.click("pin-field"));
     EXPECT_EQ(harness.property("num-input-display", "text").toString(), "1234");
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 14; ++i)
         ASSERT_TRUE(harness.click("num-input-9"));
     ASSERT_TRUE(harness.click("num-input-confirm"));
     ASSERT_TRUE(harness.waitFor([&] { return harness.root()->property("changeCount").toInt() == 2; }));
-    EXPECT_EQ(harness.root()->property("lastChange").toString(), "123499999999");
+    EXPECT_EQ(harness.root()->property("lastChange").toString(), "999999999999");
     EXPECT_EQ(harness.property("pin-field-value", "text").toString(), QString(12, QChar(0x2022)));
 
     // A read-only or disabled field opens nothing.

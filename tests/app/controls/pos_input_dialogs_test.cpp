@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace venquil;
@@ -135,10 +137,24 @@ TEST(PosInputDialogEntry, NumericAndWeightDialogs) {
 
     // A PIN field asks for up to 12 digits.
     PosKeypadInputModel pin;
-    pin.begin(PosKeypadEntryKind::numeric, {{"maxLength", 12}, {"initialValue", "1234"}});
-    for (int i = 0; i < 10; ++i)
+    pin.begin(PosKeypadEntryKind::numeric, {{"maxLength", 12}});
+    for (int i = 0; i < 14; ++i)
         pin.press("5");
-    EXPECT_EQ(pin.text(), "123455555555");
+    EXPECT_EQ(pin.text(), "555555555555");
+
+    // A prefilled value (the printer's port 9100): the first digit starts a new value, other keys edit it.
+    struct Case {
+        std::vector<const char*> keys;
+        const char* text;
+    };
+    for (const Case& c : {Case{{"9", "1", "0", "1"}, "9101"}, Case{{"BACKSPACE", "1"}, "9101"},
+                          Case{{"CLEAR", "8", "0"}, "80"}, Case{{}, "9100"}, Case{{"0"}, "0"}}) {
+        PosKeypadInputModel port;
+        port.begin(PosKeypadEntryKind::numeric, {{"title", "Poort"}, {"initialValue", "9100"}});
+        for (const char* key : c.keys)
+            port.press(key);
+        EXPECT_EQ(port.text(), c.text) << c.keys.size();
+    }
 
     PosKeypadInputModel weight;
     QSignalSpy weighed(&weight, &PosKeypadInputModel::finished);

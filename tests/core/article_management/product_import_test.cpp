@@ -62,10 +62,38 @@ TEST(ProductImportTest, GuessesTheLeftmostMatchingColumnPerField) {
         std::nullopt,           QStringLiteral("Prijs"), QStringLiteral("BTW")};
     EXPECT_EQ(mapping, expected);
     EXPECT_FALSE(requiredImportFieldsMapped(mapping)); // no revenue group
-    // A file separated by semicolons is one column: nothing is guessed.
-    const ProductImportFile semicolons = fileOf("naam;prijs;btw\nCola;2,50;21\n");
-    EXPECT_EQ(semicolons.rows.front().size(), 1);
-    EXPECT_EQ(guessProductImportMapping(semicolons.rows.front()), ProductImportMapping{});
+}
+
+TEST(ProductImportTest, TheHeaderLineChoosesTheSeparator) {
+    struct Case {
+        const char* text;
+        QChar separator;
+        std::vector<QStringList> rows;
+    };
+    const Case cases[] = {
+        // What a Dutch spreadsheet writes: semicolons, decimal commas.
+        {"Naam;EAN;Prijs\nCola;871;2,50\n", u';', {{"Naam", "EAN", "Prijs"}, {"Cola", "871", "2,50"}}},
+        {"Naam\tPrijs\nCola\t2,50\n", u'\t', {{"Naam", "Prijs"}, {"Cola", "2,50"}}},
+        // A comma in the header keeps the comma, also when a cell holds semicolons.
+        {"naam,prijs\nCola;Zero,\"2,50\"\n", u',', {{"naam", "prijs"}, {"Cola;Zero", "2,50"}}},
+        // A semicolon inside a quoted header cell is no separator; a comma inside one is not either.
+        {"\"naam;kort\",prijs\nCola,2\n", u',', {{"naam;kort", "prijs"}, {"Cola", "2"}}},
+        {"\"naam,kort\";prijs\nCola;2\n", u';', {{"naam,kort", "prijs"}, {"Cola", "2"}}},
+        // One column: a comma file as before.
+        {"naam\nCola\n", u',', {{"naam"}, {"Cola"}}},
+    };
+    for (const Case& c : cases) {
+        const ProductImportFile file = fileOf(c.text);
+        EXPECT_EQ(file.separator, c.separator) << c.text;
+        EXPECT_EQ(file.rows, c.rows) << c.text;
+    }
+    const ProductImportFile semicolons = fileOf("Naam;EAN;Recordnr;Groep;Prijs;BTW\nCola;;;Fris;2,50;9\n");
+    const ProductImportMapping guessed = guessProductImportMapping(semicolons.rows.front());
+    EXPECT_TRUE(requiredImportFieldsMapped(guessed));
+    EXPECT_EQ(guessed[static_cast<std::size_t>(F::prijs)], QStringLiteral("Prijs"));
+    EXPECT_EQ(importSeparatorName(u';'), QStringLiteral("puntkomma"));
+    EXPECT_EQ(importSeparatorName(u'\t'), QStringLiteral("tab"));
+    EXPECT_EQ(importSeparatorName(u','), QStringLiteral("komma"));
 }
 
 TEST(ProductImportTest, ReadingDropsBlankRowsTrimsCellsAndRefusesFilesWithoutData) {

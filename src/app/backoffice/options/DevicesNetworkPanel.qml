@@ -89,7 +89,7 @@ Rectangle {
             }
             InfoRow {
                 visible: panel.showIp
-                label: "IP-adres"
+                label: panel.ipLabel
                 value: panel.ipText
                 key: "devices-network-ip"
             }
@@ -139,6 +139,16 @@ Rectangle {
                         font.family: Theme.fontFamily
                         font.pixelSize: 28
                         font.weight: Font.Bold
+                        color: Theme.onPrimaryContainer
+                    }
+                    Label {
+                        objectName: "devices-network-koppeladres"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        text: panel.pairingAddressText
+                        wrapMode: Text.Wrap
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontSizeBody
                         color: Theme.onPrimaryContainer
                     }
                     Label {

@@ -125,6 +125,7 @@ void DevicesNetworkPanelModel::setLanInterfaces(LanInterfaceSource source) {
 
 void DevicesNetworkPanelModel::detectAddress() {
     _lanAddress = _lanInterfaces ? detectPrimaryLanIPv4(_lanInterfaces) : std::nullopt;
+    _lanAddresses = _lanInterfaces ? lanAdressenOpVoorkeur(_lanInterfaces) : QStringList();
     Q_EMIT changed();
 }
 
@@ -189,7 +190,16 @@ QString DevicesNetworkPanelModel::nameText() const {
 }
 
 QString DevicesNetworkPanelModel::ipText() const {
-    return _lanAddress ? *_lanAddress : QStringLiteral("…");
+    const QString addresses = lanAddressesText(_lanAddress, _lanAddresses);
+    return addresses.isEmpty() ? QStringLiteral("…") : addresses;
+}
+
+QString DevicesNetworkPanelModel::ipLabel() const {
+    return lanAddressesLabel(_lanAddresses);
+}
+
+QString DevicesNetworkPanelModel::pairingAddressText() const {
+    return pairingAddressLine(_lanAddress, _lanAddresses);
 }
 
 bool DevicesNetworkPanelModel::showReconnect() const {

@@ -171,6 +171,8 @@ class DevicesNetworkPanelModel : public QObject {
     Q_PROPERTY(QString nameText READ nameText NOTIFY changed)
     Q_PROPERTY(QString ipText READ ipText NOTIFY changed)
     Q_PROPERTY(bool showIp READ showIp NOTIFY changed)
+    Q_PROPERTY(QString ipLabel READ ipLabel NOTIFY changed)
+    Q_PROPERTY(QString pairingAddressText READ pairingAddressText NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool showReconnect READ showReconnect NOTIFY changed)
     Q_PROPERTY(bool showPromote READ showPromote NOTIFY changed)
@@ -215,8 +217,12 @@ public:
     // This register runs the hub and its server answers.
     bool hubListening() const;
     QString ipText() const;
-    // The "IP-adres" line only with an address: without one it is left out, not shown as "…".
-    bool showIp() const { return _lanAddress.has_value(); }
+    // The "IP-adres" line only with an address: without one it is left out, not shown as "…". Every IPv4
+    // address of the machine but loopback and link-local, the primary private one first: an address outside
+    // the private ranges is shown too, as the manual join asks the operator to read it here.
+    bool showIp() const { return _lanAddress.has_value() || !_lanAddresses.isEmpty(); }
+    QString ipLabel() const;
+    QString pairingAddressText() const;
     bool busy() const { return _busy; }
     bool showReconnect() const;
     bool showPromote() const;
@@ -306,6 +312,7 @@ private:
     QList<QMetaObject::Connection> _connections;
     LanInterfaceSource _lanInterfaces;
     std::optional<QString> _lanAddress;
+    QStringList _lanAddresses; // ranked
     bool _busy = false;
     bool _devicesLoading = false;
     bool _devicesLoaded = false;

@@ -142,4 +142,27 @@ QString pairingWindowLine(const QDateTime& until) {
     return QStringLiteral("Koppelvenster open tot ") + until.toLocalTime().toString(QStringLiteral("HH:mm"));
 }
 
+QString lanAddressesText(const std::optional<QString>& primary, const QStringList& ranked) {
+    QStringList shown;
+    if (primary)
+        shown.append(*primary);
+    for (const QString& address : ranked)
+        if (!shown.contains(address))
+            shown.append(address);
+    return shown.join(QStringLiteral(", "));
+}
+
+QString lanAddressesLabel(const QStringList& ranked) {
+    return ranked.size() > 1 ? QStringLiteral("IP-adressen") : QStringLiteral("IP-adres");
+}
+
+QString pairingAddressLine(const std::optional<QString>& primary, const QStringList& ranked) {
+    const QString addresses = lanAddressesText(primary, ranked);
+    if (addresses.isEmpty())
+        return QString();
+    return (ranked.size() > 1 ? QStringLiteral("Adressen van deze kassa: ")
+                              : QStringLiteral("Adres van deze kassa: ")) +
+           addresses;
+}
+
 } // namespace venquil

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -64,5 +65,14 @@ int staleMinutes(const QDateTime& lastSeenAt, const QDateTime& now);
 QString pairingCodeLine(const QString& code, const QDateTime& expiresAt);
 // "Koppelvenster open tot 14:32" (local time).
 QString pairingWindowLine(const QDateTime& until);
+
+// This register's LAN addresses as the panel shows them: the primary (private) address first, then every
+// other ranked address, joined by ", "; empty without any address.
+QString lanAddressesText(const std::optional<QString>& primary, const QStringList& ranked);
+// "IP-adres" for one address, "IP-adressen" for more.
+QString lanAddressesLabel(const QStringList& ranked);
+// Beside the pairing code: "Adres van deze kassa: 192.168.1.20" (or "Adressen van deze kassa: …");
+// empty without any address.
+QString pairingAddressLine(const std::optional<QString>& primary, const QStringList& ranked);
 
 } // namespace venquil

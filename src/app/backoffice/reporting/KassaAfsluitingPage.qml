@@ -213,15 +213,20 @@ Rectangle {
     Component {
         id: narrowLayout
         Flickable {
+            id: narrowFlick
             objectName: "closeout-narrow-layout"
-            ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar {
+                id: narrowBar
+                policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
             contentWidth: width
             contentHeight: narrowColumn.height
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             Column {
                 id: narrowColumn
-                width: parent.width
+                // Clear of the scroll bar, so no amount at the right edge runs under it.
+                width: narrowFlick.width - narrowBar.width - 4
                 spacing: 12
                 CloseoutOpenPeriod {
                     width: parent.width

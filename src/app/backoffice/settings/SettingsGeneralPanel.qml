@@ -247,6 +247,10 @@ Flickable {
                 text: panel.kasbeheerUitleg
                 color: Theme.onSurface
             }
+            SettingsNote {
+                objectName: "settings-kasbeheer-bereik"
+                text: panel.kasbeheerBereik
+            }
         }
 
         SettingsSection {

@@ -88,6 +88,7 @@ class SettingsGeneralPanelModel : public SettingsPanelModel {
     Q_PROPERTY(QString kasbeheerModus READ kasbeheerModus NOTIFY changed)
     Q_PROPERTY(QVariantList kasbeheerOptions READ kasbeheerOptions CONSTANT)
     Q_PROPERTY(QString kasbeheerUitleg READ kasbeheerUitlegText NOTIFY changed)
+    Q_PROPERTY(QString kasbeheerBereik READ kasbeheerBereikText CONSTANT)
     // 10: order tickets
     Q_PROPERTY(QString routingMode READ routingMode NOTIFY changed)
     Q_PROPERTY(QVariantList routingOptions READ routingOptions CONSTANT)
@@ -141,6 +142,7 @@ public:
     QString kasbeheerModus() const { return toString(_kasbeheerModus); }
     QVariantList kasbeheerOptions() const;
     QString kasbeheerUitlegText() const { return kasbeheerUitleg(_kasbeheerModus); }
+    static QString kasbeheerBereikText() { return kasbeheerBereik(); }
     QString routingMode() const;
     QVariantList routingOptions() const;
     int topMargin() const;

@@ -117,6 +117,12 @@ QString kasbeheerUitleg(VenquilKasbeheerModus mode) {
     return {};
 }
 
+QString kasbeheerBereik() {
+    return QStringLiteral(
+        "Deze instelling geldt alleen voor deze kassa. Zet Kas & lade aan op elke kassa met een "
+        "eigen la, anders vraagt het Z-rapport daar niet om een telling.");
+}
+
 KdsSchermRij KdsSchermRij::nieuw(const QString& key, const QString& naam, const QString& host, qint64 port) {
     return KdsSchermRij{key, naam, host, QString::number(port), false};
 }

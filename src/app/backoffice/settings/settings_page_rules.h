@@ -51,6 +51,8 @@ bool serviceModeChipEnabled(const QStringList& offered, const QString& mode, boo
 // ---- Cash management ----
 QString kasbeheerLabel(VenquilKasbeheerModus mode);
 QString kasbeheerUitleg(VenquilKasbeheerModus mode);
+// The cash management setting is stored per register: each register with a drawer of its own switches it on.
+QString kasbeheerBereik();
 
 // ---- Kitchen screens ----
 struct KdsSchermRij {

@@ -26,6 +26,8 @@ void PosKeypadInputModel::begin(PosKeypadEntryKind kind, const QVariantMap& opti
         if (maxLength > 0)
             _maxLength = maxLength;
         _text = options.value(QStringLiteral("initialValue")).toString();
+        // A prefilled value (a port, a count) is a proposal too: the first digit replaces it.
+        _replaceOnDigit = !_text.isEmpty();
         break;
     }
     case PosKeypadEntryKind::price: {

@@ -95,7 +95,8 @@ private:
     QSizeF _screen{1280, 720};
     double _otherContentHeight = 0;
     bool _finished = false;
-    // The price dialog opened on an amount: the first digit replaces it, any other key edits it.
+    // The dialog opened on a value (an amount, a prefilled number): the first digit replaces it, any other
+    // key edits it.
     bool _replaceOnDigit = false;
 };
 

@@ -8,6 +8,7 @@
 #include "core/database/sql/json_id_list.h"
 #include "core/domain/catalogue/product_entry.h"
 #include "core/domain/catalogue/product_price_entry.h"
+#include "core/domain/search_fold.h"
 #include "core/repositories/catalogue/pos_product_grid_layout_repository.h"
 #include "core/repositories/catalogue/product_price_repository.h"
 #include "core/repositories/catalogue/product_repository.h"
@@ -275,7 +276,7 @@ QList<PosProductView> posFilterVisibleProducts(const QList<PosProductView>& prod
 }
 
 QList<PosProductView> posSearchProducts(const QList<PosProductView>& products, const QString& text) {
-    const QString query = text.trimmed().toLower();
+    const QString query = foldedForSearch(text.trimmed());
     if (query.isEmpty())
         return {};
     struct Match {
@@ -285,12 +286,12 @@ QList<PosProductView> posSearchProducts(const QList<PosProductView>& products, c
     };
     std::vector<Match> matches;
     for (const auto& product : products) {
-        const QString name = product.name.toLower();
-        const QString sku = product.sku.value_or(QString()).toLower();
+        const QString name = foldedForSearch(product.name);
+        const QString sku = foldedForSearch(product.sku.value_or(QString()));
         bool contains = name.contains(query) || (product.sku && sku.contains(query));
         bool exact = name == query || (product.sku && sku == query);
         for (const auto& barcode : product.barcodes) {
-            const QString code = barcode.toLower();
+            const QString code = foldedForSearch(barcode);
             contains = contains || code.contains(query);
             exact = exact || code == query;
         }

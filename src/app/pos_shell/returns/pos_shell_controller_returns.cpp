@@ -254,6 +254,8 @@ QCoro::Task<LinkedRetourLookupResult> PosShellController::kiesBonVoorLinkedRetou
 QCoro::Task<LinkedRetourLookupResult> PosShellController::_laadBonVoorLinkedRetour(QString saleIdArgument) {
     const QString saleId = saleIdArgument;
     LinkedRetourLookupResult result;
+    // The same condition the refund itself meets: without the portal's API a card refund is refused.
+    result.cardRefundAvailable = !_deps.emailConfig.baseUrl.trimmed().isEmpty();
     if (const auto it = _netwerkBonnen.find(saleId); it != _netwerkBonnen.end()) {
         const Json bon = it->second;
         const NetwerkBon receipt(bon, _clock);

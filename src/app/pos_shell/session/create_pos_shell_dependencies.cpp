@@ -14,6 +14,7 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/environment/venquil_environment.h"
+#include "core/export/checkpoint_restore.h"
 #include "core/export/export_checkpoint_service.h"
 #include "core/integrations/payments/mock_async_payment_provider.h"
 #include "core/integrations/payments/payment_provider_registry.h"
@@ -419,11 +420,13 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.startupJobs.push_back(database.run([&bus = *d.commandHandler, deviceId, &clock](AppDatabase& db) {
         cancelInterruptedCashAttempts(db, bus, deviceId, clock);
     }));
-    // What backups that a close or a crash interrupted left (work folders, parts, unfinished ZIPs) goes.
+    // What backups and restores that a close or a crash interrupted left (work folders, parts, unfinished
+    // ZIPs, the restore's copy of a backup's database) goes.
     d.startupJobs.push_back(
         QtConcurrent::run([checkpoints = ExportCheckpointService::existingCheckpointsDirectory(database),
-                           temporary = QDir::tempPath()] {
-            const int removed = ExportCheckpointService::removeLeftovers(checkpoints, temporary);
+                           temporary = QDir::tempPath(), databaseFile = database.filePath()] {
+            const int removed = ExportCheckpointService::removeLeftovers(checkpoints, temporary) +
+                                CheckpointRestore::removeLeftoverVerifiedCopy(databaseFile);
             if (removed > 0)
                 vlog(
                     QStringLiteral("[checkpoint] %1 resten van onderbroken backups verwijderd").arg(removed));

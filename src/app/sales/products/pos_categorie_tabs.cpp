@@ -204,12 +204,22 @@ PosCategorieKnopTekst posCategorieKnopTekst(const QString& label, double fontSiz
     if (woordPast || breedte <= 0)
         return {label, grootte};
     const double kleinste = std::ceil(PosCategorieMaten::minTekstGrootte);
-    for (double px = std::floor(fontSize); px >= kleinste; --px) {
-        const std::optional<QStringList> regels =
-            inRegels(label, QFontMetricsF(posTegelLettertype(px, gewicht)), breedte);
-        if (regels && regels->size() <= maxRegels)
-            return {regels->join(QLatin1Char('\n')), px};
-    }
+    // A word in two pieces reads better than one in three at a larger size ("Hoofd-/gerechten", not
+    // "Hoofd-/gerech-/ten"): first the largest size at which no word needs more than one hyphen, then the
+    // largest at which the pieces fit at all.
+    const auto eenKnipPerWoord = [](const QStringList& regels) {
+        for (qsizetype i = 1; i < regels.size(); ++i)
+            if (regels[i - 1].endsWith(QLatin1Char('-')) && regels[i].endsWith(QLatin1Char('-')))
+                return false;
+        return true;
+    };
+    for (const bool streng : {true, false})
+        for (double px = std::floor(fontSize); px >= kleinste; --px) {
+            const std::optional<QStringList> regels =
+                inRegels(label, QFontMetricsF(posTegelLettertype(px, gewicht)), breedte);
+            if (regels && regels->size() <= maxRegels && (!streng || eenKnipPerWoord(*regels)))
+                return {regels->join(QLatin1Char('\n')), px};
+        }
     return {label, grootte};
 }
 

@@ -192,10 +192,16 @@ ColumnLayout {
             contentHeight: tiles.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // Tables below the edge (a narrow screen, many tables) are shown to be there.
+            ScrollBar.vertical: ScrollBar {
+                id: tileBar
+                objectName: "tables-tile-scrollbar"
+                policy: tileScroll.contentHeight > tileScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
             Flow {
                 id: tiles
                 objectName: "tables-tile-grid"
-                width: tileScroll.width
+                width: tileScroll.width - tileBar.width - 4
                 spacing: 6
                 Repeater {
                     model: root.m.plattegrond ? [] : root.m.tiles

@@ -103,7 +103,8 @@ ProductImportRead readProductImportFile(const std::optional<QByteArray>& content
     }
     ProductImportFile file;
     const QString text = decodeUtf8OrLatin1(*content);
-    for (CsvRecord& record : readCsvRecords(text)) {
+    file.separator = guessCsvSeparator(text);
+    for (CsvRecord& record : readCsvRecords(text, file.separator)) {
         bool blank = true;
         for (QString& cell : record.cells) {
             cell = trimImportCell(cell);
@@ -120,6 +121,14 @@ ProductImportRead readProductImportFile(const std::optional<QByteArray>& content
     }
     read.file = std::move(file);
     return read;
+}
+
+QString importSeparatorName(QChar separator) {
+    if (separator == u';')
+        return QStringLiteral("puntkomma");
+    if (separator == u'\t')
+        return QStringLiteral("tab");
+    return QStringLiteral("komma");
 }
 
 ProductImportMapping guessProductImportMapping(const QStringList& header) {

@@ -37,6 +37,7 @@ bool matchesImportHeaderGuess(ImportTargetField field, const QString& header);
 struct ProductImportFile {
     std::vector<QStringList> rows;
     std::vector<int> lines;
+    QChar separator = u','; // as the header line showed it: ',', ';' or a tab
 
     bool operator==(const ProductImportFile&) const = default;
 };
@@ -46,9 +47,12 @@ struct ProductImportRead {
     std::optional<QString> error; // set when `file` is none
 };
 
-// Decodes (UTF-8, else ISO-8859-1), reads, drops blank rows and trims. No content: "Kon het bestand niet
-// lezen."; fewer than two rows left: "Bestand heeft geen koprij of geen gegevensrijen.".
+// Decodes (UTF-8, else ISO-8859-1), reads with the separator its header line shows, drops blank rows and
+// trims. No content: "Kon het bestand niet lezen."; fewer than two rows left: "Bestand heeft geen koprij of
+// geen gegevensrijen.".
 ProductImportRead readProductImportFile(const std::optional<QByteArray>& content);
+// The separator's name for the operator: "komma", "puntkomma" or "tab".
+QString importSeparatorName(QChar separator);
 
 // For each field the header text of its linked column, or none.
 using ProductImportMapping = std::array<std::optional<QString>, kImportTargetFields.size()>;

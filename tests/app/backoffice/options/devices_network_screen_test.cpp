@@ -6,15 +6,18 @@
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/options/devices_network_panel_model.h"
+#include "app/backoffice/options/devices_network_texts.h"
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/register_number_assigner.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/database/app_database.h"
 #include "core/hub/hub_database.h"
+#include "core/hub/hub_lan_address.h"
 #include "core/hub/hub_session_records.h"
 #include "core/hub/hub_state_store.h"
 #include "core/json/qt_json.h"
+#include "core/network/lan_addresses.h"
 #include "core/repositories/device/local_network_settings_repository.h"
 #include "core/repositories/device/pos_local_kv_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
@@ -22,6 +25,7 @@
 #include "platform/secure_key_store.h"
 #include "services/hub/venquil_hub_server.h"
 #include "services/network/hub_runtime/hub_network_runtime.h"
+#include "services/network/lan_interfaces.h"
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 #include "support/sales_fixtures.h"
@@ -298,6 +302,16 @@ TEST_F(DevicesNetworkScreenTest, PairingCodeControlsDrawANewCodeAndOpenTheWindow
     auto* panel = qobject_cast<DevicesNetworkPanelModel*>(
         screen.findObject(QStringLiteral("panel-host"))->property("model").value<QObject*>());
     ASSERT_NE(panel, nullptr);
+    // The machine's own addresses beside the code and on the IP line, whatever range they are in.
+    const QStringList addresses = lanAdressenOpVoorkeur(systemLanInterfaces());
+    const QString addressLine = pairingAddressLine(detectPrimaryLanIPv4(systemLanInterfaces()), addresses);
+    EXPECT_EQ(screen.property(QStringLiteral("devices-network-koppeladres"), "text").toString(), addressLine);
+    EXPECT_EQ(screen.isShown(QStringLiteral("devices-network-ip")), !addresses.isEmpty());
+    for (const QString& address : addresses) {
+        EXPECT_TRUE(addressLine.contains(address)) << address.toStdString();
+        EXPECT_TRUE(
+            screen.property(QStringLiteral("devices-network-ip"), "text").toString().contains(address));
+    }
     const QString before = panel->pairingCode();
     // Wrong codes from the network show up in the panel, wide and narrow.
     main.onHub([before](HubStateStore& store) {

@@ -5,6 +5,10 @@
 #include "app/backoffice/options/network_setup_wizard_model.h"
 #include "support/qstring_print.h"
 
+#include <QStringList>
+
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace devices_network_texts_test {
@@ -115,6 +119,37 @@ TEST(DevicesNetworkTexts, PairingLinesAndFoundDescriptions) {
     EXPECT_EQ(pairingCodeLine(QStringLiteral("123456"), until),
               QStringLiteral("Koppelcode 123 456 · geldig tot 14:32"));
     EXPECT_EQ(pairingWindowLine(until), QStringLiteral("Koppelvenster open tot 14:32"));
+}
+
+TEST(DevicesNetworkTexts, TheRegistersAddressesPrimaryFirstAlsoOutsideThePrivateRanges) {
+    struct Case {
+        std::optional<QString> primary;
+        QStringList ranked;
+        const char* text;
+        const char* label;
+        const char* pairing;
+    };
+    const Case cases[] = {
+        {QStringLiteral("192.168.1.20"),
+         {"192.168.1.20"},
+         "192.168.1.20",
+         "IP-adres",
+         "Adres van deze kassa: 192.168.1.20"},
+        // A public or test address ranks above a virtual adapter's private one; the private one still leads.
+        {QStringLiteral("10.0.0.5"),
+         {"192.0.2.2", "10.0.0.5"},
+         "10.0.0.5, 192.0.2.2",
+         "IP-adressen",
+         "Adressen van deze kassa: 10.0.0.5, 192.0.2.2"},
+        // No private address: the others are shown all the same.
+        {std::nullopt, {"192.0.2.2"}, "192.0.2.2", "IP-adres", "Adres van deze kassa: 192.0.2.2"},
+        {std::nullopt, {}, "", "IP-adres", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lanAddressesText(c.primary, c.ranked), QString::fromUtf8(c.text)) << c.text;
+        EXPECT_EQ(lanAddressesLabel(c.ranked), QString::fromUtf8(c.label)) << c.text;
+        EXPECT_EQ(pairingAddressLine(c.primary, c.ranked), QString::fromUtf8(c.pairing)) << c.text;
+    }
 
     HubDiscoverResult found;
     found.baseUrl = QStringLiteral("http://192.168.1.20:8765");

@@ -173,7 +173,7 @@ TEST_F(ImportProductsTabScreenTest, AFileIsCheckedAgainstTheDatabaseAndImportedW
     ASSERT_TRUE(screen.click(QStringLiteral("import-choose-file")));
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("import-step-2")); }));
     EXPECT_EQ(screen.property(QStringLiteral("import-file-line"), "text").toString(),
-              QStringLiteral("Bestand: artikelen.csv (6 rijen)"));
+              QStringLiteral("Bestand: artikelen.csv (6 rijen, gescheiden door komma)"));
     const ProductImportMapping guessed{
         QStringLiteral("naam"),       QStringLiteral("barcode"), std::nullopt,
         QStringLiteral("omzetgroep"), QStringLiteral("prijs"),   QStringLiteral("btw")};
@@ -287,6 +287,8 @@ TEST_F(ImportProductsTabScreenTest, ALatin1FileReadsRightOnANarrowWindow) {
     tab->setMapping(QStringLiteral("naam"), QStringLiteral("Artikelnaam;x"));
     ASSERT_TRUE(screen.waitForProperty(QStringLiteral("import-next-check"), "enabled", true));
     screen.saveScreenshot(QStringLiteral("import-step2-narrow"));
+    // The file line wraps on a narrow window: the button may be below the edge, as an operator finds it.
+    ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("import-next-check")));
     ASSERT_TRUE(screen.click(QStringLiteral("import-next-check")));
     ASSERT_TRUE(
         screen.waitFor([&] { return screen.find(QStringLiteral("import-row-status-2")) != nullptr; }));

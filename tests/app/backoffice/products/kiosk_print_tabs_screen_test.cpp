@@ -8,6 +8,7 @@
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/backoffice/products/screens/kiosk/kiosk_screen_tab_model.h"
+#include "app/backoffice/products/screens/printing/print_categories_tab_rules.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/sales/sales_page_fixture.h"
 #include "core/portal_sync/pending_tab_pushes.h"
@@ -291,6 +292,12 @@ TEST_F(KioskPrintTabsScreenTest, ACategoryCreatedWithRolesAndScreensIsStoredReco
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("print-category-row-") + id); }));
     EXPECT_EQ(screen.property(QStringLiteral("print-category-number-") + id, "text").toString(), "2");
     screen.saveScreenshot(QStringLiteral("print-categories-two"));
+    // The name field keeps room for a long name beside the other fields, on a 1280 wide register too.
+    for (const QString& row : {QStringLiteral("pc-bar"), id}) {
+        QQuickItem* field = screen.find(QStringLiteral("print-category-name-") + row);
+        ASSERT_NE(field, nullptr) << row.toStdString();
+        EXPECT_GE(field->width(), kPrintCategoryNameMinWidth) << row.toStdString();
+    }
 
     // The named chip on a narrow register.
     QmlScreenHarness narrow(QSize(699, 720));

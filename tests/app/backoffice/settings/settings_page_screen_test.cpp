@@ -183,6 +183,12 @@ TEST_F(SettingsPageScreenTest, TheRailOpensThePageWhoseChangesAreStoredAtOnce) {
     ASSERT_TRUE(screen.click(QStringLiteral("settings-kasbeheer-verplicht")));
     EXPECT_EQ(screen.property(QStringLiteral("settings-kasbeheer-uitleg"), "text").toString(),
               "Kas & lade is beschikbaar. Afsluiten kan alleen met een kastelling.");
+    // The setting is this register's: the page says so, as an extra register's drawer is not counted else.
+    EXPECT_TRUE(screen.isShown(QStringLiteral("settings-kasbeheer-bereik")));
+    EXPECT_EQ(
+        screen.property(QStringLiteral("settings-kasbeheer-bereik"), "text").toString(),
+        "Deze instelling geldt alleen voor deze kassa. Zet Kas & lade aan op elke kassa met een eigen la, "
+        "anders vraagt het Z-rapport daar niet om een telling.");
     ASSERT_TRUE(screen.waitFor([&] {
         return reg->session->settings().localSystemSettings().kasbeheerModus ==
                VenquilKasbeheerModus::verplicht;

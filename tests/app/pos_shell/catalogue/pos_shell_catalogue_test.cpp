@@ -96,6 +96,19 @@ TEST(PosShellCatalogueTest, SearchOrdersExactMatchesThenPrefixesThenNames) {
         found.append(p.id);
     EXPECT_EQ(found, QStringList({"2", "3", "4", "1"}));
     EXPECT_TRUE(posSearchProducts(products, QStringLiteral("  ")).isEmpty());
+    // Accents and case do not count, either way round.
+    const QList<PosProductView> desserts{productNamed("7", "Crème brûlée"), productNamed("8", "Cafe noir")};
+    struct Case {
+        const char* query;
+        QStringList ids;
+    };
+    for (const Case& c :
+         {Case{"creme", {"7"}}, Case{"BRULEE", {"7"}}, Case{"crème", {"7"}}, Case{"café", {"8"}}}) {
+        QStringList ids;
+        for (const auto& p : posSearchProducts(desserts, QString::fromUtf8(c.query)))
+            ids.append(p.id);
+        EXPECT_EQ(ids, c.ids) << c.query;
+    }
     // A code shared by two products is no single hit.
     EXPECT_EQ(posBarcodeHits(products, QStringLiteral("abc123")).size(), 2);
     EXPECT_TRUE(posBarcodeHits(products, QStringLiteral("abc12")).isEmpty());

@@ -348,11 +348,16 @@ TEST_F(PosReturnsTest, TheRefundMethodAndTheDescriptionFollowThePayments) {
     EXPECT_EQ(refundFor(cardSale, {payment("card")}),
               (PosTerugbetaalwijze{QStringLiteral("card"), QStringLiteral("pin (terugboeking)"),
                                    QStringLiteral("multisafepay")}));
+    deps->emailConfig.baseUrl.clear();
     const LinkedRetourLookupResult found = lookup(controller->bonnummerVan(cardSale));
     ASSERT_TRUE(found.sale);
     EXPECT_TRUE(found.cardRefundPossible);
     EXPECT_FALSE(found.saleLines.isEmpty());
     EXPECT_FALSE(found.salePayments.isEmpty());
+    // Without the portal's API this register cannot pay a card refund back: the lookup says so.
+    EXPECT_FALSE(found.cardRefundAvailable);
+    deps->emailConfig.baseUrl = QStringLiteral("http://127.0.0.1:9");
+    EXPECT_TRUE(lookup(controller->bonnummerVan(cardSale)).cardRefundAvailable);
 }
 
 TEST_F(PosReturnsTest, TheDescriptionNamesEachBookedMethodOnce) {

@@ -486,15 +486,19 @@ TEST_F(PosShellRootTest, TheEndStopsARunningBackupThatLeavesNothingBehind) {
     EXPECT_EQ(leftInTemp(), QStringList());
 }
 
-// What an interrupted backup left beside the register database goes at start; a whole checkpoint stays.
+// What an interrupted backup or restore left beside the register database goes at start; a whole
+// checkpoint stays.
 TEST_F(PosShellRootTest, TheStartRemovesWhatAnInterruptedBackupLeft) {
     const QDir checkpoints(RuntimeDatabasePaths::checkpointsDirectory(db.database()));
+    // A restore closed during its confirmation: the backup's whole database, verified, beside this one.
+    const QString restoreCopy = db.database().filePath() + QStringLiteral(".restore-check");
+    const QString restoreCopyWal = restoreCopy + QStringLiteral("-wal");
     const QString unfinished =
         checkpoints.filePath(QStringLiteral("venquil-checkpoint-20260518T090508.zip.partial"));
     const QString part =
         checkpoints.filePath(QStringLiteral("venquil-checkpoint-20260518T090508.zip.partial.pre3"));
     const QString other = checkpoints.filePath(QStringLiteral("notes.txt"));
-    for (const QString& path : {unfinished, part, other}) {
+    for (const QString& path : {unfinished, part, other, restoreCopy, restoreCopyWal}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("PK");
@@ -512,7 +516,10 @@ TEST_F(PosShellRootTest, TheStartRemovesWhatAnInterruptedBackupLeft) {
 
     EXPECT_FALSE(QFileInfo::exists(unfinished));
     EXPECT_FALSE(QFileInfo::exists(part));
+    EXPECT_FALSE(QFileInfo::exists(restoreCopy));
+    EXPECT_FALSE(QFileInfo::exists(restoreCopyWal));
     EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(QFileInfo::exists(db.database().filePath()));
 }
 
 TEST_F(PosShellRootTest, RetryPumpReprintsATicketAnEndedProcessLeftPrinting) {

@@ -174,6 +174,8 @@ TEST(PosCategorieTabs, AWordTooLongForTheRailIsSplitWithAHyphenWhereASyllableBeg
         }
         QString joined = shown.tekst;
         EXPECT_EQ(joined.remove(QStringLiteral("-\n")), label);
+        // In two pieces when a size allows it: "Hoofd-/gerechten", not "Hoofd-/gerech-/ten".
+        EXPECT_EQ(parts.size(), 2) << name << " " << shown.tekst.toStdString();
     }
     // A split only where a syllable begins: "Voor-ge-rech-ten", never "Voorgerec-hten".
     const QString voor = posCategorieKnopTekst(QStringLiteral("Voorgerechten"), 11, rail, 600, lines).tekst;

@@ -378,6 +378,40 @@ TEST_F(PosTablesPage, SectionsFilterTheTilesAndTheFloorPlanScalesThePlaces) {
     EXPECT_DOUBLE_EQ(tables[3].toMap().value(QStringLiteral("y")).toDouble(), (80 + 100 + 24) * 0.78);
 }
 
+// Twenty tables on a narrow screen: those below the edge are shown to be there by a scroll bar, and the
+// last one is reached by scrolling.
+TEST_F(PosTablesPage, OnANarrowScreenTablesBelowTheEdgeHaveAScrollBar) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    reg.db.run([](AppDatabase& d) {
+        TableRepository tables(d);
+        const TableFoundationEntry first = *tables.findById(QStringLiteral("table-01"));
+        for (int n = 11; n <= 20; ++n) {
+            TableFoundationEntry extra = first;
+            extra.id = QStringLiteral("table-%1").arg(n);
+            extra.name = QString::number(n);
+            extra.sortOrder = n;
+            tables.create(extra);
+        }
+    });
+    QCoro::waitFor(reg.controller().refreshTables());
+    ASSERT_TRUE(quiet());
+
+    QmlScreenHarness screen(QSize(699, 720));
+    ASSERT_TRUE(
+        screen.loadInline(kTablesLayerSource, {{QStringLiteral("thePage"), QVariant::fromValue(&page)}}))
+        << screen.errors().toStdString();
+    page._guardedOpenTables();
+    ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("tables-sheet")); }));
+    ASSERT_TRUE(
+        screen.waitFor([&] { return screen.find(QStringLiteral("tables-tile-table-20")) != nullptr; }));
+    screen.settle();
+    screen.saveScreenshot(QStringLiteral("tables-sheet-narrow-20"));
+    EXPECT_TRUE(screen.isShown(QStringLiteral("tables-tile-scrollbar")));
+    ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("tables-tile-table-20")));
+    screen.saveScreenshot(QStringLiteral("tables-sheet-narrow-20-scrolled"));
+}
+
 TEST_F(PosTablesPage, TheSheetOnScreenWithTilesAndFloorPlan) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";

@@ -101,7 +101,7 @@ Item {
                     objectName: "import-file-line"
                     Layout.fillWidth: true
                     text: tab.fileLine
-                    elide: Text.ElideMiddle
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeBody
                     font.weight: Font.DemiBold

@@ -2,6 +2,7 @@
 
 #include "core/domain/catalogue/tax_rate_entry.h"
 #include "core/domain/decimal_text.h"
+#include "core/domain/search_fold.h"
 #include "core/json/qt_json.h"
 
 #include <algorithm>
@@ -23,11 +24,11 @@ bool passes(ArticleActiveFilter filter, bool isActive) {
 }
 
 QString queryOf(const ArticleManagementState& state, ArticleManagementTab tab) {
-    return state.searchQueryFor(tab).trimmed().toLower();
+    return foldedForSearch(state.searchQueryFor(tab).trimmed());
 }
 
 bool contains(const QString& text, const QString& query) {
-    return text.toLower().contains(query);
+    return foldedForSearch(text).contains(query);
 }
 
 QString yesNo(bool on) {

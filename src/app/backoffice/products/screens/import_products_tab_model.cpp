@@ -155,7 +155,10 @@ int ImportProductsTabModel::step() const {
 QString ImportProductsTabModel::fileLine() const {
     if (!_rijen)
         return QString();
-    return QStringLiteral("Bestand: %1 (%2 rijen)").arg(_bestandsnaam).arg(_rijen->rows.size() - 1);
+    return QStringLiteral("Bestand: %1 (%2 rijen, gescheiden door %3)")
+        .arg(_bestandsnaam)
+        .arg(_rijen->rows.size() - 1)
+        .arg(importSeparatorName(_rijen->separator));
 }
 
 QVariantList ImportProductsTabModel::fields() const {

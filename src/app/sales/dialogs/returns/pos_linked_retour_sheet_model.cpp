@@ -137,6 +137,10 @@ bool PosLinkedRetourSheetModel::hasMspOriginal() const {
     return _result && linkedRetourHeeftPinOrigineel(*_result);
 }
 
+bool PosLinkedRetourSheetModel::showPinTile() const {
+    return hasMspOriginal() && _result->cardRefundAvailable;
+}
+
 QObject* PosLinkedRetourSheetModel::reasonInputObject() const {
     return _reason;
 }
@@ -199,7 +203,7 @@ QCoro::Task<void> PosLinkedRetourSheetModel::_toon(Fetch fetchArgument, QString 
         _step = Step::search;
     } else {
         _result = result;
-        const bool card = hasMspOriginal();
+        const bool card = showPinTile();
         _refundMethodId = card ? QStringLiteral("card") : QStringLiteral("cash");
         _refundProviderId = card ? QStringLiteral("multisafepay") : QStringLiteral("manual");
         _retourable = linkedRetourRetourneerbareRegels(result.saleLines);
@@ -237,7 +241,7 @@ void PosLinkedRetourSheetModel::kiesTerugbetaling(const QString& methodId) {
     if (_closed || _processing)
         return;
     if (methodId == QLatin1String("card")) {
-        if (!hasMspOriginal())
+        if (!showPinTile())
             return;
         _refundMethodId = QStringLiteral("card");
         _refundProviderId = QStringLiteral("multisafepay");

@@ -50,7 +50,7 @@ class PosLinkedRetourSheetModel : public QObject {
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
     Q_PROPERTY(bool confirmEnabled READ confirmEnabled NOTIFY changed)
     Q_PROPERTY(QString confirmButtonText READ confirmButtonText NOTIFY changed)
-    Q_PROPERTY(bool showPinTile READ hasMspOriginal NOTIFY changed)
+    Q_PROPERTY(bool showPinTile READ showPinTile NOTIFY changed)
     Q_PROPERTY(QString pinTileText READ pinTileText CONSTANT)
     Q_PROPERTY(QString cashTileText READ cashTileText NOTIFY changed)
     Q_PROPERTY(QString refundMethodId READ refundMethodId NOTIFY changed)
@@ -93,6 +93,9 @@ public:
     bool confirmEnabled() const { return hasSelection() && !_processing; }
     QString confirmButtonText() const;
     bool hasMspOriginal() const;
+    // The card refund is offered (and chosen first) only when the original was paid by card and this register
+    // can refund by card.
+    bool showPinTile() const;
     static QString pinTileText() { return linkedRetourPinTegelTekst(); }
     QString cashTileText() const { return linkedRetourContantTegelTekst(hasMspOriginal()); }
     const QString& refundMethodId() const { return _refundMethodId; }

@@ -285,6 +285,23 @@ TEST(LinkedRetourSheet, TheRefundTilesFollowHowTheSaleWasPaid) {
     }
 }
 
+// A register without a portal cannot refund by card: a card sale is offered (and preselected) cash only,
+// while the cash tile still says the original was paid by card.
+TEST(LinkedRetourSheet, WithoutACardRefundOnlyCashIsOfferedAndChosen) {
+    SheetFixture f;
+    f.lookupAnswer = receipt({payment("pin", "completed")});
+    f.lookupAnswer.cardRefundAvailable = false;
+    f.typeAndSearch(QStringLiteral("12"));
+    ASSERT_EQ(f.sheet->stepName(), "select");
+    EXPECT_TRUE(f.sheet->hasMspOriginal());
+    EXPECT_FALSE(f.sheet->showPinTile());
+    EXPECT_EQ(f.sheet->refundMethodId(), "cash");
+    EXPECT_EQ(f.sheet->refundProviderId(), "manual");
+    EXPECT_EQ(f.sheet->cashTileText(), "Origineel via PIN; contant teruggeven");
+    f.sheet->kiesTerugbetaling(QStringLiteral("card"));
+    EXPECT_EQ(f.sheet->refundMethodId(), "cash");
+}
+
 TEST(LinkedRetourSheet, TheConfirmationHandsOverTheTickedLinesAndClosesOnlyOnSuccess) {
     SheetFixture f;
     f.lookupAnswer = receipt({payment("card", "completed")});

@@ -1,6 +1,7 @@
 #include "app/backoffice/products/screens/grid/product_grid_editor_rules.h"
 
 #include "core/domain/enum_names.h"
+#include "core/domain/search_fold.h"
 #include "core/domain/validation/product_role_validator.h"
 
 #include <QColor>
@@ -43,9 +44,10 @@ QString withAlpha(qint64 argb, double opacity) {
     return color.name(QColor::HexArgb);
 }
 
-bool queryMatches(const ProductEntry& product, const QString& loweredQuery) {
-    return product.name.toLower().contains(loweredQuery) ||
-           product.sku.value_or(QString()).toLower().contains(loweredQuery);
+// The query as `foldedForSearch` gives it.
+bool queryMatches(const ProductEntry& product, const QString& foldedQuery) {
+    return foldedForSearch(product.name).contains(foldedQuery) ||
+           foldedForSearch(product.sku.value_or(QString())).contains(foldedQuery);
 }
 
 } // namespace product_grid_editor_rules_detail
@@ -68,13 +70,13 @@ SchermkoppelingArticleTabSurface schermkoppelingSurfaceFor(VenquilPosProductScre
 std::vector<AdminScreenCategoryRow> filterScreenCategories(const std::vector<AdminScreenCategoryRow>& rows,
                                                            ArticleActiveFilter filter,
                                                            const QString& search) {
-    const QString query = search.trimmed().toLower();
+    const QString query = foldedForSearch(search.trimmed());
     std::vector<AdminScreenCategoryRow> kept;
     QSet<QString> keptIds;
     for (const AdminScreenCategoryRow& row : rows) {
         if (!passesFilter(row, filter))
             continue;
-        if (!query.isEmpty() && !row.volledigeNaam().toLower().contains(query))
+        if (!query.isEmpty() && !foldedForSearch(row.volledigeNaam()).contains(query))
             continue;
         kept.push_back(row);
         keptIds.insert(row.id);
@@ -292,7 +294,7 @@ bool posGridPickerKeeps(const ProductEntry& product, bool modifierMode, const st
     }
     if (groupId && product.revenueGroupId != *groupId)
         return false;
-    return query.isEmpty() || queryMatches(product, query.toLower());
+    return query.isEmpty() || queryMatches(product, foldedForSearch(query));
 }
 
 bool posGridSlotPickerKeeps(const ProductEntry& product, const QSet<QString>& excluded, bool modifierTile,
@@ -306,8 +308,8 @@ bool posGridSlotPickerKeeps(const ProductEntry& product, const QSet<QString>& ex
                !product.showOnMainGrid) {
         return false;
     }
-    const QString lowered = query.trimmed().toLower();
-    return lowered.isEmpty() || queryMatches(product, lowered);
+    const QString folded = foldedForSearch(query.trimmed());
+    return folded.isEmpty() || queryMatches(product, folded);
 }
 
 std::optional<PosGridModifierPrice> posGridModifierPriceFrom(const QString& mode, const QString& centsText) {

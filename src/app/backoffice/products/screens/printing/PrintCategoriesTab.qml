@@ -68,7 +68,7 @@ Item {
                     id: block
                     required property var modelData
                     readonly property string rowId: modelData.id
-                    readonly property bool wide: width >= 820
+                    readonly property bool wide: width >= tab.oneRowMinWidth
                     objectName: "print-category-row-" + rowId
                     width: list.width
                     height: blockColumn.implicitHeight + 24
@@ -101,7 +101,7 @@ Item {
                             PosTextFormField {
                                 objectName: "print-category-name-" + block.rowId
                                 Layout.fillWidth: true
-                                Layout.minimumWidth: 160
+                                Layout.minimumWidth: tab.nameMinWidth
                                 label: "Naam"
                                 controller: PosTextController {
                                     text: block.modelData.name

@@ -10,6 +10,7 @@
 
 #include "app/backoffice/admin/venquil_backoffice_context.h"
 #include "app/backoffice/products/screens/article_dialog_support.h"
+#include "app/backoffice/products/screens/printing/print_categories_tab_rules.h"
 #include "core/domain/print_entries.h"
 #include "core/json/qt_json.h"
 #include "core/portal_sync/pending_tab_pushes.h"
@@ -50,12 +51,17 @@ class PrintCategoriesTabModel : public QObject {
     Q_PROPERTY(QVariantMap roleLabels READ roleLabels NOTIFY changed)
     Q_PROPERTY(QVariantMap screenLabels READ screenLabels NOTIFY changed)
     Q_PROPERTY(QVariantList sortChoices READ sortChoices CONSTANT)
+    Q_PROPERTY(double nameMinWidth READ nameMinWidth CONSTANT)
+    Q_PROPERTY(double oneRowMinWidth READ oneRowMinWidth CONSTANT)
     Q_PROPERTY(QString emptyTitle READ emptyTitle CONSTANT)
     Q_PROPERTY(QString emptyMessage READ emptyMessage CONSTANT)
 
 public:
     explicit PrintCategoriesTabModel(QObject* parent = nullptr);
     ~PrintCategoriesTabModel() override;
+
+    static double nameMinWidth() { return kPrintCategoryNameMinWidth; }
+    static double oneRowMinWidth() { return kPrintCategoryOneRowMinWidth; }
 
     VenquilBackofficeContext* context() const { return _context; }
     void setContext(VenquilBackofficeContext* context);

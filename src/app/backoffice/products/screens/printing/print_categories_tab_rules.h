@@ -23,6 +23,12 @@ namespace venquil {
 inline constexpr const char* kPrintCategorySortTapOrder = "tap_order";
 inline constexpr const char* kPrintCategorySortArticleNumber = "article_number";
 
+// A category's block puts its fields on one row only from this width on, so the name field keeps at least
+// `kPrintCategoryNameMinWidth` beside the sort choice, the switch and the buttons (a name such as
+// "Hoofdgerechten" is not cut); narrower, the name has a row of its own.
+inline constexpr double kPrintCategoryNameMinWidth = 280;
+inline constexpr double kPrintCategoryOneRowMinWidth = 1060;
+
 // "article_number" stays; every other value becomes "tap_order".
 QString printCategoryNormalizeSort(const QString& value);
 // [{value, label}]: "tap_order" "Volgorde tikken", "article_number" "Artikelnummer".
