@@ -742,6 +742,14 @@ private:
     QCoro::Task<void> _maybePushTableSnapshot(QString orderId);
 
     // ---- Helper sections: each helper adds the private members it cannot avoid in its own block ----
+    // [tables overview]
+    // The names the main register's registry gives the registers ("Hoofdkassa", "Kassa 2"), learnt on an
+    // extra register for the lock labels of its tables sheet; ids asked once that it did not know.
+    QHash<QString, QString> _registerNames;
+    QSet<QString> _registerNamesAsked;
+    bool _registerNamesFetching = false;
+    void _learnRegisterNamesFor(const QList<PosTableView>& views);
+    QCoro::Task<void> _learnRegisterNames(std::shared_ptr<VenquilHubHttpClient> client, QStringList unknown);
     // [checkout]
     // After a choice for the excess: finalizes a checkout whose completed payments already cover the bill.
     void _finishPaidCheckoutOnChoice();
