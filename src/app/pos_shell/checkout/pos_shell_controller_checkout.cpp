@@ -173,7 +173,7 @@ void PosShellController::_finishPaidCheckoutOnChoice() {
     // the choice of what the excess is was the one thing missing, so it finishes the sale.
     const bool paidWithExcess =
         _state.checkoutCompletedCashExcessCents() > 0 || _state.checkoutCompletedElectronicExcessCents() > 0;
-    if (!_state.isCheckoutOpen() || _state.checkoutResultVisible() || _state.isBusy() || !paidWithExcess ||
+    if (!_state.isCheckoutOpen() || _state.checkoutResultVisible() || saleWorkRunning() || !paidWithExcess ||
         _state.checkoutRemainingCents() > 0 || !_state.checkoutCanFinalize())
         return;
     [[maybe_unused]] auto finalizing = finalizeCheckout();

@@ -10,6 +10,7 @@
 #include "core/repositories/money/sales_repository.h"
 #include "core/use_cases/payments/payment_attempt_commands.h"
 #include "services/payments/payment_execution_service.h"
+#include "support/qml_screen_harness.h"
 
 #include <QCoroTask>
 #include <QSemaphore>
@@ -26,6 +27,11 @@ namespace pos_checkout_close_test {
 
 using namespace venquil;
 using venquil::sales_page_fixture::SalesRegister;
+using venquil::testing::QmlScreenHarness;
+
+const QByteArray kPageSource = "import QtQuick\nimport Venquil.Sales\nItem {\n"
+                               "    required property PosShellPageState thePage\n"
+                               "    PosShellPage { page: thePage; anchors.fill: parent }\n}\n";
 
 // What the register file says of one order: its status, its sales, their tips and change, and the fiscal
 // entries of those sales.
@@ -271,6 +277,49 @@ TEST_F(CheckoutClose, APaidSaleWithAnExcessButNoKeptChoiceIsFinishedByTheChoice)
     EXPECT_EQ(finished.changeCents, 300);
     EXPECT_EQ(finished.fiscalEntries, 1);
     EXPECT_FALSE(checkoutPaidNotFinishedText(state()));
+}
+
+// The same on the screen, wide and narrow: the opened checkout of the restored paid sale says what happened
+// and what to press; the press on "Wisselgeld" finishes the sale.
+TEST_F(CheckoutClose, TheCheckoutOfAPaidSaleSaysWhatFinishesIt) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        const qint64 price = ringUp();
+        ASSERT_GT(price, 0);
+        const QString orderId = state().activeOrderId().value_or(QString());
+        ASSERT_TRUE(recordCashPayment(reg, orderId, QStringLiteral("attempt-screen-%1").arg(size.width()),
+                                      price + 300));
+        reg.session.reset();
+        startAgain(reg);
+        ASSERT_EQ(state().activeOrderId(), std::optional<QString>(orderId));
+
+        PosShellPageState page(*reg.session, true);
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(screen.loadInline(kPageSource, {{QStringLiteral("thePage"), QVariant::fromValue(&page)}}))
+            << screen.errors().toStdString();
+        const QString checkoutButton = size.width() < 900 ? QStringLiteral("bottom-checkout-button")
+                                                          : QStringLiteral("order-open-checkout-button");
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(checkoutButton); }, 15000));
+        ASSERT_TRUE(screen.click(checkoutButton));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("page-notice-text")); }));
+        EXPECT_EQ(screen.property(QStringLiteral("page-notice-text"), "text").toString(),
+                  checkoutPaidNotFinishedText(state()).value_or(QString()));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-intent-cash-change")); }));
+        EXPECT_TRUE(screen.waitForProperty(QStringLiteral("checkout-modal"), "opacity", 1.0));
+        screen.settle();
+        screen.saveScreenshot(
+            QStringLiteral("checkout_paid_not_finished_%1x%2").arg(size.width()).arg(size.height()));
+        // The choice finalizes the sale (the result ends at once here) and the panel goes.
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-intent-cash-change")));
+        ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("checkout-modal")); }));
+        EXPECT_EQ(outcomeOf(reg, orderId).sales, 1);
+        EXPECT_EQ(outcomeOf(reg, orderId).changeCents, 300);
+        EXPECT_TRUE(state().receiptLines().isEmpty());
+        ASSERT_TRUE(reg.waitUntil([&] { return !state().isBusy(); }));
+    }
 }
 
 TEST(PaidSalesNotice, SaysHowManySalesTheStartFinished) {
