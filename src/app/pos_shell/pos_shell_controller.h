@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace venquil {
@@ -384,8 +385,16 @@ public:
     QCoro::Task<void> finalizeCheckout();
     // True when the order was finalized here; never throws.
     QCoro::Task<bool> autoFinalizeRecoveredOrder(QString orderId);
+    // At start: every direct sale of this register that a stop left paid but not finalized (completed
+    // payments covering it, none in progress) is finalized as the operator meant it. The number finalized;
+    // never throws.
+    QCoro::Task<int> finishPaidUnfinishedSales();
     // Ends the result view and empties the bill (the sales screen calls it when the operator closes it).
     QCoro::Task<void> finishCheckoutResult();
+    // A sale being paid in cash or finalized: local work the close of the program waits for.
+    bool saleWorkRunning() const { return *_saleWork > 0; }
+    // Serves the event loop until no sale work runs (at most `timeoutMs`); false when it still runs then.
+    bool waitForSaleWork(int timeoutMs);
 
     // ---- Receipts after the sale (pos_shell_controller_receipts.cpp) ----
     // None when there is nothing to print or the reprint command failed.
@@ -733,14 +742,45 @@ private:
     QCoro::Task<void> _maybePushTableSnapshot(QString orderId);
 
     // ---- Helper sections: each helper adds the private members it cannot avoid in its own block ----
+    // [tables overview]
+    // The names the main register's registry gives the registers ("Hoofdkassa", "Kassa 2"), learnt on an
+    // extra register for the lock labels of its tables sheet; ids asked once that it did not know.
+    QHash<QString, QString> _registerNames;
+    QSet<QString> _registerNamesAsked;
+    bool _registerNamesFetching = false;
+    void _learnRegisterNamesFor(const QList<PosTableView>& views);
+    QCoro::Task<void> _learnRegisterNames(std::shared_ptr<VenquilHubHttpClient> client, QStringList unknown);
     // [checkout]
+    // After a choice for the excess: finalizes a checkout whose completed payments already cover the bill.
+    void _finishPaidCheckoutOnChoice();
     // [payment]
     // [finalize]
+    // Counts the sale work under way while it lives; shared, so a frame that outlives the controller
+    // still counts down into living memory.
+    class SaleWork {
+    public:
+        explicit SaleWork(std::shared_ptr<int> count) : _count(std::move(count)) { ++*_count; }
+        SaleWork(SaleWork&& other) noexcept : _count(std::move(other._count)) {}
+        SaleWork(const SaleWork&) = delete;
+        SaleWork& operator=(const SaleWork&) = delete;
+        SaleWork& operator=(SaleWork&&) = delete;
+        ~SaleWork() { end(); }
+        void end() {
+            if (_count)
+                --*std::exchange(_count, nullptr);
+        }
+
+    private:
+        std::shared_ptr<int> _count;
+    };
+    SaleWork _beginSaleWork() { return SaleWork(_saleWork); }
+    std::shared_ptr<int> _saleWork = std::make_shared<int>(0);
     QCoro::Task<void> _finalizeCheckoutSteps(bool kickDrawer, QString orderId,
                                              std::optional<QString> tableId);
     QCoro::Task<bool> _autoFinalizeRecoveredOrderSteps(QString orderId);
-    // Gift cards, invoice, receipt memory and report, automatic print; never throws.
-    QCoro::Task<void> _afterFinalizedSale(QString saleId);
+    // Gift cards, invoice, receipt memory and report, then the automatic print; never throws. `work` (when
+    // given) ends before the print: a close does not wait on a printer.
+    QCoro::Task<void> _afterFinalizedSale(QString saleId, SaleWork* work = nullptr);
     QCoro::Task<void> _resetAfterCheckoutResult(qint64 generation, std::optional<QString> orderId);
     // The finalization and receipt report steps are reached by their tests through this.
     friend struct PosShellFinalizeTestAccess;

@@ -16,6 +16,7 @@
 #include "services/runtime/task_outcome.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace venquil {
@@ -158,11 +159,24 @@ qint64 PosShellController::_parseCheckoutAmountCents() const {
 void PosShellController::setCheckoutCashOverpaymentResolution(const QString& resolution) {
     update({.checkoutCashOverpaymentResolution = resolution});
     _recomputeCheckoutSummaryFields();
+    _finishPaidCheckoutOnChoice();
 }
 
 void PosShellController::setCheckoutElectronicOverpaymentResolution(const QString& resolution) {
     update({.checkoutElectronicOverpaymentResolution = resolution});
     _recomputeCheckoutSummaryFields();
+    _finishPaidCheckoutOnChoice();
+}
+
+void PosShellController::_finishPaidCheckoutOnChoice() {
+    // Payments already made cover the bill with an excess (a stop came between the payment and the sale):
+    // the choice of what the excess is was the one thing missing, so it finishes the sale.
+    const bool paidWithExcess =
+        _state.checkoutCompletedCashExcessCents() > 0 || _state.checkoutCompletedElectronicExcessCents() > 0;
+    if (!_state.isCheckoutOpen() || _state.checkoutResultVisible() || saleWorkRunning() || !paidWithExcess ||
+        _state.checkoutRemainingCents() > 0 || !_state.checkoutCanFinalize())
+        return;
+    [[maybe_unused]] auto finalizing = finalizeCheckout();
 }
 
 void PosShellController::clearCheckoutOverpaymentResolutions() {
@@ -199,6 +213,12 @@ QCoro::Task<void> PosShellController::selectCheckoutMethodAndProcess(
     const QString provider = providerArgument;
     const ForegroundWork::Scope foreground = ForegroundWork::begin(_deps.foregroundWork);
     const bool onAccount = method == QLatin1String("account");
+    // A payment recorded here and now (not on a card terminal) and the sale it completes are local work
+    // the close of the program waits for, so a paid sale is never left unfinished.
+    const bool electronic = method == QLatin1String("card") && provider != QLatin1String("manual");
+    std::optional<SaleWork> work;
+    if (!electronic)
+        work.emplace(_beginSaleWork());
     setCheckoutPaymentMethod(method, paymentMethodId, provider,
                              onAccount ? QStringLiteral("account") : QStringLiteral("immediate"));
     if (!onAccount) {
@@ -207,6 +227,7 @@ QCoro::Task<void> PosShellController::selectCheckoutMethodAndProcess(
     }
     if (_state.checkoutCanFinalize()) {
         auto finalizing = finalizeCheckout();
+        work.reset();
         co_await guard(this, finalizing);
     }
 }

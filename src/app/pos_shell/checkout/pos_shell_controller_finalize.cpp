@@ -4,6 +4,7 @@
 #include "app/pos_shell/pos_shell_controller.h"
 #include "core/runtime/owner_guard.h"
 
+#include "app/pos_shell/checkout/overpayment_choice_memory.h"
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/receipts/pos_shell_number_sources.h"
 #include "app/pos_shell/session/pos_shell_dependencies.h"
@@ -20,6 +21,7 @@
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/repositories/orders/open_table_state_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
+#include "core/repositories/orders/order_lock_repository.h"
 #include "core/repositories/orders/order_repository.h"
 #include "core/runtime/clock.h"
 #include "core/runtime/id_source.h"
@@ -35,10 +37,14 @@
 #include "services/runtime/foreground_work.h"
 #include "services/runtime/task_outcome.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 
+#include <memory>
 #include <stdexcept>
 
 namespace venquil {
@@ -243,9 +249,14 @@ QFuture<QString> runFinalizeSaleCommand(PosShellDependencies& deps, IdSource& id
 struct RecoveredOrderCheck {
     bool eligible = false;
     std::optional<QString> responsibleUserId;
+    // What the operator chose for the excess when the last payment started, when it was kept.
+    RememberedOverpaymentChoice overpayment;
+    // The user of this register's edit lock on the order, which the finalization takes over.
+    std::optional<QString> lockUserId;
 };
 
-RecoveredOrderCheck checkRecoveredOrder(AppDatabase& database, const QString& orderId) {
+RecoveredOrderCheck checkRecoveredOrder(AppDatabase& database, const QString& orderId,
+                                        const QString& deviceId, const QDateTime& now) {
     const std::optional<OrderFoundationEntry> order = OrderFoundationRepository(database).findById(orderId);
     if (!order || order->status != QLatin1String("open"))
         return {};
@@ -259,7 +270,21 @@ RecoveredOrderCheck checkRecoveredOrder(AppDatabase& database, const QString& or
     const std::vector<OrderLineEntry> lines = OrderLineRepository(database).listByOrder(orderId);
     if (lines.empty() || paid < OrderTotalsCalculator::instance().calculate(lines).totalCents)
         return {};
-    return {true, order->ownerUserId ? order->ownerUserId : order->createdByUserId};
+    RecoveredOrderCheck check{
+        true, order->ownerUserId ? order->ownerUserId : order->createdByUserId,
+        rememberedOverpaymentChoice(database, orderId).value_or(RememberedOverpaymentChoice{}), std::nullopt};
+    // A lock this register's operator kept on the order when the program stopped is this register's own.
+    const std::optional<OrderLockEntry> lock = OrderLockRepository(database).findActiveByOrderId(
+        orderId, QString::fromLatin1(OrderLockRepository::kActiveEdit), now);
+    if (lock && lock->lockedByDeviceId == deviceId)
+        check.lockUserId = lock->lockedByUserId;
+    return check;
+}
+
+// Fire-and-forget: the kept overpayment choice of a finalized order is no longer needed.
+void forgetOverpaymentChoiceLater(AppDatabase& database, const QString& orderId) {
+    [[maybe_unused]] QFuture<void> forgetting =
+        database.run([orderId](AppDatabase& d) { forgetOverpaymentChoice(d, orderId); });
 }
 
 // What a table close needs to know of the table before it runs.
@@ -319,6 +344,8 @@ QCoro::Task<bool> PosShellController::_betaalwijzeOpentLade(QList<PosPaymentAtte
 QCoro::Task<void> PosShellController::finalizeCheckout() {
     if (!_state.activeOrderId())
         co_return;
+    // The checks before the steps count as sale work too; the steps take it over.
+    const auto checks = std::make_shared<SaleWork>(_beginSaleWork());
     const QString orderId = *_state.activeOrderId();
     const QString intent = _state.checkoutSettlementIntent();
     if (!_state.checkoutCanFinalize()) {
@@ -353,8 +380,10 @@ QCoro::Task<void> PosShellController::finalizeCheckout() {
     if (_state.activeOrderType() == QStringLiteral("table") && _state.activeTableId() &&
         !_state.activeTableId()->isEmpty())
         tableId = _state.activeTableId();
-    auto running = _withBusy([this, kickDrawer, orderId, tableId] {
-        return _finalizeCheckoutSteps(kickDrawer, orderId, tableId);
+    auto running = _withBusy([this, kickDrawer, orderId, tableId, checks] {
+        QCoro::Task<void> steps = _finalizeCheckoutSteps(kickDrawer, orderId, tableId);
+        checks->end();
+        return steps;
     });
     co_await running;
 }
@@ -363,6 +392,8 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
                                                              std::optional<QString> tableIdArgument) {
     const QString orderId = orderIdArgument;
     const std::optional<QString> tableId = tableIdArgument;
+    // From here to the sale's receipt the close of the program waits.
+    SaleWork work = _beginSaleWork();
     const QString saleId = _newId();
     const std::shared_ptr<PosShellNumberSources> sources = _numberSources();
     const QString documentsFolder = documentsFolderOf(_deps.receiptConfig.get());
@@ -453,6 +484,7 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
     }
 
     // The sale is final from here on: nothing below reports it as failed.
+    forgetOverpaymentChoiceLater(_deps.database, orderId);
     if (kickDrawer) {
         [[maybe_unused]] auto kicking = kickDrawerQuietly(_deps.cashDrawerKick.get(), _deps.locationId);
     }
@@ -470,7 +502,7 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
             [[maybe_unused]] auto marking = markParkedFinalizedInStore(*store, orderId, _deps.deviceId);
         }
     }
-    auto after = _afterFinalizedSale(saleId);
+    auto after = _afterFinalizedSale(saleId, &work);
     co_await guard(this, after);
 
     const qint64 change = _state.checkoutCashOverpaymentResolution() == QStringLiteral("change")
@@ -489,7 +521,7 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
     _setFeedback(QStringLiteral("Afrekenen afgerond."), false);
 }
 
-QCoro::Task<void> PosShellController::_afterFinalizedSale(QString saleIdArgument) {
+QCoro::Task<void> PosShellController::_afterFinalizedSale(QString saleIdArgument, SaleWork* work) {
     const QString saleId = saleIdArgument;
     auto issuing = asOutcome(_issueGiftCardsForFinalizedSale(saleId));
     const TaskOutcome<void> issued = co_await guard(this, issuing);
@@ -504,6 +536,8 @@ QCoro::Task<void> PosShellController::_afterFinalizedSale(QString saleIdArgument
     if (!remembered)
         vlog(QStringLiteral("[PosShellController] bon van de verkoop niet te lezen: ") +
              remembered.errorMessage());
+    if (work)
+        work->end();
     auto printing = asOutcome(_maybePrintAutoReceipt());
     const TaskOutcome<void> printed = co_await guard(this, printing);
     if (!printed)
@@ -550,6 +584,56 @@ QCoro::Task<void> PosShellController::finishCheckoutResult() {
     co_await resetting;
 }
 
+// ---- paid sales left unfinished ----
+
+QCoro::Task<int> PosShellController::finishPaidUnfinishedSales() {
+    auto listing = asOutcome(_deps.database.run([](AppDatabase& d) {
+        QStringList orderIds;
+        OrderFoundationRepository orders(d);
+        for (const PaymentAttemptEntry& attempt : PaymentAttemptRepository(d).listCompletedWithoutSale()) {
+            const QString orderId = attempt.orderId.value_or(QString());
+            if (orderId.isEmpty() || orderIds.contains(orderId))
+                continue;
+            // A table's bills are closed at the table; only direct sales are finished here.
+            const std::optional<OrderFoundationEntry> order = orders.findById(orderId);
+            if (order && order->status == QLatin1String("open") && order->orderType != QLatin1String("table"))
+                orderIds.append(orderId);
+        }
+        return orderIds;
+    }));
+    const TaskOutcome<QStringList> listed = co_await guard(this, listing);
+    if (!listed) {
+        vlog(QStringLiteral("[PosShellController] betaalde open verkopen niet te lezen: ") +
+             listed.errorMessage());
+        co_return 0;
+    }
+    const QStringList orderIds = listed.value();
+    int finished = 0;
+    for (const QString& orderId : orderIds) {
+        auto finishing = autoFinalizeRecoveredOrder(orderId);
+        const bool done = co_await guard(this, finishing);
+        if (done) {
+            ++finished;
+            vlog(QStringLiteral("[PosShellController] betaalde verkoop %1 na onderbreking afgerond")
+                     .arg(orderId));
+        }
+    }
+    co_return finished;
+}
+
+// ---- the close ----
+
+bool PosShellController::waitForSaleWork(int timeoutMs) {
+    if (!saleWorkRunning())
+        return true;
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    while (saleWorkRunning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !saleWorkRunning();
+}
+
 // ---- recovered orders ----
 
 QCoro::Task<bool> PosShellController::autoFinalizeRecoveredOrder(QString orderIdArgument) {
@@ -566,7 +650,11 @@ QCoro::Task<bool> PosShellController::autoFinalizeRecoveredOrder(QString orderId
 
 QCoro::Task<bool> PosShellController::_autoFinalizeRecoveredOrderSteps(QString orderIdArgument) {
     const QString orderId = orderIdArgument;
-    auto checking = _deps.database.run([orderId](AppDatabase& d) { return checkRecoveredOrder(d, orderId); });
+    SaleWork work = _beginSaleWork();
+    const QString deviceId = _deps.deviceId;
+    const QDateTime now = _now().toUTC();
+    auto checking = _deps.database.run(
+        [orderId, deviceId, now](AppDatabase& d) { return checkRecoveredOrder(d, orderId, deviceId, now); });
     const RecoveredOrderCheck check = co_await guard(this, checking);
     if (!check.eligible)
         co_return false;
@@ -585,8 +673,12 @@ QCoro::Task<bool> PosShellController::_autoFinalizeRecoveredOrderSteps(QString o
     command.saleId = saleId;
     command.orderId = orderId;
     command.lockDeviceId = _deps.deviceId;
+    command.lockUserId = check.lockUserId;
     command.tipAllowed = true;
     command.cashbackAllowed = true;
+    // The excess is settled as the operator chose when the payment started (a kept choice only).
+    command.cashOverpaymentResolution = check.overpayment.cash;
+    command.electronicOverpaymentResolution = check.overpayment.electronic;
     // The location's real switch, so a recovered cash sale still books its drawer movements.
     command.recordCashMovements = _readers.cashManagementEnabled && _readers.cashManagementEnabled();
     auto finalizing = asOutcome(
@@ -600,7 +692,8 @@ QCoro::Task<bool> PosShellController::_autoFinalizeRecoveredOrderSteps(QString o
         committed.rethrow();
     }
 
-    auto after = _afterFinalizedSale(saleId);
+    forgetOverpaymentChoiceLater(_deps.database, orderId);
+    auto after = _afterFinalizedSale(saleId, &work);
     co_await guard(this, after);
     if (_state.activeOrderId() == orderId) {
         auto resetting = _resetDirectSaleShellToEmpty();

@@ -6,6 +6,7 @@
 #include "core/runtime/owner_guard.h"
 
 #include "app/pos_shell/checkout/checkout_summary.h"
+#include "app/pos_shell/checkout/overpayment_choice_memory.h"
 #include "app/pos_shell/checkout/payment_failure_text.h"
 #include "app/pos_shell/pos_shell_controller_commands.h"
 #include "app/pos_shell/pos_shell_error_text.h"
@@ -211,6 +212,12 @@ QCoro::Task<void> PosShellController::startCheckoutPayment() {
                     throw PosShellStateError(QString::fromUtf8(kIntentRequired));
                 update({.checkoutElectronicOverpaymentResolution = QStringLiteral("cashback")});
             }
+            // Kept before the payment is, so a sale that a crash leaves paid is finished as it was meant.
+            const RememberedOverpaymentChoice choice{_state.checkoutCashOverpaymentResolution(),
+                                                     _state.checkoutElectronicOverpaymentResolution()};
+            auto remembering = _deps.database.run(
+                [orderId, choice](AppDatabase& d) { rememberOverpaymentChoice(d, orderId, choice); });
+            co_await guard(this, remembering);
         }
 
         const QString method = _state.checkoutSelectedMethod();

@@ -38,6 +38,10 @@ namespace venquil {
 
 namespace pos_shell_session_detail {
 
+// How long a close waits at most for a sale being paid or finalized (local work on the database worker,
+// and the main register's receipt number with its own time-out).
+constexpr int kSaleWorkCloseWaitMs = 20'000;
+
 // A sign-in reported to the main register through the running LAN runtime.
 class RuntimeSessionLogin final : public HubSessionLoginPort {
 public:
@@ -215,6 +219,11 @@ QCoro::Task<void> PosShellSession::endSessionOfRemovedUser() {
 PosShellSession::~PosShellSession() {
     // The stock state's timers and pending work end first.
     _voorraadStanden.reset();
+    // A sale being paid or finalized is local work: it ends before the controller goes (a paid sale is
+    // never left unfinished by a close). The bound only guards against a worker that no longer answers.
+    if (_controller && !_controller->waitForSaleWork(pos_shell_session_detail::kSaleWorkCloseWaitMs))
+        vlog(QStringLiteral("[PosShellSession] afsluiten: verkoop nog niet afgerond na %1 ms")
+                 .arg(pos_shell_session_detail::kSaleWorkCloseWaitMs));
     // The controller reads the settings and price lists until it goes.
     _controller.reset();
     _auth.reset();

@@ -16,9 +16,13 @@
 #include "core/repositories/orders/order_repository.h"
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "core/use_cases/sales/tables/tables_overview_query.h"
+#include "services/network/hub_client/venquil_hub_http_client.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QHash>
+#include <QStringList>
+
+#include <memory>
 
 namespace venquil {
 
@@ -121,10 +125,66 @@ QCoro::Task<QList<PosTableView>> PosShellController::_loadTables() {
     }
     QList<PosTableView> views =
         buildTableViews(overview.rows, overview.facts, sessions, groups, deviceId, actor);
+    // An extra register names the others as the main register's registry does, from what it learnt of it.
+    if (!hub) {
+        deviceNames = _registerNames;
+        _learnRegisterNamesFor(views);
+    }
     for (PosTableView& view : views)
         if (view.lockOwnerDeviceId && deviceNames.contains(*view.lockOwnerDeviceId))
             view.lockOwnerDeviceName = deviceNames.value(*view.lockOwnerDeviceId);
     co_return views;
+}
+
+void PosShellController::_learnRegisterNamesFor(const QList<PosTableView>& views) {
+    QStringList unknown;
+    for (const PosTableView& view : views)
+        if (view.isLocked && !view.isLockedByThisRegister && view.lockOwnerDeviceId &&
+            !view.lockOwnerDeviceId->isEmpty() && !_registerNames.contains(*view.lockOwnerDeviceId) &&
+            !_registerNamesAsked.contains(*view.lockOwnerDeviceId))
+            unknown.append(*view.lockOwnerDeviceId);
+    if (unknown.isEmpty() || _registerNamesFetching)
+        return;
+    const std::shared_ptr<VenquilHubHttpClient> client =
+        _readers.hubHttpClient ? _readers.hubHttpClient() : nullptr;
+    if (!client)
+        return;
+    // In the background: the tables show at once, the names follow.
+    [[maybe_unused]] auto learning = _learnRegisterNames(client, unknown);
+}
+
+QCoro::Task<void>
+PosShellController::_learnRegisterNames(std::shared_ptr<VenquilHubHttpClient> clientArgument,
+                                        QStringList unknownArgument) {
+    const std::shared_ptr<VenquilHubHttpClient> client = clientArgument;
+    const QStringList unknown = unknownArgument;
+    _registerNamesFetching = true;
+    auto listing = asOutcome(client->listDevices());
+    const TaskOutcome<std::vector<HubRegisteredDevice>> listed = co_await guard(this, listing);
+    _registerNamesFetching = false;
+    if (!listed) {
+        vlog(QStringLiteral("[PosShellController] kassanamen van de hoofdkassa niet te lezen: ") +
+             listed.errorMessage());
+        co_return;
+    }
+    for (const HubRegisteredDevice& device : listed.value()) {
+        const QString name = device.displayName.trimmed();
+        if (!name.isEmpty())
+            _registerNames.insert(device.deviceId, name);
+    }
+    // Asked once: an id the main register does not know keeps the label of its id until the next start.
+    for (const QString& id : unknown)
+        _registerNamesAsked.insert(id);
+    QList<PosTableView> tables = _state.tables();
+    bool named = false;
+    for (PosTableView& view : tables)
+        if (view.lockOwnerDeviceId && !view.lockOwnerDeviceName &&
+            _registerNames.contains(*view.lockOwnerDeviceId)) {
+            view.lockOwnerDeviceName = _registerNames.value(*view.lockOwnerDeviceId);
+            named = true;
+        }
+    if (named)
+        update({.tables = tables});
 }
 
 } // namespace venquil

@@ -71,6 +71,22 @@ bool checkoutDismissAllowed(const PosShellState& state) {
     return !state.isBusy() && !isElectronicPaymentRunning(state.electronicPaymentPhase());
 }
 
+std::optional<QString> checkoutPaidNotFinishedText(const PosShellState& state) {
+    const bool cash = state.checkoutCompletedCashExcessCents() > 0 &&
+                      state.checkoutCashOverpaymentResolution().value_or(QString()).trimmed().isEmpty();
+    const bool card = state.checkoutCompletedElectronicExcessCents() > 0 &&
+                      state.checkoutElectronicOverpaymentResolution().value_or(QString()).trimmed().isEmpty();
+    if (!state.isCheckoutOpen() || state.checkoutResultVisible() || state.checkoutRemainingCents() > 0 ||
+        (!cash && !card))
+        return std::nullopt;
+    const QString choice = cash && card
+                               ? QStringLiteral("wat er met het contante en het pin-verschil gebeurt")
+                           : cash ? QStringLiteral("\u201cWisselgeld\u201d of \u201cFooi\u201d")
+                                  : QStringLiteral("\u201cCashback\u201d of \u201cFooi\u201d");
+    return QStringLiteral("Deze verkoop is al betaald, maar werd niet afgerond. Kies ") + choice +
+           QStringLiteral(" om hem af te ronden.");
+}
+
 bool checkoutPanelShouldClose(bool& wasOpen, bool isCheckoutOpen) {
     if (isCheckoutOpen) {
         wasOpen = true;

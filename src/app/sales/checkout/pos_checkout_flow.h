@@ -58,6 +58,11 @@ std::optional<QString> firstFailedCardAttemptId(const QList<PosPaymentAttemptVie
 // busy or a card payment is starting, waiting or verifying.
 bool checkoutDismissAllowed(const PosShellState& state);
 
+// What the opened checkout says when payments already made cover the bill with an excess nobody chose for
+// (a stop came between the payment and the sale): that the sale is paid and which choice finishes it. None
+// otherwise.
+std::optional<QString> checkoutPaidNotFinishedText(const PosShellState& state);
+
 // Follows one opened panel with its `wasOpen` flag (false when the panel is pushed): sees the controller's
 // open flag of a new state and answers true when the panel should close now, i.e. once the checkout turned
 // closed after it was open, never before the controller opened it.

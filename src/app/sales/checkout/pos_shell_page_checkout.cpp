@@ -120,7 +120,11 @@ QCoro::Task<void> PosShellPageState::_checkoutFirstFrame(int number) {
     const QString provider = _checkoutQuickProvider.value_or(QStringLiteral("manual"));
     auto opening = asOutcome(controller().openCheckout(buzzerNumber));
     const TaskOutcome<void> opened = co_await guard(this, opening);
-    if (!self || !isAlive() || !_checkoutPanelOpen || _checkoutPanelNumber != number || !opened || !method)
+    if (!self || !isAlive() || !_checkoutPanelOpen || _checkoutPanelNumber != number || !opened)
+        co_return;
+    if (const std::optional<QString> paid = checkoutPaidNotFinishedText(shellState()))
+        _toonMelding(PosPageNotice{*paid, 12000, QStringLiteral("warning"), 112, QStringLiteral("OK"), true});
+    if (!method)
         co_return;
     // Without an open checkout (no active order) or with the sale already finalized nothing is started.
     const PosShellState& state = shellState();

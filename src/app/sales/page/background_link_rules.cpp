@@ -62,6 +62,24 @@ std::optional<PosPageNotice> ccvHerstelMelding(int completed, int failed, int re
     return notice;
 }
 
+std::optional<PosPageNotice> betaaldeVerkopenAfgerondMelding(int finished) {
+    if (finished < 1)
+        return std::nullopt;
+    PosPageNotice notice;
+    notice.text =
+        finished == 1
+            ? QStringLiteral("Een betaalde verkoop was bij het afsluiten nog niet afgerond en is nu "
+                             "afgerond. De bon staat in het journaal.")
+            : QStringLiteral("%1 betaalde verkopen waren bij het afsluiten nog niet afgerond en zijn "
+                             "nu afgerond. De bonnen staan in het journaal.")
+                  .arg(finished);
+    notice.durationMs = 14000;
+    notice.kind = QStringLiteral("default");
+    notice.actionLabel = QStringLiteral("OK");
+    notice.persistent = true;
+    return notice;
+}
+
 QString bedrijfsdagSleutelVan(const QDateTime& time) {
     const QDate day = time.toLocalTime().date();
     return QStringLiteral("%1-%2-%3")

@@ -24,6 +24,10 @@ std::optional<PosPageNotice> keukenbonnenWachtMelding(int laatstGezien, int nu);
 // 14 s, dark orange when a payment needs a manual check. None when every count is 0.
 std::optional<PosPageNotice> ccvHerstelMelding(int completed, int failed, int reconciled, int finalized);
 
+// What the start tells the operator after it finalized `finished` sales that a stop had left paid but
+// unfinished (persistent with "OK"); none when it finalized none.
+std::optional<PosPageNotice> betaaldeVerkopenAfgerondMelding(int finished);
+
 // The local calendar day of `time` as "yyyy-MM-dd" (the year at least 4 digits); the location's day-start
 // hour plays no part.
 QString bedrijfsdagSleutelVan(const QDateTime& time);

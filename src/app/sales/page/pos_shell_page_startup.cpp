@@ -1,3 +1,4 @@
+#include "app/sales/page/background_link_rules.h"
 #include "app/sales/page/pos_shell_page_startup_hooks.h"
 #include "app/sales/page/pos_shell_page_state.h"
 #include "core/runtime/owner_guard.h"
@@ -435,7 +436,25 @@ QCoro::Task<void> PosShellPageState::_bootstrapPriceContextAndShell() {
         hooks.recoverCardTerminal, QStringLiteral("pinbetalingen herstellen"), [self] {
             return self ? self->_recoverCardTerminal() : pos_shell_page_startup_detail::startupNothing();
         });
-    co_await recover;
+    co_await guard(this, recover);
+    if (!self || !isAlive())
+        co_return;
+
+    // 9. Sales a stop left paid but unfinished; a failure is ignored.
+    auto finish = pos_shell_page_startup_detail::startupStep(
+        hooks.finishPaidSales, QStringLiteral("betaalde verkopen afronden"),
+        [self] { return self ? self->_finishPaidSales() : pos_shell_page_startup_detail::startupNothing(); });
+    co_await finish;
+}
+
+QCoro::Task<void> PosShellPageState::_finishPaidSales() {
+    QPointer<PosShellPageState> self(this);
+    auto finishing = controller().finishPaidUnfinishedSales();
+    const int finished = co_await guard(this, finishing);
+    if (!self || !isAlive())
+        co_return;
+    if (const std::optional<PosPageNotice> notice = betaaldeVerkopenAfgerondMelding(finished))
+        _toonMelding(*notice);
 }
 
 QCoro::Task<void> PosShellPageState::_recoverCardTerminal() {

@@ -31,6 +31,7 @@ struct PosShellPageState::StartupHooks {
     Step initializeController;         // 6
     Step resumeActiveTable;            // 7
     Step recoverCardTerminal;          // 8
+    Step finishPaidSales;              // 9
 
     // The first-frame work.
     Call startupUpdatePrompt; // after updatePromptDelay; nothing by default

@@ -216,6 +216,8 @@ public:
     // Step 8 of the chain: settles interrupted card payments (those the program's start settled first) and
     // finalizes the orders they paid.
     QCoro::Task<void> _recoverCardTerminal();
+    // Sales a stop left paid but unfinished are finalized; a notice says how many.
+    QCoro::Task<void> _finishPaidSales();
 
     // ==== Hub runtime and realtime reactions (pos_shell_page_hub.cpp) ====
     QCoro::Task<void> _startHubNetworkRuntime();

@@ -189,4 +189,11 @@ std::vector<PaymentAttemptEntry> PaymentAttemptRepository::listByMethodAndStatus
         _database.connection(), "WHERE method = ? AND status = ? ORDER BY created_at ASC", method, status));
 }
 
+std::vector<PaymentAttemptEntry> PaymentAttemptRepository::listCompletedWithoutSale() {
+    ensureIndexes();
+    return paymentAttemptToEntries(schema::paymentAttemptsTable().select(
+        _database.connection(),
+        "WHERE status = 'completed' AND sale_id IS NULL AND order_id IS NOT NULL ORDER BY created_at ASC"));
+}
+
 } // namespace venquil

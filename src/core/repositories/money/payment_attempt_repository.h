@@ -40,6 +40,8 @@ public:
     std::vector<PaymentAttemptEntry> listInProgressByProvider(const QString& provider);
     // The attempts of that method and status, oldest first.
     std::vector<PaymentAttemptEntry> listByMethodAndStatus(const QString& method, const QString& status);
+    // The completed attempts of an order that no sale holds yet (paid, never finalized), oldest first.
+    std::vector<PaymentAttemptEntry> listCompletedWithoutSale();
 
 private:
     void ensureIndexes();

@@ -9,6 +9,7 @@
 #include "core/hub/hub_state_store.h"
 #include "core/repositories/orders/remote_order_snapshot_repository.h"
 #include "pos_shell_controller_table_bills_fixture.h"
+#include "services/network/hub_client/venquil_hub_http_client.h"
 #include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,42 @@ TEST_F(PosTablesOverviewTest, OnAnExtraRegisterTheLocalCopyOfTheSnapshotsCounts)
     EXPECT_EQ(table("table-02").totalCents, 650);
     EXPECT_EQ(table("table-02").billNumbers, QList<qint64>{3});
     EXPECT_EQ(table("table-03").status, "free") << "another location's copy does not count";
+}
+
+// An extra register names a register that holds a table as the main register's registry does: the main
+// register "Hoofdkassa", another extra register by its name, never by the tail of its id.
+TEST_F(PosTablesOverviewTest, OnAnExtraRegisterAHoldingRegisterIsCalledByItsName) {
+    HubTestServer hub;
+    hub.hub([](HubStateStore& store) {
+        store.openPairingWindow(std::chrono::seconds(60));
+        EXPECT_TRUE(store
+                        .registerDeviceWithoutCode(QStringLiteral("Kassa 3"), QStringLiteral("127.0.0.1"),
+                                                   QStringLiteral("kassa-3"))
+                        .granted);
+    });
+    const std::shared_ptr<VenquilHubHttpClient> client = pairedClient(hub);
+    const QString mainRegister = hub.config().hubDeviceId;
+    std::vector<HubTableSession> sessions{{QStringLiteral("table-04"), QStringLiteral("occupied"),
+                                           mainRegister, std::nullopt, hub.config().start},
+                                          {QStringLiteral("table-05"), QStringLiteral("occupied"),
+                                           QStringLiteral("kassa-3"), std::nullopt, hub.config().start}};
+    PosShellController& c = startedWith([&](PosShellReaders& r) {
+        r.hubHttpClient = [&] { return client; };
+        r.usesMainRegister = [] { return true; };
+        r.hubRemoteTableSessions = [&] { return sessions; };
+    });
+    QCoro::waitFor(c.refreshTables());
+    EXPECT_TRUE(waitUntil([&] {
+        return posTafelInGebruikLabel(table("table-04")) ==
+                   std::optional<QString>("In gebruik op Hoofdkassa") &&
+               posTafelInGebruikLabel(table("table-05")) == std::optional<QString>("In gebruik op Kassa 3");
+    })) << posTafelInGebruikLabel(table("table-04")).value_or(QString()).toStdString()
+        << " / " << posTafelInGebruikLabel(table("table-05")).value_or(QString()).toStdString();
+
+    // Learnt once: a reload names them at once.
+    QCoro::waitFor(c.refreshTables());
+    EXPECT_EQ(posTafelInGebruikLabel(table("table-04")), std::optional<QString>("In gebruik op Hoofdkassa"));
+    EXPECT_EQ(posTafelInGebruikLabel(table("table-05")), std::optional<QString>("In gebruik op Kassa 3"));
 }
 
 } // namespace pos_shell_controller_tables_overview_test

@@ -1,5 +1,7 @@
 #include "pos_payment_overlay_test_terminal.h"
 
+#include "app/sales/sales_receipt_printer.h"
+
 #include "app/pos_shell/checkout/checkout_method_providers.h"
 #include "app/pos_shell/pos_shell_state.h"
 #include "app/sales/checkout/pos_checkout_methods.h"
@@ -9,6 +11,7 @@
 #include "core/domain/print_entries.h"
 #include "core/printing/print_document_types.h"
 #include "core/repositories/printing/print_journal_repository.h"
+#include "support/fake_escpos_printer.h"
 #include "support/qml_screen_harness.h"
 
 #include <QCoroTimer>
@@ -28,6 +31,7 @@ using namespace std::chrono_literals;
 using venquil::pos_payment_overlay_test_terminal::ringUpCheapProduct;
 using venquil::pos_payment_overlay_test_terminal::useLoopbackCardTerminal;
 using venquil::sales_page_fixture::SalesRegister;
+using venquil::testing::FakeEscPosPrinter;
 using venquil::testing::FakeOpiScript;
 using venquil::testing::FakeOpiTerminal;
 using venquil::testing::QmlScreenHarness;
@@ -422,6 +426,47 @@ TEST_F(CheckoutScreen, APressOnAReceiptActionHoldsTheResultUntilTheRelease) {
     ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-sluiten")));
     ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("checkout-modal")); }));
     EXPECT_TRUE(state().receiptLines().isEmpty());
+}
+
+// Paid with more than due, the excess kept as change or as a tip: "Print bon" on the result hands the receipt
+// to the printer at once in both cases.
+TEST_F(CheckoutScreen, PrintBonOnTheResultPrintsAfterChangeAndAfterATip) {
+    FakeEscPosPrinter printer;
+    venquil::sales_receipt_printer::useReceiptPrinter(reg.db, printer);
+    for (const char* chip : {"checkout-intent-cash-change", "checkout-intent-cash-tip"}) {
+        SCOPED_TRACE(chip);
+        const std::size_t jobsBefore = printer.jobs().size();
+        ringUpCheapProduct(reg);
+        QmlScreenHarness screen(QSize(1280, 720));
+        ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+        page->_guardedOpenCheckout();
+        ASSERT_TRUE(openedByController());
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-key-1")); }));
+        type(screen, QStringLiteral("2000"));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QString::fromLatin1(chip)); }));
+        ASSERT_TRUE(screen.click(QString::fromLatin1(chip)));
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-method-cash")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-result")); }));
+        ASSERT_TRUE(screen.waitForProperty(QStringLiteral("checkout-result-print"), "enabled", true));
+        const QString documentId = state().lastReceiptPrintDocumentId().value_or(QString());
+        ASSERT_FALSE(documentId.isEmpty());
+
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-print")));
+        ASSERT_TRUE(reg.waitUntil([&] {
+            const std::optional<PrintJournalEntry> row =
+                reg.deps->database
+                    .run([documentId](AppDatabase& d) {
+                        return PrintJournalRepository(d).findByDocumentId(documentId);
+                    })
+                    .result();
+            return row && row->status == PrintJournalStatuses::printed();
+        })) << "the receipt was not printed";
+        // The receipt itself reached the printer.
+        ASSERT_TRUE(printer.waitForJobs(jobsBefore + 1));
+        EXPECT_TRUE(screen.isShown(QStringLiteral("checkout-result")));
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-sluiten")));
+        ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("checkout-modal")); }));
+    }
 }
 
 TEST_F(CheckoutScreen, APhysicalKeyboardTypesTheAmountInEveryLayout) {

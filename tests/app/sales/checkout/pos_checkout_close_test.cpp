@@ -1,0 +1,339 @@
+#include "app/sales/sales_page_fixture.h"
+
+#include "app/pos_shell/checkout/overpayment_choice_memory.h"
+#include "app/pos_shell/pos_shell_state.h"
+#include "app/sales/checkout/pos_checkout_flow.h"
+#include "app/sales/page/background_link_rules.h"
+#include "app/sales/page/pos_shell_page_state.h"
+#include "core/database/app_database.h"
+#include "core/repositories/money/payment_attempt_repository.h"
+#include "core/repositories/money/sales_repository.h"
+#include "core/use_cases/payments/payment_attempt_commands.h"
+#include "services/payments/payment_execution_service.h"
+#include "support/qml_screen_harness.h"
+
+#include <QCoroTask>
+#include <QSemaphore>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A close of the program right after "Contant", and a start that finds a sale a stop left paid but
+// unfinished.
+
+namespace pos_checkout_close_test {
+
+using namespace venquil;
+using venquil::sales_page_fixture::SalesRegister;
+using venquil::testing::QmlScreenHarness;
+
+const QByteArray kPageSource = "import QtQuick\nimport Venquil.Sales\nItem {\n"
+                               "    required property PosShellPageState thePage\n"
+                               "    PosShellPage { page: thePage; anchors.fill: parent }\n}\n";
+
+// What the register file says of one order: its status, its sales, their tips and change, and the fiscal
+// entries of those sales.
+struct OrderOutcome {
+    QString status;
+    qint64 sales = 0;
+    qint64 tipCents = 0;
+    qint64 changeCents = 0;
+    qint64 fiscalEntries = 0;
+};
+
+OrderOutcome outcomeOf(SalesRegister& reg, const QString& orderId) {
+    return reg.deps->database
+        .run([orderId](AppDatabase& d) {
+            OrderOutcome outcome;
+            auto& c = d.connection();
+            outcome.status =
+                c.queryScalar<QString>("SELECT status FROM orders WHERE id = ?", orderId).value_or(QString());
+            outcome.sales =
+                c.queryScalar<qint64>("SELECT COUNT(*) FROM sales WHERE order_id = ?", orderId).value_or(0);
+            outcome.tipCents =
+                c.queryScalar<qint64>("SELECT COALESCE(SUM(tip_cents), 0) FROM sales WHERE order_id = ?",
+                                      orderId)
+                    .value_or(0);
+            outcome.changeCents =
+                c.queryScalar<qint64>("SELECT COALESCE(SUM(change_cents), 0) FROM sales WHERE order_id = ?",
+                                      orderId)
+                    .value_or(0);
+            outcome.fiscalEntries =
+                c.queryScalar<qint64>("SELECT COUNT(*) FROM fiscal_journal_entries WHERE sale_id IN "
+                                      "(SELECT id FROM sales WHERE order_id = ?)",
+                                      orderId)
+                    .value_or(0);
+            return outcome;
+        })
+        .result();
+}
+
+// A cash payment of `amountCents` recorded on the order as the checkout records it (created, then started
+// and so completed by the manual provider), and nothing after it.
+bool recordCashPayment(SalesRegister& reg, const QString& orderId, const QString& attemptId,
+                       qint64 amountCents) {
+    reg.deps->database
+        .run([&reg, orderId, attemptId, amountCents](AppDatabase& d) {
+            CreatePaymentAttemptCommand command{venquil::testing::metadataFor(attemptId + ".create"),
+                                                attemptId,
+                                                orderId,
+                                                amountCents,
+                                                QStringLiteral("EUR"),
+                                                QStringLiteral("cash"),
+                                                QStringLiteral("cash"),
+                                                QStringLiteral("manual"),
+                                                attemptId + QStringLiteral(".key")};
+            CreatePaymentAttemptCommandExecutor executor(d);
+            const auto created =
+                reg.deps->commandHandler->run(command, executor, RunOptions{.runInTransaction = true});
+            if (created.isFailure())
+                throw std::runtime_error(created.error().message.toStdString());
+        })
+        .waitForFinished();
+    bool completed = false;
+    const auto starting = [&]() -> QCoro::Task<void> {
+        auto start =
+            reg.deps->paymentExecution->start(attemptId, venquil::testing::metadataFor(attemptId + ".start"));
+        const CommandResult<QString> started = co_await start;
+        completed = started.isSuccess();
+    };
+    QCoro::waitFor(starting());
+    return completed;
+}
+
+// The register's next start over the same file: a new session (controller) over the same holder.
+void startAgain(SalesRegister& reg) {
+    PosShellSessionOptions options;
+    options.priceListsFile = QString();
+    reg.session = std::make_unique<PosShellSession>(*reg.deps, options);
+    reg.controller().setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    reg.signIn();
+    reg.initialize();
+}
+
+class CheckoutClose : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reg.initialize();
+        reg.signIn();
+    }
+
+    const PosShellState& state() { return reg.controller().state(); }
+
+    // One product on the bill; its price.
+    qint64 ringUp() {
+        const QList<PosProductView> products = state().products();
+        const auto cheap = std::find_if(products.begin(), products.end(), [](const PosProductView& p) {
+            return p.priceCents > 0 && p.priceCents < 500 && p.priceCents % 5 == 0;
+        });
+        EXPECT_NE(cheap, products.end());
+        if (cheap == products.end())
+            return 0;
+        QCoro::waitFor(reg.controller().addProduct(*cheap));
+        EXPECT_TRUE(reg.waitUntil([&] { return state().receiptLines().size() == 1 && !state().isBusy(); }));
+        return cheap->priceCents;
+    }
+
+    SalesRegister reg;
+};
+
+// "Contant" with a 5-euro note and a tip, and the program closed while the sale is being finalized (its
+// database work held up meanwhile): the close waits for the sale, which is finalized once.
+TEST_F(CheckoutClose, ACloseRightAfterContantWaitsForTheSale) {
+    const qint64 price = ringUp();
+    ASSERT_GT(price, 0);
+    const QString orderId = state().activeOrderId().value_or(QString());
+    QCoro::waitFor(reg.controller().openCheckout(std::nullopt));
+    ASSERT_TRUE(state().isCheckoutOpen());
+    reg.controller().applyQuickCashAmount(500);
+    reg.controller().setCheckoutCashOverpaymentResolution(QStringLiteral("tip"));
+
+    // The moment the cash payment is recorded, the database worker is held for a while: the close below
+    // comes while the sale is still being finalized.
+    auto gate = std::make_shared<QSemaphore>(0);
+    bool held = false;
+    const QMetaObject::Connection watching =
+        QObject::connect(&reg.controller(), &PosShellController::stateChanged, [&] {
+            if (held)
+                return;
+            for (const PosPaymentAttemptView& attempt : state().checkoutAttempts())
+                if (attempt.status == QLatin1String("completed")) {
+                    held = true;
+                    [[maybe_unused]] QFuture<void> holding =
+                        reg.deps->database.run([gate](AppDatabase&) { gate->acquire(); });
+                }
+        });
+    [[maybe_unused]] auto paying = reg.controller().selectCheckoutMethodAndProcess(
+        QStringLiteral("cash"), QStringLiteral("cash"), QStringLiteral("manual"));
+    ASSERT_TRUE(reg.waitUntil([&] { return held; }));
+    QObject::disconnect(watching);
+    EXPECT_TRUE(reg.controller().saleWorkRunning());
+
+    // The close: the worker goes on 300 ms into it.
+    bool released = false;
+    QTimer::singleShot(300, [gate, &released] {
+        released = true;
+        gate->release();
+    });
+    reg.session.reset();
+    ASSERT_TRUE(reg.waitUntil([&] { return released; }));
+
+    const OrderOutcome closed = outcomeOf(reg, orderId);
+    EXPECT_EQ(closed.sales, 1);
+    EXPECT_EQ(closed.tipCents, 500 - price);
+    EXPECT_EQ(closed.changeCents, 0);
+    EXPECT_EQ(closed.fiscalEntries, 1);
+
+    // The next start finds nothing to finish and no open sale.
+    startAgain(reg);
+    EXPECT_EQ(QCoro::waitFor(reg.controller().finishPaidUnfinishedSales()), 0);
+    EXPECT_NE(state().activeOrderId(), std::optional<QString>(orderId));
+    EXPECT_EQ(outcomeOf(reg, orderId).sales, 1);
+}
+
+// What a stop (SIGKILL, a power cut) leaves between the recorded payment and the sale: the next start
+// finalizes the sale by itself as the operator meant it (the tip kept), once, also when it starts again.
+TEST_F(CheckoutClose, APaidSaleLeftUnfinishedIsFinishedAtTheNextStart) {
+    struct Case {
+        const char* name;
+        qint64 paidExtraCents;
+        std::optional<QString> cashChoice; // kept when the payment started
+        qint64 tipCents;
+        qint64 changeCents;
+    };
+    const Case cases[] = {
+        {"exact", 0, std::nullopt, 0, 0},
+        {"tip", 200, QStringLiteral("tip"), 200, 0},
+        {"change", 200, QStringLiteral("change"), 0, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 price = ringUp();
+        ASSERT_GT(price, 0);
+        const QString orderId = state().activeOrderId().value_or(QString());
+        // The payment recorded as the checkout records it (its choice kept first), and nothing after it.
+        if (c.cashChoice)
+            reg.deps->database
+                .run([orderId, choice = *c.cashChoice](AppDatabase& d) {
+                    rememberOverpaymentChoice(d, orderId, RememberedOverpaymentChoice{choice, std::nullopt});
+                })
+                .waitForFinished();
+        ASSERT_TRUE(recordCashPayment(reg, orderId, QStringLiteral("attempt-") + QString::fromLatin1(c.name),
+                                      price + c.paidExtraCents));
+        ASSERT_EQ(outcomeOf(reg, orderId).sales, 0);
+
+        // The stop: the session goes without any sale work under way; the next start finishes the sale.
+        ASSERT_TRUE(reg.waitUntil([&] { return !state().isBusy(); }));
+        ASSERT_FALSE(reg.controller().saleWorkRunning());
+        reg.session.reset();
+        startAgain(reg);
+        EXPECT_EQ(QCoro::waitFor(reg.controller().finishPaidUnfinishedSales()), 1);
+        const OrderOutcome finished = outcomeOf(reg, orderId);
+        EXPECT_EQ(finished.sales, 1);
+        EXPECT_EQ(finished.tipCents, c.tipCents);
+        EXPECT_EQ(finished.changeCents, c.changeCents);
+        EXPECT_EQ(finished.fiscalEntries, 1);
+        EXPECT_TRUE(state().receiptLines().isEmpty());
+        // The kept choice went with the sale.
+        EXPECT_FALSE(reg.deps->database
+                         .run([orderId](AppDatabase& d) { return rememberedOverpaymentChoice(d, orderId); })
+                         .result());
+
+        // Started once more: nothing is finished twice.
+        reg.session.reset();
+        startAgain(reg);
+        EXPECT_EQ(QCoro::waitFor(reg.controller().finishPaidUnfinishedSales()), 0);
+        EXPECT_EQ(outcomeOf(reg, orderId).sales, 1);
+    }
+}
+
+// An excess nobody's choice was kept for (a payment of an earlier version): the sale is not finished by
+// guessing; the checkout says it is paid and a tap on "Wisselgeld" or "Fooi" finishes it.
+TEST_F(CheckoutClose, APaidSaleWithAnExcessButNoKeptChoiceIsFinishedByTheChoice) {
+    const qint64 price = ringUp();
+    ASSERT_GT(price, 0);
+    const QString orderId = state().activeOrderId().value_or(QString());
+    ASSERT_TRUE(recordCashPayment(reg, orderId, QStringLiteral("attempt-unkept"), price + 300));
+    reg.session.reset();
+    startAgain(reg);
+    EXPECT_EQ(QCoro::waitFor(reg.controller().finishPaidUnfinishedSales()), 0);
+    EXPECT_EQ(outcomeOf(reg, orderId).sales, 0);
+
+    // The restored sale's checkout: paid, the excess to be chosen; the choice finishes the sale.
+    ASSERT_EQ(state().activeOrderId(), std::optional<QString>(orderId));
+    QCoro::waitFor(reg.controller().openCheckout(std::nullopt));
+    EXPECT_EQ(state().checkoutRemainingCents(), 0);
+    EXPECT_EQ(state().checkoutCompletedCashExcessCents(), 300);
+    EXPECT_FALSE(state().checkoutResultVisible());
+    EXPECT_EQ(
+        checkoutPaidNotFinishedText(state()),
+        QStringLiteral("Deze verkoop is al betaald, maar werd niet afgerond. Kies \u201cWisselgeld\u201d of "
+                       "\u201cFooi\u201d om hem af te ronden."));
+    reg.controller().setCheckoutCashOverpaymentResolution(QStringLiteral("change"));
+    ASSERT_TRUE(reg.waitUntil([&] { return outcomeOf(reg, orderId).sales == 1 && !state().isBusy(); }));
+    const OrderOutcome finished = outcomeOf(reg, orderId);
+    EXPECT_EQ(finished.changeCents, 300);
+    EXPECT_EQ(finished.fiscalEntries, 1);
+    EXPECT_FALSE(checkoutPaidNotFinishedText(state()));
+}
+
+// The same on the screen, wide and narrow: the opened checkout of the restored paid sale says what happened
+// and what to press; the press on "Wisselgeld" finishes the sale.
+TEST_F(CheckoutClose, TheCheckoutOfAPaidSaleSaysWhatFinishesIt) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        const qint64 price = ringUp();
+        ASSERT_GT(price, 0);
+        const QString orderId = state().activeOrderId().value_or(QString());
+        ASSERT_TRUE(recordCashPayment(reg, orderId, QStringLiteral("attempt-screen-%1").arg(size.width()),
+                                      price + 300));
+        reg.session.reset();
+        startAgain(reg);
+        ASSERT_EQ(state().activeOrderId(), std::optional<QString>(orderId));
+
+        PosShellPageState page(*reg.session, true);
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(screen.loadInline(kPageSource, {{QStringLiteral("thePage"), QVariant::fromValue(&page)}}))
+            << screen.errors().toStdString();
+        const QString checkoutButton = size.width() < 900 ? QStringLiteral("bottom-checkout-button")
+                                                          : QStringLiteral("order-open-checkout-button");
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(checkoutButton); }, 15000));
+        ASSERT_TRUE(screen.click(checkoutButton));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("page-notice-text")); }));
+        EXPECT_EQ(screen.property(QStringLiteral("page-notice-text"), "text").toString(),
+                  checkoutPaidNotFinishedText(state()).value_or(QString()));
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-intent-cash-change")); }));
+        EXPECT_TRUE(screen.waitForProperty(QStringLiteral("checkout-modal"), "opacity", 1.0));
+        screen.settle();
+        screen.saveScreenshot(
+            QStringLiteral("checkout_paid_not_finished_%1x%2").arg(size.width()).arg(size.height()));
+        // The choice finalizes the sale (the result ends at once here) and the panel goes.
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-intent-cash-change")));
+        ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("checkout-modal")); }));
+        EXPECT_EQ(outcomeOf(reg, orderId).sales, 1);
+        EXPECT_EQ(outcomeOf(reg, orderId).changeCents, 300);
+        EXPECT_TRUE(state().receiptLines().isEmpty());
+        ASSERT_TRUE(reg.waitUntil([&] { return !state().isBusy(); }));
+    }
+}
+
+TEST(PaidSalesNotice, SaysHowManySalesTheStartFinished) {
+    EXPECT_FALSE(betaaldeVerkopenAfgerondMelding(0));
+    const std::optional<PosPageNotice> one = betaaldeVerkopenAfgerondMelding(1);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->text,
+              QStringLiteral("Een betaalde verkoop was bij het afsluiten nog niet afgerond en is nu "
+                             "afgerond. De bon staat in het journaal."));
+    EXPECT_TRUE(one->persistent);
+    EXPECT_EQ(one->actionLabel, QStringLiteral("OK"));
+    const std::optional<PosPageNotice> two = betaaldeVerkopenAfgerondMelding(2);
+    ASSERT_TRUE(two);
+    EXPECT_TRUE(two->text.startsWith(QStringLiteral("2 betaalde verkopen waren")));
+}
+
+} // namespace pos_checkout_close_test
