@@ -38,10 +38,11 @@ QString hex(const QByteArray& bytes) {
 class RecordingSpooler : public platform::RawPrinterSpooler {
 public:
     explicit RecordingSpooler(Calls& calls) : _calls(calls) {}
-    void sendRawBytes(const QByteArray& bytes, const QString& printerName) override {
+    platform::RawSpoolerJob sendRawBytes(const QByteArray& bytes, const QString& printerName) override {
         if (!failure.isEmpty())
             throw platform::RawPrinterSpoolerError(failure);
         _calls.push_back(QStringLiteral("spooler [%1] %2").arg(printerName, hex(bytes)));
+        return {};
     }
     QStringList listPrinters() override { return {}; }
     QString failure;
