@@ -88,9 +88,21 @@ QCoro::Task<void> sendKick(KickTransports transports, NetworkPrinterSlotV1 print
         // On the printer's lane, as its prints: a pulse that has not gone out within the bound never goes.
         const QString name = printer.windowsPrinterName.value_or(QString()).trimmed();
         const auto limit = WindowsSpoolerPrintAdapter::kSpoolerLimit;
+        // A pulse the queue holds (a paused queue) would open the drawer whenever the queue comes back: it is
+        // taken out of the queue at once and reported instead.
         auto sending = transports.lanes->run(
             WindowsSpoolerPrintAdapter::laneOf(name), limit,
-            [spooler = transports.spooler, pulse, name] { spooler->sendRawBytes(pulse, name); },
+            [spooler = transports.spooler, pulse, name] {
+                const platform::RawSpoolerJob job = spooler->sendRawBytes(pulse, name);
+                if (!job.heldInQueue)
+                    return;
+                const bool withdrawn = spooler->withdrawJob(name, job.jobId);
+                throw DrawerKickError(
+                    QStringLiteral("drawer.not_opened: Lade niet geopend: de wachtrij van printer "
+                                   "\"%1\" houdt de opdracht vast (%2).")
+                        .arg(name, withdrawn ? QStringLiteral("ingetrokken")
+                                             : QStringLiteral("intrekken mislukt")));
+            },
             WindowsSpoolerPrintAdapter::timeoutTextOf(name, limit));
         co_await sending;
         co_return;
@@ -159,15 +171,15 @@ CashDrawerKickService::CashDrawerKickService(AppDatabase& database,
                                              std::shared_ptr<platform::RawPrinterSpooler> spooler,
                                              std::shared_ptr<DesktopSerialPrinterService> serial,
                                              std::shared_ptr<SunmiInternalPrinterService> builtIn,
-                                             std::shared_ptr<UsbPrinterService> usb, QObject* parent)
+                                             std::shared_ptr<UsbPrinterService> usb,
+                                             std::shared_ptr<PrintTransportLanes> lanes, QObject* parent)
     : QObject(parent), _database(database), _spooler(std::move(spooler)), _serial(std::move(serial)),
-      _builtIn(std::move(builtIn)), _usb(std::move(usb)) {}
+      _builtIn(std::move(builtIn)), _usb(std::move(usb)), _lanes(std::move(lanes)) {}
 
 CashDrawerKickService::~CashDrawerKickService() = default;
 
 QCoro::Task<void> CashDrawerKickService::kickIfConfigured(QString locationId) {
-    return runKick(_database,
-                   KickTransports{_spooler, _serial, _builtIn, _usb, PrintTransportLanes::shared()},
+    return runKick(_database, KickTransports{_spooler, _serial, _builtIn, _usb, _lanes},
                    std::move(locationId));
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace venquil {
 
@@ -106,15 +107,7 @@ struct PrintTransportLanes::Lane {
     }
 };
 
-namespace {
-
-QCoro::Task<void> awaitLaneJob(std::shared_ptr<LaneWaiting> waiting, std::shared_ptr<QObject> mailbox) {
-    LaneAwaiter ending{waiting};
-    co_await ending; // unguarded: a free coroutine holding only its own values
-    (void)mailbox;   // kept alive until the end
-}
-
-} // namespace
+namespace {} // namespace
 
 struct PrintTransportLanes::Registry {
     std::mutex mutex;
@@ -132,6 +125,33 @@ struct PrintTransportLanes::Registry {
         return lane;
     }
 
+    // The give-ups of the calls still waiting, by call (touched on the callers' thread).
+    std::unordered_map<quint64, std::function<void()>> waiting;
+    quint64 nextCall = 0;
+    bool cutNow = false;
+
+    bool isCut() {
+        std::lock_guard lock(mutex);
+        return cutNow;
+    }
+    quint64 remember(std::function<void()> giveUp) {
+        std::lock_guard lock(mutex);
+        waiting.emplace(++nextCall, std::move(giveUp));
+        return nextCall;
+    }
+    void forget(quint64 call) {
+        std::lock_guard lock(mutex);
+        waiting.erase(call);
+    }
+    std::vector<std::function<void()>> cut() {
+        std::lock_guard lock(mutex);
+        cutNow = true;
+        std::vector<std::function<void()>> giveUps;
+        for (auto& [call, giveUp] : waiting)
+            giveUps.push_back(giveUp);
+        return giveUps;
+    }
+
     void abandon(const QString& printer, const std::shared_ptr<Lane>& lane) {
         std::lock_guard lock(mutex);
         const auto found = lanes.find(printer);
@@ -141,6 +161,20 @@ struct PrintTransportLanes::Registry {
         ++abandoned;
     }
 };
+
+namespace {
+
+QCoro::Task<void> awaitLaneJob(std::shared_ptr<LaneWaiting> waiting, std::shared_ptr<QObject> mailbox,
+                               std::shared_ptr<PrintTransportLanes::Registry> registry = nullptr,
+                               quint64 call = 0) {
+    LaneAwaiter ending{waiting};
+    co_await ending; // unguarded: a free coroutine holding only its own values
+    if (registry)
+        registry->forget(call);
+    (void)mailbox; // kept alive until the end
+}
+
+} // namespace
 
 PrintTransportLanes::PrintTransportLanes() : _registry(std::make_shared<Registry>()) {}
 
@@ -169,6 +203,11 @@ int PrintTransportLanes::abandonedLanes() const {
 QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::milliseconds limit,
                                            std::function<void()> job, QString timeoutText) {
     auto waiting = std::make_shared<LaneWaiting>();
+    const auto timedOut = std::make_exception_ptr(PrintTransportTimeout(timeoutText));
+    if (_registry->isCut()) {
+        waiting->settle(timedOut);
+        return awaitLaneJob(std::move(waiting), nullptr);
+    }
     // Lives on the caller's thread; the job's end is posted to it, so the caller's state is touched there
     // only.
     std::shared_ptr<QObject> mailbox(new QObject(), [](QObject* box) { box->deleteLater(); });
@@ -187,21 +226,28 @@ QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::millise
     }
     lane->wake.notify_one();
 
-    // Past the bound: a job not yet started is withdrawn; a running one keeps its thread, which the printer's
-    // next job no longer waits for.
-    const auto timedOut = std::make_exception_ptr(PrintTransportTimeout(timeoutText));
-    QTimer::singleShot(limit, mailbox.get(),
-                       [registry = _registry, waiting, laneJob, lane, printer, timedOut] {
-                           if (waiting->ended)
-                               return;
-                           int expected = laneJobQueued;
-                           if (!laneJob->state.compare_exchange_strong(expected, laneJobWithdrawn)) {
-                               registry->abandon(printer, lane);
-                               lane->close(timedOut);
-                           }
-                           waiting->settle(timedOut);
-                       });
-    return awaitLaneJob(std::move(waiting), std::move(mailbox));
+    // Past the bound (or at a cut): a job not yet started is withdrawn; a running one keeps its thread, which
+    // the printer's next job no longer waits for.
+    const std::function<void()> giveUp = [registry = std::weak_ptr(_registry), waiting, laneJob, lane,
+                                          printer, timedOut] {
+        if (waiting->ended)
+            return;
+        int expected = laneJobQueued;
+        if (!laneJob->state.compare_exchange_strong(expected, laneJobWithdrawn)) {
+            if (const auto lanes = registry.lock())
+                lanes->abandon(printer, lane);
+            lane->close(timedOut);
+        }
+        waiting->settle(timedOut);
+    };
+    QTimer::singleShot(limit, mailbox.get(), giveUp);
+    const quint64 id = _registry->remember(giveUp);
+    return awaitLaneJob(std::move(waiting), std::move(mailbox), _registry, id);
+}
+
+void PrintTransportLanes::cutWaits() {
+    for (const std::function<void()>& giveUp : _registry->cut())
+        giveUp();
 }
 
 } // namespace venquil

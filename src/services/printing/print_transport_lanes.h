@@ -43,6 +43,10 @@ public:
     QCoro::Task<void> run(QString printer, std::chrono::milliseconds limit, std::function<void()> job,
                           QString timeoutText);
 
+    // For the close: every call still waiting fails now with its time-out text, and every later call fails
+    // at once; the jobs themselves are withdrawn or left to their threads as at a time-out.
+    void cutWaits();
+
     // The number of lanes abandoned because a job hung (for tests and diagnostics).
     int abandonedLanes() const;
 

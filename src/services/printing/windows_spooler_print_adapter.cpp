@@ -21,6 +21,15 @@ bool WindowsSpoolerPrintAdapter::canHandleTarget(const PrintTargetConfig& target
     return target.windowsPrinterName && !target.windowsPrinterName->isEmpty();
 }
 
+namespace {
+
+QCoro::Task<void> spoolerSendWithoutNote(QCoro::Task<PrintDelivery> deliveringArgument) {
+    QCoro::Task<PrintDelivery> delivering = std::move(deliveringArgument);
+    co_await delivering; // unguarded: a free coroutine; a failure passes on to the caller
+}
+
+} // namespace
+
 QString WindowsSpoolerPrintAdapter::laneOf(const QString& printerName) {
     return QStringLiteral("spooler:") + printerName;
 }
@@ -32,14 +41,40 @@ QString WindowsSpoolerPrintAdapter::timeoutTextOf(const QString& printerName,
         .arg((limit.count() + 999) / 1000);
 }
 
-QCoro::Task<void> WindowsSpoolerPrintAdapter::send(PrintDocumentEntry, PrintRenderPayload payload,
+namespace {
+
+QCoro::Task<PrintDelivery> spoolerDeliveryAfter(QCoro::Task<void> sendingArgument,
+                                                std::shared_ptr<platform::RawSpoolerJob> job,
+                                                QString printerName) {
+    QCoro::Task<void> sending = std::move(sendingArgument);
+    co_await sending; // unguarded: a free coroutine of values; a failure passes on to the caller
+    PrintDelivery delivery;
+    if (job->heldInQueue)
+        delivery.note =
+            QString::fromLatin1(kQueuedInSpoolerCode) +
+            QStringLiteral(": De bon staat in de wachtrij van de printer \"%1\" en wordt afgedrukt "
+                           "zodra die wachtrij weer loopt.")
+                .arg(printerName);
+    co_return delivery;
+}
+
+} // namespace
+
+QCoro::Task<void> WindowsSpoolerPrintAdapter::send(PrintDocumentEntry document, PrintRenderPayload payload,
                                                    PrintTargetConfig target) {
-    // Not a coroutine: the lane's task holds only these values.
+    return spoolerSendWithoutNote(deliver(std::move(document), std::move(payload), std::move(target)));
+}
+
+QCoro::Task<PrintDelivery> WindowsSpoolerPrintAdapter::deliver(PrintDocumentEntry, PrintRenderPayload payload,
+                                                               PrintTargetConfig target) {
+    // Not a coroutine: the lane's task holds only these values; the job's answer comes back through `job`.
     const QString name = target.windowsPrinterName.value_or(QString());
-    return _lanes->run(
+    auto job = std::make_shared<platform::RawSpoolerJob>();
+    auto sending = _lanes->run(
         laneOf(name), _limit,
-        [spooler = _spooler, bytes = payload.bytes, name] { spooler->sendRawBytes(bytes, name); },
+        [spooler = _spooler, bytes = payload.bytes, name, job] { *job = spooler->sendRawBytes(bytes, name); },
         timeoutTextOf(name, _limit));
+    return spoolerDeliveryAfter(std::move(sending), std::move(job), name);
 }
 
 QCoro::Task<QStringList> listSpoolerPrinters(std::shared_ptr<platform::RawPrinterSpooler> spooler,

@@ -31,6 +31,10 @@ public:
     // with "print.spooler_timeout: …" when the spooler neither accepts nor refuses the job within the limit.
     QCoro::Task<void> send(PrintDocumentEntry document, PrintRenderPayload payload,
                            PrintTargetConfig target) override;
+    // The same; a job the queue holds (a stopped queue, a held job) comes back with the note
+    // "print.queued_in_spooler: …".
+    QCoro::Task<PrintDelivery> deliver(PrintDocumentEntry document, PrintRenderPayload payload,
+                                       PrintTargetConfig target) override;
 
     // The lane key and time-out text of a spooler printer (also used by the drawer kick).
     static QString laneOf(const QString& printerName);

@@ -3,10 +3,17 @@
 // of the test on 127.0.0.1. Needs the packages cups-daemon, cups-client and cups (the socket backend):
 // scripts/install-deps.sh installs them. Without a daemon that starts, the tests fail; they never skip.
 
+#include "core/database/app_database.h"
+#include "core/repositories/printing/print_document_enqueue.h"
+#include "core/repositories/printing/print_journal_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
+#include "core/runtime/id_source.h"
 #include "platform/raw_printer_spooler.h"
+#include "services/printing/print_orchestrator.h"
 #include "services/printing/print_transport_lanes.h"
 #include "services/printing/windows_spooler_print_adapter.h"
 #include "services/runtime/task_outcome.h"
+#include "support/temp_database.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -273,7 +280,54 @@ protected:
     CupsDaemon daemon;
 };
 
+// Renders the payload's text as it stands.
+class TextRenderer : public PrintDocumentRenderer {
+public:
+    bool canRenderType(const QString& documentType) const override { return documentType == "receipt"; }
+    PrintRenderPayload render(const PrintDocumentEntry& document, PrintTransport) const override {
+        return {document.payloadJson.toUtf8(), QString::fromLatin1(kEscPosContentType)};
+    }
+};
+
 } // namespace
+
+// The pipeline as a register runs it: a held job counts as printed and the journal says the queue holds it;
+// a hung daemon ends the print failed in the journal, for the retry.
+TEST_F(CupsSpoolerTest, ThePipelineJournalsAHeldJobAndAHungDaemon) {
+    venquil::testing::TempAppDatabase db;
+    SequenceIdSource ids{QStringLiteral("doc")};
+    PrintOrchestrator orchestrator(db.database(), {std::make_shared<TextRenderer>()},
+                                   {std::make_shared<WindowsSpoolerPrintAdapter>(spooler, lanes, 2s)});
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    db.run([at](AppDatabase& d) {
+        PrintTargetRepository(d).upsert({"bon-cups", "receipt", "", 0, QStringLiteral("Bon"), at});
+    });
+    const auto print = [&](const QString& text) {
+        const QString id = db.run([&](AppDatabase& d) {
+            return enqueuePrintDocument(d, ids, {QStringLiteral("receipt"), QStringLiteral("ref"), text, at});
+        });
+        const QString status = QCoro::waitFor(orchestrator.handlePrintDocument(id, false)).status;
+        const auto row =
+            db.run([id](AppDatabase& d) { return PrintJournalRepository(d).findByDocumentId(id); });
+        return std::make_pair(status, row ? row->lastError.value_or(QString()) : QStringLiteral("geen rij"));
+    };
+
+    ASSERT_EQ(daemon.tool("cupsdisable", {"Bon"}), "");
+    const auto held = print(QStringLiteral("BON 1\n"));
+    EXPECT_EQ(held.first, "printed");
+    EXPECT_EQ(held.second,
+              "print.queued_in_spooler: De bon staat in de wachtrij van de printer \"Bon\" en wordt "
+              "afgedrukt zodra die wachtrij weer loopt.");
+    ASSERT_EQ(daemon.tool("cupsenable", {"Bon"}), "");
+    ASSERT_TRUE(spinUntil([&] { return !printer.jobs.empty(); })) << daemon.log().toStdString();
+    EXPECT_EQ(printer.jobs, std::vector<QByteArray>{"BON 1\n"});
+
+    ASSERT_EQ(::kill(pid_t(daemon.pid()), SIGSTOP), 0);
+    const auto hung = print(QStringLiteral("BON 2\n"));
+    ::kill(pid_t(daemon.pid()), SIGCONT);
+    EXPECT_EQ(hung.first, "failed");
+    EXPECT_EQ(hung.second, "print.spooler_timeout: De printerwachtrij van \"Bon\" reageert niet binnen 2 s.");
+}
 
 TEST_F(CupsSpoolerTest, PrintsTheBytesUnchangedAndListsTheQueue) {
     WindowsSpoolerPrintAdapter adapter(spooler, lanes, 20s);

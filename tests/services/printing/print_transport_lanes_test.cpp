@@ -188,6 +188,24 @@ TEST(PrintTransportLanesTest, AJobWhoseBoundPassedBeforeItsTurnNeverRuns) {
               "serial.open_failed: x");
 }
 
+TEST(PrintTransportLanesTest, TheCloseCutsEveryWaitAtOnce) {
+    auto spooler = std::make_shared<HangingSpooler>();
+    auto lanes = std::make_shared<PrintTransportLanes>();
+    WindowsSpoolerPrintAdapter adapter(spooler, lanes, 60s);
+    // A print to a hung spooler waits; the close cuts it, and what starts afterwards fails before it begins.
+    QTimer::singleShot(100, [lanes] { lanes->cutWaits(); });
+    const Sent cut = sendWatched(adapter, payloadOf("\x1B@EEN\n"), spoolerTarget("Hangt"));
+    EXPECT_EQ(cut.error,
+              "print.spooler_timeout: De printerwachtrij van \"Hangt\" reageert niet binnen 60 s.");
+    EXPECT_LT(cut.ms, 5000);
+    const Sent after = sendWatched(adapter, payloadOf("\x1B@TWEE\n"), spoolerTarget("Bon"));
+    EXPECT_FALSE(after.error.isEmpty());
+    EXPECT_LT(after.ms, 1000);
+    spooler->release();
+    ASSERT_TRUE(spooler->waitUntilNoneHangs());
+    EXPECT_TRUE(spooler->takenJobs().size() <= 1u); // the cut print's own call ends on its abandoned lane
+}
+
 TEST(PrintTransportLanesTest, AHangingPrinterListGivesAnEmptyListWithinItsBound) {
     auto spooler = std::make_shared<HangingSpooler>();
     QElapsedTimer clock;

@@ -15,6 +15,7 @@
 #include "core/use_cases/printing/print_management_query.h"
 #include "platform/raw_printer_spooler.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
+#include "services/printing/print_transport_lanes.h"
 #include "services/printing/windows_spooler_print_adapter.h"
 #include "services/runtime/task_outcome.h"
 
@@ -69,6 +70,8 @@ bool PosShellController::_mayWriteMasterdata() const {
 QCoro::Task<PosShellPrintState> PosShellController::_loadPrintState() {
     const OrderTicketPrintPolicy defaults = _deps.defaultOrderTicketPrintPolicy;
     const std::shared_ptr<platform::RawPrinterSpooler> spooler = _deps.windowsPrinters;
+    const std::shared_ptr<PrintTransportLanes> lanes =
+        _deps.printLanes ? _deps.printLanes : PrintTransportLanes::shared();
     // Session start and print management share it.
     auto job = _deps.database.run([defaults](AppDatabase& d) {
         PrintManagementQuery query(d);
@@ -78,12 +81,11 @@ QCoro::Task<PosShellPrintState> PosShellController::_loadPrintState() {
         print.journal = loadPosPrintJournalViews(query);
         return print;
     });
-    auto loading = guard(this, job);
-    PosShellPrintState print = co_await loading;
+    PosShellPrintState print = co_await guard(this, job);
     if (spooler) {
         // On the spooler's own lane, bounded: a hanging spooler gives an empty list, never a stuck worker.
-        auto listing = guard(this, listSpoolerPrinters(spooler));
-        const QStringList names = co_await listing;
+        auto listing = listSpoolerPrinters(spooler, lanes);
+        const QStringList names = co_await guard(this, listing);
         print.windowsPrinters = names;
     }
     co_return print;

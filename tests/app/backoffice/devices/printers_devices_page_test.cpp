@@ -181,7 +181,7 @@ TEST_F(PrintersDevicesPageTest, AnOutOfRangeRegisterNumberStoresNothingAndOffers
     ASSERT_TRUE(routing());
     form().setTransport(1, QStringLiteral("windows"));
     ASSERT_TRUE(idle());
-    EXPECT_EQ(form().statusText(), "Niet opgeslagen: Printer 2 (Bar printer): kies een Windows-printer.");
+    EXPECT_EQ(form().statusText(), "Niet opgeslagen: Printer 2 (Bar printer): kies een printer van het systeem.");
     form().setWindowsPrinter(1, QStringLiteral("EPSON TM-T20"));
     ASSERT_TRUE(idle());
     EXPECT_EQ(form().statusText(), "Opgeslagen. Wijzigingen worden direct bewaard.");
