@@ -58,6 +58,18 @@ QByteArray printerUri(const QString& printerName) {
     return QByteArray(uri);
 }
 
+// Whether the spooler says it has no such queue (its reason stays the last error).
+bool queueIsMissing(http_t* http, const QString& printerName) {
+    const QByteArray uri = printerUri(printerName);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-state");
+    if (ipp_t* answer = cupsDoRequest(http, request, "/"))
+        ippDelete(answer);
+    return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
+}
+
 // Whether the queue holds the job now: the queue is stopped, or the job held or stopped.
 bool heldInQueue(http_t* http, const QString& printerName, int jobId) {
     const QByteArray uri = printerUri(printerName);
@@ -101,19 +113,19 @@ public:
                                "is niet bereikbaar voor printer ") +
                 quoted(printerName)));
         const QByteArray name = printerName.toUtf8();
-        cups_dest_t* dest = cupsGetNamedDest(http, name.constData(), nullptr);
-        if (!dest)
-            throw RawPrinterSpoolerError(
-                withReason(QStringLiteral("print.spooler_open_failed: Kan printer ") + quoted(printerName) +
-                           QStringLiteral(" niet openen. Controleer of de printer in het systeem "
-                                          "geïnstalleerd is en online is")));
-        cupsFreeDests(1, dest);
-
+        // The job is made at once: the spooler itself answers for a queue it does not know.
         const int jobId = cupsCreateJob(http, name.constData(), "Venquil", 0, nullptr);
-        if (jobId == 0)
-            throw RawPrinterSpoolerError(withReason(
+        if (jobId == 0) {
+            const QString refused = withReason(
                 QStringLiteral("print.spooler_refused: De printerwachtrij weigert de opdracht voor ") +
-                quoted(printerName)));
+                quoted(printerName));
+            if (queueIsMissing(http, printerName))
+                throw RawPrinterSpoolerError(withReason(
+                    QStringLiteral("print.spooler_open_failed: Kan printer ") + quoted(printerName) +
+                    QStringLiteral(" niet openen. Controleer of de printer in het systeem "
+                                   "geïnstalleerd is en online is")));
+            throw RawPrinterSpoolerError(refused);
+        }
         if (cupsStartDocument(http, name.constData(), jobId, "Venquil", CUPS_FORMAT_RAW, 1) !=
             HTTP_STATUS_CONTINUE) {
             const QString text = withReason(
