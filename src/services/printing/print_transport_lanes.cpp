@@ -184,8 +184,11 @@ PrintTransportLanes::~PrintTransportLanes() {
         std::lock_guard lock(_registry->mutex);
         lanes.swap(_registry->lanes);
     }
+    // A job still queued never goes; its caller hears that it failed.
+    const auto closed = std::make_exception_ptr(PrintTransportTimeout(
+        QStringLiteral("print.lane_closed: de opdracht is niet verstuurd (programma sluit).")));
     for (auto& [name, lane] : lanes)
-        lane->close(nullptr);
+        lane->close(closed);
 }
 
 std::shared_ptr<PrintTransportLanes> PrintTransportLanes::shared() {

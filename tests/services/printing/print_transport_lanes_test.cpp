@@ -206,6 +206,40 @@ TEST(PrintTransportLanesTest, TheCloseCutsEveryWaitAtOnce) {
     EXPECT_TRUE(spooler->takenJobs().size() <= 1u); // the cut print's own call ends on its abandoned lane
 }
 
+TEST(PrintTransportLanesTest, AJobStillQueuedWhenTheLanesGoFailsAndNeverRuns) {
+    auto lanes = std::make_shared<PrintTransportLanes>();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    bool started = false;
+    std::atomic<int> ran{0};
+    auto holding = errorOf(lanes->run(
+        "bon", 30s,
+        [&] {
+            std::unique_lock lock(mutex);
+            started = true;
+            changed.notify_all();
+            changed.wait_for(lock, 10s, [&] { return release; });
+        },
+        "eerste"));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return started; }));
+    }
+    auto queued = errorOf(lanes->run(
+        "bon", 30s, [&] { ++ran; }, "tweede"));
+    lanes.reset(); // the register's dependencies go
+    EXPECT_EQ(QCoro::waitFor(std::move(queued)),
+              "print.lane_closed: de opdracht is niet verstuurd (programma sluit).");
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(QCoro::waitFor(std::move(holding)), ""); // the running job ends on its own thread
+    EXPECT_EQ(ran.load(), 0);
+}
+
 TEST(PrintTransportLanesTest, AHangingPrinterListGivesAnEmptyListWithinItsBound) {
     auto spooler = std::make_shared<HangingSpooler>();
     QElapsedTimer clock;
