@@ -10,7 +10,7 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript fonts-dejavu-core
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qt6-translations-l10n
   nlohmann-json3-dev libsqlite3-dev
-  libserialport-dev libcups2-dev pkg-config libqrencode-dev libzbar-dev libzip-dev libssl-dev libsodium-dev
+  libserialport-dev libcups2-dev cups-daemon cups-client cups pkg-config libqrencode-dev libzbar-dev libzip-dev libssl-dev libsodium-dev
   chromium
 )
 

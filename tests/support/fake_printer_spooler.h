@@ -18,8 +18,9 @@ class FakePrinterSpooler : public platform::RawPrinterSpooler {
 public:
     explicit FakePrinterSpooler(QStringList printers = {}) : _printers(std::move(printers)) {}
 
-    void sendRawBytes(const QByteArray& bytes, const QString& printerName) override {
+    platform::RawSpoolerJob sendRawBytes(const QByteArray& bytes, const QString& printerName) override {
         sent.emplace_back(printerName, bytes);
+        return {};
     }
     QStringList listPrinters() override { return _printers; }
 

@@ -714,6 +714,8 @@ private:
     // ---- Receipts and print management ----
     QCoro::Task<void> _maybePrintAutoReceipt();
     QCoro::Task<std::optional<QString>> _failedPrinterLabelForDocumentId(QString documentId);
+    // The feedback of a print that counts as printed: "Bon afgedrukt.", or that the printer's queue holds it.
+    QCoro::Task<QString> _printedFeedbackFor(QString documentId);
     std::optional<QString> _failedPrinterLabel(const QString& documentType) const;
     QCoro::Task<void> _refreshPrintJournalOnly();
     QCoro::Task<OrderTicketPrintPolicy> _resolveOrderTicketPrintPolicy();
@@ -801,6 +803,9 @@ private:
     // ---- Shared by the table, kitchen, return and online steps ----
     // Kitchen (pos_shell_controller_kitchen.cpp); never throw.
     QCoro::Task<void> _verstuurKeukenwijzigingen(QString orderId);
+    // Watches the prints of kitchen tickets sent to printers only; a failed one replaces the notice with an
+    // error.
+    QCoro::Task<void> _followKitchenPrints(QStringList documentIds);
     // Stamps the sent lines (and their option lines) of `lines` as announced to the kitchen.
     QCoro::Task<void> _stempelKeukenregels(std::vector<OrderLineEntry> lines, QStringList sentLineIds);
     QCoro::Task<void> _stempelHeleBonAlsVerstuurd(QString orderId);

@@ -11,17 +11,21 @@
 #include "core/database/app_database.h"
 #include "core/diagnostics/pilot_diag.h"
 #include "core/printing/order_printer_roles_query.h"
+#include "core/printing/print_document_types.h"
 #include "core/repositories/orders/floor_table_repository.h"
 #include "core/repositories/orders/open_table_state_repository.h"
 #include "core/repositories/orders/order_line_repository.h"
 #include "core/repositories/orders/order_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
 #include "core/use_cases/printing/kds_forwarding_order_ticket_service.h"
 #include "core/use_cases/stock/voorraad_boeking.h"
 #include "services/printing/print_event_publisher.h"
 #include "services/runtime/task_outcome.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
+#include <utility>
 
 namespace venquil {
 
@@ -169,6 +173,22 @@ QString kitchenPrinterOnlyNotice() {
                           "geen keukenscherm ingesteld (Instellingen).");
 }
 
+// Whether the kitchen tickets' prints have all ended, and whether one of them failed (in a database job).
+std::pair<bool, bool> kitchenPrintsEnded(AppDatabase& database, const QStringList& documentIds) {
+    bool ended = true;
+    bool failed = false;
+    PrintJournalRepository journal(database);
+    for (const QString& id : documentIds) {
+        const std::optional<PrintJournalEntry> row = journal.findByDocumentId(id);
+        if (!row || row->status == PrintJournalStatuses::pending() ||
+            row->status == PrintJournalStatuses::printing())
+            ended = false;
+        else if (row->status == PrintJournalStatuses::failed())
+            failed = true;
+    }
+    return {ended, failed};
+}
+
 // What a send of new lines reads of its order.
 struct KitchenSendRead {
     std::optional<OrderFoundationEntry> order;
@@ -178,6 +198,26 @@ struct KitchenSendRead {
 } // namespace pos_shell_controller_kitchen_detail
 
 using namespace pos_shell_controller_kitchen_detail;
+
+QCoro::Task<void> PosShellController::_followKitchenPrints(QStringList documentIdsArgument) {
+    const QStringList documentIds = documentIdsArgument;
+    if (documentIds.isEmpty())
+        co_return;
+    // Every print ends within its transport's bound; a minute covers the slowest with its back-up printer.
+    for (int round = 0; round < 240; ++round) {
+        co_await guard(this, OwnedPause(this, std::chrono::milliseconds(250)));
+        auto reading = asOutcome(
+            _deps.database.run([documentIds](AppDatabase& d) { return kitchenPrintsEnded(d, documentIds); }));
+        const TaskOutcome<std::pair<bool, bool>> read = co_await guard(this, reading);
+        if (!read || !read.value().first)
+            continue;
+        if (read.value().second)
+            _setFeedback(QStringLiteral("Keukenbon niet afgedrukt: de printer gaf een fout. De bon staat in "
+                                        "Printbeheer voor een nieuwe poging."),
+                         true);
+        co_return;
+    }
+}
 
 // ---- change notes ----
 
@@ -375,8 +415,11 @@ QCoro::Task<void> PosShellController::stuurNieuweKeukenregels(QString orderIdArg
         _setFeedback(kitchenNotSentNotice(lines, missedLineIds), true);
     else if (made->withoutKitchenScreen &&
              std::any_of(sentLineIds.cbegin(), sentLineIds.cend(),
-                         [&made](const QString& id) { return made->destinedLineIds.contains(id); }))
+                         [&made](const QString& id) { return made->destinedLineIds.contains(id); })) {
         _setFeedback(kitchenPrinterOnlyNotice(), false);
+        // The notice says the printer has it: a ticket that then fails to print says so instead.
+        [[maybe_unused]] auto following = _followKitchenPrints(made->documentIds);
+    }
     if (sentLineIds.isEmpty())
         co_return;
     auto stamping = _stempelKeukenregels(lines, sentLineIds);

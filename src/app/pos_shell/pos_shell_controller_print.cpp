@@ -75,9 +75,12 @@ QCoro::Task<ReceiptPrintOutcome> PosShellController::retryOrReprintDocument(QStr
         printed = status == QStringLiteral("printed");
         auto refreshing = refreshPrintManagement();
         co_await guard(this, refreshing);
-        _setFeedback(printed ? QStringLiteral("Bon afgedrukt.")
-                             : QStringLiteral("Bon kon niet worden afgedrukt."),
-                     !printed);
+        QString feedback = QStringLiteral("Bon kon niet worden afgedrukt.");
+        if (printed) {
+            auto describing = _printedFeedbackFor(documentId);
+            feedback = co_await guard(this, describing);
+        }
+        _setFeedback(feedback, !printed);
     });
     co_await guard(this, running);
     ReceiptPrintOutcome outcome{printed, std::nullopt};

@@ -202,6 +202,7 @@ struct PosPrintTargetView {
     QString documentType;
     QString host;
     QString name; // the printer's name as staff know it; empty when the target is not one of the printers
+    QString spoolerName; // the system printer's name of a spooler target, else empty
 
     bool operator==(const PosPrintTargetView&) const = default;
 };

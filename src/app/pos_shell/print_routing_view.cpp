@@ -140,7 +140,8 @@ QList<PosPrintTargetView> loadPosPrintTargetViews(PrintManagementQuery& query) {
         routing = NetworkPrinterRoutingConfigV2::decodeAny(row->extendedRoutingJson);
     QList<PosPrintTargetView> views;
     for (const PrintTargetEntry& target : query.listTargets()) {
-        PosPrintTargetView view{target.targetId, target.documentType, target.host, QString()};
+        PosPrintTargetView view{target.targetId, target.documentType, target.host, QString(),
+                                target.windowsPrinterName.value_or(QString()).trimmed()};
         const std::optional<QString> slot =
             NetworkPrinterMaterializer::parseSlotFromMaterializedTargetId(target.targetId);
         if (slot && routing) {
@@ -160,7 +161,9 @@ QList<PosPrintTargetView> loadPosPrintTargetViews(PrintManagementQuery& query) {
 
 QString printTargetLabel(const PosPrintTargetView& target) {
     const QString name = target.name.isEmpty() ? target.targetId : target.name;
-    return name + QStringLiteral(" (") + target.host + QStringLiteral(")");
+    // Where it prints: the address, or the system printer of a spooler target; nothing when neither is set.
+    const QString where = !target.spoolerName.isEmpty() ? target.spoolerName : target.host.trimmed();
+    return where.isEmpty() ? name : name + QStringLiteral(" (") + where + QStringLiteral(")");
 }
 
 std::optional<QString> failedPrinterLabelAmong(const QList<PosPrintTargetView>& targets,

@@ -10,7 +10,9 @@
 #include "platform/raw_printer_spooler.h"
 #include "services/printing/internal_printer_print_adapter.h"
 #include "services/printing/local_tcp_print_adapter.h"
+#include "services/printing/print_transport_lanes.h"
 #include "services/printing/serial_print_adapter.h"
+#include "services/printing/windows_spooler_print_adapter.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QCoroFuture>
@@ -40,6 +42,7 @@ struct KickTransports {
     std::shared_ptr<DesktopSerialPrinterService> serial;
     std::shared_ptr<SunmiInternalPrinterService> builtIn;
     std::shared_ptr<UsbPrinterService> usb;
+    std::shared_ptr<PrintTransportLanes> lanes;
 };
 
 // Inside a database job: the location's drawer printer, or none when no drawer is configured.
@@ -81,17 +84,44 @@ QCoro::Task<void> sendKick(KickTransports transports, NetworkPrinterSlotV1 print
         co_await sending;
         co_return;
     }
-    case PrinterTransportSoort::windows:
-        transports.spooler->sendRawBytes(pulse, printer.windowsPrinterName.value_or(QString()).trimmed());
+    case PrinterTransportSoort::windows: {
+        // On the printer's lane, as its prints: a pulse that has not gone out within the bound never goes.
+        const QString name = printer.windowsPrinterName.value_or(QString()).trimmed();
+        const auto limit = WindowsSpoolerPrintAdapter::kSpoolerLimit;
+        // A pulse the queue holds (a paused queue) would open the drawer whenever the queue comes back: it is
+        // taken out of the queue at once and reported instead.
+        auto sending = transports.lanes->run(
+            WindowsSpoolerPrintAdapter::laneOf(name), limit,
+            [spooler = transports.spooler, pulse, name] {
+                const platform::RawSpoolerJob job = spooler->sendRawBytes(pulse, name);
+                if (!job.heldInQueue)
+                    return;
+                const bool withdrawn = spooler->withdrawJob(name, job.jobId);
+                throw DrawerKickError(
+                    QStringLiteral("drawer.not_opened: Lade niet geopend: de wachtrij van printer "
+                                   "\"%1\" houdt de opdracht vast (%2).")
+                        .arg(name, withdrawn ? QStringLiteral("ingetrokken")
+                                             : QStringLiteral("intrekken mislukt")));
+            },
+            WindowsSpoolerPrintAdapter::timeoutTextOf(name, limit));
+        co_await sending;
         co_return;
+    }
     case PrinterTransportSoort::serieel: {
         const QString port = printer.comPort.value_or(QString()).trimmed();
         if (port.isEmpty())
             throw DrawerKickError(QStringLiteral("drawer.serial_port_missing: geen COM-poort ingesteld."));
         // A baud rate below 1 cannot drive a port; it counts as not set, as on the print path.
         const qint64 baud = printer.baudRate.value_or(0);
-        transports.serial->sendRawBytes(port, baud >= 1 ? int(baud) : CashDrawerKickService::kDefaultBaudRate,
-                                        pulse);
+        const int baudRate = baud >= 1 ? int(baud) : CashDrawerKickService::kDefaultBaudRate;
+        const auto limit = SerialEscPosPrintAdapter::limitFor(pulse.size(), baudRate);
+        auto sending = transports.lanes->run(
+            SerialEscPosPrintAdapter::laneOf(port), limit,
+            [serial = transports.serial, port, baudRate, pulse] {
+                serial->sendRawBytes(port, baudRate, pulse);
+            },
+            SerialEscPosPrintAdapter::timeoutTextOf(port, limit));
+        co_await sending;
         co_return;
     }
     case PrinterTransportSoort::usb: {
@@ -141,14 +171,16 @@ CashDrawerKickService::CashDrawerKickService(AppDatabase& database,
                                              std::shared_ptr<platform::RawPrinterSpooler> spooler,
                                              std::shared_ptr<DesktopSerialPrinterService> serial,
                                              std::shared_ptr<SunmiInternalPrinterService> builtIn,
-                                             std::shared_ptr<UsbPrinterService> usb, QObject* parent)
+                                             std::shared_ptr<UsbPrinterService> usb,
+                                             std::shared_ptr<PrintTransportLanes> lanes, QObject* parent)
     : QObject(parent), _database(database), _spooler(std::move(spooler)), _serial(std::move(serial)),
-      _builtIn(std::move(builtIn)), _usb(std::move(usb)) {}
+      _builtIn(std::move(builtIn)), _usb(std::move(usb)), _lanes(std::move(lanes)) {}
 
 CashDrawerKickService::~CashDrawerKickService() = default;
 
 QCoro::Task<void> CashDrawerKickService::kickIfConfigured(QString locationId) {
-    return runKick(_database, KickTransports{_spooler, _serial, _builtIn, _usb}, std::move(locationId));
+    return runKick(_database, KickTransports{_spooler, _serial, _builtIn, _usb, _lanes},
+                   std::move(locationId));
 }
 
 void CashDrawerKickService::Opener::kickIfConfigured(const QString& locationId) {

@@ -7,6 +7,7 @@
 
 #include "core/runtime/owner_guard.h"
 #include "core/use_cases/cash_drawer/cash_drawer_opener.h"
+#include "services/printing/print_transport_lanes.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -42,7 +43,9 @@ public:
     CashDrawerKickService(AppDatabase& database, std::shared_ptr<platform::RawPrinterSpooler> spooler,
                           std::shared_ptr<DesktopSerialPrinterService> serial,
                           std::shared_ptr<SunmiInternalPrinterService> builtIn,
-                          std::shared_ptr<UsbPrinterService> usb, QObject* parent = nullptr);
+                          std::shared_ptr<UsbPrinterService> usb,
+                          std::shared_ptr<PrintTransportLanes> lanes = PrintTransportLanes::shared(),
+                          QObject* parent = nullptr);
     ~CashDrawerKickService() override;
 
     // Sends the pulse to the location's drawer printer. Without a drawer printer slot id, routing or
@@ -70,6 +73,7 @@ private:
     std::shared_ptr<DesktopSerialPrinterService> _serial;
     std::shared_ptr<SunmiInternalPrinterService> _builtIn;
     std::shared_ptr<UsbPrinterService> _usb;
+    std::shared_ptr<PrintTransportLanes> _lanes;
     Opener _opener{*this};
 
 private:

@@ -8,8 +8,20 @@
 #include "core/printing/print_targets.h"
 
 #include <QCoroTask>
+#include <QString>
+
+#include <optional>
 
 namespace venquil {
+
+// What the printer's side said of a job it accepted.
+struct PrintDelivery {
+    // For the journal: the job was accepted but waits ("print.queued_in_spooler: …"); none when it prints.
+    std::optional<QString> note;
+};
+
+// The text that begins the note of a job the spooler's queue holds.
+inline constexpr const char* kQueuedInSpoolerCode = "print.queued_in_spooler";
 
 class PrintAdapter {
 public:
@@ -20,6 +32,9 @@ public:
     // Completes when the bytes are handed over; throws on any failure (what() is the text to record).
     virtual QCoro::Task<void> send(PrintDocumentEntry document, PrintRenderPayload payload,
                                    PrintTargetConfig target) = 0;
+    // The same, with what the printer's side said of the accepted job; by default nothing.
+    virtual QCoro::Task<PrintDelivery> deliver(PrintDocumentEntry document, PrintRenderPayload payload,
+                                               PrintTargetConfig target);
 };
 
 } // namespace venquil

@@ -243,14 +243,15 @@ QCoro::Task<PrintOrchestratorResult> PrintOrchestrator::printUnguarded(QString d
 
     if (!failure) {
         std::optional<QString> sendError;
-        auto sending = asOutcome([&] { return adapter->send(document, payload, target); });
-        const TaskOutcome<void> sent = co_await guard(_lifetime, sending);
+        auto sending = asOutcome([&] { return adapter->deliver(document, payload, target); });
+        const TaskOutcome<PrintDelivery> sent = co_await guard(_lifetime, sending);
         if (!sent)
             sendError = errorText(sent.error());
 
         if (!sendError) {
             row.status = PrintJournalStatuses::printed();
-            row.lastError = std::nullopt;
+            // Accepted counts as printed; a job the printer's queue holds says so in the journal.
+            row.lastError = sent.value().note;
             auto writing = asOutcome(writeRow(row));
             const TaskOutcome<void> written = co_await guard(_lifetime, writing);
             if (written)

@@ -2,9 +2,21 @@
 
 #include "core/printing/print_document_types.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <libserialport.h>
 
+#include <cerrno>
+#include <map>
 #include <stdexcept>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace venquil {
 
@@ -15,16 +27,103 @@ public:
     explicit SerialPrintError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
-constexpr unsigned kWriteTimeoutMs = 3000;
+#ifndef _WIN32
+speed_t terminalSpeedOf(int baudRate) {
+    switch (baudRate) {
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    default:
+        return B0;
+    }
+}
+
+// The same delivery over the terminal interface, for a terminal device the serial port library refuses:
+// 8N1 without flow control, one write of all bytes within the same time-out.
+void sendThroughTerminal(const QString& device, const QString& portName, int baudRate,
+                         const QByteArray& bytes) {
+    const QString openFailed =
+        QStringLiteral("serial.open_failed: kan poort ") + portName + QStringLiteral(" niet openen.");
+    const int fd = ::open(device.toLocal8Bit().constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw SerialPrintError(openFailed);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closing{fd};
+    if (!::isatty(fd))
+        throw SerialPrintError(openFailed);
+    termios settings{};
+    const speed_t speed = terminalSpeedOf(baudRate);
+    if (speed == B0 || ::tcgetattr(fd, &settings) != 0)
+        throw SerialPrintError(QStringLiteral("serial.configure_failed: kan poort ") + portName +
+                               QStringLiteral(" niet instellen."));
+    ::cfmakeraw(&settings);
+    settings.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
+    settings.c_cflag |= CS8 | CLOCAL;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (::cfsetospeed(&settings, speed) != 0 || ::cfsetispeed(&settings, speed) != 0 ||
+        ::tcsetattr(fd, TCSANOW, &settings) != 0)
+        throw SerialPrintError(QStringLiteral("serial.configure_failed: kan poort ") + portName +
+                               QStringLiteral(" niet instellen."));
+    const auto deadline = std::chrono::steady_clock::now() + serialWriteTimeout(bytes.size(), baudRate);
+    qint64 count = 0;
+    while (count < bytes.size()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd writable{fd, POLLOUT, 0};
+        const int ready = ::poll(&writable, 1, int(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (writable.revents & (POLLERR | POLLHUP | POLLNVAL)))
+            break;
+        const ssize_t n = ::write(fd, bytes.constData() + count, size_t(bytes.size() - count));
+        if (n > 0)
+            count += n;
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            break;
+    }
+    if (count < bytes.size())
+        throw SerialPrintError(
+            QStringLiteral("serial.partial_write: %1/%2 bytes.").arg(count).arg(bytes.size()));
+}
+#else
+void sendThroughTerminal(const QString&, const QString& portName, int, const QByteArray&) {
+    throw SerialPrintError(QStringLiteral("serial.open_failed: kan poort ") + portName +
+                           QStringLiteral(" niet openen."));
+}
+#endif
 
 class LibSerialPortPrinterService : public DesktopSerialPrinterService {
 public:
     void sendRawBytes(const QString& portName, int baudRate, const QByteArray& bytes) override {
         const QString openFailed =
             QStringLiteral("serial.open_failed: kan poort ") + portName + QStringLiteral(" niet openen.");
+        // A stable name (a /dev/serial/by-id/… link) opens the port it points to.
+        const QString device = resolveSerialPortName(portName);
         sp_port* port = nullptr;
-        if (sp_get_port_by_name(portName.toUtf8().constData(), &port) != SP_OK || !port)
-            throw SerialPrintError(openFailed);
+        if (sp_get_port_by_name(device.toUtf8().constData(), &port) != SP_OK || !port) {
+            // A terminal the library does not know (a pseudo-terminal, a port it lists no details of).
+            sendThroughTerminal(device, portName, baudRate, bytes);
+            return;
+        }
         // Closes (ignoring errors) and frees the port on every path once it exists.
         struct Release {
             sp_port* port;
@@ -44,7 +143,8 @@ public:
             throw SerialPrintError(QStringLiteral("serial.configure_failed: kan poort ") + portName +
                                    QStringLiteral(" niet instellen."));
         const sp_return written =
-            sp_blocking_write(port, bytes.constData(), size_t(bytes.size()), kWriteTimeoutMs);
+            sp_blocking_write(port, bytes.constData(), size_t(bytes.size()),
+                              unsigned(serialWriteTimeout(bytes.size(), baudRate).count()));
         const qint64 count = written < 0 ? 0 : qint64(written);
         if (count < bytes.size())
             throw SerialPrintError(
@@ -56,16 +156,55 @@ public:
         sp_port** list = nullptr;
         if (sp_list_ports(&list) != SP_OK || !list)
             return ports;
-        for (sp_port** p = list; *p; ++p) {
-            const QString name = QString::fromUtf8(sp_get_port_name(*p));
-            ports.push_back({name, name});
-        }
+        QStringList names;
+        for (sp_port** p = list; *p; ++p)
+            names << QString::fromUtf8(sp_get_port_name(*p));
         sp_free_port_list(list);
-        return ports;
+        return serialPortsWithStableNames(names, QStringLiteral("/dev/serial/by-id"));
     }
 };
 
 } // namespace
+
+std::chrono::milliseconds serialWriteTimeout(qint64 byteCount, int baudRate) {
+    // 8N1: ten bits a byte on the line; half as much again for a slow adapter, never below 3 s.
+    const qint64 baud = baudRate >= 1 ? baudRate : 1;
+    const qint64 lineMs = (qMax<qint64>(byteCount, 0) * 10 * 1000 + baud - 1) / baud;
+    return std::chrono::milliseconds(kSerialMinimumWriteTimeout.count() + lineMs + lineMs / 2);
+}
+
+QString resolveSerialPortName(const QString& portName) {
+    const QFileInfo info(portName);
+    if (!info.isSymLink())
+        return portName;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? portName : target;
+}
+
+std::vector<SerialPortInfo> serialPortsWithStableNames(const QStringList& kernelNames,
+                                                       const QString& byIdFolder) {
+    // The by-id links, by the port they point to (in name order, so the first link of a port wins).
+    std::map<QString, QString> stableOf;
+    const QDir folder(byIdFolder);
+    for (const QFileInfo& link :
+         folder.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (!link.isSymLink())
+            continue;
+        const QString target = link.canonicalFilePath();
+        if (!target.isEmpty() && !stableOf.count(target))
+            stableOf[target] = link.absoluteFilePath();
+    }
+    std::vector<SerialPortInfo> ports;
+    for (const QString& kernel : kernelNames) {
+        const QString canonical = QFileInfo(kernel).canonicalFilePath();
+        const auto stable = stableOf.find(canonical.isEmpty() ? kernel : canonical);
+        if (stable != stableOf.end())
+            ports.push_back({stable->second, kernel});
+        else
+            ports.push_back({kernel, kernel});
+    }
+    return ports;
+}
 
 std::shared_ptr<DesktopSerialPrinterService> createSerialPrinterService() {
     return std::make_shared<LibSerialPortPrinterService>();
@@ -79,11 +218,33 @@ bool SerialEscPosPrintAdapter::canHandleTarget(const PrintTargetConfig& target) 
     return printTransportOf(target) == PrintTransport::serial;
 }
 
+QString SerialEscPosPrintAdapter::laneOf(const QString& portName) {
+    return QStringLiteral("serial:") + resolveSerialPortName(portName);
+}
+
+std::chrono::milliseconds SerialEscPosPrintAdapter::limitFor(qint64 byteCount, int baudRate) {
+    // The write's own time-out, and time to open and set up the port.
+    return serialWriteTimeout(byteCount, baudRate) + kOpenAllowance;
+}
+
+QString SerialEscPosPrintAdapter::timeoutTextOf(const QString& portName, std::chrono::milliseconds limit) {
+    return QStringLiteral("serial.timeout: poort %1 reageert niet binnen %2 s.")
+        .arg(portName)
+        .arg((limit.count() + 999) / 1000);
+}
+
 QCoro::Task<void> SerialEscPosPrintAdapter::send(PrintDocumentEntry, PrintRenderPayload payload,
                                                  PrintTargetConfig target) {
+    // Not a coroutine: the lane's task holds only these values.
     const int baudRate = target.port >= 1 ? int(target.port) : kDefaultBaudRate;
-    _service->sendRawBytes(stripHostScheme(target.host), baudRate, payload.bytes);
-    co_return;
+    const QString port = stripHostScheme(target.host);
+    const std::chrono::milliseconds limit = limitFor(payload.bytes.size(), baudRate);
+    return _lanes->run(
+        laneOf(port), limit,
+        [service = _service, port, baudRate, bytes = payload.bytes] {
+            service->sendRawBytes(port, baudRate, bytes);
+        },
+        timeoutTextOf(port, limit));
 }
 
 } // namespace venquil

@@ -2,6 +2,15 @@
 
 #include "core/printing/print_document_types.h"
 
+#include "core/diagnostics/pilot_diag.h"
+#include "services/runtime/task_outcome.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+#include <memory>
+
 namespace venquil {
 
 bool WindowsSpoolerPrintAdapter::canSendType(const QString& documentType) const {
@@ -12,10 +21,77 @@ bool WindowsSpoolerPrintAdapter::canHandleTarget(const PrintTargetConfig& target
     return target.windowsPrinterName && !target.windowsPrinterName->isEmpty();
 }
 
-QCoro::Task<void> WindowsSpoolerPrintAdapter::send(PrintDocumentEntry, PrintRenderPayload payload,
+namespace {
+
+QCoro::Task<void> spoolerSendWithoutNote(QCoro::Task<PrintDelivery> deliveringArgument) {
+    QCoro::Task<PrintDelivery> delivering = std::move(deliveringArgument);
+    co_await delivering; // unguarded: a free coroutine; a failure passes on to the caller
+}
+
+} // namespace
+
+QString WindowsSpoolerPrintAdapter::laneOf(const QString& printerName) {
+    return QStringLiteral("spooler:") + printerName;
+}
+
+QString WindowsSpoolerPrintAdapter::timeoutTextOf(const QString& printerName,
+                                                  std::chrono::milliseconds limit) {
+    return QStringLiteral("print.spooler_timeout: De printerwachtrij van \"%1\" reageert niet binnen %2 s.")
+        .arg(printerName)
+        .arg((limit.count() + 999) / 1000);
+}
+
+namespace {
+
+QCoro::Task<PrintDelivery> spoolerDeliveryAfter(QCoro::Task<void> sendingArgument,
+                                                std::shared_ptr<platform::RawSpoolerJob> job,
+                                                QString printerName) {
+    QCoro::Task<void> sending = std::move(sendingArgument);
+    co_await sending; // unguarded: a free coroutine of values; a failure passes on to the caller
+    PrintDelivery delivery;
+    if (job->heldInQueue)
+        delivery.note =
+            QString::fromLatin1(kQueuedInSpoolerCode) +
+            QStringLiteral(": De bon staat in de wachtrij van de printer \"%1\" en wordt afgedrukt "
+                           "zodra die wachtrij weer loopt.")
+                .arg(printerName);
+    co_return delivery;
+}
+
+} // namespace
+
+QCoro::Task<void> WindowsSpoolerPrintAdapter::send(PrintDocumentEntry document, PrintRenderPayload payload,
                                                    PrintTargetConfig target) {
-    _spooler->sendRawBytes(payload.bytes, target.windowsPrinterName.value_or(QString()));
-    co_return;
+    return spoolerSendWithoutNote(deliver(std::move(document), std::move(payload), std::move(target)));
+}
+
+QCoro::Task<PrintDelivery> WindowsSpoolerPrintAdapter::deliver(PrintDocumentEntry, PrintRenderPayload payload,
+                                                               PrintTargetConfig target) {
+    // Not a coroutine: the lane's task holds only these values; the job's answer comes back through `job`.
+    const QString name = target.windowsPrinterName.value_or(QString());
+    auto job = std::make_shared<platform::RawSpoolerJob>();
+    auto sending = _lanes->run(
+        laneOf(name), _limit,
+        [spooler = _spooler, bytes = payload.bytes, name, job] { *job = spooler->sendRawBytes(bytes, name); },
+        timeoutTextOf(name, _limit));
+    return spoolerDeliveryAfter(std::move(sending), std::move(job), name);
+}
+
+QCoro::Task<QStringList> listSpoolerPrinters(std::shared_ptr<platform::RawPrinterSpooler> spooler,
+                                             std::shared_ptr<PrintTransportLanes> lanes,
+                                             std::chrono::milliseconds limit) {
+    // The list is handed over through a value of its own: the lane's job may outlive this coroutine.
+    const auto names = std::make_shared<QStringList>();
+    auto listing = asOutcome<std::exception>(lanes->run(
+        QStringLiteral("spooler-list"), limit, [spooler, names] { *names = spooler->listPrinters(); },
+        QStringLiteral("print.spooler_timeout: de printerlijst van het systeem kwam niet binnen de tijd.")));
+    const TaskOutcome<void> listed = co_await listing;
+    if (!listed) {
+        vlog(QStringLiteral("[Printers] printerlijst niet gelezen: ") + listed.errorMessage());
+        co_return QStringList();
+    }
+    const QStringList result = *names;
+    co_return result;
 }
 
 } // namespace venquil

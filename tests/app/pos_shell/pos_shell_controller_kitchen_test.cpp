@@ -8,17 +8,21 @@
 #include "core/database/app_database.h"
 #include "core/domain/print_entries.h"
 #include "core/printing/network_printer_routing.h"
+#include "core/printing/print_document_types.h"
 #include "core/repositories/device/local_pos_presentation_prefs_repository.h"
 #include "core/repositories/orders/device_receipt_sequence_repository.h"
 #include "core/repositories/orders/floor_table_repository.h"
 #include "core/repositories/printing/print_category_repository.h"
 #include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/repositories/printing/product_print_routing_repository.h"
 #include "core/use_cases/sales/orders/add_option_line_command.h"
 #include "services/printing/print_event_publisher.h"
 #include "support/qstring_print.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 
@@ -70,10 +74,13 @@ protected:
 
     // Runs once, at the next print request: between the tickets of a send and the stamping of its lines.
     std::function<void()> onPrintRequest;
+    // The document ids of the tickets the last `takeTickets` returned.
+    QStringList lastTaken;
 
     // The tickets whose print was requested since the last call, in the order of the requests.
     std::vector<Ticket> takeTickets() {
         const QStringList ids = _requested;
+        lastTaken = ids;
         _requested.clear();
         return db.run([ids](AppDatabase& d) {
             std::vector<Ticket> tickets;
@@ -525,12 +532,29 @@ TEST_F(PosKitchenTest, AnUnchosenRoutingGoesPerPrintCategoryAndOnlyLinesThatReac
               std::optional<QString>(QStringLiteral("Bestelling naar de printer gestuurd, niet naar een "
                                                     "keukenscherm: op deze kassa is geen keukenscherm "
                                                     "ingesteld (Instellingen).")));
+    // The printer then fails the ticket: the notice gives way to the error.
+    ASSERT_EQ(lastTaken.size(), 1);
+    db.run([id = lastTaken[0]](AppDatabase& d) {
+        PrintJournalEntry row = *PrintJournalRepository(d).findByDocumentId(id);
+        row.status = PrintJournalStatuses::failed();
+        row.attempts = 1;
+        row.lastError = QStringLiteral("SocketException: Connection refused");
+        PrintJournalRepository(d).upsert(row);
+    });
+    QDeadlineTimer waiting(20'000);
+    while (c.state().feedbackKind() != std::optional<QString>(QStringLiteral("error")) &&
+           !waiting.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(c.state().feedbackMessage(), std::optional<QString>(QStringLiteral(
+                                               "Keukenbon niet afgedrukt: de printer gaf een fout. De bon "
+                                               "staat in Printbeheer voor een nieuwe poging.")));
+    const qint64 afterFailure = c.state().feedbackVersion();
 
     // A line without a print category is meant to go nowhere: sending it again tells nothing.
     QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
     EXPECT_TRUE(takeTickets().empty());
     EXPECT_FALSE(announced(orderId).at(cola).has_value());
-    EXPECT_EQ(c.state().feedbackVersion(), noticesBefore + 1);
+    EXPECT_EQ(c.state().feedbackVersion(), afterFailure);
 
     // With a kitchen screen set on this register, a line that went to the printer (and the screen) says
     // nothing.
@@ -544,7 +568,7 @@ TEST_F(PosKitchenTest, AnUnchosenRoutingGoesPerPrintCategoryAndOnlyLinesThatReac
     QCoro::waitFor(c.stuurNieuweKeukenregels(orderId, std::nullopt));
     EXPECT_EQ(takeTickets().size(), 1u);
     EXPECT_TRUE(announced(orderId).at(anotherTosti).has_value());
-    EXPECT_EQ(c.state().feedbackVersion(), noticesBefore + 1);
+    EXPECT_EQ(c.state().feedbackVersion(), afterFailure);
     db.run([](AppDatabase& d) {
         LocalPosPresentationPrefsRepository(d).upsertKdsForward(kSalesLocation, false, QString(), 9100);
     });

@@ -145,6 +145,13 @@ TEST(PrintRoutingViewTest, TargetsOfPrintersAreNamedAfterThePrinter) {
                "127.0.0.2");
         target(NetworkPrinterMaterializer::orderTargetId(QStringLiteral("weg")), "label", "127.0.0.3");
         target(QStringLiteral("bon-1"), "gift_card", "192.0.2.7");
+        // A spooler printer has no address: it is named by its system printer.
+        PrintTargetEntry spooler;
+        spooler.targetId = QStringLiteral("bon-2");
+        spooler.documentType = QStringLiteral("x_report");
+        spooler.windowsPrinterName = QStringLiteral("Bon_CUPS");
+        spooler.updatedAt = QDateTime(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC);
+        PrintTargetRepository(d).upsert(spooler);
         PrintManagementQuery query(d);
         return loadPosPrintTargetViews(query);
     });
@@ -153,7 +160,8 @@ TEST(PrintRoutingViewTest, TargetsOfPrintersAreNamedAfterThePrinter) {
         labels.append(view.documentType + QStringLiteral(": ") + printTargetLabel(view));
     labels.sort();
     EXPECT_EQ(labels, (QStringList{"gift_card: bon-1 (192.0.2.7)", "label: vqnet__weg__ord (127.0.0.3)",
-                                   "order_ticket: Printer 2 (127.0.0.2)", "receipt: Bar (127.0.0.1)"}));
+                                   "order_ticket: Printer 2 (127.0.0.2)", "receipt: Bar (127.0.0.1)",
+                                   "x_report: bon-2 (Bon_CUPS)"}));
     EXPECT_EQ(failedPrinterLabelAmong(views, "receipt"), QStringLiteral("Bar (127.0.0.1)"));
 }
 

@@ -128,6 +128,8 @@ PaymentMethodEntry expectedMethod(const char* id, const char* name, const char* 
     method.isBuiltIn = true;
     method.isActive = true;
     method.roundsToFiveCents = rounds;
+    // Cash opens the drawer, as on a register made with the first-start form.
+    method.opensCashDrawer = method.behavior == QStringLiteral("cash");
     method.version = 1;
     method.createdAt = kFirstRun;
     method.updatedAt = kFirstRun;

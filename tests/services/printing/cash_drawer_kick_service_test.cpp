@@ -38,13 +38,19 @@ QString hex(const QByteArray& bytes) {
 class RecordingSpooler : public platform::RawPrinterSpooler {
 public:
     explicit RecordingSpooler(Calls& calls) : _calls(calls) {}
-    void sendRawBytes(const QByteArray& bytes, const QString& printerName) override {
+    platform::RawSpoolerJob sendRawBytes(const QByteArray& bytes, const QString& printerName) override {
         if (!failure.isEmpty())
             throw platform::RawPrinterSpoolerError(failure);
         _calls.push_back(QStringLiteral("spooler [%1] %2").arg(printerName, hex(bytes)));
+        return {7, held};
+    }
+    bool withdrawJob(const QString& printerName, int jobId) override {
+        _calls.push_back(QStringLiteral("withdraw [%1] %2").arg(printerName).arg(jobId));
+        return true;
     }
     QStringList listPrinters() override { return {}; }
     QString failure;
+    bool held = false; // the queue holds every job (a paused queue)
 
 private:
     Calls& _calls;
@@ -244,6 +250,18 @@ TEST_F(CashDrawerKickServiceTest, ServiceAndDatabaseFailuresAreOnlyLogged) {
     kick();
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(kickLogLines(), Calls{kLogPrefix + spooler->failure});
+
+    // A paused queue: the pulse is taken back out at once, never delivered when the queue comes back.
+    spooler->failure.clear();
+    spooler->held = true;
+    PilotDiag::clearForTests();
+    kick();
+    EXPECT_EQ(calls, (Calls{"spooler [EPSON] 1b 70 00 32 32", "withdraw [EPSON] 7"}));
+    EXPECT_EQ(kickLogLines(),
+              Calls{kLogPrefix + "drawer.not_opened: Lade niet geopend: de wachtrij van printer "
+                                 "\"EPSON\" houdt de opdracht vast (ingetrokken)."});
+    spooler->held = false;
+    calls.clear();
 
     // Settings the repository cannot read.
     spooler->failure.clear();

@@ -68,10 +68,11 @@ public:
 
 class RecordingSpooler : public platform::RawPrinterSpooler {
 public:
-    void sendRawBytes(const QByteArray& bytes, const QString& printerName) override {
+    platform::RawSpoolerJob sendRawBytes(const QByteArray& bytes, const QString& printerName) override {
         if (!failure.isEmpty())
             throw platform::RawPrinterSpoolerError(failure);
         jobs.push_back({printerName, bytes});
+        return {};
     }
     QStringList listPrinters() override { return {}; }
     std::vector<std::pair<QString, QByteArray>> jobs;

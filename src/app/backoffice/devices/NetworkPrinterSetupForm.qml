@@ -44,7 +44,7 @@ Item {
             }
             Label {
                 width: parent.width
-                text: "Printers via netwerk (raw TCP, poort 9100) of via een geïnstalleerde Windows printer. Maximaal 8 printers."
+                text: root.form ? root.form.systemPrinterTexts.formIntro : ""
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
                 color: Theme.mutedText
@@ -175,7 +175,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 52
+        // A long message (a refused save on a narrow screen) takes more lines instead of being cut.
+        height: Math.max(52, statusText.implicitHeight + 16)
         visible: root.form !== null
         color: root.form && root.form.statusError ? Theme.errorContainer : Theme.surfaceContainer
         Label {
@@ -188,13 +189,16 @@ Item {
             color: root.form && root.form.statusError ? Theme.onErrorContainer : Theme.onSurface
         }
         Label {
+            id: statusText
             objectName: "printer-opslag-status-text"
             anchors.left: statusIcon.right
             anchors.leftMargin: 12
-            anchors.right: retryButton.left
+            anchors.right: retryButton.visible ? retryButton.left : parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             text: root.form ? root.form.statusText : ""
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
             elide: Text.ElideRight
             font.family: Theme.fontFamily
             color: root.form && root.form.statusError ? Theme.onErrorContainer : Theme.onSurface

@@ -107,7 +107,7 @@ Rectangle {
             visible: root.card.transport === "windows"
             SettingsDropDown {
                 objectName: "windows-printer-" + root.index
-                label: "Windows printer"
+                label: root.form ? root.form.systemPrinterTexts.pickerLabel : ""
                 enabled: root.editable
                 options: {
                     const list = [{"value": "", "label": "Selecteer een printer\u2026"}]
@@ -122,7 +122,7 @@ Rectangle {
             Label {
                 width: parent.width
                 visible: root.form !== null && root.form.windowsPrinters.length === 0
-                text: "Geen Windows printers gevonden. Installeer een printer via Windows \"Printers en scanners\". Een USB-printer koppel je op Windows zo (als Windows-printer)."
+                text: root.form ? root.form.systemPrinterTexts.noneFound : ""
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSizeDetail
@@ -176,6 +176,19 @@ Rectangle {
                     selected: root.card.baudSelection
                     onChosen: value => root.form.setBaud(root.index, value)
                 }
+            }
+            // A port that is not listed (a name typed by the owner, such as a /dev/serial/by-id/… link).
+            PosTextFormField {
+                objectName: "printer-com-typed-" + root.index
+                width: parent.width
+                visible: root.card.portOptions.length > 0
+                label: "Andere poort (typ de naam)"
+                clearable: false
+                enabled: root.editable
+                controller: PosTextController {
+                    text: root.card.comPort
+                }
+                onChanged: text => root.form.setComPort(root.index, text)
             }
             Label {
                 width: parent.width

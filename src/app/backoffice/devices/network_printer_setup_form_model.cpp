@@ -1,4 +1,6 @@
 #include "app/backoffice/devices/network_printer_setup_form_model.h"
+
+#include "core/printing/system_printer_texts.h"
 #include "core/runtime/owner_guard.h"
 
 #include "core/database/app_database.h"
@@ -95,6 +97,13 @@ PrinterSetupCard* NetworkPrinterSetupFormModel::card(int index) {
     return &_values.cards[std::size_t(index)];
 }
 
+QVariantMap NetworkPrinterSetupFormModel::systemPrinterTexts() const {
+    const SystemPrinterTexts& texts = venquil::systemPrinterTexts();
+    return {{QStringLiteral("pickerLabel"), texts.pickerLabel},
+            {QStringLiteral("noneFound"), texts.noneFound},
+            {QStringLiteral("formIntro"), texts.formIntro}};
+}
+
 QStringList NetworkPrinterSetupFormModel::windowsPrinters() const {
     return _services.windowsPrinters ? _services.windowsPrinters() : QStringList();
 }
@@ -112,8 +121,8 @@ QVariantList NetworkPrinterSetupFormModel::cards() const {
         QVariantList segments;
         segments.push_back(
             printer_setup_form_detail::item(QStringLiteral("network"), QStringLiteral("Netwerk")));
-        segments.push_back(
-            printer_setup_form_detail::item(QStringLiteral("windows"), QStringLiteral("Windows")));
+        segments.push_back(printer_setup_form_detail::item(QStringLiteral("windows"),
+                                                           venquil::systemPrinterTexts().transportLabel));
         segments.push_back(
             printer_setup_form_detail::item(QStringLiteral("serial"), QStringLiteral("Serieel")));
         if (_builtInAvailable)

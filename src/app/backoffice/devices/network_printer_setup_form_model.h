@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -61,6 +62,8 @@ class NetworkPrinterSetupFormModel : public QObject {
     QML_UNCREATABLE("made by the printers page")
 
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    // The names of the system's printers on this platform: "pickerLabel", "noneFound", "formIntro".
+    Q_PROPERTY(QVariantMap systemPrinterTexts READ systemPrinterTexts CONSTANT)
     Q_PROPERTY(int cardCount READ cardCount NOTIFY changed)
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
     Q_PROPERTY(bool addEnabled READ addEnabled NOTIFY changed)
@@ -115,6 +118,7 @@ public:
     QString cashDrawerPrinterSlotId() const { return _values.cashDrawerPrinterSlotId.value_or(QString()); }
     bool printTable() const { return _values.printTable; }
     QStringList windowsPrinters() const;
+    QVariantMap systemPrinterTexts() const;
     bool discovering() const { return _discovering; }
     bool saving() const { return _saving; }
     bool savedOnce() const { return _savedOnce; }

@@ -190,6 +190,9 @@ QCoro::Task<void> PrintersDevicesPageModel::load() {
     if (_form)
         _form.release()->deleteLater();
     _form = std::make_unique<NetworkPrinterSetupFormModel>(loaded.value(), std::move(services), canManage());
+    // The system's printers as they are now (a queue added or removed while the register runs), read off the
+    // event loop; the form follows when the list changes.
+    [[maybe_unused]] auto listing = _session->controller().refreshPrintManagement();
     connect(_form.get(), &NetworkPrinterSetupFormModel::snackShown, this,
             [this](const QString& text, int durationMs) {
                 if (_context)

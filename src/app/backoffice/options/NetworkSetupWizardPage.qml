@@ -311,7 +311,7 @@ Popup {
                         font.weight: Font.DemiBold
                     }
                     StepText {
-                        text: "Voer het IP-adres van de Windows-kassa in. Open Venquil op de hoofdkassa en kijk bij Opties → Apparaten & Netwerk om het adres te zien."
+                        text: "Voer het IP-adres van de hoofdkassa in. Open Venquil op de hoofdkassa en kijk bij Opties → Apparaten & Netwerk om het adres te zien."
                         color: Theme.mutedText
                     }
                     PosTextFormField {

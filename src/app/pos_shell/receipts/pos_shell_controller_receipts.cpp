@@ -10,6 +10,9 @@
 #include "core/database/app_database.h"
 #include "core/printing/print_document_types.h"
 #include "core/repositories/printing/print_document_repository.h"
+#include "core/repositories/printing/print_journal_repository.h"
+#include "services/printing/print_adapter.h"
+#include "services/runtime/task_outcome.h"
 
 namespace venquil {
 
@@ -35,9 +38,12 @@ QCoro::Task<std::optional<ReceiptPrintOutcome>> PosShellController::printLastCus
         auto reprinting = reprintStoredDocument(_deps, _metadata(), id);
         const std::optional<QString> status = co_await guard(this, reprinting);
         const bool printed = status == QStringLiteral("printed");
-        _setFeedback(printed ? QStringLiteral("Bon afgedrukt.")
-                             : QStringLiteral("Bon kon niet worden afgedrukt."),
-                     !printed);
+        QString feedback = QStringLiteral("Bon kon niet worden afgedrukt.");
+        if (printed) {
+            auto describing = _printedFeedbackFor(id);
+            feedback = co_await guard(this, describing);
+        }
+        _setFeedback(feedback, !printed);
         auto refreshing = _refreshPrintJournalOnly();
         co_await guard(this, refreshing);
         ReceiptPrintOutcome result{printed, std::nullopt};
@@ -68,6 +74,20 @@ QCoro::Task<void> PosShellController::emailLastCustomerReceipt(QString emailAddr
         _setFeedback(QStringLiteral("E-mail met bon verstuurd of in wachtrij gezet."), false);
     });
     co_await running;
+}
+
+QCoro::Task<QString> PosShellController::_printedFeedbackFor(QString documentIdArgument) {
+    const QString documentId = documentIdArgument;
+    auto reading = asOutcome(_deps.database.run(
+        [documentId](AppDatabase& d) { return PrintJournalRepository(d).findByDocumentId(documentId); }));
+    const TaskOutcome<std::optional<PrintJournalEntry>> row = co_await guard(this, reading);
+    const bool held = row && row.value() && row.value()->lastError &&
+                      row.value()->lastError->startsWith(QLatin1String(kQueuedInSpoolerCode));
+    const QString text =
+        held ? QStringLiteral("Bon staat in de wachtrij van de printer: de printer drukt hem af "
+                              "zodra zijn wachtrij weer loopt.")
+             : QStringLiteral("Bon afgedrukt.");
+    co_return text;
 }
 
 QCoro::Task<std::optional<QString>>

@@ -118,6 +118,7 @@
 #include "services/printing/print_event_publisher.h"
 #include "services/printing/print_orchestrator.h"
 #include "services/printing/print_retry_pump.h"
+#include "services/printing/print_transport_lanes.h"
 #include "services/printing/printer_config_backup.h"
 #include "services/printing/serial_print_adapter.h"
 #include "services/printing/windows_spooler_print_adapter.h"
@@ -324,6 +325,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
 
     // The print transports, in the order they are tried.
     d.windowsPrinters = platform::createRawPrinterSpooler();
+    d.printLanes = std::make_shared<PrintTransportLanes>();
     auto builtInPrinter = std::make_shared<DesktopSunmiInternalPrinterService>();
     auto usbPrinters = std::make_shared<NoopUsbPrinterService>();
     auto serialPrinters = createSerialPrinterService();
@@ -332,10 +334,10 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.printAdapters = {
         // A4 documents fail with their own clear message on whatever target they resolve to.
         std::make_shared<A4ReportNotSupportedPrintAdapter>(),
-        std::make_shared<WindowsSpoolerPrintAdapter>(d.windowsPrinters),
+        std::make_shared<WindowsSpoolerPrintAdapter>(d.windowsPrinters, d.printLanes),
         std::make_shared<SunmiInternalEscPosPrintAdapter>(builtInPrinter),
         std::make_shared<UsbEscPosPrintAdapter>(usbPrinters),
-        std::make_shared<SerialEscPosPrintAdapter>(serialPrinters),
+        std::make_shared<SerialEscPosPrintAdapter>(serialPrinters, d.printLanes),
         std::make_shared<HubRelayEscPosPrintAdapter>(d.hubPrintRelayBinding),
         d.tcpPrintAdapter,
     };
@@ -462,7 +464,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.cashDrawerLedger =
         std::make_unique<CashDrawerLedgerRepository>(database, d.satelliteIds->equivalentIds());
     d.cashDrawerKick = std::make_unique<CashDrawerKickService>(database, d.windowsPrinters, serialPrinters,
-                                                               builtInPrinter, usbPrinters);
+                                                               builtInPrinter, usbPrinters, d.printLanes);
 
     d.giftCardSettings = LocationGiftCardSettings{};
 

@@ -15,6 +15,8 @@
 #include "core/use_cases/printing/print_management_query.h"
 #include "platform/raw_printer_spooler.h"
 #include "services/masterdata/runtime_masterdata_authority_guard.h"
+#include "services/printing/print_transport_lanes.h"
+#include "services/printing/windows_spooler_print_adapter.h"
 #include "services/runtime/task_outcome.h"
 
 #include <QElapsedTimer>
@@ -68,18 +70,24 @@ bool PosShellController::_mayWriteMasterdata() const {
 QCoro::Task<PosShellPrintState> PosShellController::_loadPrintState() {
     const OrderTicketPrintPolicy defaults = _deps.defaultOrderTicketPrintPolicy;
     const std::shared_ptr<platform::RawPrinterSpooler> spooler = _deps.windowsPrinters;
-    // On the worker: the spooler may take a while to answer. Session start and print management share it.
-    auto job = _deps.database.run([defaults, spooler](AppDatabase& d) {
+    const std::shared_ptr<PrintTransportLanes> lanes =
+        _deps.printLanes ? _deps.printLanes : PrintTransportLanes::shared();
+    // Session start and print management share it.
+    auto job = _deps.database.run([defaults](AppDatabase& d) {
         PrintManagementQuery query(d);
         PosShellPrintState print;
         print.targets = loadPosPrintTargetViews(query);
         print.routingSettings = loadPosPrintRoutingSettingsView(d, query, defaults);
         print.journal = loadPosPrintJournalViews(query);
-        if (spooler)
-            print.windowsPrinters = spooler->listPrinters();
         return print;
     });
-    const PosShellPrintState print = co_await job;
+    PosShellPrintState print = co_await guard(this, job);
+    if (spooler) {
+        // On the spooler's own lane, bounded: a hanging spooler gives an empty list, never a stuck worker.
+        auto listing = listSpoolerPrinters(spooler, lanes);
+        const QStringList names = co_await guard(this, listing);
+        print.windowsPrinters = names;
+    }
     co_return print;
 }
 

@@ -95,6 +95,7 @@
 #include "services/printing/print_event_publisher.h"
 #include "services/printing/print_orchestrator.h"
 #include "services/printing/print_retry_pump.h"
+#include "services/printing/print_transport_lanes.h"
 #include "services/runtime/foreground_work.h"
 #include "services/runtime/network_cut.h"
 #include "services/runtime/task_future.h"
@@ -246,6 +247,8 @@ void PosShellDependencies::cutNetworkWaits() {
         tcpPrintAdapter->cutNetworkWaits();
     if (kdsTicketSender)
         kdsTicketSender->cutNetworkWaits();
+    if (printLanes)
+        printLanes->cutWaits();
     networkCut->cut();
     abortNetworkRequests();
 }

@@ -91,6 +91,7 @@ class PrintEventPublisher;
 class PrintJournalRepository;
 class PrintManagementQuery;
 class PrintOrchestrator;
+class PrintTransportLanes;
 class PrintRequestedEventSubscriber;
 class PrintRetryPump;
 class PrintRoutingSettingsRepository;
@@ -327,6 +328,8 @@ struct PosShellDependencies {
     std::unique_ptr<PrintManagementQuery> printManagement;
     // Spooler printing and printer listing.
     std::shared_ptr<platform::RawPrinterSpooler> windowsPrinters;
+    // The threads of the blocking print transports (spooler, serial), one per printer; cut at the close.
+    std::shared_ptr<PrintTransportLanes> printLanes;
 
     std::unique_ptr<CustomerRepository> customers;
     std::unique_ptr<AuditRepository> audit;

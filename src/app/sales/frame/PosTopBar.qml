@@ -135,13 +135,33 @@ Rectangle {
     }
 
     component PrinterButton: IconButton {
+        id: printerButton
         objectName: "open-print-management-button"
         visible: bar.printerVisible
-        glyph: bar.printIcon
         glyphColor: bar.printerFault ? Theme.danger : Theme.onSurface
         tip: bar.printerTooltip
         enabled: bar.operatorPresent
         onClicked: bar.printTapped()
+        contentItem: Item {
+            Canvas {
+                id: printerIcon
+                objectName: "printer-state-icon"
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                opacity: printerButton.enabled ? 1 : 0.45
+                property color fill: printerButton.glyphColor
+                onFillChanged: requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d")
+                    ctx.reset()
+                    ctx.scale(width / 24, height / 24)
+                    ctx.path = bar.printIconPath
+                    ctx.fillStyle = fill
+                    ctx.fill()
+                }
+            }
+        }
     }
 
     // The product icon; no picture of it ships yet, so the point-of-sale sign in the primary colour.

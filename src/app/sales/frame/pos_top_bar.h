@@ -140,7 +140,9 @@ class PosTopBarModel : public QObject {
     Q_PROPERTY(QString menuIcon READ menuIcon CONSTANT)
     Q_PROPERTY(QString searchIcon READ searchIcon CONSTANT)
     Q_PROPERTY(QString clearIcon READ clearIcon CONSTANT)
-    Q_PROPERTY(QString printIcon READ printIcon CONSTANT)
+    // The printer state's symbol: an outline of the program's own (SVG path data on a 24 × 24 grid), drawn in
+    // the state's colour; no font of the register has a printer sign.
+    Q_PROPERTY(QString printIconPath READ printIconPath CONSTANT)
     Q_PROPERTY(QString personIcon READ personIcon CONSTANT)
     Q_PROPERTY(QString expandIcon READ expandIcon CONSTANT)
     Q_PROPERTY(QString posIcon READ posIcon CONSTANT)
@@ -206,7 +208,10 @@ public:
     static QString menuIcon() { return QStringLiteral("\u2630"); }
     static QString searchIcon() { return QStringLiteral("\u2315"); }
     static QString clearIcon() { return QStringLiteral("\u2715"); }
-    static QString printIcon() { return QStringLiteral("\u2399"); }
+    static QString printIconPath() {
+        // The paper on top, the body with its paper slot, the printed paper below.
+        return QStringLiteral("M6 2h12v6H6z M2 9h20v8h-3v-3H5v3H2z M17.5 10.5h2v1.5h-2z M6 15h12v7H6z");
+    }
     static QString personIcon() { return QStringLiteral("\u2659"); }
     static QString expandIcon() { return QStringLiteral("\u25BE"); }
     static QString posIcon() { return QStringLiteral("\u25A3"); }

@@ -52,6 +52,7 @@ struct SeedPaymentMethod {
     const char* behavior;
     const char* drawerLabel;
     bool roundsToFiveCents;
+    bool opensCashDrawer;
 };
 
 struct SeedScreenCategory {
@@ -99,8 +100,9 @@ constexpr std::array<SeedMasterdata, 4> kRevenueGroups{{
 }};
 
 constexpr std::array<SeedPaymentMethod, 2> kPaymentMethods{{
-    {"cash", "Contant", "cash", "Contant in lade", true},
-    {"card", "Pin (handmatig)", "electronic", "Pin ontvangen", false},
+    // Cash opens the drawer, as on a register made with the first-start form.
+    {"cash", "Contant", "cash", "Contant in lade", true, true},
+    {"card", "Pin (handmatig)", "electronic", "Pin ontvangen", false, false},
 }};
 
 constexpr std::array<SeedScreenCategory, 5> kScreenCategories{{
@@ -315,6 +317,7 @@ public:
             entry.isBuiltIn = true;
             entry.isActive = true;
             entry.roundsToFiveCents = seed.roundsToFiveCents;
+            entry.opensCashDrawer = seed.opensCashDrawer;
             entry.version = 1;
             entry.updatedAt = _now;
             entry.source = MasterdataSource::system;

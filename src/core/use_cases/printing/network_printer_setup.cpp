@@ -1,5 +1,7 @@
 #include "core/use_cases/printing/network_printer_setup.h"
 
+#include "core/printing/system_printer_texts.h"
+
 #include "core/commands/runtime_command_handler.h"
 #include "core/database/app_database.h"
 #include "core/json/qt_json.h"
@@ -282,7 +284,7 @@ std::optional<QString> PrinterSetupFormValues::saveRefusal() const {
         const QString label = card.label.trimmed();
         return QStringLiteral("Printer ") + QString::number(i + 1) +
                (label.isEmpty() ? QString() : QStringLiteral(" (") + label + QStringLiteral(")")) +
-               QStringLiteral(": kies een Windows-printer.");
+               QStringLiteral(": ") + systemPrinterTexts().pickOne;
     }
     return std::nullopt;
 }

@@ -328,6 +328,48 @@ TEST_F(DevicesOptionsScreenTest, ThePrinterCardKeepsAddressAndPortWholeAtEveryWi
     screen.saveScreenshot(QStringLiteral("options-tabs-narrow"));
 }
 
+// The system's printers are named as this platform's (no Windows on Linux), a serial card takes a typed port,
+// and a refused save is read whole on a narrow screen.
+TEST_F(DevicesOptionsScreenTest, SystemPrintersAndSerialPortsAreNamedAsOnThisPlatform) {
+    QmlScreenHarness screen;
+    load(screen);
+    page->_handleDrawerNavigation(QStringLiteral("printersEnApparaten"));
+    // A narrow screen builds the page anew (tabs above the form), with a form of its own.
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        screen.view().resize(size);
+        settle(screen);
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("network-printer-setup-form")); }));
+        auto* pageModel = modelOf<PrintersDevicesPageModel>(screen, QStringLiteral("printers-devices-page"));
+        ASSERT_NE(pageModel, nullptr);
+        NetworkPrinterSetupFormModel* form = pageModel->form();
+        ASSERT_NE(form, nullptr);
+        form->setTransport(0, QStringLiteral("serial"));
+        form->setTransport(1, QStringLiteral("windows"));
+        ASSERT_TRUE(screen.waitFor([&] { return !form->saving() && form->statusError(); }));
+        settle(screen);
+        EXPECT_EQ(form->statusText(),
+                  "Niet opgeslagen: Printer 2 (Bar printer): kies een printer van het systeem.");
+        EXPECT_FALSE(screen.property(QStringLiteral("printer-opslag-status-text"), "truncated").toBool());
+        EXPECT_EQ(screen.property(QStringLiteral("windows-printer-1"), "label").toString(),
+                  "Printer van het systeem (CUPS)");
+        // A port is typed whether or not the machine lists any: in the only field, or beside the list.
+        const bool listed = form->serialPortNames().size() > 0;
+        const QString typed =
+            listed ? QStringLiteral("printer-com-typed-0") : QStringLiteral("printer-com-0");
+        reveal(screen, QStringLiteral("network-printer-setup-scroll"), typed);
+        ASSERT_TRUE(screen.isShown(typed));
+        enterText(screen, typed, QStringLiteral("/dev/serial/by-id/usb-Bon-if00-port0"));
+        settle(screen);
+        EXPECT_EQ(form->cards()[0].toMap()[QStringLiteral("comPort")].toString(),
+                  "/dev/serial/by-id/usb-Bon-if00-port0");
+        screen.saveScreenshot(QStringLiteral("printers-serial-") + QString::number(size.width()));
+        reveal(screen, QStringLiteral("network-printer-setup-scroll"), QStringLiteral("windows-printer-1"));
+        screen.saveScreenshot(QStringLiteral("printers-system-") + QString::number(size.width()));
+    }
+}
+
 // A settings manager without the devices right sees the printer form inside "Opties", all of it disabled.
 TEST_F(DevicesOptionsScreenTest, WithoutTheDevicesRightThePrinterFormInOptionsIsDisabled) {
     reg->signOut();

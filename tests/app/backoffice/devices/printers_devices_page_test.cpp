@@ -15,6 +15,7 @@
 #include "services/printing/printer_discovery.h"
 #include "support/fake_customer_api.h"
 #include "support/fake_escpos_printer.h"
+#include "support/fake_printer_spooler.h"
 #include "support/qstring_print.h"
 
 #include <QSignalSpy>
@@ -105,6 +106,15 @@ TEST_F(PrintersDevicesPageTest, AnUnconfiguredRegisterShowsTwoDefaultPrintersAnd
     EXPECT_NE(page->form(), before);
 }
 
+// A queue added to the system while the register runs is offered as soon as the form opens.
+TEST_F(PrintersDevicesPageTest, TheSystemsPrintersAreReadWhenTheFormOpens) {
+    reg->deps->windowsPrinters =
+        std::make_shared<venquil::testing::FakePrinterSpooler>(QStringList{"Bon_CUPS"});
+    open();
+    EXPECT_TRUE(reg->waitUntil([&] { return form().windowsPrinters() == QStringList{"Bon_CUPS"}; }))
+        << form().windowsPrinters().join(",").toStdString();
+}
+
 TEST_F(PrintersDevicesPageTest, ChangesStoreRoutingTargetsNumberAndDrawerAndTheTestPrintArrives) {
     open();
     form().addPrinter();
@@ -181,7 +191,8 @@ TEST_F(PrintersDevicesPageTest, AnOutOfRangeRegisterNumberStoresNothingAndOffers
     ASSERT_TRUE(routing());
     form().setTransport(1, QStringLiteral("windows"));
     ASSERT_TRUE(idle());
-    EXPECT_EQ(form().statusText(), "Niet opgeslagen: Printer 2 (Bar printer): kies een Windows-printer.");
+    EXPECT_EQ(form().statusText(),
+              "Niet opgeslagen: Printer 2 (Bar printer): kies een printer van het systeem.");
     form().setWindowsPrinter(1, QStringLiteral("EPSON TM-T20"));
     ASSERT_TRUE(idle());
     EXPECT_EQ(form().statusText(), "Opgeslagen. Wijzigingen worden direct bewaard.");

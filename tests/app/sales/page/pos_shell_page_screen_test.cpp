@@ -8,13 +8,18 @@
 #include "core/printing/network_printer_routing.h"
 #include "core/repositories/device/local_user_repository.h"
 #include "core/repositories/printing/print_category_repository.h"
+#include "core/repositories/printing/print_document_enqueue.h"
+#include "core/repositories/printing/print_journal_repository.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
+#include "core/repositories/printing/print_target_repository.h"
+#include "core/runtime/id_source.h"
 #include "platform/secure_key_store.h"
 #include "services/kds/kds_service.h"
 #include "support/fake_escpos_printer.h"
 #include "support/qml_screen_harness.h"
 #include "support/sales_fixtures.h"
 
+#include <QColor>
 #include <QDir>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -90,6 +95,43 @@ TEST(PosShellPageScreen, TheTillShowsTheTopBarAndTheSalesLayout) {
     ASSERT_TRUE(screen.click(QStringLiteral("user-menu-dismiss-layer")));
     EXPECT_TRUE(screen.waitFor([&] { return !shop.page->userMenuOpen(); }));
     EXPECT_TRUE(shop.page->operatorPresent());
+}
+
+// The printer state's symbol is drawn (no font has a printer sign), in the fault colour when a print failed;
+// a spooler printer is named by its system printer.
+TEST(PosShellPageScreen, ThePrinterStateShowsItsSymbolAndNamesTheSystemPrinter) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    PageScreen shop;
+    shop.reg.db.run([](AppDatabase& d) {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+        PrintTargetRepository(d).upsert({"bon-cups", "receipt", "", 0, QStringLiteral("Bon_CUPS"), at});
+        SequenceIdSource ids{QStringLiteral("screen-doc")};
+        const QString id = enqueuePrintDocument(d, ids, {"receipt", "ref-1", "{}", at});
+        PrintJournalEntry row = *PrintJournalRepository(d).findByDocumentId(id);
+        row.status = QStringLiteral("failed");
+        row.lastError =
+            QStringLiteral("print.spooler_timeout: De printerwachtrij van \"Bon_CUPS\" reageert niet.");
+        PrintJournalRepository(d).upsert(row);
+    });
+    QmlScreenHarness screen(QSize(1280, 720));
+    ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+    ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+    auto refreshing = shop.reg.controller().refreshPrintManagement();
+    QCoro::waitFor(std::move(refreshing));
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        screen.view().resize(size);
+        screen.settle();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("printer-state-icon")); }));
+        // The fault colour, a red.
+        const QColor fill = screen.property(QStringLiteral("printer-state-icon"), "fill").value<QColor>();
+        EXPECT_GT(fill.red(), fill.green() + 60);
+        EXPECT_EQ(screen.property(QStringLiteral("open-print-management-button"), "tip").toString(),
+                  "Printerfout: bon-cups (Bon_CUPS)");
+        screen.saveScreenshot(QStringLiteral("pos_shell_page_printer_fault_") +
+                              QString::number(size.width()));
+    }
 }
 
 TEST(PosShellPageScreen, ACompactScreenHasTheBottomBar) {

@@ -200,7 +200,7 @@ TEST(NetworkPrinterSetupTest, SlotsRegisterNumbersAndRefusals) {
     EXPECT_FALSE(values.saveRefusal());
     values.cards[2].transport = QStringLiteral("windows");
     values.cards[2].label = QStringLiteral("Keuken");
-    EXPECT_EQ(values.saveRefusal(), "Printer 3 (Keuken): kies een Windows-printer.");
+    EXPECT_EQ(values.saveRefusal(), "Printer 3 (Keuken): kies een printer van het systeem.");
 }
 
 TEST(NetworkPrinterSetupTest, ASaveStoresNumberAndDrawerOnlyAfterTheRoutingCommandSucceeded) {

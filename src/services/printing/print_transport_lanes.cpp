@@ -1,0 +1,256 @@
+#include "services/printing/print_transport_lanes.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <coroutine>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace venquil {
+
+namespace {
+
+enum LaneJobState : int { laneJobQueued = 0, laneJobRunning = 1, laneJobWithdrawn = 2 };
+
+struct LaneJob {
+    std::atomic<int> state{laneJobQueued};
+    std::function<void()> work;
+    // Tells the caller's thread how the job ended (nullptr: it completed); called once, from any thread.
+    std::function<void(std::exception_ptr)> done;
+};
+
+// The caller's side of one run: read and written on the caller's thread only.
+struct LaneWaiting {
+    bool ended = false;
+    std::exception_ptr error;
+    std::coroutine_handle<> handle;
+
+    void settle(std::exception_ptr failure) {
+        if (ended)
+            return;
+        ended = true;
+        error = std::move(failure);
+        if (const auto waiter = std::exchange(handle, {}))
+            waiter.resume();
+    }
+};
+
+struct LaneAwaiter {
+    std::shared_ptr<LaneWaiting> waiting;
+    bool await_ready() const noexcept { return waiting->ended; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { waiting->handle = h; }
+    void await_resume() const {
+        if (waiting->error)
+            std::rethrow_exception(waiting->error);
+    }
+};
+
+} // namespace
+
+struct PrintTransportLanes::Lane {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<LaneJob>> jobs;
+    bool closing = false;
+
+    // Ends the lane's thread once its present job is done; the jobs still queued fail at once.
+    void close(const std::exception_ptr& queuedFailure) {
+        std::deque<std::shared_ptr<LaneJob>> left;
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+            left.swap(jobs);
+        }
+        wake.notify_all();
+        for (const auto& job : left) {
+            int expected = laneJobQueued;
+            if (job->state.compare_exchange_strong(expected, laneJobWithdrawn)) {
+                job->done(queuedFailure);
+                job->done = nullptr;
+            }
+        }
+    }
+
+    static void serve(const std::shared_ptr<Lane>& lane) {
+        for (;;) {
+            std::shared_ptr<LaneJob> job;
+            {
+                std::unique_lock lock(lane->mutex);
+                lane->wake.wait(lock, [&] { return lane->closing || !lane->jobs.empty(); });
+                if (lane->jobs.empty())
+                    return; // closing
+                job = std::move(lane->jobs.front());
+                lane->jobs.pop_front();
+            }
+            int expected = laneJobQueued;
+            if (!job->state.compare_exchange_strong(expected, laneJobRunning))
+                continue; // its caller gave up before the lane reached it
+            std::exception_ptr failure;
+            try {
+                job->work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            job->work = nullptr; // release what it captured here, on the lane
+            job->done(failure);
+            job->done = nullptr;
+        }
+    }
+};
+
+namespace {} // namespace
+
+struct PrintTransportLanes::Registry {
+    std::mutex mutex;
+    std::unordered_map<QString, std::shared_ptr<Lane>> lanes;
+    int abandoned = 0;
+
+    std::shared_ptr<Lane> laneFor(const QString& printer) {
+        std::lock_guard lock(mutex);
+        auto& lane = lanes[printer];
+        if (!lane) {
+            lane = std::make_shared<Lane>();
+            // The thread holds its lane; detached, it ends by itself when the lane closes.
+            std::thread([serving = lane] { Lane::serve(serving); }).detach();
+        }
+        return lane;
+    }
+
+    // The give-ups of the calls still waiting, by call (touched on the callers' thread).
+    std::unordered_map<quint64, std::function<void()>> waiting;
+    quint64 nextCall = 0;
+    bool cutNow = false;
+
+    bool isCut() {
+        std::lock_guard lock(mutex);
+        return cutNow;
+    }
+    quint64 remember(std::function<void()> giveUp) {
+        std::lock_guard lock(mutex);
+        waiting.emplace(++nextCall, std::move(giveUp));
+        return nextCall;
+    }
+    void forget(quint64 call) {
+        std::lock_guard lock(mutex);
+        waiting.erase(call);
+    }
+    std::vector<std::function<void()>> cut() {
+        std::lock_guard lock(mutex);
+        cutNow = true;
+        std::vector<std::function<void()>> giveUps;
+        for (auto& [call, giveUp] : waiting)
+            giveUps.push_back(giveUp);
+        return giveUps;
+    }
+
+    void abandon(const QString& printer, const std::shared_ptr<Lane>& lane) {
+        std::lock_guard lock(mutex);
+        const auto found = lanes.find(printer);
+        if (found == lanes.end() || found->second != lane)
+            return;
+        lanes.erase(found);
+        ++abandoned;
+    }
+};
+
+namespace {
+
+QCoro::Task<void> awaitLaneJob(std::shared_ptr<LaneWaiting> waiting, std::shared_ptr<QObject> mailbox,
+                               std::shared_ptr<PrintTransportLanes::Registry> registry = nullptr,
+                               quint64 call = 0) {
+    LaneAwaiter ending{waiting};
+    co_await ending; // unguarded: a free coroutine holding only its own values
+    if (registry)
+        registry->forget(call);
+    (void)mailbox; // kept alive until the end
+}
+
+} // namespace
+
+PrintTransportLanes::PrintTransportLanes() : _registry(std::make_shared<Registry>()) {}
+
+PrintTransportLanes::~PrintTransportLanes() {
+    std::unordered_map<QString, std::shared_ptr<Lane>> lanes;
+    {
+        std::lock_guard lock(_registry->mutex);
+        lanes.swap(_registry->lanes);
+    }
+    // A job still queued never goes; its caller hears that it failed.
+    const auto closed = std::make_exception_ptr(PrintTransportTimeout(
+        QStringLiteral("print.lane_closed: de opdracht is niet verstuurd (programma sluit).")));
+    for (auto& [name, lane] : lanes)
+        lane->close(closed);
+}
+
+std::shared_ptr<PrintTransportLanes> PrintTransportLanes::shared() {
+    // Deliberately never destroyed (see the header).
+    static auto* const lanes =
+        new std::shared_ptr<PrintTransportLanes>(std::make_shared<PrintTransportLanes>());
+    return *lanes;
+}
+
+int PrintTransportLanes::abandonedLanes() const {
+    std::lock_guard lock(_registry->mutex);
+    return _registry->abandoned;
+}
+
+QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::milliseconds limit,
+                                           std::function<void()> job, QString timeoutText) {
+    auto waiting = std::make_shared<LaneWaiting>();
+    const auto timedOut = std::make_exception_ptr(PrintTransportTimeout(timeoutText));
+    if (_registry->isCut()) {
+        waiting->settle(timedOut);
+        return awaitLaneJob(std::move(waiting), nullptr);
+    }
+    // Lives on the caller's thread; the job's end is posted to it, so the caller's state is touched there
+    // only.
+    std::shared_ptr<QObject> mailbox(new QObject(), [](QObject* box) { box->deleteLater(); });
+
+    auto laneJob = std::make_shared<LaneJob>();
+    laneJob->work = std::move(job);
+    laneJob->done = [waiting, mailbox](std::exception_ptr failure) {
+        QMetaObject::invokeMethod(
+            mailbox.get(), [waiting, failure] { waiting->settle(failure); }, Qt::QueuedConnection);
+    };
+
+    const std::shared_ptr<Lane> lane = _registry->laneFor(printer);
+    {
+        std::lock_guard lock(lane->mutex);
+        lane->jobs.push_back(laneJob);
+    }
+    lane->wake.notify_one();
+
+    // Past the bound (or at a cut): a job not yet started is withdrawn; a running one keeps its thread, which
+    // the printer's next job no longer waits for.
+    const std::function<void()> giveUp = [registry = std::weak_ptr(_registry), waiting, laneJob, lane,
+                                          printer, timedOut] {
+        if (waiting->ended)
+            return;
+        int expected = laneJobQueued;
+        if (!laneJob->state.compare_exchange_strong(expected, laneJobWithdrawn)) {
+            if (const auto lanes = registry.lock())
+                lanes->abandon(printer, lane);
+            lane->close(timedOut);
+        }
+        waiting->settle(timedOut);
+    };
+    QTimer::singleShot(limit, mailbox.get(), giveUp);
+    const quint64 id = _registry->remember(giveUp);
+    return awaitLaneJob(std::move(waiting), std::move(mailbox), _registry, id);
+}
+
+void PrintTransportLanes::cutWaits() {
+    for (const std::function<void()>& giveUp : _registry->cut())
+        giveUp();
+}
+
+} // namespace venquil

@@ -1,0 +1,61 @@
+#pragma once
+
+// Blocking print transports (the spooler, a serial line, the printer list) off the event loop: one thread of
+// its own per printer ("lane"), and a bound on every call.
+//
+// `run` hands a job to the printer's lane and completes on the caller's thread when the job ends, or fails
+// with the time-out text once the bound has passed, whichever comes first. A job whose bound passed before
+// its lane reached it never starts (a drawer pulse is never sent late). A job that hangs in its platform call
+// keeps only its own thread: the lane is abandoned (its thread detached, ending by itself when the call
+// returns) and the printer's next job gets a new lane, so a hung spooler never holds up the program's close.
+// Jobs capture values only: a job may outlive whoever asked for it.
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace venquil {
+
+// Thrown by `PrintTransportLanes::run` when a job did not end within its bound.
+class PrintTransportTimeout : public std::runtime_error {
+public:
+    explicit PrintTransportTimeout(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+class PrintTransportLanes {
+public:
+    PrintTransportLanes();
+    ~PrintTransportLanes(); // detaches the lanes' threads; each ends once its job is done
+    PrintTransportLanes(const PrintTransportLanes&) = delete;
+    PrintTransportLanes& operator=(const PrintTransportLanes&) = delete;
+
+    // The program's lanes; never destroyed, so a thread abandoned at exit never reads a freed object.
+    static std::shared_ptr<PrintTransportLanes> shared();
+
+    // Runs `job` on the lane of `printer` (jobs of one printer one after the other). Call on a thread with an
+    // event loop. Fails with the job's own exception, or PrintTransportTimeout with `timeoutText` past
+    // `limit` (counted from this call).
+    QCoro::Task<void> run(QString printer, std::chrono::milliseconds limit, std::function<void()> job,
+                          QString timeoutText);
+
+    // For the close: every call still waiting fails now with its time-out text, and every later call fails
+    // at once; the jobs themselves are withdrawn or left to their threads as at a time-out.
+    void cutWaits();
+
+    // The number of lanes abandoned because a job hung (for tests and diagnostics).
+    int abandonedLanes() const;
+
+    struct Lane;
+    struct Registry;
+
+private:
+    // Shared with the time-outs still pending, which may fire after this object went.
+    std::shared_ptr<Registry> _registry;
+};
+
+} // namespace venquil

@@ -1,0 +1,367 @@
+#include "services/printing/print_transport_lanes.h"
+#include "services/printing/serial_print_adapter.h"
+#include "services/printing/windows_spooler_print_adapter.h"
+#include "services/runtime/task_outcome.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace venquil;
+using namespace std::chrono_literals;
+
+namespace print_transport_lanes_test {
+
+namespace {
+
+PrintTargetConfig spoolerTarget(const QString& name) {
+    PrintTargetConfig t;
+    t.targetId = QStringLiteral("vqnet__lanes__rcpt");
+    t.documentType = QStringLiteral("receipt");
+    t.windowsPrinterName = name;
+    return t;
+}
+
+PrintTargetConfig serialTarget(const QString& port, qint64 baud) {
+    PrintTargetConfig t;
+    t.targetId = QStringLiteral("vqnet__lanes__serial");
+    t.documentType = QStringLiteral("receipt");
+    t.host = QStringLiteral("serial:") + port;
+    t.port = baud;
+    return t;
+}
+
+const PrintDocumentEntry kDocument{"doc-lanes", "receipt", "ref", "{}",
+                                   QDateTime::fromSecsSinceEpoch(1'800'000'000)};
+
+PrintRenderPayload payloadOf(QByteArray bytes) {
+    return PrintRenderPayload{std::move(bytes), QString::fromLatin1(kEscPosContentType)};
+}
+
+// The send's error text (empty when it succeeded), how long it took, and how often a 20 ms timer of the
+// calling thread ticked meanwhile: a loop that stays live ticks.
+struct Sent {
+    QString error;
+    qint64 ms = 0;
+    int ticks = 0;
+};
+
+// The task's error text, empty when it succeeded.
+QCoro::Task<QString> errorOf(QCoro::Task<void> task) {
+    auto settling = asOutcome<std::exception>(std::move(task));
+    const TaskOutcome<void> settled = co_await settling;
+    co_return settled ? QString() : settled.errorMessage();
+}
+
+QCoro::Task<QString> sendCatching(PrintAdapter& adapter, PrintRenderPayload payload, PrintTargetConfig t) {
+    return errorOf(adapter.send(kDocument, std::move(payload), std::move(t)));
+}
+
+Sent sendWatched(PrintAdapter& adapter, PrintRenderPayload payload, PrintTargetConfig t) {
+    Sent sent;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&sent] { ++sent.ticks; });
+    ticker.start();
+    QElapsedTimer clock;
+    clock.start();
+    sent.error = QCoro::waitFor(sendCatching(adapter, std::move(payload), std::move(t)));
+    sent.ms = clock.elapsed();
+    return sent;
+}
+
+// A spooler whose printer "Hangt" does not answer until released (at most 10 s, so the old synchronous
+// route ends the test instead of hanging it); every other printer takes the job at once.
+class HangingSpooler : public platform::RawPrinterSpooler {
+public:
+    platform::RawSpoolerJob sendRawBytes(const QByteArray& bytes, const QString& printerName) override {
+        if (printerName == QStringLiteral("Hangt")) {
+            std::unique_lock lock(_mutex);
+            ++_hanging;
+            _changed.notify_all();
+            _changed.wait_for(lock, 10s, [this] { return _released; });
+            --_hanging;
+        }
+        std::lock_guard lock(_mutex);
+        jobs.push_back({printerName, bytes});
+        return {};
+    }
+    QStringList listPrinters() override {
+        std::unique_lock lock(_mutex);
+        _changed.wait_for(lock, 10s, [this] { return _released; });
+        return {QStringLiteral("Hangt")};
+    }
+    void release() {
+        std::lock_guard lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+    bool waitUntilNoneHangs() {
+        std::unique_lock lock(_mutex);
+        return _changed.wait_for(lock, 20s, [this] { return _hanging == 0; });
+    }
+    std::vector<std::pair<QString, QByteArray>> takenJobs() {
+        std::lock_guard lock(_mutex);
+        return jobs;
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _released = false;
+    int _hanging = 0;
+    std::vector<std::pair<QString, QByteArray>> jobs;
+};
+
+} // namespace
+
+TEST(PrintTransportLanesTest, AHangingSpoolerFailsWithinItsBoundWhileTheLoopRuns) {
+    auto spooler = std::make_shared<HangingSpooler>();
+    auto lanes = std::make_shared<PrintTransportLanes>();
+    WindowsSpoolerPrintAdapter adapter(spooler, lanes, 600ms);
+
+    const Sent hung = sendWatched(adapter, payloadOf("\x1B@EEN\n"), spoolerTarget("Hangt"));
+    EXPECT_EQ(hung.error,
+              "print.spooler_timeout: De printerwachtrij van \"Hangt\" reageert niet binnen 1 s.");
+    EXPECT_GE(hung.ms, 550);
+    EXPECT_LT(hung.ms, 5000);
+    // The loop went on: about 30 ticks of 20 ms; a loop blocked for the whole wait ticks at most once.
+    EXPECT_GE(hung.ticks, 5);
+    EXPECT_EQ(lanes->abandonedLanes(), 1);
+
+    // Another printer never waits for the hung one, and the hung printer's next job gets a lane of its own.
+    EXPECT_EQ(sendWatched(adapter, payloadOf("\x1B@TWEE\n"), spoolerTarget("Bon")).error, "");
+    spooler->release();
+    EXPECT_EQ(sendWatched(adapter, payloadOf("\x1B@DRIE\n"), spoolerTarget("Hangt")).error, "");
+    ASSERT_TRUE(spooler->waitUntilNoneHangs());
+    // The hung call came back by itself afterwards; it ends on its abandoned lane, nothing waits for it.
+    const auto jobs = spooler->takenJobs();
+    EXPECT_EQ(jobs.size(), 3u);
+}
+
+TEST(PrintTransportLanesTest, AJobWhoseBoundPassedBeforeItsTurnNeverRuns) {
+    auto lanes = std::make_shared<PrintTransportLanes>();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    std::atomic<int> ran{0};
+    // The first job holds the lane; the second, queued behind it, passes its bound first.
+    auto first = [&] {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, 10s, [&] { return release; });
+    };
+    const auto runCatching = [](QCoro::Task<void> task) { return errorOf(std::move(task)); };
+    auto holding = runCatching(lanes->run("lade", 10s, first, "eerste"));
+    const QString second = QCoro::waitFor(runCatching(lanes->run(
+        "lade", 200ms, [&] { ++ran; }, "lade.timeout: niet geopend")));
+    EXPECT_EQ(second, "lade.timeout: niet geopend");
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(QCoro::waitFor(std::move(holding)), "");
+    // A later job on the same lane runs; the withdrawn one never did.
+    EXPECT_EQ(QCoro::waitFor(runCatching(lanes->run(
+                  "lade", 10s, [] {}, "derde"))),
+              "");
+    EXPECT_EQ(ran.load(), 0);
+    // A job's own failure reaches the caller as it was thrown.
+    EXPECT_EQ(QCoro::waitFor(runCatching(lanes->run(
+                  "lade", 10s, [] { throw std::runtime_error("serial.open_failed: x"); }, "t"))),
+              "serial.open_failed: x");
+}
+
+TEST(PrintTransportLanesTest, TheCloseCutsEveryWaitAtOnce) {
+    auto spooler = std::make_shared<HangingSpooler>();
+    auto lanes = std::make_shared<PrintTransportLanes>();
+    WindowsSpoolerPrintAdapter adapter(spooler, lanes, 60s);
+    // A print to a hung spooler waits; the close cuts it, and what starts afterwards fails before it begins.
+    QTimer::singleShot(100, [lanes] { lanes->cutWaits(); });
+    const Sent cut = sendWatched(adapter, payloadOf("\x1B@EEN\n"), spoolerTarget("Hangt"));
+    EXPECT_EQ(cut.error,
+              "print.spooler_timeout: De printerwachtrij van \"Hangt\" reageert niet binnen 60 s.");
+    EXPECT_LT(cut.ms, 5000);
+    const Sent after = sendWatched(adapter, payloadOf("\x1B@TWEE\n"), spoolerTarget("Bon"));
+    EXPECT_FALSE(after.error.isEmpty());
+    EXPECT_LT(after.ms, 1000);
+    spooler->release();
+    ASSERT_TRUE(spooler->waitUntilNoneHangs());
+    EXPECT_TRUE(spooler->takenJobs().size() <= 1u); // the cut print's own call ends on its abandoned lane
+}
+
+TEST(PrintTransportLanesTest, AJobStillQueuedWhenTheLanesGoFailsAndNeverRuns) {
+    auto lanes = std::make_shared<PrintTransportLanes>();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    bool started = false;
+    std::atomic<int> ran{0};
+    auto holding = errorOf(lanes->run(
+        "bon", 30s,
+        [&] {
+            std::unique_lock lock(mutex);
+            started = true;
+            changed.notify_all();
+            changed.wait_for(lock, 10s, [&] { return release; });
+        },
+        "eerste"));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return started; }));
+    }
+    auto queued = errorOf(lanes->run(
+        "bon", 30s, [&] { ++ran; }, "tweede"));
+    lanes.reset(); // the register's dependencies go
+    EXPECT_EQ(QCoro::waitFor(std::move(queued)),
+              "print.lane_closed: de opdracht is niet verstuurd (programma sluit).");
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(QCoro::waitFor(std::move(holding)), ""); // the running job ends on its own thread
+    EXPECT_EQ(ran.load(), 0);
+}
+
+TEST(PrintTransportLanesTest, AHangingPrinterListGivesAnEmptyListWithinItsBound) {
+    auto spooler = std::make_shared<HangingSpooler>();
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList names =
+        QCoro::waitFor(listSpoolerPrinters(spooler, std::make_shared<PrintTransportLanes>(), 300ms));
+    EXPECT_TRUE(names.isEmpty());
+    EXPECT_LT(clock.elapsed(), 5000);
+    spooler->release();
+    EXPECT_EQ(QCoro::waitFor(listSpoolerPrinters(spooler, std::make_shared<PrintTransportLanes>(), 5s)),
+              QStringList{"Hangt"});
+}
+
+namespace {
+
+// A pseudo-terminal standing for a serial line: the register writes to `port`, the printer reads `printer`.
+struct SerialLine {
+    int printer = -1;
+    int follower = -1; // held open, so the printer's side reads instead of failing while the port is closed
+    QString port;
+    SerialLine() {
+        char name[128] = {};
+        if (openpty(&printer, &follower, name, nullptr, nullptr) != 0)
+            return;
+        termios raw{};
+        tcgetattr(printer, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(printer, TCSANOW, &raw);
+        port = QString::fromLatin1(name);
+    }
+    ~SerialLine() {
+        if (printer >= 0)
+            ::close(printer);
+        if (follower >= 0)
+            ::close(follower);
+    }
+};
+
+// Reads the line: nothing for `stall`, then everything until `count` bytes came.
+QByteArray readLine(int fd, std::chrono::milliseconds stall, qsizetype count) {
+    std::this_thread::sleep_for(stall); // the printer's slowness, not a synchronisation
+    QByteArray got;
+    char buffer[4096];
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (got.size() < count && std::chrono::steady_clock::now() < until) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            got.append(buffer, n);
+        else if (n < 0 && errno != EINTR && errno != EAGAIN)
+            break;
+    }
+    return got;
+}
+
+} // namespace
+
+TEST(PrintTransportLanesTest, SerialWriteTimeOutFollowsTheBytesAndTheBaudRate) {
+    struct Case {
+        qint64 bytes;
+        int baud;
+        qint64 ms;
+    };
+    const std::vector<Case> cases = {
+        {0, 9600, 3000},
+        {3, 9600, 3006},            // a drawer pulse
+        {2880, 9600, 7500},         // 3 s of line time
+        {64 * 1024, 9600, 105400},  // a big raster logo
+        {64 * 1024, 115200, 11533}, // the same, fast
+        {100, 0, 1503000},          // no usable rate: as 1 baud
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(serialWriteTimeout(c.bytes, c.baud).count(), c.ms) << c.bytes << " @ " << c.baud;
+    EXPECT_EQ(SerialEscPosPrintAdapter::limitFor(3, 9600).count(), 8006);
+}
+
+TEST(PrintTransportLanesTest, ASerialPrintLongerThanThreeSecondsOfLineTimeArrivesWhole) {
+    SerialLine line;
+    ASSERT_FALSE(line.port.isEmpty());
+    // 64 KB is more than a pseudo-terminal buffers; the printer starts reading only after 4 s, as a slow
+    // 9600-baud line would still be busy.
+    QByteArray bytes(64 * 1024, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 + 7);
+    QByteArray got;
+    std::thread printer([&] { got = readLine(line.printer, 4s, bytes.size()); });
+    SerialEscPosPrintAdapter adapter(createSerialPrinterService(), std::make_shared<PrintTransportLanes>());
+    const Sent sent = sendWatched(adapter, payloadOf(bytes), serialTarget(line.port, 9600));
+    printer.join();
+    EXPECT_EQ(sent.error, "");
+    EXPECT_EQ(got, bytes);
+    EXPECT_GE(sent.ticks, 20); // the 4 s wait did not hold the loop
+}
+
+TEST(PrintTransportLanesTest, SerialPortsByTheirStableNames) {
+    SerialLine line;
+    ASSERT_FALSE(line.port.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString byId = dir.filePath("by-id");
+    ASSERT_TRUE(QDir().mkpath(byId));
+    const QString stable = byId + "/usb-Venquil_Bonprinter_0001-if00-port0";
+    ASSERT_TRUE(QFile::link(line.port, stable));
+
+    // A print to the link reaches the port it points to.
+    const QByteArray bytes("\x1B@VIA LINK\n\x1D\x56\x00", 14);
+    QByteArray got;
+    std::thread printer([&] { got = readLine(line.printer, 0ms, bytes.size()); });
+    SerialEscPosPrintAdapter adapter(createSerialPrinterService(), std::make_shared<PrintTransportLanes>());
+    EXPECT_EQ(sendWatched(adapter, payloadOf(bytes), serialTarget(stable, 115200)).error, "");
+    printer.join();
+    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(resolveSerialPortName(stable), line.port);
+    EXPECT_EQ(resolveSerialPortName("COM3"), "COM3");
+    // The lane is the port's, by whichever name: a link and its port never write at once.
+    EXPECT_EQ(SerialEscPosPrintAdapter::laneOf(stable), SerialEscPosPrintAdapter::laneOf(line.port));
+
+    // The list names a port by its link where it has one, its own name below it.
+    const auto ports = serialPortsWithStableNames({line.port, "/dev/ttyS0"}, byId);
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[0], (SerialPortInfo{stable, line.port}));
+    EXPECT_EQ(ports[1], (SerialPortInfo{"/dev/ttyS0", "/dev/ttyS0"}));
+    EXPECT_EQ(serialPortsWithStableNames({"/dev/ttyS0"}, dir.filePath("missing")).size(), 1u);
+}
+
+} // namespace print_transport_lanes_test
