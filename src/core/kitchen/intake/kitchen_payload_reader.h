@@ -51,8 +51,7 @@ private:
     void processEnvelope(const QString& text, const QString& peer, const KitchenPayloadSink& sink) const;
     void processKpPrintDocument(const QString& document, const QString& peer,
                                 const KitchenPayloadSink& sink) const;
-    void processTextTicket(const KpPrintTicket& ticket, const QString& peer,
-                           const KitchenPayloadSink& sink) const;
+    void processTextTicket(KpPrintTicket ticket, const QString& peer, const KitchenPayloadSink& sink) const;
 
     VenquilTicketMapper _envelopeMapper;
     KpPrintMapper _printerMapper;
