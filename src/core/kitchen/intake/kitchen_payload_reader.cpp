@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace venquil {
 
 namespace kitchen_payload_reader_detail {
@@ -72,7 +74,10 @@ void KitchenPayloadReader::process(const QByteArray& bytes, const QString& peer,
         return;
     }
     if (flags.sourcePrinterEnabled) {
-        const QString fallback = QString::number(_clock->nowUtc().toMSecsSinceEpoch());
+        // The time in milliseconds, made unique: two tickets without a number of their own that arrive in
+        // the same millisecond (a rush) are two orders, never one.
+        _lastFallback = std::max(_clock->nowUtc().toMSecsSinceEpoch(), _lastFallback + 1);
+        const QString fallback = QString::number(_lastFallback);
         EscposTextParse parsed = EscposTextTicketParser::read(bytes, fallback);
         if (parsed.ticket) {
             processTextTicket(std::move(*parsed.ticket), peer, sink);

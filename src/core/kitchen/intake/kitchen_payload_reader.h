@@ -56,6 +56,7 @@ private:
     VenquilTicketMapper _envelopeMapper;
     KpPrintMapper _printerMapper;
     const Clock* _clock;
+    mutable qint64 _lastFallback = 0;
 };
 
 // ESC/POS real-time status requests DLE EOT n (n 1..8) complete within the chunk are removed from it;
