@@ -11,6 +11,9 @@ Item {
     objectName: "kds-kolom-scherm"
 
     property int aantal: 0
+    // What the cards are built from: a count, or rows that change one by one (a new card then leaves the
+    // others as they are).
+    property var kaartModel: aantal
     // The card of an index, built inside a holder that carries `kaartIndex`; the card takes `kaartBreedte`
     // as its width and `kaartMaxHoogte` as its height limit, and the area places the holder.
     property Component kaartBouwer
@@ -85,7 +88,7 @@ Item {
             height: Math.max(0, scroll.height - 24)
 
             Repeater {
-                model: root.aantal
+                model: root.kaartModel
 
                 Loader {
                     id: houder
@@ -97,6 +100,8 @@ Item {
                     sourceComponent: root.kaartBouwer
                     onHeightChanged: kolomState.setKaartHoogte(index, height)
                     onLoaded: kolomState.setKaartHoogte(index, height)
+                    // A card that moves up when one before it goes tells its height at its new place.
+                    onIndexChanged: kolomState.setKaartHoogte(index, height)
                 }
             }
         }

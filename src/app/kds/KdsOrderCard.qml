@@ -41,8 +41,30 @@ Item {
     KdsCardSectionState {
         id: ownSections
     }
-    onViewChanged: sectionState.sync(view.sections)
-    Component.onCompleted: sectionState.sync(view.sections)
+    onViewChanged: {
+        sectionState.sync(view.sections);
+        takeLines();
+    }
+    Component.onCompleted: {
+        sectionState.sync(view.sections);
+        takeLines();
+    }
+
+    // The line lists the tiles are built from, taken from the view only when its content key changed (a
+    // view without one: always), so a redraw of the clock keeps the tiles instead of building them again.
+    property var shownSections: []
+    property var shownLines: []
+    property var shownCancelledLines: []
+    property var takenKey: null
+    function takeLines() {
+        const key = root.view.contentKey;
+        if (key !== undefined && key === root.takenKey)
+            return;
+        root.takenKey = key === undefined ? null : key;
+        root.shownSections = root.view.sections || [];
+        root.shownLines = root.view.lines || [];
+        root.shownCancelledLines = root.view.cancelledLines || [];
+    }
 
     readonly property real fixedHeight: head.height + band.height + banner.height + buttonArea.height
                                         + 2 * frame.border.width
@@ -338,7 +360,7 @@ Item {
                     }
 
                     Repeater {
-                        model: root.view.sections
+                        model: root.shownSections
                         delegate: KdsCardSection {
                             required property var modelData
                             width: lines.innerWidth
@@ -348,7 +370,7 @@ Item {
                     }
 
                     Repeater {
-                        model: root.view.lines
+                        model: root.shownLines
                         delegate: KdsLineTile {
                             required property var modelData
                             width: lines.innerWidth
@@ -358,7 +380,7 @@ Item {
                     }
 
                     Repeater {
-                        model: root.view.cancelledLines
+                        model: root.shownCancelledLines
                         delegate: KdsLineTile {
                             required property var modelData
                             width: lines.innerWidth

@@ -35,6 +35,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.right: totals.visible ? totals.left : parent.right
         aantal: root.grid.cardCount
+        kaartModel: root.grid.cardRows
         versie: root.grid.version
         kolommen: root.grid.kolommen
         kolomBreedte: root.grid.kolomBreedte

@@ -140,4 +140,48 @@ void kdsSortFinished(std::vector<KitchenOrder>& finished) {
     });
 }
 
+KdsHeaderIndeling kdsHeaderIndeling(const KdsHeaderMaten& m) {
+    constexpr double gap = kKdsHeaderTussenruimte;
+    KdsHeaderIndeling indeling;
+    const double ruimte = std::max(0.0, m.breedte - kKdsHeaderMarge);
+    const auto buttons = [&](int count) { return count * m.knop + (count - 1) * gap; };
+    const double titelNodig = std::min(m.titel, kKdsHeaderTitelMinimum);
+    const double titelHeel = std::min(m.titel, kKdsHeaderTitelMaximum);
+    // One row: icon, title, chips | space | clock and pills | buttons.
+    const double rest = m.icoon + gap + gap + m.chips + gap + m.info + gap + buttons(kKdsHeaderKnoppen) + gap;
+    if (rest + titelNodig <= ruimte) {
+        indeling.titelBreedte = std::min(titelHeel, ruimte - rest);
+        return indeling;
+    }
+    // Above: icon, title and chips; the chips give way to their numbers, then the icon goes, before the
+    // title goes below its minimum.
+    indeling.rijen = 2;
+    const auto titelRuimte = [&] {
+        const double chips = indeling.chipsCompact ? m.chipsCompact : m.chips;
+        const double icoon = indeling.icoon ? m.icoon + gap : 0;
+        return ruimte - icoon - gap - chips;
+    };
+    if (titelRuimte() < titelNodig)
+        indeling.chipsCompact = true;
+    if (titelRuimte() < titelNodig)
+        indeling.icoon = false;
+    indeling.titelBreedte = std::clamp(titelRuimte(), 0.0, titelHeel);
+    // Below: the clock and the pills, then the buttons; the pills give way to dots, then the four switches to
+    // a menu, then the buttons take a row of their own.
+    if (m.info + gap + buttons(kKdsHeaderKnoppen) <= ruimte)
+        return indeling;
+    indeling.pillenCompact = true;
+    if (m.infoCompact + gap + buttons(kKdsHeaderKnoppen) <= ruimte)
+        return indeling;
+    indeling.knoppenInMenu = true;
+    if (m.infoCompact + gap + buttons(2) <= ruimte)
+        return indeling;
+    indeling.rijen = 3;
+    return indeling;
+}
+
+double kdsHeaderHoogte(const KdsHeaderIndeling& indeling) {
+    return 60 + 44 * (indeling.rijen - 1);
+}
+
 } // namespace venquil

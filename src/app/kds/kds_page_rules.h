@@ -40,6 +40,45 @@ QString kdsSchermTitel(const std::optional<KdsSettingsView>& settings, const Kds
 // Hours and minutes of the local time, two digits each ("09:05"); the archive's time label too.
 QString kdsTimeLabel(const QDateTime& moment);
 
+// ---- The header's layout ----
+// The widths the header's parts need, measured by the screen on probes of each part in its full and compact
+// form; the rule decides how they share the header's width so that every item stays whole on the screen at
+// every window size.
+struct KdsHeaderMaten {
+    double breedte = 0;      // the header's width
+    double icoon = 0;        // the decorative icon before the title
+    double titel = 0;        // the title's own width
+    double chips = 0;        // the chips with their texts
+    double chipsCompact = 0; // the chips as numbers only
+    double info = 0;         // the clock and the pills with their texts
+    double infoCompact = 0;  // the clock and the pills as dots only
+    double knop = 44;        // one header button
+};
+
+struct KdsHeaderIndeling {
+    // 1: one row; 2: title and chips above, the rest below; 3: the buttons on a row of their own.
+    int rijen = 1;
+    bool icoon = true;          // the decorative icon shows
+    bool chipsCompact = false;  // the chips show their numbers only (the text in the tooltip)
+    bool pillenCompact = false; // the pills show their dots only (the text in the tooltip)
+    bool knoppenInMenu = false; // totals, archive, language and theme behind a "more" button
+    double titelBreedte = 0;    // the width the title gets (it elides within it)
+
+    bool operator==(const KdsHeaderIndeling&) const = default;
+};
+
+// Margins and spacing of the header's rows, and what the title keeps at least (or its whole width).
+inline constexpr double kKdsHeaderMarge = 24;
+inline constexpr double kKdsHeaderTussenruimte = 10;
+inline constexpr double kKdsHeaderTitelMinimum = 120;
+inline constexpr double kKdsHeaderTitelMaximum = 360;
+// The header buttons: totals, archive, language, theme and settings.
+inline constexpr int kKdsHeaderKnoppen = 5;
+
+KdsHeaderIndeling kdsHeaderIndeling(const KdsHeaderMaten& maten);
+// The header's height: 60 for one row, 44 more for each further row.
+double kdsHeaderHoogte(const KdsHeaderIndeling& indeling);
+
 // A rounded pill: a green dot when ok, else red; the tooltip is empty when the pill has none.
 struct KdsPill {
     QString text;

@@ -81,6 +81,15 @@ KdsShellPageState::KdsShellPageState(QObject* parent)
       _photoPicker(kdsPickPhotoFile), _now(QDateTime::currentDateTime()) {
     _clockTimer.setInterval(1000);
     connect(&_clockTimer, &QTimer::timeout, this, &KdsShellPageState::redraw);
+    _redrawThrottle.setSingleShot(true);
+    _redrawThrottle.setInterval(100);
+    connect(&_redrawThrottle, &QTimer::timeout, this, [this] {
+        if (!_redrawPending)
+            return;
+        _redrawPending = false;
+        redraw();
+        _redrawThrottle.start();
+    });
     _noticeTimer.setSingleShot(true);
     _noticeTimer.setInterval(3000);
     connect(&_noticeTimer, &QTimer::timeout, this, &KdsShellPageState::dismissNotice);
@@ -295,7 +304,7 @@ void KdsShellPageState::onNewOrder(const KitchenOrder& order) {
     }
     const QString id = order.kitchenOrderId;
     _flashingOrders.insert(id);
-    redraw();
+    requestRedraw();
     // A second arrival of the same order within the flash restarts it.
     const qint64 mark = ++_flashSerial;
     _flashTimes[id] = mark;
@@ -304,7 +313,7 @@ void KdsShellPageState::onNewOrder(const KitchenOrder& order) {
             return;
         _flashTimes.remove(id);
         _flashingOrders.remove(id);
-        redraw();
+        requestRedraw();
     });
 }
 
@@ -314,7 +323,7 @@ void KdsShellPageState::subscribe(KdsScreenController* screen) {
         screen->newOrderStream().listen([this](const KitchenOrder& order) { onNewOrder(order); });
     _ordersToken = screen->ordersStream().listen([this](const std::vector<KitchenOrder>& orders) {
         _streamOrders = orders;
-        redraw();
+        requestRedraw();
     });
 }
 
@@ -355,7 +364,17 @@ std::vector<KitchenOrder> KdsShellPageState::currentOrders() const {
     return screen ? screen->allOrders() : std::vector<KitchenOrder>{};
 }
 
+void KdsShellPageState::requestRedraw() {
+    if (_redrawThrottle.isActive()) {
+        _redrawPending = true;
+        return;
+    }
+    redraw();
+    _redrawThrottle.start();
+}
+
 void KdsShellPageState::redraw() {
+    _redrawPending = false;
     _now = clock().nowUtc().toLocalTime();
     KdsOrderSplit split = kdsSplitOrders(currentOrders(), _settingsView, _now);
     _visibleOrders = std::move(split.visible);
@@ -398,6 +417,22 @@ QString KdsShellPageState::body() const {
     return QStringLiteral("starting");
 }
 
+QVariantMap KdsShellPageState::headerIndeling(double breedte, double icoon, double titel, double chips,
+                                              double chipsCompact, double info, double infoCompact,
+                                              double knop) const {
+    const KdsHeaderIndeling indeling =
+        kdsHeaderIndeling({breedte, icoon, titel, chips, chipsCompact, info, infoCompact, knop});
+    return {
+        {QStringLiteral("rijen"), indeling.rijen},
+        {QStringLiteral("icoon"), indeling.icoon},
+        {QStringLiteral("chipsCompact"), indeling.chipsCompact},
+        {QStringLiteral("pillenCompact"), indeling.pillenCompact},
+        {QStringLiteral("knoppenInMenu"), indeling.knoppenInMenu},
+        {QStringLiteral("titelBreedte"), indeling.titelBreedte},
+        {QStringLiteral("hoogte"), kdsHeaderHoogte(indeling)},
+    };
+}
+
 QVariantMap KdsShellPageState::header() const {
     const KdsStrings t = strings();
     const KdsService* service = _service.data();
@@ -407,6 +442,10 @@ QVariantMap KdsShellPageState::header() const {
     map.insert(QStringLiteral("openCount"), t.openCount(static_cast<int>(_visibleOrders.size())));
     const std::optional<QString> average = kdsAverageWait(_visibleOrders, _now);
     map.insert(QStringLiteral("avgText"), average ? t.avgLabel(*average) : QString());
+    // The chips' numbers alone, for a narrow header.
+    map.insert(QStringLiteral("openCountShort"), QString::number(_visibleOrders.size()));
+    map.insert(QStringLiteral("avgShort"), average.value_or(QString()));
+    map.insert(QStringLiteral("moreTooltip"), t.tooltipMore());
     map.insert(QStringLiteral("totalsShown"), _totalsShown);
     map.insert(QStringLiteral("totalsTooltip"), t.tooltipTotals());
     map.insert(QStringLiteral("archiveEnabled"), !_finishedOrders.empty());

@@ -129,6 +129,11 @@ public:
 
     // Starts the page once (the page calls it after its first frame has been drawn).
     Q_INVOKABLE void onFirstFrame();
+    // How the header lays out its parts at this width (kdsHeaderIndeling): {"rijen", "icoon", "chipsCompact",
+    // "pillenCompact", "knoppenInMenu", "titelBreedte", "hoogte"}.
+    Q_INVOKABLE QVariantMap headerIndeling(double breedte, double icoon, double titel, double chips,
+                                           double chipsCompact, double info, double infoCompact,
+                                           double knop) const;
     Q_INVOKABLE void toggleTotals();
     Q_INVOKABLE void toggleLanguage();
     Q_INVOKABLE void toggleTheme();
@@ -143,6 +148,9 @@ public:
     void onNewOrder(const KitchenOrder& order);
     // A realtime event of the main register: "kds.ticket" goes to the relayed-ticket source, if any.
     void onHubEvent(const HubEventEnvelope& envelope);
+    // A redraw for a change of the orders: now, unless one ran within the last 100 ms; then once when those
+    // are over. A rush of tickets costs the screen ten redraws a second, not one per ticket.
+    void requestRedraw();
     // Redraws now (the header, the bodies, the grid's frame).
     void redraw();
     // Tests shorten the flash.
@@ -217,6 +225,8 @@ private:
     std::optional<std::vector<KitchenOrder>> _streamOrders;
 
     QTimer _clockTimer;
+    QTimer _redrawThrottle;
+    bool _redrawPending = false;
     QTimer _noticeTimer;
     int _flashMilliseconds = 6000;
     QString _notice;

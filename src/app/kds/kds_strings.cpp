@@ -42,6 +42,10 @@ QString KdsStrings::tooltipSettings() const {
     return t(QStringLiteral("Instellingen"), QStringLiteral("Settings"));
 }
 
+QString KdsStrings::tooltipMore() const {
+    return t(QStringLiteral("Meer knoppen"), QStringLiteral("More buttons"));
+}
+
 QString KdsStrings::notConnected() const {
     return t(QStringLiteral("Niet verbonden"), QStringLiteral("Not connected"));
 }

@@ -27,6 +27,8 @@ public:
     QString tooltipDarkTheme() const;
     QString tooltipLightTheme() const;
     QString tooltipSettings() const;
+    // The header's button for the switches that do not fit on a narrow screen.
+    QString tooltipMore() const;
     QString notConnected() const;
     QString portBlocked(int port) const;
     QString clientWaitingForHost() const;

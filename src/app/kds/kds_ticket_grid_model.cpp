@@ -4,7 +4,11 @@
 #include "core/kitchen/kds_screen_controller.h"
 #include "services/kds/kds_service.h"
 
+#include <QByteArray>
 #include <QColor>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QIODevice>
 
 #include <algorithm>
 #include <cmath>
@@ -89,11 +93,13 @@ KdsOrderCardInputs kdsFullTicketCardInputs(const KdsGridFrame& frame, const Kitc
     return inputs;
 }
 
-KdsTicketGridModel::KdsTicketGridModel(QObject* parent) : QObject(parent) {}
+KdsTicketGridModel::KdsTicketGridModel(QObject* parent) : QObject(parent), _cardRows(new KdsCardRows(this)) {}
 
 void KdsTicketGridModel::setFrame(KdsGridFrame frame) {
     _frame = std::move(frame);
     ++_version;
+    // The rows change first, so that a card that stays reads its (possibly moved) index in the new frame.
+    _cardRows->setIds(orderIds());
     Q_EMIT changed();
 }
 
@@ -211,7 +217,18 @@ QVariantMap KdsTicketGridModel::cardView(int index, double width, double maxHeig
     const KitchenOrder& order = _frame.visible[static_cast<std::size_t>(index)];
     const std::optional<double> limit =
         std::isfinite(maxHeight) && maxHeight > 0 ? std::optional<double>(maxHeight) : std::nullopt;
-    return kdsOrderCardView(kdsGridCardInputs(_frame, order, width, limit, _dark));
+    QVariantMap view = kdsOrderCardView(kdsGridCardInputs(_frame, order, width, limit, _dark));
+    view.insert(QStringLiteral("contentKey"), kdsCardContentKey(view));
+    return view;
+}
+
+QString kdsCardContentKey(const QVariantMap& view) {
+    // The card's line lists, serialised whole: equal only when every tile is the same.
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << view.value(QStringLiteral("sections")) << view.value(QStringLiteral("lines"))
+           << view.value(QStringLiteral("cancelledLines"));
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
 }
 
 QVariant KdsTicketGridModel::urgentieVoor(const QVariantList& indexes) const {

@@ -4,6 +4,7 @@
 // lines turned into kitchen actions, the line menu, the dialogs and the totals panel. The page feeds it a
 // frame at every redraw.
 
+#include "app/kds/kds_card_rows.h"
 #include "app/kds/kds_order_card.h"
 #include "app/kds/kds_strings.h"
 #include "app/kds/kds_ticket_grid_rules.h"
@@ -47,6 +48,10 @@ KdsOrderCardInputs kdsGridCardInputs(const KdsGridFrame& frame, const KitchenOrd
                                      std::optional<double> maxHeight, bool dark);
 KdsOrderCardInputs kdsFullTicketCardInputs(const KdsGridFrame& frame, const KitchenOrder& order, bool dark);
 
+// A key of the card's line lists (sections, lines, cancelled lines): the card takes new lists, and rebuilds
+// its tiles, only when it changes, not at every redraw of the clock.
+QString kdsCardContentKey(const QVariantMap& view);
+
 class KdsTicketGridModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -56,6 +61,8 @@ class KdsTicketGridModel : public QObject {
     // ---- Columns and cards ----
     Q_PROPERTY(int cardCount READ cardCount NOTIFY changed)
     Q_PROPERTY(QStringList orderIds READ orderIds NOTIFY changed)
+    // The cards as rows, changed one by one (the column area builds a card per row).
+    Q_PROPERTY(QAbstractItemModel* cardRows READ cardRows CONSTANT)
     // The settings' fixed column count (0: automatic) and the preferred column width.
     Q_PROPERTY(int kolommen READ kolommen NOTIFY changed)
     Q_PROPERTY(double kolomBreedte READ kolomBreedte NOTIFY changed)
@@ -119,6 +126,7 @@ public:
 
     int cardCount() const { return static_cast<int>(_frame.visible.size()); }
     QStringList orderIds() const;
+    QAbstractItemModel* cardRows() const { return _cardRows; }
     int kolommen() const;
     double kolomBreedte() const;
     bool dark() const { return _dark; }
@@ -249,6 +257,7 @@ private:
     void openPartial(const LineRef& line, const KitchenLine& snapshot);
 
     KdsGridFrame _frame;
+    KdsCardRows* _cardRows;
     int _version = 0;
     bool _dark = false;
     std::optional<MenuState> _menu;

@@ -1,5 +1,7 @@
 #include "services/kds/kds_tcp_inbound_source.h"
 
+#include <QMetaObject>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -30,6 +32,7 @@ struct KdsTcpInboundSource::Connection {
     QString peer;
     QByteArray buffer;
     bool handedOver = false;
+    qint64 lastActivityMs = 0; // since the source started
     // Owns the idle timer and this connection's signal links. It is deleted later, never inside one of
     // its own signals.
     QObject* context = new QObject;
@@ -58,7 +61,9 @@ KdsTcpInboundSource::KdsTcpInboundSource(KdsTcpInboundOptions options, VenquilTi
                                          PayloadCallback onRawPayload, PayloadCallback onUnrecognisedPayload)
     : _options(std::move(options)), _flags{_options.sourceVenquilEnabled, _options.sourcePrinterEnabled},
       _reader(std::move(envelopeMapper), std::move(printerMapper)), _log(std::move(log)),
-      _onRawPayload(std::move(onRawPayload)), _onUnrecognisedPayload(std::move(onUnrecognisedPayload)) {}
+      _onRawPayload(std::move(onRawPayload)), _onUnrecognisedPayload(std::move(onUnrecognisedPayload)) {
+    _sinceStart.start();
+}
 
 KdsTcpInboundSource::~KdsTcpInboundSource() {
     auto connections = std::move(_connections);
@@ -105,15 +110,21 @@ std::optional<QString> KdsTcpInboundSource::connect() {
     if (_server)
         return std::nullopt;
     auto server = std::make_unique<QTcpServer>();
+    server->setListenBacklogSize(_options.listenBacklog);
     if (!server->listen(_options.listenAddress, _options.listenPort)) {
         _listenError = server->serverError();
         return server->errorString();
     }
     _listenError = QAbstractSocket::UnknownSocketError;
-    QObject::connect(server.get(), &QTcpServer::newConnection, server.get(), [this] {
-        while (_server && _server->hasPendingConnections())
-            handleClient(_server->nextPendingConnection());
-    });
+    // At the cap a connection stays in the server's queue, untaken; the server then takes no more from
+    // the system's queue until it is taken (nextPendingConnection).
+    server->setMaxPendingConnections(1);
+    QObject::connect(server.get(), &QTcpServer::newConnection, server.get(), [this] { acceptWaiting(); });
+    _paused = false;
+    _roomTimer = std::make_unique<QTimer>();
+    _roomTimer->setInterval(
+        std::max<std::chrono::milliseconds>(std::chrono::milliseconds(50), _options.quietBeforeClosing / 4));
+    QObject::connect(_roomTimer.get(), &QTimer::timeout, _roomTimer.get(), [this] { makeRoom(); });
     QObject::connect(
         server.get(), &QTcpServer::acceptError, server.get(), [this](QAbstractSocket::SocketError) {
             logMsg(QStringLiteral("Listener-fout: ") + (_server ? _server->errorString() : QString()));
@@ -142,6 +153,8 @@ void KdsTcpInboundSource::disconnect() {
         _server->close();
         _server.reset();
     }
+    _roomTimer.reset();
+    _paused = false;
     logMsg(QStringLiteral("Listener gestopt"));
 }
 
@@ -162,6 +175,7 @@ std::unique_ptr<KdsTcpInboundSource::Connection> KdsTcpInboundSource::take(QTcpS
         return nullptr;
     auto connection = std::move(*it);
     _connections.erase(it);
+    resumeWhenRoom();
     return connection;
 }
 
@@ -170,17 +184,11 @@ void KdsTcpInboundSource::handleClient(QTcpSocket* socket) {
         return;
     socket->setParent(nullptr);
     const QString peer = peerOf(*socket);
-    if (static_cast<int>(_connections.size()) >= _options.maxConnections) {
-        logMsg(QStringLiteral("Verbinding van ") + peer + QStringLiteral(" geweigerd: al ") +
-               QString::number(_connections.size()) + QStringLiteral(" verbindingen open"));
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
     socket->setReadBufferSize(kSocketReadBuffer);
     auto connection = std::make_unique<Connection>();
     connection->socket = socket;
     connection->peer = peer;
+    connection->lastActivityMs = _sinceStart.elapsed();
     connection->idleTimer->setSingleShot(true);
     connection->idleTimer->setInterval(_options.idleTimeout);
     QObject* context = connection->context;
@@ -201,6 +209,80 @@ void KdsTcpInboundSource::handleClient(QTcpSocket* socket) {
     _connections.push_back(std::move(connection));
     if (socket->bytesAvailable() > 0)
         onData(*_connections.back());
+    // A connection that waited in the server's queue may have sent its ticket and closed meanwhile: its
+    // close came before these handlers.
+    if (find(socket) && socket->state() == QAbstractSocket::UnconnectedState) {
+        const QAbstractSocket::SocketError error = socket->error();
+        onClosed(socket, error != QAbstractSocket::RemoteHostClosedError &&
+                             error != QAbstractSocket::UnknownSocketError);
+        return;
+    }
+    makeRoom();
+}
+
+void KdsTcpInboundSource::makeRoom() {
+    if (!_server)
+        return;
+    const int nearCap = std::max(0, _options.maxConnections - _options.roomHeadroom);
+    if (static_cast<int>(_connections.size()) >= nearCap) {
+        // The quiet ticket connections, quietest first.
+        const qint64 now = _sinceStart.elapsed();
+        const qint64 quietMs = _options.quietBeforeClosing.count();
+        std::vector<std::pair<qint64, QTcpSocket*>> quiet;
+        for (const auto& connection : _connections)
+            if (!connection->handedOver && now - connection->lastActivityMs >= quietMs)
+                quiet.emplace_back(connection->lastActivityMs, connection->socket);
+        std::sort(quiet.begin(), quiet.end());
+        // All of them: a till sends its ticket in one go, so a connection quiet this long has sent it.
+        for (const auto& [since, socket] : quiet) {
+            auto connection = take(socket);
+            const QString peer = connection->peer;
+            const QByteArray buffer = std::move(connection->buffer);
+            connection.reset();
+            logMsg(QStringLiteral("Verbinding ") + peer + QStringLiteral(" stil terwijl ") +
+                   QString::number(_connections.size() + 1) +
+                   QStringLiteral(" verbindingen open zijn — verwerkt wat binnen was en gesloten"));
+            socket->disconnectFromHost();
+            socket->deleteLater();
+            processPayload(buffer, peer);
+        }
+    }
+    const int open = static_cast<int>(_connections.size());
+    if (_roomTimer) {
+        if (open >= nearCap && !_roomTimer->isActive())
+            _roomTimer->start();
+        else if (open < nearCap && _roomTimer->isActive())
+            _roomTimer->stop();
+    }
+}
+
+void KdsTcpInboundSource::acceptWaiting() {
+    // The server stops reading the system's queue while it holds a connection; read it again.
+    const auto readOn = qScopeGuard([this] {
+        if (_server && !_paused)
+            _server->resumeAccepting();
+    });
+    while (_server && _server->hasPendingConnections()) {
+        if (static_cast<int>(_connections.size()) >= _options.maxConnections) {
+            if (!_paused)
+                logMsg(QStringLiteral("Al ") + QString::number(_connections.size()) +
+                       QStringLiteral(" verbindingen open — nieuwe wachten tot er een sluit"));
+            _paused = true;
+            makeRoom();
+            return;
+        }
+        _paused = false;
+        handleClient(_server->nextPendingConnection());
+    }
+}
+
+void KdsTcpInboundSource::resumeWhenRoom() {
+    if (!_paused || !_server || static_cast<int>(_connections.size()) >= _options.maxConnections)
+        return;
+    _paused = false;
+    // Not from inside the close or read that made the room.
+    QMetaObject::invokeMethod(
+        _server.get(), [this] { acceptWaiting(); }, Qt::QueuedConnection);
 }
 
 void KdsTcpInboundSource::onData(Connection& connection) {
@@ -214,6 +296,7 @@ void KdsTcpInboundSource::onData(Connection& connection) {
         return;
     }
     connection.idleTimer->start();
+    connection.lastActivityMs = _sinceStart.elapsed();
     answerRealtimeStatus(connection, chunk);
     connection.buffer.append(chunk);
     if (connection.buffer.size() > _options.maxConnectionBytes) {

@@ -5,8 +5,10 @@
 // whole (register envelope, KPPRINT XML or ESC/POS text). Printer status queries are answered at once; a
 // connection that begins with an extra screen's hello is handed to the screen host and never read here.
 //
-// Bounded: at most 1 MiB per connection and 32 connections at once (over a cap the connection is dropped
-// and logged); a ticket connection idle for 10 s is read with what it sent and closed.
+// Bounded: at most 1 MiB per connection and 64 connections at once. A connection is never refused after it
+// was taken: at the cap the listener stops taking connections, so the next ones wait in the system's queue
+// (1024 deep) until one ends; when the cap is near, ticket connections quiet for a second are read with what
+// they sent and closed first. A ticket connection idle for 10 s is read with what it sent and closed.
 //
 // Lives on the event loop's thread. Every log line is "[KdsInbound] " + message, given to the log function.
 
@@ -16,6 +18,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QString>
 
@@ -27,6 +30,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 namespace venquil {
 
@@ -36,8 +40,13 @@ struct KdsTcpInboundOptions {
     bool sourcePrinterEnabled = true;
     QHostAddress listenAddress = QHostAddress(QHostAddress::AnyIPv4);
     qint64 maxConnectionBytes = 1024 * 1024;
-    int maxConnections = 32;
+    int maxConnections = 64;
+    // Connections the system keeps waiting while the listener takes none.
+    int listenBacklog = 1024;
     std::chrono::milliseconds idleTimeout{10'000};
+    // Within `roomHeadroom` of the cap, ticket connections quiet this long are read and closed.
+    std::chrono::milliseconds quietBeforeClosing{1'000};
+    int roomHeadroom = 8;
 };
 
 class KdsTcpInboundSource final : public KitchenOrderSource {
@@ -91,6 +100,8 @@ public:
     // Non-empty payloads read so far (all kinds; screen connections do not count).
     int receivedPayloadCount() const { return _receivedPayloadCount; }
     int openConnectionCount() const { return static_cast<int>(_connections.size()); }
+    // Whether a connection waits for another to end before it is taken.
+    bool isFull() const { return _paused; }
 
 private:
     struct Connection;
@@ -100,6 +111,11 @@ private:
     void onData(Connection& connection);
     void onClosed(QTcpSocket* socket, bool failed);
     void onIdle(QTcpSocket* socket);
+    // Near the cap: reads and closes the quiet ticket connections; at the cap: stops taking connections.
+    void makeRoom();
+    void resumeWhenRoom();
+    // Takes the connections the server holds, up to the cap.
+    void acceptWaiting();
     void answerRealtimeStatus(Connection& connection, QByteArray& chunk);
     void processPayload(const QByteArray& bytes, const QString& peer);
     Connection* find(QTcpSocket* socket);
@@ -116,6 +132,10 @@ private:
     ScreenClosed _onScreenClosed;
 
     std::unique_ptr<QTcpServer> _server;
+    bool _paused = false;
+    QElapsedTimer _sinceStart;
+    // While the listener is near its cap, looks for quiet connections again.
+    std::unique_ptr<QTimer> _roomTimer;
     QAbstractSocket::SocketError _listenError = QAbstractSocket::UnknownSocketError;
     std::vector<std::unique_ptr<Connection>> _connections; // in the order they were opened
     KitchenBroadcast<KitchenEvent> _events;

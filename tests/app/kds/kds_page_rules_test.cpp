@@ -185,4 +185,42 @@ TEST(KdsPageRules, TheStartErrorAndTheTimeLabel) {
     EXPECT_EQ(kdsTimeLabel(QDateTime(QDate(2026, 3, 10), QTime(11, 5), Qt::UTC)), "12:05");
 }
 
+// The header keeps every item whole on the screen: one row when all fits, else two rows. Above, the chips
+// give way to their numbers and then the icon goes, before the title goes below its minimum; below, the pills
+// give way to dots, the four switches to a "more" button, and at last the buttons take a third row.
+TEST(KdsPageRules, TheHeaderLayoutKeepsEveryItemOnTheScreen) {
+    // A busy header: icon, two chips, the clock and both pills with their texts.
+    const auto maten = [](double breedte) { return KdsHeaderMaten{breedte, 30, 80, 190, 110, 330, 120, 44}; };
+    struct Case {
+        double breedte;
+        KdsHeaderIndeling indeling;
+    };
+    const std::vector<Case> cases = {
+        {1280, {1, true, false, false, false, 80}},
+        {964, {1, true, false, false, false, 80}}, // margins, parts, spacing and the title: just enough
+        {963, {2, true, false, false, false, 80}}, // one pixel short: two rows
+        {699, {2, true, false, false, false, 80}}, // below: 330 + 10 + 260 fits in 675
+        {620, {2, true, false, true, false, 80}},  // the pills as dots
+        {400, {2, true, false, true, true, 80}},   // the switches behind "more"
+        {300, {2, true, true, true, true, 80}},    // the chips as numbers
+        {260, {2, false, true, true, true, 80}},   // no icon
+        {201, {3, false, true, true, true, 57}},   // the smallest window: the buttons on a row of their own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.breedte);
+        EXPECT_EQ(kdsHeaderIndeling(maten(c.breedte)), c.indeling);
+    }
+    EXPECT_EQ(kdsHeaderHoogte({}), 60);
+    EXPECT_EQ(kdsHeaderHoogte({.rijen = 2}), 104);
+    EXPECT_EQ(kdsHeaderHoogte({.rijen = 3}), 148);
+    // A long title is held at 360 in one row and keeps its minimum of 120 before the row splits.
+    KdsHeaderMaten lang = maten(1280);
+    lang.titel = 900;
+    EXPECT_EQ(kdsHeaderIndeling(lang).titelBreedte, 360);
+    lang.breedte = 1010;
+    EXPECT_EQ(kdsHeaderIndeling(lang), (KdsHeaderIndeling{1, true, false, false, false, 126}));
+    lang.breedte = 1000;
+    EXPECT_EQ(kdsHeaderIndeling(lang).rijen, 2);
+}
+
 } // namespace kds_page_rules_test

@@ -24,7 +24,8 @@ using namespace venquil::kds_test_orders;
 using venquil::testing::QmlScreenHarness;
 
 struct PageScreen {
-    explicit PageScreen(quint16 listenPort = 0) : device(listenPort) {}
+    explicit PageScreen(quint16 listenPort = 0, QSize size = QSize(1280, 720))
+        : device(listenPort), screen(size) {}
     // The cards' colour and border animations end while their screen still exists.
     ~PageScreen() { QTest::qWait(500); }
 
@@ -44,8 +45,18 @@ struct PageScreen {
     }
 
     KdsDevice device;
-    QmlScreenHarness screen{QSize(1280, 720)};
+    QmlScreenHarness screen;
 };
+
+// Whether the item is shown and lies whole inside the window.
+bool wholeOnScreen(QmlScreenHarness& screen, const char* objectName) {
+    QQuickItem* item = screen.find(QString::fromLatin1(objectName));
+    if (!item || !screen.isShown(QString::fromLatin1(objectName)) || item->width() <= 0)
+        return false;
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRectF window(0, 0, screen.view().width(), screen.view().height());
+    return window.contains(box.adjusted(0.5, 0.5, -0.5, -0.5));
+}
 
 TEST(KdsPageScreen, StartsIntoTheInstructionsThenShowsTicketsAndTheArchive) {
     if (!QmlScreenHarness::guiAvailable())
@@ -168,6 +179,67 @@ TEST(KdsPageScreen, TheLanguageSwitchStoresTheLanguageAndTheHeaderFollows) {
     EXPECT_EQ(kds.device.storedSettings().uiLanguage, "nl");
     EXPECT_EQ(kds.text("kds-schermnaam"), "Keuken");
     EXPECT_EQ(kds.text("kds-avg-chip-text"), "gem. 2:05");
+}
+
+// Every header item stays on the screen, whole, at every window size the program runs at (sizes above 200);
+// the settings button, the only way out of kitchen mode, opens the settings at each.
+TEST(KdsPageScreen, EveryHeaderItemStaysOnTheScreenAtEverySize) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    struct Case {
+        QSize size;
+        const char* name;
+        bool switchesInMenu;
+    };
+    const Case cases[] = {
+        {QSize(1280, 720), "kds_header_1280", false}, {QSize(699, 720), "kds_header_699", false},
+        {QSize(420, 720), "kds_header_420", false},   {QSize(320, 480), "kds_header_320", true},
+        {QSize(201, 400), "kds_header_201", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageScreen kds(0, c.size);
+        ASSERT_TRUE(kds.load()) << kds.screen.errors().toStdString();
+        ASSERT_TRUE(kds.waitReady());
+        // A busy header: two tickets (the average chip) and a long screen name.
+        KitchenEngine& engine = kds.device.service().engine();
+        kdsFeed(
+            engine,
+            {kdsTableOrder(QStringLiteral("ko-a"), QStringLiteral("12"), QStringLiteral("7"), 185),
+             kdsCounterOrder(QStringLiteral("ko-b"), QStringLiteral("31"), QStringLiteral("Jansen"), 65)});
+        ASSERT_TRUE(kds.screen.waitFor([&] { return kds.page()->visibleOrders().size() == 2; }));
+        kds.screen.settle();
+        QTest::qWait(400);
+        kds.screen.saveScreenshot(QString::fromLatin1(c.name));
+
+        for (const char* item :
+             {"kds-schermnaam", "kds-open-chip", "kds-avg-chip", "kds-verbinding-pil", "kds-settings-button"})
+            EXPECT_TRUE(wholeOnScreen(kds.screen, item)) << item;
+        EXPECT_GT(kds.screen.find(QStringLiteral("kds-schermnaam"))->width(), 10);
+        // The four switches are on the screen, or (only when they cannot be) the button that holds them.
+        const bool inMenu = kds.shown("kds-more-button");
+        if (c.switchesInMenu)
+            EXPECT_TRUE(inMenu);
+        EXPECT_EQ(wholeOnScreen(kds.screen, "kds-more-button"), inMenu);
+        const char* switches[] = {"kds-totals-button", "kds-archive-button", "kds-language-button",
+                                  "kds-theme-button"};
+        for (const char* item : switches)
+            EXPECT_EQ(wholeOnScreen(kds.screen, item), !inMenu) << item;
+        if (inMenu) {
+            // The switches behind "more" work: the theme switches from the menu.
+            const bool dark = kds.page()->darkTheme();
+            ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-more-button")));
+            ASSERT_TRUE(
+                kds.screen.waitFor([&] { return kds.screen.isShown(QStringLiteral("kds-more-theme")); }));
+            kds.screen.saveScreenshot(QString::fromLatin1(c.name) + QStringLiteral("_menu"));
+            ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-more-theme")));
+            EXPECT_TRUE(kds.screen.waitFor([&] { return kds.page()->darkTheme() != dark; }));
+        }
+        ASSERT_TRUE(kds.screen.click(QStringLiteral("kds-settings-button")));
+        EXPECT_TRUE(
+            kds.screen.waitFor([&] { return kds.screen.isShown(QStringLiteral("kds-settings-sheet")); }));
+        EXPECT_TRUE(kds.screen.errors().isEmpty()) << kds.screen.errors().toStdString();
+    }
 }
 
 TEST(KdsPageScreen, AFailingStartShowsTheStartErrorAndNoSpinner) {

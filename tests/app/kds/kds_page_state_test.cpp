@@ -88,7 +88,9 @@ TEST(KdsPageState, ANewTicketFlashesForItsTimeAndRingsTheBell) {
 
     kdsFeed(kds.device.service().engine(), {kdsOrder(QStringLiteral("ko-1"), 30)});
     EXPECT_TRUE(kds.page->isFlashing(QStringLiteral("ko-1")));
-    EXPECT_TRUE(kds.page->grid().frame().flashing.contains(QStringLiteral("ko-1")));
+    // The grid follows within the page's redraw throttle (a rush of tickets redraws ten times a second).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return kds.page->grid().frame().flashing.contains(QStringLiteral("ko-1")); }, 1000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return kds.device.bell->rings == 1; }));
     EXPECT_EQ(kds.device.bell->lastVolume, 40);
 

@@ -1,6 +1,7 @@
 // The kitchen screen's ticket listener over loopback: register envelopes, KPPRINT and ESC/POS text become
 // orders in a real kitchen engine; printer status queries are answered; extra screens are handed over; and
-// hostile senders (too big, never closing, entities, garbage, too many) are refused without harm.
+// hostile senders (too big, never closing, entities, garbage) are refused without harm; a rush of tills and
+// idle connections never cost a ticket.
 
 #include "core/json/qt_json.h"
 #include "core/kitchen/intake/kp_print_xml_parser.h"
@@ -9,12 +10,15 @@
 #include "services/kds/kds_tcp_inbound_source.h"
 #include "services/printing/kds_ticket_sender.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <iostream>
 
 using namespace venquil;
 
@@ -75,6 +79,23 @@ std::unique_ptr<QTcpSocket> openClient(quint16 port) {
     socket->connectToHost(QHostAddress::LocalHost, port);
     EXPECT_TRUE(socket->waitForConnected(5000));
     return socket;
+}
+
+QByteArray fixture(const char* name) {
+    QFile file(QStringLiteral(VENQUIL_TEST_FIXTURES_DIR "/kds_tills/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// The process's resident memory in kB (Linux), 0 elsewhere.
+long residentKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 bool closedByPeer(QTcpSocket& socket) {
@@ -347,21 +368,69 @@ TEST_F(KdsTcpInboundSourceTest, RefusesHostileSendersWithoutHarm) {
     EXPECT_TRUE(waitForOrders(2));
 }
 
-TEST_F(KdsTcpInboundSourceTest, RefusesConnectionsOverTheCap) {
+// A rush of tills that each write a ticket and close, as printer clients do: every ticket is shown, none is
+// reset after it was taken. Over the cap the connections wait in the system's queue.
+TEST_F(KdsTcpInboundSourceTest, ABurstOfTwoHundredTillsIsShownWhole) {
     start();
-    std::vector<std::unique_ptr<QTcpSocket>> open;
-    for (int i = 0; i < 32; ++i)
-        open.push_back(openClient(port));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source->openConnectionCount() == 32; }, 5000));
-    auto extra = openClient(port);
-    EXPECT_TRUE(closedByPeer(*extra));
-    EXPECT_TRUE(logHas(QStringLiteral("geweigerd: al 32 verbindingen open")));
-    EXPECT_EQ(source->openConnectionCount(), 32);
+    const QByteArray ticket = fixture("npm_bold_cp858.bin");
+    const long rssBefore = residentKilobytes();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::vector<std::unique_ptr<QTcpSocket>> tills;
+    for (int i = 0; i < 200; ++i) {
+        auto till = std::make_unique<QTcpSocket>();
+        QTcpSocket* socket = till.get();
+        QObject::connect(socket, &QTcpSocket::connected, socket, [socket, ticket] {
+            socket->write(ticket);
+            socket->disconnectFromHost();
+        });
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        tills.push_back(std::move(till));
+    }
+    // Generous for two busy cores: all of them take well under a second on an idle machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.allOrders().size() == 200; }, 20'000))
+        << engine.allOrders().size() << " of 200 shown";
+    const qint64 milliseconds = elapsed.elapsed();
+    RecordProperty("milliseconds_for_200", static_cast<int>(milliseconds));
+    RecordProperty("rss_kb_before", static_cast<int>(rssBefore));
+    RecordProperty("rss_kb_after", static_cast<int>(residentKilobytes()));
+    std::cerr << "200 tills: " << milliseconds << " ms, RSS " << rssBefore << " -> " << residentKilobytes()
+              << " kB\n";
+    for (const KitchenOrder& order : engine.allOrders()) {
+        ASSERT_EQ(order.lines.size(), 4u);
+        for (const KitchenLine& line : order.lines)
+            EXPECT_FALSE(line.cancelled) << line.productName.toStdString();
+    }
+    EXPECT_FALSE(logHas(QStringLiteral("geweigerd")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source->openConnectionCount() == 0; }, 5000));
+    EXPECT_FALSE(source->isFull());
+}
 
-    open.front()->write(kKpPrint);
-    open.front()->disconnectFromHost();
-    ASSERT_TRUE(waitForOrders(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source->openConnectionCount() == 31; }, 5000));
+// Idle and slow connections (a scanner, a hung till) never keep a ticket out: near the cap the quiet ones
+// are read and closed first, and a ticket that came meanwhile waits and is shown, long before the idle limit.
+TEST_F(KdsTcpInboundSourceTest, IdleConnectionsMakeRoomForTickets) {
+    KdsTcpInboundOptions options;
+    options.maxConnections = 8;
+    options.roomHeadroom = 2;
+    options.quietBeforeClosing = std::chrono::milliseconds(200);
+    start(options);
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 40; ++i)
+        idle.push_back(openClient(port));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    sendAndClose(port, fixture("A_bold_plain_cp1252.bin"));
+    // Well before the idle limit of 10 s.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.allOrders().size() == 1; }, 8'000))
+        << engine.allOrders().size() << "\n"
+        << log.join(QLatin1Char('\n')).toStdString();
+    std::cerr << "a ticket behind 40 idle connections: " << elapsed.elapsed() << " ms\n";
+    EXPECT_TRUE(logHas(QStringLiteral("verbindingen open — nieuwe wachten tot er een sluit")));
+    EXPECT_TRUE(logHas(QStringLiteral(" verbindingen open zijn — verwerkt wat binnen was en gesloten")));
+    EXPECT_FALSE(logHas(QStringLiteral("geweigerd")));
+    EXPECT_LE(source->openConnectionCount(), options.maxConnections);
+    // The idle ones that are left are closed at the idle limit; meanwhile tickets still come in.
     sendAndClose(port, escposTicket());
     EXPECT_TRUE(waitForOrders(2));
 }

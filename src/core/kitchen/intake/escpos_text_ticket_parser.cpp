@@ -1,6 +1,9 @@
 #include "core/kitchen/intake/escpos_text_ticket_parser.h"
 
+#include "core/kitchen/intake/escpos_code_pages.h"
+
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -11,35 +14,208 @@ namespace escpos_text_ticket_detail {
 
 constexpr char kEsc = 0x1B;
 constexpr char kGs = 0x1D;
+constexpr char kFs = 0x1C;
+constexpr char kDle = 0x10;
 
-// Argument bytes after ESC <command>; -1: up to and including the next NUL byte.
-int escArguments(char command) {
+unsigned char byteAt(const QByteArray& bytes, qsizetype i) {
+    return i < bytes.size() ? static_cast<unsigned char>(bytes.at(i)) : 0;
+}
+
+// A two-byte little-endian length at `i` (0 past the end).
+qsizetype lengthAt(const QByteArray& bytes, qsizetype i) {
+    return byteAt(bytes, i) + 256 * static_cast<qsizetype>(byteAt(bytes, i + 1));
+}
+
+// The byte after the next NUL from `from` (the end when there is none).
+qsizetype pastNul(const QByteArray& bytes, qsizetype from) {
+    const qsizetype nul = bytes.indexOf('\0', from);
+    return nul < 0 ? bytes.size() : nul + 1;
+}
+
+// Where a command that tills do not send in the lengths known here ends: its command byte and one argument,
+// unless that byte starts another command or ends a line (then it was no argument).
+qsizetype pastUnknown(const QByteArray& bytes, qsizetype commandAt) {
+    const unsigned char argument = byteAt(bytes, commandAt + 1);
+    const bool startsSomething = commandAt + 1 >= bytes.size() || argument == 0x1B || argument == 0x1D ||
+                                 argument == 0x1C || argument == 0x10 || argument == '\n' || argument == '\r';
+    return startsSomething ? commandAt + 1 : commandAt + 2;
+}
+
+// Where the ESC command whose command byte is at `c` ends. Lengths as printers take them: fixed arguments,
+// images and codes by their length fields, tab stops up to their NUL.
+qsizetype pastEsc(const QByteArray& bytes, qsizetype c) {
+    const char command = bytes.at(c);
     switch (command) {
     case '@':
     case '2':
-        return 0;
+    case '4':
+    case '5':
+    case '<':
+    case 'i':
+    case 'm':
+    case 'L':
+    case 'S':
+    case '\x0C':
+    case 'v':
+        return c + 1;
+    case ' ':
+    case '!':
+    case '%':
+    case '-':
+    case '3':
+    case '=':
+    case '?':
+    case 'E':
+    case 'G':
+    case 'J':
+    case 'M':
+    case 'R':
+    case 'T':
+    case 'U':
+    case 'V':
+    case 'a':
+    case 'd':
+    case 'e':
+    case 'r':
+    case 't':
+    case '{':
+    case 'u':
+        return c + 2;
     case '$':
     case '\\':
     case 'c':
-        return 2;
+    case 'B':
+        return c + 3;
     case 'p':
-        return 3;
+        return c + 4;
+    case 'W':
+        return c + 9;
     case 'D':
-        return -1;
-    default: // "!", "-", "3", "E", "G", "M", "R", "a", "d", "J", "t", "{" and every other command
-        return 1;
+        return pastNul(bytes, c + 1);
+    case '*': { // ESC * m nL nH d…: n columns of 1 (m 0, 1) or 3 (m 32, 33) bytes
+        const unsigned char mode = byteAt(bytes, c + 1);
+        const qsizetype columns = lengthAt(bytes, c + 2);
+        return c + 4 + columns * (mode >= 32 ? 3 : 1);
+    }
+    case '(': // ESC ( fn pL pH …
+        return c + 4 + lengthAt(bytes, c + 2);
+    case 'Z': // ESC Z v n k dL dH d…: a two-dimensional code
+        return c + 6 + lengthAt(bytes, c + 4);
+    case '&': { // ESC & y c1 c2 [x d1…d(y×x)]…: characters of one's own
+        const int height = byteAt(bytes, c + 1);
+        const int first = byteAt(bytes, c + 2);
+        const int last = byteAt(bytes, c + 3);
+        qsizetype at = c + 4;
+        for (int code = first; code <= last && at < bytes.size(); ++code)
+            at += 1 + static_cast<qsizetype>(height) * byteAt(bytes, at);
+        return at;
+    }
+    default:
+        return pastUnknown(bytes, c);
     }
 }
 
-int gsArguments(char command, char next) {
+qsizetype pastGs(const QByteArray& bytes, qsizetype c) {
+    const char command = bytes.at(c);
     switch (command) {
+    case ':':
+        return c + 1;
+    case '!':
+    case 'B':
+    case 'H':
+    case 'a':
+    case 'f':
+    case 'h':
+    case 'w':
+    case 'b':
+    case 'I':
+    case 'r':
+    case 'j':
+    case 'T':
+    case '/':
+    case 'E':
+        return c + 2;
     case 'L':
     case 'W':
-        return 2;
-    case 'V':
-        return next == 0x41 || next == 0x42 ? 2 : 1;
-    default: // "!", "B", "H", "a", "f", "h", "w" and every other command
-        return 1;
+    case '$':
+    case '\\':
+    case 'P':
+        return c + 3;
+    case '^':
+        return c + 4;
+    case 'V': { // GS V m [n]: n only after the cut modes that feed first
+        const unsigned char mode = byteAt(bytes, c + 1);
+        const bool feeds = mode == 65 || mode == 66 || mode == 97 || mode == 98 || mode == 103 || mode == 104;
+        return c + (feeds ? 3 : 2);
+    }
+    case '(': // GS ( fn pL pH …: QR codes, graphics, settings
+        return c + 4 + lengthAt(bytes, c + 2);
+    case '8': { // GS 8 L p1 p2 p3 p4 …: graphics with a four-byte length
+        const qsizetype length = byteAt(bytes, c + 2) + (static_cast<qsizetype>(byteAt(bytes, c + 3)) << 8) +
+                                 (static_cast<qsizetype>(byteAt(bytes, c + 4)) << 16) +
+                                 (static_cast<qsizetype>(byteAt(bytes, c + 5)) << 24);
+        return c + 6 + length;
+    }
+    case 'v':   // GS v 0 m xL xH yL yH d…: a raster image of x bytes by y rows
+    case 'Q': { // GS Q 0 m xL xH yL yH d…: the same, variable size
+        const qsizetype width = lengthAt(bytes, c + 3);
+        const qsizetype height = lengthAt(bytes, c + 5);
+        return c + 7 + width * height;
+    }
+    case '*': // GS * x y d…: a downloaded image of x × y × 8 bytes
+        return c + 3 + static_cast<qsizetype>(byteAt(bytes, c + 1)) * byteAt(bytes, c + 2) * 8;
+    case 'k': { // GS k m d… NUL (m 0 to 6) or GS k m n d1…dn (m 65 and up): a barcode
+        const unsigned char mode = byteAt(bytes, c + 1);
+        if (mode <= 6)
+            return pastNul(bytes, c + 2);
+        return c + 3 + byteAt(bytes, c + 2);
+    }
+    default:
+        return pastUnknown(bytes, c);
+    }
+}
+
+qsizetype pastFs(const QByteArray& bytes, qsizetype c) {
+    const char command = bytes.at(c);
+    switch (command) {
+    case '&':
+    case '.':
+        return c + 1;
+    case '!':
+    case '-':
+    case 'C':
+    case 'W':
+        return c + 2;
+    case 'S':
+    case 'p':
+    case '?':
+        return c + 3;
+    case '2': // FS 2 c1 c2 d1…d72: a character of one's own
+        return c + 75;
+    case '(': // FS ( fn pL pH …
+        return c + 4 + lengthAt(bytes, c + 2);
+    case 'q': { // FS q n [xL xH yL yH d1…d(x×y×8)]…: images kept in the printer
+        const int count = byteAt(bytes, c + 1);
+        qsizetype at = c + 2;
+        for (int image = 0; image < count && at < bytes.size(); ++image)
+            at += 4 + lengthAt(bytes, at) * lengthAt(bytes, at + 2) * 8;
+        return at;
+    }
+    default:
+        return pastUnknown(bytes, c);
+    }
+}
+
+// DLE EOT n and DLE ENQ n (status), DLE DC4 fn a b (real-time pulse and clear); 0 when it is none of them.
+qsizetype pastDle(const QByteArray& bytes, qsizetype c) {
+    switch (byteAt(bytes, c)) {
+    case 0x04:
+    case 0x05:
+        return c + 2;
+    case 0x14:
+        return c + 4;
+    default:
+        return 0;
     }
 }
 
@@ -217,60 +393,151 @@ struct TextTicketState {
     }
 };
 
+// A character a kitchen ticket is written in: letters, digits, white space, punctuation, the euro sign and
+// the box drawing of code page tables. Control characters, U+FFFD and other symbols are noise.
+bool isTicketCharacter(QChar c) {
+    const char16_t code = c.unicode();
+    if (code == 0xFFFD || (code >= 0x80 && code < 0xA0))
+        return false;
+    return c.isLetterOrNumber() || c.isSpace() || c.isPunct() || code == 0x20AC ||
+           (code >= 0x2500 && code <= 0x259F) || (code < 0x80 && code >= 0x20 && code != 0x7F);
+}
+
+// At least four fifths of what is not a printer command is text.
+bool mostlyText(const EscposTextScan& scanned) {
+    qsizetype noise = scanned.controlBytes;
+    qsizetype text = 0;
+    for (const QChar c : scanned.text) {
+        if (isTicketCharacter(c))
+            ++text;
+        else
+            ++noise;
+    }
+    return noise * 5 <= noise + text;
+}
+
+// A product name made of words: two letters in a row, at least a quarter of its characters (white space
+// aside) letters, and nothing that is not ticket text.
+bool isWordy(const QString& name) {
+    qsizetype letters = 0;
+    qsizetype visible = 0;
+    qsizetype run = 0;
+    qsizetype longestRun = 0;
+    for (const QChar c : name) {
+        if (!isTicketCharacter(c))
+            return false;
+        if (c.isSpace()) {
+            run = 0;
+            continue;
+        }
+        ++visible;
+        if (c.isLetter()) {
+            ++letters;
+            longestRun = std::max(longestRun, ++run);
+        } else {
+            run = 0;
+        }
+    }
+    return longestRun >= 2 && letters * 4 >= visible;
+}
+
 } // namespace escpos_text_ticket_detail
 
 using namespace escpos_text_ticket_detail;
 
-QString EscposTextTicketParser::stripEscpos(const QByteArray& bytes) {
-    QString text;
-    text.reserve(bytes.size());
+EscposTextScan EscposTextTicketParser::scan(const QByteArray& bytes) {
+    EscposTextScan result;
+    // The text bytes since the last ESC t, and the table they are in (-1: none chosen yet).
+    QByteArray pending;
+    int table = -1;
+    bool tableChosen = false;
+    const auto flush = [&] {
+        if (pending.isEmpty())
+            return;
+        // Without ESC t a sender of UTF-8 (a text file sent with nc) is read as UTF-8, else Latin-1.
+        if (table < 0) {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString decoded = utf8(pending);
+            result.text += utf8.hasError() ? QString::fromLatin1(pending) : decoded;
+        } else {
+            for (const char byte : pending)
+                result.text += QChar(escposCodePageChar(table, static_cast<unsigned char>(byte)));
+        }
+        pending.clear();
+    };
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size) {
         const char byte = bytes.at(i);
-        if (byte == kEsc) {
+        if (byte == kEsc || byte == kGs || byte == kFs) {
             if (i + 1 >= size)
                 break;
-            const int arguments = escArguments(bytes.at(i + 1));
-            if (arguments < 0) {
-                const qsizetype nul = bytes.indexOf('\0', i + 2);
-                if (nul < 0)
-                    break;
-                i = nul + 1;
-            } else {
-                i += 2 + arguments;
+            if (byte == kEsc && bytes.at(i + 1) == 't' && i + 2 < size) {
+                flush();
+                table = byteAt(bytes, i + 2);
+                tableChosen = true;
             }
+            const qsizetype next = byte == kEsc  ? pastEsc(bytes, i + 1)
+                                   : byte == kGs ? pastGs(bytes, i + 1)
+                                                 : pastFs(bytes, i + 1);
+            result.commandBytes += std::min(next, size) - i;
+            i = next;
             continue;
         }
-        if (byte == kGs) {
-            if (i + 1 >= size)
-                break;
-            const char next = i + 2 < size ? bytes.at(i + 2) : '\0';
-            i += 2 + gsArguments(bytes.at(i + 1), next);
-            continue;
+        if (byte == kDle) {
+            if (const qsizetype next = pastDle(bytes, i + 1); next > 0) {
+                result.commandBytes += std::min(next, size) - i;
+                i = next;
+                continue;
+            }
         }
         const auto code = static_cast<unsigned char>(byte);
         if (byte == '\n' || byte == '\r')
-            text += QLatin1Char('\n');
-        else if (code >= 0x20)
-            text += QChar(static_cast<char16_t>(code));
+            pending += '\n';
+        else if (code >= 0x20 && code != 0x7F)
+            pending += byte;
+        else if (byte != '\t' && byte != '\f')
+            ++result.controlBytes;
         ++i;
     }
-    return text;
+    flush();
+    result.codePageChosen = tableChosen;
+    return result;
+}
+
+QString EscposTextTicketParser::stripEscpos(const QByteArray& bytes) {
+    return scan(bytes).text;
 }
 
 std::optional<KpPrintTicket> EscposTextTicketParser::parse(const QByteArray& bytes,
                                                            const QString& fallbackConsec) {
+    return read(bytes, fallbackConsec).ticket;
+}
+
+EscposTextParse EscposTextTicketParser::read(const QByteArray& bytes, const QString& fallbackConsec) {
+    const EscposTextScan scanned = scan(bytes);
+    if (!mostlyText(scanned))
+        return {std::nullopt, EscposTextRefusal::notText};
     TextTicketState state;
-    const QStringList lines = stripEscpos(bytes).split(QLatin1Char('\n'));
+    const QStringList lines = scanned.text.split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         if (!line.isEmpty())
             state.read(line);
     }
-    if (std::none_of(state.items.begin(), state.items.end(),
-                     [](const KpPrintItem& item) { return item.isMainItem(); }))
-        return std::nullopt;
+    qsizetype mainItems = 0;
+    qsizetype wordy = 0;
+    for (const KpPrintItem& item : state.items) {
+        if (!item.isMainItem())
+            continue;
+        ++mainItems;
+        if (isWordy(item.name))
+            ++wordy;
+    }
+    if (mainItems == 0)
+        return {std::nullopt, EscposTextRefusal::noItem};
+    if (wordy * 2 < mainItems)
+        return {std::nullopt, EscposTextRefusal::notLetters};
     KpPrintTicket ticket;
     ticket.consec = state.consec.value_or(fallbackConsec);
     ticket.table = state.table;
@@ -281,7 +548,7 @@ std::optional<KpPrintTicket> EscposTextTicketParser::parse(const QByteArray& byt
     ticket.customer = state.customer;
     ticket.currentDate = state.date;
     ticket.items = std::move(state.items);
-    return ticket;
+    return {std::move(ticket), EscposTextRefusal::none};
 }
 
 } // namespace venquil

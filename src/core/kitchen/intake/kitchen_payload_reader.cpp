@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace venquil {
 
 namespace kitchen_payload_reader_detail {
@@ -72,11 +74,21 @@ void KitchenPayloadReader::process(const QByteArray& bytes, const QString& peer,
         return;
     }
     if (flags.sourcePrinterEnabled) {
-        const QString fallback = QString::number(_clock->nowUtc().toMSecsSinceEpoch());
-        if (const auto ticket = EscposTextTicketParser::parse(bytes, fallback)) {
-            processTextTicket(*ticket, peer, sink);
+        // The time in milliseconds, made unique: two tickets without a number of their own that arrive in
+        // the same millisecond (a rush) are two orders, never one.
+        _lastFallback = std::max(_clock->nowUtc().toMSecsSinceEpoch(), _lastFallback + 1);
+        const QString fallback = QString::number(_lastFallback);
+        EscposTextParse parsed = EscposTextTicketParser::read(bytes, fallback);
+        if (parsed.ticket) {
+            processTextTicket(std::move(*parsed.ticket), peer, sink);
             return;
         }
+        if (parsed.refusal == EscposTextRefusal::notText)
+            tell(sink.log, QStringLiteral("Payload van ") + peer +
+                               QStringLiteral(" is grotendeels geen tekst — geen bon"));
+        else if (parsed.refusal == EscposTextRefusal::notLetters)
+            tell(sink.log, QStringLiteral("Payload van ") + peer +
+                               QStringLiteral(": de regels zijn grotendeels geen woorden — geen bon"));
     }
     tell(sink.log, QStringLiteral("Onherkenbare payload van ") + peer + QStringLiteral(" (") +
                        QString::number(bytes.size()) + QStringLiteral(" bytes) — genegeerd. Fragment: ") +
@@ -91,7 +103,8 @@ void KitchenPayloadReader::processEnvelope(const QString& text, const QString& p
         const Json envelope = parsePeerJsonOrThrow(text.trimmed());
         if (!envelope.is_object())
             throw std::invalid_argument("JSON-object verwacht");
-        const auto event = _envelopeMapper.toKitchenEvent(envelope);
+        int droppedLines = 0;
+        const auto event = _envelopeMapper.toKitchenEvent(envelope, &droppedLines);
         if (!event) {
             tell(sink.log,
                  QStringLiteral("Venquil-envelope van ") + peer + QStringLiteral(" zonder bruikbare regels"));
@@ -100,6 +113,10 @@ void KitchenPayloadReader::processEnvelope(const QString& text, const QString& p
         if (sink.deliver)
             sink.deliver(*event);
         tell(sink.log, QStringLiteral("Venquil-werkbon verwerkt van ") + peer);
+        if (droppedLines > 0)
+            tell(sink.log, QStringLiteral("Venquil-werkbon van ") + peer + QStringLiteral(" begrensd: ") +
+                               QString::number(droppedLines) + QStringLiteral(" regels weggelaten (max. ") +
+                               QString::number(kKitchenTicketMaxLines) + QStringLiteral(" regels per bon)"));
     } catch (const std::exception& e) {
         tell(sink.log,
              QStringLiteral("Venquil-envelope-fout van ") + peer + QStringLiteral(": ") + errorText(e));
@@ -109,7 +126,8 @@ void KitchenPayloadReader::processEnvelope(const QString& text, const QString& p
 void KitchenPayloadReader::processKpPrintDocument(const QString& document, const QString& peer,
                                                   const KitchenPayloadSink& sink) const {
     try {
-        const KpPrintTicket ticket = KpPrintXmlParser::parse(document, *_clock);
+        KpPrintTicket ticket = KpPrintXmlParser::parse(document, *_clock);
+        const KitchenTicketCut cut = boundKitchenTicket(ticket);
         const auto event = _printerMapper.toKitchenEvent(ticket);
         if (!event) {
             tell(sink.log,
@@ -121,6 +139,9 @@ void KitchenPayloadReader::processKpPrintDocument(const QString& document, const
         tell(sink.log, QStringLiteral("KPPRINT ") + ticket.consec + QStringLiteral(" verwerkt (") +
                            QString::number(ticket.mainItems().size()) + QStringLiteral(" regels) van ") +
                            peer);
+        if (cut.any())
+            tell(sink.log,
+                 QStringLiteral("KPPRINT ") + ticket.consec + QStringLiteral(" begrensd: ") + cut.text());
     } catch (const KpPrintParseException& e) {
         tell(sink.log, QStringLiteral("KPPRINT parse-fout van ") + peer + QStringLiteral(": ") + e.message() +
                            QStringLiteral(". Fragment: ") + snippet(document));
@@ -130,9 +151,10 @@ void KitchenPayloadReader::processKpPrintDocument(const QString& document, const
     }
 }
 
-void KitchenPayloadReader::processTextTicket(const KpPrintTicket& ticket, const QString& peer,
+void KitchenPayloadReader::processTextTicket(KpPrintTicket ticket, const QString& peer,
                                              const KitchenPayloadSink& sink) const {
     try {
+        const KitchenTicketCut cut = boundKitchenTicket(ticket);
         const auto event = _printerMapper.toKitchenEvent(ticket);
         if (!event) {
             tell(sink.log,
@@ -144,6 +166,9 @@ void KitchenPayloadReader::processTextTicket(const KpPrintTicket& ticket, const 
         tell(sink.log, QStringLiteral("ESC/POS-tekstbon ") + ticket.consec + QStringLiteral(" verwerkt (") +
                            QString::number(ticket.mainItems().size()) + QStringLiteral(" regels) van ") +
                            peer);
+        if (cut.any())
+            tell(sink.log, QStringLiteral("ESC/POS-tekstbon ") + ticket.consec +
+                               QStringLiteral(" begrensd: ") + cut.text());
     } catch (const std::exception& e) {
         tell(sink.log, QStringLiteral("Fout bij tekstbon van ") + peer + QStringLiteral(": ") + errorText(e));
     }

@@ -51,12 +51,12 @@ private:
     void processEnvelope(const QString& text, const QString& peer, const KitchenPayloadSink& sink) const;
     void processKpPrintDocument(const QString& document, const QString& peer,
                                 const KitchenPayloadSink& sink) const;
-    void processTextTicket(const KpPrintTicket& ticket, const QString& peer,
-                           const KitchenPayloadSink& sink) const;
+    void processTextTicket(KpPrintTicket ticket, const QString& peer, const KitchenPayloadSink& sink) const;
 
     VenquilTicketMapper _envelopeMapper;
     KpPrintMapper _printerMapper;
     const Clock* _clock;
+    mutable qint64 _lastFallback = 0;
 };
 
 // ESC/POS real-time status requests DLE EOT n (n 1..8) complete within the chunk are removed from it;

@@ -41,6 +41,50 @@ std::optional<int> wholeNumber(const std::optional<QString>& text) {
 
 using namespace kp_print_ticket_detail;
 
+QString KitchenTicketCut::text() const {
+    return QString::number(lines) + QStringLiteral(" regels, ") + QString::number(details) +
+           QStringLiteral(" opties/teksten weggelaten, ") + QString::number(names) +
+           QStringLiteral(" namen ingekort (max. ") + QString::number(kKitchenTicketMaxLines) +
+           QStringLiteral(" regels per bon, ") + QString::number(kKitchenTicketMaxDetails) +
+           QStringLiteral(" opties/teksten per regel, ") + QString::number(kKitchenTicketMaxNameLength) +
+           QStringLiteral(" tekens per naam)");
+}
+
+KitchenTicketCut boundKitchenTicket(KpPrintTicket& ticket) {
+    KitchenTicketCut cut;
+    int mainItems = 0;
+    // Details per kept product line, by its record.
+    QHash<QString, int> details;
+    std::vector<KpPrintItem> kept;
+    kept.reserve(std::min<std::size_t>(ticket.items.size(), kKitchenTicketMaxLines * 4));
+    for (KpPrintItem& item : ticket.items) {
+        if (item.isMainItem()) {
+            if (mainItems >= kKitchenTicketMaxLines) {
+                ++cut.lines;
+                continue;
+            }
+            ++mainItems;
+            details.insert(item.record, 0);
+        } else if (item.parentRecord) {
+            const auto parent = details.find(*item.parentRecord);
+            if (parent == details.end())
+                continue; // its line was left out
+            if (*parent >= kKitchenTicketMaxDetails) {
+                ++cut.details;
+                continue;
+            }
+            ++*parent;
+        }
+        if (item.name.size() > kKitchenTicketMaxNameLength) {
+            item.name = item.name.left(kKitchenTicketMaxNameLength - 1) + QStringLiteral("…");
+            ++cut.names;
+        }
+        kept.push_back(std::move(item));
+    }
+    ticket.items = std::move(kept);
+    return cut;
+}
+
 std::vector<KpPrintItem> KpPrintTicket::mainItems() const {
     std::vector<KpPrintItem> result;
     std::copy_if(items.begin(), items.end(), std::back_inserter(result),

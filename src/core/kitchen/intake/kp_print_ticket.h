@@ -56,6 +56,24 @@ struct KpPrintTicket {
     bool operator==(const KpPrintTicket&) const = default;
 };
 
+// What one ticket may hold: far above a real kitchen ticket (a few dozen lines), far below what would take
+// the screen down. What is over is left out, and the listener logs it.
+inline constexpr int kKitchenTicketMaxLines = 200;      // product lines
+inline constexpr int kKitchenTicketMaxDetails = 20;     // condiments and messages of one product line
+inline constexpr int kKitchenTicketMaxNameLength = 200; // characters of one name
+
+struct KitchenTicketCut {
+    int lines = 0;   // product lines left out (with their condiments and messages)
+    int details = 0; // condiments and messages left out of lines that stay
+    int names = 0;   // names cut short
+    bool any() const { return lines > 0 || details > 0 || names > 0; }
+    // "19799 regels, 0 opties/teksten, 0 namen ingekort (max. 200 regels per bon)"
+    QString text() const;
+};
+
+// Keeps a ticket within the bounds above.
+KitchenTicketCut boundKitchenTicket(KpPrintTicket& ticket);
+
 class KpPrintParseException : public std::runtime_error {
 public:
     explicit KpPrintParseException(const QString& message);

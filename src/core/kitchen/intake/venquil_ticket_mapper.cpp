@@ -1,5 +1,7 @@
 #include "core/kitchen/intake/venquil_ticket_mapper.h"
 
+#include "core/kitchen/intake/kp_print_ticket.h"
+
 #include "core/domain/kitchen/kitchen_json.h"
 #include "core/domain/kitchen/kitchen_order.h"
 #include "core/domain/kitchen/kitchen_order_codec.h"
@@ -140,7 +142,8 @@ QString VenquilTicketMapper::kitchenOrderIdFor(const QString& documentId) {
     return kitchenNameBasedId(QStringLiteral("venquil://ticket/") + documentId);
 }
 
-std::optional<KitchenEvent> VenquilTicketMapper::toKitchenEvent(const Json& envelope) const {
+std::optional<KitchenEvent> VenquilTicketMapper::toKitchenEvent(const Json& envelope,
+                                                                int* droppedLines) const {
     if (!envelope.is_object())
         return std::nullopt;
     const Json* version = member(envelope, "venquil_kds");
@@ -218,6 +221,11 @@ std::optional<KitchenEvent> VenquilTicketMapper::toKitchenEvent(const Json& enve
             const auto lineType = optString(line, "lineType");
             if (retour && lineType && *lineType != QStringLiteral("product"))
                 continue;
+            if (static_cast<int>(kitchenLines.size()) >= kKitchenTicketMaxLines) {
+                if (droppedLines)
+                    ++*droppedLines;
+                continue;
+            }
             const auto id = optString(line, "id");
             const auto name = optString(line, "name");
             const auto productId = optString(line, "productId");

@@ -35,7 +35,8 @@ public:
 
     // One event, or none when the envelope carries nothing to show. A field of the wrong JSON type throws
     // KitchenCodecError (core/domain/kitchen/kitchen_json.h).
-    std::optional<KitchenEvent> toKitchenEvent(const Json& envelope) const;
+    // At most kKitchenTicketMaxLines product lines are taken; `droppedLines` (when given) counts the rest.
+    std::optional<KitchenEvent> toKitchenEvent(const Json& envelope, int* droppedLines = nullptr) const;
 
 private:
     KitchenStationResolver _resolver;
