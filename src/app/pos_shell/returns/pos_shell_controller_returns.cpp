@@ -504,6 +504,9 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
         co_return errorText;
     }
 
+    // Reported to the main register as a sale is, so every register's journal and the location's closeout
+    // count it; nobody waits for it.
+    [[maybe_unused]] auto reporting = _meldRetourAanBijHoofdkassa(booked.value());
     if (kaart) {
         auto forgetting = asOutcome(_deps.database.run(
             [sleutel](AppDatabase& d) { PosLocalKvRepository(d).setString(sleutel, std::nullopt); }));

@@ -170,8 +170,10 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
         addPosShellTableSessionReader(readers, *_deps.networkProviders);
     _controller = std::make_unique<PosShellController>(_deps, _settings->quickCashEnabled(),
                                                        std::move(readers), _options.clock, _options.ids);
-    if (_options.wireLanReaders && _deps.hubNetworkRuntime)
+    if (_options.wireLanReaders && _deps.hubNetworkRuntime) {
         addPosShellMainRegisterReturns(*_controller, *_deps.hubNetworkRuntime);
+        addPosShellHubReceiptPorts(*_controller, *_deps.hubNetworkRuntime);
+    }
     _voorraadTochVerkopen = std::make_unique<VoorraadTochVerkopen>(_deps);
     VoorraadStandenOpties stockOptions;
     stockOptions.clock = _options.clock;
