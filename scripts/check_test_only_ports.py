@@ -40,38 +40,14 @@ DECLARATION = re.compile(r"\b((?:%s)[A-Z]\w*)\s*\(" % "|".join(VERBS))
 PROPERTY_WRITE = re.compile(r"Q_PROPERTY\([^)]*\bWRITE\s+(\w+)")
 
 
+LITERAL_OR_COMMENT = re.compile(
+    r"//[^\n]*|/\*.*?\*/|R\"([^()\\\s]{0,16})\(.*?\)\1\"|\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'",
+    re.S)
+
+
 def blank(text):
     """The text with comments and string and character literals replaced by spaces (lines kept)."""
-    out, i, n = [], 0, len(text)
-    while i < n:
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif text[i] in "\"'":
-            if text[i] == '"' and i > 0 and text[i - 1] == "R":  # raw string R"x( … )x"
-                k = text.find("(", i)
-                end = ")" + text[i + 1:k] + '"'
-                j = text.find(end, k)
-                j = n if j < 0 else j + len(end)
-            else:
-                quote, j = text[i], i + 1
-                while j < n and text[j] != quote and text[j] != "\n":
-                    j += 2 if text[j] == "\\" else 1
-                j = min(j + 1, n)
-            out.append(text[i] + re.sub(r"[^\n]", " ", text[i + 1:j - 1]) + text[j - 1] if j - i >= 2
-                       else text[i:j])
-            i = j
-        else:
-            out.append(text[i])
-            i += 1
-    return "".join(out)
+    return LITERAL_OR_COMMENT.sub(lambda match: re.sub(r"[^\n]", " ", match.group(0)), text)
 
 
 def parameters_at(text, open_paren):
@@ -147,7 +123,7 @@ def follows_a_type(head):
 
 def is_call(text, start):
     """Whether the name at `start` is used there rather than declared or defined."""
-    before = text[:start].rstrip()
+    before = text[max(0, start - 300):start].rstrip()  # enough for a qualified name and its type
     if before.endswith(".") or before.endswith("->"):
         return True
     if before.endswith("::"):
@@ -167,8 +143,8 @@ def called_names(top, suffixes):
         for match in re.finditer(r"\b((?:%s)[A-Z]\w*)\b" % "|".join(VERBS), text):
             name = match.group(1)
             after = text[match.end():match.end() + 40].lstrip()
-            member_pointer = text[:match.start()].rstrip().endswith("::") and \
-                re.search(r"&\s*[\w:<>]+::$", text[:match.start()].rstrip())
+            before = text[max(0, match.start() - 300):match.start()].rstrip()
+            member_pointer = before.endswith("::") and re.search(r"&\s*[\w:<>]+::$", before)
             if not (after.startswith("(") or member_pointer):
                 continue
             if path.endswith((".qml", ".js")) or is_call(text, match.start()):
@@ -241,6 +217,12 @@ def self_test():
         ("a free function", {"src/hook.h": "void setHook(const Db& d, std::function<void()> hook);\n",
                              "src/use.cpp": "void f() {\n    setHook(db, {});\n}\n",
                              "tests/hook_test.cpp": "setHook(db, [] {});\n"}, "", []),
+        ("a member pointer", {"src/page.h": header,
+                              "src/wire.cpp": "QObject::connect(a, &S::changed, &page, &Page::setAsker);\n",
+                              "tests/page_test.cpp": "page.setAsker({});\n"}, "", []),
+        ("a returned call", {"src/page.h": header,
+                             "src/wire.cpp": "auto f(Page& p) {\n    return p.setAsker({});\n}\n",
+                             "tests/page_test.cpp": "page.setAsker({});\n"}, "", []),
         ("QML", {"src/page.h": header, "src/Page.qml": "onClicked: page.setAsker(null)\n",
                  "tests/page_test.cpp": "page.setAsker({});\n"}, "", []),
         ("plain values and property setters", {"src/page.h": header,
