@@ -710,7 +710,8 @@ private:
     bool _heeftHoofdkassa() const;
     QCoro::Task<void> _rememberLastReceiptForSale(QString saleId);
     QCoro::Task<void> _meldBonAanBijHoofdkassa(QString saleId, PrintDocumentEntry document);
-    // A booked return reported as a sale is: its return receipt to the main register.
+    // A booked return reported as a sale is: its return receipt to the main register. Ends once the report
+    // is stored on the main register itself; an extra register's push runs on without being waited for.
     QCoro::Task<void> _meldRetourAanBijHoofdkassa(QString retourSaleId);
 
     // ---- Receipts and print management ----

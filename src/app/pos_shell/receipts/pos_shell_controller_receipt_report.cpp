@@ -94,8 +94,15 @@ QCoro::Task<void> PosShellController::_meldRetourAanBijHoofdkassa(QString retour
     }
     if (!document.value())
         co_return;
-    auto reporting = _meldBonAanBijHoofdkassa(retourSaleId, *document.value());
-    co_await guard(this, reporting);
+    // On the main register the report is local work (its own hub's store) and ends before the return's
+    // flow does; an extra register's push to the main register is not waited for.
+    const bool opHoofdkassa = _readers.hubStateStore && _readers.hubStateStore().has_value();
+    if (!opHoofdkassa) {
+        [[maybe_unused]] auto reporting = _meldBonAanBijHoofdkassa(retourSaleId, *document.value());
+        co_return;
+    }
+    auto storing = _meldBonAanBijHoofdkassa(retourSaleId, *document.value());
+    co_await guard(this, storing);
 }
 
 QCoro::Task<void> PosShellController::_meldBonAanBijHoofdkassa(QString saleIdArgument,

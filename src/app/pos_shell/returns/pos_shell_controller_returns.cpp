@@ -505,8 +505,9 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
     }
 
     // Reported to the main register as a sale is, so every register's journal and the location's closeout
-    // count it; nobody waits for it.
-    [[maybe_unused]] auto reporting = _meldRetourAanBijHoofdkassa(booked.value());
+    // count it (a push over the LAN is not waited for).
+    auto reporting = _meldRetourAanBijHoofdkassa(booked.value());
+    co_await guard(this, reporting);
     if (kaart) {
         auto forgetting = asOutcome(_deps.database.run(
             [sleutel](AppDatabase& d) { PosLocalKvRepository(d).setString(sleutel, std::nullopt); }));
