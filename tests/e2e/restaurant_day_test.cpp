@@ -1407,6 +1407,12 @@ protected:
             QRegularExpression(QRegularExpression::escape(extraLabel) + QStringLiteral(" +3 +\\S+ 18,00"))))
             << extraLabel.toStdString() << "\n"
             << overview.toStdString();
+
+        // A report counts the sales made before the second it is taken in; the day's X and Z follow in a
+        // later second than the main register's return, as at a register.
+        const qint64 returnSecond = mainReturns[0].createdAt.toSecsSinceEpoch();
+        ASSERT_TRUE(
+            first->screen.waitFor([&] { return QDateTime::currentSecsSinceEpoch() > returnSecond; }, 5000));
     }
 
     // ---- the places ----
