@@ -41,6 +41,7 @@
 #include "app/pos_shell/session/pos_shell_session.h"
 #include "app/sales/bill/pos_parked_orders_panel_model.h"
 #include "app/sales/checkout/pos_checkout_methods.h"
+#include "app/sales/dialogs/cash_journal/pos_cash_journal_model.h"
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/page/pos_shell_page_coupling.h"
 #include "app/sales/page/pos_shell_page_state.h"
@@ -1230,6 +1231,190 @@ protected:
         EXPECT_EQ(tableHolder(next), QString());
     }
 
+    // ---- every receipt of the extra register reaches the main register (its own step) ----
+
+    static constexpr const char* kNogNietBijDeHoofdkassa =
+        "De hoofdkassa kent deze bon (nog) niet. Probeer het zo opnieuw.";
+
+    // The ids of the "Alle kassa's" tab of the cash journal (Acties → Journaal), in the order listed; the
+    // journal is opened and closed again as the operator does.
+    QStringList allRegistersTab(DayRegister& reg) {
+        reg.waitIdle();
+        PosShellPageState& page = salesPage(reg);
+        page._openJournalThenClosePanel();
+        EXPECT_TRUE(reg.screen.waitFor([&] { return page.cashJournal() != nullptr; }, 10000));
+        QStringList ids;
+        if (PosCashJournalModel* journal = page.cashJournal()) {
+            for (const QVariant& row : journal->networkRows())
+                ids << row.toMap().value(QStringLiteral("id")).toString();
+            journal->close();
+            EXPECT_TRUE(reg.screen.waitFor([&] { return page.cashJournal() == nullptr; }, 10000));
+        }
+        return ids;
+    }
+
+    // The sale ids of the receipts the main register's hub holds of `deviceId`.
+    QStringList hubReceiptsOf(const QString& deviceId) {
+        HubNetworkRuntime* runtime = first->deps().hubNetworkRuntime->runtime();
+        std::shared_ptr<HubStateStore> store = runtime->hubStore();
+        return runtime->hubDatabase()
+            ->run([store, deviceId](HubDatabase&) {
+                QStringList ids;
+                for (const Json& receipt : store->listSaleReceipts(500))
+                    if (receipt.value("sourceDeviceId", std::string()) == deviceId.toStdString())
+                        ids << QString::fromStdString(receipt.value("saleId", std::string()));
+                return ids;
+            })
+            .result();
+    }
+
+    // A return on a receipt found by its number (the one of `saleId` among several): its first line of
+    // `product`, paid out in cash; the operator's refusal (none when booked).
+    std::optional<QString> returnOne(DayRegister& reg, const QString& saleId, const QString& number,
+                                     const QString& product) {
+        reg.waitIdle();
+        LinkedRetourLookupResult found = QCoro::waitFor(reg.controller().lookupSaleForLinkedRetour(number));
+        if (!found.sale && !found.candidates.isEmpty())
+            found = QCoro::waitFor(reg.controller().kiesBonVoorLinkedRetour(saleId));
+        if (!found.sale || found.sale->id != saleId) {
+            ADD_FAILURE() << number.toStdString() << ": " << found.message.value_or(QString()).toStdString();
+            return QStringLiteral("niet gevonden");
+        }
+        // The lines as the return sheet shows them: the register's own, or the main register's copy.
+        const std::vector<SaleLineEntry> soldLines(found.saleLines.begin(), found.saleLines.end());
+        std::vector<SaleLineEntry> chosen;
+        for (const SaleLineEntry& line : soldLines)
+            if (isRetourneerbareArtikelregel(line) && line.name == product && chosen.empty())
+                chosen.push_back(line);
+        EXPECT_EQ(chosen.size(), 1u) << product.toStdString();
+        const std::vector<LinkedRetourLineInput> lines = linkedRetourRegelsVoor(soldLines, chosen);
+        // The main register learns of a sale from the register's event outbox, which ships every few
+        // seconds: until then it asks to try again in a moment, and the operator does.
+        std::optional<QString> refused;
+        reg.screen.waitFor(
+            [&] {
+                refused = QCoro::waitFor(reg.controller().executeLinkedRetour(
+                    *found.sale, QStringLiteral("cash"), QStringLiteral("manual"),
+                    QList<LinkedRetourLineInput>(lines.begin(), lines.end())));
+                if (refused != std::optional<QString>(QString::fromUtf8(kNogNietBijDeHoofdkassa)))
+                    return true;
+                QTest::qWait(500);
+                return false;
+            },
+            20000);
+        reg.waitIdle();
+        return refused;
+    }
+
+    // The extra register's sales and its return reach the main register once each, and stay there whatever
+    // else happens: the main register's "Alle kassa's" lists them, reprints them on its own printer, counts
+    // them in the location's overview ("Alle kassa's" on the closing page, from the receipts its hub holds)
+    // and returns an article of one of them once only. The extra register's "Netwerk" tab lists the main
+    // register's return as well.
+    void theExtraRegistersReceiptsReachTheMainRegister(const QString& parkedSaleId,
+                                                       const QString& extraTableSaleId) {
+        const QString extraId = second->deps().deviceId;
+        const std::optional<SaleEntry> extraTable = sale(*second, extraTableSaleId);
+        const std::optional<SaleEntry> parked = sale(*second, parkedSaleId);
+        ASSERT_TRUE(extraTable && parked);
+
+        // The extra register takes back the soup of its table's receipt, paid out in cash.
+        const std::size_t jobsBeforeReturn = receiptPrinter.jobs().size();
+        ASSERT_EQ(returnOne(*second, extraTableSaleId, second->controller().bonnummerVan(*extraTable),
+                            QStringLiteral("Soep")),
+                  std::nullopt)
+            << feedbackOf(*second);
+        ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeReturn + 1, 10000));
+        const std::vector<SaleEntry> extraReturns =
+            second->database.run([id = extraTableSaleId](AppDatabase& d) {
+                return SalesRepository(d).findLinkedRetoursBySaleId(id);
+            });
+        ASSERT_EQ(extraReturns.size(), 1u);
+        EXPECT_EQ(extraReturns[0].totalCents, -550);
+        const QString extraReturnId = extraReturns[0].id;
+
+        // Each of them once at the main register, and nothing left waiting on the extra register.
+        const QStringList extraSales{parkedSaleId, extraTableSaleId, extraReturnId};
+        ASSERT_TRUE(first->screen.waitFor([&] { return hubReceiptsOf(extraId).size() == 3; }, 15000))
+            << hubReceiptsOf(extraId).join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(second->screen.waitFor([&] {
+            return second->database.run([](AppDatabase& d) {
+                return d.connection()
+                    .queryScalar<qint64>("SELECT count(*) FROM hub_receipt_outbox")
+                    .value_or(-1);
+            }) == 0;
+        }));
+
+        // The main register takes back the soup of the receipt the extra register made, once: the second
+        // try is refused.
+        const std::optional<QString> soupReturned = returnOne(
+            *first, parkedSaleId, second->controller().bonnummerVan(*parked), QStringLiteral("Soep"));
+        ASSERT_EQ(soupReturned, std::nullopt) << feedbackOf(*first);
+        const std::optional<QString> again = returnOne(
+            *first, parkedSaleId, second->controller().bonnummerVan(*parked), QStringLiteral("Soep"));
+        EXPECT_NE(again, std::nullopt);
+        const std::vector<SaleEntry> mainReturns = first->database.run(
+            [id = parkedSaleId](AppDatabase& d) { return SalesRepository(d).findLinkedRetoursBySaleId(id); });
+        ASSERT_EQ(mainReturns.size(), 1u);
+        EXPECT_EQ(mainReturns[0].totalCents, -550);
+
+        // The main register's "Alle kassa's" lists each of them once, and its own return.
+        const QStringList listed = allRegistersTab(*first);
+        for (const QString& id : extraSales + QStringList{mainReturns[0].id})
+            EXPECT_EQ(listed.count(id), 1) << id.toStdString() << " in " << listed.join(' ').toStdString();
+
+        // Reprinted from the main register's "Alle kassa's" on its own receipt printer.
+        PosShellPageState& mainPage = salesPage(*first);
+        mainPage._openJournalThenClosePanel();
+        ASSERT_TRUE(first->screen.waitFor([&] { return mainPage.cashJournal() != nullptr; }, 10000));
+        const std::size_t jobsBeforeReprint = receiptPrinter.jobs().size();
+        mainPage.cashJournal()->printNetworkSale(extraTableSaleId);
+        ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeReprint + 1, 10000)) << feedbackOf(*first);
+        const QString reprint = printedText(receiptPrinter, jobsBeforeReprint);
+        EXPECT_TRUE(reprint.contains(QStringLiteral("2 x Bier"))) << reprint.toStdString();
+        EXPECT_TRUE(reprint.contains(QStringLiteral("18,00"))) << reprint.toStdString();
+        mainPage.cashJournal()->close();
+        ASSERT_TRUE(first->screen.waitFor([&] { return mainPage.cashJournal() == nullptr; }, 10000));
+
+        // The extra register's "Netwerk" tab lists the main register's return beside its own receipts.
+        ASSERT_TRUE(second->screen.waitFor(
+            [&] { return allRegistersTab(*second).contains(mainReturns[0].id); }, 15000));
+        const QStringList extraListed = allRegistersTab(*second);
+        for (const QString& id : extraSales)
+            EXPECT_EQ(extraListed.count(id), 1) << id.toStdString();
+
+        // The location's overview on the main register's closing page: the extra register's three receipts
+        // (5,50 + 18,00 − 5,50) and the main register's return (−5,50), each counted once.
+        VenquilBackofficeContext closing(&first->session(), [](const QString&, int, const QString&) {});
+        KassaAfsluitingPageModel closingPage;
+        closingPage.setContextObject(&closing);
+        ASSERT_TRUE(
+            first->screen.waitFor([&] { return !closingPage.loading() && closingPage.canRunX(); }, 10000));
+        const std::size_t jobsBeforeOverview = receiptPrinter.jobs().size();
+        closingPage.printLocationOverview();
+        ASSERT_TRUE(receiptPrinter.waitForJobs(jobsBeforeOverview + 1, 15000))
+            << closingPage.errorText().toStdString();
+        EXPECT_TRUE(first->screen.waitFor([&] { return !closingPage.busy(); }, 10000));
+        const QString overview = printedText(receiptPrinter, jobsBeforeOverview);
+        EXPECT_TRUE(overview.contains(QStringLiteral("Alle kassa's"))) << overview.toStdString();
+        EXPECT_TRUE(overview.contains(QRegularExpression(QStringLiteral("Aantal bonnen +4\\b"))))
+            << overview.toStdString();
+        EXPECT_TRUE(overview.contains(QRegularExpression(QStringLiteral("Omzet incl\\. BTW +\\S+ 12,50"))))
+            << overview.toStdString();
+        const QString extraLabel =
+            NetworkOperatorMessages::deviceLabelForId(extraId, second->deps().deviceLabel);
+        EXPECT_TRUE(overview.contains(
+            QRegularExpression(QRegularExpression::escape(extraLabel) + QStringLiteral(" +3 +\\S+ 18,00"))))
+            << extraLabel.toStdString() << "\n"
+            << overview.toStdString();
+
+        // A report counts the sales made before the second it is taken in; the day's X and Z follow in a
+        // later second than the main register's return, as at a register.
+        const qint64 returnSecond = mainReturns[0].createdAt.toSecsSinceEpoch();
+        ASSERT_TRUE(
+            first->screen.waitFor([&] { return QDateTime::currentSecsSinceEpoch() > returnSecond; }, 5000));
+    }
+
     // ---- the places ----
 
     FakeEscPosPrinter receiptPrinter;
@@ -1613,6 +1798,7 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     QCoro::waitFor(second->controller().openTable(tableId));
     ASSERT_EQ(second->state().totalCents(), 1800);
     payCash(*second, 1800);
+    const QString extraTableSaleId = second->state().lastReceiptSaleId().value_or(QString());
     // Its receipt comes out on the main register's receipt printer.
     const std::size_t jobsBeforeExtraReceipt = receiptPrinter.jobs().size();
     QCoro::waitFor(second->controller().printLastCustomerReceipt());
@@ -1631,24 +1817,26 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     EXPECT_EQ(receiptConfigs->changelog, 1) << extraParity.formatPilotSummary().toStdString();
     QCoro::waitFor(second->controller().finishCheckoutResult());
     mainRegisterCountsItsOwnTable(devicesPanel, tableId);
+    ASSERT_NO_FATAL_FAILURE(theExtraRegistersReceiptsReachTheMainRegister(parkedSale->id, extraTableSaleId));
 
     // ---- X, then Z with the cash count, on each register ----
-    // The main register: 50,00 change, 7,50 + 17,00 in cash, 3,00 paid out; 4,00 by card.
+    // The main register: 50,00 change, 7,50 + 17,00 in cash, 3,00 and the extra register's soup's 5,50 paid
+    // out; 4,00 by card.
     const QString reports =
-        closeTheDay(*first, QStringLiteral("71,50"),
-                    QStringLiteral("Volgens de kassa hoort er € 71,50 in de la."), &receiptPrinter);
+        closeTheDay(*first, QStringLiteral("66,00"),
+                    QStringLiteral("Volgens de kassa hoort er € 66,00 in de la."), &receiptPrinter);
     EXPECT_TRUE(reports.contains(QStringLiteral("Periode afgesloten"))) << reports.toStdString();
     // The location named on the first start, until "Bon & branding" says otherwise.
     EXPECT_TRUE(reports.contains(QStringLiteral("Locatie: Centrum"))) << reports.toStdString();
-    EXPECT_TRUE(reports.contains(QStringLiteral("21,50"))) << reports.toStdString();
+    EXPECT_TRUE(reports.contains(QStringLiteral("16,00"))) << reports.toStdString();
     EXPECT_TRUE(reports.contains(QStringLiteral("4,00"))) << reports.toStdString();
-    // The extra register: 50,00 change, the parked soup's 5,50 and the table's 18,00 in cash, closed by
-    // the manager; its reports come out on the main register's printer.
+    // The extra register: 50,00 change, the parked soup's 5,50 and the table's 18,00 in cash, the table's
+    // soup's 5,50 paid out, closed by the manager; its reports come out on the main register's printer.
     signIn(*second, managerId, QStringLiteral("1357"));
     const QString extraReports =
-        closeTheDay(*second, QStringLiteral("73,50"),
-                    QStringLiteral("Volgens de kassa hoort er € 73,50 in de la."), &receiptPrinter);
-    EXPECT_TRUE(extraReports.contains(QStringLiteral("23,50"))) << extraReports.toStdString();
+        closeTheDay(*second, QStringLiteral("68,00"),
+                    QStringLiteral("Volgens de kassa hoort er € 68,00 in de la."), &receiptPrinter);
+    EXPECT_TRUE(extraReports.contains(QStringLiteral("18,00"))) << extraReports.toStdString();
     EXPECT_TRUE(extraReports.contains(QStringLiteral("Eetcafe De Linde"))) << extraReports.toStdString();
     // Its location by name, as on the main register, not the business that heads the receipt.
     EXPECT_TRUE(extraReports.contains(QStringLiteral("Locatie: Centrum"))) << extraReports.toStdString();
@@ -1685,7 +1873,9 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     };
     const qint64 salesBefore = countOf("sales");
     const qint64 zBefore = countOf("report_journal");
-    EXPECT_EQ(salesBefore, 4); // counter, card, table and the return (the parked order sold on the extra)
+    // Counter, card, table, the return and the return of the extra register's soup (the parked order sold
+    // on the extra register).
+    EXPECT_EQ(salesBefore, 5);
     unlockSupportTools(*first, page, QStringLiteral("4321"));
     first->shoot(QStringLiteral("16-onderhoud"));
     first->screen.swipeIntoView(QStringLiteral("drawer-export-checkpoint-button"));

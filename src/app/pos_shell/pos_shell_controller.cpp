@@ -40,6 +40,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -121,6 +122,11 @@ PosShellController::PosShellController(PosShellDependencies& dependencies, bool 
     // Every finished print job shows in print management at once.
     connect(&_deps.printEvents, &PrintEventPublisher::completedEvents, this,
             [this] { [[maybe_unused]] auto reloading = _refreshPrintJournalOnly(); });
+    _hubReceiptRetry = new QTimer(this);
+    _hubReceiptRetry->setObjectName(QStringLiteral("hubReceiptRetry"));
+    _hubReceiptRetry->setInterval(std::chrono::milliseconds(kHubReceiptRetryInterval));
+    connect(_hubReceiptRetry, &QTimer::timeout, this,
+            [this] { [[maybe_unused]] auto flushing = flushHubReceiptOutbox(); });
 }
 
 PosShellController::~PosShellController() = default;
@@ -585,6 +591,8 @@ QCoro::Task<void> PosShellController::_initializeSteps() {
         _deps.saleFinalizedScheduler->ensureStarted();
     // Nobody waits for the flush; it ends on its own and never throws.
     [[maybe_unused]] auto flushing = flushHubReceiptOutbox();
+    if (!_hubReceiptRetry->isActive())
+        _hubReceiptRetry->start();
 }
 
 } // namespace venquil

@@ -26,6 +26,8 @@
 #include <QPromise>
 #include <QSet>
 
+class QTimer;
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -331,6 +333,10 @@ public:
     // that fails is counted on its row. Nothing on the main register, without a client or while a pass
     // runs. Never throws.
     QCoro::Task<void> flushHubReceiptOutbox();
+    // How often the outbox is sent again while the register runs (besides the session start and each
+    // connection to the main register): a push the main register refused or did not answer in time waits
+    // no longer than this.
+    static constexpr std::chrono::seconds kHubReceiptRetryInterval{30};
     void setHubReceiptPorts(PosHubReceiptPorts ports);
     bool isFlushingHubReceipts() const { return _hubReceiptFlushBusy; }
     // On the master-data authority with a running hub: backfills the changelog with the portal's changes
@@ -667,6 +673,9 @@ private:
     bool _hubReceiptFlushBusy = false;
     std::function<bool()> _hubIsMainRegister;
     std::function<std::shared_ptr<HubSaleReceiptPusher>()> _hubReceiptClient;
+    // Sends the hub receipt outbox again every kHubReceiptRetryInterval once the session started (object
+    // name "hubReceiptRetry").
+    QTimer* _hubReceiptRetry = nullptr;
     bool _masterdataRebroadcastRunning = false;
     std::function<std::unique_ptr<MasterdataChangelogBackfill>(AppDatabase&,
                                                                const MasterdataChangelogBackfillContext&)>
@@ -710,6 +719,9 @@ private:
     bool _heeftHoofdkassa() const;
     QCoro::Task<void> _rememberLastReceiptForSale(QString saleId);
     QCoro::Task<void> _meldBonAanBijHoofdkassa(QString saleId, PrintDocumentEntry document);
+    // A booked return reported as a sale is: its return receipt to the main register. Ends once the report
+    // is stored on the main register itself; an extra register's push runs on without being waited for.
+    QCoro::Task<void> _meldRetourAanBijHoofdkassa(QString retourSaleId);
 
     // ---- Receipts and print management ----
     QCoro::Task<void> _maybePrintAutoReceipt();

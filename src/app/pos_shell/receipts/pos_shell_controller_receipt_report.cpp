@@ -14,6 +14,7 @@
 #include "core/hub/hub_database.h"
 #include "core/hub/hub_state_store.h"
 #include "core/json/qt_json.h"
+#include "core/printing/print_document_types.h"
 #include "core/repositories/journals/hub_receipt_outbox_repository.h"
 #include "core/repositories/money/sales_repository.h"
 #include "core/repositories/printing/print_document_repository.h"
@@ -74,6 +75,34 @@ QCoro::Task<void> PosShellController::_rememberLastReceiptForSale(QString saleId
     if (document) {
         [[maybe_unused]] auto reporting = _meldBonAanBijHoofdkassa(saleId, *document);
     }
+}
+
+QCoro::Task<void> PosShellController::_meldRetourAanBijHoofdkassa(QString retourSaleIdArgument) {
+    const QPointer<PosShellController> self(this);
+    const QString retourSaleId = retourSaleIdArgument;
+    auto finding = asOutcome(_deps.database.run([retourSaleId](AppDatabase& d) {
+        return PrintDocumentRepository(d).findLatestByReferenceIdAndType(PrintDocumentTypes::retourReceipt(),
+                                                                         retourSaleId);
+    }));
+    const TaskOutcome<std::optional<PrintDocumentEntry>> document = co_await guard(this, finding);
+    if (!self)
+        co_return;
+    if (!document) {
+        vlog(QStringLiteral("[PosShellController] retourbon niet gevonden voor de hoofdkassa: ") +
+             document.errorMessage());
+        co_return;
+    }
+    if (!document.value())
+        co_return;
+    // On the main register the report is local work (its own hub's store) and ends before the return's
+    // flow does; an extra register's push to the main register is not waited for.
+    const bool opHoofdkassa = _readers.hubStateStore && _readers.hubStateStore().has_value();
+    if (!opHoofdkassa) {
+        [[maybe_unused]] auto reporting = _meldBonAanBijHoofdkassa(retourSaleId, *document.value());
+        co_return;
+    }
+    auto storing = _meldBonAanBijHoofdkassa(retourSaleId, *document.value());
+    co_await guard(this, storing);
 }
 
 QCoro::Task<void> PosShellController::_meldBonAanBijHoofdkassa(QString saleIdArgument,

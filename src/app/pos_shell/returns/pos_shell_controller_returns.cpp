@@ -506,6 +506,10 @@ QCoro::Task<std::optional<QString>> PosShellController::executeLinkedRetour(
         co_return errorText;
     }
 
+    // Reported to the main register as a sale is, so every register's journal and the location's closeout
+    // count it (a push over the LAN is not waited for).
+    auto reporting = _meldRetourAanBijHoofdkassa(booked.value());
+    co_await guard(this, reporting);
     if (kaart) {
         auto forgetting = asOutcome(_deps.database.run(
             [sleutel](AppDatabase& d) { PosLocalKvRepository(d).setString(sleutel, std::nullopt); }));

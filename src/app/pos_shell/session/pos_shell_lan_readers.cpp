@@ -3,6 +3,7 @@
 #include "app/network/hub_network_runtime_notifier.h"
 #include "app/network/venquil_network_providers.h"
 #include "app/pos_shell/pos_shell_controller.h"
+#include "app/pos_shell/session/pos_shell_session_ports.h"
 #include "core/hub/hub_state_records.h"
 #include "core/hub/lan_hub_resource_lock_gate.h"
 #include "services/hub/venquil_hub_server.h"
@@ -53,6 +54,10 @@ void addPosShellMainRegisterReturns(PosShellController& controller,
             return PosShellController::RetourOpHoofdkassaDiensten{hooks.retourBonnenZoeker,
                                                                   hooks.retourClaimer, hooks.retourVrijgever};
         });
+}
+
+void addPosShellHubReceiptPorts(PosShellController& controller, const HubNetworkRuntimeNotifier& runtime) {
+    controller.setHubReceiptPorts(runtime.hubReceiptPorts());
 }
 
 void addPosShellTableSessionReader(PosShellReaders& readers, const VenquilNetworkProviders& network) {

@@ -19,6 +19,11 @@ void addPosShellLanReaders(PosShellReaders& readers, const HubNetworkRuntimeNoti
 // release), read from the running hub server at each call. `runtime` must outlive the controller's use.
 void addPosShellMainRegisterReturns(PosShellController& controller, const HubNetworkRuntimeNotifier& runtime);
 
+// Gives the controller the link its sale receipt reports and the hub receipt outbox are sent through: the
+// running runtime's client of the main register, and whether this register is the main register itself.
+// `runtime` must outlive the controller's use.
+void addPosShellHubReceiptPorts(PosShellController& controller, const HubNetworkRuntimeNotifier& runtime);
+
 // Sets the main register's table sessions as the sales screen keeps them in the network values. `network`
 // must outlive the reader; once it is gone the reader answers none.
 void addPosShellTableSessionReader(PosShellReaders& readers, const VenquilNetworkProviders& network);

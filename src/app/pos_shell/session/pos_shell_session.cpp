@@ -3,6 +3,7 @@
 
 #include "app/backoffice/products/article_management_controller.h"
 #include "app/network/hub_network_runtime_notifier.h"
+#include "app/network/lan_hub_adapters.h"
 #include "app/network/masterdata_wiring.h"
 #include "app/pos_shell/catalogue/pos_price_context_notifier.h"
 #include "app/pos_shell/catalogue/pos_price_levels_config_notifier.h"
@@ -174,8 +175,13 @@ PosShellSession::PosShellSession(PosShellDependencies& dependencies, PosShellSes
         addPosShellTableSessionReader(readers, *_deps.networkProviders);
     _controller = std::make_unique<PosShellController>(_deps, _settings->quickCashEnabled(),
                                                        std::move(readers), _options.clock, _options.ids);
-    if (_options.wireLanReaders && _deps.hubNetworkRuntime)
+    if (_options.wireLanReaders && _deps.hubNetworkRuntime) {
         addPosShellMainRegisterReturns(*_controller, *_deps.hubNetworkRuntime);
+        addPosShellHubReceiptPorts(*_controller, *_deps.hubNetworkRuntime);
+    }
+    // After a portal pull the main register backfills the changelog with the portal's changes and
+    // broadcasts them to its extra registers.
+    _controller->setMasterdataChangelogBackfillFactory(masterdataChangelogBackfillFactory());
     _voorraadTochVerkopen = std::make_unique<VoorraadTochVerkopen>(_deps);
     VoorraadStandenOpties stockOptions;
     stockOptions.clock = _options.clock;

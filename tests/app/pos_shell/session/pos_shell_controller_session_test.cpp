@@ -19,6 +19,7 @@
 #include "support/qstring_print.h"
 
 #include <QCoroTimer>
+#include <QTimer>
 
 #include <chrono>
 
@@ -34,15 +35,16 @@ QDateTime at(int minute) {
     return QDateTime(QDate(2026, 3, 14), QTime(12, minute), Qt::UTC);
 }
 
-// Accepts every report except that of sale "s-refused"; records the sale ids in push order.
+// Accepts every report except that of sale `refused`; records the sale ids in push order.
 class RecordingPusher : public HubSaleReceiptPusher {
 public:
     QCoro::Task<bool> pushSaleReceipt(Json report) override {
         const QString saleId = QString::fromStdString(report.value("saleId", std::string()));
         pushed.append(saleId);
-        co_return saleId != QLatin1String("s-refused");
+        co_return saleId != refused;
     }
     QStringList pushed;
+    QString refused = QStringLiteral("s-refused");
 };
 
 class FakeDistribution : public MasterdataHubDistribution {
@@ -224,6 +226,34 @@ TEST_F(SessionStartTest, StartFlushesTheHubReceiptOutboxWithoutWaiting) {
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->attempts, 1);
     EXPECT_FALSE(broken->lastError.value_or(QString()).isEmpty());
+}
+
+// While the register runs, what is left in the outbox is sent again every 30 seconds: a report the main
+// register refused at the start goes once it takes it, without a new connection or start.
+TEST_F(SessionStartTest, WhatIsLeftIsSentAgainWhileTheRegisterRuns) {
+    db.run([](AppDatabase& d) {
+        HubReceiptOutboxRepository(d).upsert("s-refused", R"({"saleId":"s-refused"})", at(1));
+    });
+    auto pusher = std::make_shared<RecordingPusher>();
+    PosShellController& c = make();
+    c.setHubReceiptPorts({.isMainRegister = [] { return false; }, .client = [pusher] { return pusher; }});
+    auto* retry = c.findChild<QTimer*>(QStringLiteral("hubReceiptRetry"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_FALSE(retry->isActive());
+    QCoro::waitFor(c.initialize());
+    waitUntil([&] { return !c.isFlushingHubReceipts() && pusher->pushed.size() == 1; });
+    ASSERT_TRUE(outboxRow("s-refused"));
+    EXPECT_TRUE(retry->isActive());
+    EXPECT_EQ(std::chrono::milliseconds(retry->interval()),
+              std::chrono::milliseconds(PosShellController::kHubReceiptRetryInterval));
+    EXPECT_EQ(PosShellController::kHubReceiptRetryInterval, std::chrono::seconds(30));
+
+    // The main register takes it now; the next round (here at once) sends it, and the row goes.
+    pusher->refused.clear();
+    retry->setInterval(1);
+    waitUntil([&] { return !outboxRow("s-refused").has_value(); });
+    EXPECT_EQ(pusher->pushed.first(), QStringLiteral("s-refused"));
+    EXPECT_GE(pusher->pushed.size(), 2);
 }
 
 TEST_F(SessionStartTest, FlushDoesNothingOnTheMainRegisterOrWithoutClient) {

@@ -372,11 +372,19 @@ TEST(LinkedRetourTest, ReturnOfAWholeReceiptWritesTheReturnSaleAndItsDocuments) 
             "paymentMethodId":"cash","paymentProvider":"manual","totalCents":-695,"currencyCode":"EUR",
             "retourReason":"kapot","lines":[
               {"productId":"p-cola","name":"Cola","quantity":-3.0,"unitPriceCents":250,"totalCents":-620,
-               "taxRatePercentBasisPoints":2100},
+               "taxRatePercentBasisPoints":2100,"revenueGroupId":"rg-1","lineType":"product"},
               {"productId":"p-dep","name":"Statiegeld","quantity":-3.0,"unitPriceCents":15,"totalCents":-45,
-               "onderArtikel":true,"taxRatePercentBasisPoints":0},
+               "onderArtikel":true,"taxRatePercentBasisPoints":0,"revenueGroupId":null,"lineType":"deposit"},
               {"productId":"sl-disc","name":"Korting","quantity":-1.0,"unitPriceCents":-100,"totalCents":83,
-               "korting":true,"onderArtikel":true,"taxRatePercentBasisPoints":2100}]})"));
+               "korting":true,"onderArtikel":true,"taxRatePercentBasisPoints":2100,"revenueGroupId":"rg-1",
+               "lineType":"discount"}],
+            "totals":{"subtotalCents":-582,"taxCents":-113,"totalCents":-695,"currencyCode":"EUR"},
+            "taxes":[{"taxRateId":"tax-21","taxRatePercentBasisPoints":2100,"baseCents":-537,"taxCents":-113}],
+            "taxesExcludeOutOfScope":true,
+            "payments":[{"paymentMethodId":"cash","amountCents":-695,"currencyCode":"EUR",
+              "paymentProviderId":"manual"}],
+            "settlement":{"settlementType":"immediate","paymentStatus":"paid","paidTotalCents":-695,
+              "changeCents":0,"tipCents":0,"cashbackCents":0,"settlementDifferenceCents":0,"roundingCents":0}})"));
         EXPECT_EQ(
             column(d,
                    "SELECT status || ' ' || attempts || ' ' || hash FROM print_journal WHERE document_id = ?",

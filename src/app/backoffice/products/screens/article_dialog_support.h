@@ -82,7 +82,8 @@ public:
     virtual QCoro::Task<PrijsniveausKoppeling> koppelPrijsniveaus() = 0;
 };
 using ArticleCatalogPortalFactory = std::function<std::shared_ptr<ArticleCatalogPortal>(PosShellSession&)>;
-// Set once by the composition root (and by tests, which put the previous one, given back, in place again).
+// The default is the portal sync's link (none without a portal sync). Tests put their own and put the
+// previous one, given back, in place again.
 ArticleCatalogPortalFactory setArticleCatalogPortalFactory(ArticleCatalogPortalFactory factory);
 // The session's portal link; null without one.
 ArticleCatalogPortal* articleCatalogPortal(PosShellSession* session);

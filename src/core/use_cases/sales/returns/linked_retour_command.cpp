@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <stdexcept>
 
@@ -401,6 +402,19 @@ void ExecuteLinkedRetourCommandExecutor::tryEnqueuePrint(const Run& run) {
             lines.push_back(line);
         }
         payload["lines"] = lines;
+        // The figures a sale's receipt carries (totals, VAT per rate, payments, settlement, each line's
+        // revenue group and kind), so the main register's copy counts in the location's closeout as a
+        // sale's does. The receipt's own layout does not read them.
+        const Json figures = linkedRetourIngestPayload(command, run.deviceNumber, run.bonnummer, run.origin,
+                                                       run.providerReference, run.totals.subtotalCents,
+                                                       run.totals.taxCents, run.totals.totalCents);
+        for (const char* key : {"totals", "taxes", "taxesExcludeOutOfScope", "payments", "settlement"})
+            payload[key] = figures.at(key);
+        const Json& figureLines = figures.at("lines");
+        for (std::size_t i = 0; i < payload["lines"].size() && i < figureLines.size(); ++i) {
+            payload["lines"][i]["revenueGroupId"] = figureLines[i].at("revenueGroupId");
+            payload["lines"][i]["lineType"] = figureLines[i].at("lineType");
+        }
         documentId =
             enqueuePrintDocument(_database, _ids,
                                  PrintDocumentRequest{QStringLiteral("retour_receipt"), command.retourSaleId,
