@@ -12,7 +12,7 @@ void ensureBenchApplication();
 
 class NoBenchPrinters final : public platform::RawPrinterSpooler {
 public:
-    void sendRawBytes(const QByteArray&, const QString&) override {}
+    platform::RawSpoolerJob sendRawBytes(const QByteArray&, const QString&) override { return {}; }
     QStringList listPrinters() override { return {}; }
 };
 

@@ -1159,10 +1159,8 @@ protected:
         EXPECT_EQ(first->state().feedbackMessage(),
                   std::optional<QString>(QStringLiteral("Tafel actief geopend.")));
         EXPECT_EQ(tableHolder(table), main);
-        // The extra register knows no name for the main register: it calls it by the end of its id.
-        sheetShowsTheTableInUse(*second, table,
-                                QStringLiteral("In gebruik op ") +
-                                    NetworkOperatorMessages::deviceLabelForId(main, std::nullopt),
+        // The extra register names the main register as the main register's registry does, not by its id.
+        sheetShowsTheTableInUse(*second, table, QStringLiteral("In gebruik op Hoofdkassa"),
                                 QStringLiteral("14d-extra-kassa-tafel-op-hoofdkassa"));
         QCoro::waitFor(second->controller().activateTable(table));
         second->waitIdle();
