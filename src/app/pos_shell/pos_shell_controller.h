@@ -564,6 +564,9 @@ private:
     CommandMetadata _metadata() const;
     CommandMetadata _metadataForUser(const QString& userId) const;
     void _setFeedback(const QString& message, bool isError);
+    // Kicks the drawer without waiting; a pulse the printer's queue held and that was withdrawn is reported
+    // in the feedback ("Lade niet geopend: …"), as the drawer did not open.
+    void _kickDrawerAndReport();
     QString _effectiveTenantId() const;
     QString _effectiveLocationId() const;
     std::optional<QString> _actorUserId() const;

@@ -132,11 +132,6 @@ QCoro::Task<void> mailInvoiceViaPortal(std::shared_ptr<CustomerArCloudPush> port
         logGiftCards(QStringLiteral("factuur %1 niet gemaild").arg(invoiceId));
 }
 
-QCoro::Task<void> kickDrawer(CashDrawerKickService* kick, QString locationId) {
-    auto kicking = asOutcome([&] { return kick->kickIfConfigured(locationId); });
-    co_await kicking;
-}
-
 } // namespace pos_shell_controller_gift_cards_detail
 
 // ---- gift cards of a sale ----
@@ -459,10 +454,8 @@ QCoro::Task<void> PosShellController::openCashDrawer() {
             });
             co_await guard(this, recording);
             // Only once the audit event and the fiscal journal entry are stored; nobody waits for the kick.
-            if (_deps.cashDrawerKick) {
-                [[maybe_unused]] auto kicking = pos_shell_controller_gift_cards_detail::kickDrawer(
-                    _deps.cashDrawerKick.get(), locationId);
-            }
+            if (_deps.cashDrawerKick)
+                _kickDrawerAndReport();
         },
         true);
     co_await running;

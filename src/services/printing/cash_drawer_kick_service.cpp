@@ -145,24 +145,32 @@ QCoro::Task<void> sendKick(KickTransports transports, NetworkPrinterSlotV1 print
     }
 }
 
-QCoro::Task<void> runKick(AppDatabase& database, KickTransports transports, QString locationId) {
+// The failure's text (also logged), or none when the pulse went out or nothing is configured.
+QCoro::Task<std::optional<QString>> runKick(AppDatabase& database, KickTransports transports,
+                                            QString locationId) {
     const auto logFailure = [](const auto& failed) {
-        vlog(kLogPrefix() + (failed.template holds<std::exception>() ? failed.errorMessage()
-                                                                     : QStringLiteral("unknown error")));
+        const QString text =
+            failed.template holds<std::exception>() ? failed.errorMessage() : QStringLiteral("unknown error");
+        vlog(kLogPrefix() + text);
+        return text;
     };
     auto loading =
         asOutcome(database.run([locationId](AppDatabase& d) { return drawerPrinterOf(d, locationId); }));
     const TaskOutcome<std::optional<NetworkPrinterSlotV1>> printer = co_await loading;
-    if (!printer) {
-        logFailure(printer);
-        co_return;
-    }
+    if (!printer)
+        co_return logFailure(printer);
     if (!printer.value())
-        co_return;
+        co_return std::nullopt;
     auto sending = asOutcome([&] { return sendKick(std::move(transports), *printer.value()); });
     const TaskOutcome<void> sent = co_await sending;
     if (!sent)
-        logFailure(sent);
+        co_return logFailure(sent);
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> runKickQuietly(AppDatabase& database, KickTransports transports, QString locationId) {
+    auto kicking = runKick(database, std::move(transports), std::move(locationId));
+    co_await kicking;
 }
 
 } // namespace
@@ -179,6 +187,11 @@ CashDrawerKickService::CashDrawerKickService(AppDatabase& database,
 CashDrawerKickService::~CashDrawerKickService() = default;
 
 QCoro::Task<void> CashDrawerKickService::kickIfConfigured(QString locationId) {
+    return runKickQuietly(_database, KickTransports{_spooler, _serial, _builtIn, _usb, _lanes},
+                          std::move(locationId));
+}
+
+QCoro::Task<std::optional<QString>> CashDrawerKickService::kick(QString locationId) {
     return runKick(_database, KickTransports{_spooler, _serial, _builtIn, _usb, _lanes},
                    std::move(locationId));
 }

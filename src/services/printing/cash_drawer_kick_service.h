@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace venquil {
 
@@ -53,6 +54,9 @@ public:
     // silently failed: " + the error. Completes normally in every case. The task holds what it needs, so
     // it may outlive the service.
     QCoro::Task<void> kickIfConfigured(QString locationId);
+    // The same, answering the failure's text (as logged) so a caller can tell the operator; none when the
+    // pulse went out or no drawer printer is configured.
+    QCoro::Task<std::optional<QString>> kick(QString locationId);
 
     // The cash drawer commands' port onto this service: starts a kick on this service's thread and returns
     // at once, from any thread (a command calls it on the database worker after its commit).

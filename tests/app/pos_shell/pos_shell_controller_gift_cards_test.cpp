@@ -17,11 +17,15 @@
 #include "core/repositories/printing/print_document_enqueue.h"
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/use_cases/gift_cards/gift_card_service.h"
+#include "platform/raw_printer_spooler.h"
 #include "pos_shell_controller_gift_cards_fixture.h"
 #include "services/customer_api/customer_api_client.h"
 #include "services/customer_api/customer_ar_cloud_push.h"
 #include "services/network/hub_client/venquil_hub_http_client.h"
+#include "services/printing/cash_drawer_kick_service.h"
+#include "services/printing/internal_printer_print_adapter.h"
 #include "services/printing/print_event_publisher.h"
+#include "services/printing/serial_print_adapter.h"
 #include "support/fake_customer_api.h"
 #include "support/fake_escpos_printer.h"
 #include "support/qstring_print.h"
@@ -32,6 +36,9 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTest>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -566,6 +573,51 @@ TEST_F(PosGiftCardsTest, TheDrawerButtonLeavesAnAuditAndFiscalTraceBeforeTheDraw
     ASSERT_TRUE(drawer.waitForJobs(1));
     EXPECT_EQ(drawer.jobs(), std::vector<QByteArray>({QByteArray("\x1B\x70\x00\x32\x32", 5)}));
     EXPECT_FALSE(state().isBusy());
+}
+
+// A system printer's queue that holds every job (a paused queue): the pulse is taken back out.
+class HoldingSpooler final : public platform::RawPrinterSpooler {
+public:
+    platform::RawSpoolerJob sendRawBytes(const QByteArray&, const QString&) override { return {9, true}; }
+    bool withdrawJob(const QString&, int jobId) override {
+        withdrawn.push_back(jobId);
+        return true;
+    }
+    QStringList listPrinters() override { return {QStringLiteral("EPSON")}; }
+    std::vector<int> withdrawn;
+};
+
+TEST_F(PosGiftCardsTest, ADrawerPulseThePrintersQueueHoldsIsWithdrawnAndTheOperatorTold) {
+    db.run([&](AppDatabase& d) {
+        NetworkPrinterSlotV1 slot;
+        slot.id = QStringLiteral("lade");
+        slot.label = QStringLiteral("Lade");
+        slot.transport = QStringLiteral("windows");
+        slot.windowsPrinterName = QStringLiteral("EPSON");
+        NetworkPrinterRoutingConfigV2 routing;
+        routing.printers = {slot};
+        PrintRoutingSettingEntry settings;
+        settings.id = PrintRoutingSettingsRepository::kDefaultId();
+        settings.updatedAt = clock.nowUtc();
+        settings.extendedRoutingJson = routing.encode();
+        PrintRoutingSettingsRepository(d).upsert(settings);
+        LocalPosPresentationPrefsRepository(d).upsertCashDrawerPrinterSlotId(kSalesLocation,
+                                                                             QStringLiteral("lade"));
+    });
+    const auto spooler = std::make_shared<HoldingSpooler>();
+    deps->cashDrawerKick =
+        std::make_unique<CashDrawerKickService>(db.database(), spooler, createSerialPrinterService(),
+                                                std::make_shared<DesktopSunmiInternalPrinterService>(),
+                                                std::make_shared<NoopUsbPrinterService>(), deps->printLanes);
+    PosShellController& c = startedWith({});
+
+    QCoro::waitFor(c.openCashDrawer());
+    // The pulse was taken out of the queue, so it never opens the drawer later; the screen says so.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return feedback().startsWith(QStringLiteral("Lade niet geopend")); }, 10000))
+        << feedback().toStdString();
+    EXPECT_EQ(spooler->withdrawn, std::vector<int>{9});
+    EXPECT_EQ(c.state().feedbackKind(), std::optional<QString>(QStringLiteral("error")));
 }
 
 } // namespace pos_shell_controller_gift_cards_test

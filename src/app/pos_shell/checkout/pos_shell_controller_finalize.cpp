@@ -44,6 +44,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -128,15 +129,23 @@ QString documentsFolderOf(const ReceiptConfigRepository* config) {
     return QDir::cleanPath(branding.absoluteFilePath(QStringLiteral("..")));
 }
 
-// Fire-and-forget: kicks the drawer; the service logs its own failures.
-QCoro::Task<void> kickDrawerQuietly(CashDrawerKickService* service, QString locationIdArgument) {
+// Fire-and-forget: kicks the drawer. A failure is logged; a pulse that could not go out now and was
+// withdrawn ("drawer.not_opened") is also told to the operator through `report`, as the drawer stays shut.
+QCoro::Task<void> kickDrawerQuietly(CashDrawerKickService* service, QString locationIdArgument,
+                                    std::function<void(const QString&)> reportArgument) {
     const QString locationId = locationIdArgument;
+    const std::function<void(const QString&)> report = reportArgument;
     if (!service)
         co_return;
-    auto kicking = asOutcome(service->kickIfConfigured(locationId));
-    const TaskOutcome<void> kicked = co_await kicking;
-    if (!kicked)
-        vlog(QStringLiteral("[PosShellController] lade openen mislukt: ") + kicked.errorMessage());
+    auto kicking = service->kick(locationId);
+    const std::optional<QString> failure = co_await kicking;
+    if (!failure)
+        co_return;
+    const QString message = *failure;
+    const QString notOpened = QStringLiteral("drawer.not_opened: ");
+    const qsizetype at = message.indexOf(notOpened);
+    if (at >= 0 && report)
+        report(message.mid(at + notOpened.size()).trimmed());
 }
 
 // Fire-and-forget: tells the main register over its client that a possibly parked order is finalized and,
@@ -486,7 +495,7 @@ QCoro::Task<void> PosShellController::_finalizeCheckoutSteps(bool kickDrawer, QS
     // The sale is final from here on: nothing below reports it as failed.
     forgetOverpaymentChoiceLater(_deps.database, orderId);
     if (kickDrawer) {
-        [[maybe_unused]] auto kicking = kickDrawerQuietly(_deps.cashDrawerKick.get(), _deps.locationId);
+        _kickDrawerAndReport();
     }
     if (!tableId) {
         const std::shared_ptr<VenquilHubHttpClient> client =
@@ -582,6 +591,15 @@ QCoro::Task<void> PosShellController::finishCheckoutResult() {
     update({.checkoutResultVisible = false});
     auto resetting = _resetDirectSaleShellToEmpty();
     co_await resetting;
+}
+
+void PosShellController::_kickDrawerAndReport() {
+    const QPointer<PosShellController> self(this);
+    [[maybe_unused]] auto kicking = pos_shell_controller_finalize_detail::kickDrawerQuietly(
+        _deps.cashDrawerKick.get(), _deps.locationId, [self](const QString& text) {
+            if (self)
+                self->_setFeedback(text, true);
+        });
 }
 
 // ---- paid sales left unfinished ----

@@ -537,8 +537,8 @@ QCoro::Task<void> PosShellController::_openLadeNaRetour(QString refundPaymentMet
     const bool opens = co_await guard(this, deciding);
     if (!opens || !_deps.cashDrawerKick)
         co_return;
-    // Not awaited, as after a sale: the service logs its own failures.
-    [[maybe_unused]] auto kicking = _deps.cashDrawerKick->kickIfConfigured(_deps.locationId);
+    // Not awaited, as after a sale: failures are logged, a withdrawn pulse is told to the operator.
+    _kickDrawerAndReport();
 }
 
 QCoro::Task<std::optional<RetourClaimUitkomst>>
