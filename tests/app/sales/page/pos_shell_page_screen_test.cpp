@@ -13,6 +13,7 @@
 #include "core/repositories/printing/print_routing_settings_repository.h"
 #include "core/repositories/printing/print_target_repository.h"
 #include "core/runtime/id_source.h"
+#include "core/use_cases/printing/printer_setup_command.h"
 #include "platform/secure_key_store.h"
 #include "services/kds/kds_service.h"
 #include "support/fake_escpos_printer.h"
@@ -389,6 +390,9 @@ TEST(PosShellPageScreen, AnEmptyTableLeftIsFreeAndTheKeepSaysWhereTheOrderWent) 
             row.orderTicketHighlightStyle = QStringLiteral("geen");
             row.updatedAt = at;
             PrintRoutingSettingsRepository(d).upsert(row);
+            // The print targets a save of the printer derives; the retry pump's print reads them.
+            for (const PrintTargetEntry& target : ApparaatPrintroutes::afleiden(routing, at))
+                PrintTargetRepository(d).upsert(target);
             PrintCategoryRepository(d).upsert({.id = "cat-keuken",
                                                .tenantId = venquil::testing::kSalesTenant,
                                                .name = "Keuken",
