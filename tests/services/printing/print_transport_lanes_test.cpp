@@ -97,6 +97,7 @@ public:
             _changed.notify_all();
             _changed.wait_for(lock, 10s, [this] { return _released; });
             --_hanging;
+            _changed.notify_all();
         }
         std::lock_guard lock(_mutex);
         jobs.push_back({printerName, bytes});
