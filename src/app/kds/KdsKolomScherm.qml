@@ -93,10 +93,17 @@ Item {
                 Loader {
                     id: houder
                     required property int index
+                    // The row of the card: its roles, as the model gives them (a count gives none).
+                    required property var model
                     readonly property int kaartIndex: index
-                    readonly property var positie: kolomState.posities[index]
-                    x: positie ? positie.x : 0
-                    y: positie ? positie.y : 0
+                    readonly property var kaartRij: model
+                    // Only this card's place: a card that stays where it is is not touched.
+                    readonly property point positie: {
+                        kolomState.plaatsingVersie;
+                        return kolomState.positie(index);
+                    }
+                    x: positie.x
+                    y: positie.y
                     sourceComponent: root.kaartBouwer
                     onHeightChanged: kolomState.setKaartHoogte(index, height)
                     onLoaded: kolomState.setKaartHoogte(index, height)

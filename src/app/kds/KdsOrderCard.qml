@@ -8,6 +8,9 @@ import Venquil.Kds
 Item {
     id: root
     required property var view
+    // The part of the view that follows the clock ({elapsed, headColor, borderColor}), apart so that a tick
+    // leaves the rest of the card alone; without it the view's own values show.
+    property var klok: null
     // The open flags of done sections, shared by the cards of a grid; a card without one keeps its own.
     property KdsCardSectionState sectionState: ownSections
 
@@ -97,7 +100,7 @@ Item {
         radius: 14
         color: root.colourOf(root.view.background)
         border.width: root.view.borderWidth
-        border.color: root.colourOf(root.view.borderColor)
+        border.color: root.colourOf(root.klok ? root.klok.borderColor : root.view.borderColor)
         Behavior on border.width {
             NumberAnimation {
                 duration: 400
@@ -120,7 +123,7 @@ Item {
                 width: parent.width
                 height: headContent.implicitHeight + 16
                 radius: 13
-                color: root.colourOf(root.view.head.color)
+                color: root.colourOf(root.klok ? root.klok.headColor : root.view.head.color)
 
                 Rectangle {
                     // Square lower corners: only the top of the head is rounded.
@@ -172,7 +175,7 @@ Item {
                         }
                         Label {
                             objectName: "kds-kaart-tijd"
-                            text: root.view.head.elapsed
+                            text: root.klok ? root.klok.elapsed : root.view.head.elapsed
                             color: "white"
                             font.family: Theme.monoFontFamily
                             font.pixelSize: root.view.fontElapsed

@@ -16,6 +16,16 @@ Item {
         property: "dark"
         value: Theme.dark
     }
+    Binding {
+        target: root.grid
+        property: "kaartBreedte"
+        value: kolommen.kaartBreedte
+    }
+    Binding {
+        target: root.grid
+        property: "kaartMaxHoogte"
+        value: kolommen.kaartMaxHoogte
+    }
 
     // The open flags of done sections, kept across redraws for the orders on screen.
     KdsCardSectionState {
@@ -45,15 +55,14 @@ Item {
         kaartBouwer: Component {
             KdsOrderCard {
                 id: card
-                // The column's holder gives the index.
+                // The column's holder gives the index and the row: the card follows its own row only.
                 readonly property int kaartIndex: parent && parent.kaartIndex !== undefined ? parent.kaartIndex : -1
+                readonly property var rij: parent && parent.kaartRij ? parent.kaartRij : null
                 readonly property string orderId: view.orderId || ""
                 sectionState: sectionen
                 // The card takes the column width and height limit through its view.
-                view: {
-                    root.grid.version;
-                    return root.grid.cardView(kaartIndex, kolommen.kaartBreedte, kolommen.kaartMaxHoogte);
-                }
+                view: rij && rij.view ? rij.view : root.grid.cardView(-1, 0, 0)
+                klok: rij ? rij.klok : null
                 onTapLine: lineId => root.grid.tapLine(orderId, lineId)
                 onLongPressLine: (lineId, globalX, globalY) => {
                     const punt = regelMenu.parent.mapFromGlobal(globalX, globalY);

@@ -1,47 +1,94 @@
 #include "app/kds/kds_card_rows.h"
 
-#include <QSet>
+#include <QList>
+
+#include <utility>
 
 namespace venquil {
 
 int KdsCardRows::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_ids.size());
+    return parent.isValid() ? 0 : static_cast<int>(_rows.size());
 }
 
 QVariant KdsCardRows::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _ids.size() || role != Qt::UserRole)
+    if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= _rows.size())
         return {};
-    return _ids.at(index.row());
+    const KdsCardRow& row = _rows[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case orderIdRole:
+        return row.orderId;
+    case viewRole:
+        return row.view;
+    case klokRole:
+        return row.klok;
+    default:
+        return {};
+    }
 }
 
 QHash<int, QByteArray> KdsCardRows::roleNames() const {
-    return {{Qt::UserRole, QByteArrayLiteral("orderId")}};
+    return {{orderIdRole, QByteArrayLiteral("orderId")},
+            {viewRole, QByteArrayLiteral("view")},
+            {klokRole, QByteArrayLiteral("klok")}};
+}
+
+QStringList KdsCardRows::ids() const {
+    QStringList list;
+    for (const KdsCardRow& row : _rows)
+        list.push_back(row.orderId);
+    return list;
 }
 
 void KdsCardRows::setIds(const QStringList& ids) {
-    if (ids == _ids)
-        return;
-    const QSet<QString> wanted(ids.begin(), ids.end());
-    for (qsizetype i = _ids.size() - 1; i >= 0; --i) {
-        if (wanted.contains(_ids.at(i)))
+    std::vector<KdsCardRow> rows;
+    for (const QString& id : ids)
+        rows.push_back(KdsCardRow{id, {}, {}});
+    setRows(std::move(rows), {});
+}
+
+void KdsCardRows::setRows(std::vector<KdsCardRow> rows, const QSet<QString>& changedViews) {
+    QSet<QString> wanted;
+    for (const KdsCardRow& row : rows)
+        wanted.insert(row.orderId);
+    for (std::size_t i = _rows.size(); i-- > 0;) {
+        if (wanted.contains(_rows[i].orderId))
             continue;
         beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));
-        _ids.removeAt(i);
+        _rows.erase(_rows.begin() + static_cast<std::ptrdiff_t>(i));
         endRemoveRows();
     }
-    QSet<QString> present(_ids.begin(), _ids.end());
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i < _ids.size() && _ids.at(i) == ids.at(i))
+    QSet<QString> present;
+    for (const KdsCardRow& row : _rows)
+        present.insert(row.orderId);
+    // The ids that stay keep their order, or the rows start over.
+    std::size_t staying = 0;
+    for (const KdsCardRow& row : rows) {
+        if (!present.contains(row.orderId))
             continue;
-        if (present.contains(ids.at(i))) {
+        if (_rows[staying].orderId != row.orderId) {
             beginResetModel();
-            _ids = ids;
+            _rows = std::move(rows);
             endResetModel();
             return;
         }
+        ++staying;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i < _rows.size() && _rows[i].orderId == rows[i].orderId) {
+            KdsCardRow& stored = _rows[i];
+            const QModelIndex at = index(static_cast<int>(i));
+            if (changedViews.contains(stored.orderId)) {
+                stored.view = std::move(rows[i].view);
+                Q_EMIT dataChanged(at, at, {viewRole});
+            }
+            if (stored.klok != rows[i].klok) {
+                stored.klok = std::move(rows[i].klok);
+                Q_EMIT dataChanged(at, at, {klokRole});
+            }
+            continue;
+        }
         beginInsertRows({}, static_cast<int>(i), static_cast<int>(i));
-        _ids.insert(i, ids.at(i));
-        present.insert(ids.at(i));
+        _rows.insert(_rows.begin() + static_cast<std::ptrdiff_t>(i), std::move(rows[i]));
         endInsertRows();
     }
 }

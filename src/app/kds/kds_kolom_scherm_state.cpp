@@ -2,7 +2,10 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace venquil {
 
@@ -22,6 +25,7 @@ void KdsKolomSchermState::setKolommen(int kolommen) {
     if (kolommen == _kolommen)
         return;
     _kolommen = kolommen;
+    plaatsingGewijzigd();
     Q_EMIT changed();
 }
 
@@ -29,6 +33,7 @@ void KdsKolomSchermState::setKolomBreedte(double breedte) {
     if (breedte == _kolomBreedte)
         return;
     _kolomBreedte = breedte;
+    plaatsingGewijzigd();
     Q_EMIT changed();
 }
 
@@ -36,6 +41,7 @@ void KdsKolomSchermState::setBreedte(double breedte) {
     if (breedte == _breedte)
         return;
     _breedte = breedte;
+    plaatsingGewijzigd();
     Q_EMIT changed();
 }
 
@@ -72,6 +78,18 @@ QVariantList KdsKolomSchermState::posities() const {
     return list;
 }
 
+QPointF KdsKolomSchermState::positie(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= _plaatsing.positie.size())
+        return {};
+    const auto i = static_cast<std::size_t>(index);
+    return {_plaatsing.kolom[i] * (kaartBreedte() + kKdsKolomTussenruimte), _plaatsing.positie[i].y()};
+}
+
+void KdsKolomSchermState::plaatsingGewijzigd() {
+    ++_plaatsingVersie;
+    Q_EMIT plaatsingChanged();
+}
+
 QVariantList KdsKolomSchermState::kolomIndeling() const {
     QVariantList list;
     for (int kolom : _plaatsing.kolom)
@@ -98,8 +116,11 @@ QVariantList KdsKolomSchermState::rechts() const {
 }
 
 void KdsKolomSchermState::setKaartHoogte(int index, double hoogte) {
-    if (index < 0 || index >= _aantal || !std::isfinite(hoogte))
+    if (index < 0 || !std::isfinite(hoogte))
         return;
+    // A card of a row just inserted may tell its height before the count follows: keep it for then.
+    if (static_cast<std::size_t>(index) >= _hoogtes.size())
+        _hoogtes.resize(static_cast<std::size_t>(index) + 1, 0.0);
     double& stored = _hoogtes[static_cast<std::size_t>(index)];
     if (stored == hoogte)
         return;
@@ -120,14 +141,19 @@ void KdsKolomSchermState::plaats() {
     // The strip takes height from the columns and the columns decide whether the strip shows: settle in
     // at most two passes so that a layout on the edge cannot flip back and forth.
     const bool strookVoor = strookZichtbaar();
+    // The cards counted; a height told ahead of the count waits for it.
+    const std::vector<double> hoogtes(
+        _hoogtes.begin(), _hoogtes.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                 _hoogtes.size(), static_cast<std::size_t>(_aantal))));
     KdsKolomPlaatsing plaatsing =
-        kdsPlaatsKaarten(_hoogtes, kaartBreedte(), kdsKolomLayoutHoogte(_hoogte, strookVoor));
+        kdsPlaatsKaarten(hoogtes, kaartBreedte(), kdsKolomLayoutHoogte(_hoogte, strookVoor));
     const bool strookNa = kdsKolomStrookZichtbaar(opScherm(), kdsKolommenInGebruik(plaatsing.kolom));
     if (strookNa != strookVoor && strookNa)
-        plaatsing = kdsPlaatsKaarten(_hoogtes, kaartBreedte(), kdsKolomLayoutHoogte(_hoogte, strookNa));
+        plaatsing = kdsPlaatsKaarten(hoogtes, kaartBreedte(), kdsKolomLayoutHoogte(_hoogte, strookNa));
     if (plaatsing == _plaatsing)
         return;
     _plaatsing = std::move(plaatsing);
+    plaatsingGewijzigd();
     Q_EMIT changed();
 }
 

@@ -7,6 +7,7 @@
 #include "app/kds/kds_kolommen.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -36,6 +37,9 @@ class KdsKolomSchermState : public QObject {
     Q_PROPERTY(double inhoudBreedte READ inhoudBreedte NOTIFY changed)
     // Per card: {"x", "y"} inside the layout.
     Q_PROPERTY(QVariantList posities READ posities NOTIFY changed)
+    // Bumped whenever a card's place may have changed; a card reads its own place with positie(index), so
+    // that a change of the strip or the scroll position leaves the cards' places alone.
+    Q_PROPERTY(int plaatsingVersie READ plaatsingVersie NOTIFY plaatsingChanged)
     Q_PROPERTY(QVariantList kolomIndeling READ kolomIndeling NOTIFY changed)
     Q_PROPERTY(int eersteZichtbareKolom READ eersteZichtbareKolom NOTIFY changed)
     // Card indexes behind the strip's left and right button.
@@ -63,6 +67,9 @@ public:
     bool strookZichtbaar() const;
     double inhoudBreedte() const;
     QVariantList posities() const;
+    int plaatsingVersie() const { return _plaatsingVersie; }
+    // The place of the card at `index` ((0, 0) outside the cards).
+    Q_INVOKABLE QPointF positie(int index) const;
     QVariantList kolomIndeling() const;
     int eersteZichtbareKolom() const { return _eersteZichtbaar; }
     QVariantList links() const;
@@ -82,12 +89,14 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void plaatsingChanged();
 
 private:
     KdsKolomMaat maat() const { return kdsKolomMaat(_breedte, _kolommen, _kolomBreedte); }
     // The cards are placed once the current round of changes is done (card heights follow the measures
     // that the placement changes, so placing at once would feed back into the bindings that report them).
     void planPlaatsing();
+    void plaatsingGewijzigd();
     void plaats();
     KdsKolomStrook strook() const;
 
@@ -100,6 +109,7 @@ private:
     KdsKolomPlaatsing _plaatsing;
     int _eersteZichtbaar = 0;
     bool _plaatsingGepland = false;
+    int _plaatsingVersie = 0;
 };
 
 } // namespace venquil

@@ -415,6 +415,17 @@ QVariantMap buttonView(const Build& b) {
 
 } // namespace kds_order_card_detail
 
+QVariantMap kdsOrderCardKlok(const QDateTime& createdAt, const QDateTime& now, int warnSeconds,
+                             int lateSeconds, bool isNew) {
+    const QColor urgency = kdsCardUrgencyColor(createdAt, now, warnSeconds, lateSeconds);
+    return QVariantMap{
+        {QStringLiteral("elapsed"), kdsCardElapsedLabel(createdAt, now)},
+        {QStringLiteral("headColor"), kds_order_card_detail::colourText(urgency)},
+        {QStringLiteral("borderColor"),
+         isNew ? kds_order_card_detail::colourText(urgency) : QStringLiteral("outline")},
+    };
+}
+
 QColor kdsKleurTint(const QColor& colour, bool dark) {
     QColor tint = colour.toRgb();
     tint.setAlphaF(dark ? 0.30f : 0.16f);

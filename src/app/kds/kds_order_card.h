@@ -69,6 +69,11 @@ struct KdsOrderCardInputs {
 // interactive.
 QVariantMap kdsOrderCardView(const KdsOrderCardInputs& inputs);
 
+// The part of a card's view that follows the clock: {"elapsed", "headColor", "borderColor"}, equal to the
+// view's head.elapsed, head.color and borderColor at that moment.
+QVariantMap kdsOrderCardKlok(const QDateTime& createdAt, const QDateTime& now, int warnSeconds,
+                             int lateSeconds, bool isNew);
+
 // The accent as a background tint: the colour at opacity 0.30 on a dark theme, 0.16 on a light one.
 QColor kdsKleurTint(const QColor& colour, bool dark);
 // A text colour of the accent that reads on the card: lightened on a dark theme, a light accent darkened

@@ -237,6 +237,7 @@ QCoro::Task<void> KdsShellPageState::bootstrap() {
         co_return;
     }
     _settingsView = loaded.value();
+    ++_settingsRevision;
 
     auto asking = asOutcome(service->runtimeInfo());
     const TaskOutcome<KdsRuntimeInfo> info = co_await guard(this, asking);
@@ -385,6 +386,7 @@ void KdsShellPageState::redraw() {
     frame.visible = _visibleOrders;
     frame.now = _now;
     frame.settings = _settingsView;
+    frame.settingsRevision = _settingsRevision;
     frame.flashing = _flashingOrders;
     frame.totalsShown = _totalsShown;
     frame.totalsMode = _totalsMode;
@@ -692,9 +694,10 @@ QCoro::Task<void> KdsShellPageState::reloadSettingsView() {
     const TaskOutcome<KdsSettingsView> loaded = co_await guard(this, loading);
     if (!self)
         co_return;
-    if (loaded)
+    if (loaded) {
         _settingsView = loaded.value();
-    else
+        ++_settingsRevision;
+    } else
         vlog(QStringLiteral("kds_shell_page: instellingen laden mislukt: ") + loaded.errorMessage());
     redraw();
 }

@@ -210,6 +210,8 @@ private:
     int _sheetFlows = 0;
     QPointer<KdsService> _service;
     std::optional<KdsSettingsView> _settingsView;
+    // Bumped at each new settings view, so that the grid knows when its cards must be built again.
+    quint64 _settingsRevision = 0;
     std::optional<QStringList> _runtimeAddresses;
     bool _ready = false;
     std::optional<QString> _startError;

@@ -9,6 +9,8 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QIODevice>
+#include <QSet>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
@@ -99,8 +101,57 @@ void KdsTicketGridModel::setFrame(KdsGridFrame frame) {
     _frame = std::move(frame);
     ++_version;
     // The rows change first, so that a card that stays reads its (possibly moved) index in the new frame.
-    _cardRows->setIds(orderIds());
+    refreshCards();
     Q_EMIT changed();
+}
+
+QByteArray KdsTicketGridModel::cardSignature() const {
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    const KdsService* service = _frame.service;
+    stream << _frame.settingsRevision << _frame.settings.has_value() << _dark << _kaartBreedte
+           << _kaartMaxHoogte << static_cast<quint64>(reinterpret_cast<quintptr>(service))
+           << (service ? service->routingRevision() : quint64(0));
+    return bytes;
+}
+
+void KdsTicketGridModel::refreshCards() {
+    // A card is built again only when its order, its flash or an input all cards share changed; its clock
+    // is worked out for every card, and handed on only where it differs.
+    const QByteArray signature = cardSignature();
+    const bool everyCard = signature != _builtSignature;
+    _builtSignature = signature;
+    const int warn = kdsWarnSeconds(_frame.settings);
+    const int late = kdsLateSeconds(_frame.settings);
+    const std::optional<double> limit = std::isfinite(_kaartMaxHoogte) && _kaartMaxHoogte > 0
+                                            ? std::optional<double>(_kaartMaxHoogte)
+                                            : std::nullopt;
+    QHash<QString, CardBuilt> built;
+    built.reserve(static_cast<qsizetype>(_frame.visible.size()));
+    std::vector<KdsCardRow> rows;
+    rows.reserve(_frame.visible.size());
+    QSet<QString> changedViews;
+    for (const KitchenOrder& order : _frame.visible) {
+        const QString& id = order.kitchenOrderId;
+        const bool isNew = _frame.flashing.contains(id);
+        CardBuilt card;
+        const auto found = _built.find(id);
+        if (!everyCard && found != _built.end() && found->isNew == isNew && found->order == order) {
+            card = std::move(*found);
+        } else {
+            card.order = order;
+            card.isNew = isNew;
+            card.view = kdsOrderCardView(kdsGridCardInputs(_frame, order, _kaartBreedte, limit, _dark));
+            card.view.insert(QStringLiteral("contentKey"), kdsCardContentKey(card.view));
+            ++_cardViewsBuilt;
+            changedViews.insert(id);
+        }
+        rows.push_back(
+            KdsCardRow{id, card.view, kdsOrderCardKlok(order.createdAt, _frame.now, warn, late, isNew)});
+        built.insert(id, std::move(card));
+    }
+    _built = std::move(built);
+    _cardRows->setRows(std::move(rows), changedViews);
 }
 
 KdsStrings KdsTicketGridModel::strings() const {
@@ -127,7 +178,24 @@ void KdsTicketGridModel::setDark(bool dark) {
         return;
     _dark = dark;
     ++_version;
+    refreshCards();
     Q_EMIT changed();
+}
+
+void KdsTicketGridModel::setKaartBreedte(double breedte) {
+    if (breedte == _kaartBreedte)
+        return;
+    _kaartBreedte = breedte;
+    refreshCards();
+    Q_EMIT kaartMaatChanged();
+}
+
+void KdsTicketGridModel::setKaartMaxHoogte(double hoogte) {
+    if (hoogte == _kaartMaxHoogte)
+        return;
+    _kaartMaxHoogte = hoogte;
+    refreshCards();
+    Q_EMIT kaartMaatChanged();
 }
 
 QVariantList KdsTicketGridModel::totalsChips() const {

@@ -11,8 +11,10 @@
 #include "core/domain/kitchen/kitchen_order.h"
 #include "core/kitchen/display/kds_settings_view.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointF>
 #include <QSet>
@@ -34,6 +36,8 @@ struct KdsGridFrame {
     std::vector<KitchenOrder> visible; // oldest first
     QDateTime now;
     std::optional<KdsSettingsView> settings;
+    // Changes with every new settings view; the cards are built again when it does.
+    quint64 settingsRevision = 0;
     QSet<QString> flashing;
     bool totalsShown = false;
     QString totalsMode = QStringLiteral("all");
@@ -68,6 +72,9 @@ class KdsTicketGridModel : public QObject {
     Q_PROPERTY(double kolomBreedte READ kolomBreedte NOTIFY changed)
     // The theme's brightness, for the cards' tints; set by the screen.
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
+    // The cards' width and height limit (0: none) the column area chose; set by the screen.
+    Q_PROPERTY(double kaartBreedte READ kaartBreedte WRITE setKaartBreedte NOTIFY kaartMaatChanged)
+    Q_PROPERTY(double kaartMaxHoogte READ kaartMaxHoogte WRITE setKaartMaxHoogte NOTIFY kaartMaatChanged)
 
     // ---- Totals panel ----
     Q_PROPERTY(bool totalsShown READ totalsShown NOTIFY changed)
@@ -131,6 +138,12 @@ public:
     double kolomBreedte() const;
     bool dark() const { return _dark; }
     void setDark(bool dark);
+    double kaartBreedte() const { return _kaartBreedte; }
+    void setKaartBreedte(double breedte);
+    double kaartMaxHoogte() const { return _kaartMaxHoogte; }
+    void setKaartMaxHoogte(double hoogte);
+    // How many card views were built so far: a redraw builds the views of the cards that changed only.
+    int cardViewsBuilt() const { return _cardViewsBuilt; }
 
     bool totalsShown() const { return _frame.totalsShown; }
     QString totalsMode() const { return _frame.totalsMode; }
@@ -170,7 +183,8 @@ public:
     QString lastError() const { return _lastError; }
 
     // ---- Cards and columns ----
-    // The view of the card at `index` for the column width and height the columns chose.
+    // The view of the card at `index` for the column width and height the columns chose (a complete view of
+    // no order outside the cards).
     Q_INVOKABLE QVariantMap cardView(int index, double width, double maxHeight) const;
     // The urgency colour of the cards at these indexes, or null.
     Q_INVOKABLE QVariant urgentieVoor(const QVariantList& indexes) const;
@@ -208,6 +222,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void kaartMaatChanged();
     // A mode chip of the totals panel was chosen; the page keeps the mode.
     void totalsModeChosen(const QString& mode);
     void menuChanged();
@@ -255,9 +270,24 @@ private:
     // The controller, or null after reporting "KdsService niet gestart".
     KdsScreenController* controllerOrFail();
     void openPartial(const LineRef& line, const KitchenLine& snapshot);
+    // Builds the views of the cards whose order or inputs changed and hands the rows over.
+    void refreshCards();
+    QByteArray cardSignature() const;
 
     KdsGridFrame _frame;
     KdsCardRows* _cardRows;
+    // What each card on the screen was last built from.
+    struct CardBuilt {
+        KitchenOrder order;
+        bool isNew = false;
+        QVariantMap view;
+    };
+    QHash<QString, CardBuilt> _built;
+    // The inputs all cards share, as they were when the cards were built.
+    QByteArray _builtSignature;
+    double _kaartBreedte = 336;
+    double _kaartMaxHoogte = 0;
+    int _cardViewsBuilt = 0;
     int _version = 0;
     bool _dark = false;
     std::optional<MenuState> _menu;

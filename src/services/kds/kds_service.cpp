@@ -214,8 +214,10 @@ void KdsService::startAsClientScreen(const QString& name, const QString& host, q
     _screenClient = std::make_unique<KdsScreenLinkClient>(
         name, host, [this](const QString& line) { this->log(line); }, port, linkKey, _options.clientOptions);
     _controller = std::make_unique<RemoteKdsScreenController>(_screenClient->screenClient());
-    _configSubscription = _screenClient->configStream().listen(
-        [this](const KdsRoutingConfig& config) { _routingConfig = config; });
+    _configSubscription = _screenClient->configStream().listen([this](const KdsRoutingConfig& config) {
+        _routingConfig = config;
+        ++_routingRevision;
+    });
     _screenClient->start();
     this->log(QStringLiteral("[KdsService] Extra-scherm-modus: verbinden met %1:%2").arg(host).arg(port));
 }
@@ -416,8 +418,10 @@ QCoro::Task<void> KdsService::reloadRoutingConfig() {
     QPointer<KdsService> self(this);
     auto loading = _database.run([](AppDatabase& db) { return KitchenRepository(db).loadRoutingConfig(); });
     const KdsRoutingConfig config = co_await guard(this, loading);
-    if (self)
+    if (self) {
         _routingConfig = config;
+        ++_routingRevision;
+    }
 }
 
 KdsService::SettingsInputs KdsService::readSettingsInputs(AppDatabase& database, const QString& locationId) {
@@ -434,6 +438,7 @@ KdsService::SettingsInputs KdsService::readSettingsInputs(AppDatabase& database,
 
 void KdsService::applySettingsInputs(const SettingsInputs& inputs) {
     _baseGroupPositions = kdsBasisGroepPosities(inputs.basisGroepen);
+    ++_routingRevision;
 }
 
 QCoro::Task<KdsSettingsView> KdsService::loadSettings() {

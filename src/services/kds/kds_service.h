@@ -163,6 +163,9 @@ public:
     int groepVolgorde(const std::optional<QString>& category) const;
     int gangVolgorde(int courseNumber) const;
     const QHash<QString, int>& baseGroupPositions() const { return _baseGroupPositions; }
+    // Bumped whenever the routing configuration or the base group positions change, so that a screen
+    // knows when the colours, labels and orders it drew may differ.
+    quint64 routingRevision() const { return _routingRevision; }
 
     // ---- screen link key ----
     // The main screen's key, made and stored at the first call. Throws std::runtime_error when the key
@@ -227,6 +230,7 @@ private:
     std::optional<QString> _listenerError;
     KdsRoutingConfig _routingConfig;
     QHash<QString, int> _baseGroupPositions;
+    quint64 _routingRevision = 0;
     QString _linkKey;
     KdsLogBuffer _logLines;
     QTimer _cleanupTimer;

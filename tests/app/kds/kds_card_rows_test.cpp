@@ -4,7 +4,9 @@
 
 #include "app/kds/kds_card_rows.h"
 
+#include <QList>
 #include <QSignalSpy>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,41 @@ TEST(KdsCardRows, ChangeRowByRow) {
     EXPECT_EQ(rows.rowCount(), 2);
     EXPECT_EQ(rows.data(rows.index(1), Qt::UserRole).toString(), QStringLiteral("a"));
     EXPECT_EQ(rows.roleNames().value(Qt::UserRole), QByteArrayLiteral("orderId"));
+}
+
+// Of the rows that stay, the view changes only for the ids named and the clock only where it differs, each
+// as a change of that one row and role; a new row comes with its view and clock.
+TEST(KdsCardRows, ViewAndClockChangeRowByRow) {
+    KdsCardRows rows;
+    const auto row = [](const char* id, int version, const char* elapsed) {
+        return KdsCardRow{QString::fromLatin1(id), QVariantMap{{QStringLiteral("v"), version}},
+                          QVariantMap{{QStringLiteral("elapsed"), QString::fromLatin1(elapsed)}}};
+    };
+    rows.setRows({row("a", 1, "0:01"), row("b", 1, "0:01")}, {});
+    EXPECT_EQ(rows.data(rows.index(1), KdsCardRows::viewRole).toMap().value("v").toInt(), 1);
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+
+    // One more row: nothing else changes.
+    rows.setRows({row("a", 1, "0:01"), row("b", 1, "0:01"), row("c", 1, "0:00")}, {});
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(rows.data(rows.index(2), KdsCardRows::klokRole).toMap().value("elapsed"), "0:00");
+
+    // "b" changed: its view alone. A view not named stays as it was.
+    rows.setRows({row("a", 2, "0:01"), row("b", 2, "0:01"), row("c", 1, "0:00")}, {QStringLiteral("b")});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(changed.last().at(2).value<QList<int>>(), QList<int>{KdsCardRows::viewRole});
+    EXPECT_EQ(rows.data(rows.index(0), KdsCardRows::viewRole).toMap().value("v").toInt(), 1);
+    EXPECT_EQ(rows.data(rows.index(1), KdsCardRows::viewRole).toMap().value("v").toInt(), 2);
+
+    // The clock of "a" moved: its clock alone.
+    changed.clear();
+    rows.setRows({row("a", 2, "0:02"), row("b", 2, "0:01"), row("c", 1, "0:00")}, {});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(changed.last().at(2).value<QList<int>>(), QList<int>{KdsCardRows::klokRole});
 }
 
 } // namespace kds_card_rows_test

@@ -223,6 +223,7 @@ TEST(KdsGridModelCards, InputsFollowTheSettingsAndTheFullTicketIsReadOnly) {
     view.columnsOverride = 4;
     view.uiLanguage = QStringLiteral("en");
     k.settings = view;
+    ++k.settingsRevision;
     k.flashing = {QStringLiteral("o2")};
     k.redraw();
     const KdsOrderCardInputs first =
@@ -247,12 +248,14 @@ TEST(KdsGridModelCards, InputsFollowTheSettingsAndTheFullTicketIsReadOnly) {
     // The serving modes drop the grid's filter (and so the full-ticket action).
     view.bumpMode = QStringLiteral("pass");
     k.settings = view;
+    ++k.settingsRevision;
     k.redraw();
     EXPECT_EQ(kdsGridCardInputs(k.grid.frame(), k.grid.frame().visible[0], 300, 600, true).stationFilter,
               std::nullopt);
 
     view.bumpMode = QStringLiteral("served");
     k.settings = view;
+    ++k.settingsRevision;
     k.redraw();
     QSignalSpy opened(&k.grid, &KdsTicketGridModel::fullTicketChanged);
     k.grid.openFullTicket("o1");

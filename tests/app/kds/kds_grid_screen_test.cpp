@@ -8,12 +8,15 @@
 #include "support/qml_screen_harness.h"
 #include "support/qstring_print.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -578,6 +581,59 @@ TEST(KdsGridScreen, ADigitTypedOnTheOpenedTotalTakesThatMany) {
         EXPECT_EQ(g.screen.property("kds-totalen-rij-0-totaal", "text").toString(),
                   QString::fromUtf8("1\u00D7"));
     }
+}
+
+// One more ticket adds one card and builds one view; a change to one order rebuilds that card's view only:
+// the other cards are neither built again nor handed a new view, whatever the clock does meanwhile.
+TEST(KdsGridScreen, OneMoreTicketOrOneChangedOrderTouchesOneCard) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    // Five tickets in two columns: the new one takes the third, so the columns keep their measures.
+    std::vector<KitchenOrder> five = eightTickets();
+    five.resize(5);
+    GridScreen g(five);
+    ASSERT_TRUE(g.load()) << g.screen.errors().toStdString();
+    KdsGridKitchen& k = g.kitchen;
+    const QStringList ids = k.grid.orderIds();
+    std::vector<QPointer<QQuickItem>> cards;
+    std::vector<std::unique_ptr<QSignalSpy>> views;
+    for (const QString& id : ids) {
+        QQuickItem* card = g.screen.find(QStringLiteral("kds-order-card-") + id);
+        ASSERT_NE(card, nullptr) << id.toStdString();
+        cards.emplace_back(card);
+        views.push_back(std::make_unique<QSignalSpy>(card, SIGNAL(viewChanged())));
+    }
+    const auto viewsHandedOn = [&](const QString& except) {
+        QStringList touched;
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            EXPECT_TRUE(cards[i]) << ids[static_cast<qsizetype>(i)].toStdString() << " was built again";
+            if (views[i]->count() > 0 && ids[static_cast<qsizetype>(i)] != except)
+                touched.push_back(ids[static_cast<qsizetype>(i)]);
+            views[i]->clear();
+        }
+        return touched;
+    };
+
+    const int builtBefore = k.grid.cardViewsBuilt();
+    kdsFeed(k.harness.engine, {kdsOrder("b13", 5, "B13", {kdsGridLine("b13-a", "Soep", 1)})});
+    g.screen.settle();
+    ASSERT_NE(g.screen.find("kds-order-card-b13"), nullptr);
+    EXPECT_EQ(k.grid.cardViewsBuilt(), builtBefore + 1);
+    EXPECT_EQ(viewsHandedOn(QString()), QStringList());
+
+    // A tap starts a line of one order: that card alone takes a new view.
+    const int builtBeforeTap = k.grid.cardViewsBuilt();
+    k.grid.tapLine(QStringLiteral("a17"), QStringLiteral("a17-a"));
+    g.screen.settle();
+    ASSERT_EQ(k.status("a17", "a17-a"), S::inProgress);
+    EXPECT_EQ(k.grid.cardViewsBuilt(), builtBeforeTap + 1);
+    EXPECT_EQ(viewsHandedOn(QStringLiteral("a17")), QStringList());
+
+    // A redraw with nothing changed builds no view at all.
+    k.redraw();
+    g.screen.settle();
+    EXPECT_EQ(k.grid.cardViewsBuilt(), builtBeforeTap + 1);
+    EXPECT_EQ(viewsHandedOn(QString()), QStringList());
 }
 
 } // namespace kds_grid_screen_test

@@ -101,6 +101,8 @@ TEST(KdsPageRushScreen, EveryTicketOfARushIsShownAndALargeOneIsBounded) {
     rush = sendAtOnce(port, fixture("A_bold_plain_cp1252.bin"), 1);
     ASSERT_TRUE(screen.waitFor([&] { return shown() == 201; }, 30'000));
     const qint64 oneMoreMs = clock.elapsed();
+    screen.settle();
+    const qint64 oneMoreSettledMs = clock.elapsed();
     QTest::qWait(1100);
     EXPECT_TRUE(tile) << "the tiles of a card on the screen were built again";
 
@@ -131,10 +133,12 @@ TEST(KdsPageRushScreen, EveryTicketOfARushIsShownAndALargeOneIsBounded) {
     const qint64 afterBigMs = clock.elapsed();
     const long rssEnd = residentKilobytes();
 
-    std::cerr << "200 tills shown in " << rushMs << " ms, RSS " << rssStart << " -> " << rssRush
-              << " kB; one more ticket " << oneMoreMs << " ms; the 1 000 000-byte ticket " << bigMs
+    std::cerr << "200 tills shown in " << rushMs << " ms, RSS " << rssStart << " -> " << rssRush << " kB ("
+              << (rssRush - rssStart) / 200 << " kB a card); one more ticket at 200 cards " << oneMoreMs
+              << " ms (settled " << oneMoreSettledMs << " ms); the 1 000 000-byte ticket " << bigMs
               << " ms; a small ticket after it " << afterBigMs << " ms; RSS at the end " << rssEnd << " kB\n";
     RecordProperty("rush_ms", static_cast<int>(rushMs));
+    RecordProperty("one_more_at_200_ms", static_cast<int>(oneMoreSettledMs));
     RecordProperty("rss_kb_start", static_cast<int>(rssStart));
     RecordProperty("rss_kb_after_rush", static_cast<int>(rssRush));
     RecordProperty("big_ticket_ms", static_cast<int>(bigMs));
@@ -142,6 +146,36 @@ TEST(KdsPageRushScreen, EveryTicketOfARushIsShownAndALargeOneIsBounded) {
     RecordProperty("rss_kb_end", static_cast<int>(rssEnd));
     screen.saveScreenshot(QStringLiteral("kds_page_rush_203"));
     QTest::qWait(500);
+}
+
+// One more ticket at 50 open cards, for the figures beside the rush's 200.
+TEST(KdsPageRushScreen, OneMoreTicketAtFiftyCards) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    KdsDevice device;
+    QmlScreenHarness screen{QSize(1280, 720)};
+    ASSERT_TRUE(screen.loadInline(kdsPageSource(), {{QStringLiteral("theSession"),
+                                                     QVariant::fromValue<QObject*>(device.session.get())}}))
+        << screen.errors().toStdString();
+    const auto page = [&] {
+        return qobject_cast<KdsShellPageState*>(screen.findObject(QStringLiteral("kds-shell-page-state")));
+    };
+    ASSERT_TRUE(screen.waitFor([&] { return page() && page()->isReady(); }, 10000));
+    const auto port = static_cast<quint16>(device.service().listeningPort());
+    const auto shown = [&] { return page()->visibleOrders().size(); };
+    auto tills = sendAtOnce(port, fixture("npm_bold_cp858.bin"), 50);
+    ASSERT_TRUE(screen.waitFor([&] { return shown() == 50; }, 60'000)) << shown() << " of 50 shown";
+    screen.settle();
+    QTest::qWait(200);
+    QElapsedTimer clock;
+    clock.start();
+    tills = sendAtOnce(port, fixture("A_bold_plain_cp1252.bin"), 1);
+    ASSERT_TRUE(screen.waitFor([&] { return shown() == 51; }, 30'000));
+    const qint64 shownMs = clock.elapsed();
+    screen.settle();
+    const qint64 settledMs = clock.elapsed();
+    std::cerr << "one more ticket at 50 cards " << shownMs << " ms (settled " << settledMs << " ms)\n";
+    RecordProperty("one_more_at_50_ms", static_cast<int>(settledMs));
 }
 
 } // namespace kds_page_rush_screen_test

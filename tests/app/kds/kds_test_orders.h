@@ -178,6 +178,8 @@ struct KdsGridKitchen {
     LocalKdsScreenController controller{harness.engine};
     KdsTicketGridModel grid;
     std::optional<KdsSettingsView> settings;
+    // Bump after changing `settings`, as the page does at each new settings view.
+    quint64 settingsRevision = 0;
     QSet<QString> flashing;
     bool withController = true;
     bool totalsShown = true;
@@ -205,6 +207,7 @@ struct KdsGridKitchen {
         view.stationFilter = std::move(stationFilter);
         view.posSystem = QStringLiteral("venquil");
         settings = view;
+        ++settingsRevision;
         redraw();
     }
 
@@ -213,6 +216,7 @@ struct KdsGridKitchen {
         frame.now = kdsNow();
         frame.visible = kdsSplitOrders(harness.engine.allOrders(), settings, frame.now).visible;
         frame.settings = settings;
+        frame.settingsRevision = settingsRevision;
         frame.flashing = flashing;
         frame.totalsShown = totalsShown;
         frame.totalsMode = totalsMode;
