@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include <functional>
+
 #include <sys/socket.h>
 
 namespace venquil::platform {
@@ -105,6 +107,11 @@ public:
     explicit CupsRawPrinterSpooler(std::chrono::milliseconds waitLimit) : _waitLimit(waitLimit) {}
 
     RawSpoolerJob sendRawBytes(const QByteArray& bytes, const QString& printerName) override {
+        return sendRawBytesUnlessGivenUp(bytes, printerName, {});
+    }
+
+    RawSpoolerJob sendRawBytesUnlessGivenUp(const QByteArray& bytes, const QString& printerName,
+                                            const std::function<bool()>& givenUp) override {
         const SpoolerConnection connection(_waitLimit);
         http_t* http = connection.get();
         if (!http)
@@ -136,6 +143,18 @@ public:
         }
         const bool written =
             cupsWriteRequestData(http, bytes.constData(), size_t(bytes.size())) == HTTP_STATUS_CONTINUE;
+        // The caller gave up meanwhile: the job, still without its last document, never prints. It is
+        // cancelled over a connection of its own (this one is in the middle of the document).
+        if (givenUp && givenUp()) {
+            const SpoolerConnection cancelling(_waitLimit);
+            const bool cancelled = cancelling.get() && cupsCancelJob2(cancelling.get(), name.constData(),
+                                                                      jobId, 1) == IPP_STATUS_OK;
+            cupsFinishDocument(http, name.constData());
+            throw RawPrinterSpoolerError(QStringLiteral("print.spooler_withdrawn: De opdracht voor ") +
+                                         quoted(printerName) +
+                                         (cancelled ? QStringLiteral(" kwam te laat en is ingetrokken.")
+                                                    : QStringLiteral(" kwam te laat; intrekken mislukt.")));
+        }
         // The document is always ended, also after a failed write.
         const bool finished = cupsFinishDocument(http, name.constData()) == IPP_STATUS_OK;
         if (!written || !finished)

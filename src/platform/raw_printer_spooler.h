@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -32,6 +33,13 @@ public:
     // One raw job "Venquil" with the bytes, for the printer name as stored. Throws RawPrinterSpoolerError.
     // Blocks on the spooler: call it on a print lane, never on the event loop.
     virtual RawSpoolerJob sendRawBytes(const QByteArray& bytes, const QString& printerName) = 0;
+    // The same; `givenUp` is asked before the job is handed on to print: when it says the caller gave up,
+    // the job is cancelled instead and the call throws ("print.spooler_withdrawn: …").
+    virtual RawSpoolerJob sendRawBytesUnlessGivenUp(const QByteArray& bytes, const QString& printerName,
+                                                    const std::function<bool()>& givenUp) {
+        (void)givenUp;
+        return sendRawBytes(bytes, printerName);
+    }
     // Takes a job that the queue holds back out of it (it never prints); false when that failed.
     virtual bool withdrawJob(const QString& printerName, int jobId) {
         (void)printerName;

@@ -2,6 +2,7 @@
 
 // A stand-in for the machine's printer spooler: lists the names it was given and keeps what is sent. Tests
 // that start a sales session use it so no real spooler is asked (one may browse the network for printers).
+// A test may make it hold the jobs it accepts (a paused queue) or refuse them with the spooler's reason.
 
 #include "platform/raw_printer_spooler.h"
 
@@ -9,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,16 +21,38 @@ class FakePrinterSpooler : public platform::RawPrinterSpooler {
 public:
     explicit FakePrinterSpooler(QStringList printers = {}) : _printers(std::move(printers)) {}
 
+    // Called on a print lane.
     platform::RawSpoolerJob sendRawBytes(const QByteArray& bytes, const QString& printerName) override {
+        const std::lock_guard lock(_mutex);
+        if (_refusal)
+            throw platform::RawPrinterSpoolerError(*_refusal);
         sent.emplace_back(printerName, bytes);
-        return {};
+        return {int(sent.size()), _holds};
     }
     QStringList listPrinters() override { return _printers; }
+
+    // From now on the queue holds what it accepts (true) or prints it (false).
+    void holdJobs(bool holds) {
+        const std::lock_guard lock(_mutex);
+        _holds = holds;
+    }
+    // From now on every job is refused with `reason` ("print.…: …"); none: accepted again.
+    void refuseJobs(std::optional<QString> reason) {
+        const std::lock_guard lock(_mutex);
+        _refusal = std::move(reason);
+    }
+    std::size_t sentCount() {
+        const std::lock_guard lock(_mutex);
+        return sent.size();
+    }
 
     std::vector<std::pair<QString, QByteArray>> sent;
 
 private:
+    std::mutex _mutex;
     QStringList _printers;
+    bool _holds = false;
+    std::optional<QString> _refusal;
 };
 
 } // namespace venquil::testing

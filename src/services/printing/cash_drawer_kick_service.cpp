@@ -92,8 +92,15 @@ QCoro::Task<void> sendKick(KickTransports transports, NetworkPrinterSlotV1 print
         // taken out of the queue at once and reported instead.
         auto sending = transports.lanes->run(
             WindowsSpoolerPrintAdapter::laneOf(name), limit,
-            [spooler = transports.spooler, pulse, name] {
-                const platform::RawSpoolerJob job = spooler->sendRawBytes(pulse, name);
+            [spooler = transports.spooler, pulse, name](PrintLaneCall& call) {
+                const platform::RawSpoolerJob job =
+                    spooler->sendRawBytesUnlessGivenUp(pulse, name, [&call] { return call.givenUp(); });
+                if (!call.keep()) {
+                    // Taken after the bound, when the operator was already told: it never opens the drawer.
+                    if (job.jobId > 0)
+                        spooler->withdrawJob(name, job.jobId);
+                    return;
+                }
                 if (!job.heldInQueue)
                     return;
                 const bool withdrawn = spooler->withdrawJob(name, job.jobId);

@@ -19,11 +19,26 @@ namespace venquil {
 
 namespace {
 
-enum LaneJobState : int { laneJobQueued = 0, laneJobRunning = 1, laneJobWithdrawn = 2 };
+// queued → running → ended (the caller takes the result) or abandoned (the caller gave up at the bound);
+// queued → withdrawn (given up before it started).
+enum LaneJobState : int {
+    laneJobQueued = 0,
+    laneJobRunning = 1,
+    laneJobWithdrawn = 2,
+    laneJobEnded = 3,
+    laneJobAbandoned = 4,
+};
 
-struct LaneJob {
+struct LaneJob final : PrintLaneCall {
     std::atomic<int> state{laneJobQueued};
-    std::function<void()> work;
+    std::function<void(PrintLaneCall&)> work;
+
+    bool keep() override {
+        int expected = laneJobRunning;
+        return state.compare_exchange_strong(expected, laneJobEnded) || expected == laneJobEnded;
+    }
+    bool givenUp() const override { return state.load() == laneJobAbandoned; }
+
     // Tells the caller's thread how the job ended (nullptr: it completed); called once, from any thread.
     std::function<void(std::exception_ptr)> done;
 };
@@ -96,7 +111,8 @@ struct PrintTransportLanes::Lane {
                 continue; // its caller gave up before the lane reached it
             std::exception_ptr failure;
             try {
-                job->work();
+                job->work(*job);
+                job->keep(); // a job that did not ask: its result, if its caller still waits
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -205,6 +221,13 @@ int PrintTransportLanes::abandonedLanes() const {
 
 QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::milliseconds limit,
                                            std::function<void()> job, QString timeoutText) {
+    return run(
+        std::move(printer), limit, [work = std::move(job)](PrintLaneCall&) { work(); },
+        std::move(timeoutText));
+}
+
+QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::milliseconds limit,
+                                           std::function<void(PrintLaneCall&)> job, QString timeoutText) {
     auto waiting = std::make_shared<LaneWaiting>();
     const auto timedOut = std::make_exception_ptr(PrintTransportTimeout(timeoutText));
     if (_registry->isCut()) {
@@ -229,14 +252,18 @@ QCoro::Task<void> PrintTransportLanes::run(QString printer, std::chrono::millise
     }
     lane->wake.notify_one();
 
-    // Past the bound (or at a cut): a job not yet started is withdrawn; a running one keeps its thread, which
-    // the printer's next job no longer waits for.
+    // Past the bound (or at a cut): a job not yet started is withdrawn; a running one is abandoned and keeps
+    // its thread, which the printer's next job no longer waits for. A job whose call already came back and
+    // kept its result ends as it did (its end is on its way to this thread).
     const std::function<void()> giveUp = [registry = std::weak_ptr(_registry), waiting, laneJob, lane,
                                           printer, timedOut] {
         if (waiting->ended)
             return;
         int expected = laneJobQueued;
         if (!laneJob->state.compare_exchange_strong(expected, laneJobWithdrawn)) {
+            expected = laneJobRunning;
+            if (!laneJob->state.compare_exchange_strong(expected, laneJobAbandoned))
+                return;
             if (const auto lanes = registry.lock())
                 lanes->abandon(printer, lane);
             lane->close(timedOut);

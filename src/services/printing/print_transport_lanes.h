@@ -27,6 +27,18 @@ public:
     explicit PrintTransportTimeout(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
+// Handed to a lane job: a job whose platform call may have taken its work past the bound asks `keep()` once
+// that call returned. True: the result is the caller's (the bound no longer ends the call). False: the
+// caller already gave up and went its way (failed, a retry, a back-up printer), so the job undoes what it
+// started (a spooler job is withdrawn) instead of letting it take effect as well.
+class PrintLaneCall {
+public:
+    virtual ~PrintLaneCall() = default;
+    virtual bool keep() = 0;
+    // Whether the caller gave up already (a look only; `keep()` decides).
+    virtual bool givenUp() const = 0;
+};
+
 class PrintTransportLanes {
 public:
     PrintTransportLanes();
@@ -42,6 +54,9 @@ public:
     // `limit` (counted from this call).
     QCoro::Task<void> run(QString printer, std::chrono::milliseconds limit, std::function<void()> job,
                           QString timeoutText);
+    // The same for a job that asks its call whether its result is still wanted (see PrintLaneCall).
+    QCoro::Task<void> run(QString printer, std::chrono::milliseconds limit,
+                          std::function<void(PrintLaneCall&)> job, QString timeoutText);
 
     // For the close: every call still waiting fails now with its time-out text, and every later call fails
     // at once; the jobs themselves are withdrawn or left to their threads as at a time-out.

@@ -72,7 +72,21 @@ QCoro::Task<PrintDelivery> WindowsSpoolerPrintAdapter::deliver(PrintDocumentEntr
     auto job = std::make_shared<platform::RawSpoolerJob>();
     auto sending = _lanes->run(
         laneOf(name), _limit,
-        [spooler = _spooler, bytes = payload.bytes, name, job] { *job = spooler->sendRawBytes(bytes, name); },
+        [spooler = _spooler, bytes = payload.bytes, name, job](PrintLaneCall& call) {
+            const platform::RawSpoolerJob accepted =
+                spooler->sendRawBytesUnlessGivenUp(bytes, name, [&call] { return call.givenUp(); });
+            if (call.keep()) {
+                *job = accepted;
+                return;
+            }
+            // The spooler took the job after its bound: the print already went its way (failed, a retry, a
+            // back-up printer), so this late job is withdrawn instead of printing as well.
+            const bool withdrawn = accepted.jobId > 0 && spooler->withdrawJob(name, accepted.jobId);
+            vlog(QStringLiteral("[Printers] te laat aangenomen opdracht %1 op \"%2\" %3")
+                     .arg(accepted.jobId)
+                     .arg(name,
+                          withdrawn ? QStringLiteral("ingetrokken") : QStringLiteral("niet ingetrokken")));
+        },
         timeoutTextOf(name, _limit));
     return spoolerDeliveryAfter(std::move(sending), std::move(job), name);
 }

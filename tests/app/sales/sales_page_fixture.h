@@ -78,9 +78,9 @@ struct SalesRegister {
         PosShellRootOptions options;
         options.customerApiBaseUrl = QString();
         options.documentsFolder = db.folder();
+        options.printerSpooler = spooler;
         deps = createPosShellDependencies(db.database(), deviceId, QStringLiteral("Kassa 1"),
                                           venquil::testing::kSalesLocation, tenant, publisher, options);
-        deps->windowsPrinters = std::make_shared<venquil::testing::FakePrinterSpooler>();
         PosShellSessionOptions sessionOptions;
         sessionOptions.priceListsFile = QString();
         sessionOptions.clock = clock;
@@ -158,6 +158,9 @@ struct SalesRegister {
     QString tenant = venquil::testing::kSalesTenant;
     venquil::testing::TempAppDatabase db;
     PrintEventPublisher publisher;
+    // The system's spooler behind the register's print path and its printer list.
+    std::shared_ptr<venquil::testing::FakePrinterSpooler> spooler =
+        std::make_shared<venquil::testing::FakePrinterSpooler>();
     std::unique_ptr<PosShellDependencies> deps;
     std::unique_ptr<PosShellSession> session;
 };

@@ -404,6 +404,11 @@ TEST_F(CupsSpoolerTest, AHungDaemonEndsThePrintFailedWithinItsBoundWhileTheLoopR
     // The daemon back: the printer's next job goes through on a lane of its own.
     WindowsSpoolerPrintAdapter patient(spooler, lanes, 20s);
     EXPECT_EQ(sendWatched(patient, receiptBytes(), "Bon").error, "");
+    // The hung call went on once the daemon did, after the print had already failed (and gone to its retry
+    // or back-up printer): that late job is withdrawn, so once the queue is empty one receipt came out.
+    ASSERT_TRUE(spinUntil([&] { return !printer.jobs.empty(); })) << daemon.log().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return daemon.toolOutput("lpstat", {"-o", "Bon"}).trimmed().isEmpty(); }));
+    EXPECT_EQ(printer.jobs.size(), 1u);
 }
 
 } // namespace cups_spooler_test

@@ -101,7 +101,14 @@ public:
         }
         std::lock_guard lock(_mutex);
         jobs.push_back({printerName, bytes});
-        return {};
+        _changed.notify_all();
+        return {int(jobs.size()), false};
+    }
+    bool withdrawJob(const QString& printerName, int jobId) override {
+        std::lock_guard lock(_mutex);
+        withdrawn.push_back({printerName, jobs.at(jobId - 1).second});
+        _changed.notify_all();
+        return true;
     }
     QStringList listPrinters() override {
         std::unique_lock lock(_mutex);
@@ -121,6 +128,12 @@ public:
         std::lock_guard lock(_mutex);
         return jobs;
     }
+    // Waits until `count` jobs were withdrawn; the jobs withdrawn.
+    std::vector<std::pair<QString, QByteArray>> withdrawnJobs(std::size_t count) {
+        std::unique_lock lock(_mutex);
+        _changed.wait_for(lock, 20s, [&] { return withdrawn.size() >= count; });
+        return withdrawn;
+    }
 
 private:
     std::mutex _mutex;
@@ -128,6 +141,7 @@ private:
     bool _released = false;
     int _hanging = 0;
     std::vector<std::pair<QString, QByteArray>> jobs;
+    std::vector<std::pair<QString, QByteArray>> withdrawn;
 };
 
 } // namespace
@@ -152,6 +166,11 @@ TEST(PrintTransportLanesTest, AHangingSpoolerFailsWithinItsBoundWhileTheLoopRuns
     EXPECT_EQ(sendWatched(adapter, payloadOf("\x1B@DRIE\n"), spoolerTarget("Hangt")).error, "");
     ASSERT_TRUE(spooler->waitUntilNoneHangs());
     // The hung call came back by itself afterwards; it ends on its abandoned lane, nothing waits for it.
+    // The spooler took that job late, after the print had failed and gone its way (a retry, a back-up
+    // printer): it is withdrawn, so it never prints as well; the jobs that ended in time stay.
+    const auto withdrawn = spooler->withdrawnJobs(1);
+    ASSERT_EQ(withdrawn.size(), 1u);
+    EXPECT_EQ(withdrawn[0], (std::pair<QString, QByteArray>{"Hangt", "\x1B@EEN\n"}));
     const auto jobs = spooler->takenJobs();
     EXPECT_EQ(jobs.size(), 3u);
 }

@@ -324,7 +324,7 @@ createPosShellDependencies(AppDatabase& database, const QString& deviceId,
     d.defaultOrderTicketPrintPolicy = defaultOrderTicketPrintPolicy();
 
     // The print transports, in the order they are tried.
-    d.windowsPrinters = platform::createRawPrinterSpooler();
+    d.windowsPrinters = options.printerSpooler ? options.printerSpooler : platform::createRawPrinterSpooler();
     d.printLanes = std::make_shared<PrintTransportLanes>();
     auto builtInPrinter = std::make_shared<DesktopSunmiInternalPrinterService>();
     auto usbPrinters = std::make_shared<NoopUsbPrinterService>();

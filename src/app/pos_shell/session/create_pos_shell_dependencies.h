@@ -8,6 +8,7 @@
 // and portal sync over the same tables. It waits for no query and no request.
 
 #include "app/pos_shell/session/pos_shell_dependencies.h"
+#include "platform/raw_printer_spooler.h"
 
 #include <QString>
 
@@ -32,6 +33,8 @@ struct PosShellRootOptions {
     std::chrono::milliseconds printRetryInterval{20'000};
     // The portal sync's period.
     std::chrono::milliseconds portalSyncInterval{30'000};
+    // The system's print spooler. Unset: the machine's own.
+    std::shared_ptr<platform::RawPrinterSpooler> printerSpooler;
 
     // The build environment's values.
     static PosShellRootOptions fromEnvironment();

@@ -414,6 +414,27 @@ TEST(PosShellPageScreen, AnEmptyTableLeftIsFreeAndTheKeepSaysWhereTheOrderWent) 
         })) << shop.text(screen, "page-notice-text").toStdString();
         screen.settle();
         screen.saveScreenshot(QStringLiteral("pos_shell_page_kept_printer_only") + suffix);
+
+        // The kitchen printer refuses the next ticket: the notice says it did not print.
+        kitchen.setMode(venquil::testing::FakeEscPosPrinter::Mode::refuse);
+        ASSERT_TRUE(openSheet());
+        ASSERT_TRUE(tapTable(QStringLiteral("table-01")));
+        QCoro::waitFor(shop.reg.controller().addProduct(tosti));
+        QCoro::waitFor(shop.reg.controller().suspendActiveTableOrder());
+        const QString failed =
+            QStringLiteral("Keukenbon niet afgedrukt: de printer gaf een fout. De bon staat in "
+                           "Printbeheer voor een nieuwe poging.");
+        EXPECT_TRUE(screen.waitFor(
+            [&] {
+                return screen.isShown(QStringLiteral("page-notice")) &&
+                       shop.text(screen, "page-notice-text") == failed;
+            },
+            30000))
+            << shop.text(screen, "page-notice-text").toStdString();
+        screen.settle();
+        EXPECT_FALSE(
+            shop.text(screen, "page-notice-text").contains(QStringLiteral("naar de printer gestuurd")));
+        screen.saveScreenshot(QStringLiteral("pos_shell_page_kitchen_ticket_failed") + suffix);
     }
 }
 
