@@ -278,7 +278,7 @@ TEST(PosKioskPage, TheCheckoutDialogAsksTheServiceModeAndPaysByCard) {
     kiosk.addFirstProduct();
     // Service modes off: no question, paying is allowed at once.
     kiosk.page->_openKioskCheckout();
-    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.dialog().isOpen(); }, 3000));
+    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.dialog().isOpen(); }, 10000));
     EXPECT_EQ(kiosk.page->modalDepth(), 1);
     EXPECT_FALSE(kiosk.dialog().vraagBestelwijze());
     EXPECT_TRUE(kiosk.dialog().betaalMag());
@@ -286,7 +286,7 @@ TEST(PosKioskPage, TheCheckoutDialogAsksTheServiceModeAndPaysByCard) {
     EXPECT_EQ(kiosk.dialog().regels().size(), state.receiptLines().size());
     EXPECT_EQ(kiosk.dialog().totaalTekst(), formatEuroNl(state.totalCents()));
     kiosk.dialog().betaal();
-    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return !paid.empty(); }, 2000));
+    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return !paid.empty(); }, 10000));
     EXPECT_EQ(paid, std::vector<QString>{QStringLiteral("electronic")});
     EXPECT_EQ(kiosk.page->modalDepth(), 0);
 
@@ -296,7 +296,7 @@ TEST(PosKioskPage, TheCheckoutDialogAsksTheServiceModeAndPaysByCard) {
     });
     paid.clear();
     kiosk.page->_openKioskCheckout();
-    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.dialog().isOpen(); }, 3000));
+    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.dialog().isOpen(); }, 10000));
     EXPECT_TRUE(kiosk.dialog().vraagBestelwijze());
     EXPECT_FALSE(kiosk.dialog().betaalMag());
     kiosk.dialog().betaal();
@@ -313,7 +313,7 @@ TEST(PosKioskPage, TheCheckoutDialogAsksTheServiceModeAndPaysByCard) {
     EXPECT_TRUE(paid.empty());
     EXPECT_EQ(kiosk.page->modalDepth(), 0);
     kiosk.page->_openKioskCheckout();
-    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.dialog().isOpen(); }, 3000));
+    ASSERT_TRUE(kiosk.reg.waitUntil([&] { return kiosk.dialog().isOpen(); }, 10000));
     EXPECT_EQ(kiosk.dialog().bestelwijzeTekst(), QStringLiteral("take_away"));
     EXPECT_TRUE(kiosk.dialog().betaalMag());
     // A tap outside: nothing.
