@@ -40,4 +40,29 @@ inline void useReceiptPrinter(venquil::testing::TempAppDatabase& db,
     });
 }
 
+// The receipt printer as a system printer behind the machine's spooler, named `systemPrinter`.
+inline void useSpoolerReceiptPrinter(venquil::testing::TempAppDatabase& db, const QString& systemPrinter) {
+    db.run([=](AppDatabase& d) {
+        PrintRoutingSettingsRepository settings(d);
+        PrintRoutingSettingEntry entry = settings.load().value_or(PrintRoutingSettingEntry{});
+        entry.id = QStringLiteral("default");
+        entry.updatedAt = QDateTime::currentDateTimeUtc();
+        NetworkPrinterRoutingConfigV2 routing =
+            NetworkPrinterRoutingConfigV2::decodeAny(entry.extendedRoutingJson)
+                .value_or(NetworkPrinterRoutingConfigV2{});
+        NetworkPrinterSlotV1 slot;
+        slot.id = QStringLiteral("kassa-bon");
+        slot.label = QStringLiteral("Bon");
+        slot.transport = QStringLiteral("windows");
+        slot.windowsPrinterName = systemPrinter;
+        routing.printers.push_back(slot);
+        routing.receiptPrinterId = slot.id;
+        entry.extendedRoutingJson = routing.encode();
+        settings.upsert(entry);
+        PrintTargetRepository(d).upsert({NetworkPrinterMaterializer::receiptTargetId(slot.id),
+                                         QStringLiteral("receipt"), QString(), 0, systemPrinter,
+                                         QDateTime::currentDateTimeUtc()});
+    });
+}
+
 } // namespace venquil::sales_receipt_printer

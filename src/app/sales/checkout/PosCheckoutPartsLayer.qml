@@ -178,6 +178,8 @@ Item {
         parent: T.Overlay.overlay
         modal: true
         anchors.centerIn: parent
+        // On a narrow screen the dialog keeps clear of the window's edges.
+        margins: Theme.spacingLarge
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         onClosed: root.printerFout.antwoord(false)
         padding: Theme.spacingLarge

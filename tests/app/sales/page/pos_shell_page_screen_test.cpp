@@ -1,4 +1,5 @@
 #include "app/sales/sales_page_fixture.h"
+#include "app/sales/sales_receipt_printer.h"
 
 #include "app/kds/kds_bel.h"
 #include "app/kds/kds_service_provider.h"
@@ -21,10 +22,12 @@
 #include "support/sales_fixtures.h"
 
 #include <QColor>
+#include <QCoroTimer>
 #include <QDir>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace pos_shell_page_screen_test {
 
@@ -305,6 +308,71 @@ TEST(PosShellPageScreen, ARunningCommandShowsTheLoadingBarAndItsFeedbackAfterwar
     ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("page-notice")); }));
     EXPECT_EQ(shop.text(screen, "page-notice-text"), QStringLiteral("Bon geparkeerd."));
     screen.saveScreenshot(QStringLiteral("pos_shell_page_notice"));
+}
+
+// The receipt printer is a system printer. Its queue holds the job: "Print bon" on the result says the
+// receipt waits in the printer's queue. The queue refuses it: the error dialog names the printer and its
+// system printer. Both widths.
+TEST(PosShellPageScreen, ASystemPrintersQueueHoldingOrRefusingTheReceiptIsSaidAsItIs) {
+    if (!QmlScreenHarness::guiAvailable())
+        GTEST_SKIP() << "no GUI application";
+    for (const QSize size : {QSize(1280, 720), QSize(699, 720)}) {
+        SCOPED_TRACE(size.width());
+        PageScreen shop;
+        venquil::sales_receipt_printer::useSpoolerReceiptPrinter(shop.reg.db, QStringLiteral("Bon_CUPS"));
+        // The result stays long enough to press its buttons.
+        shop.reg.controller().setSleep([](std::chrono::milliseconds duration) -> QCoro::Task<void> {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(duration >= std::chrono::seconds(5) ? 60000 : 20);
+            auto pausing = qCoro(timer).waitForTimeout();
+            co_await pausing;
+        });
+        QmlScreenHarness screen(size);
+        ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
+        ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
+        PosProductView product;
+        for (const PosProductView& candidate : shop.reg.controller().state().products())
+            if (!candidate.isWeightBased && !candidate.allowOpenPrice && candidate.priceCents > 0) {
+                product = candidate;
+                break;
+            }
+        ASSERT_FALSE(product.id.isEmpty());
+        QCoro::waitFor(shop.reg.controller().addProduct(product));
+        shop.page->_guardedOpenCheckout();
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-method-cash")); }));
+        ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("checkout-method-cash")));
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-method-cash")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-result")); }));
+        ASSERT_TRUE(screen.waitForProperty(QStringLiteral("checkout-result-print"), "enabled", true));
+
+        shop.reg.spooler->holdJobs(true);
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-print")));
+        ASSERT_TRUE(screen.waitFor([&] {
+            return screen.isShown(QStringLiteral("page-notice")) &&
+                   shop.text(screen, "page-notice-text")
+                       .startsWith(QStringLiteral("Bon staat in de wachtrij"));
+        })) << shop.text(screen, "page-notice-text").toStdString();
+        EXPECT_EQ(shop.reg.spooler->sentCount(), 1u);
+        EXPECT_EQ(
+            shop.text(screen, "page-notice-text"),
+            QStringLiteral("Bon staat in de wachtrij van de printer: de printer drukt hem af zodra zijn "
+                           "wachtrij weer loopt."));
+        screen.saveScreenshot(QStringLiteral("pos_shell_page_receipt_in_queue_") +
+                              QString::number(size.width()));
+
+        shop.reg.spooler->refuseJobs(QStringLiteral("print.spooler_refused: De printerwachtrij weigert de "
+                                                    "opdracht voor \"Bon_CUPS\": not accepting jobs"));
+        ASSERT_TRUE(screen.waitFor([&] { return !shop.reg.controller().state().isBusy(); }));
+        ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-print")));
+        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("printer-error-dialog-close")); }))
+            << shop.reg.controller().state().feedbackMessage().value_or(QString()).toStdString();
+        EXPECT_EQ(shop.text(screen, "printer-error-dialog-title"),
+                  QStringLiteral("Printerfout — Bon (Bon_CUPS)"));
+        screen.settle();
+        screen.saveScreenshot(QStringLiteral("pos_shell_page_receipt_refused_") +
+                              QString::number(size.width()));
+    }
 }
 
 // Through "Tafels": a table opened and left empty for another is free again on the sheet at once; the
