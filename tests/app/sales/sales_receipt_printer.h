@@ -13,10 +13,8 @@
 
 namespace venquil::sales_receipt_printer {
 
-inline void useReceiptPrinter(venquil::testing::TempAppDatabase& db,
-                              venquil::testing::FakeEscPosPrinter& printer) {
-    const QString host = printer.host();
-    const qint64 port = printer.port();
+// `slot` as the routing's receipt printer, with its receipt target.
+inline void useReceiptSlot(venquil::testing::TempAppDatabase& db, const NetworkPrinterSlotV1& slot) {
     db.run([=](AppDatabase& d) {
         PrintRoutingSettingsRepository settings(d);
         PrintRoutingSettingEntry entry = settings.load().value_or(PrintRoutingSettingEntry{});
@@ -25,44 +23,34 @@ inline void useReceiptPrinter(venquil::testing::TempAppDatabase& db,
         NetworkPrinterRoutingConfigV2 routing =
             NetworkPrinterRoutingConfigV2::decodeAny(entry.extendedRoutingJson)
                 .value_or(NetworkPrinterRoutingConfigV2{});
-        NetworkPrinterSlotV1 slot;
-        slot.id = QStringLiteral("kassa-bon");
-        slot.label = QStringLiteral("Bon");
-        slot.host = host;
-        slot.port = port;
         routing.printers.push_back(slot);
         routing.receiptPrinterId = slot.id;
         entry.extendedRoutingJson = routing.encode();
         settings.upsert(entry);
         PrintTargetRepository(d).upsert({NetworkPrinterMaterializer::receiptTargetId(slot.id),
-                                         QStringLiteral("receipt"), host, port, std::nullopt,
-                                         QDateTime::currentDateTimeUtc()});
+                                         QStringLiteral("receipt"), slot.host, slot.port,
+                                         slot.windowsPrinterName, QDateTime::currentDateTimeUtc()});
     });
+}
+
+inline void useReceiptPrinter(venquil::testing::TempAppDatabase& db,
+                              venquil::testing::FakeEscPosPrinter& printer) {
+    NetworkPrinterSlotV1 slot;
+    slot.id = QStringLiteral("kassa-bon");
+    slot.label = QStringLiteral("Bon");
+    slot.host = printer.host();
+    slot.port = printer.port();
+    useReceiptSlot(db, slot);
 }
 
 // The receipt printer as a system printer behind the machine's spooler, named `systemPrinter`.
 inline void useSpoolerReceiptPrinter(venquil::testing::TempAppDatabase& db, const QString& systemPrinter) {
-    db.run([=](AppDatabase& d) {
-        PrintRoutingSettingsRepository settings(d);
-        PrintRoutingSettingEntry entry = settings.load().value_or(PrintRoutingSettingEntry{});
-        entry.id = QStringLiteral("default");
-        entry.updatedAt = QDateTime::currentDateTimeUtc();
-        NetworkPrinterRoutingConfigV2 routing =
-            NetworkPrinterRoutingConfigV2::decodeAny(entry.extendedRoutingJson)
-                .value_or(NetworkPrinterRoutingConfigV2{});
-        NetworkPrinterSlotV1 slot;
-        slot.id = QStringLiteral("kassa-bon");
-        slot.label = QStringLiteral("Bon");
-        slot.transport = QStringLiteral("windows");
-        slot.windowsPrinterName = systemPrinter;
-        routing.printers.push_back(slot);
-        routing.receiptPrinterId = slot.id;
-        entry.extendedRoutingJson = routing.encode();
-        settings.upsert(entry);
-        PrintTargetRepository(d).upsert({NetworkPrinterMaterializer::receiptTargetId(slot.id),
-                                         QStringLiteral("receipt"), QString(), 0, systemPrinter,
-                                         QDateTime::currentDateTimeUtc()});
-    });
+    NetworkPrinterSlotV1 slot;
+    slot.id = QStringLiteral("kassa-bon");
+    slot.label = QStringLiteral("Bon");
+    slot.transport = QStringLiteral("windows");
+    slot.windowsPrinterName = systemPrinter;
+    useReceiptSlot(db, slot);
 }
 
 } // namespace venquil::sales_receipt_printer

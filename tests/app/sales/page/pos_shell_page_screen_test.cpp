@@ -62,6 +62,14 @@ struct PageScreen {
         return screen.property(QString::fromLatin1(objectName), "text").toString();
     }
 
+    // A product sold by the piece at a fixed price (none: an empty view).
+    PosProductView plainProduct() {
+        for (const PosProductView& candidate : reg.controller().state().products())
+            if (!candidate.isWeightBased && !candidate.allowOpenPrice && candidate.priceCents > 0)
+                return candidate;
+        return {};
+    }
+
     SalesRegister reg;
     std::unique_ptr<PosShellPageState> page;
 };
@@ -291,12 +299,7 @@ TEST(PosShellPageScreen, ARunningCommandShowsTheLoadingBarAndItsFeedbackAfterwar
     ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
     ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
     screen.settle();
-    PosProductView product;
-    for (const PosProductView& candidate : shop.reg.controller().state().products())
-        if (!candidate.isWeightBased && !candidate.allowOpenPrice && candidate.priceCents > 0) {
-            product = candidate;
-            break;
-        }
+    const PosProductView product = shop.plainProduct();
     ASSERT_FALSE(product.id.isEmpty());
     QCoro::waitFor(shop.reg.controller().addProduct(product));
 
@@ -331,12 +334,7 @@ TEST(PosShellPageScreen, ASystemPrintersQueueHoldingOrRefusingTheReceiptIsSaidAs
         QmlScreenHarness screen(size);
         ASSERT_TRUE(shop.load(screen)) << screen.errors().toStdString();
         ASSERT_TRUE(shop.waitUntilShown(screen, "pos-sales-layout"));
-        PosProductView product;
-        for (const PosProductView& candidate : shop.reg.controller().state().products())
-            if (!candidate.isWeightBased && !candidate.allowOpenPrice && candidate.priceCents > 0) {
-                product = candidate;
-                break;
-            }
+        const PosProductView product = shop.plainProduct();
         ASSERT_FALSE(product.id.isEmpty());
         QCoro::waitFor(shop.reg.controller().addProduct(product));
         shop.page->_guardedOpenCheckout();
@@ -365,8 +363,9 @@ TEST(PosShellPageScreen, ASystemPrintersQueueHoldingOrRefusingTheReceiptIsSaidAs
                                                     "opdracht voor \"Bon_CUPS\": not accepting jobs"));
         ASSERT_TRUE(screen.waitFor([&] { return !shop.reg.controller().state().isBusy(); }));
         ASSERT_TRUE(screen.click(QStringLiteral("checkout-result-print")));
-        ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("printer-error-dialog-close")); }))
-            << shop.reg.controller().state().feedbackMessage().value_or(QString()).toStdString();
+        ASSERT_TRUE(screen.waitFor([&] {
+            return screen.isShown(QStringLiteral("printer-error-dialog-close"));
+        })) << shop.reg.controller().state().feedbackMessage().value_or(QString()).toStdString();
         EXPECT_EQ(shop.text(screen, "printer-error-dialog-title"),
                   QStringLiteral("Printerfout — Bon (Bon_CUPS)"));
         screen.settle();
