@@ -42,6 +42,7 @@
 #include "app/sales/bill/pos_parked_orders_panel_model.h"
 #include "app/sales/checkout/pos_checkout_methods.h"
 #include "app/sales/dialogs/cash_journal/pos_cash_journal_model.h"
+#include "app/sales/dialogs/returns/pos_linked_retour_sheet_model.h"
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/page/pos_shell_page_coupling.h"
 #include "app/sales/page/pos_shell_page_state.h"
@@ -1608,6 +1609,27 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     // A card payment opens no drawer.
     first->settle();
     EXPECT_EQ(drawerKicks(receiptPrinter), kicksBeforeCard);
+    // The return sheet on this receipt: a register without a portal cannot pay a card back, so it offers
+    // and preselects only the cash refund.
+    {
+        PosShellPageState& page = salesPage(*first);
+        page._openLinkedRetourModal();
+        ASSERT_TRUE(first->screen.waitFor([&] { return page.linkedRetourSheet() != nullptr; }, 10000));
+        PosLinkedRetourSheetModel* sheet = page.linkedRetourSheet();
+        const std::optional<SaleEntry> cardSale = sale(*first, cardSaleId);
+        ASSERT_TRUE(cardSale);
+        sheet->setBonnummer(first->controller().bonnummerVan(*cardSale));
+        sheet->search();
+        ASSERT_TRUE(first->screen.waitFor(
+            [&] { return sheet->step() == PosLinkedRetourSheetModel::Step::select && !sheet->busy(); },
+            10000))
+            << sheet->searchError().toStdString();
+        EXPECT_FALSE(sheet->showPinTile());
+        EXPECT_EQ(sheet->refundMethodId(), QStringLiteral("cash"));
+        first->shoot(QStringLiteral("08-pin-retour"));
+        sheet->dismiss();
+        ASSERT_TRUE(first->screen.waitFor([&] { return page.linkedRetourSheet() == nullptr; }, 10000));
+    }
 
     // ---- the table pays cash, exactly ----
     QCoro::waitFor(first->controller().openTable(tableId));
