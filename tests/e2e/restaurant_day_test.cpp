@@ -42,6 +42,7 @@
 #include "app/sales/bill/pos_parked_orders_panel_model.h"
 #include "app/sales/checkout/pos_checkout_methods.h"
 #include "app/sales/dialogs/cash_journal/pos_cash_journal_model.h"
+#include "app/sales/dialogs/returns/pos_linked_retour_sheet_model.h"
 #include "app/sales/page/pos_page_dialogs.h"
 #include "app/sales/page/pos_shell_page_coupling.h"
 #include "app/sales/page/pos_shell_page_state.h"
@@ -1234,21 +1235,71 @@ protected:
     static constexpr const char* kNogNietBijDeHoofdkassa =
         "De hoofdkassa kent deze bon (nog) niet. Probeer het zo opnieuw.";
 
-    // The ids of the "Alle kassa's" tab of the cash journal (Acties → Journaal), in the order listed; the
-    // journal is opened and closed again as the operator does.
-    QStringList allRegistersTab(DayRegister& reg) {
+    // The cash journal as the operator opens it (Acties → Journaal): its tab labels and the rows of its own
+    // sales and of "Alle kassa's"; closed again afterwards.
+    struct JournalSeen {
+        QStringList tabLabels;
+        QVariantList salesRows;
+        QVariantList networkRows;
+    };
+    // With `shots`, its own sales and "Alle kassa's" are photographed, wide and narrow.
+    JournalSeen openedJournal(DayRegister& reg, const QString& shots = {}) {
         reg.waitIdle();
         PosShellPageState& page = salesPage(reg);
         page._openJournalThenClosePanel();
         EXPECT_TRUE(reg.screen.waitFor([&] { return page.cashJournal() != nullptr; }, 10000));
-        QStringList ids;
+        JournalSeen seen;
         if (PosCashJournalModel* journal = page.cashJournal()) {
-            for (const QVariant& row : journal->networkRows())
-                ids << row.toMap().value(QStringLiteral("id")).toString();
+            seen = {journal->tabLabels(), journal->salesRows(), journal->networkRows()};
+            if (!shots.isEmpty()) {
+                reg.shoot(shots + QStringLiteral("-omzet"));
+                journal->setCurrentTab(3);
+                reg.shoot(shots + QStringLiteral("-alle-kassas"));
+            }
             journal->close();
             EXPECT_TRUE(reg.screen.waitFor([&] { return page.cashJournal() == nullptr; }, 10000));
         }
+        return seen;
+    }
+
+    // The ids of the "Alle kassa's" tab of the cash journal, in the order listed.
+    QStringList allRegistersTab(DayRegister& reg) {
+        QStringList ids;
+        for (const QVariant& row : openedJournal(reg).networkRows)
+            ids << row.toMap().value(QStringLiteral("id")).toString();
         return ids;
+    }
+
+    // The row of `id` among `rows`, empty when not listed.
+    static QVariantMap journalRow(const QVariantList& rows, const QString& id) {
+        for (const QVariant& row : rows)
+            if (row.toMap().value(QStringLiteral("id")).toString() == id)
+                return row.toMap();
+        return {};
+    }
+
+    // A table sale of the extra register reads "Bonnr. … · Tafel 1" in its own journal, wide and narrow,
+    // and in the "Alle kassa's" list of the main register and of the extra register, which both name that
+    // list alike; no payment glyph stands in the text.
+    void aTableSaleNamesItsTableInTheJournals(const QString& saleId, const QString& bonnummer) {
+        const QString meta = QStringLiteral("Bonnr. ") + bonnummer + QStringLiteral(" · Tafel 1");
+        const JournalSeen extra = openedJournal(*second, QStringLiteral("14b-extra-kassa-journaal"));
+        const QVariantMap own = journalRow(extra.salesRows, saleId);
+        EXPECT_EQ(own.value(QStringLiteral("meta")).toString(), meta);
+        EXPECT_EQ(own.value(QStringLiteral("compactMeta")).toString(), meta + QStringLiteral(" · Contant"));
+        const QString extraNetwork =
+            journalRow(extra.networkRows, saleId).value(QStringLiteral("subtitle")).toString();
+        EXPECT_TRUE(extraNetwork.contains(QStringLiteral("Bonnr. ") + bonnummer + QStringLiteral(" · ")) &&
+                    extraNetwork.endsWith(QStringLiteral(" · Tafel 1")))
+            << extraNetwork.toStdString();
+        const JournalSeen main = openedJournal(*first, QStringLiteral("14c-hoofdkassa-journaal"));
+        const QString mainNetwork =
+            journalRow(main.networkRows, saleId).value(QStringLiteral("subtitle")).toString();
+        EXPECT_TRUE(mainNetwork.endsWith(QStringLiteral(" · Tafel 1"))) << mainNetwork.toStdString();
+        EXPECT_FALSE(mainNetwork.contains(QStringLiteral("€"))) << mainNetwork.toStdString();
+        EXPECT_EQ(extra.tabLabels.value(3), QStringLiteral("Alle kassa's"))
+            << extra.tabLabels.join('|').toStdString();
+        EXPECT_EQ(main.tabLabels, extra.tabLabels);
     }
 
     // The sale ids of the receipts the main register's hub holds of `deviceId`.
@@ -1307,7 +1358,7 @@ protected:
     // The extra register's sales and its return reach the main register once each, and stay there whatever
     // else happens: the main register's "Alle kassa's" lists them, reprints them on its own printer, counts
     // them in the location's overview ("Alle kassa's" on the closing page, from the receipts its hub holds)
-    // and returns an article of one of them once only. The extra register's "Netwerk" tab lists the main
+    // and returns an article of one of them once only. The extra register's "Alle kassa's" lists the main
     // register's return as well.
     void theExtraRegistersReceiptsReachTheMainRegister(const QString& parkedSaleId,
                                                        const QString& extraTableSaleId) {
@@ -1356,6 +1407,9 @@ protected:
         ASSERT_EQ(mainReturns.size(), 1u);
         EXPECT_EQ(mainReturns[0].totalCents, -550);
 
+        aTableSaleNamesItsTableInTheJournals(extraTableSaleId,
+                                             second->controller().bonnummerVan(*extraTable));
+
         // The main register's "Alle kassa's" lists each of them once, and its own return.
         const QStringList listed = allRegistersTab(*first);
         for (const QString& id : extraSales + QStringList{mainReturns[0].id})
@@ -1374,7 +1428,7 @@ protected:
         mainPage.cashJournal()->close();
         ASSERT_TRUE(first->screen.waitFor([&] { return mainPage.cashJournal() == nullptr; }, 10000));
 
-        // The extra register's "Netwerk" tab lists the main register's return beside its own receipts.
+        // The extra register's "Alle kassa's" lists the main register's return beside its own receipts.
         ASSERT_TRUE(second->screen.waitFor(
             [&] { return allRegistersTab(*second).contains(mainReturns[0].id); }, 15000));
         const QStringList extraListed = allRegistersTab(*second);
@@ -1555,6 +1609,27 @@ TEST_F(RestaurantDayTest, AFirstDayFromTheFirstStartToTheClose) {
     // A card payment opens no drawer.
     first->settle();
     EXPECT_EQ(drawerKicks(receiptPrinter), kicksBeforeCard);
+    // The return sheet on this receipt: a register without a portal cannot pay a card back, so it offers
+    // and preselects only the cash refund.
+    {
+        PosShellPageState& page = salesPage(*first);
+        page._openLinkedRetourModal();
+        ASSERT_TRUE(first->screen.waitFor([&] { return page.linkedRetourSheet() != nullptr; }, 10000));
+        PosLinkedRetourSheetModel* sheet = page.linkedRetourSheet();
+        const std::optional<SaleEntry> cardSale = sale(*first, cardSaleId);
+        ASSERT_TRUE(cardSale);
+        sheet->setBonnummer(first->controller().bonnummerVan(*cardSale));
+        sheet->search();
+        ASSERT_TRUE(first->screen.waitFor(
+            [&] { return sheet->step() == PosLinkedRetourSheetModel::Step::select && !sheet->busy(); },
+            10000))
+            << sheet->searchError().toStdString();
+        EXPECT_FALSE(sheet->showPinTile());
+        EXPECT_EQ(sheet->refundMethodId(), QStringLiteral("cash"));
+        first->shoot(QStringLiteral("08-pin-retour"));
+        sheet->dismiss();
+        ASSERT_TRUE(first->screen.waitFor([&] { return page.linkedRetourSheet() == nullptr; }, 10000));
+    }
 
     // ---- the table pays cash, exactly ----
     QCoro::waitFor(first->controller().openTable(tableId));

@@ -17,7 +17,8 @@ Item {
     signal actieGekozen(string sleutel)
     signal prijslijstGekozen(string id)
 
-    implicitHeight: Math.min(grid.implicitHeight + 2 * model.marge, model.maxHoogte)
+    // All of the grid when it fits, else a height that ends below a whole row of tiles (the rest scrolls).
+    implicitHeight: model.paneelHoogte
 
     Binding {
         target: panel.model
@@ -77,6 +78,7 @@ Item {
 
     Flickable {
         id: flick
+        objectName: "pos-actions-scroll"
         anchors.fill: parent
         anchors.margins: panel.model.marge
         clip: true

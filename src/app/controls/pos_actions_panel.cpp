@@ -113,6 +113,32 @@ double posActiesBlokHoogte(int hoogte) {
     return M::kopHoogte + rows * M::tegelHoogte + (rows - 1) * M::tegelRijAfstand + M::plekMarge;
 }
 
+double posActiesPaneelHoogte(const PosActieRaster& raster, double givenHeight) {
+    using namespace pos_actions_panel_detail;
+    const double room = posActiesMaxHoogte(givenHeight) - 2 * M::marge;
+    double top = 0;
+    double whole = 0; // the lowest stop below a whole tile row that fits in the room
+    for (const QList<PosActieRasterBlok>& rij : raster) {
+        int tegelRijen = 0;
+        for (const PosActieRasterBlok& blok : rij)
+            tegelRijen = std::max(tegelRijen, std::max(1, blok.hoogte));
+        for (int k = 1; k <= tegelRijen; ++k) {
+            const double stop = top + M::kopHoogte + k * M::tegelHoogte + (k - 1) * M::tegelRijAfstand +
+                                (k == tegelRijen ? M::plekMarge : 0);
+            if (stop <= room + 0.01)
+                whole = stop;
+        }
+        top += posActiesBlokHoogte(tegelRijen) + M::rijAfstand;
+    }
+    const double content = raster.isEmpty() ? 0 : top - M::rijAfstand;
+    if (content <= room + 0.01)
+        return content + 2 * M::marge;
+    // Not even one row of tiles fits: the room as it is.
+    if (whole <= 0)
+        return std::max(0.0, room) + 2 * M::marge;
+    return whole + 2 * M::marge;
+}
+
 PosActieGroepStijl posActieGroepStijl(PosActieGroep groep, const VenquilThemeData& theme) {
     using namespace pos_actions_panel_detail;
     const VenquilSemanticColors semantic = VenquilSemanticColors::of(theme);

@@ -72,6 +72,10 @@ double posActiesKolomBreedte(double panelWidth, int columns);
 double posActiesMaxHoogte(double givenHeight);
 // The height of a block with `hoogte` tile rows.
 double posActiesBlokHoogte(int hoogte);
+// The sheet's height for the grid: all of it with its margins when that fits in 90 % of the given height;
+// else the most that fits ending right below a whole row of tiles, so that no tile is cut at the sheet's
+// edge (the rest scrolls).
+double posActiesPaneelHoogte(const PosActieRaster& raster, double givenHeight);
 
 // The look of a group: title, glyph, colour of texts/glyphs/borders and the block's background.
 struct PosActieGroepStijl {
@@ -151,6 +155,8 @@ class PosActionsPanelModel : public QObject {
     Q_PROPERTY(int kolommen READ kolommen NOTIFY changed)
     Q_PROPERTY(double kolomBreedte READ kolomBreedte NOTIFY changed)
     Q_PROPERTY(double maxHoogte READ maxHoogte NOTIFY changed)
+    // The sheet's height (see posActiesPaneelHoogte).
+    Q_PROPERTY(double paneelHoogte READ paneelHoogte NOTIFY changed)
     // Grid rows, each a list of blocks with their places (tiles or empty slots) and colours.
     Q_PROPERTY(QVariantList rijen READ rijen NOTIFY changed)
     Q_PROPERTY(QColor gevaarKleur READ gevaarKleur NOTIFY changed)
@@ -205,6 +211,7 @@ public:
     int kolommen() const { return posActiesKolommen(_panelWidth); }
     double kolomBreedte() const { return posActiesKolomBreedte(_panelWidth, kolommen()); }
     double maxHoogte() const { return posActiesMaxHoogte(_givenHeight); }
+    double paneelHoogte() const { return posActiesPaneelHoogte(raster(), _givenHeight); }
     QList<PosActie> tegels() const { return posActiesTegels(_invoer); }
     PosActieRaster raster() const;
     QVariantList rijen() const;

@@ -243,6 +243,27 @@ TEST(PosActionsPanel, ModelRunsOnlyEnabledTiles) {
     EXPECT_EQ(lijsten.at(0).at(0).toString(), "terras");
 }
 
+// The sheet holds the whole grid when it fits in 90 % of its height, else it ends below a whole tile row.
+TEST(PosActionsPanel, TheSheetEndsBelowAWholeRowOfTiles) {
+    // Three grid rows: blocks of 1, 1 and 2 tile rows (113, 113 and 207 high, 8 apart: 449).
+    const PosActieRaster raster{{{PosActieGroep::dezeBon, 4, 1}},
+                                {{PosActieGroep::tafels, 2, 1}, {std::nullopt, 2, 1}},
+                                {{PosActieGroep::bonnen, 4, 2}}};
+    const struct {
+        double given, height;
+    } cases[] = {
+        {1000, 469}, // all of it, with its margins
+        {522, 469},  // just fits (449 + 20 <= 469.8)
+        {500, 372},  // below the first tile row of the third grid row (242 + 22 + 88)
+        {300, 254},  // below the second grid row
+        {100, 90},   // not one row fits: all the room
+        {0, 20},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(posActiesPaneelHoogte(raster, c.given), c.height) << c.given;
+    EXPECT_DOUBLE_EQ(posActiesPaneelHoogte({}, 500), 20);
+}
+
 TEST(PosActionsPanel, TheScreenDrawsTheGridAtEachWidth) {
     if (!QmlScreenHarness::guiAvailable())
         GTEST_SKIP() << "no GUI application";

@@ -354,6 +354,29 @@ void expectFitsWithoutOverlaps(QmlScreenHarness& screen, const QString& what, co
                                     << venquil::testing::describeScreenFitFindings(overlaps).toStdString();
 }
 
+// Every tile of the actions sheet lies wholly inside the sheet's scrolling view or wholly outside it.
+void expectNoTileCutBySheet(QmlScreenHarness& screen) {
+    QQuickItem* view = screen.find(QStringLiteral("pos-actions-scroll"));
+    ASSERT_NE(view, nullptr);
+    int whole = 0;
+    QStringList names;
+    namesWithPrefix(view, QStringLiteral("pos-actions-"), names);
+    for (const QString& name : names) {
+        if (name.startsWith(QStringLiteral("pos-actions-groep-")) ||
+            name == QStringLiteral("pos-actions-scroll"))
+            continue;
+        QQuickItem* tile = screen.find(name);
+        const QRectF shown = tile->mapRectToItem(view, QRectF(0, 0, tile->width(), tile->height()));
+        const bool inside = shown.top() >= -0.5 && shown.bottom() <= view->height() + 0.5;
+        const bool outside = shown.top() >= view->height() - 0.5 || shown.bottom() <= 0.5;
+        EXPECT_TRUE(inside || outside)
+            << name.toStdString() << " " << sizeName(screen.view().size()).toStdString() << ": "
+            << shown.top() << ".." << shown.bottom() << " in a view of " << view->height();
+        whole += inside ? 1 : 0;
+    }
+    EXPECT_GT(whole, 0);
+}
+
 TEST_F(ScreenFitCheckout, TheCheckoutWithALongBillAndAnAmountTypedAndTheActionsSheet) {
     for (const QSize size : kSizes) {
         Shop shop;
@@ -393,6 +416,8 @@ TEST_F(ScreenFitCheckout, TheCheckoutWithALongBillAndAnAmountTypedAndTheActionsS
         ASSERT_TRUE(screen.waitFor([&] { return screen.isShown(QStringLiteral("pos-actions-panel")); }));
         screen.waitFor([&] { return false; }, 400);
         expectFitsWithoutOverlaps(screen, QStringLiteral("actions"), QStringLiteral("pos-actions-panel"));
+        // The sheet ends below a whole row of tiles: a tile is in its view whole or not at all.
+        expectNoTileCutBySheet(screen);
         // Scrolled to its orders tile: its label whole.
         ASSERT_TRUE(screen.swipeIntoView(QStringLiteral("pos-actions-web-orders")));
         screen.waitFor([&] { return false; }, 300);

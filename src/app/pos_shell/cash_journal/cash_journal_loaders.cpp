@@ -10,6 +10,10 @@
 #include "core/repositories/catalogue/payment_method_repository.h"
 #include "core/repositories/money/payment_attempt_repository.h"
 #include "core/repositories/money/sales_repository.h"
+#include "core/repositories/orders/order_repository.h"
+#include "core/repositories/printing/print_document_repository.h"
+
+#include <nlohmann/json.hpp>
 
 namespace venquil {
 
@@ -66,6 +70,51 @@ QHash<QString, QString> loadCashJournalTableNames(AppDatabase& database, const Q
         database.connection(), "WHERE \"tenant_id\" = ? AND \"location_id\" = ?", tenantId, locationId);
     for (const schema::FloorTable& table : tables) {
         names.insert(table.id, table.name);
+    }
+    return names;
+}
+
+std::optional<QString> receiptDocumentTableName(const QString& payloadJson) {
+    const nlohmann::json payload = nlohmann::json::parse(payloadJson.toStdString(), nullptr, false);
+    if (payload.is_discarded() || !payload.is_object())
+        return std::nullopt;
+    const auto table = payload.find("table");
+    if (table == payload.end() || !table->is_object())
+        return std::nullopt;
+    const auto name = table->find("name");
+    if (name == table->end() || !name->is_string())
+        return std::nullopt;
+    const QString text = QString::fromStdString(name->get<std::string>()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QHash<QString, QString> loadCashJournalSaleTableNames(AppDatabase& database,
+                                                      const std::vector<SaleEntry>& sales) {
+    QHash<QString, QString> names;
+    PrintDocumentRepository documents(database);
+    OrderFoundationRepository orders(database);
+    std::optional<QHash<QString, QString>> floorNames;
+    for (const SaleEntry& sale : sales) {
+        if (!sale.orderTypeSnapshot || sale.orderTypeSnapshot->trimmed() != QLatin1String("table"))
+            continue;
+        const std::optional<PrintDocumentEntry> receipt =
+            documents.findLatestByReferenceIdAndType(QStringLiteral("receipt"), sale.id);
+        if (receipt) {
+            if (const std::optional<QString> name = receiptDocumentTableName(receipt->payloadJson)) {
+                names.insert(sale.id, *name);
+                continue;
+            }
+        }
+        const std::optional<OrderFoundationEntry> order = orders.findById(sale.orderId);
+        if (!order || !order->tableId)
+            continue;
+        if (!floorNames)
+            floorNames = loadCashJournalTableNames(database, sale.tenantId, sale.locationId);
+        const auto found = floorNames->constFind(*order->tableId);
+        if (found != floorNames->constEnd() && !found->trimmed().isEmpty())
+            names.insert(sale.id, found->trimmed());
     }
     return names;
 }

@@ -31,6 +31,15 @@ QHash<QString, QString> loadCashJournalSellerNames(AppDatabase& database, const 
 QHash<QString, QString> loadCashJournalTableNames(AppDatabase& database, const QString& tenantId,
                                                   const QString& locationId);
 
+// The table a receipt document names ("table": {"name": …}), trimmed; none when it names none or is no
+// JSON object.
+std::optional<QString> receiptDocumentTableName(const QString& payloadJson);
+
+// Sale id → the table as its receipt names it, for the table sales among them: from the sale's latest
+// receipt document, else the current name of its order's floor table. Other sales are not listed.
+QHash<QString, QString> loadCashJournalSaleTableNames(AppDatabase& database,
+                                                      const std::vector<SaleEntry>& sales);
+
 // The payments of a sale, oldest first, each with its display name and the terminal reference of the
 // completed attempt that made it (see pairCashJournalPayments).
 QList<PosCashJournalPaymentView> loadCashJournalPayments(AppDatabase& database, const QString& saleId,

@@ -99,6 +99,7 @@ PosNetworkSaleView _netwerkBonUitMap(const Json& receipt, const QString& ownDevi
     view.receiptNumberText = bonnummerWeergave(networkWhole(receipt, "deviceNumber"), view.receiptNumber,
                                                networkText(receipt, "receiptSeries"));
     view.orderTypeSnapshot = networkText(receipt, "orderTypeSnapshot");
+    view.tableName = networkText(receipt, "tableName");
     view.sellerName = networkText(receipt, "sellerName");
     return view;
 }

@@ -83,6 +83,7 @@ QList<PosCashJournalSaleView> cashJournalSalesOf(AppDatabase& d, const std::vect
         saleIds.push_back(sale.id);
     // The payments and completed attempts of all listed sales in one query each, not two per sale.
     const CashJournalPaymentRows paymentRows = loadCashJournalPaymentRows(d, saleIds);
+    const QHash<QString, QString> tableNames = loadCashJournalSaleTableNames(d, found);
     QList<PosCashJournalSaleView> views;
     views.reserve(static_cast<qsizetype>(found.size()));
     for (const SaleEntry& sale : found) {
@@ -95,6 +96,8 @@ QList<PosCashJournalSaleView> cashJournalSalesOf(AppDatabase& d, const std::vect
         view.receiptNumberText = BonnummerVanVerkoop::bonnummer(sale);
         view.saleNumber = sale.saleNumber;
         view.orderTypeSnapshot = sale.orderTypeSnapshot;
+        if (const auto table = tableNames.constFind(sale.id); table != tableNames.constEnd())
+            view.tableName = *table;
         views.append(view);
     }
     return views;

@@ -45,6 +45,8 @@ struct PosCashJournalSaleView {
     std::optional<QString> receiptNumberText;
     std::optional<QString> saleNumber;
     std::optional<QString> orderTypeSnapshot;
+    // The table as the receipt names it ("5", "5-2" for a bill of a split table), none for other sales.
+    std::optional<QString> tableName;
 
     // The display text, else the receipt number as text, else none.
     std::optional<QString> bonnummer() const;
@@ -207,6 +209,8 @@ struct PosNetworkSaleView {
     std::optional<qint64> receiptNumber;
     std::optional<QString> receiptNumberText;
     std::optional<QString> orderTypeSnapshot;
+    // The table as the receipt names it, when the register that made the sale reported it.
+    std::optional<QString> tableName;
     std::optional<QString> sellerName;
 
     // The shown receipt number, else the receipt number as text, else none.

@@ -46,6 +46,9 @@ std::optional<Json> saleReceiptReportFor(AppDatabase& database, const QString& s
     if (sale->createdByUserId && sellerNames.contains(*sale->createdByUserId))
         input.sellerName = sellerNames.value(*sale->createdByUserId);
     input.payments = loadCashJournalPayments(database, saleId, paymentNames);
+    input.tableName = loadCashJournalSaleTableNames(database, {*sale}).value(sale->id).trimmed();
+    if (input.tableName->isEmpty())
+        input.tableName.reset();
     input.receiptDocumentType = document.type;
     input.receiptPayloadJson = document.payloadJson;
     return buildSaleReceiptReport(input);

@@ -34,6 +34,8 @@ Json buildSaleReceiptReport(const SaleReceiptReportInput& input) {
         report["saleNumber"] = *sale.saleNumber;
     if (sale.orderTypeSnapshot)
         report["orderTypeSnapshot"] = *sale.orderTypeSnapshot;
+    if (input.tableName && !input.tableName->trimmed().isEmpty())
+        report["tableName"] = input.tableName->trimmed();
     if (input.sellerName)
         report["sellerName"] = *input.sellerName;
     Json payments = Json::array();

@@ -26,6 +26,8 @@ struct SaleReceiptReportInput {
     SaleEntry sale;
     QString sourceDeviceId;
     std::optional<QString> deviceLabel;
+    // The table as the sale's receipt names it, for a table sale.
+    std::optional<QString> tableName;
     // The display name of the user who made the sale, when known.
     std::optional<QString> sellerName;
     // The sale's payments, oldest first, with their display names.

@@ -49,6 +49,7 @@ Item {
         // Stacked on a compact screen, the zones keep their natural heights and the whole column scrolls,
         // so the amounts on top stay within reach also when the overpayment choice opens.
         Flickable {
+            id: zonesScroll
             objectName: "checkout-zones-scroll"
             contentWidth: width
             contentHeight: zones.height + 2 * root.pad
@@ -56,6 +57,14 @@ Item {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+            // The panel stays between openings: each opening starts at its top, "Te betalen" in view.
+            Connections {
+                target: root.page
+                function onCheckoutPanelChanged() {
+                    if (root.page.checkoutPanelOpen)
+                        zonesScroll.contentY = 0
+                }
+            }
     Grid {
         id: zones
         x: root.pad

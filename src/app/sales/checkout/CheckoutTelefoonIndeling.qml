@@ -16,6 +16,15 @@ Flickable {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
 
+    // The panel stays between openings: each opening starts at its top, the amount to pay in view.
+    Connections {
+        target: root.page
+        function onCheckoutPanelChanged() {
+            if (root.page.checkoutPanelOpen)
+                root.contentY = 0
+        }
+    }
+
     Item {
         id: content
         objectName: "checkout-telefoon"

@@ -491,6 +491,38 @@ TEST_F(CheckoutScreen, APhysicalKeyboardTypesTheAmountInEveryLayout) {
     }
 }
 
+// On the narrow register the stacked checkout scrolls; scrolled down to a payment method on one opening, it
+// opens at its top again on the next, with "Te betalen" in view.
+TEST_F(CheckoutScreen, OpensAtItsTopOnEveryOpeningOnTheNarrowRegister) {
+    ringUpCheapProduct(reg);
+    QmlScreenHarness screen(QSize(699, 720));
+    ASSERT_TRUE(load(screen)) << screen.errors().toStdString();
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        page->_guardedOpenCheckout();
+        ASSERT_TRUE(openedByController());
+        ASSERT_TRUE(
+            screen.waitFor([&] { return screen.isShown(QStringLiteral("checkout-remaining-label")); }));
+        shot(screen, QStringLiteral("checkout_opening_%1_699x720").arg(opening));
+        QQuickItem* scroll = screen.find(QStringLiteral("checkout-zones-scroll"));
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->property("contentY").toDouble(), 0.0);
+        QQuickItem* label = screen.find(QStringLiteral("checkout-remaining-label"));
+        ASSERT_NE(label, nullptr);
+        const QRectF shown = label->mapRectToItem(scroll, QRectF(0, 0, label->width(), label->height()));
+        EXPECT_GE(shown.top(), 0.0);
+        EXPECT_LE(shown.bottom(), scroll->height());
+
+        // The operator scrolls down to the payment methods, then closes the checkout.
+        const double bottom = scroll->property("contentHeight").toDouble() - scroll->height();
+        ASSERT_GT(bottom, 0.0) << "the stacked checkout fits without scrolling";
+        scroll->setProperty("contentY", bottom);
+        screen.settle();
+        page->_onCheckoutCloseButton();
+        ASSERT_TRUE(screen.waitFor([&] { return !screen.isShown(QStringLiteral("checkout-modal")); }));
+    }
+}
+
 TEST_F(CheckoutScreen, CardPaymentShowsTheOverlayAndCannotBeDismissedWhileWaiting) {
     useLoopbackCardTerminal(reg, terminal);
     terminal.setPaymentScript(FakeOpiScript::neverAnswer());

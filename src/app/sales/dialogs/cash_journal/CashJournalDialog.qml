@@ -209,28 +209,16 @@ Dialog {
                             font.weight: Font.Bold
                         }
                     }
-                    RowLayout {
+                    Label {
+                        objectName: "cash-journal-meta-" + row.modelData.id
+                        property bool mayElide: true
                         Layout.fillWidth: true
-                        visible: row.modelData.meta !== "" || (dialog.journal.compact && row.modelData.payments.length > 0)
-                        spacing: 6
-                        Label {
-                            Layout.fillWidth: dialog.journal.compact
-                            Layout.maximumWidth: implicitWidth
-                            text: row.modelData.meta
-                            visible: text !== ""
-                            color: Theme.mutedText
-                            font.pixelSize: Theme.fontSizeCaption
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                        }
-                        CashJournalPaymentIcons {
-                            visible: dialog.journal.compact
-                            payments: row.modelData.payments
-                            small: true
-                        }
-                        Item {
-                            Layout.fillWidth: true
-                        }
+                        text: dialog.journal.compact ? row.modelData.compactMeta : row.modelData.meta
+                        visible: text !== ""
+                        color: Theme.mutedText
+                        font.pixelSize: Theme.fontSizeCaption
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
                     }
                 }
                 CashJournalPaymentIcons {

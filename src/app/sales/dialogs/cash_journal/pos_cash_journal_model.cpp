@@ -66,7 +66,7 @@ bool PosCashJournalModel::compact() const {
 }
 
 QStringList PosCashJournalModel::tabLabels() const {
-    return cashJournalTabLabels(_lists.network.has_value(), compact());
+    return cashJournalTabLabels(_lists.network.has_value());
 }
 
 double PosCashJournalModel::tabLabelSize() const {

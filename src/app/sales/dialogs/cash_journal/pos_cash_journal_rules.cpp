@@ -128,6 +128,19 @@ QString cashJournalBadgeText(bool cancelled) {
     return cancelled ? QStringLiteral("Geannuleerd") : QStringLiteral("Geparkeerd");
 }
 
+QString cashJournalOrderTypeLabel(const std::optional<QString>& orderType,
+                                  const std::optional<QString>& tableName) {
+    if (isBlank(orderType))
+        return QString();
+    const QString name = cashJournalOrderTypeName(*orderType);
+    if (orderType->trimmed() != QLatin1String("table") || isBlank(tableName))
+        return name;
+    const QString table = tableName->trimmed();
+    if (table.startsWith(name, Qt::CaseInsensitive))
+        return table;
+    return name + QLatin1Char(' ') + table;
+}
+
 QString cashJournalSaleMeta(const PosCashJournalSaleView& sale) {
     QStringList parts;
     if (const std::optional<QString> bon = sale.bonnummer())
@@ -135,7 +148,20 @@ QString cashJournalSaleMeta(const PosCashJournalSaleView& sale) {
     else if (!isBlank(sale.saleNumber))
         parts.append(QStringLiteral("Nr. ") + *sale.saleNumber);
     if (!isBlank(sale.orderTypeSnapshot))
-        parts.append(cashJournalOrderTypeName(*sale.orderTypeSnapshot));
+        parts.append(cashJournalOrderTypeLabel(sale.orderTypeSnapshot, sale.tableName));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString cashJournalSaleCompactMeta(const PosCashJournalSaleView& sale) {
+    QStringList parts;
+    if (const QString meta = cashJournalSaleMeta(sale); !meta.isEmpty())
+        parts.append(meta);
+    QStringList names;
+    for (const PosCashJournalPaymentView& payment : sale.payments)
+        if (!payment.displayName.trimmed().isEmpty())
+            names.append(payment.displayName.trimmed());
+    if (!names.isEmpty())
+        parts.append(names.join(QStringLiteral(" + ")));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -169,15 +195,18 @@ QString cashJournalNetworkSubtitle(const PosNetworkSaleView& sale, bool compact)
         parts.append(QStringLiteral("Bonnr. ") + *bon);
     if (!isBlank(sale.sellerName))
         parts.append(*sale.sellerName);
-    if (!compact && !isBlank(sale.orderTypeSnapshot))
-        parts.append(cashJournalOrderTypeName(*sale.orderTypeSnapshot));
+    const bool tableWithName = !isBlank(sale.orderTypeSnapshot) &&
+                               sale.orderTypeSnapshot->trimmed() == QLatin1String("table") &&
+                               !isBlank(sale.tableName);
+    if ((!compact || tableWithName) && !isBlank(sale.orderTypeSnapshot))
+        parts.append(cashJournalOrderTypeLabel(sale.orderTypeSnapshot, sale.tableName));
     return parts.join(QStringLiteral(" · "));
 }
 
-QStringList cashJournalTabLabels(bool hasNetwork, bool compact) {
+QStringList cashJournalTabLabels(bool hasNetwork) {
     QStringList labels{QStringLiteral("Omzet"), QStringLiteral("Geparkeerd"), QStringLiteral("Geannuleerd")};
     if (hasNetwork)
-        labels.append(compact ? QStringLiteral("Netwerk") : QStringLiteral("Alle kassa's"));
+        labels.append(QStringLiteral("Alle kassa's"));
     return labels;
 }
 
@@ -216,6 +245,7 @@ QVariantList cashJournalSalesRows(const QList<PosCashJournalSaleView>& sales) {
                         {QStringLiteral("id"), sale.saleId},
                         {QStringLiteral("title"), formatPosCashJournalDateTime(sale.createdAt)},
                         {QStringLiteral("meta"), cashJournalSaleMeta(sale)},
+                        {QStringLiteral("compactMeta"), cashJournalSaleCompactMeta(sale)},
                         {QStringLiteral("payments"), cashJournalPaymentIcons(sale.payments)},
                         {QStringLiteral("total"), cashJournalAmountText(sale.totalCents)},
                         {QStringLiteral("printKey"), QStringLiteral("cash-journal-print-") + sale.saleId},

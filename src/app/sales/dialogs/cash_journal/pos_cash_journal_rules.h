@@ -58,26 +58,34 @@ QColor cashJournalBadgeColor(bool cancelled);
 QColor cashJournalBadgeBackground(bool cancelled);
 QString cashJournalBadgeText(bool cancelled);
 
-// The sales row's meta text ("Bonnr. 1-42 · Losse verkoop"); empty when there is nothing to say.
+// The order type as a row names it: a table sale with its table as the receipt has it ("Tafel 5"; a name
+// that says "Tafel" itself stays as it is), else the order-type name.
+QString cashJournalOrderTypeLabel(const std::optional<QString>& orderType,
+                                  const std::optional<QString>& tableName);
+// The sales row's meta text ("Bonnr. 1-42 · Losse verkoop", "Bonnr. 14 · Tafel 5"); empty when there is
+// nothing to say.
 QString cashJournalSaleMeta(const PosCashJournalSaleView& sale);
+// The compact row's meta text: the meta text followed by the payment methods by name ("Bonnr. 14 · Tafel 5 ·
+// Contant + Pin"), so that no payment glyph stands beside the text.
+QString cashJournalSaleCompactMeta(const PosCashJournalSaleView& sale);
 // The receipt label the sale detail gets ("Bonnr. …", "Nr. …", or empty).
 QString cashJournalSaleReceiptLabel(const PosCashJournalSaleView& sale);
 // The order row's subtitle: type, table, customer, line count and, for a cancelled order, the reason.
 QString cashJournalOrderSubtitle(const PosCashJournalOrderView& order);
-// The network row's subtitle; the order type only in the normal layout.
+// The network row's subtitle; the order type only in the normal layout, a table sale's table in both.
 QString cashJournalNetworkSubtitle(const PosNetworkSaleView& sale, bool compact);
 
-// The tab labels: "Omzet", "Geparkeerd", "Geannuleerd" and, with a network list, "Alle kassa's" or, when
-// compact, "Netwerk".
-QStringList cashJournalTabLabels(bool hasNetwork, bool compact);
+// The tab labels: "Omzet", "Geparkeerd", "Geannuleerd" and, with a network list, "Alle kassa's" (in both
+// layouts, so that the list has one name on every register).
+QStringList cashJournalTabLabels(bool hasNetwork);
 // The tab labels' size in logical pixels: 12.5 when compact, else 0 (the theme's size).
 double cashJournalTabLabelSize(bool compact);
 // The centred text of an empty tab (0 sales, 1 parked, 2 cancelled, 3 network).
 QString cashJournalEmptyText(int tab);
 
-// The rows as the lists show them. Sales: key, id, title, meta, payments (icon, tooltip), total, printKey,
-// emailKey, receiptLabel. Orders: key, id, title, badgeText, badgeColor, badgeBackground, subtitle, total,
-// struck. Network: key, id, title, subtitle, payments, total, printKey.
+// The rows as the lists show them. Sales: key, id, title, meta, compactMeta, payments (icon, tooltip), total,
+// printKey, emailKey, receiptLabel. Orders: key, id, title, badgeText, badgeColor, badgeBackground, subtitle,
+// total, struck. Network: key, id, title, subtitle, payments, total, printKey.
 QVariantList cashJournalSalesRows(const QList<PosCashJournalSaleView>& sales);
 QVariantList cashJournalOrderRows(const QList<PosCashJournalOrderView>& orders);
 QVariantList cashJournalNetworkRows(const QList<PosNetworkSaleView>& sales, bool compact);

@@ -102,7 +102,7 @@ TEST(CashJournalModelTabs, ThreeTabsWithoutAMainRegisterFourWithOne) {
     satellite.setWindowHeight(500);
     EXPECT_EQ(layout.count(), 2);
     EXPECT_TRUE(satellite.compact());
-    EXPECT_EQ(satellite.tabLabels().value(3), "Netwerk");
+    EXPECT_EQ(satellite.tabLabels().value(3), "Alle kassa's"); // the same name as on a wide window
     EXPECT_EQ(satellite.tabLabelSize(), 12.5);
     EXPECT_EQ(satellite.contentWidth(), 536);
     EXPECT_EQ(satellite.contentHeight(), 288);

@@ -65,9 +65,9 @@ TEST(CashJournalTexts, DateAmountOrderTypeIconsAndTabs) {
     EXPECT_FALSE(known.contains(cashJournalPaymentIcon("ideal")));
     EXPECT_EQ(cashJournalPaymentIcon("ideal"), cashJournalPaymentIcon("pin"));
 
-    EXPECT_EQ(cashJournalTabLabels(false, false), (QStringList{"Omzet", "Geparkeerd", "Geannuleerd"}));
-    EXPECT_EQ(cashJournalTabLabels(true, false).value(3), "Alle kassa's");
-    EXPECT_EQ(cashJournalTabLabels(true, true).value(3), "Netwerk");
+    EXPECT_EQ(cashJournalTabLabels(false), (QStringList{"Omzet", "Geparkeerd", "Geannuleerd"}));
+    // One name for the list of every register, whatever the width.
+    EXPECT_EQ(cashJournalTabLabels(true).value(3), "Alle kassa's");
     EXPECT_EQ(cashJournalTabLabelSize(true), 12.5);
     EXPECT_EQ(cashJournalEmptyText(3), "Nog geen bonnen van het netwerk bij de hoofdkassa.");
 }
@@ -103,6 +103,54 @@ TEST(CashJournalRows, SalesMetaAndReceiptLabel) {
     EXPECT_EQ(row.value("emailKey").toString(), "cash-journal-email-sale-1");
     EXPECT_EQ(row.value("total").toString(), "€ 12,50");
     EXPECT_EQ(row.value("payments").toList().value(1).toMap().value("tooltip").toString(), "iDEAL € 2,50");
+}
+
+// A table sale names its table as the receipt does, in the sales rows and the network rows of both layouts;
+// the compact row names its payments in words, with no glyph beside the text.
+TEST(CashJournalRows, ATableSaleNamesItsTable) {
+    struct Case {
+        std::optional<QString> type, table;
+        const char* label;
+    };
+    const Case cases[] = {
+        {QStringLiteral("table"), QStringLiteral("5"), "Tafel 5"},
+        {QStringLiteral(" table "), QStringLiteral(" 5-2 "), "Tafel 5-2"},
+        {QStringLiteral("table"), QStringLiteral("Tafel 12"), "Tafel 12"},
+        {QStringLiteral("table"), QStringLiteral("Terras 3"), "Tafel Terras 3"},
+        {QStringLiteral("table"), QStringLiteral("  "), "Tafel"},
+        {QStringLiteral("table"), std::nullopt, "Tafel"},
+        {QStringLiteral("takeaway"), QStringLiteral("5"), "Afhalen"},
+        {std::nullopt, QStringLiteral("5"), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cashJournalOrderTypeLabel(c.type, c.table), QString::fromUtf8(c.label)) << c.label;
+
+    PosCashJournalSaleView sale;
+    sale.saleId = "sale-14";
+    sale.receiptNumber = 14;
+    sale.orderTypeSnapshot = QStringLiteral("table");
+    sale.tableName = QStringLiteral("5");
+    sale.payments = {payment("cash", "Contant", 1000), payment("card", "Pin", 250)};
+    EXPECT_EQ(cashJournalSaleMeta(sale), "Bonnr. 14 · Tafel 5");
+    const QVariantMap row = cashJournalSalesRows({sale}).value(0).toMap();
+    EXPECT_EQ(row.value("meta").toString(), "Bonnr. 14 · Tafel 5");
+    EXPECT_EQ(row.value("compactMeta").toString(), "Bonnr. 14 · Tafel 5 · Contant + Pin");
+    for (const QString& text : {row.value("meta").toString(), row.value("compactMeta").toString()})
+        EXPECT_FALSE(text.contains(QStringLiteral("€"))) << text.toStdString();
+    sale.payments.clear();
+    sale.receiptNumber.reset();
+    sale.orderTypeSnapshot.reset();
+    EXPECT_EQ(cashJournalSaleCompactMeta(sale), "");
+
+    PosNetworkSaleView network;
+    network.deviceLabel = "Kassa 2";
+    network.receiptNumber = 3;
+    network.orderTypeSnapshot = QStringLiteral("table");
+    network.tableName = QStringLiteral("5");
+    EXPECT_EQ(cashJournalNetworkSubtitle(network, false), "Kassa 2 · Bonnr. 3 · Tafel 5");
+    EXPECT_EQ(cashJournalNetworkSubtitle(network, true), "Kassa 2 · Bonnr. 3 · Tafel 5");
+    network.tableName.reset();
+    EXPECT_EQ(cashJournalNetworkSubtitle(network, true), "Kassa 2 · Bonnr. 3");
 }
 
 TEST(CashJournalRows, OrderSubtitleBadgeAndStrikeThrough) {
