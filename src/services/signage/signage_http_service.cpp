@@ -295,6 +295,49 @@ QByteArray SignageHttpService::mimeFor(const QString& name) {
     return "application/octet-stream";
 }
 
+SignageHttpService::MediaRange SignageHttpService::mediaRangeOf(const QString& header, qint64 size) {
+    MediaRange range;
+    const QString text = header.trimmed();
+    if (!text.startsWith(QStringLiteral("bytes="), Qt::CaseInsensitive))
+        return range;
+    const QString spec = text.mid(6).trimmed();
+    const qsizetype dash = spec.indexOf(QLatin1Char('-'));
+    if (dash < 0 || spec.contains(QLatin1Char(',')))
+        return range;
+    const auto digits = [](const QString& part, qint64& value) {
+        if (part.isEmpty() || part.size() > 18)
+            return false;
+        for (const QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        value = part.toLongLong();
+        return true;
+    };
+    const QString from = spec.left(dash).trimmed();
+    const QString to = spec.mid(dash + 1).trimmed();
+    qint64 first = 0;
+    qint64 last = size - 1;
+    if (from.isEmpty()) {
+        qint64 suffix = 0;
+        if (!digits(to, suffix))
+            return range;
+        if (suffix == 0 || size == 0)
+            return {MediaRange::Kind::unsatisfiable};
+        first = std::max<qint64>(0, size - suffix);
+    } else {
+        if (!digits(from, first))
+            return range;
+        if (!to.isEmpty()) {
+            if (!digits(to, last) || last < first)
+                return range;
+            last = std::min(last, size - 1);
+        }
+        if (first >= size)
+            return {MediaRange::Kind::unsatisfiable};
+    }
+    return {MediaRange::Kind::part, first, last};
+}
+
 std::optional<QByteArray> SignageHttpService::shippedAsset(const QString& path) {
     QFile file(QStringLiteral(":/") + path);
     if (!file.open(QIODevice::ReadOnly))
@@ -351,9 +394,27 @@ LanHttpResponse SignageHttpService::media(const LanHttpRequest& request) const {
     auto file = std::make_shared<QFile>(*path);
     if (!file->open(QIODevice::ReadOnly))
         return notFound();
-    // Streamed by the server as the player reads it: memory stays flat whatever the file and the players.
+    // Streamed by the server as the player reads it: memory stays flat whatever the file and the players. One
+    // range of it is served on its own, so a browser can seek in a long video.
+    const qint64 size = file->size();
+    const MediaRange range = mediaRangeOf(request.header(QStringLiteral("range")), size);
+    if (range.kind == MediaRange::Kind::unsatisfiable) {
+        LanHttpResponse refused = LanHttpResponse::plain(416, "Bereik buiten het bestand");
+        refused.headers.append({"content-range", "bytes */" + QByteArray::number(size)});
+        return refused;
+    }
     LanHttpResponse response;
-    response.bodyLength = file->size();
+    response.headers.append({QByteArrayLiteral("accept-ranges"), QByteArrayLiteral("bytes")});
+    response.bodyLength = size;
+    if (range.kind == MediaRange::Kind::part) {
+        if (!file->seek(range.first))
+            return notFound();
+        response.status = 206;
+        response.bodyLength = range.last - range.first + 1;
+        response.headers.append({"content-range", "bytes " + QByteArray::number(range.first) + '-' +
+                                                      QByteArray::number(range.last) + '/' +
+                                                      QByteArray::number(size)});
+    }
     response.bodyDevice = std::move(file);
     return withHeaders(std::move(response), mimeFor(QFileInfo(*path).fileName()),
                        "public, max-age=31536000, immutable");

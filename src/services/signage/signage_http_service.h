@@ -77,6 +77,16 @@ public:
     static qint64 screenNumberFrom(const QString& text);
     // The content type of a file name by its extension; "application/octet-stream" for any other.
     static QByteArray mimeFor(const QString& name);
+    // What a media request's "range" header asks of a file of `size` bytes: the whole file (no header, or one
+    // this service does not serve in parts: another unit, several ranges, a malformed one), the bytes
+    // first..last, or a range that lies past the file's end (416).
+    struct MediaRange {
+        enum class Kind { whole, part, unsatisfiable };
+        Kind kind = Kind::whole;
+        qint64 first = 0;
+        qint64 last = 0;
+    };
+    static MediaRange mediaRangeOf(const QString& header, qint64 size);
     // The assets shipped as Qt resources (":/assets/…").
     static std::optional<QByteArray> shippedAsset(const QString& path);
 

@@ -219,6 +219,7 @@ struct CheckReport {
     QStringList problems;
     QStringList notices;
     QStringList slidesSeen;
+    Json facts = Json::object(); // what the checker's probes and measurements found
 };
 
 QStringList texts(const Json& array) {
@@ -403,6 +404,7 @@ protected:
         report.problems = texts(json.value("problems", Json::array()));
         report.notices = texts(json.value("notices", Json::array()));
         report.slidesSeen = texts(json.value("slidesSeen", Json::array()));
+        report.facts = json.value("facts", Json::object());
         return report;
     }
 
@@ -601,6 +603,44 @@ TEST_F(SignageRecoveryBrowserTest, APageWhoseScriptStylesOrBundleFailedRecoversB
     for (const Screen& screen : {kScreens[0], kScreens[1]})
         screenshots(QStringLiteral("signage-recovers-") + QString::fromLatin1(screen.name), screen.width,
                     screen.height, {12000}, [this] { requestsByPath.clear(); });
+}
+
+// What a browser asks of the hub besides the bundle: a known version is answered "304 Not Modified", one
+// range of a media file "206" with its place in the file (so a long video can be sought), a range past the
+// file's end "416".
+TEST_F(SignageRecoveryBrowserTest, TheHubAnswersNotModifiedAndRangesOfMedia) {
+    store->save(SignageDesign::fromJson(portalDesign()));
+    const qint64 size = checkFile(QStringLiteral("clip.webm")).size();
+    const QString sized = QStringLiteral("/%1").arg(size);
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        // Only the probes count here: the board plays for a few seconds.
+        const CheckReport report = check(screen.width, screen.height, 6000, QStringLiteral("probe=http"));
+        ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+        const Json& http = report.facts.value("http", Json::object());
+        const auto field = [&http](const char* probe, const char* key) {
+            const Json& found = http.value(probe, Json::object());
+            const auto value = found.find(key);
+            return value == found.end() ? std::string("-")
+                   : value->is_string() ? value->get<std::string>()
+                                        : value->dump();
+        };
+        EXPECT_EQ(field("known", "status"), "304") << http.dump();
+        EXPECT_EQ(field("known", "statusText"), "Not Modified") << http.dump();
+        EXPECT_EQ(field("whole", "status"), "200") << http.dump();
+        EXPECT_EQ(field("whole", "accept"), "bytes") << http.dump();
+        EXPECT_EQ(field("whole", "length"), std::to_string(size)) << http.dump();
+        EXPECT_EQ(field("part", "status"), "206") << http.dump();
+        EXPECT_EQ(field("part", "statusText"), "Partial Content") << http.dump();
+        EXPECT_EQ(field("part", "range"), ("bytes 10-19" + sized).toStdString()) << http.dump();
+        EXPECT_EQ(field("part", "length"), "10") << http.dump();
+        EXPECT_EQ(field("tail", "range"),
+                  QStringLiteral("bytes %1-%2%3").arg(size - 5).arg(size - 1).arg(sized).toStdString())
+            << http.dump();
+        EXPECT_EQ(field("past", "status"), "416") << http.dump();
+        EXPECT_EQ(field("past", "range"), ("bytes */" + QString::number(size)).toStdString()) << http.dump();
+        screenshots(QStringLiteral("signage-http-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {slideMoments({12000, 6000})[1] + 1000}, {}, QStringLiteral("probe=http"));
+    }
 }
 
 const char* const kBeerList = R"({"id":"bier","type":"product_list","durationMs":12000,"title":"Bier",

@@ -36,6 +36,41 @@ TEST(SignageHttpRules, ScreenNumbersAndContentTypes) {
         EXPECT_EQ(SignageHttpService::mimeFor(QString::fromLatin1(name)), QByteArray(type)) << name;
 }
 
+TEST(SignageHttpRules, MediaRanges) {
+    using Kind = SignageHttpService::MediaRange::Kind;
+    struct Case {
+        const char* header;
+        Kind kind;
+        qint64 first = 0;
+        qint64 last = 0;
+    };
+    const Case cases[] = {{"", Kind::whole},
+                          {"bytes=0-3", Kind::part, 0, 3},
+                          {"bytes=4-", Kind::part, 4, 9},
+                          {"bytes=-3", Kind::part, 7, 9},
+                          {"bytes=-50", Kind::part, 0, 9},
+                          {"BYTES= 2-400 ", Kind::part, 2, 9},
+                          {"bytes=10-", Kind::unsatisfiable},
+                          {"bytes=12-20", Kind::unsatisfiable},
+                          {"bytes=-0", Kind::unsatisfiable},
+                          {"bytes=0-1,4-5", Kind::whole},
+                          {"bytes=5-2", Kind::whole},
+                          {"bytes=x-", Kind::whole},
+                          {"bytes=-", Kind::whole},
+                          {"bytes=+1-2", Kind::whole},
+                          {"items=0-3", Kind::whole},
+                          {"bytes=99999999999999999999-", Kind::whole}};
+    for (const Case& c : cases) {
+        const auto range = SignageHttpService::mediaRangeOf(QString::fromLatin1(c.header), 10);
+        EXPECT_EQ(range.kind, c.kind) << c.header;
+        if (c.kind == Kind::part) {
+            EXPECT_EQ(range.first, c.first) << c.header;
+            EXPECT_EQ(range.last, c.last) << c.header;
+        }
+    }
+    EXPECT_EQ(SignageHttpService::mediaRangeOf(QStringLiteral("bytes=0-"), 0).kind, Kind::unsatisfiable);
+}
+
 class SignageHttpServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -141,6 +176,23 @@ TEST_F(SignageHttpServiceTest, BundlesWithVersionCheckMediaAndIcons) {
     EXPECT_EQ(media.headers.value("content-length"), "7");
     EXPECT_EQ(media.headers.value("cache-control"), "public, max-age=31536000, immutable");
     EXPECT_EQ(media.body, "PNGDATA");
+    EXPECT_EQ(media.headers.value("accept-ranges"), "bytes");
+    // One range of a file is served on its own; a range past its end is refused with the file's size.
+    const HubTestReply part = signage.hub->request("GET", QStringLiteral("/signage/v1/media/abc"), {},
+                                                   nullptr, {{"range", "bytes=2-4"}});
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, "GDA");
+    EXPECT_EQ(part.headers.value("content-range"), "bytes 2-4/7");
+    EXPECT_EQ(part.headers.value("content-length"), "3");
+    EXPECT_EQ(part.contentType, "image/png");
+    const HubTestReply tail = signage.hub->request("GET", QStringLiteral("/signage/v1/media/abc"), {},
+                                                   nullptr, {{"range", "bytes=-2"}});
+    EXPECT_EQ(tail.status, 206);
+    EXPECT_EQ(tail.body, "TA");
+    const HubTestReply past = signage.hub->request("GET", QStringLiteral("/signage/v1/media/abc"), {},
+                                                   nullptr, {{"range", "bytes=7-"}});
+    EXPECT_EQ(past.status, 416);
+    EXPECT_EQ(past.headers.value("content-range"), "bytes */7");
 
     const HubTestReply icon = signage.hub->get(QStringLiteral("/signage/v1/allergens/gluten.svg"));
     EXPECT_EQ(icon.status, 200);

@@ -8,7 +8,9 @@
 // stale, a video slide not drawn as <video> or never playing, a notice not centred, a screen left blank or a
 // slide fading out and in again, a slide gone before its time, canvas elements drawn over each other, and a
 // product slide with small text in a corner of a large screen.
-// The query may name slides the player must skip ("skip=a,b": nothing to show in them).
+// The query may name slides the player must skip ("skip=a,b": nothing to show in them), and ask for probes
+// whose findings go into "facts" ("probe=http": the hub's answers to a known version and to ranges of a
+// media file).
 (function () {
   "use strict";
   var params = new URLSearchParams(location.search);
@@ -44,6 +46,8 @@
   var litId = null, darkAfter = null;
   var pages = {}; // slide id -> {key, since}
   var use = {}; // slide id -> {fill: largest fraction of the height used, font: largest name size in vmin}
+  var facts = {}; // what probes and measurements found, for the test to judge
+  var probes = (params.get("probe") || "").split(",").filter(Boolean);
 
   function problem(text) {
     if (known[text] || problems.length >= 40) return;
@@ -401,7 +405,7 @@
       });
     }
     out.textContent = encodeURIComponent(JSON.stringify({
-      complete: complete(), problems: all, notices: notices, slidesSeen: appearances,
+      complete: complete(), problems: all, notices: notices, slidesSeen: appearances, facts: facts,
       viewport: [frame.contentWindow.innerWidth, frame.contentWindow.innerHeight]
     }));
   }
@@ -445,7 +449,34 @@
     report();
   }
 
+  // The hub's answers a browser relies on: "Not Modified" for a version it has, one range of a media file as
+  // 206 (a video is sought that way), a range past the end as 416.
+  function probeHttp() {
+    if (!bundle) return setTimeout(probeHttp, 200);
+    var url = null;
+    bundle.slides.forEach(function (s) { if (!url && s.mediaUrl) url = s.mediaUrl; });
+    var http = facts.http = {};
+    var describe = function (response) {
+      return response.arrayBuffer().then(function (body) {
+        return { status: response.status, statusText: response.statusText, length: body.byteLength,
+                 range: response.headers.get("content-range"), accept: response.headers.get("accept-ranges") };
+      });
+    };
+    fetch("/signage/v1/bundle?s=" + screen + "&check=1&v=" + encodeURIComponent(bundle.bundleVersion),
+          { cache: "no-store" }).then(describe).then(function (d) { http.known = d; });
+    if (!url) return;
+    var ask = function (key, range) {
+      fetch(url, { cache: "no-store", headers: range ? { Range: range } : {} }).then(describe)
+        .then(function (d) { http[key] = d; }, function (e) { http[key] = { error: String(e) }; });
+    };
+    ask("whole", null);
+    ask("part", "bytes=10-19");
+    ask("tail", "bytes=-5");
+    ask("past", "bytes=999999999-");
+  }
+
   loadBundle();
+  if (probes.indexOf("http") >= 0) probeHttp();
   setInterval(loadBundle, 3000);
   setInterval(sample, 200);
 })();
