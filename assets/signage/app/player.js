@@ -3,8 +3,8 @@
 // bundle arrives it shows a waiting text and asks again, sooner at first, later when it keeps failing.
 //
 // The screen never goes blank: the next slide is prepared out of sight (its pictures and videos loaded) while
-// the current one stays; a slide that has nothing to show (no content, a media file that is missing, broken
-// or neither picture nor video) is skipped. A board with one slide keeps it on screen. A new bundle shows at
+// the current one stays; a slide that has nothing to show (no content, a media file that is missing, broken,
+// a picture that does not decode whole, or neither picture nor video) is skipped. A board with one slide keeps it on screen. A new bundle shows at
 // once: new prices in the slide on screen, a new design from its first slide.
 //
 // Every slide is fitted to the screen: its text takes the largest size at which it fits, down to a size
@@ -158,9 +158,26 @@
     return fetch(url, { method: "HEAD" }).then(function (response) {
       var type = (response.headers.get("content-type") || "").toLowerCase();
       // Media are immutable under their address; one that is neither picture nor video is not asked again soon.
-      if (response.ok)
-        return type.indexOf("video/") === 0 ? "video" : type.indexOf("image/") === 0 ? "image" : "bad";
+      if (response.ok) {
+        if (type.indexOf("video/") === 0) return "video";
+        if (type.indexOf("image/") !== 0) return "bad";
+        return type.indexOf("svg") >= 0 ? "image" : decodes(url);
+      }
       return response.status === 404 ? "missing" : null;
+    }, function () { return null; });
+  }
+
+  // A picture that does not decode whole (a cut file) is no picture: the browser would draw its first lines
+  // over an empty box. "image", "bad", or null when the hub did not answer. The file comes from the browser's
+  // cache afterwards (media are immutable under their address).
+  function decodes(url) {
+    if (!window.createImageBitmap) return Promise.resolve("image");
+    return fetch(url).then(function (response) {
+      if (!response.ok) return null;
+      return response.blob().then(function (blob) { return createImageBitmap(blob); }).then(function (bitmap) {
+        if (bitmap.close) bitmap.close();
+        return "image";
+      }, function () { return "bad"; });
     }, function () { return null; });
   }
 

@@ -27,7 +27,9 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -408,6 +410,28 @@ protected:
         return report;
     }
 
+    // The DOM of a page of the hub (`path`) after budgetMs of virtual time; with VENQUIL_SCREENSHOTS set also
+    // <name>.png of it.
+    std::optional<QByteArray> hubPage(const QString& path, int width, int height, qint64 budgetMs,
+                                      const QString& name, QString& failure) {
+        const QString url = QStringLiteral("http://127.0.0.1:%1%2").arg(hub->port()).arg(path);
+        QTemporaryDir profile;
+        QStringList arguments = browserArguments(profile, width, height, budgetMs);
+        arguments << QStringLiteral("--dump-dom") << url;
+        std::optional<QByteArray> dom = runBrowser(arguments, failure);
+        const QString folder = qEnvironmentVariable("VENQUIL_SCREENSHOTS");
+        if (dom && !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            QTemporaryDir shotProfile;
+            QStringList shot = browserArguments(shotProfile, width, height, budgetMs);
+            shot << QStringLiteral("--screenshot=") + QDir(folder).filePath(name + QStringLiteral(".png"))
+                 << url;
+            QString shotFailure;
+            EXPECT_TRUE(runBrowser(shot, shotFailure)) << shotFailure.toStdString();
+        }
+        return dom;
+    }
+
     // With VENQUIL_SCREENSHOTS set: <name>-<n>.png of the screen at each of the moments (virtual ms), each
     // browser run after `before`.
     void screenshots(const QString& name, int width, int height, const std::vector<qint64>& moments,
@@ -643,25 +667,54 @@ TEST_F(SignageRecoveryBrowserTest, TheHubAnswersNotModifiedAndRangesOfMedia) {
     }
 }
 
+// A hub short of connections answers a TV with a page in the board's colours that says the menu is on its
+// way, and that asks again by itself.
+TEST_F(SignageRecoveryBrowserTest, ABusyHubSaysTheMenuIsOnItsWay) {
+    // Eight quiet connections of the TV's address take that address's share of the hub.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 8; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QHostAddress::LocalHost, hub->port());
+        ASSERT_TRUE(held.back()->waitForConnected(5000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return hub->server().http()->openConnections() == 8; }, 5000));
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        QString failure;
+        const std::optional<QByteArray> dom =
+            hubPage(QStringLiteral("/signage/s1"), screen.width, screen.height, 2000,
+                    QStringLiteral("signage-busy-") + QString::fromLatin1(screen.name), failure);
+        ASSERT_TRUE(dom) << failure.toStdString();
+        EXPECT_TRUE(dom->contains("Menu wordt geladen\xE2\x80\xA6")) << dom->constData();
+        EXPECT_TRUE(dom->contains("background:#101418")) << dom->constData();
+        EXPECT_TRUE(dom->contains("http-equiv=\"refresh\" content=\"5\"")) << dom->constData();
+    }
+}
+
 const char* const kBeerList = R"({"id":"bier","type":"product_list","durationMs":12000,"title":"Bier",
     "columns":1,"showAllergens":true,"source":{"kind":"screen_category","id":"cat-bier"}})";
 
-// Media slides whose file is missing, broken or neither picture nor video, and slides without content, are
-// skipped: the screen never shows bare background.
+// Media slides whose file is missing, broken, a picture cut off half-way or neither picture nor video, and
+// slides without content, are skipped: the screen never shows bare background.
 TEST_F(SignageBoardBrowserTest, SlidesWithNothingToShowAreSkipped) {
     const QDir media(store->mediaDirectory());
     writeFile(media.filePath(QStringLiteral("kapot.png")), "geen plaatje");
     writeFile(media.filePath(QStringLiteral("menu.txt")), "een tekst");
+    // A picture cut off half-way (a download that stopped): its first lines would decode.
+    const QByteArray picture =
+        *SignageHttpService::shippedAsset(QStringLiteral("assets/allergens/gluten.png"));
+    writeFile(media.filePath(QStringLiteral("afgekapt.png")), picture.left(picture.size() / 2));
     store->save(SignageDesign::fromJson(designOf((std::string("[") + kBeerList + R"(,
         {"id":"ontbreekt","type":"media","mediaId":"ontbreekt","durationMs":6000},
         {"id":"kapot","type":"media","mediaId":"kapot","durationMs":6000},
         {"id":"tekst","type":"media","mediaId":"menu","durationMs":6000},
+        {"id":"afgekapt","type":"media","mediaId":"afgekapt","durationMs":6000},
         {"id":"leeg-promo","type":"promo","durationMs":6000},
         {"id":"leeg-media","type":"media","durationMs":6000},
         {"id":"leeg-canvas","type":"canvas","durationMs":6000},
         {"id":"film","type":"media","mediaId":"clip","durationMs":6000}])")
                                                      .c_str())));
-    const QString skip = QStringLiteral("skip=ontbreekt,kapot,tekst,leeg-promo,leeg-media,leeg-canvas");
+    const QString skip =
+        QStringLiteral("skip=ontbreekt,kapot,tekst,afgekapt,leeg-promo,leeg-media,leeg-canvas");
     const CheckReport report = check(1920, 1080, budgetFor({12000, 6000}) + 3000, skip);
     expectClean(report, QStringLiteral("slides with nothing to show"));
     for (const Screen& screen : {kScreens[0], kScreens[1]})
