@@ -109,6 +109,16 @@
     return typeof value === "string" && value.trim() !== "" && window.CSS && CSS.supports(property, value);
   }
 
+  // A screen marked portrait on a TV that stands landscape is turned a quarter clockwise: the TV was hung
+  // turned. The stage keeps the screen's own width and height, which sizes inside it use (--sw, --sh).
+  function applyOrientation(screen) {
+    var turned = !!screen && screen.orientation === "portrait" && window.innerWidth > window.innerHeight;
+    stage.classList.toggle("turned", turned);
+    var root = document.documentElement.style;
+    root.setProperty("--sw", (turned ? window.innerHeight : window.innerWidth) / 100 + "px");
+    root.setProperty("--sh", (turned ? window.innerWidth : window.innerHeight) / 100 + "px");
+  }
+
   function applyBranding(branding) {
     var root = document.documentElement.style;
     var pick = function (key, property) {
@@ -143,7 +153,8 @@
   // Whether a slide has anything to show at all.
   function hasContent(slide) {
     if (slide.type === "promo")
-      return !blank(slide.title) || !blank(slide.text) || typeof slide.priceCents === "number" || !!slide.mediaUrl;
+      return !blank(slide.title) || !blank(slide.subtitle) || !blank(slide.text) ||
+             typeof slide.priceCents === "number" || !!slide.mediaUrl;
     if (slide.type === "media") return !!slide.mediaUrl;
     if (slide.type === "canvas")
       return (slide.elements || []).some(function (e) {
@@ -212,8 +223,25 @@
     media[url] = { kind: null, fails: fails, retryAt: now() + Math.min(300000, 5000 * Math.pow(2, fails - 1)) };
   }
 
+  // The logo's address, when the design has one.
+  function logoUrl() {
+    var url = bundle && bundle.branding && bundle.branding.logoUrl;
+    return typeof url === "string" && url.indexOf("/signage/v1/media/") === 0 ? url : null;
+  }
+
+  function hasLogo(slide) {
+    return slide.type === "promo" || slide.type === "product_list" || slide.type === "product_grid";
+  }
+
+  // A product's picture: an address of the hub, or of the web (http or https); nothing else is asked for.
+  function pictureUrl(item) {
+    var url = typeof item.imageUrl === "string" ? item.imageUrl.trim() : "";
+    return /^(https?:\/\/|\/(?!\/))/i.test(url) ? url : null;
+  }
+
   function mediaUrlsOf(slide) {
     var urls = [];
+    if (logoUrl() && hasLogo(slide)) urls.push(logoUrl());
     if (slide.mediaUrl && (slide.type === "promo" || slide.type === "media")) urls.push(slide.mediaUrl);
     if (slide.type === "canvas")
       (slide.elements || []).forEach(function (element) {
@@ -279,6 +307,14 @@
   function itemNode(item, showAllergens, showDescription, row) {
     var node = el("div", "item" + (item.soldOut ? " sold-out" : ""));
     node.setAttribute("data-row", row);
+    var picture = pictureUrl(item);
+    if (picture) {
+      var img = el("img", "pic");
+      img.alt = "";
+      img.src = picture;
+      node.appendChild(img);
+      node.classList.add("with-pic");
+    }
     node.appendChild(el("span", "name", shorten(item.name || "", LIMITS.name)));
     node.appendChild(el("span", "price", euro(item.priceCents)));
     // Under them the description, then the allergens and the sold-out mark: on one line when wide.
@@ -317,8 +353,15 @@
     var node = el("section", "slide preparing anim-" + String(slide.animation || "fade").replace(/[^a-z-]/gi, ""));
     node.setAttribute("data-slide-id", slide.id);
     var view = { node: node, slide: slide, rows: null, box: null, pages: null, page: 0, lists: [] };
+    var logo = logoUrl() && hasLogo(slide) && kinds[logoUrl()] === "image" ? mediaNode(logoUrl(), "image") : null;
+    if (logo) logo.className = "logo";
     if (slide.type === "product_list" || slide.type === "product_grid") {
-      if (!blank(slide.title)) node.appendChild(el("h1", "", shorten(slide.title, LIMITS.title)));
+      node.classList.add(slide.type === "product_grid" ? "grid" : "list");
+      // The title with the logo beside it.
+      var head = el("div", "head");
+      if (!blank(slide.title)) head.appendChild(el("h1", "", shorten(slide.title, LIMITS.title)));
+      if (logo) head.appendChild(logo);
+      if (head.firstChild) node.appendChild(head);
       if (!blank(slide.subtitle)) node.appendChild(el("h2", "", shorten(slide.subtitle, LIMITS.subtitle)));
       view.box = itemsBox(1);
       view.rows = (slide.items || []).slice(0, MAX_ROWS).map(function (item, i) {
@@ -328,11 +371,22 @@
       view.lists.push({ box: view.box, wanted: wantedColumns(slide.columns), count: view.rows.length });
       node.appendChild(view.box);
     } else if (slide.type === "promo") {
-      node.classList.add("promo");
-      if (slide.mediaUrl && kinds[slide.mediaUrl]) node.appendChild(mediaNode(slide.mediaUrl, kinds[slide.mediaUrl]));
-      if (!blank(slide.title)) node.appendChild(el("h1", "", shorten(slide.title, LIMITS.title)));
-      if (!blank(slide.text)) node.appendChild(el("h2", "", shorten(slide.text, LIMITS.text)));
-      if (typeof slide.priceCents === "number") node.appendChild(el("div", "price", euro(slide.priceCents)));
+      // The picture right of the texts (the default), under them, or above the title ("inline").
+      var position = slide.imagePosition === "bottom" || slide.imagePosition === "inline" ? slide.imagePosition : "right";
+      node.classList.add("promo", "pic-" + position);
+      if (logo) node.appendChild(logo);
+      var body = el("div", "promo-body");
+      var texts = el("div", "promo-texts");
+      if (!blank(slide.title)) texts.appendChild(el("h1", "", shorten(slide.title, LIMITS.title)));
+      if (!blank(slide.subtitle)) texts.appendChild(el("h2", "subtitle", shorten(slide.subtitle, LIMITS.subtitle)));
+      if (!blank(slide.text)) texts.appendChild(el("p", "text", shorten(slide.text, LIMITS.text)));
+      if (typeof slide.priceCents === "number") texts.appendChild(el("div", "price", euro(slide.priceCents)));
+      var picture = slide.mediaUrl && kinds[slide.mediaUrl] ? mediaNode(slide.mediaUrl, kinds[slide.mediaUrl]) : null;
+      if (picture) picture.classList.add("promo-pic");
+      if (picture && position === "inline") body.appendChild(picture);
+      if (texts.firstChild) body.appendChild(texts);
+      if (picture && position !== "inline") body.appendChild(picture);
+      node.appendChild(body);
     } else if (slide.type === "media") {
       node.classList.add("media");
       if (slide.mediaUrl && kinds[slide.mediaUrl]) node.appendChild(mediaNode(slide.mediaUrl, kinds[slide.mediaUrl]));
@@ -366,7 +420,7 @@
         node.appendChild(box);
       });
     }
-    view.hasContent = !!node.querySelector("h1, h2, .price, .item, img, video, .canvas-text");
+    view.hasContent = !!node.querySelector("h1, h2, .text, .price, .item, img:not(.logo), video, .canvas-text");
     return view;
   }
 
@@ -381,7 +435,8 @@
   }
 
   function boxesOf(node) {
-    return [node].concat(Array.prototype.slice.call(node.querySelectorAll(".items, .item, .canvas-el, .promo > *")));
+    return [node].concat(Array.prototype.slice.call(
+      node.querySelectorAll(".items, .item, .canvas-el, .promo-body, .promo-texts, .promo-texts > *")));
   }
 
   function fitsAcross(node) {
@@ -536,6 +591,11 @@
     if (view.lists.length) fitColumns(view);
     if (view.rows) bestColumns(view);
     if (largestScale(node, function () { return fits(node); })) return;
+    // A picture right of texts that do not fit beside it even at the smallest size goes under them.
+    if (node.classList.contains("pic-right")) {
+      node.classList.replace("pic-right", "pic-bottom");
+      if (largestScale(node, function () { return fits(node); })) return;
+    }
     if (node.querySelector(".canvas-el")) separateCanvas(node);
     var tight = !fitsAcross(node);
     if (tight) node.classList.add("tight");
@@ -669,10 +729,12 @@
         ready.forEach(function (ok, i) {
           if (ok) return;
           mediaFailed(pieces[i].getAttribute("src"));
-          var holder = pieces[i].closest(".canvas-el") || pieces[i];
+          var own = pieces[i].classList.contains("pic") || pieces[i].classList.contains("logo");
+          if (own && pieces[i].parentNode) pieces[i].parentNode.classList.remove("with-pic");
+          var holder = own ? pieces[i] : pieces[i].closest(".canvas-el") || pieces[i];
           release(holder);
         });
-        view.hasContent = !!view.node.querySelector("h1, h2, .price, .item, img, video, .canvas-text");
+        view.hasContent = !!view.node.querySelector("h1, h2, .text, .price, .item, img:not(.logo), video, .canvas-text");
         if (!view.hasContent) {
           release(view.node);
           return null;
@@ -739,6 +801,9 @@
     bundle = fresh;
     version = fresh.bundleVersion || "";
     applyBranding(fresh.branding || {});
+    var wasTurned = stage.classList.contains("turned");
+    applyOrientation(fresh.screen);
+    if (old && wasTurned !== stage.classList.contains("turned")) old = null; // laid out anew
     if (!old || !sameDesign(old, fresh)) {
       index = -1;
       next();
@@ -801,6 +866,7 @@
   // The styles may come later than the script (the page asks again for what did not arrive).
   function start() {
     if (getComputedStyle(stage).position !== "absolute") return setTimeout(start, 250);
+    applyOrientation(null);
     showNotice(WAITING_TEXT);
     load();
   }

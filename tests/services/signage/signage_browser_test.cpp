@@ -787,6 +787,75 @@ TEST_F(SignageBoardBrowserTest, ANewDesignStartsAtItsFirstSlide) {
         << report.slidesSeen.join(QStringLiteral(", ")).toStdString();
 }
 
+// What a design asks and the board shows: a promotion's subtitle and its picture right of the texts (the
+// default) or under them, the products' own pictures (one that cannot be loaded is left out, its row stays),
+// a grid as tiles with the picture above the name, the logo in the top right of each product and promotion
+// slide, and a screen marked portrait turned a quarter on a TV that stands landscape.
+TEST_F(SignageBoardBrowserTest, DesignFieldsShowAsTheDesignAsks) {
+    hub->registerDatabase()
+        .run([](AppDatabase& d) {
+            d.connection().execute("UPDATE \"products\" SET \"image_url\" = '/signage/v1/media/borrel' "
+                                   "WHERE \"id\" LIKE 'cat-bier-%'");
+            d.connection().execute("UPDATE \"products\" SET \"image_url\" = '/signage/v1/media/ontbreekt' "
+                                   "WHERE \"id\" = 'cat-bier-5'");
+        })
+        .waitForFinished();
+    const char* const slides = R"([
+        {"id":"borrel","type":"promo","durationMs":6000,"title":"Vrijdagborrel",
+         "subtitle":"Elke vrijdag van 16:00 tot 19:00","text":"Bittergarnituur en een biertje van de tap",
+         "priceCents":1250,"mediaId":"borrel"},
+        {"id":"lijst","type":"product_list","durationMs":6000,"title":"Bier","columns":1,
+         "source":{"kind":"screen_category","id":"cat-bier"}},
+        {"id":"tegels","type":"product_grid","durationMs":6000,"title":"Bier","columns":3,
+         "source":{"kind":"screen_category","id":"cat-bier"}},
+        {"id":"onder","type":"promo","durationMs":6000,"title":"Appeltaart","subtitle":"Met slagroom",
+         "priceCents":450,"mediaId":"borrel","imagePosition":"bottom"}])";
+    Json design = designOf(slides, R"({"logoMediaId":"borrel"})");
+    Json turned = design["screens"][0];
+    turned["number"] = 2;
+    turned["orientation"] = "portrait";
+    design["screens"].push_back(turned);
+    store->save(SignageDesign::fromJson(design));
+    const std::vector<qint64> durations(4, 6000);
+    struct Run {
+        const Screen& screen;
+        const char* query;
+        bool turned;
+    };
+    for (const Run& run : {Run{kScreens[0], "s=1", false}, Run{kScreens[1], "s=1", false},
+                           Run{kScreens[0], "s=2", true}, Run{kScreens[1], "s=2", false}}) {
+        const QString what = QStringLiteral("design fields, %1, %2")
+                                 .arg(QString::fromLatin1(run.screen.name), QString::fromLatin1(run.query));
+        const CheckReport report =
+            check(run.screen.width, run.screen.height, budgetFor(durations), QString::fromLatin1(run.query));
+        expectClean(report, what);
+        const Json shown = report.facts.value("slides", Json::object());
+        const auto fact = [&shown](const char* slide, const char* key) {
+            const Json& facts = shown.value(slide, Json::object());
+            return facts.contains(key) ? facts.at(key).dump() : std::string("-");
+        };
+        for (const char* slide : {"borrel", "onder"}) {
+            EXPECT_EQ(fact(slide, "subtitle"), "true") << what.toStdString() << " " << shown.dump();
+            EXPECT_EQ(fact(slide, "logo"), "true") << what.toStdString() << " " << shown.dump();
+        }
+        EXPECT_EQ(fact("borrel", "picture"), "\"right\"") << what.toStdString() << " " << shown.dump();
+        EXPECT_EQ(fact("onder", "picture"), "\"bottom\"") << what.toStdString() << " " << shown.dump();
+        for (const char* slide : {"lijst", "tegels"}) {
+            EXPECT_EQ(fact(slide, "itemPictures"), "5") << what.toStdString() << " " << shown.dump();
+            EXPECT_EQ(fact(slide, "logo"), "true") << what.toStdString() << " " << shown.dump();
+            EXPECT_EQ(fact(slide, "turned"), run.turned ? "true" : "false") << what.toStdString();
+        }
+        EXPECT_EQ(fact("lijst", "grid"), "false") << what.toStdString();
+        EXPECT_EQ(fact("lijst", "pictureAboveName"), "false") << what.toStdString();
+        EXPECT_EQ(fact("tegels", "grid"), "true") << what.toStdString();
+        EXPECT_EQ(fact("tegels", "pictureAboveName"), "true") << what.toStdString();
+        screenshots(QStringLiteral("signage-fields-%1-%2")
+                        .arg(QString::fromLatin1(run.screen.name), QString::fromLatin1(run.query).mid(2)),
+                    run.screen.width, run.screen.height, slideMoments(durations), {},
+                    QString::fromLatin1(run.query));
+    }
+}
+
 // A bundle as any hub may send it: a list of 10 000 items, a title of 5 100 characters, a promotion of
 // € 1234567,89, a canvas text long enough to run into the list beside it and a grid of 1 000 columns
 // with an allergen code the player does not know.

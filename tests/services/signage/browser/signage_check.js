@@ -198,6 +198,12 @@
     }
   }
 
+  // A rectangle on the screen in the stage's own axes: a turned stage's right is the screen's bottom.
+  function local(rect, doc, win) {
+    if (!stageTurned(doc, win)) return rect;
+    return { left: rect.top, right: rect.bottom, top: W - rect.right, bottom: W - rect.left };
+  }
+
   function checkRows(node, slide, doc, win) {
     var id = String(slide.id);
     var wanted = expectedRows(slide);
@@ -230,9 +236,11 @@
         var range = doc.createRange();
         range.selectNodeContents(name.firstChild);
         firstLine = range.getClientRects()[0] || null;
+        if (firstLine) firstLine = local(firstLine, doc, win);
       }
       var priceBox = price.getBoundingClientRect();
       if (!inside(priceBox, box)) return;
+      priceBox = local(priceBox, doc, win);
       if (!firstLine || priceBox.top >= firstLine.bottom || priceBox.bottom <= firstLine.top)
         return problem("price of \"" + item.name + "\" is not beside its name on slide " + id);
       seen[key] = true;
@@ -445,6 +453,7 @@
       checkPages(node, slide, win);
       checkCanvas(node, slide, doc, win);
       checkMedia(node, slide);
+      measure(node, slide, doc, win);
     });
     report();
   }
@@ -473,6 +482,72 @@
     ask("part", "bytes=10-19");
     ask("tail", "bytes=-5");
     ask("past", "bytes=999999999-");
+  }
+
+  // What a slide shows of its design, kept per slide id in facts.slides: its subtitle, where a promotion's
+  // picture stands beside its title, product pictures drawn, grid tiles (the picture above the name), how
+  // many columns of rows, whether the stage is turned a quarter, and a drawn logo in the top right.
+  function measure(node, slide, doc, win) {
+    if (opacity(node, win) < 0.98) return;
+    var all = facts.slides || (facts.slides = {});
+    var f = all[String(slide.id)] || (all[String(slide.id)] = {});
+    var drawn = function (img) {
+      return img && rendered(img, win) && img.complete && img.naturalWidth > 0 &&
+             wholeOnScreen(img.getBoundingClientRect(), img, win);
+    };
+    var visibleText = function (selector, text) {
+      return Array.prototype.some.call(node.querySelectorAll(selector), function (n) {
+        return rendered(n, win) && squash(n.textContent) === squash(text) &&
+               wholeOnScreen(n.getBoundingClientRect(), n, win);
+      });
+    };
+    if (!blank(slide.subtitle) && visibleText("h2", slide.subtitle)) f.subtitle = true;
+    var title = node.querySelector("h1");
+    var picture = slide.mediaUrl ? Array.prototype.filter.call(node.querySelectorAll("img:not(.logo), video"), function (m) {
+      return m.getAttribute("src") === slide.mediaUrl;
+    })[0] : null;
+    if (slide.type === "promo" && title && picture && rendered(picture, win)) {
+      var t = local(title.getBoundingClientRect(), doc, win), p = local(picture.getBoundingClientRect(), doc, win);
+      var right = p.left >= t.right - 1;
+      var below = p.top >= t.bottom - 1;
+      var above = p.bottom <= t.top + 1;
+      f.picture = right ? "right" : below ? "bottom" : above ? "above" : "over";
+    }
+    var pics = Array.prototype.filter.call(node.querySelectorAll(".item img"), drawn);
+    f.itemPictures = Math.max(f.itemPictures || 0, pics.length);
+    if (pics.length) {
+      f.pictureAboveName = f.pictureAboveName !== false && pics.every(function (img) {
+        var name = img.parentNode.querySelector(".name");
+        return name && local(img.getBoundingClientRect(), doc, win).bottom <=
+                       local(name.getBoundingClientRect(), doc, win).top + 1;
+      });
+    }
+    f.grid = node.classList.contains("grid");
+    var lefts = {};
+    node.querySelectorAll("[data-row]").forEach(function (row) {
+      if (rendered(row, win)) lefts[Math.round(local(row.getBoundingClientRect(), doc, win).left)] = true;
+    });
+    f.columns = Math.max(f.columns || 0, Object.keys(lefts).length);
+    f.turned = stageTurned(doc, win);
+    var logo = node.querySelector("img.logo");
+    if (drawn(logo)) {
+      var r = logo.getBoundingClientRect();
+      f.logo = r.left > W / 2 && (f.turned ? r.top > H / 2 : r.top < H / 2);
+    }
+  }
+
+  function blank(text) {
+    return text === undefined || text === null || String(text).trim() === "";
+  }
+
+  // Whether the player's stage is drawn turned a quarter.
+  function stageTurned(doc, win) {
+    var stage = doc.getElementById("stage");
+    var m = stage ? win.getComputedStyle(stage).transform : "none";
+    var parts = /matrix\(([^)]*)\)/.exec(m || "");
+    if (!parts) return false;
+    var v = parts[1].split(",").map(Number);
+    return Math.abs(v[0]) < 0.01 && Math.abs(Math.abs(v[1]) - 1) < 0.01;
   }
 
   loadBundle();
