@@ -9,8 +9,9 @@
 //
 // Every slide is fitted to the screen: its text takes the largest size at which it fits, down to a size
 // still readable across a room; the rows of a product slide that still do not fit are shown page by page,
-// each page long enough to read. Allergens are named in text, so the player asks the hub for nothing but its
-// bundle and media: several screens on one machine share the hub's connections.
+// each page an even share of the slide's time (rows beyond what that time can show are left out, and the
+// hub hears of it once). Allergens are named in text, so the player asks the hub for nothing but its
+// bundle, its media and such a note: several screens on one machine share the hub's connections.
 (function () {
   "use strict";
   var FADE_MS = 400;
@@ -20,8 +21,10 @@
   var EMPTY_RETRY_MS = 10000;
   var MEDIA_WAIT_MS = 10000; // a picture or video that takes longer is tried again the next round
   var LONGEST_TIMER_MS = 2147483647; // setTimeout wraps above this
-  // Pages of a product slide: each at least MIN_PAGE_MS, at most MAX_PAGE_MS, cycling while the slide lasts.
-  var MIN_PAGE_MS = 6000;
+  // Pages of a product slide share its durationMs evenly: each at least MIN_PAGE_MS (rows that would need
+  // more pages than that allows are left out, and the hub is told once), at most MAX_PAGE_MS (the pages then
+  // come round again within the slide's time).
+  var MIN_PAGE_MS = 5000;
   var MAX_PAGE_MS = 15000;
   var MAX_ROWS = 120; // rows one slide plays: bounds the work and the time of a slide
   // Font scales of a slide (1 = 3.6vmin): rows never below 3 vmin, big text where there is room.
@@ -608,7 +611,31 @@
       largestScale(node, function () { return fitsAcross(node) && pagesAtScale(view).length <= fewest; });
     }
     view.pages = pagesAtScale(view);
-    if (view.pages.length > 1) showPage(view, 0);
+    fitPagesInTime(view);
+    if (view.pages.length > 1 || view.node.hasAttribute("data-cut")) showPage(view, 0);
+  }
+
+  // The pages that fit in the slide's time, each long enough to read; the rows of the others are left out,
+  // which the hub's log hears once (the register's staff can then give the slide more time or fewer rows).
+  function fitPagesInTime(view) {
+    var most = Math.max(1, Math.floor(durationOf(view.slide) / MIN_PAGE_MS));
+    if (view.pages.length <= most) return;
+    var needed = view.pages.length;
+    var shown = view.pages[most - 1][1];
+    view.pages = view.pages.slice(0, most);
+    view.rows = view.rows.slice(0, shown);
+    view.node.setAttribute("data-cut", shown + "/" + (view.slide.items || []).length);
+    tellHub(view.slide, needed, most, shown);
+  }
+
+  var told = {};
+  function tellHub(slide, needed, pages, shown) {
+    var key = String(slide.id) + "/" + version;
+    if (told[key]) return;
+    told[key] = true;
+    var query = "s=" + screenNumber + "&slide=" + encodeURIComponent(String(slide.id)) + "&pages=" + needed +
+                "&fits=" + pages + "&rows=" + shown + "&of=" + (slide.items || []).length + "&ms=" + durationOf(slide);
+    fetch("/signage/v1/note?" + query, { cache: "no-store" }).catch(function () {});
   }
 
   function showPage(view, page) {
@@ -650,9 +677,12 @@
     stage.appendChild(notice);
   }
 
+  // Each page's time: the slide's time shared evenly by its pages, gone through once or, for a long slide,
+  // as many times as keeps a page at most MAX_PAGE_MS.
   function pageMsOf(view) {
     var duration = durationOf(view.slide);
-    return Math.min(MAX_PAGE_MS, Math.max(MIN_PAGE_MS, duration / view.pages.length));
+    var rounds = Math.max(1, Math.ceil(duration / (view.pages.length * MAX_PAGE_MS)));
+    return duration / (view.pages.length * rounds);
   }
 
   function durationOf(slide) {
@@ -663,22 +693,28 @@
   // Schedules the page turns and the end of the slide on screen; `leftMs` is what remains of its time.
   function schedule(view, leftMs) {
     clearTimers();
-    if (view.pages && view.pages.length > 1) {
-      var pageMs = pageMsOf(view);
-      var turn = function () {
-        turnPage(view, (view.page + 1) % view.pages.length);
-        later(turn, pageMs);
-      };
-      later(turn, pageMs - PAGE_FADE_MS);
-    }
+    schedulePages(view);
     later(next, leftMs);
   }
 
-  // How long the slide stays: its durationMs, longer when its pages need that to be read.
+  // The next page turn of the slide on screen, counted from the moment its first page came: page k comes at
+  // k page times, the last one stays until the slide ends (no turn just before).
+  function schedulePages(view) {
+    if (!view.pages || view.pages.length < 2) return;
+    var pageMs = pageMsOf(view);
+    var k = Math.floor((now() - view.startedAt + PAGE_FADE_MS) / pageMs) + 1;
+    var at = view.startedAt + k * pageMs;
+    if (at > view.endsAt - pageMs / 2) return;
+    later(function () {
+      if (current !== view) return;
+      turnPage(view, k % view.pages.length);
+      later(function () { schedulePages(view); }, PAGE_FADE_MS + 1);
+    }, at - PAGE_FADE_MS - now());
+  }
+
+  // How long the slide stays: its durationMs.
   function timeOf(view) {
-    var duration = durationOf(view.slide);
-    if (view.pages && view.pages.length > 1) duration = Math.max(duration, pageMsOf(view) * view.pages.length);
-    return duration;
+    return durationOf(view.slide);
   }
 
   function startVideos(node, onBroken) {
@@ -697,7 +733,8 @@
       void view.node.offsetWidth; // starts the fade from the hidden state
       view.node.classList.add("shown");
       current = view;
-      view.endsAt = now() + timeOf(view);
+      view.startedAt = now();
+      view.endsAt = view.startedAt + timeOf(view);
       startVideos(view.node, function () {
         // A video that breaks while it plays: the next slide at once.
         if (current === view) { mediaFailed(this.getAttribute("src")); next(); }
@@ -764,7 +801,10 @@
       if (mine !== generation) return;
       if (tried >= slides.length) {
         // Nothing could be shown this round: keep what is on screen, or say so; try again soon.
-        if (current) schedule(current, 5000);
+        if (current) {
+          current.endsAt = now() + 5000;
+          schedule(current, 5000);
+        }
         else {
           if (stage.textContent !== EMPTY_TEXT) showNotice(EMPTY_TEXT);
           later(next, 5000);
@@ -775,9 +815,13 @@
       index = (index + 1) % slides.length;
       var slide = slides[index];
       // One slide that plays on: it stays, without fading out and in.
+      // Its pages start again from the first, so each keeps its share of the time.
       if (current && current.slide === slide && slides.length === 1) {
-        current.endsAt = now() + timeOf(current);
-        schedule(current, timeOf(current));
+        var paged = current.pages && current.pages.length > 1;
+        current.startedAt = now() + (paged ? PAGE_FADE_MS : 0);
+        current.endsAt = current.startedAt + timeOf(current);
+        schedule(current, current.endsAt - now());
+        if (paged && current.page !== 0) turnPage(current, 0);
         return;
       }
       prepare(slide).then(function (view) {
@@ -834,6 +878,7 @@
       view.node.classList.add("instant", "shown");
       view.node.classList.remove("preparing");
       current = view;
+      view.startedAt = playing.startedAt;
       view.endsAt = playing.endsAt;
       startVideos(view.node, function () { if (current === view) next(); });
       schedule(view, Math.max(0, playing.endsAt - now()));

@@ -70,7 +70,7 @@ public:
     // Requests waiting for the running build of a screen; 0 when none runs.
     int waitingFor(qint64 screenNumber) const;
 
-    // Adds the six GET routes as open routes.
+    // Adds the seven GET routes as open routes.
     void registerRoutes(LanHttpRouter& router);
 
     // The digits of the text as a whole number; 1 when there are none or too many.
@@ -96,6 +96,9 @@ public:
     LanHttpResponse asset(const LanHttpRequest& request) const;
     QCoro::Task<LanHttpResponse> bundle(LanHttpRequest request);
     LanHttpResponse media(const LanHttpRequest& request) const;
+    // A player's note that a slide of its last bundle did not fit in its time (?s=&slide=&pages=&fits=&rows=
+    // &of=&ms=): logged once per screen and slide, 204; 404 for a slide no bundle of the screen holds.
+    LanHttpResponse note(const LanHttpRequest& request) const;
     LanHttpResponse allergenIcon(const LanHttpRequest& request) const;
 
 private:

@@ -7,6 +7,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/menu_screen_tables.h"
+#include "core/diagnostics/pilot_diag.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/catalogue/allergen_repository.h"
 #include "core/repositories/catalogue/product_availability_repository.h"
@@ -514,7 +515,7 @@ TEST_F(SignageBrowserTest, PortalDesignShowsTwentyRowsAVideoAndEverySlideAlone) 
     const std::vector<qint64> durations = {12000, 6000, 8000, 6000, 8000};
     for (const Screen& screen : kScreens) {
         const QString what = QStringLiteral("portal design, ") + QString::fromLatin1(screen.name);
-        // The list's pages may make it longer than its 12 s: each page is shown long enough to read.
+        // The list's pages share its 12 s; a little more time for the preparations.
         const CheckReport report = check(screen.width, screen.height, budgetFor(durations) + 8000);
         expectClean(report, what);
         std::vector<qint64> moments = slideMoments(durations);
@@ -856,6 +857,58 @@ TEST_F(SignageBoardBrowserTest, DesignFieldsShowAsTheDesignAsks) {
     }
 }
 
+// Each slide keeps its durationMs, also when its rows take pages: the pages share the time evenly, none
+// turns just before the slide ends, and rows that would need more pages than the time allows (each page at
+// least 5 s) are left out, which the hub's log says once.
+TEST_F(SignageBoardBrowserTest, PagedSlidesKeepTheirTime) {
+    store->save(SignageDesign::fromJson(designOf(R"([
+        {"id":"lunch","type":"product_list","durationMs":15000,"title":"Lunch","columns":1,"showAllergens":true,
+         "showDescription":true,"source":{"kind":"screen_category","id":"cat-lunch"}},
+        {"id":"alles","type":"product_list","durationMs":10000,"title":"Alles","columns":1,"showAllergens":true,
+         "maxItems":200,"source":{"kind":"screen_category"}},
+        {"id":"pauze","type":"promo","durationMs":5000,"title":"Koffie en taart","priceCents":650}])")));
+    const std::vector<qint64> durations = {15000, 10000, 5000, 15000, 10000, 5000};
+    PilotDiag::clearForTests();
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        const QString what = QStringLiteral("paged slides, ") + QString::fromLatin1(screen.name);
+        const CheckReport report = check(screen.width, screen.height, budgetFor(durations));
+        expectClean(report, what);
+        const Json cut = report.facts.value("cut", Json::object());
+        EXPECT_TRUE(cut.contains("alles")) << what.toStdString() << " " << report.facts.dump();
+        EXPECT_FALSE(cut.contains("lunch")) << what.toStdString() << " " << report.facts.dump();
+        EXPECT_GE(report.facts.value("pageMs", Json::object()).value("lunch", Json::array()).size(), 2u)
+            << what.toStdString() << " " << report.facts.dump();
+        std::vector<qint64> moments = slideMoments({15000, 10000, 5000});
+        moments.insert(moments.begin() + 1, moments[0] + 5000);  // the list's second page
+        moments.insert(moments.begin() + 2, moments[0] + 10000); // and its third
+        screenshots(QStringLiteral("signage-time-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, moments);
+    }
+    // Once for the hub, whichever TVs play it and however often.
+    int logged = 0;
+    for (const PilotDiagEntry& entry : PilotDiag::recent())
+        logged += entry.message.startsWith(QStringLiteral("[signage] dia alles op scherm 1 toont "));
+    EXPECT_EQ(logged, 1);
+}
+
+// A board of one paged slide shows each page for the same time, round after round.
+TEST_F(SignageBoardBrowserTest, AOneSlideBoardShowsItsPagesEvenly) {
+    store->save(SignageDesign::fromJson(designOf(R"([
+        {"id":"lunch","type":"product_list","durationMs":10000,"title":"Lunch","columns":1,"showAllergens":true,
+         "showDescription":true,"source":{"kind":"screen_category","id":"cat-lunch"}}])")));
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        const QString what = QStringLiteral("one paged slide, ") + QString::fromLatin1(screen.name);
+        const CheckReport report = check(screen.width, screen.height, 42000);
+        ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+        EXPECT_TRUE(report.problems.isEmpty())
+            << what.toStdString() << ":\n  " << report.problems.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_GE(report.facts.value("pageMs", Json::object()).value("lunch", Json::array()).size(), 5u)
+            << what.toStdString() << " " << report.facts.dump();
+        screenshots(QStringLiteral("signage-one-paged-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {3000, 8000, 13000});
+    }
+}
+
 // A bundle as any hub may send it: a list of 10 000 items, a title of 5 100 characters, a promotion of
 // € 1234567,89, a canvas text long enough to run into the list beside it and a grid of 1 000 columns
 // with an allergen code the player does not know.
@@ -925,7 +978,7 @@ Json bigBundle(bool longList) {
 TEST_F(SignageBoardBrowserTest, LongListsAndBigTextsStayReadable) {
     for (const Screen& screen : {kScreens[0], kScreens[1]}) {
         const QString what = QStringLiteral("long lists and big texts, ") + QString::fromLatin1(screen.name);
-        // The long list plays its first 120 rows, each page for at least 6 s: checked on the landscape
+        // The long list plays the rows of its first pages that fit in its 12 s: checked on the landscape
         // screen only, which keeps the case's time down; its portrait pages are in the screenshots.
         const bool landscape = screen.width > screen.height;
         servedBundle = bigBundle(landscape);

@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/catalogue/product_price_repository.h"
 #include "services/signage/signage_design_store.h"
 #include "services/signage/signage_http_service.h"
@@ -198,6 +199,30 @@ TEST_F(SignageHttpServiceTest, BundlesWithVersionCheckMediaAndIcons) {
     EXPECT_EQ(icon.status, 200);
     EXPECT_EQ(icon.contentType, "image/svg+xml");
     EXPECT_EQ(icon.headers.value("cache-control"), "public, max-age=86400");
+}
+
+// A player that could not fit a slide's rows in its time says so; the hub logs it once per screen and slide,
+// and only for a slide of a bundle it served to that screen.
+TEST_F(SignageHttpServiceTest, APlayersNoteOfACutSlideIsLoggedOnce) {
+    ASSERT_EQ(signage.hub->get(QStringLiteral("/signage/v1/bundle?s=1")).status, 200);
+    PilotDiag::clearForTests();
+    const QString note =
+        QStringLiteral("/signage/v1/note?s=1&slide=s1&pages=8&fits=4&rows=40&of=120&ms=20000");
+    EXPECT_EQ(signage.hub->get(note).status, 204);
+    EXPECT_EQ(signage.hub->get(note).status, 204);
+    for (const char* refused : {"/signage/v1/note?s=2&slide=s1&pages=8&fits=4&rows=40&of=120&ms=20000",
+                                "/signage/v1/note?s=1&slide=onbekend&pages=8&fits=4&rows=40&of=120&ms=20000"})
+        EXPECT_EQ(signage.hub->get(QString::fromLatin1(refused)).status, 404) << refused;
+    for (const char* malformed :
+         {"/signage/v1/note?s=1&slide=s1", "/signage/v1/note?s=1&slide=s1&pages=-1&fits=4"
+                                           "&rows=40&of=120&ms=20000"})
+        EXPECT_EQ(signage.hub->get(QString::fromLatin1(malformed)).status, 400) << malformed;
+    QStringList logged;
+    for (const PilotDiagEntry& entry : PilotDiag::recent())
+        if (entry.message.startsWith(QStringLiteral("[signage] dia ")))
+            logged.append(entry.message);
+    EXPECT_EQ(logged, QStringList{QStringLiteral("[signage] dia s1 op scherm 1 toont 40 van 120 artikelen: 8 "
+                                                 "pagina's passen niet in 20 s (er passen er 4)")});
 }
 
 } // namespace signage_http_service_test

@@ -44,7 +44,11 @@
   var blankSince = null;
   var seenContent = false;
   var litId = null, darkAfter = null;
-  var pages = {}; // slide id -> {key, since}
+  var pages = {}; // slide id -> {key, since, appearance, turned: whether it changed in this appearance}
+  var pageTimes = {}; // slide id -> how long each page that ended was shown, ms
+  var cuts = {}; // slide id -> rows the player plays of it, when it said the rest does not fit in its time
+  var LAST_PAGE_MS = 1500; // a page turn this short before the slide ends shows the title alone
+  var OVERRUN_MS = 1500; // a slide may stay this much longer than its durationMs (the fade, the next one's preparation)
   var use = {}; // slide id -> {fill: largest fraction of the height used, font: largest name size in vmin}
   var facts = {}; // what probes and measurements found, for the test to judge
   var probes = (params.get("probe") || "").split(",").filter(Boolean);
@@ -259,7 +263,12 @@
     var page = pages[id];
     if (page && page.key !== key && page.appearance === appearedAt && at - page.since < READ_PAGE_MS)
       problem("a page of slide " + id + " was shown for only " + Math.round(at - page.since) + " ms");
-    if (!page || page.key !== key) pages[id] = { key: key, since: at, appearance: appearedAt };
+    if (page && page.key !== key && page.appearance === appearedAt)
+      (pageTimes[id] || (pageTimes[id] = [])).push(at - page.since);
+    if (!page || page.key !== key)
+      pages[id] = { key: key, since: at, appearance: appearedAt, turned: !!page && page.appearance === appearedAt };
+    var cut = node.getAttribute("data-cut");
+    if (cut) cuts[id] = Number(cut.split("/")[0]);
     // How much of a large screen the rows use, and how big their names are.
     if (slide.type !== "product_list" && slide.type !== "product_grid") return;
     var bottom = 0, font = 0;
@@ -405,7 +414,14 @@
         if (u && u.fill < 0.5 && u.font < 6)
           all.push("slide " + id + " uses " + Math.round(u.fill * 100) + "% of the screen with names of " +
                    u.font.toFixed(1) + " vmin");
-        var wanted = Object.keys(expectedRows(slide));
+        var wanted = Object.keys(expectedRows(slide)).filter(function (key) {
+          return cuts[id] === undefined || Number(key) < cuts[id];
+        });
+        var times = pageTimes[id] || [];
+        if (times.length >= 2 && Math.max.apply(null, times) > 1.6 * Math.min.apply(null, times))
+          all.push("pages of slide " + id + " were shown unevenly: " + times.map(Math.round).join(", ") + " ms");
+        if (cuts[id] !== undefined) (facts.cut || (facts.cut = {}))[id] = cuts[id];
+        if (times.length) (facts.pageMs || (facts.pageMs = {}))[id] = times.map(Math.round);
         var seen = rowsSeen[id] || {};
         var missing = wanted.filter(function (key) { return !seen[key]; });
         if (missing.length)
@@ -437,6 +453,11 @@
         var wanted = Math.max(2000, Number(before.durationMs) || 12000);
         if (at - appearedAt < wanted - 1200)
           problem("slide " + shownId + " was on screen " + Math.round(at - appearedAt) + " ms of its " + wanted + " ms");
+        if (onScreen !== null && at - appearedAt > wanted + OVERRUN_MS)
+          problem("slide " + shownId + " was on screen " + Math.round(at - appearedAt) + " ms, longer than its " + wanted + " ms");
+        var last = pages[shownId];
+        if (last && last.appearance === appearedAt && last.turned && at - last.since < LAST_PAGE_MS)
+          problem("a page of slide " + shownId + " turned " + Math.round(at - last.since) + " ms before the slide ended");
       }
       if (onScreen !== null) appearances.push(onScreen);
       appearedAt = at;
