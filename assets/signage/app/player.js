@@ -27,9 +27,14 @@
   var MIN_PAGE_MS = 5000;
   var MAX_PAGE_MS = 15000;
   var MAX_ROWS = 120; // rows one slide plays: bounds the work and the time of a slide
-  // Font scales of a slide (1 = 3.6vmin): rows never below 3 vmin, big text where there is room.
-  var MIN_SCALE = 0.84;
-  var MAX_SCALE = 1.8;
+  // Font scales of a slide (1 = 3.6vmin): names and prices never below 3.9 vmin, a cap height of about 17
+  // arc minutes from 3 m on a 43-inch TV (16 is the common advice for reading comfortably; allergens, at
+  // 0.84 of it, about 14: 12 is the advice for such secondary text); big text where there is room.
+  var MIN_SCALE = 1.08;
+  // Promotions and canvas slides, whose titles and prices are drawn larger and whose boxes the designer
+  // placed, may go down to rows of 3 vmin.
+  var MIN_FREE_SCALE = 0.84;
+  var MAX_SCALE = 2.4;
   var SCALE_STEP = 0.92;
   var WAITING_TEXT = "Menu wordt geladen\u2026";
   var EMPTY_TEXT = "Geen dia's om te tonen";
@@ -77,6 +82,12 @@
     var space = cut.lastIndexOf(" ");
     if (space > limit * 0.6) cut = cut.slice(0, space);
     return cut.replace(/[\s,.;:]+$/, "") + "\u2026";
+  }
+
+  // A number and its unit stay on one line ("Bitterballen 8 st", "Cola 25 cl", "Wijn 0,75 l").
+  var UNIT = /(\d)[ \t]+(?=(st|stk|stuk|stuks|cl|dl|ml|l|ltr|liter|g|gr|gram|kg|cm|mm|m|x|pers|personen|%)(?![\p{L}\d]))/giu;
+  function keepUnits(text) {
+    return String(text).replace(UNIT, "$1\u00a0");
   }
 
   function el(tag, cls, text) {
@@ -318,7 +329,7 @@
       node.appendChild(img);
       node.classList.add("with-pic");
     }
-    node.appendChild(el("span", "name", shorten(item.name || "", LIMITS.name)));
+    node.appendChild(el("span", "name", keepUnits(shorten(item.name || "", LIMITS.name))));
     node.appendChild(el("span", "price", euro(item.priceCents)));
     // Under them the description, then the allergens and the sold-out mark: on one line when wide.
     var meta = el("div", "meta");
@@ -373,6 +384,9 @@
       view.rows.forEach(function (row) { view.box.appendChild(row); });
       view.lists.push({ box: view.box, wanted: wantedColumns(slide.columns), count: view.rows.length });
       node.appendChild(view.box);
+      // Which page of how many, while the rows take more than one.
+      view.mark = el("div", "page-mark");
+      node.appendChild(view.mark);
     } else if (slide.type === "promo") {
       // The picture right of the texts (the default), under them, or above the title ("inline").
       var position = slide.imagePosition === "bottom" || slide.imagePosition === "inline" ? slide.imagePosition : "right";
@@ -482,12 +496,17 @@
   }
 
   // Sets the largest scale from MAX_SCALE down to MIN_SCALE at which `good` holds; whether one did.
+  function smallestScale(node) {
+    return node.classList.contains("list") || node.classList.contains("grid") ? MIN_SCALE : MIN_FREE_SCALE;
+  }
+
   function largestScale(node, good) {
-    for (var scale = MAX_SCALE; scale > MIN_SCALE; scale *= SCALE_STEP) {
+    var least = smallestScale(node);
+    for (var scale = MAX_SCALE; scale > least; scale *= SCALE_STEP) {
       setScale(node, scale);
       if (good()) return true;
     }
-    setScale(node, MIN_SCALE);
+    setScale(node, least);
     return good();
   }
 
@@ -505,7 +524,7 @@
         rowBottom = Math.max(rowBottom, view.rows[i].offsetTop + view.rows[i].offsetHeight);
       }
       if (top === null) top = rowTop;
-      if (rowBottom - top > limit + 1 && first > start) {
+      if (rowBottom - top > limit - 1 && first > start) { // offsets are whole pixels: keep one spare
         pages.push([start, first]);
         start = first;
         top = rowTop;
@@ -520,14 +539,14 @@
     var node = view.node;
     var fontPx = parseFloat(getComputedStyle(stage).fontSize) || 16;
     var vmin = Math.min(stage.clientWidth, stage.clientHeight) / 100;
-    var smallest = MIN_SCALE * 3.6 * vmin || fontPx;
+    var smallest = smallestScale(node) * 3.6 * vmin || fontPx;
     view.lists.forEach(function (list) {
       var room = Math.max(1, Math.floor(list.box.clientWidth / (smallest * 11)));
       list.columns = Math.max(1, Math.min(list.wanted, room, Math.max(1, list.count)));
       setColumns(list.box, list.columns);
     });
     // Fewer columns while a word does not fit its column even with the smallest text.
-    setScale(node, MIN_SCALE);
+    setScale(node, smallestScale(node));
     view.lists.forEach(function (list) {
       while (list.columns > 1 && !Array.prototype.every.call(list.box.children, holdsAcross)) {
         list.columns -= 1;
@@ -543,26 +562,49 @@
     });
   }
 
-  // A short list takes the number of columns (up to the design's) that gives it the largest text.
+  // Names that take more than one line.
+  function wrappedNames(box) {
+    return Array.prototype.filter.call(box.querySelectorAll(".name"), function (name) {
+      if (!name.firstChild) return false;
+      var range = document.createRange();
+      range.selectNodeContents(name);
+      var lines = {};
+      Array.prototype.forEach.call(range.getClientRects(), function (r) { lines[Math.round(r.top)] = true; });
+      return Object.keys(lines).length > 1;
+    }).length;
+  }
+
+  // A short list takes the number of columns (up to the design's) that gives it the largest text: a list
+  // the one that keeps its names on one line, then the largest text, then the fewest columns; a grid the
+  // largest text, then the most columns.
   function bestColumns(view) {
     var node = view.node;
     var list = view.lists[0];
     var most = list.columns;
-    if (most <= 1 || view.rows.length > 60) return;
+    if (view.rows.length > 60) return;
+    var grid = view.slide.type === "product_grid";
     var best = null;
     for (var c = most; c >= 1; c--) {
       list.columns = c;
       setColumns(list.box, c);
-      for (var scale = MAX_SCALE; scale >= MIN_SCALE - 0.001; scale *= SCALE_STEP) {
+      var fitted = null;
+      for (var scale = MAX_SCALE; scale >= smallestScale(node) - 0.001; scale *= SCALE_STEP) {
         setScale(node, scale);
-        if (fits(node)) {
-          if (!best || scale > best.scale + 0.001) best = { columns: c, scale: scale };
-          break;
-        }
+        if (!fits(node)) continue;
+        var whole = !grid && wrappedNames(list.box) === 0;
+        if (!fitted) fitted = { columns: c, scale: scale, whole: whole };
+        if (whole) { fitted = { columns: c, scale: scale, whole: true }; break; }
+        if (grid) break;
       }
+      if (!fitted) continue;
+      var better = !best || (fitted.whole && !best.whole) ||
+                   (fitted.whole === best.whole &&
+                    (grid ? fitted.scale > best.scale + 0.001 : fitted.scale >= best.scale - 0.001));
+      if (better) best = fitted;
     }
     list.columns = best ? best.columns : most;
     setColumns(list.box, list.columns);
+    view.whole = !!(best && best.whole);
   }
 
   // Canvas texts that still overlap another element at the smallest text are cut short, or left out.
@@ -593,7 +635,9 @@
     var node = view.node;
     if (view.lists.length) fitColumns(view);
     if (view.rows) bestColumns(view);
-    if (largestScale(node, function () { return fits(node); })) return;
+    // A list whose names fit on one line keeps them so.
+    if (largestScale(node, function () { return fits(node) && (!view.whole || wrappedNames(view.box) === 0); }))
+      return spreadRows(view);
     // A picture right of texts that do not fit beside it even at the smallest size goes under them.
     if (node.classList.contains("pic-right")) {
       node.classList.replace("pic-right", "pic-bottom");
@@ -642,6 +686,23 @@
     var range = view.pages[page];
     view.page = page;
     view.box.replaceChildren.apply(view.box, view.rows.slice(range[0], range[1]));
+    if (view.mark) view.mark.textContent = view.pages.length > 1 ? (page + 1) + "/" + view.pages.length : "";
+  }
+
+  // Rows that leave room below them spread over the slide, a little apart, so the list fills the screen.
+  function spreadRows(view) {
+    if (!view.rows || view.rows.length < 2 || (view.pages && view.pages.length > 1)) return;
+    var box = view.box;
+    var shown = Array.prototype.slice.call(box.children);
+    if (shown.length < 2) return;
+    var top = shown[0].offsetTop, bottom = 0;
+    shown.forEach(function (row) { bottom = Math.max(bottom, row.offsetTop + row.offsetHeight); });
+    var lines = Math.ceil(shown.length / Math.max(1, view.lists[0].columns));
+    var free = box.clientHeight - (bottom - top) - 2;
+    if (lines < 2 || free <= 0) return;
+    var em = parseFloat(getComputedStyle(view.node).fontSize) || 16;
+    var gap = parseFloat(getComputedStyle(box).rowGap) || 0;
+    box.style.rowGap = (gap + Math.min(free / (lines - 1), 1.2 * em)) + "px";
   }
 
   function turnPage(view, page) {
@@ -694,7 +755,19 @@
   function schedule(view, leftMs) {
     clearTimers();
     schedulePages(view);
+    later(warmUpcoming, Math.max(0, leftMs - WARM_MS));
     later(next, leftMs);
+  }
+
+  // A few seconds before a slide ends, the kinds of the media of the slides that may follow are asked, so
+  // the next slide (and any that has nothing to show) is ready when the time is up.
+  var WARM_MS = 3000;
+  function warmUpcoming() {
+    var slides = playable();
+    for (var i = 1; i <= slides.length; i++) {
+      var slide = slides[(index + i) % slides.length];
+      if (hasContent(slide)) mediaUrlsOf(slide).forEach(mediaKind);
+    }
   }
 
   // The next page turn of the slide on screen, counted from the moment its first page came: page k comes at

@@ -143,7 +143,8 @@ const std::vector<Category>& menu() {
           {"Witbier", 475, nullptr, {"gluten"}},
           {"Alcoholvrij bier", 395, nullptr, {"gluten"}},
           {"Radler 0.0", 395, nullptr, {"gluten"}},
-          {"Tripel", 575, nullptr, {"gluten"}}}},
+          {"Tripel", 575, nullptr, {"gluten"}},
+          {"Cola Zero 25cl", 295}}},
         {"cat-wijn", "Wijn", {{"Huiswijn wit", 450}, {"Huiswijn rood", 450}}}};
     return categories;
 }
@@ -789,7 +790,8 @@ TEST_F(SignageBoardBrowserTest, ANewDesignStartsAtItsFirstSlide) {
 }
 
 // What a design asks and the board shows: a promotion's subtitle and its picture right of the texts (the
-// default) or under them, the products' own pictures (one that cannot be loaded is left out, its row stays),
+// default) or under them, the products' own pictures (one that cannot be loaded is left out, its row stays:
+// six of the seven beers have one),
 // a grid as tiles with the picture above the name, the logo in the top right of each product and promotion
 // slide, and a screen marked portrait turned a quarter on a TV that stands landscape.
 TEST_F(SignageBoardBrowserTest, DesignFieldsShowAsTheDesignAsks) {
@@ -805,9 +807,9 @@ TEST_F(SignageBoardBrowserTest, DesignFieldsShowAsTheDesignAsks) {
         {"id":"borrel","type":"promo","durationMs":6000,"title":"Vrijdagborrel",
          "subtitle":"Elke vrijdag van 16:00 tot 19:00","text":"Bittergarnituur en een biertje van de tap",
          "priceCents":1250,"mediaId":"borrel"},
-        {"id":"lijst","type":"product_list","durationMs":6000,"title":"Bier","columns":1,
+        {"id":"lijst","type":"product_list","durationMs":12000,"title":"Bier","columns":1,
          "source":{"kind":"screen_category","id":"cat-bier"}},
-        {"id":"tegels","type":"product_grid","durationMs":6000,"title":"Bier","columns":3,
+        {"id":"tegels","type":"product_grid","durationMs":12000,"title":"Bier","columns":3,
          "source":{"kind":"screen_category","id":"cat-bier"}},
         {"id":"onder","type":"promo","durationMs":6000,"title":"Appeltaart","subtitle":"Met slagroom",
          "priceCents":450,"mediaId":"borrel","imagePosition":"bottom"}])";
@@ -817,7 +819,7 @@ TEST_F(SignageBoardBrowserTest, DesignFieldsShowAsTheDesignAsks) {
     turned["orientation"] = "portrait";
     design["screens"].push_back(turned);
     store->save(SignageDesign::fromJson(design));
-    const std::vector<qint64> durations(4, 6000);
+    const std::vector<qint64> durations = {6000, 12000, 12000, 6000};
     struct Run {
         const Screen& screen;
         const char* query;
@@ -842,7 +844,7 @@ TEST_F(SignageBoardBrowserTest, DesignFieldsShowAsTheDesignAsks) {
         EXPECT_EQ(fact("borrel", "picture"), "\"right\"") << what.toStdString() << " " << shown.dump();
         EXPECT_EQ(fact("onder", "picture"), "\"bottom\"") << what.toStdString() << " " << shown.dump();
         for (const char* slide : {"lijst", "tegels"}) {
-            EXPECT_EQ(fact(slide, "itemPictures"), "5") << what.toStdString() << " " << shown.dump();
+            EXPECT_EQ(fact(slide, "itemPictures"), "6") << what.toStdString() << " " << shown.dump();
             EXPECT_EQ(fact(slide, "logo"), "true") << what.toStdString() << " " << shown.dump();
             EXPECT_EQ(fact(slide, "turned"), run.turned ? "true" : "false") << what.toStdString();
         }
@@ -862,12 +864,12 @@ TEST_F(SignageBoardBrowserTest, DesignFieldsShowAsTheDesignAsks) {
 // least 5 s) are left out, which the hub's log says once.
 TEST_F(SignageBoardBrowserTest, PagedSlidesKeepTheirTime) {
     store->save(SignageDesign::fromJson(designOf(R"([
-        {"id":"lunch","type":"product_list","durationMs":15000,"title":"Lunch","columns":1,"showAllergens":true,
+        {"id":"lunch","type":"product_list","durationMs":20000,"title":"Lunch","columns":1,"showAllergens":true,
          "showDescription":true,"source":{"kind":"screen_category","id":"cat-lunch"}},
         {"id":"alles","type":"product_list","durationMs":10000,"title":"Alles","columns":1,"showAllergens":true,
          "maxItems":200,"source":{"kind":"screen_category"}},
         {"id":"pauze","type":"promo","durationMs":5000,"title":"Koffie en taart","priceCents":650}])")));
-    const std::vector<qint64> durations = {15000, 10000, 5000, 15000, 10000, 5000};
+    const std::vector<qint64> durations = {20000, 10000, 5000, 20000, 10000, 5000};
     PilotDiag::clearForTests();
     for (const Screen& screen : {kScreens[0], kScreens[1]}) {
         const QString what = QStringLiteral("paged slides, ") + QString::fromLatin1(screen.name);
@@ -878,7 +880,7 @@ TEST_F(SignageBoardBrowserTest, PagedSlidesKeepTheirTime) {
         EXPECT_FALSE(cut.contains("lunch")) << what.toStdString() << " " << report.facts.dump();
         EXPECT_GE(report.facts.value("pageMs", Json::object()).value("lunch", Json::array()).size(), 2u)
             << what.toStdString() << " " << report.facts.dump();
-        std::vector<qint64> moments = slideMoments({15000, 10000, 5000});
+        std::vector<qint64> moments = slideMoments({20000, 10000, 5000});
         moments.insert(moments.begin() + 1, moments[0] + 5000);  // the list's second page
         moments.insert(moments.begin() + 2, moments[0] + 10000); // and its third
         screenshots(QStringLiteral("signage-time-") + QString::fromLatin1(screen.name), screen.width,
@@ -906,6 +908,97 @@ TEST_F(SignageBoardBrowserTest, AOneSlideBoardShowsItsPagesEvenly) {
             << what.toStdString() << " " << report.facts.dump();
         screenshots(QStringLiteral("signage-one-paged-") + QString::fromLatin1(screen.name), screen.width,
                     screen.height, {3000, 8000, 13000});
+    }
+}
+
+// Names and prices read comfortably from 3 m on a 43-inch TV (a cap height of 16 arc minutes or more,
+// allergens 12), and the automatic design fills the screen: one column where the names fit on one line.
+TEST_F(SignageBrowserTest, AutomaticDesignReadsComfortablyAndFillsTheScreen) {
+    const std::vector<qint64> durations(4, 12000);
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        const QString what = QStringLiteral("reading, ") + QString::fromLatin1(screen.name);
+        const CheckReport report = check(screen.width, screen.height, budgetFor(durations));
+        expectClean(report, what);
+        if (!report.problems.isEmpty())
+            ADD_FAILURE() << report.facts.dump();
+        const Json reading = report.facts.value("reading", Json::object());
+        EXPECT_GE(reading.value("names", 0.0), 16.0) << what.toStdString() << " " << reading.dump();
+        EXPECT_GE(reading.value("marks", 0.0), 12.0) << what.toStdString() << " " << reading.dump();
+        const Json slides = report.facts.value("slides", Json::object());
+        for (const char* id : {"auto-cat-koffie", "auto-cat-lunch", "auto-cat-snacks", "auto-cat-bier"})
+            EXPECT_GE(slides.value(id, Json::object()).value("fill", 0.0), 0.75)
+                << what.toStdString() << " " << id << " " << slides.dump();
+        // Its seven rows fit one column on a portrait screen; on a landscape one two, whose names still fit.
+        const Json beer = slides.value("auto-cat-bier", Json::object());
+        EXPECT_EQ(beer.value("columns", 0), screen.width < screen.height ? 1 : 2)
+            << what.toStdString() << " " << beer.dump();
+        EXPECT_EQ(beer.value("wrapped", -1), 0) << what.toStdString() << " " << beer.dump();
+        std::vector<qint64> moments = slideMoments(durations);
+        moments.insert(moments.begin() + 1, moments[0] + 6000); // the coffee's second page
+        moments.insert(moments.begin() + 3, moments[2] + 6000); // the lunch's
+        screenshots(QStringLiteral("signage-reading-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, moments);
+    }
+}
+
+// A name's number stays with its unit on one line, and a list on pages says which page of how many.
+TEST_F(SignageBoardBrowserTest, NumbersKeepTheirUnitsAndPagesAreMarked) {
+    Json tiles = Json::array();
+    const char* const names[] = {"Bitterballen 8 st",
+                                 "Bitterballen groot 12 st",
+                                 "Vlammetjes 10 st",
+                                 "Kaasstengels 6 st",
+                                 "Mini loempia's 12 st",
+                                 "Cola Zero 25 cl",
+                                 "Spa rood 25 cl",
+                                 "Fanta 33 cl",
+                                 "Huiswijn 0,75 l",
+                                 "Tonic 20 cl",
+                                 "Jus d'orange 25 cl",
+                                 "Chocomel 25 cl",
+                                 "Nootjes 150 g",
+                                 "Kipnuggets 9 stuks",
+                                 "Zoete aardappelfriet 300 g",
+                                 "Appeltaart met slagroom 1 st"};
+    int n = 0;
+    for (const char* name : names)
+        tiles.push_back({{"id", "t" + std::to_string(n)}, {"name", name}, {"priceCents", 250 + 25 * n++}});
+    Json rows = Json::array();
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({{"id", "r" + std::to_string(i)},
+                        {"name", "Broodje van de dag " + std::to_string(i + 1)},
+                        {"priceCents", 550 + i},
+                        {"allergens", Json::array({"gluten", "melk"})}});
+    Json bundle = {{"bundleVersion", "00000000000000aa"},
+                   {"generatedAt", "2026-03-01T10:00:00Z"},
+                   {"screen", {{"number", 1}, {"name", "Bar"}, {"orientation", "landscape"}}},
+                   {"branding", Json::object()},
+                   {"designGenerated", false}};
+    bundle["slides"] = Json::array({{{"id", "tegels"},
+                                     {"type", "product_grid"},
+                                     {"durationMs", 6000},
+                                     {"title", "Snacks en fris"},
+                                     {"columns", 4},
+                                     {"items", tiles}},
+                                    {{"id", "broodjes"},
+                                     {"type", "product_list"},
+                                     {"durationMs", 20000},
+                                     {"title", "Broodjes"},
+                                     {"columns", 1},
+                                     {"showAllergens", true},
+                                     {"items", rows}}});
+    servedBundle = bundle;
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        const QString what = QStringLiteral("units and page marks, ") + QString::fromLatin1(screen.name);
+        const CheckReport report = check(screen.width, screen.height, budgetFor({6000, 20000}));
+        expectClean(report, what);
+        const Json marks = report.facts.value("marks", Json::object()).value("broodjes", Json::array());
+        ASSERT_GE(marks.size(), 2u) << what.toStdString() << " " << report.facts.dump();
+        const QString last = QString::fromStdString(marks.back().get<std::string>());
+        EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("^[1-9][0-9]*/[2-9][0-9]*$"))))
+            << last.toStdString();
+        screenshots(QStringLiteral("signage-units-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {2800, 9800, 15000});
     }
 }
 

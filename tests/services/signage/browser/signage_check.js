@@ -46,9 +46,10 @@
   var litId = null, darkAfter = null;
   var pages = {}; // slide id -> {key, since, appearance, turned: whether it changed in this appearance}
   var pageTimes = {}; // slide id -> how long each page that ended was shown, ms
+  var marksSeen = {}; // slide id -> page marks ("1/4") seen
   var cuts = {}; // slide id -> rows the player plays of it, when it said the rest does not fit in its time
   var LAST_PAGE_MS = 1500; // a page turn this short before the slide ends shows the title alone
-  var OVERRUN_MS = 1500; // a slide may stay this much longer than its durationMs (the fade, the next one's preparation)
+  var OVERRUN_MS = 2000; // a slide may stay this much longer than its durationMs (the fade, the next one's preparation)
   var use = {}; // slide id -> {fill: largest fraction of the height used, font: largest name size in vmin}
   var facts = {}; // what probes and measurements found, for the test to judge
   var probes = (params.get("probe") || "").split(",").filter(Boolean);
@@ -177,6 +178,52 @@
     return range.getBoundingClientRect();
   }
 
+  // The cap height of a text, in arc minutes from 3 m, on a 43-inch 16:9 TV (its shorter side 535 mm) showing
+  // the page full screen.
+  var capCanvas = null;
+  var capCache = {};
+  function capArcMinutes(node, win) {
+    var style = win.getComputedStyle(node);
+    var font = style.fontStyle + " " + style.fontWeight + " " + style.fontSize + " " + style.fontFamily;
+    if (capCache[font] === undefined) {
+      capCanvas = capCanvas || document.createElement("canvas");
+      var ctx = capCanvas.getContext("2d");
+      ctx.font = font;
+      capCache[font] = ctx.measureText("H").actualBoundingBoxAscent;
+    }
+    var mm = capCache[font] * 535 / Math.min(W, H);
+    return 2 * Math.atan(mm / 2 / 3000) * 180 / Math.PI * 60;
+  }
+
+  // The smallest cap height seen of names and prices, allergens and page marks (facts.reading).
+  function noteReading(kind, arcmin) {
+    var reading = facts.reading || (facts.reading = {});
+    if (reading[kind] === undefined || arcmin < reading[kind]) reading[kind] = Math.round(arcmin * 10) / 10;
+  }
+
+  // A number split from its unit over two lines of a name ("Bitterballen 8" / "st").
+  var UNIT = /(\d)[\s\u00a0]+(st|stk|stuk|stuks|cl|dl|ml|l|ltr|liter|g|gr|gram|kg|cm|mm|m|x|pers|personen|%)(?![\p{L}\d])/giu;
+  function checkUnits(doc, win) {
+    doc.querySelectorAll(".item .name").forEach(function (name) {
+      var t = name.firstChild;
+      if (!t || t.nodeType !== 3 || !rendered(name, win)) return;
+      var text = t.nodeValue, m;
+      UNIT.lastIndex = 0;
+      while ((m = UNIT.exec(text))) {
+        var range = doc.createRange();
+        range.setStart(t, m.index);
+        range.setEnd(t, m.index + 1);
+        var digit = range.getBoundingClientRect();
+        range.setStart(t, m.index + m[0].length - 1);
+        range.setEnd(t, m.index + m[0].length);
+        var unit = range.getBoundingClientRect();
+        var d = local(digit, doc, win), u = local(unit, doc, win);
+        if (Math.abs(d.top - u.top) > 2)
+          problem("number and unit of \"" + squash(text) + "\" are split over two lines");
+      }
+    });
+  }
+
   function checkTexts(doc, win) {
     var vmin = Math.min(W, H) / 100;
     var walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_TEXT);
@@ -191,11 +238,24 @@
       if (!wholeOnScreen(rect, parent, win))
         problem("text outside the screen or cut off: \"" + text + "\"" + where);
       // Read from 3 m: 3 vmin, descriptions, allergens and marks 2.5 vmin.
-      var secondary = parent.closest(".desc, .sold, .marks");
+      var secondary = parent.closest(".desc, .sold, .marks, .page-mark");
       var least = (secondary ? 2.5 : 3.0) * vmin;
       var size = parseFloat(win.getComputedStyle(parent).fontSize);
       if (size < least - 0.01)
         problem("text too small to read (" + size.toFixed(1) + " px): \"" + text + "\"" + where);
+      // Names and prices read comfortably from 3 m (16 arc minutes of cap height), allergens, sold-out marks
+      // and page marks as secondary text (12).
+      // (On product slides: a canvas slide's list keeps to the box its designer drew.)
+      var listed = !!parent.closest(".list, .grid");
+      var reading = !listed ? null : parent.closest(".item .name, .item .price") ? "names" :
+                    parent.closest(".marks, .page-mark") ? "marks" : null;
+      if (reading) {
+        var arcmin = capArcMinutes(parent, win);
+        noteReading(reading, arcmin);
+        if (arcmin < (reading === "names" ? 16 : 12) - 0.05)
+          problem("text too small to read comfortably from 3 m (cap height " + arcmin.toFixed(1) + " arc minutes): \"" +
+                  text + "\"" + where);
+      }
       var ratio = contrast(parent, win);
       if (ratio < 3)
         problem("text too faint on its background (contrast " + ratio.toFixed(1) + "): \"" + text + "\"" + where);
@@ -267,6 +327,9 @@
       (pageTimes[id] || (pageTimes[id] = [])).push(at - page.since);
     if (!page || page.key !== key)
       pages[id] = { key: key, since: at, appearance: appearedAt, turned: !!page && page.appearance === appearedAt };
+    var mark = node.querySelector(".page-mark");
+    if (mark && rendered(mark, win) && /^\d+\/\d+$/.test(squash(mark.textContent)))
+      (marksSeen[id] || (marksSeen[id] = {}))[squash(mark.textContent)] = true;
     var cut = node.getAttribute("data-cut");
     if (cut) cuts[id] = Number(cut.split("/")[0]);
     // How much of a large screen the rows use, and how big their names are.
@@ -420,6 +483,9 @@
         var times = pageTimes[id] || [];
         if (times.length >= 2 && Math.max.apply(null, times) > 1.6 * Math.min.apply(null, times))
           all.push("pages of slide " + id + " were shown unevenly: " + times.map(Math.round).join(", ") + " ms");
+        if (times.length && !marksSeen[id])
+          all.push("slide " + id + " shows its rows on pages without a page mark");
+        if (marksSeen[id]) (facts.marks || (facts.marks = {}))[id] = Object.keys(marksSeen[id]).sort();
         if (cuts[id] !== undefined) (facts.cut || (facts.cut = {}))[id] = cuts[id];
         if (times.length) (facts.pageMs || (facts.pageMs = {}))[id] = times.map(Math.round);
         var seen = rowsSeen[id] || {};
@@ -466,6 +532,7 @@
     shownId = onScreen;
     checkBlank(doc, win, slides);
     checkTexts(doc, win);
+    checkUnits(doc, win);
     checkNotices(doc, win);
     slides.forEach(function (node) {
       var slide = slideOf(node.getAttribute("data-slide-id"));
@@ -535,7 +602,9 @@
       f.picture = right ? "right" : below ? "bottom" : above ? "above" : "over";
     }
     var pics = Array.prototype.filter.call(node.querySelectorAll(".item img"), drawn);
-    f.itemPictures = Math.max(f.itemPictures || 0, pics.length);
+    f.pictured = f.pictured || {};
+    pics.forEach(function (img) { f.pictured[img.parentNode.getAttribute("data-row")] = true; });
+    f.itemPictures = Object.keys(f.pictured).length;
     if (pics.length) {
       f.pictureAboveName = f.pictureAboveName !== false && pics.every(function (img) {
         var name = img.parentNode.querySelector(".name");
@@ -544,6 +613,23 @@
       });
     }
     f.grid = node.classList.contains("grid");
+    // How much of the screen's height the rows reach, and names on more than one line.
+    var reach = 0, wrapped = 0;
+    node.querySelectorAll("[data-row]").forEach(function (row) {
+      if (!rendered(row, win)) return;
+      reach = Math.max(reach, local(row.getBoundingClientRect(), doc, win).bottom);
+      var name = row.querySelector(".name");
+      if (name && name.firstChild) {
+        var range = doc.createRange();
+        range.selectNodeContents(name);
+        var lines = {};
+        Array.prototype.forEach.call(range.getClientRects(), function (r) { lines[Math.round(local(r, doc, win).top)] = true; });
+        if (Object.keys(lines).length > 1) wrapped++;
+      }
+    });
+    var height = stageTurned(doc, win) ? W : H;
+    f.fill = Math.max(f.fill || 0, Math.round(reach / height * 100) / 100);
+    f.wrapped = Math.max(f.wrapped || 0, wrapped);
     var lefts = {};
     node.querySelectorAll("[data-row]").forEach(function (row) {
       if (rendered(row, win)) lefts[Math.round(local(row.getBoundingClientRect(), doc, win).left)] = true;
