@@ -3,14 +3,15 @@
 // bundle arrives it shows a waiting text and asks again, sooner at first, later when it keeps failing.
 //
 // The screen never goes blank: the next slide is prepared out of sight (its pictures and videos loaded) while
-// the current one stays; a slide that has nothing to show (no content, a media file that is missing, broken
-// or neither picture nor video) is skipped. A board with one slide keeps it on screen. A new bundle shows at
+// the current one stays; a slide that has nothing to show (no content, a media file that is missing, broken,
+// a picture that does not decode whole, or neither picture nor video) is skipped. A board with one slide keeps it on screen. A new bundle shows at
 // once: new prices in the slide on screen, a new design from its first slide.
 //
 // Every slide is fitted to the screen: its text takes the largest size at which it fits, down to a size
 // still readable across a room; the rows of a product slide that still do not fit are shown page by page,
-// each page long enough to read. Allergens are named in text, so the player asks the hub for nothing but its
-// bundle and media: several screens on one machine share the hub's connections.
+// each page an even share of the slide's time (rows beyond what that time can show are left out, and the
+// hub hears of it once). Allergens are named in text, so the player asks the hub for nothing but its
+// bundle, its media and such a note: several screens on one machine share the hub's connections.
 (function () {
   "use strict";
   var FADE_MS = 400;
@@ -20,13 +21,20 @@
   var EMPTY_RETRY_MS = 10000;
   var MEDIA_WAIT_MS = 10000; // a picture or video that takes longer is tried again the next round
   var LONGEST_TIMER_MS = 2147483647; // setTimeout wraps above this
-  // Pages of a product slide: each at least MIN_PAGE_MS, at most MAX_PAGE_MS, cycling while the slide lasts.
-  var MIN_PAGE_MS = 6000;
+  // Pages of a product slide share its durationMs evenly: each at least MIN_PAGE_MS (rows that would need
+  // more pages than that allows are left out, and the hub is told once), at most MAX_PAGE_MS (the pages then
+  // come round again within the slide's time).
+  var MIN_PAGE_MS = 5000;
   var MAX_PAGE_MS = 15000;
   var MAX_ROWS = 120; // rows one slide plays: bounds the work and the time of a slide
-  // Font scales of a slide (1 = 3.6vmin): rows never below 3 vmin, big text where there is room.
-  var MIN_SCALE = 0.84;
-  var MAX_SCALE = 1.8;
+  // Font scales of a slide (1 = 3.6vmin): names and prices never below 3.9 vmin, a cap height of about 17
+  // arc minutes from 3 m on a 43-inch TV (16 is the common advice for reading comfortably; allergens, at
+  // 0.84 of it, about 14: 12 is the advice for such secondary text); big text where there is room.
+  var MIN_SCALE = 1.08;
+  // Promotions and canvas slides, whose titles and prices are drawn larger and whose boxes the designer
+  // placed, may go down to rows of 3 vmin.
+  var MIN_FREE_SCALE = 0.84;
+  var MAX_SCALE = 2.4;
   var SCALE_STEP = 0.92;
   var WAITING_TEXT = "Menu wordt geladen\u2026";
   var EMPTY_TEXT = "Geen dia's om te tonen";
@@ -76,6 +84,12 @@
     return cut.replace(/[\s,.;:]+$/, "") + "\u2026";
   }
 
+  // A number and its unit stay on one line ("Bitterballen 8 st", "Cola 25 cl", "Wijn 0,75 l").
+  var UNIT = /(\d)[ \t]+(?=(st|stk|stuk|stuks|cl|dl|ml|l|ltr|liter|g|gr|gram|kg|cm|mm|m|x|pers|personen|%)(?![\p{L}\d]))/giu;
+  function keepUnits(text) {
+    return String(text).replace(UNIT, "$1\u00a0");
+  }
+
   function el(tag, cls, text) {
     var node = document.createElement(tag);
     if (cls) node.className = cls;
@@ -107,6 +121,16 @@
 
   function usable(property, value) {
     return typeof value === "string" && value.trim() !== "" && window.CSS && CSS.supports(property, value);
+  }
+
+  // A screen marked portrait on a TV that stands landscape is turned a quarter clockwise: the TV was hung
+  // turned. The stage keeps the screen's own width and height, which sizes inside it use (--sw, --sh).
+  function applyOrientation(screen) {
+    var turned = !!screen && screen.orientation === "portrait" && window.innerWidth > window.innerHeight;
+    stage.classList.toggle("turned", turned);
+    var root = document.documentElement.style;
+    root.setProperty("--sw", (turned ? window.innerHeight : window.innerWidth) / 100 + "px");
+    root.setProperty("--sh", (turned ? window.innerWidth : window.innerHeight) / 100 + "px");
   }
 
   function applyBranding(branding) {
@@ -143,7 +167,8 @@
   // Whether a slide has anything to show at all.
   function hasContent(slide) {
     if (slide.type === "promo")
-      return !blank(slide.title) || !blank(slide.text) || typeof slide.priceCents === "number" || !!slide.mediaUrl;
+      return !blank(slide.title) || !blank(slide.subtitle) || !blank(slide.text) ||
+             typeof slide.priceCents === "number" || !!slide.mediaUrl;
     if (slide.type === "media") return !!slide.mediaUrl;
     if (slide.type === "canvas")
       return (slide.elements || []).some(function (e) {
@@ -158,9 +183,26 @@
     return fetch(url, { method: "HEAD" }).then(function (response) {
       var type = (response.headers.get("content-type") || "").toLowerCase();
       // Media are immutable under their address; one that is neither picture nor video is not asked again soon.
-      if (response.ok)
-        return type.indexOf("video/") === 0 ? "video" : type.indexOf("image/") === 0 ? "image" : "bad";
+      if (response.ok) {
+        if (type.indexOf("video/") === 0) return "video";
+        if (type.indexOf("image/") !== 0) return "bad";
+        return type.indexOf("svg") >= 0 ? "image" : decodes(url);
+      }
       return response.status === 404 ? "missing" : null;
+    }, function () { return null; });
+  }
+
+  // A picture that does not decode whole (a cut file) is no picture: the browser would draw its first lines
+  // over an empty box. "image", "bad", or null when the hub did not answer. The file comes from the browser's
+  // cache afterwards (media are immutable under their address).
+  function decodes(url) {
+    if (!window.createImageBitmap) return Promise.resolve("image");
+    return fetch(url).then(function (response) {
+      if (!response.ok) return null;
+      return response.blob().then(function (blob) { return createImageBitmap(blob); }).then(function (bitmap) {
+        if (bitmap.close) bitmap.close();
+        return "image";
+      }, function () { return "bad"; });
     }, function () { return null; });
   }
 
@@ -195,8 +237,25 @@
     media[url] = { kind: null, fails: fails, retryAt: now() + Math.min(300000, 5000 * Math.pow(2, fails - 1)) };
   }
 
+  // The logo's address, when the design has one.
+  function logoUrl() {
+    var url = bundle && bundle.branding && bundle.branding.logoUrl;
+    return typeof url === "string" && url.indexOf("/signage/v1/media/") === 0 ? url : null;
+  }
+
+  function hasLogo(slide) {
+    return slide.type === "promo" || slide.type === "product_list" || slide.type === "product_grid";
+  }
+
+  // A product's picture: an address of the hub, or of the web (http or https); nothing else is asked for.
+  function pictureUrl(item) {
+    var url = typeof item.imageUrl === "string" ? item.imageUrl.trim() : "";
+    return /^(https?:\/\/|\/(?!\/))/i.test(url) ? url : null;
+  }
+
   function mediaUrlsOf(slide) {
     var urls = [];
+    if (logoUrl() && hasLogo(slide)) urls.push(logoUrl());
     if (slide.mediaUrl && (slide.type === "promo" || slide.type === "media")) urls.push(slide.mediaUrl);
     if (slide.type === "canvas")
       (slide.elements || []).forEach(function (element) {
@@ -262,7 +321,15 @@
   function itemNode(item, showAllergens, showDescription, row) {
     var node = el("div", "item" + (item.soldOut ? " sold-out" : ""));
     node.setAttribute("data-row", row);
-    node.appendChild(el("span", "name", shorten(item.name || "", LIMITS.name)));
+    var picture = pictureUrl(item);
+    if (picture) {
+      var img = el("img", "pic");
+      img.alt = "";
+      img.src = picture;
+      node.appendChild(img);
+      node.classList.add("with-pic");
+    }
+    node.appendChild(el("span", "name", keepUnits(shorten(item.name || "", LIMITS.name))));
     node.appendChild(el("span", "price", euro(item.priceCents)));
     // Under them the description, then the allergens and the sold-out mark: on one line when wide.
     var meta = el("div", "meta");
@@ -300,8 +367,15 @@
     var node = el("section", "slide preparing anim-" + String(slide.animation || "fade").replace(/[^a-z-]/gi, ""));
     node.setAttribute("data-slide-id", slide.id);
     var view = { node: node, slide: slide, rows: null, box: null, pages: null, page: 0, lists: [] };
+    var logo = logoUrl() && hasLogo(slide) && kinds[logoUrl()] === "image" ? mediaNode(logoUrl(), "image") : null;
+    if (logo) logo.className = "logo";
     if (slide.type === "product_list" || slide.type === "product_grid") {
-      if (!blank(slide.title)) node.appendChild(el("h1", "", shorten(slide.title, LIMITS.title)));
+      node.classList.add(slide.type === "product_grid" ? "grid" : "list");
+      // The title with the logo beside it.
+      var head = el("div", "head");
+      if (!blank(slide.title)) head.appendChild(el("h1", "", shorten(slide.title, LIMITS.title)));
+      if (logo) head.appendChild(logo);
+      if (head.firstChild) node.appendChild(head);
       if (!blank(slide.subtitle)) node.appendChild(el("h2", "", shorten(slide.subtitle, LIMITS.subtitle)));
       view.box = itemsBox(1);
       view.rows = (slide.items || []).slice(0, MAX_ROWS).map(function (item, i) {
@@ -310,12 +384,26 @@
       view.rows.forEach(function (row) { view.box.appendChild(row); });
       view.lists.push({ box: view.box, wanted: wantedColumns(slide.columns), count: view.rows.length });
       node.appendChild(view.box);
+      // Which page of how many, while the rows take more than one.
+      view.mark = el("div", "page-mark");
+      node.appendChild(view.mark);
     } else if (slide.type === "promo") {
-      node.classList.add("promo");
-      if (slide.mediaUrl && kinds[slide.mediaUrl]) node.appendChild(mediaNode(slide.mediaUrl, kinds[slide.mediaUrl]));
-      if (!blank(slide.title)) node.appendChild(el("h1", "", shorten(slide.title, LIMITS.title)));
-      if (!blank(slide.text)) node.appendChild(el("h2", "", shorten(slide.text, LIMITS.text)));
-      if (typeof slide.priceCents === "number") node.appendChild(el("div", "price", euro(slide.priceCents)));
+      // The picture right of the texts (the default), under them, or above the title ("inline").
+      var position = slide.imagePosition === "bottom" || slide.imagePosition === "inline" ? slide.imagePosition : "right";
+      node.classList.add("promo", "pic-" + position);
+      if (logo) node.appendChild(logo);
+      var body = el("div", "promo-body");
+      var texts = el("div", "promo-texts");
+      if (!blank(slide.title)) texts.appendChild(el("h1", "", shorten(slide.title, LIMITS.title)));
+      if (!blank(slide.subtitle)) texts.appendChild(el("h2", "subtitle", shorten(slide.subtitle, LIMITS.subtitle)));
+      if (!blank(slide.text)) texts.appendChild(el("p", "text", shorten(slide.text, LIMITS.text)));
+      if (typeof slide.priceCents === "number") texts.appendChild(el("div", "price", euro(slide.priceCents)));
+      var picture = slide.mediaUrl && kinds[slide.mediaUrl] ? mediaNode(slide.mediaUrl, kinds[slide.mediaUrl]) : null;
+      if (picture) picture.classList.add("promo-pic");
+      if (picture && position === "inline") body.appendChild(picture);
+      if (texts.firstChild) body.appendChild(texts);
+      if (picture && position !== "inline") body.appendChild(picture);
+      node.appendChild(body);
     } else if (slide.type === "media") {
       node.classList.add("media");
       if (slide.mediaUrl && kinds[slide.mediaUrl]) node.appendChild(mediaNode(slide.mediaUrl, kinds[slide.mediaUrl]));
@@ -349,7 +437,7 @@
         node.appendChild(box);
       });
     }
-    view.hasContent = !!node.querySelector("h1, h2, .price, .item, img, video, .canvas-text");
+    view.hasContent = !!node.querySelector("h1, h2, .text, .price, .item, img:not(.logo), video, .canvas-text");
     return view;
   }
 
@@ -364,7 +452,8 @@
   }
 
   function boxesOf(node) {
-    return [node].concat(Array.prototype.slice.call(node.querySelectorAll(".items, .item, .canvas-el, .promo > *")));
+    return [node].concat(Array.prototype.slice.call(
+      node.querySelectorAll(".items, .item, .canvas-el, .promo-body, .promo-texts, .promo-texts > *")));
   }
 
   function fitsAcross(node) {
@@ -407,12 +496,17 @@
   }
 
   // Sets the largest scale from MAX_SCALE down to MIN_SCALE at which `good` holds; whether one did.
+  function smallestScale(node) {
+    return node.classList.contains("list") || node.classList.contains("grid") ? MIN_SCALE : MIN_FREE_SCALE;
+  }
+
   function largestScale(node, good) {
-    for (var scale = MAX_SCALE; scale > MIN_SCALE; scale *= SCALE_STEP) {
+    var least = smallestScale(node);
+    for (var scale = MAX_SCALE; scale > least; scale *= SCALE_STEP) {
       setScale(node, scale);
       if (good()) return true;
     }
-    setScale(node, MIN_SCALE);
+    setScale(node, least);
     return good();
   }
 
@@ -430,7 +524,7 @@
         rowBottom = Math.max(rowBottom, view.rows[i].offsetTop + view.rows[i].offsetHeight);
       }
       if (top === null) top = rowTop;
-      if (rowBottom - top > limit + 1 && first > start) {
+      if (rowBottom - top > limit - 1 && first > start) { // offsets are whole pixels: keep one spare
         pages.push([start, first]);
         start = first;
         top = rowTop;
@@ -445,14 +539,14 @@
     var node = view.node;
     var fontPx = parseFloat(getComputedStyle(stage).fontSize) || 16;
     var vmin = Math.min(stage.clientWidth, stage.clientHeight) / 100;
-    var smallest = MIN_SCALE * 3.6 * vmin || fontPx;
+    var smallest = smallestScale(node) * 3.6 * vmin || fontPx;
     view.lists.forEach(function (list) {
       var room = Math.max(1, Math.floor(list.box.clientWidth / (smallest * 11)));
       list.columns = Math.max(1, Math.min(list.wanted, room, Math.max(1, list.count)));
       setColumns(list.box, list.columns);
     });
     // Fewer columns while a word does not fit its column even with the smallest text.
-    setScale(node, MIN_SCALE);
+    setScale(node, smallestScale(node));
     view.lists.forEach(function (list) {
       while (list.columns > 1 && !Array.prototype.every.call(list.box.children, holdsAcross)) {
         list.columns -= 1;
@@ -468,26 +562,49 @@
     });
   }
 
-  // A short list takes the number of columns (up to the design's) that gives it the largest text.
+  // Names that take more than one line.
+  function wrappedNames(box) {
+    return Array.prototype.filter.call(box.querySelectorAll(".name"), function (name) {
+      if (!name.firstChild) return false;
+      var range = document.createRange();
+      range.selectNodeContents(name);
+      var lines = {};
+      Array.prototype.forEach.call(range.getClientRects(), function (r) { lines[Math.round(r.top)] = true; });
+      return Object.keys(lines).length > 1;
+    }).length;
+  }
+
+  // A short list takes the number of columns (up to the design's) that gives it the largest text: a list
+  // the one that keeps its names on one line, then the largest text, then the fewest columns; a grid the
+  // largest text, then the most columns.
   function bestColumns(view) {
     var node = view.node;
     var list = view.lists[0];
     var most = list.columns;
-    if (most <= 1 || view.rows.length > 60) return;
+    if (view.rows.length > 60) return;
+    var grid = view.slide.type === "product_grid";
     var best = null;
     for (var c = most; c >= 1; c--) {
       list.columns = c;
       setColumns(list.box, c);
-      for (var scale = MAX_SCALE; scale >= MIN_SCALE - 0.001; scale *= SCALE_STEP) {
+      var fitted = null;
+      for (var scale = MAX_SCALE; scale >= smallestScale(node) - 0.001; scale *= SCALE_STEP) {
         setScale(node, scale);
-        if (fits(node)) {
-          if (!best || scale > best.scale + 0.001) best = { columns: c, scale: scale };
-          break;
-        }
+        if (!fits(node)) continue;
+        var whole = !grid && wrappedNames(list.box) === 0;
+        if (!fitted) fitted = { columns: c, scale: scale, whole: whole };
+        if (whole) { fitted = { columns: c, scale: scale, whole: true }; break; }
+        if (grid) break;
       }
+      if (!fitted) continue;
+      var better = !best || (fitted.whole && !best.whole) ||
+                   (fitted.whole === best.whole &&
+                    (grid ? fitted.scale > best.scale + 0.001 : fitted.scale >= best.scale - 0.001));
+      if (better) best = fitted;
     }
     list.columns = best ? best.columns : most;
     setColumns(list.box, list.columns);
+    view.whole = !!(best && best.whole);
   }
 
   // Canvas texts that still overlap another element at the smallest text are cut short, or left out.
@@ -518,7 +635,14 @@
     var node = view.node;
     if (view.lists.length) fitColumns(view);
     if (view.rows) bestColumns(view);
-    if (largestScale(node, function () { return fits(node); })) return;
+    // A list whose names fit on one line keeps them so.
+    if (largestScale(node, function () { return fits(node) && (!view.whole || wrappedNames(view.box) === 0); }))
+      return spreadRows(view);
+    // A picture right of texts that do not fit beside it even at the smallest size goes under them.
+    if (node.classList.contains("pic-right")) {
+      node.classList.replace("pic-right", "pic-bottom");
+      if (largestScale(node, function () { return fits(node); })) return;
+    }
     if (node.querySelector(".canvas-el")) separateCanvas(node);
     var tight = !fitsAcross(node);
     if (tight) node.classList.add("tight");
@@ -531,13 +655,54 @@
       largestScale(node, function () { return fitsAcross(node) && pagesAtScale(view).length <= fewest; });
     }
     view.pages = pagesAtScale(view);
-    if (view.pages.length > 1) showPage(view, 0);
+    fitPagesInTime(view);
+    if (view.pages.length > 1 || view.node.hasAttribute("data-cut")) showPage(view, 0);
+  }
+
+  // The pages that fit in the slide's time, each long enough to read; the rows of the others are left out,
+  // which the hub's log hears once (the register's staff can then give the slide more time or fewer rows).
+  function fitPagesInTime(view) {
+    var most = Math.max(1, Math.floor(durationOf(view.slide) / MIN_PAGE_MS));
+    if (view.pages.length <= most) return;
+    var needed = view.pages.length;
+    var shown = view.pages[most - 1][1];
+    view.pages = view.pages.slice(0, most);
+    view.rows = view.rows.slice(0, shown);
+    view.node.setAttribute("data-cut", shown + "/" + (view.slide.items || []).length);
+    tellHub(view.slide, needed, most, shown);
+  }
+
+  var told = {};
+  function tellHub(slide, needed, pages, shown) {
+    var key = String(slide.id) + "/" + version;
+    if (told[key]) return;
+    told[key] = true;
+    var query = "s=" + screenNumber + "&slide=" + encodeURIComponent(String(slide.id)) + "&pages=" + needed +
+                "&fits=" + pages + "&rows=" + shown + "&of=" + (slide.items || []).length + "&ms=" + durationOf(slide);
+    fetch("/signage/v1/note?" + query, { cache: "no-store" }).catch(function () {});
   }
 
   function showPage(view, page) {
     var range = view.pages[page];
     view.page = page;
     view.box.replaceChildren.apply(view.box, view.rows.slice(range[0], range[1]));
+    if (view.mark) view.mark.textContent = view.pages.length > 1 ? (page + 1) + "/" + view.pages.length : "";
+  }
+
+  // Rows that leave room below them spread over the slide, a little apart, so the list fills the screen.
+  function spreadRows(view) {
+    if (!view.rows || view.rows.length < 2 || (view.pages && view.pages.length > 1)) return;
+    var box = view.box;
+    var shown = Array.prototype.slice.call(box.children);
+    if (shown.length < 2) return;
+    var top = shown[0].offsetTop, bottom = 0;
+    shown.forEach(function (row) { bottom = Math.max(bottom, row.offsetTop + row.offsetHeight); });
+    var lines = Math.ceil(shown.length / Math.max(1, view.lists[0].columns));
+    var free = box.clientHeight - (bottom - top) - 2;
+    if (lines < 2 || free <= 0) return;
+    var em = parseFloat(getComputedStyle(view.node).fontSize) || 16;
+    var gap = parseFloat(getComputedStyle(box).rowGap) || 0;
+    box.style.rowGap = (gap + Math.min(free / (lines - 1), 1.2 * em)) + "px";
   }
 
   function turnPage(view, page) {
@@ -573,9 +738,12 @@
     stage.appendChild(notice);
   }
 
+  // Each page's time: the slide's time shared evenly by its pages, gone through once or, for a long slide,
+  // as many times as keeps a page at most MAX_PAGE_MS.
   function pageMsOf(view) {
     var duration = durationOf(view.slide);
-    return Math.min(MAX_PAGE_MS, Math.max(MIN_PAGE_MS, duration / view.pages.length));
+    var rounds = Math.max(1, Math.ceil(duration / (view.pages.length * MAX_PAGE_MS)));
+    return duration / (view.pages.length * rounds);
   }
 
   function durationOf(slide) {
@@ -586,22 +754,40 @@
   // Schedules the page turns and the end of the slide on screen; `leftMs` is what remains of its time.
   function schedule(view, leftMs) {
     clearTimers();
-    if (view.pages && view.pages.length > 1) {
-      var pageMs = pageMsOf(view);
-      var turn = function () {
-        turnPage(view, (view.page + 1) % view.pages.length);
-        later(turn, pageMs);
-      };
-      later(turn, pageMs - PAGE_FADE_MS);
-    }
+    schedulePages(view);
+    later(warmUpcoming, Math.max(0, leftMs - WARM_MS));
     later(next, leftMs);
   }
 
-  // How long the slide stays: its durationMs, longer when its pages need that to be read.
+  // A few seconds before a slide ends, the kinds of the media of the slides that may follow are asked, so
+  // the next slide (and any that has nothing to show) is ready when the time is up.
+  var WARM_MS = 3000;
+  function warmUpcoming() {
+    var slides = playable();
+    for (var i = 1; i <= slides.length; i++) {
+      var slide = slides[(index + i) % slides.length];
+      if (hasContent(slide)) mediaUrlsOf(slide).forEach(mediaKind);
+    }
+  }
+
+  // The next page turn of the slide on screen, counted from the moment its first page came: page k comes at
+  // k page times, the last one stays until the slide ends (no turn just before).
+  function schedulePages(view) {
+    if (!view.pages || view.pages.length < 2) return;
+    var pageMs = pageMsOf(view);
+    var k = Math.floor((now() - view.startedAt + PAGE_FADE_MS) / pageMs) + 1;
+    var at = view.startedAt + k * pageMs;
+    if (at > view.endsAt - pageMs / 2) return;
+    later(function () {
+      if (current !== view) return;
+      turnPage(view, k % view.pages.length);
+      later(function () { schedulePages(view); }, PAGE_FADE_MS + 1);
+    }, at - PAGE_FADE_MS - now());
+  }
+
+  // How long the slide stays: its durationMs.
   function timeOf(view) {
-    var duration = durationOf(view.slide);
-    if (view.pages && view.pages.length > 1) duration = Math.max(duration, pageMsOf(view) * view.pages.length);
-    return duration;
+    return durationOf(view.slide);
   }
 
   function startVideos(node, onBroken) {
@@ -620,7 +806,8 @@
       void view.node.offsetWidth; // starts the fade from the hidden state
       view.node.classList.add("shown");
       current = view;
-      view.endsAt = now() + timeOf(view);
+      view.startedAt = now();
+      view.endsAt = view.startedAt + timeOf(view);
       startVideos(view.node, function () {
         // A video that breaks while it plays: the next slide at once.
         if (current === view) { mediaFailed(this.getAttribute("src")); next(); }
@@ -652,10 +839,12 @@
         ready.forEach(function (ok, i) {
           if (ok) return;
           mediaFailed(pieces[i].getAttribute("src"));
-          var holder = pieces[i].closest(".canvas-el") || pieces[i];
+          var own = pieces[i].classList.contains("pic") || pieces[i].classList.contains("logo");
+          if (own && pieces[i].parentNode) pieces[i].parentNode.classList.remove("with-pic");
+          var holder = own ? pieces[i] : pieces[i].closest(".canvas-el") || pieces[i];
           release(holder);
         });
-        view.hasContent = !!view.node.querySelector("h1, h2, .price, .item, img, video, .canvas-text");
+        view.hasContent = !!view.node.querySelector("h1, h2, .text, .price, .item, img:not(.logo), video, .canvas-text");
         if (!view.hasContent) {
           release(view.node);
           return null;
@@ -685,7 +874,10 @@
       if (mine !== generation) return;
       if (tried >= slides.length) {
         // Nothing could be shown this round: keep what is on screen, or say so; try again soon.
-        if (current) schedule(current, 5000);
+        if (current) {
+          current.endsAt = now() + 5000;
+          schedule(current, 5000);
+        }
         else {
           if (stage.textContent !== EMPTY_TEXT) showNotice(EMPTY_TEXT);
           later(next, 5000);
@@ -696,9 +888,13 @@
       index = (index + 1) % slides.length;
       var slide = slides[index];
       // One slide that plays on: it stays, without fading out and in.
+      // Its pages start again from the first, so each keeps its share of the time.
       if (current && current.slide === slide && slides.length === 1) {
-        current.endsAt = now() + timeOf(current);
-        schedule(current, timeOf(current));
+        var paged = current.pages && current.pages.length > 1;
+        current.startedAt = now() + (paged ? PAGE_FADE_MS : 0);
+        current.endsAt = current.startedAt + timeOf(current);
+        schedule(current, current.endsAt - now());
+        if (paged && current.page !== 0) turnPage(current, 0);
         return;
       }
       prepare(slide).then(function (view) {
@@ -722,6 +918,9 @@
     bundle = fresh;
     version = fresh.bundleVersion || "";
     applyBranding(fresh.branding || {});
+    var wasTurned = stage.classList.contains("turned");
+    applyOrientation(fresh.screen);
+    if (old && wasTurned !== stage.classList.contains("turned")) old = null; // laid out anew
     if (!old || !sameDesign(old, fresh)) {
       index = -1;
       next();
@@ -752,6 +951,7 @@
       view.node.classList.add("instant", "shown");
       view.node.classList.remove("preparing");
       current = view;
+      view.startedAt = playing.startedAt;
       view.endsAt = playing.endsAt;
       startVideos(view.node, function () { if (current === view) next(); });
       schedule(view, Math.max(0, playing.endsAt - now()));
@@ -784,6 +984,7 @@
   // The styles may come later than the script (the page asks again for what did not arrive).
   function start() {
     if (getComputedStyle(stage).position !== "absolute") return setTimeout(start, 250);
+    applyOrientation(null);
     showNotice(WAITING_TEXT);
     load();
   }

@@ -313,7 +313,11 @@ Json SignageBundleBuilder::buildBundle(const SignageBranding& branding, bool des
     screenJson["orientation"] = screen.orientation;
     Json payload = Json::object();
     payload["screen"] = std::move(screenJson);
-    payload["branding"] = branding.toJson();
+    Json brandingJson = branding.toJson();
+    // The logo's address, as a slide's mediaUrl, so the player can draw it.
+    if (branding.logoMediaId && !branding.logoMediaId->isEmpty())
+        brandingJson["logoUrl"] = QString::fromLatin1(kMediaPrefix) + *branding.logoMediaId;
+    payload["branding"] = std::move(brandingJson);
     payload["slides"] = std::move(slides);
     payload["designGenerated"] = designGenerated;
 

@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace venquil {
@@ -150,6 +153,32 @@ struct SignageHttpService::Board {
     std::mutex notesMutex;
     std::map<qint64, QStringList> loggedNotes;
 
+    // The slide ids of each screen's last bundle: a player's note names one of them.
+    std::map<qint64, QSet<QString>> slideIds;
+    std::set<std::pair<qint64, QString>> loggedCuts;
+
+    void noteSlides(qint64 number, QSet<QString> ids) {
+        const std::lock_guard lock(notesMutex);
+        if (slideIds.size() >= 64 && !slideIds.contains(number)) // screen numbers come from the network
+            slideIds.clear();
+        slideIds[number] = std::move(ids);
+    }
+
+    // Logs once per screen and slide of a bundle that a player could not fit in the slide's time; false for a
+    // slide that no bundle of the screen holds.
+    bool noteCut(qint64 number, const QString& slide, const QString& text) {
+        const std::lock_guard lock(notesMutex);
+        const auto known = slideIds.find(number);
+        if (known == slideIds.end() || !known->second.contains(slide))
+            return false;
+        if (!loggedCuts.insert({number, slide}).second)
+            return true;
+        if (loggedCuts.size() > 64 * 100)
+            loggedCuts.clear();
+        vlog(text);
+        return true;
+    }
+
     void noteBounds(qint64 number, const QStringList& notes) {
         const std::lock_guard lock(notesMutex);
         const auto found = loggedNotes.find(number);
@@ -231,6 +260,12 @@ SignageHttpService::joinBuild(qint64 number, std::shared_ptr<const std::atomic<b
             return builder.buildBundle(design.branding, design.generated, screenFor(design, number));
         });
         board->noteBounds(number, builder.boundNotes());
+        QSet<QString> ids;
+        if (const auto slides = bundle.find("slides"); slides != bundle.end() && slides->is_array())
+            for (const Json& slide : *slides)
+                if (const auto id = slide.find("id"); id != slide.end() && id->is_string())
+                    ids.insert(QString::fromStdString(id->get<std::string>()));
+        board->noteSlides(number, std::move(ids));
         ++board->built;
         const auto version = bundle.find("bundleVersion");
         return SignageBuiltBundle{QByteArray::fromStdString(bundle.dump()),
@@ -254,6 +289,8 @@ void SignageHttpService::registerRoutes(LanHttpRouter& router) {
                readOnly([this](const LanHttpRequest& request) { return asset(request); }), open);
     router.add(QStringLiteral("GET"), QStringLiteral("/signage/v1/bundle"),
                readOnlyTask([this](LanHttpRequest request) { return bundle(std::move(request)); }), open);
+    router.add(QStringLiteral("GET"), QStringLiteral("/signage/v1/note"),
+               readOnly([this](const LanHttpRequest& request) { return note(request); }), open);
     router.add(QStringLiteral("GET"), QStringLiteral("/signage/v1/media/<id>"),
                readOnly([this](const LanHttpRequest& request) { return media(request); }), open);
     router.add(QStringLiteral("GET"), QStringLiteral("/signage/v1/allergens/<name>"),
@@ -293,6 +330,49 @@ QByteArray SignageHttpService::mimeFor(const QString& name) {
         if (extension == QLatin1String(ext))
             return type;
     return "application/octet-stream";
+}
+
+SignageHttpService::MediaRange SignageHttpService::mediaRangeOf(const QString& header, qint64 size) {
+    MediaRange range;
+    const QString text = header.trimmed();
+    if (!text.startsWith(QStringLiteral("bytes="), Qt::CaseInsensitive))
+        return range;
+    const QString spec = text.mid(6).trimmed();
+    const qsizetype dash = spec.indexOf(QLatin1Char('-'));
+    if (dash < 0 || spec.contains(QLatin1Char(',')))
+        return range;
+    const auto digits = [](const QString& part, qint64& value) {
+        if (part.isEmpty() || part.size() > 18)
+            return false;
+        for (const QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        value = part.toLongLong();
+        return true;
+    };
+    const QString from = spec.left(dash).trimmed();
+    const QString to = spec.mid(dash + 1).trimmed();
+    qint64 first = 0;
+    qint64 last = size - 1;
+    if (from.isEmpty()) {
+        qint64 suffix = 0;
+        if (!digits(to, suffix))
+            return range;
+        if (suffix == 0 || size == 0)
+            return {MediaRange::Kind::unsatisfiable};
+        first = std::max<qint64>(0, size - suffix);
+    } else {
+        if (!digits(from, first))
+            return range;
+        if (!to.isEmpty()) {
+            if (!digits(to, last) || last < first)
+                return range;
+            last = std::min(last, size - 1);
+        }
+        if (first >= size)
+            return {MediaRange::Kind::unsatisfiable};
+    }
+    return {MediaRange::Kind::part, first, last};
 }
 
 std::optional<QByteArray> SignageHttpService::shippedAsset(const QString& path) {
@@ -351,12 +431,62 @@ LanHttpResponse SignageHttpService::media(const LanHttpRequest& request) const {
     auto file = std::make_shared<QFile>(*path);
     if (!file->open(QIODevice::ReadOnly))
         return notFound();
-    // Streamed by the server as the player reads it: memory stays flat whatever the file and the players.
+    // Streamed by the server as the player reads it: memory stays flat whatever the file and the players. One
+    // range of it is served on its own, so a browser can seek in a long video.
+    const qint64 size = file->size();
+    const MediaRange range = mediaRangeOf(request.header(QStringLiteral("range")), size);
+    if (range.kind == MediaRange::Kind::unsatisfiable) {
+        LanHttpResponse refused = LanHttpResponse::plain(416, "Bereik buiten het bestand");
+        refused.headers.append({"content-range", "bytes */" + QByteArray::number(size)});
+        return refused;
+    }
     LanHttpResponse response;
-    response.bodyLength = file->size();
+    response.headers.append({QByteArrayLiteral("accept-ranges"), QByteArrayLiteral("bytes")});
+    response.bodyLength = size;
+    if (range.kind == MediaRange::Kind::part) {
+        if (!file->seek(range.first))
+            return notFound();
+        response.status = 206;
+        response.bodyLength = range.last - range.first + 1;
+        response.headers.append({"content-range", "bytes " + QByteArray::number(range.first) + '-' +
+                                                      QByteArray::number(range.last) + '/' +
+                                                      QByteArray::number(size)});
+    }
     response.bodyDevice = std::move(file);
     return withHeaders(std::move(response), mimeFor(QFileInfo(*path).fileName()),
                        "public, max-age=31536000, immutable");
+}
+
+LanHttpResponse SignageHttpService::note(const LanHttpRequest& request) const {
+    const qint64 number =
+        screenNumberFrom(request.queryValue(QStringLiteral("s")).value_or(QStringLiteral("1")));
+    const QString slide = request.queryValue(QStringLiteral("slide")).value_or(QString());
+    const auto count = [&request](const char* name, qint64 most) -> std::optional<qint64> {
+        bool ok = false;
+        const qint64 value =
+            request.queryValue(QString::fromLatin1(name)).value_or(QString()).toLongLong(&ok);
+        return ok && value >= 0 && value <= most ? std::optional<qint64>(value) : std::nullopt;
+    };
+    const auto pages = count("pages", 100000), fits = count("fits", 100000), rows = count("rows", 100000),
+               of = count("of", 100000), ms = count("ms", 1'000'000'000'000'000);
+    if (slide.isEmpty() || slide.size() > 200 || !pages || !fits || !rows || !of || !ms)
+        return LanHttpResponse::plain(400, "Ongeldige melding");
+    const QString text =
+        QStringLiteral("[signage] dia %1 op scherm %2 toont %3 van %4 artikelen: %5 pagina's "
+                       "passen niet in %6 s (er passen er %7)")
+            .arg(slide)
+            .arg(number)
+            .arg(*rows)
+            .arg(*of)
+            .arg(*pages)
+            .arg(QString::number(static_cast<double>(*ms) / 1000.0, 'f', *ms % 1000 == 0 ? 0 : 1)
+                     .replace(QLatin1Char('.'), QLatin1Char(',')))
+            .arg(*fits);
+    if (!_board->noteCut(number, slide, text))
+        return notFound();
+    LanHttpResponse response;
+    response.status = 204;
+    return withHeaders(std::move(response), {}, "no-store");
 }
 
 LanHttpResponse SignageHttpService::allergenIcon(const LanHttpRequest& request) const {

@@ -70,13 +70,23 @@ public:
     // Requests waiting for the running build of a screen; 0 when none runs.
     int waitingFor(qint64 screenNumber) const;
 
-    // Adds the six GET routes as open routes.
+    // Adds the seven GET routes as open routes.
     void registerRoutes(LanHttpRouter& router);
 
     // The digits of the text as a whole number; 1 when there are none or too many.
     static qint64 screenNumberFrom(const QString& text);
     // The content type of a file name by its extension; "application/octet-stream" for any other.
     static QByteArray mimeFor(const QString& name);
+    // What a media request's "range" header asks of a file of `size` bytes: the whole file (no header, or one
+    // this service does not serve in parts: another unit, several ranges, a malformed one), the bytes
+    // first..last, or a range that lies past the file's end (416).
+    struct MediaRange {
+        enum class Kind { whole, part, unsatisfiable };
+        Kind kind = Kind::whole;
+        qint64 first = 0;
+        qint64 last = 0;
+    };
+    static MediaRange mediaRangeOf(const QString& header, qint64 size);
     // The assets shipped as Qt resources (":/assets/…").
     static std::optional<QByteArray> shippedAsset(const QString& path);
 
@@ -86,6 +96,9 @@ public:
     LanHttpResponse asset(const LanHttpRequest& request) const;
     QCoro::Task<LanHttpResponse> bundle(LanHttpRequest request);
     LanHttpResponse media(const LanHttpRequest& request) const;
+    // A player's note that a slide of its last bundle did not fit in its time (?s=&slide=&pages=&fits=&rows=
+    // &of=&ms=): logged once per screen and slide, 204; 404 for a slide no bundle of the screen holds.
+    LanHttpResponse note(const LanHttpRequest& request) const;
     LanHttpResponse allergenIcon(const LanHttpRequest& request) const;
 
 private:

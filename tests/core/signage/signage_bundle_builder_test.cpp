@@ -203,6 +203,14 @@ TEST_F(SignageBundleBuilderTest, BundleVersionFollowsTheContentNotTheTime) {
     EXPECT_EQ(slides[2].at("elements")[0].at("items")[0].at("id"), "c");
     EXPECT_EQ(slides[2].at("elements")[1].at("mediaUrl"), "/signage/v1/media/m-8");
     EXPECT_FALSE(slides[2].at("elements")[2].contains("items"));
+    // The logo gets an address as media do; without a logo there is none.
+    EXPECT_FALSE(first.at("branding").contains("logoUrl"));
+    SignageBranding logo = SignageBranding::standaard();
+    logo.logoMediaId = QStringLiteral("logo-1");
+    const Json withLogo =
+        withBuilder([screen, logo](SignageBundleBuilder& b) { return b.buildBundle(logo, false, screen); });
+    EXPECT_EQ(withLogo.at("branding").at("logoMediaId"), "logo-1");
+    EXPECT_EQ(withLogo.at("branding").at("logoUrl"), "/signage/v1/media/logo-1");
 
     // A price change changes the version.
     db.run([](AppDatabase& d) {

@@ -7,6 +7,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/menu_screen_tables.h"
+#include "core/diagnostics/pilot_diag.h"
 #include "core/json/qt_json.h"
 #include "core/repositories/catalogue/allergen_repository.h"
 #include "core/repositories/catalogue/product_availability_repository.h"
@@ -27,7 +28,9 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -140,7 +143,8 @@ const std::vector<Category>& menu() {
           {"Witbier", 475, nullptr, {"gluten"}},
           {"Alcoholvrij bier", 395, nullptr, {"gluten"}},
           {"Radler 0.0", 395, nullptr, {"gluten"}},
-          {"Tripel", 575, nullptr, {"gluten"}}}},
+          {"Tripel", 575, nullptr, {"gluten"}},
+          {"Cola Zero 25cl", 295}}},
         {"cat-wijn", "Wijn", {{"Huiswijn wit", 450}, {"Huiswijn rood", 450}}}};
     return categories;
 }
@@ -219,6 +223,7 @@ struct CheckReport {
     QStringList problems;
     QStringList notices;
     QStringList slidesSeen;
+    Json facts = Json::object(); // what the checker's probes and measurements found
 };
 
 QStringList texts(const Json& array) {
@@ -403,7 +408,30 @@ protected:
         report.problems = texts(json.value("problems", Json::array()));
         report.notices = texts(json.value("notices", Json::array()));
         report.slidesSeen = texts(json.value("slidesSeen", Json::array()));
+        report.facts = json.value("facts", Json::object());
         return report;
+    }
+
+    // The DOM of a page of the hub (`path`) after budgetMs of virtual time; with VENQUIL_SCREENSHOTS set also
+    // <name>.png of it.
+    std::optional<QByteArray> hubPage(const QString& path, int width, int height, qint64 budgetMs,
+                                      const QString& name, QString& failure) {
+        const QString url = QStringLiteral("http://127.0.0.1:%1%2").arg(hub->port()).arg(path);
+        QTemporaryDir profile;
+        QStringList arguments = browserArguments(profile, width, height, budgetMs);
+        arguments << QStringLiteral("--dump-dom") << url;
+        std::optional<QByteArray> dom = runBrowser(arguments, failure);
+        const QString folder = qEnvironmentVariable("VENQUIL_SCREENSHOTS");
+        if (dom && !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            QTemporaryDir shotProfile;
+            QStringList shot = browserArguments(shotProfile, width, height, budgetMs);
+            shot << QStringLiteral("--screenshot=") + QDir(folder).filePath(name + QStringLiteral(".png"))
+                 << url;
+            QString shotFailure;
+            EXPECT_TRUE(runBrowser(shot, shotFailure)) << shotFailure.toStdString();
+        }
+        return dom;
     }
 
     // With VENQUIL_SCREENSHOTS set: <name>-<n>.png of the screen at each of the moments (virtual ms), each
@@ -488,7 +516,7 @@ TEST_F(SignageBrowserTest, PortalDesignShowsTwentyRowsAVideoAndEverySlideAlone) 
     const std::vector<qint64> durations = {12000, 6000, 8000, 6000, 8000};
     for (const Screen& screen : kScreens) {
         const QString what = QStringLiteral("portal design, ") + QString::fromLatin1(screen.name);
-        // The list's pages may make it longer than its 12 s: each page is shown long enough to read.
+        // The list's pages share its 12 s; a little more time for the preparations.
         const CheckReport report = check(screen.width, screen.height, budgetFor(durations) + 8000);
         expectClean(report, what);
         std::vector<qint64> moments = slideMoments(durations);
@@ -603,25 +631,92 @@ TEST_F(SignageRecoveryBrowserTest, APageWhoseScriptStylesOrBundleFailedRecoversB
                     screen.height, {12000}, [this] { requestsByPath.clear(); });
 }
 
+// What a browser asks of the hub besides the bundle: a known version is answered "304 Not Modified", one
+// range of a media file "206" with its place in the file (so a long video can be sought), a range past the
+// file's end "416".
+TEST_F(SignageRecoveryBrowserTest, TheHubAnswersNotModifiedAndRangesOfMedia) {
+    store->save(SignageDesign::fromJson(portalDesign()));
+    const qint64 size = checkFile(QStringLiteral("clip.webm")).size();
+    const QString sized = QStringLiteral("/%1").arg(size);
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        // Only the probes count here: the board plays for a few seconds.
+        const CheckReport report = check(screen.width, screen.height, 6000, QStringLiteral("probe=http"));
+        ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+        const Json& http = report.facts.value("http", Json::object());
+        const auto field = [&http](const char* probe, const char* key) {
+            const Json& found = http.value(probe, Json::object());
+            const auto value = found.find(key);
+            return value == found.end() ? std::string("-")
+                   : value->is_string() ? value->get<std::string>()
+                                        : value->dump();
+        };
+        EXPECT_EQ(field("known", "status"), "304") << http.dump();
+        EXPECT_EQ(field("known", "statusText"), "Not Modified") << http.dump();
+        EXPECT_EQ(field("whole", "status"), "200") << http.dump();
+        EXPECT_EQ(field("whole", "accept"), "bytes") << http.dump();
+        EXPECT_EQ(field("whole", "length"), std::to_string(size)) << http.dump();
+        EXPECT_EQ(field("part", "status"), "206") << http.dump();
+        EXPECT_EQ(field("part", "statusText"), "Partial Content") << http.dump();
+        EXPECT_EQ(field("part", "range"), ("bytes 10-19" + sized).toStdString()) << http.dump();
+        EXPECT_EQ(field("part", "length"), "10") << http.dump();
+        EXPECT_EQ(field("tail", "range"),
+                  QStringLiteral("bytes %1-%2%3").arg(size - 5).arg(size - 1).arg(sized).toStdString())
+            << http.dump();
+        EXPECT_EQ(field("past", "status"), "416") << http.dump();
+        EXPECT_EQ(field("past", "range"), ("bytes */" + QString::number(size)).toStdString()) << http.dump();
+        screenshots(QStringLiteral("signage-http-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {slideMoments({12000, 6000})[1] + 1000}, {}, QStringLiteral("probe=http"));
+    }
+}
+
+// A hub short of connections answers a TV with a page in the board's colours that says the menu is on its
+// way, and that asks again by itself.
+TEST_F(SignageRecoveryBrowserTest, ABusyHubSaysTheMenuIsOnItsWay) {
+    // Eight quiet connections of the TV's address take that address's share of the hub.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 8; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QHostAddress::LocalHost, hub->port());
+        ASSERT_TRUE(held.back()->waitForConnected(5000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return hub->server().http()->openConnections() == 8; }, 5000));
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        QString failure;
+        const std::optional<QByteArray> dom =
+            hubPage(QStringLiteral("/signage/s1"), screen.width, screen.height, 2000,
+                    QStringLiteral("signage-busy-") + QString::fromLatin1(screen.name), failure);
+        ASSERT_TRUE(dom) << failure.toStdString();
+        EXPECT_TRUE(dom->contains("Menu wordt geladen\xE2\x80\xA6")) << dom->constData();
+        EXPECT_TRUE(dom->contains("background:#101418")) << dom->constData();
+        EXPECT_TRUE(dom->contains("http-equiv=\"refresh\" content=\"5\"")) << dom->constData();
+    }
+}
+
 const char* const kBeerList = R"({"id":"bier","type":"product_list","durationMs":12000,"title":"Bier",
     "columns":1,"showAllergens":true,"source":{"kind":"screen_category","id":"cat-bier"}})";
 
-// Media slides whose file is missing, broken or neither picture nor video, and slides without content, are
-// skipped: the screen never shows bare background.
+// Media slides whose file is missing, broken, a picture cut off half-way or neither picture nor video, and
+// slides without content, are skipped: the screen never shows bare background.
 TEST_F(SignageBoardBrowserTest, SlidesWithNothingToShowAreSkipped) {
     const QDir media(store->mediaDirectory());
     writeFile(media.filePath(QStringLiteral("kapot.png")), "geen plaatje");
     writeFile(media.filePath(QStringLiteral("menu.txt")), "een tekst");
+    // A picture cut off half-way (a download that stopped): its first lines would decode.
+    const QByteArray picture =
+        *SignageHttpService::shippedAsset(QStringLiteral("assets/allergens/gluten.png"));
+    writeFile(media.filePath(QStringLiteral("afgekapt.png")), picture.left(picture.size() / 2));
     store->save(SignageDesign::fromJson(designOf((std::string("[") + kBeerList + R"(,
         {"id":"ontbreekt","type":"media","mediaId":"ontbreekt","durationMs":6000},
         {"id":"kapot","type":"media","mediaId":"kapot","durationMs":6000},
         {"id":"tekst","type":"media","mediaId":"menu","durationMs":6000},
+        {"id":"afgekapt","type":"media","mediaId":"afgekapt","durationMs":6000},
         {"id":"leeg-promo","type":"promo","durationMs":6000},
         {"id":"leeg-media","type":"media","durationMs":6000},
         {"id":"leeg-canvas","type":"canvas","durationMs":6000},
         {"id":"film","type":"media","mediaId":"clip","durationMs":6000}])")
                                                      .c_str())));
-    const QString skip = QStringLiteral("skip=ontbreekt,kapot,tekst,leeg-promo,leeg-media,leeg-canvas");
+    const QString skip =
+        QStringLiteral("skip=ontbreekt,kapot,tekst,afgekapt,leeg-promo,leeg-media,leeg-canvas");
     const CheckReport report = check(1920, 1080, budgetFor({12000, 6000}) + 3000, skip);
     expectClean(report, QStringLiteral("slides with nothing to show"));
     for (const Screen& screen : {kScreens[0], kScreens[1]})
@@ -694,6 +789,219 @@ TEST_F(SignageBoardBrowserTest, ANewDesignStartsAtItsFirstSlide) {
         << report.slidesSeen.join(QStringLiteral(", ")).toStdString();
 }
 
+// What a design asks and the board shows: a promotion's subtitle and its picture right of the texts (the
+// default) or under them, the products' own pictures (one that cannot be loaded is left out, its row stays:
+// six of the seven beers have one),
+// a grid as tiles with the picture above the name, the logo in the top right of each product and promotion
+// slide, and a screen marked portrait turned a quarter on a TV that stands landscape.
+TEST_F(SignageBoardBrowserTest, DesignFieldsShowAsTheDesignAsks) {
+    hub->registerDatabase()
+        .run([](AppDatabase& d) {
+            d.connection().execute("UPDATE \"products\" SET \"image_url\" = '/signage/v1/media/borrel' "
+                                   "WHERE \"id\" LIKE 'cat-bier-%'");
+            d.connection().execute("UPDATE \"products\" SET \"image_url\" = '/signage/v1/media/ontbreekt' "
+                                   "WHERE \"id\" = 'cat-bier-5'");
+        })
+        .waitForFinished();
+    const char* const slides = R"([
+        {"id":"borrel","type":"promo","durationMs":6000,"title":"Vrijdagborrel",
+         "subtitle":"Elke vrijdag van 16:00 tot 19:00","text":"Bittergarnituur en een biertje van de tap",
+         "priceCents":1250,"mediaId":"borrel"},
+        {"id":"lijst","type":"product_list","durationMs":12000,"title":"Bier","columns":1,
+         "source":{"kind":"screen_category","id":"cat-bier"}},
+        {"id":"tegels","type":"product_grid","durationMs":12000,"title":"Bier","columns":3,
+         "source":{"kind":"screen_category","id":"cat-bier"}},
+        {"id":"onder","type":"promo","durationMs":6000,"title":"Appeltaart","subtitle":"Met slagroom",
+         "priceCents":450,"mediaId":"borrel","imagePosition":"bottom"}])";
+    Json design = designOf(slides, R"({"logoMediaId":"borrel"})");
+    Json turned = design["screens"][0];
+    turned["number"] = 2;
+    turned["orientation"] = "portrait";
+    design["screens"].push_back(turned);
+    store->save(SignageDesign::fromJson(design));
+    const std::vector<qint64> durations = {6000, 12000, 12000, 6000};
+    struct Run {
+        const Screen& screen;
+        const char* query;
+        bool turned;
+    };
+    for (const Run& run : {Run{kScreens[0], "s=1", false}, Run{kScreens[1], "s=1", false},
+                           Run{kScreens[0], "s=2", true}, Run{kScreens[1], "s=2", false}}) {
+        const QString what = QStringLiteral("design fields, %1, %2")
+                                 .arg(QString::fromLatin1(run.screen.name), QString::fromLatin1(run.query));
+        const CheckReport report =
+            check(run.screen.width, run.screen.height, budgetFor(durations), QString::fromLatin1(run.query));
+        expectClean(report, what);
+        const Json shown = report.facts.value("slides", Json::object());
+        const auto fact = [&shown](const char* slide, const char* key) {
+            const Json& facts = shown.value(slide, Json::object());
+            return facts.contains(key) ? facts.at(key).dump() : std::string("-");
+        };
+        for (const char* slide : {"borrel", "onder"}) {
+            EXPECT_EQ(fact(slide, "subtitle"), "true") << what.toStdString() << " " << shown.dump();
+            EXPECT_EQ(fact(slide, "logo"), "true") << what.toStdString() << " " << shown.dump();
+        }
+        EXPECT_EQ(fact("borrel", "picture"), "\"right\"") << what.toStdString() << " " << shown.dump();
+        EXPECT_EQ(fact("onder", "picture"), "\"bottom\"") << what.toStdString() << " " << shown.dump();
+        for (const char* slide : {"lijst", "tegels"}) {
+            EXPECT_EQ(fact(slide, "itemPictures"), "6") << what.toStdString() << " " << shown.dump();
+            EXPECT_EQ(fact(slide, "logo"), "true") << what.toStdString() << " " << shown.dump();
+            EXPECT_EQ(fact(slide, "turned"), run.turned ? "true" : "false") << what.toStdString();
+        }
+        EXPECT_EQ(fact("lijst", "grid"), "false") << what.toStdString();
+        EXPECT_EQ(fact("lijst", "pictureAboveName"), "false") << what.toStdString();
+        EXPECT_EQ(fact("tegels", "grid"), "true") << what.toStdString();
+        EXPECT_EQ(fact("tegels", "pictureAboveName"), "true") << what.toStdString();
+        screenshots(QStringLiteral("signage-fields-%1-%2")
+                        .arg(QString::fromLatin1(run.screen.name), QString::fromLatin1(run.query).mid(2)),
+                    run.screen.width, run.screen.height, slideMoments(durations), {},
+                    QString::fromLatin1(run.query));
+    }
+}
+
+// Each slide keeps its durationMs, also when its rows take pages: the pages share the time evenly, none
+// turns just before the slide ends, and rows that would need more pages than the time allows (each page at
+// least 5 s) are left out, which the hub's log says once.
+TEST_F(SignageBoardBrowserTest, PagedSlidesKeepTheirTime) {
+    store->save(SignageDesign::fromJson(designOf(R"([
+        {"id":"lunch","type":"product_list","durationMs":20000,"title":"Lunch","columns":1,"showAllergens":true,
+         "showDescription":true,"source":{"kind":"screen_category","id":"cat-lunch"}},
+        {"id":"alles","type":"product_list","durationMs":10000,"title":"Alles","columns":1,"showAllergens":true,
+         "maxItems":200,"source":{"kind":"screen_category"}},
+        {"id":"pauze","type":"promo","durationMs":5000,"title":"Koffie en taart","priceCents":650}])")));
+    const std::vector<qint64> durations = {20000, 10000, 5000, 20000, 10000, 5000};
+    PilotDiag::clearForTests();
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        const QString what = QStringLiteral("paged slides, ") + QString::fromLatin1(screen.name);
+        const CheckReport report = check(screen.width, screen.height, budgetFor(durations));
+        expectClean(report, what);
+        const Json cut = report.facts.value("cut", Json::object());
+        EXPECT_TRUE(cut.contains("alles")) << what.toStdString() << " " << report.facts.dump();
+        EXPECT_FALSE(cut.contains("lunch")) << what.toStdString() << " " << report.facts.dump();
+        EXPECT_GE(report.facts.value("pageMs", Json::object()).value("lunch", Json::array()).size(), 2u)
+            << what.toStdString() << " " << report.facts.dump();
+        std::vector<qint64> moments = slideMoments({20000, 10000, 5000});
+        moments.insert(moments.begin() + 1, moments[0] + 5000);  // the list's second page
+        moments.insert(moments.begin() + 2, moments[0] + 10000); // and its third
+        screenshots(QStringLiteral("signage-time-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, moments);
+    }
+    // Once for the hub, whichever TVs play it and however often.
+    int logged = 0;
+    for (const PilotDiagEntry& entry : PilotDiag::recent())
+        logged += entry.message.startsWith(QStringLiteral("[signage] dia alles op scherm 1 toont "));
+    EXPECT_EQ(logged, 1);
+}
+
+// A board of one paged slide shows each page for the same time, round after round.
+TEST_F(SignageBoardBrowserTest, AOneSlideBoardShowsItsPagesEvenly) {
+    store->save(SignageDesign::fromJson(designOf(R"([
+        {"id":"lunch","type":"product_list","durationMs":10000,"title":"Lunch","columns":1,"showAllergens":true,
+         "showDescription":true,"source":{"kind":"screen_category","id":"cat-lunch"}}])")));
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        const QString what = QStringLiteral("one paged slide, ") + QString::fromLatin1(screen.name);
+        const CheckReport report = check(screen.width, screen.height, 42000);
+        ASSERT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+        EXPECT_TRUE(report.problems.isEmpty())
+            << what.toStdString() << ":\n  " << report.problems.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_GE(report.facts.value("pageMs", Json::object()).value("lunch", Json::array()).size(), 5u)
+            << what.toStdString() << " " << report.facts.dump();
+        screenshots(QStringLiteral("signage-one-paged-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {3000, 8000, 13000});
+    }
+}
+
+// Names and prices read comfortably from 3 m on a 43-inch TV (a cap height of 16 arc minutes or more,
+// allergens 12), and the automatic design fills the screen: one column where the names fit on one line.
+TEST_F(SignageBrowserTest, AutomaticDesignReadsComfortablyAndFillsTheScreen) {
+    const std::vector<qint64> durations(4, 12000);
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        const QString what = QStringLiteral("reading, ") + QString::fromLatin1(screen.name);
+        const CheckReport report = check(screen.width, screen.height, budgetFor(durations));
+        expectClean(report, what);
+        if (!report.problems.isEmpty())
+            ADD_FAILURE() << report.facts.dump();
+        const Json reading = report.facts.value("reading", Json::object());
+        EXPECT_GE(reading.value("names", 0.0), 16.0) << what.toStdString() << " " << reading.dump();
+        EXPECT_GE(reading.value("marks", 0.0), 12.0) << what.toStdString() << " " << reading.dump();
+        const Json slides = report.facts.value("slides", Json::object());
+        for (const char* id : {"auto-cat-koffie", "auto-cat-lunch", "auto-cat-snacks", "auto-cat-bier"})
+            EXPECT_GE(slides.value(id, Json::object()).value("fill", 0.0), 0.75)
+                << what.toStdString() << " " << id << " " << slides.dump();
+        // Its seven rows fit one column on a portrait screen; on a landscape one two, whose names still fit.
+        const Json beer = slides.value("auto-cat-bier", Json::object());
+        EXPECT_EQ(beer.value("columns", 0), screen.width < screen.height ? 1 : 2)
+            << what.toStdString() << " " << beer.dump();
+        EXPECT_EQ(beer.value("wrapped", -1), 0) << what.toStdString() << " " << beer.dump();
+        std::vector<qint64> moments = slideMoments(durations);
+        moments.insert(moments.begin() + 1, moments[0] + 6000); // the coffee's second page
+        moments.insert(moments.begin() + 3, moments[2] + 6000); // the lunch's
+        screenshots(QStringLiteral("signage-reading-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, moments);
+    }
+}
+
+// A name's number stays with its unit on one line, and a list on pages says which page of how many.
+TEST_F(SignageBoardBrowserTest, NumbersKeepTheirUnitsAndPagesAreMarked) {
+    Json tiles = Json::array();
+    const char* const names[] = {"Bitterballen 8 st",
+                                 "Bitterballen groot 12 st",
+                                 "Vlammetjes 10 st",
+                                 "Kaasstengels 6 st",
+                                 "Mini loempia's 12 st",
+                                 "Cola Zero 25 cl",
+                                 "Spa rood 25 cl",
+                                 "Fanta 33 cl",
+                                 "Huiswijn 0,75 l",
+                                 "Tonic 20 cl",
+                                 "Jus d'orange 25 cl",
+                                 "Chocomel 25 cl",
+                                 "Nootjes 150 g",
+                                 "Kipnuggets 9 stuks",
+                                 "Zoete aardappelfriet 300 g",
+                                 "Appeltaart met slagroom 1 st"};
+    int n = 0;
+    for (const char* name : names)
+        tiles.push_back({{"id", "t" + std::to_string(n)}, {"name", name}, {"priceCents", 250 + 25 * n++}});
+    Json rows = Json::array();
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({{"id", "r" + std::to_string(i)},
+                        {"name", "Broodje van de dag " + std::to_string(i + 1)},
+                        {"priceCents", 550 + i},
+                        {"allergens", Json::array({"gluten", "melk"})}});
+    Json bundle = {{"bundleVersion", "00000000000000aa"},
+                   {"generatedAt", "2026-03-01T10:00:00Z"},
+                   {"screen", {{"number", 1}, {"name", "Bar"}, {"orientation", "landscape"}}},
+                   {"branding", Json::object()},
+                   {"designGenerated", false}};
+    bundle["slides"] = Json::array({{{"id", "tegels"},
+                                     {"type", "product_grid"},
+                                     {"durationMs", 6000},
+                                     {"title", "Snacks en fris"},
+                                     {"columns", 4},
+                                     {"items", tiles}},
+                                    {{"id", "broodjes"},
+                                     {"type", "product_list"},
+                                     {"durationMs", 20000},
+                                     {"title", "Broodjes"},
+                                     {"columns", 1},
+                                     {"showAllergens", true},
+                                     {"items", rows}}});
+    servedBundle = bundle;
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        const QString what = QStringLiteral("units and page marks, ") + QString::fromLatin1(screen.name);
+        const CheckReport report = check(screen.width, screen.height, budgetFor({6000, 20000}));
+        expectClean(report, what);
+        const Json marks = report.facts.value("marks", Json::object()).value("broodjes", Json::array());
+        ASSERT_GE(marks.size(), 2u) << what.toStdString() << " " << report.facts.dump();
+        const QString last = QString::fromStdString(marks.back().get<std::string>());
+        EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("^[1-9][0-9]*/[2-9][0-9]*$"))))
+            << last.toStdString();
+        screenshots(QStringLiteral("signage-units-") + QString::fromLatin1(screen.name), screen.width,
+                    screen.height, {2800, 9800, 15000});
+    }
+}
+
 // A bundle as any hub may send it: a list of 10 000 items, a title of 5 100 characters, a promotion of
 // € 1234567,89, a canvas text long enough to run into the list beside it and a grid of 1 000 columns
 // with an allergen code the player does not know.
@@ -763,7 +1071,7 @@ Json bigBundle(bool longList) {
 TEST_F(SignageBoardBrowserTest, LongListsAndBigTextsStayReadable) {
     for (const Screen& screen : {kScreens[0], kScreens[1]}) {
         const QString what = QStringLiteral("long lists and big texts, ") + QString::fromLatin1(screen.name);
-        // The long list plays its first 120 rows, each page for at least 6 s: checked on the landscape
+        // The long list plays the rows of its first pages that fit in its 12 s: checked on the landscape
         // screen only, which keeps the case's time down; its portrait pages are in the screenshots.
         const bool landscape = screen.width > screen.height;
         servedBundle = bigBundle(landscape);

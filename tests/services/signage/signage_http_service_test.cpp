@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/diagnostics/pilot_diag.h"
 #include "core/repositories/catalogue/product_price_repository.h"
 #include "services/signage/signage_design_store.h"
 #include "services/signage/signage_http_service.h"
@@ -34,6 +35,41 @@ TEST(SignageHttpRules, ScreenNumbersAndContentTypes) {
                                                          {"a.exe", "application/octet-stream"}};
     for (const auto& [name, type] : types)
         EXPECT_EQ(SignageHttpService::mimeFor(QString::fromLatin1(name)), QByteArray(type)) << name;
+}
+
+TEST(SignageHttpRules, MediaRanges) {
+    using Kind = SignageHttpService::MediaRange::Kind;
+    struct Case {
+        const char* header;
+        Kind kind;
+        qint64 first = 0;
+        qint64 last = 0;
+    };
+    const Case cases[] = {{"", Kind::whole},
+                          {"bytes=0-3", Kind::part, 0, 3},
+                          {"bytes=4-", Kind::part, 4, 9},
+                          {"bytes=-3", Kind::part, 7, 9},
+                          {"bytes=-50", Kind::part, 0, 9},
+                          {"BYTES= 2-400 ", Kind::part, 2, 9},
+                          {"bytes=10-", Kind::unsatisfiable},
+                          {"bytes=12-20", Kind::unsatisfiable},
+                          {"bytes=-0", Kind::unsatisfiable},
+                          {"bytes=0-1,4-5", Kind::whole},
+                          {"bytes=5-2", Kind::whole},
+                          {"bytes=x-", Kind::whole},
+                          {"bytes=-", Kind::whole},
+                          {"bytes=+1-2", Kind::whole},
+                          {"items=0-3", Kind::whole},
+                          {"bytes=99999999999999999999-", Kind::whole}};
+    for (const Case& c : cases) {
+        const auto range = SignageHttpService::mediaRangeOf(QString::fromLatin1(c.header), 10);
+        EXPECT_EQ(range.kind, c.kind) << c.header;
+        if (c.kind == Kind::part) {
+            EXPECT_EQ(range.first, c.first) << c.header;
+            EXPECT_EQ(range.last, c.last) << c.header;
+        }
+    }
+    EXPECT_EQ(SignageHttpService::mediaRangeOf(QStringLiteral("bytes=0-"), 0).kind, Kind::unsatisfiable);
 }
 
 class SignageHttpServiceTest : public ::testing::Test {
@@ -141,11 +177,52 @@ TEST_F(SignageHttpServiceTest, BundlesWithVersionCheckMediaAndIcons) {
     EXPECT_EQ(media.headers.value("content-length"), "7");
     EXPECT_EQ(media.headers.value("cache-control"), "public, max-age=31536000, immutable");
     EXPECT_EQ(media.body, "PNGDATA");
+    EXPECT_EQ(media.headers.value("accept-ranges"), "bytes");
+    // One range of a file is served on its own; a range past its end is refused with the file's size.
+    const HubTestReply part = signage.hub->request("GET", QStringLiteral("/signage/v1/media/abc"), {},
+                                                   nullptr, {{"range", "bytes=2-4"}});
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, "GDA");
+    EXPECT_EQ(part.headers.value("content-range"), "bytes 2-4/7");
+    EXPECT_EQ(part.headers.value("content-length"), "3");
+    EXPECT_EQ(part.contentType, "image/png");
+    const HubTestReply tail = signage.hub->request("GET", QStringLiteral("/signage/v1/media/abc"), {},
+                                                   nullptr, {{"range", "bytes=-2"}});
+    EXPECT_EQ(tail.status, 206);
+    EXPECT_EQ(tail.body, "TA");
+    const HubTestReply past = signage.hub->request("GET", QStringLiteral("/signage/v1/media/abc"), {},
+                                                   nullptr, {{"range", "bytes=7-"}});
+    EXPECT_EQ(past.status, 416);
+    EXPECT_EQ(past.headers.value("content-range"), "bytes */7");
 
     const HubTestReply icon = signage.hub->get(QStringLiteral("/signage/v1/allergens/gluten.svg"));
     EXPECT_EQ(icon.status, 200);
     EXPECT_EQ(icon.contentType, "image/svg+xml");
     EXPECT_EQ(icon.headers.value("cache-control"), "public, max-age=86400");
+}
+
+// A player that could not fit a slide's rows in its time says so; the hub logs it once per screen and slide,
+// and only for a slide of a bundle it served to that screen.
+TEST_F(SignageHttpServiceTest, APlayersNoteOfACutSlideIsLoggedOnce) {
+    ASSERT_EQ(signage.hub->get(QStringLiteral("/signage/v1/bundle?s=1")).status, 200);
+    PilotDiag::clearForTests();
+    const QString note =
+        QStringLiteral("/signage/v1/note?s=1&slide=s1&pages=8&fits=4&rows=40&of=120&ms=20000");
+    EXPECT_EQ(signage.hub->get(note).status, 204);
+    EXPECT_EQ(signage.hub->get(note).status, 204);
+    for (const char* refused : {"/signage/v1/note?s=2&slide=s1&pages=8&fits=4&rows=40&of=120&ms=20000",
+                                "/signage/v1/note?s=1&slide=onbekend&pages=8&fits=4&rows=40&of=120&ms=20000"})
+        EXPECT_EQ(signage.hub->get(QString::fromLatin1(refused)).status, 404) << refused;
+    for (const char* malformed :
+         {"/signage/v1/note?s=1&slide=s1", "/signage/v1/note?s=1&slide=s1&pages=-1&fits=4"
+                                           "&rows=40&of=120&ms=20000"})
+        EXPECT_EQ(signage.hub->get(QString::fromLatin1(malformed)).status, 400) << malformed;
+    QStringList logged;
+    for (const PilotDiagEntry& entry : PilotDiag::recent())
+        if (entry.message.startsWith(QStringLiteral("[signage] dia ")))
+            logged.append(entry.message);
+    EXPECT_EQ(logged, QStringList{QStringLiteral("[signage] dia s1 op scherm 1 toont 40 van 120 artikelen: 8 "
+                                                 "pagina's passen niet in 20 s (er passen er 4)")});
 }
 
 } // namespace signage_http_service_test

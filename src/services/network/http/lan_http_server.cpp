@@ -794,9 +794,14 @@ void LanHttpServer::answerBusy(QTcpSocket* socket) {
         return;
     }
     ++*_answeringBusy;
+    // In the signage board's colours and waiting text: most browsers that meet it are the shop's TVs.
     const QByteArray page = QByteArrayLiteral(
-        "<!doctype html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"5\">"
-        "<title>Even geduld</title></head><body style=\"background:#111\"></body></html>");
+        "<!doctype html><html lang=\"nl\"><head><meta charset=\"utf-8\">"
+        "<meta http-equiv=\"refresh\" content=\"5\"><title>Even geduld</title></head>"
+        "<body style=\"margin:0;height:100vh;display:flex;align-items:center;justify-content:center;"
+        "background:#101418;color:#9AA5B1;font-family:system-ui,-apple-system,'Segoe UI',Roboto,Arial,"
+        "sans-serif\"><p style=\"margin:0;padding:4vmin;font-size:4.4vmin;text-align:center\">"
+        "Menu wordt geladen&hellip;</p></body></html>");
     socket->write("HTTP/1.1 503 Service Unavailable\r\ncontent-type: text/html; charset=utf-8\r\n"
                   "retry-after: 5\r\ncache-control: no-store\r\nconnection: close\r\ncontent-length: " +
                   QByteArray::number(page.size()) + "\r\n\r\n" + page);

@@ -8,7 +8,9 @@
 // stale, a video slide not drawn as <video> or never playing, a notice not centred, a screen left blank or a
 // slide fading out and in again, a slide gone before its time, canvas elements drawn over each other, and a
 // product slide with small text in a corner of a large screen.
-// The query may name slides the player must skip ("skip=a,b": nothing to show in them).
+// The query may name slides the player must skip ("skip=a,b": nothing to show in them), and ask for probes
+// whose findings go into "facts" ("probe=http": the hub's answers to a known version and to ranges of a
+// media file).
 (function () {
   "use strict";
   var params = new URLSearchParams(location.search);
@@ -42,8 +44,15 @@
   var blankSince = null;
   var seenContent = false;
   var litId = null, darkAfter = null;
-  var pages = {}; // slide id -> {key, since}
+  var pages = {}; // slide id -> {key, since, appearance, turned: whether it changed in this appearance}
+  var pageTimes = {}; // slide id -> how long each page that ended was shown, ms
+  var marksSeen = {}; // slide id -> page marks ("1/4") seen
+  var cuts = {}; // slide id -> rows the player plays of it, when it said the rest does not fit in its time
+  var LAST_PAGE_MS = 1500; // a page turn this short before the slide ends shows the title alone
+  var OVERRUN_MS = 2000; // a slide may stay this much longer than its durationMs (the fade, the next one's preparation)
   var use = {}; // slide id -> {fill: largest fraction of the height used, font: largest name size in vmin}
+  var facts = {}; // what probes and measurements found, for the test to judge
+  var probes = (params.get("probe") || "").split(",").filter(Boolean);
 
   function problem(text) {
     if (known[text] || problems.length >= 40) return;
@@ -169,6 +178,52 @@
     return range.getBoundingClientRect();
   }
 
+  // The cap height of a text, in arc minutes from 3 m, on a 43-inch 16:9 TV (its shorter side 535 mm) showing
+  // the page full screen.
+  var capCanvas = null;
+  var capCache = {};
+  function capArcMinutes(node, win) {
+    var style = win.getComputedStyle(node);
+    var font = style.fontStyle + " " + style.fontWeight + " " + style.fontSize + " " + style.fontFamily;
+    if (capCache[font] === undefined) {
+      capCanvas = capCanvas || document.createElement("canvas");
+      var ctx = capCanvas.getContext("2d");
+      ctx.font = font;
+      capCache[font] = ctx.measureText("H").actualBoundingBoxAscent;
+    }
+    var mm = capCache[font] * 535 / Math.min(W, H);
+    return 2 * Math.atan(mm / 2 / 3000) * 180 / Math.PI * 60;
+  }
+
+  // The smallest cap height seen of names and prices, allergens and page marks (facts.reading).
+  function noteReading(kind, arcmin) {
+    var reading = facts.reading || (facts.reading = {});
+    if (reading[kind] === undefined || arcmin < reading[kind]) reading[kind] = Math.round(arcmin * 10) / 10;
+  }
+
+  // A number split from its unit over two lines of a name ("Bitterballen 8" / "st").
+  var UNIT = /(\d)[\s\u00a0]+(st|stk|stuk|stuks|cl|dl|ml|l|ltr|liter|g|gr|gram|kg|cm|mm|m|x|pers|personen|%)(?![\p{L}\d])/giu;
+  function checkUnits(doc, win) {
+    doc.querySelectorAll(".item .name").forEach(function (name) {
+      var t = name.firstChild;
+      if (!t || t.nodeType !== 3 || !rendered(name, win)) return;
+      var text = t.nodeValue, m;
+      UNIT.lastIndex = 0;
+      while ((m = UNIT.exec(text))) {
+        var range = doc.createRange();
+        range.setStart(t, m.index);
+        range.setEnd(t, m.index + 1);
+        var digit = range.getBoundingClientRect();
+        range.setStart(t, m.index + m[0].length - 1);
+        range.setEnd(t, m.index + m[0].length);
+        var unit = range.getBoundingClientRect();
+        var d = local(digit, doc, win), u = local(unit, doc, win);
+        if (Math.abs(d.top - u.top) > 2)
+          problem("number and unit of \"" + squash(text) + "\" are split over two lines");
+      }
+    });
+  }
+
   function checkTexts(doc, win) {
     var vmin = Math.min(W, H) / 100;
     var walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_TEXT);
@@ -183,15 +238,34 @@
       if (!wholeOnScreen(rect, parent, win))
         problem("text outside the screen or cut off: \"" + text + "\"" + where);
       // Read from 3 m: 3 vmin, descriptions, allergens and marks 2.5 vmin.
-      var secondary = parent.closest(".desc, .sold, .marks");
+      var secondary = parent.closest(".desc, .sold, .marks, .page-mark");
       var least = (secondary ? 2.5 : 3.0) * vmin;
       var size = parseFloat(win.getComputedStyle(parent).fontSize);
       if (size < least - 0.01)
         problem("text too small to read (" + size.toFixed(1) + " px): \"" + text + "\"" + where);
+      // Names and prices read comfortably from 3 m (16 arc minutes of cap height), allergens, sold-out marks
+      // and page marks as secondary text (12).
+      // (On product slides: a canvas slide's list keeps to the box its designer drew.)
+      var listed = !!parent.closest(".list, .grid");
+      var reading = !listed ? null : parent.closest(".item .name, .item .price") ? "names" :
+                    parent.closest(".marks, .page-mark") ? "marks" : null;
+      if (reading) {
+        var arcmin = capArcMinutes(parent, win);
+        noteReading(reading, arcmin);
+        if (arcmin < (reading === "names" ? 16 : 12) - 0.05)
+          problem("text too small to read comfortably from 3 m (cap height " + arcmin.toFixed(1) + " arc minutes): \"" +
+                  text + "\"" + where);
+      }
       var ratio = contrast(parent, win);
       if (ratio < 3)
         problem("text too faint on its background (contrast " + ratio.toFixed(1) + "): \"" + text + "\"" + where);
     }
+  }
+
+  // A rectangle on the screen in the stage's own axes: a turned stage's right is the screen's bottom.
+  function local(rect, doc, win) {
+    if (!stageTurned(doc, win)) return rect;
+    return { left: rect.top, right: rect.bottom, top: W - rect.right, bottom: W - rect.left };
   }
 
   function checkRows(node, slide, doc, win) {
@@ -226,9 +300,11 @@
         var range = doc.createRange();
         range.selectNodeContents(name.firstChild);
         firstLine = range.getClientRects()[0] || null;
+        if (firstLine) firstLine = local(firstLine, doc, win);
       }
       var priceBox = price.getBoundingClientRect();
       if (!inside(priceBox, box)) return;
+      priceBox = local(priceBox, doc, win);
       if (!firstLine || priceBox.top >= firstLine.bottom || priceBox.bottom <= firstLine.top)
         return problem("price of \"" + item.name + "\" is not beside its name on slide " + id);
       seen[key] = true;
@@ -247,7 +323,15 @@
     var page = pages[id];
     if (page && page.key !== key && page.appearance === appearedAt && at - page.since < READ_PAGE_MS)
       problem("a page of slide " + id + " was shown for only " + Math.round(at - page.since) + " ms");
-    if (!page || page.key !== key) pages[id] = { key: key, since: at, appearance: appearedAt };
+    if (page && page.key !== key && page.appearance === appearedAt)
+      (pageTimes[id] || (pageTimes[id] = [])).push(at - page.since);
+    if (!page || page.key !== key)
+      pages[id] = { key: key, since: at, appearance: appearedAt, turned: !!page && page.appearance === appearedAt };
+    var mark = node.querySelector(".page-mark");
+    if (mark && rendered(mark, win) && /^\d+\/\d+$/.test(squash(mark.textContent)))
+      (marksSeen[id] || (marksSeen[id] = {}))[squash(mark.textContent)] = true;
+    var cut = node.getAttribute("data-cut");
+    if (cut) cuts[id] = Number(cut.split("/")[0]);
     // How much of a large screen the rows use, and how big their names are.
     if (slide.type !== "product_list" && slide.type !== "product_grid") return;
     var bottom = 0, font = 0;
@@ -393,7 +477,17 @@
         if (u && u.fill < 0.5 && u.font < 6)
           all.push("slide " + id + " uses " + Math.round(u.fill * 100) + "% of the screen with names of " +
                    u.font.toFixed(1) + " vmin");
-        var wanted = Object.keys(expectedRows(slide));
+        var wanted = Object.keys(expectedRows(slide)).filter(function (key) {
+          return cuts[id] === undefined || Number(key) < cuts[id];
+        });
+        var times = pageTimes[id] || [];
+        if (times.length >= 2 && Math.max.apply(null, times) > 1.6 * Math.min.apply(null, times))
+          all.push("pages of slide " + id + " were shown unevenly: " + times.map(Math.round).join(", ") + " ms");
+        if (times.length && !marksSeen[id])
+          all.push("slide " + id + " shows its rows on pages without a page mark");
+        if (marksSeen[id]) (facts.marks || (facts.marks = {}))[id] = Object.keys(marksSeen[id]).sort();
+        if (cuts[id] !== undefined) (facts.cut || (facts.cut = {}))[id] = cuts[id];
+        if (times.length) (facts.pageMs || (facts.pageMs = {}))[id] = times.map(Math.round);
         var seen = rowsSeen[id] || {};
         var missing = wanted.filter(function (key) { return !seen[key]; });
         if (missing.length)
@@ -401,7 +495,7 @@
       });
     }
     out.textContent = encodeURIComponent(JSON.stringify({
-      complete: complete(), problems: all, notices: notices, slidesSeen: appearances,
+      complete: complete(), problems: all, notices: notices, slidesSeen: appearances, facts: facts,
       viewport: [frame.contentWindow.innerWidth, frame.contentWindow.innerHeight]
     }));
   }
@@ -425,6 +519,11 @@
         var wanted = Math.max(2000, Number(before.durationMs) || 12000);
         if (at - appearedAt < wanted - 1200)
           problem("slide " + shownId + " was on screen " + Math.round(at - appearedAt) + " ms of its " + wanted + " ms");
+        if (onScreen !== null && at - appearedAt > wanted + OVERRUN_MS)
+          problem("slide " + shownId + " was on screen " + Math.round(at - appearedAt) + " ms, longer than its " + wanted + " ms");
+        var last = pages[shownId];
+        if (last && last.appearance === appearedAt && last.turned && at - last.since < LAST_PAGE_MS)
+          problem("a page of slide " + shownId + " turned " + Math.round(at - last.since) + " ms before the slide ended");
       }
       if (onScreen !== null) appearances.push(onScreen);
       appearedAt = at;
@@ -433,6 +532,7 @@
     shownId = onScreen;
     checkBlank(doc, win, slides);
     checkTexts(doc, win);
+    checkUnits(doc, win);
     checkNotices(doc, win);
     slides.forEach(function (node) {
       var slide = slideOf(node.getAttribute("data-slide-id"));
@@ -441,11 +541,124 @@
       checkPages(node, slide, win);
       checkCanvas(node, slide, doc, win);
       checkMedia(node, slide);
+      measure(node, slide, doc, win);
     });
     report();
   }
 
+  // The hub's answers a browser relies on: "Not Modified" for a version it has, one range of a media file as
+  // 206 (a video is sought that way), a range past the end as 416.
+  function probeHttp() {
+    if (!bundle) return setTimeout(probeHttp, 200);
+    var url = null;
+    bundle.slides.forEach(function (s) { if (!url && s.mediaUrl) url = s.mediaUrl; });
+    var http = facts.http = {};
+    var describe = function (response) {
+      return response.arrayBuffer().then(function (body) {
+        return { status: response.status, statusText: response.statusText, length: body.byteLength,
+                 range: response.headers.get("content-range"), accept: response.headers.get("accept-ranges") };
+      });
+    };
+    fetch("/signage/v1/bundle?s=" + screen + "&check=1&v=" + encodeURIComponent(bundle.bundleVersion),
+          { cache: "no-store" }).then(describe).then(function (d) { http.known = d; });
+    if (!url) return;
+    var ask = function (key, range) {
+      fetch(url, { cache: "no-store", headers: range ? { Range: range } : {} }).then(describe)
+        .then(function (d) { http[key] = d; }, function (e) { http[key] = { error: String(e) }; });
+    };
+    ask("whole", null);
+    ask("part", "bytes=10-19");
+    ask("tail", "bytes=-5");
+    ask("past", "bytes=999999999-");
+  }
+
+  // What a slide shows of its design, kept per slide id in facts.slides: its subtitle, where a promotion's
+  // picture stands beside its title, product pictures drawn, grid tiles (the picture above the name), how
+  // many columns of rows, whether the stage is turned a quarter, and a drawn logo in the top right.
+  function measure(node, slide, doc, win) {
+    if (opacity(node, win) < 0.98) return;
+    var all = facts.slides || (facts.slides = {});
+    var f = all[String(slide.id)] || (all[String(slide.id)] = {});
+    var drawn = function (img) {
+      return img && rendered(img, win) && img.complete && img.naturalWidth > 0 &&
+             wholeOnScreen(img.getBoundingClientRect(), img, win);
+    };
+    var visibleText = function (selector, text) {
+      return Array.prototype.some.call(node.querySelectorAll(selector), function (n) {
+        return rendered(n, win) && squash(n.textContent) === squash(text) &&
+               wholeOnScreen(n.getBoundingClientRect(), n, win);
+      });
+    };
+    if (!blank(slide.subtitle) && visibleText("h2", slide.subtitle)) f.subtitle = true;
+    var title = node.querySelector("h1");
+    var picture = slide.mediaUrl ? Array.prototype.filter.call(node.querySelectorAll("img:not(.logo), video"), function (m) {
+      return m.getAttribute("src") === slide.mediaUrl;
+    })[0] : null;
+    if (slide.type === "promo" && title && picture && rendered(picture, win)) {
+      var t = local(title.getBoundingClientRect(), doc, win), p = local(picture.getBoundingClientRect(), doc, win);
+      var right = p.left >= t.right - 1;
+      var below = p.top >= t.bottom - 1;
+      var above = p.bottom <= t.top + 1;
+      f.picture = right ? "right" : below ? "bottom" : above ? "above" : "over";
+    }
+    var pics = Array.prototype.filter.call(node.querySelectorAll(".item img"), drawn);
+    f.pictured = f.pictured || {};
+    pics.forEach(function (img) { f.pictured[img.parentNode.getAttribute("data-row")] = true; });
+    f.itemPictures = Object.keys(f.pictured).length;
+    if (pics.length) {
+      f.pictureAboveName = f.pictureAboveName !== false && pics.every(function (img) {
+        var name = img.parentNode.querySelector(".name");
+        return name && local(img.getBoundingClientRect(), doc, win).bottom <=
+                       local(name.getBoundingClientRect(), doc, win).top + 1;
+      });
+    }
+    f.grid = node.classList.contains("grid");
+    // How much of the screen's height the rows reach, and names on more than one line.
+    var reach = 0, wrapped = 0;
+    node.querySelectorAll("[data-row]").forEach(function (row) {
+      if (!rendered(row, win)) return;
+      reach = Math.max(reach, local(row.getBoundingClientRect(), doc, win).bottom);
+      var name = row.querySelector(".name");
+      if (name && name.firstChild) {
+        var range = doc.createRange();
+        range.selectNodeContents(name);
+        var lines = {};
+        Array.prototype.forEach.call(range.getClientRects(), function (r) { lines[Math.round(local(r, doc, win).top)] = true; });
+        if (Object.keys(lines).length > 1) wrapped++;
+      }
+    });
+    var height = stageTurned(doc, win) ? W : H;
+    f.fill = Math.max(f.fill || 0, Math.round(reach / height * 100) / 100);
+    f.wrapped = Math.max(f.wrapped || 0, wrapped);
+    var lefts = {};
+    node.querySelectorAll("[data-row]").forEach(function (row) {
+      if (rendered(row, win)) lefts[Math.round(local(row.getBoundingClientRect(), doc, win).left)] = true;
+    });
+    f.columns = Math.max(f.columns || 0, Object.keys(lefts).length);
+    f.turned = stageTurned(doc, win);
+    var logo = node.querySelector("img.logo");
+    if (drawn(logo)) {
+      var r = logo.getBoundingClientRect();
+      f.logo = r.left > W / 2 && (f.turned ? r.top > H / 2 : r.top < H / 2);
+    }
+  }
+
+  function blank(text) {
+    return text === undefined || text === null || String(text).trim() === "";
+  }
+
+  // Whether the player's stage is drawn turned a quarter.
+  function stageTurned(doc, win) {
+    var stage = doc.getElementById("stage");
+    var m = stage ? win.getComputedStyle(stage).transform : "none";
+    var parts = /matrix\(([^)]*)\)/.exec(m || "");
+    if (!parts) return false;
+    var v = parts[1].split(",").map(Number);
+    return Math.abs(v[0]) < 0.01 && Math.abs(Math.abs(v[1]) - 1) < 0.01;
+  }
+
   loadBundle();
+  if (probes.indexOf("http") >= 0) probeHttp();
   setInterval(loadBundle, 3000);
   setInterval(sample, 200);
 })();
