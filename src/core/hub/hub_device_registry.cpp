@@ -274,6 +274,26 @@ bool HubStateStore::isDeviceRegistered(const QString& deviceId) const {
     return _devices.contains(deviceId);
 }
 
+std::vector<QString> HubStateStore::provenDeviceAddresses() const {
+    std::vector<QString> addresses;
+    for (const auto& [deviceId, device] : _devices.entries())
+        if (!isHubDeviceId(deviceId) && device.lastKnownIp && !device.lastKnownIp->trimmed().isEmpty())
+            addresses.push_back(device.lastKnownIp->trimmed());
+    return addresses;
+}
+
+bool HubStateStore::noteProvenAddress(const QString& deviceId, const QString& address) {
+    HubRegisteredDevice* device = _devices.find(deviceId);
+    const QString trimmed = address.trimmed();
+    if (!device || isHubDeviceId(deviceId) || trimmed.isEmpty())
+        return false;
+    if (device->lastKnownIp != trimmed) {
+        device->lastKnownIp = trimmed;
+        schedulePersist();
+    }
+    return true;
+}
+
 void HubStateStore::markDeviceOffline(const QString& deviceId) {
     _lastSeenAt.erase(deviceId);
     if (onDeviceStreamClosed)

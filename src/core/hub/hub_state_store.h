@@ -271,6 +271,12 @@ public:
     // none for an unknown device and for the main register itself.
     std::optional<QByteArray> deviceSigningKey(const QString& deviceId) const;
     bool isDeviceRegistered(const QString& deviceId) const;
+    // The addresses where a paired device (not the main register) last proved itself, kept with its
+    // record, so a restarted hub still tells them from strangers' addresses.
+    std::vector<QString> provenDeviceAddresses() const;
+    // A request signed by the device came from `address`: kept as its last known address (saved with the
+    // state when it changed). False for an unknown device or the main register.
+    bool noteProvenAddress(const QString& deviceId, const QString& address);
     // The nonces of signed requests, in the hub database until their timestamps leave the window, so a
     // restart does not forget them (the server's nonce cache is filled from them when it starts); the
     // rows hold what the cache holds: the nonces it dropped to stay within its bound go with the new one,

@@ -134,7 +134,8 @@ TEST_F(LanHttpServerLimitsTest, OnlyAnIdentifiedRequestMovesItsConnectionOutOfTh
     EXPECT_EQ(server->trustedConnections(), 1);
 
     // Unproven connections from the device's own address have the same cap per address as any other, in a
-    // total of their own: the strangers elsewhere fill theirs.
+    // total of their own: the strangers elsewhere fill theirs. Over a cap the oldest idle connection of the
+    // address (over the address's cap) or of the address holding most (over the total) makes room.
     std::vector<std::unique_ptr<Peer>> strangers;
     for (int last : {1, 1, 1, 6, 6, 7, 8}) {
         strangers.push_back(
@@ -144,7 +145,7 @@ TEST_F(LanHttpServerLimitsTest, OnlyAnIdentifiedRequestMovesItsConnectionOutOfTh
     std::vector<bool> closed;
     for (auto& stranger : strangers)
         closed.push_back(stranger->closedSoon());
-    EXPECT_EQ(closed, (std::vector<bool>{false, false, true, false, false, false, true}));
+    EXPECT_EQ(closed, (std::vector<bool>{true, false, false, true, false, false, false}));
     EXPECT_EQ(server->trustedConnections(), 1);
 
     // The proven connection is still served, also with a body over the open size.
@@ -155,17 +156,17 @@ TEST_F(LanHttpServerLimitsTest, OnlyAnIdentifiedRequestMovesItsConnectionOutOfTh
 
     // A stranger's body over the open size is refused before it is read.
     handled = 0;
-    strangers[3]->socket.write("POST /take HTTP/1.1\r\nx-device-id: vreemd\r\ncontent-length: 5000\r\n\r\n");
-    ASSERT_TRUE(spinUntil([&] { return strangers[3]->closed(); }));
-    EXPECT_TRUE(strangers[3]->received.startsWith("HTTP/1.1 413 ")) << strangers[3]->received.constData();
+    strangers[4]->socket.write("POST /take HTTP/1.1\r\nx-device-id: vreemd\r\ncontent-length: 5000\r\n\r\n");
+    ASSERT_TRUE(spinUntil([&] { return strangers[4]->closed(); }));
+    EXPECT_TRUE(strangers[4]->received.startsWith("HTTP/1.1 413 ")) << strangers[4]->received.constData();
     EXPECT_EQ(handled, 0);
     EXPECT_EQ(admissions, (std::vector<QString>{"kassa-2", "vreemd"}));
 
     // A stranger's connection that proves itself leaves the strangers' budget; event streams have theirs.
-    strangers[0]->socket.write("GET /events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
-    ASSERT_TRUE(spinUntil([&] { return streams.size() == 1; }));
     strangers[1]->socket.write("GET /events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
-    ASSERT_TRUE(spinUntil([&] { return strangers[1]->received.startsWith("HTTP/1.1 503 "); }));
+    ASSERT_TRUE(spinUntil([&] { return streams.size() == 1; }));
+    strangers[2]->socket.write("GET /events HTTP/1.1\r\nx-device-id: kassa-2\r\n\r\n");
+    ASSERT_TRUE(spinUntil([&] { return strangers[2]->received.startsWith("HTTP/1.1 503 "); }));
 }
 
 TEST_F(LanHttpServerLimitsTest, StrangersAreHandledAFewAtATimeWhileAProvenAddressPassesThem) {

@@ -98,6 +98,20 @@ public:
 
     QHostAddress peer() const { return _socket->peerAddress(); }
 
+    // Whether the server may close the connection to make room: no request of it is being handled
+    // (waiting for its turn counts as not), no answer or stream is going out.
+    bool evictable() const { return (!_busy || _waiting.has_value()) && !_streaming && !_body && !_draining; }
+    // 0: idle between requests or before its first byte; 1: a request waits or a head is coming in.
+    int evictionRank() const { return _waiting || _parser.buffered() > 0 ? 1 : 0; }
+    // The order connections were accepted in: the oldest goes first among equals.
+    quint64 serial = 0;
+    // Closed to make room for another connection; the server has forgotten it already.
+    void evict() {
+        _closing = true;
+        _deadline.stop();
+        _socket->abort();
+    }
+
     // A stranger's request that waited for its turn goes on (the server took a slot for it).
     void resume() {
         _strangerSlot = true;
@@ -333,7 +347,7 @@ private:
                 }
                 // Only an identified request earns its connection the trusted budget.
                 if (!request.caller.isEmpty())
-                    _server.moveTo(*this, LanHttpServer::Budget::trusted);
+                    _server.prove(*this, request.caller);
             }
         }
         if (refused) {
@@ -662,8 +676,61 @@ bool LanHttpServer::moveTo(LanHttpConnection& connection, Budget budget) {
     if (budget == Budget::stranger || budget == Budget::unprovenKnown || countOf(budget) >= limit)
         return false;
     it->second.first = budget;
-    if (budget == Budget::trusted)
-        _provenAddresses.insert(it->second.second);
+    return true;
+}
+
+void LanHttpServer::prove(LanHttpConnection& connection, const QString& caller) {
+    auto it = _connections.find(&connection);
+    if (it == _connections.end())
+        return;
+    const QString address = it->second.second;
+    moveTo(connection, Budget::trusted);
+    if (_provenAddresses.insert(address).second && _options.proven)
+        _options.proven(address, caller);
+}
+
+void LanHttpServer::rememberProven(const std::vector<QString>& addresses) {
+    for (const QString& address : addresses)
+        if (!address.isEmpty())
+            _provenAddresses.insert(address);
+}
+
+bool LanHttpServer::makeRoom(const QString& address, Budget budget) {
+    const bool ownCap = strangersFrom(address) >= _options.maxConnectionsPerAddress;
+    // Connections of the budget per address, to find the address holding most.
+    std::map<QString, int> held;
+    for (const auto& [connection, entry] : _connections)
+        if (entry.first == budget)
+            ++held[entry.second];
+    LanHttpConnection* chosen = nullptr;
+    int chosenHeld = -1;
+    int chosenRank = 0;
+    for (const auto& [connection, entry] : _connections) {
+        const bool unproven = entry.first == Budget::stranger || entry.first == Budget::unprovenKnown;
+        if (!unproven || !connection->evictable())
+            continue;
+        if (ownCap ? entry.second != address : entry.first != budget)
+            continue;
+        const int holding = held[entry.second];
+        const int rank = connection->evictionRank();
+        const bool better =
+            !chosen || holding > chosenHeld ||
+            (holding == chosenHeld &&
+             (rank < chosenRank || (rank == chosenRank && connection->serial < chosen->serial)));
+        if (better) {
+            chosen = connection;
+            chosenHeld = holding;
+            chosenRank = rank;
+        }
+    }
+    if (!chosen)
+        return false;
+    const QString from = _connections[chosen].second;
+    writeLog(QStringLiteral("[LanHttp] verbinding van %1 gesloten: plaats voor een nieuwe van %2")
+                 .arg(from, address));
+    forgetWaiting(*chosen);
+    forget(*chosen);
+    chosen->evict();
     return true;
 }
 
@@ -763,11 +830,15 @@ void LanHttpServer::onNewConnection() {
         // elsewhere cannot keep a restarted register out.
         const bool known = _provenAddresses.count(address) > 0;
         const Budget budget = known ? Budget::unprovenKnown : Budget::stranger;
+        // Over a cap, a connection that is not being handled makes room (the address holding most gives
+        // one up first), so no newcomer is refused before it could show who it is.
         const char* full = nullptr;
-        if (countOf(budget) >= _options.maxConnections) {
-            full = "te veel open verbindingen";
-        } else if (strangersFrom(address) >= _options.maxConnectionsPerAddress) {
-            full = "te veel open verbindingen van dit adres";
+        if (strangersFrom(address) >= _options.maxConnectionsPerAddress) {
+            if (!makeRoom(address, budget))
+                full = "te veel open verbindingen van dit adres";
+        } else if (countOf(budget) >= _options.maxConnections) {
+            if (!makeRoom(address, budget))
+                full = "te veel open verbindingen";
         }
         if (full) {
             writeLog(QStringLiteral("[LanHttp] verbinding van %1 geweigerd: %2")
@@ -776,6 +847,7 @@ void LanHttpServer::onNewConnection() {
             continue;
         }
         auto* connection = new LanHttpConnection(*this, socket);
+        connection->serial = ++_nextSerial;
         _connections[connection] = {budget, address};
     }
 }

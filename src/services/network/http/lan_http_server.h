@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace venquil {
 
@@ -97,6 +98,9 @@ public:
         std::chrono::milliseconds maxForegroundHold{30};
         // One line per request and per refused connection; none: the diagnostics log.
         std::function<void(const QString&)> log;
+        // A request from `address` was identified as `caller`'s, the first time for that address since it
+        // was last remembered (`rememberProven`): an owner keeps it, so a restart still knows the address.
+        std::function<void(const QString& address, const QString& caller)> proven;
     };
     // Runs before the handler of every route: it may name the caller (`request.caller`) and, for a guarded
     // route, refuse the request with an answer (an open route is never refused).
@@ -119,6 +123,10 @@ public:
     // Stops listening, ends every open connection and stream, and waits for the body parses under way.
     void close();
     int openConnections() const;
+    // Addresses where a connection proved itself before this server started (kept by its owner): their
+    // unproven connections have a total of their own from the first one on.
+    void rememberProven(const std::vector<QString>& addresses);
+    bool isProvenAddress(const QString& address) const { return _provenAddresses.count(address) > 0; }
     // Open connections on which the guard identified a caller (event streams not counted).
     int trustedConnections() const;
     // Bytes of requests the server holds now (read but not yet handled, or being handled), and the most
@@ -142,6 +150,13 @@ private:
     void writeLog(const QString& line) const;
     // Whether a connection may move into the budget; moves it when so.
     bool moveTo(LanHttpConnection& connection, Budget budget);
+    // The guard identified the caller of a request on the connection: it moves to the trusted budget and
+    // its address counts as proven.
+    void prove(LanHttpConnection& connection, const QString& caller);
+    // Makes room in the unproven budget for a new connection from `address` by closing a connection that
+    // is not being handled: over the address's own cap one of that address, else one of the address
+    // holding most, idle ones first. False when none can go.
+    bool makeRoom(const QString& address, Budget budget);
     void forget(LanHttpConnection& connection);
     bool isTrusted(const LanHttpConnection& connection) const;
     // Reserves a body's bytes in the total in flight; false when it does not fit.
@@ -186,6 +201,7 @@ private:
     std::shared_ptr<LanHttpActivity> _activity = std::make_shared<LanHttpActivity>();
     std::map<LanHttpConnection*, std::pair<Budget, QString>> _connections; // budget and peer address
     std::set<QString> _provenAddresses;
+    quint64 _nextSerial = 0;
     qint64 _bodyBytesInFlight = 0;
     qint64 _bufferedBytes = 0;
     qint64 _peakBufferedBytes = 0;
