@@ -128,6 +128,12 @@ LanHttpRouter VenquilHubServer::buildRouter() {
         _options.extraRoutes(router);
     router.capBodies(
         [](const LanHttpRouter::Route& route) { return hubRouteBodyCap(route.method, route.pattern); });
+    // The signage players' requests wait in a strangers' line of their own: health, discovery and pairing
+    // never wait behind bundles.
+    router.assignLines([](const LanHttpRouter::Route& route) {
+        return route.pattern.startsWith(QLatin1String("/signage")) ? LanHttpLine::screens
+                                                                   : LanHttpLine::devices;
+    });
     return router;
 }
 

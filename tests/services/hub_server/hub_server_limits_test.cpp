@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -11,6 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <memory>
 #include <vector>
@@ -147,6 +151,44 @@ TEST(HubServerLimits, AfterARestartAPairedDeviceGetsInBesideAStrangerHoldingTheC
         EXPECT_EQ(reply.json()["granted"], true) << reply.body.constData();
     }
     load->stop();
+}
+
+// With the strangers' connections all held from eight addresses, a new register pairs and every TV switched
+// on gets its bundle, each on a fresh connection from an address of its own.
+TEST(HubServerLimits, BesideAStrangerOnEightAddressesANewRegisterPairsAndEveryTvGetsItsBundle) {
+    HubTestServer::Config config;
+    config.extraRoutes = [](LanHttpRouter& router) {
+        router.add(
+            QStringLiteral("GET"), QStringLiteral("/signage/v1/bundle"),
+            [](LanHttpRequest) -> QCoro::Task<LanHttpResponse> {
+                co_return LanHttpResponse::json(200, Json{{"bundleVersion", "v1"}});
+            },
+            LanHttpAccess::open);
+    };
+    HubTestServer hub(config);
+    const auto load = strangerOnEightAddresses(hub);
+
+    QElapsedTimer took;
+    took.start();
+    const Json body{{"code", hub.pairingCode()}, {"sourceDeviceId", "kassa-3"}};
+    const HubTestReply paired =
+        hub.request("POST", kValidate, QByteArray::fromStdString(body.dump()), nullptr, {}, loopback(30));
+    const qint64 pairMs = took.elapsed();
+    EXPECT_EQ(paired.json()["granted"], true) << paired.status << " " << paired.body.constData();
+
+    took.restart();
+    qint64 slowestTvMs = 0;
+    for (int tv = 0; tv < 24; ++tv) {
+        QElapsedTimer one;
+        one.start();
+        const HubTestReply bundle =
+            hub.request("GET", QStringLiteral("/signage/v1/bundle?s=1"), {}, nullptr, {}, loopback(40 + tv));
+        slowestTvMs = std::max(slowestTvMs, one.elapsed());
+        EXPECT_EQ(bundle.status, 200) << tv << " " << bundle.body.constData();
+    }
+    load->stop();
+    std::printf("pairing %lld ms, slowest of 24 TVs %lld ms, stranger's health answers %d\n",
+                static_cast<long long>(pairMs), static_cast<long long>(slowestTvMs), load->health().requests);
 }
 
 TEST(HubServerLimits, AConnectionMustFinishItsHeadInTimeHoweverSlowlyItKeepsSending) {

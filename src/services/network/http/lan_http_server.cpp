@@ -90,7 +90,7 @@ public:
         _server.releaseBody(_reserved);
         _server.noteBuffered(-_held);
         if (_strangerSlot)
-            _server.strangerDone();
+            _server.strangerDone(_line);
         if (_waiting)
             _server.forgetWaiting(*this);
         _server.forget(*this);
@@ -120,9 +120,18 @@ public:
     void holdStrangerSlot() { _strangerSlot = true; }
     // A request held while the register's own work ran goes on: a stranger's still waits for its turn.
     void endForegroundHold() {
-        if (!_waiting || !_server.admitStranger(*this))
+        if (!_waiting || !_server.admitStranger(*this, _line))
             return;
         handleWaiting();
+    }
+    // The strangers' line of the request in hand.
+    int line() const { return _line; }
+    // The request goes on waiting for work elsewhere: its slot in the strangers' line serves others.
+    void leaveLine() {
+        if (!_strangerSlot)
+            return;
+        _strangerSlot = false;
+        _server.strangerDone(_line);
     }
 
 private:
@@ -275,7 +284,8 @@ private:
         _handling = request.body.size() + request.target.size();
         updateHeld();
         _busy = true;
-        if (_server.holdForForeground(*this) || !_server.admitStranger(*this)) {
+        _line = route ? static_cast<int>(route->route->line) : 0;
+        if (_server.holdForForeground(*this) || !_server.admitStranger(*this, _line)) {
             _waiting = std::move(request);
             return;
         }
@@ -353,6 +363,10 @@ private:
         if (refused) {
             response = std::move(*refused);
         } else {
+            request.leaveLine = [connection = QPointer<LanHttpConnection>(this)] {
+                if (connection)
+                    connection->leaveLine();
+            };
             LanHttpHandler handler = match->route->handler;
             auto running = asOutcome<AnyException>([&] { return handler(request); });
             TaskOutcome<LanHttpResponse> outcome = co_await running;
@@ -407,10 +421,7 @@ private:
     }
 
     void answer(const LanHttpRequest& request, LanHttpResponse response) {
-        if (_strangerSlot) {
-            _strangerSlot = false;
-            _server.strangerDone();
-        }
+        leaveLine();
         _busy = false;
         _server.releaseBody(_reserved);
         _reserved = 0;
@@ -516,7 +527,11 @@ private:
         }
         _idle = true;
         const bool trusted = _server.isTrusted(*this);
-        arm(Deadline::idle, trusted ? _server._options.idleTimeout : _server._options.headTimeout);
+        // A stranger's idle connection goes sooner while its budget is near full.
+        const std::chrono::milliseconds strangers =
+            _server.nearCap(*this) ? std::min(_server._options.nearCapIdle, _server._options.headTimeout)
+                                   : _server._options.headTimeout;
+        arm(Deadline::idle, trusted ? _server._options.idleTimeout : strangers);
     }
 
     void refuse(const HttpRequestError& error, const QString& why) {
@@ -557,6 +572,7 @@ private:
     bool _idle = false;
     bool _lingering = false;
     bool _strangerSlot = false; // handles a stranger's request within the server's bound
+    int _line = 0;              // the strangers' line of the request in hand
     // A request held while the register's own work runs, or a stranger's waiting for its turn.
     std::optional<LanHttpRequest> _waiting;
     qsizetype _ignored = 0;
@@ -575,10 +591,13 @@ LanHttpServer::LanHttpServer(LanHttpRouter router, Options options, QObject* par
     _server.setMaxPendingConnections(_options.maxConnections + _options.maxTrustedConnections);
     _jsonPool.setMaxThreadCount(2);
     connect(&_server, &QTcpServer::newConnection, this, &LanHttpServer::onNewConnection);
-    _strangerTokens = strangerBurst(_options.strangerRequestsPerSecond);
-    _strangerRefill.start();
-    _strangerTimer.setSingleShot(true);
-    connect(&_strangerTimer, &QTimer::timeout, this, &LanHttpServer::resumeStrangers);
+    for (int line = 0; line < kLines; ++line) {
+        StrangerLine& each = _lines[line];
+        each.tokens = strangerBurst(_options.strangerRequestsPerSecond);
+        each.refill.start();
+        each.timer.setSingleShot(true);
+        connect(&each.timer, &QTimer::timeout, this, [this, line] { resumeStrangers(line); });
+    }
     _foregroundTimer.setSingleShot(true);
     connect(&_foregroundTimer, &QTimer::timeout, this, &LanHttpServer::releaseHeld);
     // Held requests go on from the event loop once the register's work has ended, not inside its step.
@@ -608,7 +627,8 @@ std::optional<QString> LanHttpServer::listen(const QHostAddress& address, quint1
 
 void LanHttpServer::close() {
     _server.close();
-    _strangerTimer.stop();
+    for (StrangerLine& line : _lines)
+        line.timer.stop();
     _foregroundTimer.stop();
     for (QTcpSocket* socket : _server.findChildren<QTcpSocket*>()) {
         QObject::disconnect(socket, nullptr, nullptr, nullptr);
@@ -618,7 +638,8 @@ void LanHttpServer::close() {
         delete socket;
     }
     _connections.clear();
-    _strangersWaiting.clear();
+    for (StrangerLine& line : _lines)
+        line.clear();
     _heldForForeground.clear();
     // Parses under way end here; their answers find their connection gone.
     _jsonPool.waitForDone();
@@ -734,37 +755,91 @@ bool LanHttpServer::makeRoom(const QString& address, Budget budget) {
     return true;
 }
 
-bool LanHttpServer::admitStranger(LanHttpConnection& connection) {
+LanHttpConnection* LanHttpServer::StrangerLine::takeNext() {
+    while (!turns.empty()) {
+        const QString address = turns.front();
+        turns.pop_front();
+        auto it = waiting.find(address);
+        if (it == waiting.end() || it->second.empty()) {
+            if (it != waiting.end())
+                waiting.erase(it);
+            continue;
+        }
+        LanHttpConnection* next = it->second.front();
+        it->second.pop_front();
+        // The address's next request waits until every other address had its turn.
+        if (it->second.empty())
+            waiting.erase(it);
+        else
+            turns.push_back(address);
+        return next;
+    }
+    return nullptr;
+}
+
+void LanHttpServer::StrangerLine::push(const QString& address, LanHttpConnection* connection) {
+    std::deque<LanHttpConnection*>& queue = waiting[address];
+    if (queue.empty())
+        turns.push_back(address);
+    queue.push_back(connection);
+}
+
+void LanHttpServer::StrangerLine::remove(LanHttpConnection* connection) {
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+        auto& queue = it->second;
+        const auto found = std::find(queue.begin(), queue.end(), connection);
+        if (found == queue.end())
+            continue;
+        queue.erase(found);
+        if (queue.empty()) {
+            const QString address = it->first;
+            waiting.erase(it);
+            turns.erase(std::remove(turns.begin(), turns.end(), address), turns.end());
+        }
+        return;
+    }
+}
+
+bool LanHttpServer::admitStranger(LanHttpConnection& connection, int line) {
     auto it = _connections.find(&connection);
     if (it == _connections.end() || it->second.first != Budget::stranger)
         return true;
-    const bool slotFree =
-        _options.maxStrangerRequests <= 0 || _strangersHandling < _options.maxStrangerRequests;
-    if (_strangersWaiting.empty() && slotFree && takeStrangerToken()) {
-        ++_strangersHandling;
+    StrangerLine& queue = _lines[line];
+    const bool slotFree = _options.maxStrangerRequests <= 0 || queue.handling < _options.maxStrangerRequests;
+    if (queue.empty() && slotFree && takeStrangerToken(line)) {
+        ++queue.handling;
         connection.holdStrangerSlot();
         return true;
     }
-    _strangersWaiting.push_back(&connection);
-    if (slotFree && !_strangerTimer.isActive())
-        _strangerTimer.start(strangerTokenWait(_strangerTokens, _options.strangerRequestsPerSecond));
+    queue.push(it->second.second, &connection);
+    if (slotFree && !queue.timer.isActive())
+        queue.timer.start(strangerTokenWait(queue.tokens, _options.strangerRequestsPerSecond));
     return false;
 }
 
-void LanHttpServer::strangerDone() {
-    --_strangersHandling;
+void LanHttpServer::strangerDone(int line) {
+    StrangerLine& queue = _lines[line];
+    --queue.handling;
     // The next waiting request goes on from the event loop, not inside the answer that freed its slot.
-    if (!_strangersWaiting.empty() && !_strangerTimer.isActive())
-        _strangerTimer.start(0);
+    if (!queue.empty() && !queue.timer.isActive())
+        queue.timer.start(0);
 }
 
 void LanHttpServer::forgetWaiting(LanHttpConnection& connection) {
-    _strangersWaiting.erase(std::remove(_strangersWaiting.begin(), _strangersWaiting.end(), &connection),
-                            _strangersWaiting.end());
+    for (StrangerLine& line : _lines)
+        line.remove(&connection);
     _heldForForeground.erase(
         std::remove_if(_heldForForeground.begin(), _heldForForeground.end(),
                        [&](const HeldRequest& held) { return held.connection == &connection; }),
         _heldForForeground.end());
+}
+
+bool LanHttpServer::nearCap(const LanHttpConnection& connection) const {
+    auto it = _connections.find(const_cast<LanHttpConnection*>(&connection));
+    if (it == _connections.end() ||
+        (it->second.first != Budget::stranger && it->second.first != Budget::unprovenKnown))
+        return false;
+    return countOf(it->second.first) >= _options.maxConnections * _options.nearCapShare;
 }
 
 bool LanHttpServer::holdForForeground(LanHttpConnection& connection) {
@@ -792,29 +867,32 @@ void LanHttpServer::releaseHeld() {
     }
 }
 
-void LanHttpServer::resumeStrangers() {
-    while (!_strangersWaiting.empty() &&
-           (_options.maxStrangerRequests <= 0 || _strangersHandling < _options.maxStrangerRequests)) {
-        if (!takeStrangerToken()) {
-            _strangerTimer.start(strangerTokenWait(_strangerTokens, _options.strangerRequestsPerSecond));
+void LanHttpServer::resumeStrangers(int line) {
+    StrangerLine& queue = _lines[line];
+    while (!queue.empty() &&
+           (_options.maxStrangerRequests <= 0 || queue.handling < _options.maxStrangerRequests)) {
+        if (!takeStrangerToken(line)) {
+            queue.timer.start(strangerTokenWait(queue.tokens, _options.strangerRequestsPerSecond));
             return;
         }
-        LanHttpConnection* next = _strangersWaiting.front();
-        _strangersWaiting.pop_front();
-        ++_strangersHandling;
+        LanHttpConnection* next = queue.takeNext();
+        if (!next)
+            return;
+        ++queue.handling;
         next->resume();
     }
 }
 
-bool LanHttpServer::takeStrangerToken() {
+bool LanHttpServer::takeStrangerToken(int line) {
     const int rate = _options.strangerRequestsPerSecond;
     if (rate <= 0)
         return true;
-    const double elapsed = static_cast<double>(_strangerRefill.restart()) / 1000.0;
-    _strangerTokens = std::min(strangerBurst(rate), _strangerTokens + elapsed * rate);
-    if (_strangerTokens < 1.0)
+    StrangerLine& queue = _lines[line];
+    const double elapsed = static_cast<double>(queue.refill.restart()) / 1000.0;
+    queue.tokens = std::min(strangerBurst(rate), queue.tokens + elapsed * rate);
+    if (queue.tokens < 1.0)
         return false;
-    _strangerTokens -= 1.0;
+    queue.tokens -= 1.0;
     return true;
 }
 

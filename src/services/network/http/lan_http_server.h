@@ -87,11 +87,17 @@ public:
         // The next request of a connection is read only when less than this waits to be sent to it.
         qint64 maxWriteBacklog = 256 * 1024;
         // Requests of strangers (connections from addresses where none proved itself) are handled a few
-        // at a time and at a bounded rate, in the order they came; the others wait, unread beyond their
-        // request, so a flood of open routes keeps to a small share of the event loop and the workers.
-        // 0: no bound.
+        // at a time and at a bounded rate, in a line per route kind (LanHttpLine: the devices' routes and
+        // the screens'), each address in turn and in the order they came within an address; the others
+        // wait, unread beyond their request, so a flood of open routes keeps to a small share of the event
+        // loop and the workers. A request that waits for work elsewhere may leave its line
+        // (`LanHttpRequest::leaveLine`). Both bounds hold for each line. 0: no bound.
         int maxStrangerRequests = 4;
         int strangerRequestsPerSecond = 100;
+        // Near the unproven total (this share of it open), a stranger's connection idle between requests is
+        // closed after `nearCapIdle`, so the others' newcomers find room.
+        double nearCapShare = 0.75;
+        std::chrono::milliseconds nearCapIdle{1'000};
         // The register's own work: while it runs, a request read is held until it ends, for at most
         // `maxForegroundHold` (then it is handled beside that work). None: no request is held.
         std::shared_ptr<ForegroundWork> foreground;
@@ -166,23 +172,40 @@ private:
     void noteAnswerBacklog(qint64 bytes) { _peakAnswerBacklog = std::max(_peakAnswerBacklog, bytes); }
     int countOf(Budget budget) const;
     int strangersFrom(const QString& address) const;
-    // Whether a stranger's request may be handled now; else the connection waits for `resumeStrangers`.
-    bool admitStranger(LanHttpConnection& connection);
-    void strangerDone();
+    // Whether the connection's budget is near its total, so its idle connections go sooner.
+    bool nearCap(const LanHttpConnection& connection) const;
+    // Whether a stranger's request may be handled now in the line; else the connection waits for
+    // `resumeStrangers`.
+    bool admitStranger(LanHttpConnection& connection, int line);
+    void strangerDone(int line);
     // A connection whose request waited (held or a stranger's) is gone.
     void forgetWaiting(LanHttpConnection& connection);
-    void resumeStrangers();
+    void resumeStrangers(int line);
     // Whether the request just read waits for the register's own work; the connection then keeps it.
     bool holdForForeground(LanHttpConnection& connection);
     void releaseHeld();
-    bool takeStrangerToken();
+    bool takeStrangerToken(int line);
 
-    // Strangers' requests being handled, those waiting in order, and the rate's tokens.
-    int _strangersHandling = 0;
-    std::deque<LanHttpConnection*> _strangersWaiting;
-    double _strangerTokens = 0;
-    QElapsedTimer _strangerRefill;
-    QTimer _strangerTimer;
+    // One strangers' line: requests being handled, those waiting per address with the addresses in turn,
+    // and the rate's tokens.
+    struct StrangerLine {
+        int handling = 0;
+        std::map<QString, std::deque<LanHttpConnection*>> waiting;
+        std::deque<QString> turns;
+        double tokens = 0;
+        QElapsedTimer refill;
+        QTimer timer;
+        bool empty() const { return turns.empty(); }
+        LanHttpConnection* takeNext();
+        void push(const QString& address, LanHttpConnection* connection);
+        void remove(LanHttpConnection* connection);
+        void clear() {
+            waiting.clear();
+            turns.clear();
+        }
+    };
+    static constexpr int kLines = 2;
+    StrangerLine _lines[kLines];
 
     // Requests held while the register's own work runs, in the order they came, each until when at most.
     struct HeldRequest {
