@@ -700,8 +700,10 @@ void DevicesNetworkPanelModel::answerApproval(int index, bool allow) {
     answerApprovalTask(approval.address, approval.deviceId, allow);
 }
 
-QCoro::Task<void> DevicesNetworkPanelModel::answerApprovalTask(QString address, QString deviceId,
-                                                               bool allow) {
+QCoro::Task<void> DevicesNetworkPanelModel::answerApprovalTask(QString addressArgument,
+                                                               QString deviceIdArgument, bool allow) {
+    const QString address = addressArgument;
+    const QString deviceId = deviceIdArgument;
     const QPointer<DevicesNetworkPanelModel> self(this);
     HubNetworkRuntime* runtime = _session->dependencies().hubNetworkRuntime->runtime();
     const std::shared_ptr<HubStateStore> store = runtime->hubStore();

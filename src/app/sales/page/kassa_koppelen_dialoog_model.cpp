@@ -233,7 +233,10 @@ kassaKoppelenBronnenUitHub(std::function<std::optional<MasterdataHubAccess>()> h
         auto reading = access->database->run([store](HubDatabase&) { return store->pairingApprovals(); });
         co_return co_await reading;
     };
-    bronnen.beantwoord = [hub](QString adres, QString deviceId, bool toestaan) -> QCoro::Task<bool> {
+    bronnen.beantwoord = [hub](QString adresArgument, QString deviceIdArgument,
+                               bool toestaan) -> QCoro::Task<bool> {
+        const QString adres = adresArgument;
+        const QString deviceId = deviceIdArgument;
         const std::optional<MasterdataHubAccess> access = hub ? hub() : std::nullopt;
         if (!access || !access->database || !access->store)
             co_return false;
